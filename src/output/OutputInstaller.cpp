@@ -1,5 +1,7 @@
 #include "OutputInstaller.h"
 
+#include <algorithm>
+
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/panel/LinkHandler.h"
 #include "base/Errors.h"
@@ -15,6 +17,8 @@
 #include "model/meshes/AspectController.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/MeshController.h"
+#include "model/render/TextureController.h"
+#include "model/render/TextureSources.h"
 #include "output/reports/DefaultReportAttributeConfig.h"
 #include "output/reports/IReportTabController.h"
 #include "output/reports/ReportCreator.h"
@@ -180,6 +184,42 @@ void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesMod
     files.Boxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
     files.LoadingScreen = [] { return core::InstanceLocator::Resolve<shell::ILoadingScreen>(); };
     files.ImportParent = [] { return engine::ResourceLocator::Instance().Common.ManagementObject(); };
+    // Textures come from the registry and the panoramas beside the mesh controller.
+    const auto management = [] { return engine::ResourceLocator::Instance().Common.ManagementObject(); };
+    files.PartTexture =
+        [meshes](const model::streaming::PartIdentifier& part) -> std::optional<exporting::ExportTexture> {
+        model::render::MeshController* controller = meshes.Get();
+        const model::render::TextureIdentifier* identifier =
+            controller != nullptr ? controller->GetObjectTextureIdentifier(part) : nullptr;
+        if (identifier == nullptr || !identifier->Configuration().State) {
+            return std::nullopt;
+        }
+        return exporting::ExportTexture{identifier->TextureId(),
+                                        identifier->Configuration().State->TextureInfo(),
+                                        identifier->Configuration().ProjectionMatrix};
+    };
+    files.IsPanoramaTexture = [management](std::int32_t textureId) {
+        engine::SceneObject* owner = management();
+        const auto* panoramas =
+            owner != nullptr ? owner->GetComponent<model::render::PanoramaProjectionController>() : nullptr;
+        if (panoramas == nullptr) {
+            return false;
+        }
+        const auto& all = panoramas->Panoramas();
+        return std::any_of(all.begin(), all.end(),
+                           [textureId](const auto& view) { return view.TextureId == textureId; });
+    };
+    files.ReadTextureLevel = [management](model::SerializationModel::TextureLodInfo level,
+                                          model::SerializationModel::TextureFrameCollection& frames,
+                                          bool& read) -> core::Routine {
+        engine::SceneObject* owner = management();
+        auto* textures = owner != nullptr ? owner->GetComponent<model::render::TextureController>() : nullptr;
+        read = false;
+        if (textures == nullptr) {
+            return [](bool&) -> core::Routine { co_return; }(read);
+        }
+        return textures->ReadLevelFrames(level, frames, read);
+    };
     services.Objects = std::make_shared<exporting::ObjectImporterAndExporter>(std::move(files));
     core::InstanceLocator::RegisterInstance<exporting::ObjectImporterAndExporter>(services.Objects.get(),
                                                                                   true);

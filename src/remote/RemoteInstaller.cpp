@@ -7,6 +7,8 @@
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "platform/IBrowserClientServices.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/auth/BackchannelHandler.h"
 #include "remote/signalling/RenderStreamingConfig.h"
 #include "remote/signalling/SignalingLog.h"
@@ -25,11 +27,22 @@ RemoteServices InstallRemote() {
     collaborators.ShowStatus = [](const std::string& message, bool isError, double seconds) {
         shell::Statusbar::Register(message, std::nullopt, seconds, isError, true);
     };
+    collaborators.ShowError = [](const std::string& text, const std::string& title) {
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowMessage(text, title, {});
+        }
+    };
     services.Manager =
         std::make_shared<streaming::RenderStreamingManager>(*services.SignalingLog, std::move(collaborators));
     if (core::InstanceLocator::Resolve<streaming::RenderStreamingManager>() == nullptr) {
         core::InstanceLocator::MarkLongLived<streaming::RenderStreamingManager>();
         core::InstanceLocator::RegisterInstance<streaming::RenderStreamingManager>(services.Manager, true);
+    }
+    // Links, mails and files of the rest of the program go to the controlling browser client through this.
+    if (core::InstanceLocator::Resolve<platform::IBrowserClientServices>() == nullptr) {
+        core::InstanceLocator::MarkLongLived<platform::IBrowserClientServices>();
+        core::InstanceLocator::RegisterInstance<platform::IBrowserClientServices>(
+            std::shared_ptr<platform::IBrowserClientServices>(services.Manager), true);
     }
     return services;
 }
@@ -40,6 +53,9 @@ void RemoteServices::Uninstall() {
         Manager->Stop();
         if (core::InstanceLocator::Resolve<streaming::RenderStreamingManager>() == Manager.get()) {
             core::InstanceLocator::UnregisterInstance<streaming::RenderStreamingManager>(Manager.get());
+        }
+        if (core::InstanceLocator::Resolve<platform::IBrowserClientServices>() == Manager.get()) {
+            core::InstanceLocator::UnregisterInstance<platform::IBrowserClientServices>(Manager.get());
         }
         Manager.reset();
     }

@@ -130,6 +130,16 @@ TEST(AnimationEditorWindowUiTest, ClickingAPointsRowSelectsThePointInTheScene) {
     EXPECT_TRUE(run.RunUntil([&] { return selected(); })) << "the row's click selects the point";
     EXPECT_EQ(panel->Controller()->SelectedParameter(), row->Parameter);
 
+    // And back: with the sketch row current, the point selected in the scene makes its row current.
+    clickRow(sketch);
+    ASSERT_EQ(panel->Tree()->currentItem(), panel->TreeItem(sketch));
+    points->Selection()->ClearSelection();
+    ASSERT_FALSE(selected());
+    points->Selection()->SetSelection(point, interaction::SelectOperation::Exclusive);
+    EXPECT_TRUE(run.RunUntil([&] { return panel->Tree()->currentItem() == panel->TreeItem(row); }))
+        << "the point's row is current";
+    EXPECT_EQ(panel->Controller()->SelectedParameter(), row->Parameter);
+
     QTest::mouseClick(panel->Button("Close"), Qt::LeftButton);
 }
 

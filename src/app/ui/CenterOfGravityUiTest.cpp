@@ -115,6 +115,7 @@ TEST(CenterOfGravityUiTest, TheToggleShowsTheCentresOfTheWeighedElementsAndTheTo
     const QRect view(QPoint(0, 0), layer->size());
     EXPECT_TRUE(view.intersects(layer->TotalLabelRect()->toRect()));
     EXPECT_TRUE(view.intersects(layer->ApproximatedLabelRect()->toRect()));
+    EXPECT_FALSE(layer->TotalLabelRect()->intersects(*layer->ApproximatedLabelRect()));
     if (const char* picture = std::getenv("QZR_COG_TEST_PICTURE")) {
         run.Frames(3);
         run.Window().grab().save(picture);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/clipping/GridMeasurementController.h"
@@ -33,6 +35,7 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/GraphicsClipping.h"
+#include "model/render/RenderController.h"
 
 namespace qzr::app {
 namespace {
@@ -210,6 +213,106 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
     }
     // On a busy machine the view may take more frames to show the change.
     EXPECT_TRUE(run->RunUntil([&] { return Count(ViewPicture(), BoxLine) <= 5; })) << "the box is gone";
+}
+
+TEST_F(ClippingUiTest, TheBoxFaceUnderThePointerLightsUpAndTheOtherFacesDim) {
+    using interaction::clipping::BaseVolumeBehaviour;
+    using interaction::clipping::VolumePointBehaviour;
+    SelectBiggest();
+    run->Frames(3);
+    ChooseMode("ClippingModeVolume");
+    auto* volume = interaction::clipping::VolumeClippingManager::Instance();
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(volume->Visible());
+    interaction::clipping::VolumeBehaviour* box = volume->Box();
+    ASSERT_NE(box, nullptr);
+    VolumePointBehaviour* top = box->GetChild(BaseVolumeBehaviour::_quadTopName);
+    ASSERT_NE(top, nullptr);
+    // The widest offset makes a wide box around the selected pipe, and the camera fits it.
+    auto* slider = Find<QSlider>("VolumeClippingOffsetSlider");
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    run->Frames(3);
+    engine::Camera* eye = run->MainCamera().CameraComponent();
+    const auto toView = [&](const math::types::Vector3& world) {
+        const auto screen = eye->WorldToScreenPoint(world);
+        return QPoint(static_cast<int>(std::lround(screen.x)),
+                      run->View().height() - 1 - static_cast<int>(std::lround(screen.y)));
+    };
+    // How much more cyan than red a small patch of the picture is: the faces are tinted in the box's colour.
+    const auto tint = [](const QImage& image, const QPoint& at) {
+        double sum = 0;
+        int n = 0;
+        for (int dy = -4; dy <= 4; ++dy) {
+            for (int dx = -4; dx <= 4; ++dx) {
+                const QColor c = image.pixelColor(at + QPoint(dx, dy));
+                sum += (c.green() + c.blue()) / 2.0 - c.red();
+                ++n;
+            }
+        }
+        return sum / n;
+    };
+    // A point of the top face away from its movement handle and its edges; the camera looks from above.
+    const auto bounds = volume->VolumeClippingBounds();
+    const QPoint onTop = toView(
+        {bounds.center.x + 0.3F * bounds.size().x, bounds.max().y, bounds.center.z + 0.3F * bounds.size().z});
+    ASSERT_TRUE(QRect(QPoint(10, 10), run->View().size() - QSize(20, 20)).contains(onTop))
+        << onTop.x() << ", " << onTop.y() << " of the box " << bounds.ToString();
+    // A point of the view whose line of sight misses the box, if the box leaves one.
+    std::optional<QPoint> offBox;
+    for (int y = 10; y < run->View().height() - 10 && !offBox; y += 15) {
+        for (int x = 10; x < run->View().width() - 10 && !offBox; x += 15) {
+            const auto ray = eye->ScreenPointToRay(
+                {static_cast<float>(x), static_cast<float>(run->View().height() - 1 - y), 0.0F});
+            if (!bounds.IntersectRay(ray)) {
+                offBox = QPoint(x, y);
+            }
+        }
+    }
+    ASSERT_TRUE(offBox.has_value()) << "the fitted camera sees past the box";
+    // The pointer as the window system moves it over the view (no button held).
+    const auto movePointer = [&](QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, run->View().mapToGlobal(to), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&run->View(), &move);
+    };
+    // A picture shows a change of look once the view has drawn what was asked of it.
+    const auto drawn = [] { return !model::render::RenderController::HasScenePictureToDraw(); };
+    movePointer(*offBox);
+    ASSERT_TRUE(run->RunUntil([&] { return !top->Hovered(); }));
+    ASSERT_TRUE(run->RunUntil(drawn));
+    const QImage idle = ViewPicture();
+    for (VolumePointBehaviour* face : box->Planes()) {
+        const auto* renderer = face->sceneObject().GetComponent<engine::Renderer>();
+        ASSERT_NE(renderer, nullptr) << "each face shows as a quad";
+        EXPECT_EQ(renderer->sharedMaterial(), face->DefaultMaterial());
+    }
+
+    movePointer(onTop);
+    ASSERT_TRUE(run->RunUntil([&] { return top->Hovered(); })) << "the pointer is on the top face";
+    for (VolumePointBehaviour* face : box->Planes()) {
+        EXPECT_EQ(face->sceneObject().GetComponent<engine::Renderer>()->sharedMaterial(),
+                  face == top ? face->MouseOverMaterial() : face->MouseOverSideMaterial())
+            << face->sceneObject().name();
+    }
+    QImage hovered;
+    EXPECT_TRUE(run->RunUntil([&] {
+        hovered = ViewPicture();
+        return tint(hovered, onTop) > tint(idle, onTop) + 15.0;
+    })) << "the top face shows brighter under the pointer: "
+        << tint(idle, onTop) << " before";
+
+    // Off the box again, every face goes back to its idle look.
+    movePointer(*offBox);
+    ASSERT_TRUE(run->RunUntil([&] { return !top->Hovered(); }));
+    EXPECT_TRUE(run->RunUntil([&] {
+        return std::fabs(tint(ViewPicture(), onTop) - tint(idle, onTop)) < 3.0;
+    })) << "the top face is idle again";
+    if (const char* path = std::getenv("QZR_CLIPPING_UI_PICTURE")) {
+        idle.save(QString(path) + ".idle.png");
+        hovered.save(QString(path) + ".hovered.png");
+    }
 }
 
 TEST_F(ClippingUiTest, ClippingAroundTheSelectionFollowsItsSliderAndTheResetEndsIt) {

@@ -39,6 +39,7 @@
 #include "api/controller/IViewerCommands.h"
 #include "api/links/MobileDeeplinkHandler.h"
 #include "api/ui/CameraSource.h"
+#include "api/ui/DeviceCameraController.h"
 #include "api/ui/QrGeneratorPanelController.h"
 #include "api/ui/QrScannerDialog.h"
 #include "app/ResetController.h"
@@ -745,6 +746,13 @@ void InstallQrScanner(QWidget& window, const api::ApiInstallation& commandApi) {
         }
     };
     api::InstallQrScanner(&window, std::move(services));
+    // The photo objects' camera: offered only where the device lists one.
+    new api::DeviceCameraController(
+        &window,
+        []() -> std::unique_ptr<api::ICameraSource> {
+            return api::HasDeviceCamera() ? api::MakeDeviceCameraSource() : nullptr;
+        },
+        [] { return api::HasDeviceCamera(); });
 }
 
 void SetApplicationIdentity() {

@@ -34,6 +34,10 @@
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchPlatform.h"
+#include "sketches/sketchrouting/RoutingFactories.h"
+#include "sketches/sketchrouting/SketchRoutingItems.h"
+#include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
+#include "sketches/routing/RoutingElement.h"
 #include "sketches/ui/SketchItemPropertyView.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
@@ -170,6 +174,95 @@ TEST_F(SketchTreeUiTest, ARowDraggedOntoAContainerGoesIntoItAsOneUndoStep) {
         return cube != nullptr && cube->Container() == nullptr && RowOf(*cube).isValid() &&
                RowOf(*cube).parent() != RowOf(*container);
     }));
+}
+
+// Two pipes started apart are two runs; the row of the second run's pipe dragged onto the first run's row
+// moves the pipe into that run as one undo step, and undo gives it back to its own run.
+TEST_F(SketchTreeUiTest, APipesRowDraggedOntoAnotherRunJoinsThatRunAsOneUndoStep) {
+    sketches::SketchView* view = OpenSketch();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->RoutingFactories(), nullptr);
+    auto& pipes = static_cast<sketches::sketchrouting::PipingNodeFactory&>(
+        view->RoutingFactories()->GetFactory(SketchItemType::PipingNode));
+    auto& camera = run.MainCamera();
+    const math::types::Vector3 ahead = camera.Position() + camera.Forward() * 14.0F;
+    auto* first = dynamic_cast<sketches::sketchrouting::SketchPipingSection*>(
+        pipes.CreateNewPipe(ahead, math::types::Vector3::up));
+    auto* second = dynamic_cast<sketches::sketchrouting::SketchPipingSection*>(
+        pipes.CreateNewPipe(ahead + math::types::Vector3(4.0F, 0.0F, 0.0F), math::types::Vector3::up));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->Data()->Group(), second->Data()->Group()) << "two runs";
+    // As the routes tool bar's command does, the new pipes are a step of the sketch's history.
+    view->RecordRouting(view->Routing()->Piping());
+    auto* run1 = dynamic_cast<sketches::sketchrouting::SketchPipingGroup*>(first->Container());
+    ASSERT_NE(run1, nullptr);
+    const auto runId = run1->ElementId;
+    const auto pipeId = second->ElementId;
+    const auto pipe = [&] {
+        return dynamic_cast<sketches::sketchrouting::SketchPipingSection*>(view->ItemsController()->FindItem(
+            [&](const SketchItem& item) { return item.ElementId == pipeId; }));
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return RowOf(*second).isValid() && RowOf(*run1).isValid(); }));
+    const int steps = view->ViewSnapshotManager.ChangeSetCount();
+
+    // The pipe's row selected first; the drag takes the selected rows, and the pointer stays on the row
+    // until the drag starts.
+    ClickRow(*second);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = tree->selectionModel()->selectedRows();
+        return selected.size() == 1 && selected.front() == RowOf(*second);
+    })) << "the pipe's row alone is selected";
+    // Both rows in sight (each RowOf scrolls to its row), then their places.
+    const QModelIndex pipeRow = RowOf(*second);
+    const QModelIndex runRow = RowOf(*run1);
+    // The first run folded: its own rows would keep the second pipe's row out of sight.
+    tree->collapse(runRow);
+    tree->scrollTo(runRow, QAbstractItemView::PositionAtTop);
+    run.Frames(1);
+    ASSERT_TRUE(tree->viewport()->rect().contains(tree->visualRect(pipeRow).center()))
+        << tree->viewport()->height() << " " << tree->visualRect(pipeRow).top() << " "
+        << tree->visualRect(runRow).top();
+    ASSERT_TRUE(tree->viewport()->rect().contains(tree->visualRect(runRow).center()));
+    const QPoint from = tree->visualRect(pipeRow).center();
+    const QPoint onto = tree->visualRect(runRow).center();
+    bool dropped = false;
+    QTimer::singleShot(200, tree, [&] {
+        auto* drag = tree->findChild<QDrag*>();
+        ASSERT_NE(drag, nullptr) << "a drag runs";
+        ASSERT_EQ(tree->TreeModel()->DraggedNodes.size(), 1U);
+        EXPECT_EQ(tree->TreeModel()->DraggedNodes.front()->DisplayName(), second->Name()) << "the pipe's row";
+        QDragEnterEvent enter(onto, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent move(onto, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &move);
+        EXPECT_TRUE(move.isAccepted()) << "the run takes the pipe";
+        QDropEvent drop(onto, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &drop);
+        dropped = true;
+        drag->cancel();
+    });
+    tree->setFocus();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(tree->viewport(), from + QPoint(step * QApplication::startDragDistance(), 0));
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return dropped; }));
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, onto);
+    ASSERT_TRUE(run.RunUntil([&] { return pipe() != nullptr && pipe()->Container() == run1; }))
+        << "the pipe's item is in the first run";
+    EXPECT_EQ(pipe()->Data()->Group(), first->Data()->Group()) << "and its pipe in the first run's route";
+    ASSERT_TRUE(run.RunUntil([&] { return RowOf(*pipe()).parent() == RowOf(*run1); })) << "its row too";
+    EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps + 1) << "one undo step";
+
+    view->OnUndoButtonClick();
+    ASSERT_TRUE(run.RunUntil([&] {
+        auto* back = pipe();
+        return back != nullptr && back->Data() != nullptr && back->Container() != nullptr &&
+               back->Data()->Group() != nullptr &&
+               dynamic_cast<sketches::sketchrouting::SketchPipingGroup*>(back->Container()) != nullptr &&
+               back->Container()->ElementId != runId;
+    })) << "undone: back in a run of its own";
 }
 
 // Clicking a cube's row shows its properties; typing a name renames it and its row, typing a height for

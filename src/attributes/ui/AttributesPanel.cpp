@@ -28,6 +28,8 @@
 #include "attributes/ui/AttributeListItems.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "base/Ascii.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/IBrowserClientServices.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
@@ -145,6 +147,11 @@ std::string WithFile(std::string_view term, std::string_view fallback, const std
 }  // namespace
 
 bool QtUrlOpener::OpenUrl(const std::string& url) {
+    // A browser client holding remote control opens the link on its side.
+    if (auto* client = core::InstanceLocator::Resolve<platform::IBrowserClientServices>();
+        client != nullptr && client->HandleOpenUrl(url)) {
+        return true;
+    }
     return QDesktopServices::openUrl(QUrl(Q(url), QUrl::TolerantMode));
 }
 

@@ -38,7 +38,8 @@ namespace qzr::attributes {
 
 class AttributeLinkItem;
 
-// Opens addresses with the desktop's handler (QDesktopServices).
+// Opens addresses with the desktop's handler (QDesktopServices), or on the side of the browser client
+// holding remote control of a streaming instance.
 class QtUrlOpener final : public IUrlOpener {
 public:
     bool OpenUrl(const std::string& url) override;

@@ -33,6 +33,77 @@ engine::Camera* ClippingHandleDragger::ViewCamera() const {
     return _camera != nullptr ? _camera->CameraComponent() : nullptr;
 }
 
+std::vector<VolumeBehaviour*> ClippingHandleDragger::ShownBoxes() const {
+    std::vector<VolumeBehaviour*> boxes;
+    VolumeClippingManager* volume = VolumeClippingManager::Instance();
+    if (volume != nullptr && volume->Active() && volume->Visible() && volume->Box() != nullptr) {
+        boxes.push_back(volume->Box());
+    }
+    if (auto* other = core::InstanceLocator::Resolve<IDraggableVolume>()) {
+        if (VolumeBehaviour* box = other->DraggableBox()) {
+            boxes.push_back(box);
+        }
+    }
+    return boxes;
+}
+
+void ClippingHandleDragger::SetHoveredFace(VolumePointBehaviour* face) {
+    VolumePointBehaviour* old = _hoveredFace.Get();
+    if (old == face) {
+        return;
+    }
+    _hoveredFace = face;
+    if (old != nullptr) {
+        old->SetHovered(false);
+    }
+    if (face != nullptr) {
+        face->SetHovered(true);
+    }
+}
+
+VolumePointBehaviour* ClippingHandleDragger::HoverFace(const Vector2& position) {
+    engine::Camera* camera = ViewCamera();
+    VolumePointBehaviour* nearestFace = nullptr;
+    if (camera != nullptr) {
+        const math::types::Ray ray = camera->ScreenPointToRay({position.x, position.y, 0.0F});
+        float nearest = std::numeric_limits<float>::max();
+        for (VolumeBehaviour* box : ShownBoxes()) {
+            const math::types::Bounds bounds = box->GetBounds();
+            const Vector3 lo = bounds.min();
+            const Vector3 hi = bounds.max();
+            for (VolumePointBehaviour* face : box->Planes()) {
+                if (!face->sceneObject().activeInHierarchy()) {
+                    continue;
+                }
+                // A face lies across the one axis of its direction, at its object's position on that axis.
+                const Vector3 direction = face->Direction();
+                const int axis = direction.x != 0.0F ? 0 : (direction.y != 0.0F ? 1 : 2);
+                const float along = Axis(ray.direction(), axis);
+                if (std::fabs(along) < 1e-6F) {
+                    continue;
+                }
+                const float t = (Axis(face->Position(), axis) - Axis(ray.origin(), axis)) / along;
+                if (t <= 0.0F || t >= nearest) {
+                    continue;
+                }
+                const Vector3 hit = ray.GetPoint(t);
+                bool inside = true;
+                for (int other = 0; other < 3 && inside; ++other) {
+                    constexpr float kEdge = 1e-4F;
+                    inside = other == axis || (Axis(hit, other) >= Axis(lo, other) - kEdge &&
+                                               Axis(hit, other) <= Axis(hi, other) + kEdge);
+                }
+                if (inside) {
+                    nearest = t;
+                    nearestFace = face;
+                }
+            }
+        }
+    }
+    SetHoveredFace(nearestFace);
+    return nearestFace;
+}
+
 void ClippingHandleDragger::Awake() {
     _downToken = GestureController::OnModelPointerDown().Subscribe([this](const PointerEventData& data) {
         if (data.button == 0) {
@@ -42,6 +113,7 @@ void ClippingHandleDragger::Awake() {
 }
 
 void ClippingHandleDragger::OnDestroy() {
+    SetHoveredFace(nullptr);
     if (_downToken) {
         GestureController::OnModelPointerDown().Unsubscribe(*_downToken);
         _downToken.reset();
@@ -83,23 +155,13 @@ bool ClippingHandleDragger::PointerDown(const Vector2& position) {
             _point = point;
         }
     };
-    auto considerBox = [&](VolumeBehaviour* box) {
-        if (box == nullptr) {
-            return;
-        }
+    for (VolumeBehaviour* box : ShownBoxes()) {
         for (VolumePointBehaviour* point : box->Points()) {
             consider(point);
         }
         for (VolumeMovementHandleBehaviour* handle : box->MovementHandles()) {
             consider(handle);
         }
-    };
-    VolumeClippingManager* volume = VolumeClippingManager::Instance();
-    if (volume != nullptr && volume->Active() && volume->Visible()) {
-        considerBox(volume->Box());
-    }
-    if (auto* other = core::InstanceLocator::Resolve<IDraggableVolume>()) {
-        considerBox(other->DraggableBox());
     }
     if (_point == nullptr) {
         GridMeasurementController* grid = GridMeasurementController::Instance();
@@ -146,6 +208,8 @@ bool ClippingHandleDragger::PointerDown(const Vector2& position) {
     }
     _selectionHalt = SelectionController::HaltSelectable();
     if (_point != nullptr) {
+        // The dragged handle's look takes over from the hovered face's.
+        SetHoveredFace(nullptr);
         _point->BeginDrag(_shift);
     }
     return true;
@@ -186,10 +250,11 @@ void ClippingHandleDragger::PointerUp() {
 }
 
 void ClippingHandleDragger::Update() {
+    const Vector3 mouse = engine::Input::mousePosition();
     if (!Dragging()) {
+        HoverFace({mouse.x, mouse.y});
         return;
     }
-    const Vector3 mouse = engine::Input::mousePosition();
     PointerMove({mouse.x, mouse.y});
     if (!engine::Input::GetMouseButton(0)) {
         PointerUp();

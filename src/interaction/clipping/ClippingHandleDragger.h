@@ -2,16 +2,19 @@
 
 // Drags of the clipping handles in the 3D view. A press near a shown handle of the clipping box (within
 // a few pixels of where it shows) starts a drag of it; a press on a plane of the measurement grid in edit
-// mode starts a drag of that plane along its normal. While the button is held the camera stands still and
+// mode starts a drag of that plane along its normal. While no button is held, the face of the shown box
+// under the pointer takes the hover look. While the button is held the camera stands still and
 // nothing is selected; the pointer's movement on the plane through the handle that faces the camera is
 // the drag's offset. Left Shift moves the whole box.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "interaction/camera/LockCounter.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
@@ -51,6 +54,10 @@ public:
     void PointerMove(const math::types::Vector2& position);
     void PointerUp();
     bool Dragging() const { return _point != nullptr || _gridPlane != nullptr; }
+    // The face of a shown box nearest along the ray through the pointer, which then shows as hovered;
+    // none when the ray misses every face.
+    VolumePointBehaviour* HoverFace(const math::types::Vector2& position);
+    VolumePointBehaviour* HoveredFace() const { return _hoveredFace.Get(); }
 
 protected:
     void Awake() override;
@@ -60,11 +67,15 @@ protected:
 private:
     std::optional<math::types::Vector3> PointOnDragPlane(const math::types::Vector2& position) const;
     engine::Camera* ViewCamera() const;
+    // The boxes whose handles are shown.
+    std::vector<VolumeBehaviour*> ShownBoxes() const;
+    void SetHoveredFace(VolumePointBehaviour* face);
 
     IMainCameraInterface* _camera;
 
     VolumePointBehaviour* _point = nullptr;
     AxisPlaneBehaviour* _gridPlane = nullptr;
+    engine::Ref<VolumePointBehaviour> _hoveredFace;
     math::types::Vector3 _planeOrigin;
     math::types::Vector3 _last;
     bool _shift = false;

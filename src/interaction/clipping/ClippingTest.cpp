@@ -378,7 +378,10 @@ TEST_F(ClippingTest, TheFaceUnderThePointerTakesTheHoverLookAndTheOtherFacesTheS
     VolumeBehaviour& box = *Volume().Box();
     std::vector<engine::Renderer*> renderers;
     for (VolumePointBehaviour* face : box.Planes()) {
-        renderers.push_back(face->sceneObject().AddComponent<engine::MeshRenderer>());
+        // Each face shows as a quad of its own.
+        renderers.push_back(face->sceneObject().GetComponent<engine::Renderer>());
+        ASSERT_NE(renderers.back(), nullptr);
+        EXPECT_EQ(renderers.back()->sharedMaterial(), face->DefaultMaterial());
     }
     VolumePointBehaviour& any = *box.Planes()[0];
     ASSERT_NE(any.DefaultMaterial(), nullptr);

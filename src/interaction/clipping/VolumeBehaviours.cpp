@@ -7,6 +7,9 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "interaction/camera/MainCameraController.h"
@@ -62,6 +65,19 @@ const std::shared_ptr<engine::Material>& HandleMaterial(const char* name, float 
     return *material;
 }
 
+// The face of the unit box across `normal` (one of the axes), as two triangles through the face object's
+// origin; the box object's scale stretches it to the box's face.
+std::shared_ptr<engine::Mesh> FaceQuad(const Vector3& normal) {
+    const Vector3 u = normal.x != 0.0F ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
+    const Vector3 v = normal.z != 0.0F ? Vector3{0, 1, 0} : Vector3{0, 0, 1};
+    auto mesh = std::make_shared<engine::Mesh>("VolumeFace");
+    mesh->SetVertices({(u + v) * -0.5F, (u - v) * 0.5F, (u + v) * 0.5F, (v - u) * 0.5F});
+    mesh->SetColors32(std::vector<math::types::Color32>(4, math::types::Color32(255, 255, 255, 255)));
+    const std::array<std::int32_t, 6> triangles{0, 1, 2, 2, 3, 0};
+    mesh->SetTriangles(triangles);
+    return mesh;
+}
+
 }  // namespace
 
 // --- VolumePointBehaviour ---------------------------------------------------------------------------
@@ -86,18 +102,18 @@ void VolumePointBehaviour::SetMaterial(const std::shared_ptr<engine::Material>& 
 }
 
 std::shared_ptr<engine::Material> VolumePointBehaviour::DefaultMaterial() const {
-    static const std::shared_ptr<engine::Material>& material = HandleMaterial(_defaultMaterialPath, 0.25F);
+    static const std::shared_ptr<engine::Material>& material = HandleMaterial(_defaultMaterialPath, 0.08F);
     return material;
 }
 
 std::shared_ptr<engine::Material> VolumePointBehaviour::MouseOverMaterial() const {
-    static const std::shared_ptr<engine::Material>& material = HandleMaterial(_mouseOverMaterialPath, 0.6F);
+    static const std::shared_ptr<engine::Material>& material = HandleMaterial(_mouseOverMaterialPath, 0.3F);
     return material;
 }
 
 std::shared_ptr<engine::Material> VolumePointBehaviour::MouseOverSideMaterial() const {
     static const std::shared_ptr<engine::Material>& material =
-        HandleMaterial(_mouseOverSideMaterialPath, 0.1F);
+        HandleMaterial(_mouseOverSideMaterialPath, 0.04F);
     return material;
 }
 
@@ -220,7 +236,16 @@ void BaseVolumeBehaviour::InitCornerPoints(const Bounds& bounds) {
 
 VolumePointBehaviour* BaseVolumeBehaviour::CreateFace(const std::string& name) {
     engine::SceneObject* face = engine::SceneObject::Create(name, &sceneObject());
-    return face->AddComponent<VolumePointBehaviour>();
+    auto* point = face->AddComponent<VolumePointBehaviour>();
+    // A translucent quad over the face shows its look (idle, under the pointer, beside the one under it).
+    const auto* known =
+        std::find_if(kFaces.begin(), kFaces.end(), [&](const Face& f) { return name == f.Name; });
+    if (known != kFaces.end()) {
+        face->AddComponent<engine::MeshFilter>()->setSharedMesh(FaceQuad(known->Direction));
+        face->AddComponent<engine::MeshRenderer>();
+        point->SetMaterial(point->DefaultMaterial());
+    }
+    return point;
 }
 
 void BaseVolumeBehaviour::InitPlanes() {

@@ -57,7 +57,7 @@ struct PlaneInfo {
 // reaches the box as BeginDrag, Drag (the pointer's scene-space offset) and EndDrag.
 class VolumePointBehaviour : public engine::Component {
 public:
-    // Creates a handle object at `position` under `parent` and calls BuildPointObject on it.
+    // Creates a handle object at `position` under `parent` and calls InitPointObject on it.
     template <typename T>
     static T* CreatePoint(engine::SceneObject& parent, const math::types::Vector3& position);
 
@@ -98,7 +98,7 @@ public:
     void SetHovered(bool value);
 
 protected:
-    virtual void BuildPointObject() {}
+    virtual void InitPointObject() {}
 
 private:
     // Whether the handle belongs to a box; logs the error when it does not.
@@ -214,7 +214,7 @@ T* VolumePointBehaviour::CreatePoint(engine::SceneObject& parent, const math::ty
     engine::SceneObject* object = engine::SceneObject::Create("VolumePoint", &parent);
     object->transform().setPosition(position);
     T* point = object->AddComponent<T>();
-    point->BuildPointObject();
+    point->InitPointObject();
     return point;
 }
 

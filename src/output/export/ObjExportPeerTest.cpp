@@ -108,5 +108,78 @@ TEST(ObjExportPeer, AssimpReadsTheMeshesAndTheirExtent) {
     EXPECT_EQ(Field(report, "Maximum point"), "(5.500000 0.000000 2.500000)") << report;
 }
 
+// Parts 0/0 and 1/0 share a flat PNG texture, part 1/1 shows a panorama's cube texture stored as JPEG.
+void AddTextures(ExportPlant& plant) {
+    namespace sm = model::SerializationModel;
+    using shared::Texture::ImageFileFormat;
+    const ExportTexture flat = ExportPlant::Texture(7, sm::TextureType::TwoD, sm::ImageFileFormat::Png, 70);
+    plant.textures[PartIdentifier(ExportPlant::Element(0), 0)] = flat;
+    plant.textures[PartIdentifier(ExportPlant::Element(1), 0)] = flat;
+    plant.levels[70].Frames.push_back(
+        {ExportPlant::Picture(4, 2, Color32(0, 200, 0, 255), ImageFileFormat::Png),
+         sm::CubemapFace::Undefined});
+    ExportTexture cube = ExportPlant::Texture(9, sm::TextureType::Cube, sm::ImageFileFormat::Jpeg, 90);
+    cube.ProjectionMatrix = math::types::Matrix4x4::Translate(Vector3(-1, 0, -1));
+    plant.textures[PartIdentifier(ExportPlant::Element(1), 1)] = cube;
+    plant.panoramas.insert(9);
+    for (int face = 1; face <= 6; ++face) {
+        plant.levels[90].Frames.push_back(
+            {ExportPlant::Picture(8, 8, Color32(0, 0, 250, 255), ImageFileFormat::Jpeg),
+             static_cast<sm::CubemapFace>(face)});
+    }
+}
+
+TEST(ObjExportPeer, TexturesAreWrittenBesideTheObjFileAndNamedByTheMaterials) {
+    ExportPlant plant;
+    AddTextures(plant);
+    qzr::testing::TempFolder folder("qzr-obj-textures");
+    const auto path = folder.Path() / "Plant.obj";
+    ASSERT_TRUE(plant.Export(path, Setting({ExportPlant::Element(0), ExportPlant::Element(1)})));
+    // Each texture is read once however many parts show it.
+    EXPECT_EQ(plant.levelReads[70], 1);
+    EXPECT_EQ(plant.levelReads[90], 1);
+    EXPECT_EQ(ReadFile(folder.Path() / "Plant_Texture_7.png"),
+              std::string(plant.levels[70].Frames[0].ImageData->begin(),
+                          plant.levels[70].Frames[0].ImageData->end()));
+    // The cube becomes one spherical picture, twice as wide as high, in the level's own format.
+    const std::string sphere = ReadFile(folder.Path() / "Plant_Texture_9.jpg");
+    const std::vector<std::uint8_t> sphereBytes(sphere.begin(), sphere.end());
+    const auto picture = shared::Texture::TextureConverter::GetImageContent(sphereBytes);
+    EXPECT_EQ(picture.Width(), 2 * picture.Height());
+    EXPECT_GT(picture(picture.Width() / 2, picture.Height() / 2).b, 200);
+
+    tinyobj::ObjReaderConfig config;
+    config.triangulate = false;
+    config.mtl_search_path = folder.Path().string();
+    tinyobj::ObjReader reader;
+    ASSERT_TRUE(reader.ParseFromFile(path.string(), config)) << reader.Error();
+    const auto& materials = reader.GetMaterials();
+    ASSERT_EQ(materials.size(), 2U);
+    EXPECT_EQ(materials[0].diffuse_texname, "Plant_Texture_7.png");
+    EXPECT_EQ(materials[0].ambient_texname, "Plant_Texture_7.png");
+    EXPECT_EQ(materials[1].diffuse_texname, "Plant_Texture_9.jpg");
+    const auto& shapes = reader.GetShapes();
+    ASSERT_EQ(shapes.size(), 3U);
+    EXPECT_EQ(shapes[0].mesh.material_ids[0], shapes[1].mesh.material_ids[0]);
+    EXPECT_EQ(shapes[2].mesh.material_ids[0], 1);
+    // Only the panorama's part gets texture coordinates, each inside the picture.
+    const auto& texcoords = reader.GetAttrib().texcoords;
+    ASSERT_EQ(texcoords.size(), 3U * 2U);
+    for (const float value : texcoords) {
+        EXPECT_GE(value, -0.5F);
+        EXPECT_LE(value, 1.0F);
+    }
+    for (const auto& index : shapes[2].mesh.indices) {
+        EXPECT_GE(index.texcoord_index, 0);
+    }
+    EXPECT_EQ(shapes[0].mesh.indices[0].texcoord_index, -1);
+
+    const std::string report = RunCommand("assimp info '" + path.string() + "'");
+    ASSERT_NE(report.find("Importing file ...                   OK"), std::string::npos) << report;
+    EXPECT_EQ(Field(report, "Meshes:"), "3") << report;
+    EXPECT_NE(report.find("Plant_Texture_7.png"), std::string::npos) << report;
+    EXPECT_NE(report.find("Plant_Texture_9.jpg"), std::string::npos) << report;
+}
+
 }  // namespace
 }  // namespace qzr::output::exporting::test

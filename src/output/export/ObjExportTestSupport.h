@@ -17,6 +17,7 @@
 #include "model/elements/ElementStorage.h"
 #include "model/streaming/MeshStorage.h"
 #include "output/export/ObjectImporterAndExporter.h"
+#include "shared/images/TextureConverter.h"
 
 namespace qzr::output::exporting::test {
 
@@ -36,8 +37,39 @@ struct ExportPlant {
     // Levels the view does not hold: the repository's stream delivers them after `streamFrames` empty items.
     std::unordered_set<MeshIdentifier> streamed;
     int streamFrames = 3;
+    // The textures parts are drawn with, the frames of each texture level by file id, the textures of
+    // panoramas, and how often each level was read.
+    std::unordered_map<PartIdentifier, ExportTexture> textures;
+    std::unordered_map<std::int32_t, model::SerializationModel::TextureFrameCollection> levels;
+    std::unordered_set<std::int32_t> panoramas;
+    std::unordered_map<std::int32_t, int> levelReads;
     core::ExecutionController executor;
     std::unique_ptr<ObjectImporterAndExporter> exporter;
+
+    // A texture of `type` with one level in `format` stored as file `fileId`.
+    static ExportTexture Texture(std::int32_t id, model::SerializationModel::TextureType type,
+                                 model::SerializationModel::ImageFileFormat format, std::int32_t fileId) {
+        ExportTexture texture;
+        texture.TextureId = id;
+        texture.Info.Id = id;
+        texture.Info.TextureType = type;
+        auto level = std::make_shared<model::SerializationModel::TextureLodInfo>();
+        level->FileId = fileId;
+        level->FileFormat = format;
+        texture.Info.LodInfos.push_back(level);
+        return texture;
+    }
+    // A picture of one colour, encoded.
+    static std::vector<std::uint8_t> Picture(std::int32_t width, std::int32_t height, Color32 color,
+                                             shared::Texture::ImageFileFormat format) {
+        shared::Texture::Color32Grid grid(width, height);
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                grid(x, y) = color;
+            }
+        }
+        return shared::Texture::TextureConverter::GetImage(grid, format);
+    }
 
     static model::elements::ElementIdentifier Element(std::int32_t index) {
         return model::elements::ElementIdentifier(index, model::elements::ElementSource::ThreeD);
@@ -104,6 +136,14 @@ struct ExportPlant {
                                         std::shared_ptr<core::CancellationToken>) {
             return Stream(std::move(wanted));
         };
+        services.PartTexture = [this](const PartIdentifier& part) -> std::optional<ExportTexture> {
+            const auto found = textures.find(part);
+            return found != textures.end() ? std::optional(found->second) : std::nullopt;
+        };
+        services.IsPanoramaTexture = [this](std::int32_t id) { return panoramas.contains(id); };
+        services.ReadTextureLevel = [this](model::SerializationModel::TextureLodInfo level,
+                                           model::SerializationModel::TextureFrameCollection& frames,
+                                           bool& read) { return ReadLevel(level, frames, read); };
         exporter = std::make_unique<ObjectImporterAndExporter>(std::move(services));
     }
     ObjectFileServices::MeshStream Stream(std::shared_ptr<model::streaming::MeshIdentifierSet> wanted) {
@@ -114,6 +154,18 @@ struct ExportPlant {
             if (const auto found = meshes.find(id); found != meshes.end()) {
                 co_yield model::streaming::MeshRequestResult(id, found->second);
             }
+        }
+    }
+
+    // Comes a frame later, as a level read from the package does.
+    core::Routine ReadLevel(model::SerializationModel::TextureLodInfo level,
+                            model::SerializationModel::TextureFrameCollection& frames, bool& read) {
+        co_yield nullptr;
+        ++levelReads[level.FileId];
+        const auto found = levels.find(level.FileId);
+        read = found != levels.end();
+        if (read) {
+            frames = found->second;
         }
     }
 

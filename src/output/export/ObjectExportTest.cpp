@@ -14,6 +14,49 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
+TEST(ObjectExport, PanoramaCoordinatesAreTakenFromInsideTheMirroredSphere) {
+    struct Case {
+        Vector3 point;
+        float u;
+        float w;
+    };
+    // With the identity projection the matrix becomes the mirror through the panorama's centre.
+    const std::vector<Case> cases{
+        {{1, 0, 0}, -0.25F, 0.5F}, {{0, 0, 1}, 0.5F, 0.5F},   {{0, 0, -3}, 0.0F, 0.5F},
+        {{0, 2, 0}, 0.25F, 0.0F},  {{0, -2, 0}, 0.25F, 1.0F},
+    };
+    std::vector<Vector3> points;
+    for (const Case& c : cases) {
+        points.push_back(c.point);
+    }
+    math::types::Matrix4x4 matrix = math::types::Matrix4x4::identity;
+    const auto uvs = ObjectImporterAndExporter::CreateUVs(points, matrix);
+    EXPECT_TRUE(matrix.Equals(math::types::Matrix4x4::Scale(Vector3(-1, -1, -1))));
+    ASSERT_EQ(uvs.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_NEAR(uvs[i].x, cases[i].u, 1e-6F) << i;
+        EXPECT_NEAR(uvs[i].y, cases[i].w, 1e-6F) << i;
+    }
+    // A panorama away from the origin looks from its own position.
+    math::types::Matrix4x4 moved = math::types::Matrix4x4::Translate(Vector3(-5, 0, 0));
+    const auto around = ObjectImporterAndExporter::CreateUVs({Vector3(6, 0, 0)}, moved);
+    EXPECT_NEAR(around[0].x, -0.25F, 1e-6F);
+}
+
+TEST(ObjectExport, ATextureOfAnUnknownKindEndsTheExportWithoutLeavingFiles) {
+    ExportPlant plant;
+    namespace sm = model::SerializationModel;
+    plant.textures[PartIdentifier(ExportPlant::Element(0), 0)] =
+        ExportPlant::Texture(3, sm::TextureType::Unknown, sm::ImageFileFormat::Png, 30);
+    plant.levels[30].Frames.push_back({std::vector<std::uint8_t>{1, 2, 3}, sm::CubemapFace::Undefined});
+    qzr::testing::TempFolder folder("qzr-obj-texture-kind");
+    const auto path = folder.Path() / "Plant.obj";
+    EXPECT_FALSE(plant.Export(path, Setting({ExportPlant::Element(0)})));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Plant.mtl"));
+    EXPECT_FALSE(plant.exporter->IsBusy());
+}
+
 TEST(ObjectExport, TheSuggestedNameCountsTheFurtherObjects) {
     ExportPlant plant;
     EXPECT_EQ(plant.exporter->SuggestedFileName({ExportPlant::Element(0)}), "Export_1a2b3c4d");

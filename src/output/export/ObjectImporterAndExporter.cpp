@@ -1,9 +1,12 @@
 #include "output/export/ObjectImporterAndExporter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <system_error>
 #include <unordered_map>
 
@@ -24,6 +27,7 @@
 #include "platform/access/HttpRequestOptions.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shared/images/TextureConverter.h"
 #include "shared/uri/Uri.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Texts.h"
@@ -165,10 +169,24 @@ core::Routine ObjectImporterAndExporter::ExportRoutine(std::string path, ObjExpo
                   " cannot be written: " + std::strerror(errno);
         (void)error;
     }
+    const std::filesystem::path directory = objPath.parent_path();
+    // Texture files go beside the OBJ file under the names the export gives them.
+    TextureStreamRequest textureFiles =
+        [directory](const std::string& fileName) -> std::unique_ptr<std::ostream> {
+        const std::filesystem::path file = directory / fileName;
+        auto stream = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
+        if (!*stream) {
+            throw base::IOError("The texture file " + file.string() +
+                                " cannot be written: " + std::strerror(errno));
+        }
+        stream->exceptions(std::ios::badbit | std::ios::failbit);
+        return stream;
+    };
     if (failure.empty()) {
         try {
-            co_yield CreateObjForElement(setting.SelectedElements(), objectName, obj, mtl, true, succeeded,
-                                         setting.SwapYZ, setting.IncludeModelOffset());
+            co_yield CreateObjForElement(setting.SelectedElements(), objectName, obj, mtl,
+                                         std::move(textureFiles), true, succeeded, setting.SwapYZ,
+                                         setting.IncludeModelOffset());
             mtl.close();
             obj.close();
         } catch (const std::ios::failure&) {
@@ -203,6 +221,7 @@ core::Routine ObjectImporterAndExporter::ExportRoutine(std::string path, ObjExpo
 
 core::Routine ObjectImporterAndExporter::CreateObjForElement(ElementSet elements, std::string objectName,
                                                              std::ostream& objStream, std::ostream& mtlStream,
+                                                             TextureStreamRequest textureStreamRequest,
                                                              bool withMessages,
                                                              std::shared_ptr<bool> succeeded, bool swapYZ,
                                                              bool includeModelOffset) {
@@ -225,6 +244,7 @@ core::Routine ObjectImporterAndExporter::CreateObjForElement(ElementSet elements
     std::vector<math::types::Vector2> uvs;
     std::vector<Color32> colors;
     obj::ObjExporter::MaterialTable materials;
+    std::unordered_map<std::int32_t, std::string> textureFiles;
     std::int64_t vertexCount = 0;
     std::int64_t uvsCount = 0;
     Vector3 offset;
@@ -286,7 +306,35 @@ core::Routine ObjectImporterAndExporter::CreateObjForElement(ElementSet elements
             uvs.assign(sourceUvs.begin(), sourceUvs.end());
         }
         colors.assign(vertices.size(), item.Color);
-        const std::string& material = materials.NameOf({item.Color, std::nullopt});
+        std::optional<std::string> textureFile;
+        if (item.Texture && textureStreamRequest) {
+            const ExportTexture& texture = *item.Texture;
+            const auto& levels = texture.Info.LodInfos;
+            const bool jpeg = !levels.empty() && levels.front() &&
+                              levels.front()->FileFormat == model::SerializationModel::ImageFileFormat::Jpeg;
+            textureFile =
+                objectName + "_Texture_" + std::to_string(texture.TextureId) + (jpeg ? ".jpg" : ".png");
+            if (_services.IsPanoramaTexture && _services.IsPanoramaTexture(texture.TextureId)) {
+                std::vector<Vector3> sceneVertices;
+                {
+                    const auto sourceVertices = mesh.Vertices()->Synchronized();
+                    sceneVertices.assign(sourceVertices.begin(), sourceVertices.end());
+                }
+                math::types::Matrix4x4 matrix = texture.ProjectionMatrix;
+                const auto panoramaUvs = CreateUVs(sceneVertices, matrix);
+                uvs.insert(uvs.end(), panoramaUvs.begin(), panoramaUvs.end());
+            }
+            if (!textureFiles.contains(texture.TextureId)) {
+                std::vector<std::uint8_t> image;
+                co_yield TextureImage(texture, image);
+                const std::unique_ptr<std::ostream> stream = textureStreamRequest(*textureFile);
+                stream->write(reinterpret_cast<const char*>(image.data()),
+                              static_cast<std::streamsize>(image.size()));
+                stream->flush();
+                textureFiles[texture.TextureId] = *textureFile;
+            }
+        }
+        const std::string& material = materials.NameOf({item.Color, textureFile});
         const obj::ObjExporter::Group group{item.ObjectName, material, vertices, indices,
                                             normals,         colors,   uvs};
         obj::ObjExporter::MeshToString(group, vertexCount, uvsCount, objStream, options);
@@ -309,6 +357,73 @@ core::Routine ObjectImporterAndExporter::CreateObjForElement(ElementSet elements
         }
     }
     *succeeded = true;
+}
+
+core::Routine ObjectImporterAndExporter::TextureImage(const ExportTexture& texture,
+                                                      std::vector<std::uint8_t>& bytes) {
+    namespace sm = model::SerializationModel;
+    bytes.clear();
+    const auto& levels = texture.Info.LodInfos;
+    if (levels.empty() || !levels.front() || !_services.ReadTextureLevel) {
+        core::Logger().LogWarning("The texture " + std::to_string(texture.TextureId) +
+                                  " has no level to export");
+        co_return;
+    }
+    const sm::TextureLodInfo level = *levels.front();
+    sm::TextureFrameCollection frames;
+    bool read = false;
+    co_yield _services.ReadTextureLevel(level, frames, read);
+    if (!read || frames.Frames.empty()) {
+        core::Logger().LogWarning("The texture " + std::to_string(texture.TextureId) +
+                                  " cannot be read for the export");
+        co_return;
+    }
+    switch (texture.Info.TextureType) {
+        case sm::TextureType::Cube: {
+            std::vector<shared::Texture::CubemapFaceImage> faces;
+            for (const auto& frame : frames.Frames) {
+                const std::vector<std::uint8_t> empty;
+                const auto& data = frame.ImageData ? *frame.ImageData : empty;
+                // The stored faces number as the converter's do.
+                faces.push_back({static_cast<shared::Texture::CubemapFace>(frame.CubemapFace),
+                                 shared::Texture::TextureConverter::GetImageContent(data)});
+            }
+            const auto sphere = shared::Texture::TextureConverter::ConvertCubemapToSphericalImage(faces);
+            bytes = shared::Texture::TextureConverter::GetImage(sphere,
+                                                                level.FileFormat == sm::ImageFileFormat::Jpeg
+                                                                    ? shared::Texture::ImageFileFormat::Jpeg
+                                                                    : shared::Texture::ImageFileFormat::Png);
+            break;
+        }
+        case sm::TextureType::TwoD:
+            if (frames.Frames.front().ImageData) {
+                bytes = *frames.Frames.front().ImageData;
+            }
+            break;
+        default:
+            throw base::InvalidOperationError("Unexpected TextureType " +
+                                              std::to_string(static_cast<int>(texture.Info.TextureType)));
+    }
+}
+
+std::vector<math::types::Vector2> ObjectImporterAndExporter::CreateUVs(
+    const std::vector<Vector3>& vertices, math::types::Matrix4x4& panoramaMatrix) {
+    panoramaMatrix = math::types::Matrix4x4::Scale(Vector3(-1.0F, -1.0F, -1.0F)) * panoramaMatrix;
+    std::vector<math::types::Vector2> uvs;
+    uvs.reserve(vertices.size());
+    for (const Vector3& vertex : vertices) {
+        uvs.push_back(GetUVMapping(vertex, panoramaMatrix));
+    }
+    return uvs;
+}
+
+math::types::Vector2 ObjectImporterAndExporter::GetUVMapping(const Vector3& point,
+                                                             const math::types::Matrix4x4& panoramaMatrix) {
+    const Vector3 n = panoramaMatrix.MultiplyPoint(point).normalized();
+    constexpr float pi = std::numbers::pi_v<float>;
+    const float u = std::atan2(n.z, n.x) / (-2.0F * pi) + 0.25F;
+    const float w = std::asin(std::clamp(n.y, -1.0F, 1.0F)) / pi + 0.5F;
+    return {u, w};
 }
 
 base::Generator<std::optional<MeshObjectWithColor>> ObjectImporterAndExporter::RequestMeshDataForElement(
@@ -361,6 +476,9 @@ base::Generator<std::optional<MeshObjectWithColor>> ObjectImporterAndExporter::R
         item.ObjectName = names[result.MeshIdentifier.PartIdentifier.ElementIdentifier];
         item.MeshObject = result.MeshGroup->CreateCombinedMesh(shapes);
         item.Color = partColors[result.MeshIdentifier.PartIdentifier];
+        if (_services.PartTexture) {
+            item.Texture = _services.PartTexture(result.MeshIdentifier.PartIdentifier);
+        }
         return item;
     };
     // Levels the view holds already need no request.

@@ -20,7 +20,10 @@
 #include "math/algebra/Vector3D.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
+#include "math/types/Matrix4x4.h"
+#include "math/types/Vector2.h"
 #include "model/ids/MeshIdentifier.h"
+#include "model/schema/TextureMessages.h"
 #include "model/streaming/MeshIdentifierSet.h"
 #include "model/streaming/MeshRequestResult.h"
 #include "model/streaming/MeshStorage.h"
@@ -53,12 +56,22 @@ class ILoadingScreen;
 
 namespace qzr::output::exporting {
 
+// The texture a part is drawn with, as far as an export needs it.
+struct ExportTexture {
+    std::int32_t TextureId = 0;
+    model::SerializationModel::TextureInfo Info;
+    // How the texture is projected onto the part (a panorama's sphere seen from its position).
+    math::types::Matrix4x4 ProjectionMatrix = math::types::Matrix4x4::identity;
+};
+
 // One element part's mesh ready for export.
 struct MeshObjectWithColor {
     // The element's GUID in its 36-character form.
     std::string ObjectName;
     std::shared_ptr<model::streaming::MeshStorage::Mesh> MeshObject;
     math::types::Color32 Color;
+    // None when the part is drawn without a texture.
+    std::optional<ExportTexture> Texture;
     model::streaming::MeshIdentifier MeshIdentifier;
 };
 
@@ -85,6 +98,14 @@ struct ObjectFileServices {
     std::shared_ptr<platform::IFileDownloaderFactory> Downloaders;
     std::function<platform::RequestPath(const std::string& fileName)> ObjectFilePath;
     std::function<engine::SceneObject*()> ImportParent;
+    // The texture a part is drawn with (none: no texture), whether a texture is a panorama's, and the
+    // frames of one texture level (`read` tells whether they came; yield the routine). Without them no
+    // textures are exported.
+    std::function<std::optional<ExportTexture>(const model::streaming::PartIdentifier&)> PartTexture;
+    std::function<bool(std::int32_t textureId)> IsPanoramaTexture;
+    std::function<core::Routine(model::SerializationModel::TextureLodInfo,
+                                model::SerializationModel::TextureFrameCollection& frames, bool& read)>
+        ReadTextureLevel;
 };
 
 class ObjectImporterAndExporter final : public shell::IObjectImporter {
@@ -110,11 +131,23 @@ public:
     // Raised when an export ends: the OBJ path and whether it succeeded.
     std::function<void(const std::string& path, bool succeeded)> OnExportEnded;
 
-    // The export itself into two text streams; `objectName` names the header, the material file and the
-    // groups' file. Sets `succeeded` at its normal end. With `withMessages` the final message is shown.
+    // A writable stream for a texture file of the export, by its file name.
+    using TextureStreamRequest = std::function<std::unique_ptr<std::ostream>(const std::string& fileName)>;
+
+    // The export itself into two text streams; `objectName` names the header and the texture files.
+    // Textures are written through `textureStreamRequest` (none: no textures), each once. Sets
+    // `succeeded` at its normal end. With `withMessages` the final message is shown.
     core::Routine CreateObjForElement(ElementSet elements, std::string objectName, std::ostream& objStream,
-                                      std::ostream& mtlStream, bool withMessages,
-                                      std::shared_ptr<bool> succeeded, bool swapYZ, bool includeModelOffset);
+                                      std::ostream& mtlStream, TextureStreamRequest textureStreamRequest,
+                                      bool withMessages, std::shared_ptr<bool> succeeded, bool swapYZ,
+                                      bool includeModelOffset);
+
+    // Texture coordinates of a panorama seen from inside its sphere, one for each scene vertex;
+    // `panoramaMatrix` becomes the mirrored matrix the coordinates are taken with.
+    static std::vector<math::types::Vector2> CreateUVs(const std::vector<math::types::Vector3>& vertices,
+                                                       math::types::Matrix4x4& panoramaMatrix);
+    static math::types::Vector2 GetUVMapping(const math::types::Vector3& point,
+                                             const math::types::Matrix4x4& panoramaMatrix);
 
     // The meshes of every part with level 0 of `identifiers`: first `boundsCallback` with the scene bounds
     // of all of them and `meshCount` with their number, then the meshes as they arrive (an empty item:
@@ -148,6 +181,9 @@ private:
     // Reads the file or downloads the address; none (after logging why) when there is nothing to import.
     core::Routine ReadSource(const ImportData& request, std::optional<std::string>& text);
     core::Routine AskSwap(bool& swap);
+    // The picture of a texture at level 0 in its own file format (a cube joined into one spherical
+    // picture); empty when its level cannot be read.
+    core::Routine TextureImage(const ExportTexture& texture, std::vector<std::uint8_t>& bytes);
     std::uint64_t Begin();
     // Frees the slot when `action` still holds it.
     void Finish(std::uint64_t action);

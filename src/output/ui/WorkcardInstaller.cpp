@@ -26,6 +26,7 @@
 #include "output/reports/ReportDefinitionWorkbook.h"
 #include "output/ui/ImageLoader.h"
 #include "output/ui/WorkcardViewController.h"
+#include "platform/IBrowserClientServices.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
@@ -97,6 +98,7 @@ WorkcardViewController::Services PanelServices(model::AttributeSource source) {
             boxes->ShowMessage(text, "", {});
         }
     };
+    services.BrowserClient = [] { return InstanceLocator::Resolve<platform::IBrowserClientServices>(); };
     services.OpenUrl = [](const std::string& url) {
         if (auto* opener = InstanceLocator::Resolve<attributes::IUrlOpener>()) {
             opener->OpenUrl(url);

@@ -9,6 +9,7 @@
 
 #include "core/services/UserInfoRepository.h"
 #include "platform/Clipboard.h"
+#include "platform/IBrowserClientServices.h"
 #include "shell/Texts.h"
 
 namespace qzr::output {
@@ -152,10 +153,17 @@ std::pair<std::string, std::string> WorkcardViewController::MailOf(
 
 void WorkcardViewController::Button_SendMail() {
     const auto [body, url] = MailOf(_services, _currentSelection ? &*_currentSelection : nullptr);
-    platform::Clipboard::ToClipboard(body);
-    if (_services.ShowInformation) {
-        _services.ShowInformation(
-            shell::Localize("UIScripts/Workcard/WorkcardViewConrtoller/TXT_PasteBodyFromClipboard"));
+    platform::IBrowserClientServices* client = _services.BrowserClient ? _services.BrowserClient() : nullptr;
+    // A browser client holding remote control gets the body with the mail; the local user pastes it.
+    if (client == nullptr || !client->HasRemoteControl()) {
+        platform::Clipboard::ToClipboard(body);
+        if (_services.ShowInformation) {
+            _services.ShowInformation(
+                shell::Localize("UIScripts/Workcard/WorkcardViewConrtoller/TXT_PasteBodyFromClipboard"));
+        }
+    }
+    if (client != nullptr && client->HandleMailTo(url, body)) {
+        return;
     }
     if (_services.OpenUrl) {
         _services.OpenUrl(url);

@@ -16,6 +16,7 @@
 
 #include "model/files/AttributeSource.h"
 #include "output/reports/WorkcardRepository.h"
+#include "platform/IBrowserClientServices.h"
 
 class QComboBox;
 class QLabel;
@@ -45,6 +46,8 @@ public:
         std::function<std::string()> ChangesetText;
         std::function<void(const std::string& text)> ShowInformation;
         std::function<void(const std::string& url)> OpenUrl;
+        // The streaming instance's browser client, none on a desktop.
+        std::function<platform::IBrowserClientServices*()> BrowserClient;
     };
 
     // The cards are copied: the panel may outlive the package they came with.

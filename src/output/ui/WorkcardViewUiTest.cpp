@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Clipboard.h"
+#include "platform/IBrowserClientServices.h"
 #include "shell/ui/ShellUiTestSupport.h"
 
 namespace qzr::output {
@@ -56,6 +57,7 @@ protected:
         };
         services.ChangesetText = [] { return std::string("Tag P-101: State open -> closed"); };
         services.OpenUrl = [this](const std::string& url) { opened = url; };
+        services.BrowserClient = [this]() -> platform::IBrowserClientServices* { return browserClient; };
         panel = std::make_unique<WorkcardViewController>(std::vector<WorkCardExcelLine>{pumps, undated},
                                                          services, host.window.get());
         panel->setGeometry(0, 0, 400, 300);
@@ -83,6 +85,28 @@ protected:
     bool knowsReport = true;
     int selections = 0;
     std::string opened;
+    platform::IBrowserClientServices* browserClient = nullptr;
+};
+
+// A streaming instance's browser client that keeps the mails it is handed.
+class MailingClient final : public platform::IBrowserClientServices {
+public:
+    bool HasRemoteControl() const override { return remoteControl; }
+    bool UseBrowserClientIO() const override { return true; }
+    bool IsStreamingOnly() const override { return false; }
+    bool HandleOpenUrl(const std::string&) override { return remoteControl; }
+    bool HandleMailTo(const std::string& mailtoUrl, const std::string& body) override {
+        if (!remoteControl) {
+            return false;
+        }
+        mails.emplace_back(mailtoUrl, body);
+        return true;
+    }
+    void ProcessUploadFromClient(std::vector<std::string>, FileSelected) override {}
+    void ProcessDownloadToClient(const std::string&, std::vector<std::uint8_t>) override {}
+
+    bool remoteControl = false;
+    std::vector<std::pair<std::string, std::string>> mails;
 };
 
 TEST_F(WorkcardViewUiTest, ChoosingACardAppliesItAndTheEmptyEntryClearsTheChoice) {
@@ -125,6 +149,31 @@ TEST_F(WorkcardViewUiTest, TheMailPutsTheBodyOnTheClipboardAndEscapesTheRecipien
         opened,
         "mailto:a@b.de%3Fcc%3Dx@y.de?Subject=Check%20pumps%20done&Body=---%20Please%20paste%20body%20from%20"
         "clipboard%20---");
+}
+
+TEST_F(WorkcardViewUiTest, TheMailGoesToTheBrowserClientHoldingRemoteControlWithItsBody) {
+    const std::string body = "Hello,\nTag P-101: State open -> closed";
+    const std::string mailto = "mailto:a@b.de%3Fcc%3Dx@y.de?Subject=Check%20pumps%20done";
+    MailingClient client;
+    browserClient = &client;
+    Choose(1);
+    // Connected clients without remote control: the local user pastes the body into the desktop's mail.
+    platform::Clipboard::ToClipboard("before");
+    QTest::mouseClick(panel->MailButton(), Qt::LeftButton);
+    EXPECT_TRUE(client.mails.empty());
+    EXPECT_EQ(platform::Clipboard::FromClipboard(), body);
+    EXPECT_TRUE(opened.starts_with(mailto + "&Body=")) << opened;
+
+    // The controlling client gets address, subject and body; nothing opens here, the clipboard stays.
+    client.remoteControl = true;
+    opened.clear();
+    platform::Clipboard::ToClipboard("before");
+    QTest::mouseClick(panel->MailButton(), Qt::LeftButton);
+    ASSERT_EQ(client.mails.size(), 1U);
+    EXPECT_TRUE(client.mails[0].first.starts_with(mailto)) << client.mails[0].first;
+    EXPECT_EQ(client.mails[0].second, body);
+    EXPECT_TRUE(opened.empty()) << opened;
+    EXPECT_EQ(platform::Clipboard::FromClipboard(), "before");
 }
 
 }  // namespace

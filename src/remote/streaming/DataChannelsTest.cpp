@@ -3,6 +3,7 @@
 #include "core/json/OrderedJson.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/streaming/DataChannels.h"
+#include "remote/streaming/RecordingDataChannel.h"
 
 namespace qzr::remote::streaming {
 namespace {
@@ -13,33 +14,6 @@ public:
     void Warning(const std::string& message) override { Lines.push_back(message); }
     void Error(const std::string& message) override { Lines.push_back(message); }
     std::vector<std::string> Lines;
-};
-
-// A channel that keeps what is sent on it.
-class RecordingChannel final : public IDataChannelTransport {
-public:
-    explicit RecordingChannel(std::string label) : _label(std::move(label)) {}
-    std::string Label() const override { return _label; }
-    void SendText(const std::string& text) override { Sent.push_back(text); }
-    void Close() override { Closed = true; }
-    void SetHandlers(Handlers handlers) override { Events = std::move(handlers); }
-
-    template <class T>
-    std::vector<T> Messages(const signalling::SignalingLog& log) const {
-        std::vector<T> messages;
-        for (const auto& text : Sent) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-            messages.push_back(DeserializeMessage<T>(*DeserializeMessageContainer({bytes, text.size()}, log), log));
-        }
-        return messages;
-    }
-
-    std::vector<std::string> Sent;
-    Handlers Events;
-    bool Closed = false;
-
-private:
-    std::string _label;
 };
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {

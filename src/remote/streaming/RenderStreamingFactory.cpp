@@ -244,7 +244,7 @@ void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::
     PeerChannels& peer = found->second;
     RenderStreamingConnectionInfo& connection = manager->GetConnection(connectionId);
     if (label == BackLinkChannel.Label) {
-        connection.HasBackLink = true;
+        connection.BackLink = peer.Channels->BackLink();
     } else if (label == CommandChannel.Label) {
         connection.HasCommandChannel = true;
     } else if (label == InputChannel.Label && !peer.Input) {

@@ -1,10 +1,12 @@
 #include "remote/streaming/RenderStreamingManager.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/text/Format.h"
 #include "core/time/Time.h"
 #include "remote/signalling/SignalingLog.h"
+#include "remote/streaming/DataChannels.h"
 
 namespace qzr::remote::streaming {
 
@@ -57,6 +59,80 @@ void RenderStreamingManager::Stop() {
 bool RenderStreamingManager::HasRemoteControl() const {
     return std::any_of(_connections.begin(), _connections.end(),
                        [](const auto& connection) { return connection->AllowRemoteControl(); });
+}
+
+RemoteBackLink* RenderStreamingManager::ControllingBackLink() const {
+    for (const auto& connection : _connections) {
+        if (connection->AllowRemoteControl()) {
+            return connection->BackLink.get();
+        }
+    }
+    return nullptr;
+}
+
+bool RenderStreamingManager::HandleOpenUrl(const std::string& url) {
+    if (!HasRemoteControl()) {
+        return false;
+    }
+    RemoteBackLink* backLink = ControllingBackLink();
+    if (backLink == nullptr || !backLink->TrySendOpenUrlMessage(url)) {
+        // The client's browser opens web and mail links only; a link on this machine stays here
+        // rather than opening where nobody sees it.
+        _log.Warning(url + " was not sent to the browser client");
+    }
+    return true;
+}
+
+bool RenderStreamingManager::HandleMailTo(const std::string& mailtoUrl, const std::string& body) {
+    if (!HasRemoteControl()) {
+        return false;
+    }
+    RemoteBackLink* backLink = ControllingBackLink();
+    if (backLink == nullptr) {
+        _log.Warning("The browser client holding remote control has no back link; the mail was not sent");
+    } else if (mailtoUrl.size() < 7 || !std::equal(mailtoUrl.begin(), mailtoUrl.begin() + 7, "mailto:",
+                                                   [](char a, char b) { return std::tolower(a) == b; })) {
+        _log.Warning(mailtoUrl + " is no mail link; it was not sent to the browser client");
+    } else {
+        backLink->TrySendMailtoMessage(mailtoUrl, body);
+    }
+    return true;
+}
+
+void RenderStreamingManager::ProcessUploadFromClient(std::vector<std::string> extensions,
+                                                     FileSelected onFileSelected) {
+    RemoteBackLink* backLink = ControllingBackLink();
+    if (backLink == nullptr) {
+        return;
+    }
+    if (_config && _config->BlockClientUploads) {
+        const std::string message = "Uploads from browser clients are not allowed";
+        if (_collaborators.ShowError) {
+            _collaborators.ShowError(message, "Error");
+        }
+        if (onFileSelected) {
+            onFileSelected(std::nullopt, std::nullopt, message);
+        }
+        return;
+    }
+    backLink->SendUploadRequestMessage(std::move(extensions), std::move(onFileSelected));
+}
+
+void RenderStreamingManager::ProcessDownloadToClient(const std::string& fileName, std::vector<std::uint8_t> data) {
+    RemoteBackLink* backLink = ControllingBackLink();
+    if (backLink == nullptr) {
+        return;
+    }
+    if (_config && _config->BlockClientDownloads) {
+        if (_collaborators.ShowError) {
+            _collaborators.ShowError("Downloads to browser clients are not allowed", "Error");
+        }
+        return;
+    }
+    ClientDownload download;
+    download.FileName = fileName;
+    download.Data = std::move(data);
+    backLink->SendDownloadMessage(download);
 }
 
 void RenderStreamingManager::SetConfig(ConfigPtr config) {

@@ -12,6 +12,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
+#include "platform/IBrowserClientServices.h"
 #include "remote/signalling/RenderStreamingConfig.h"
 
 namespace qzr::remote::signalling {
@@ -21,6 +22,7 @@ class SignalingLog;
 namespace qzr::remote::streaming {
 
 class RenderStreamingManager;
+class RemoteBackLink;
 struct RemoteKeyEventArgs;
 struct ReInitButtonClickEventArgs;
 
@@ -37,10 +39,12 @@ public:
     bool HasRemoteInput() const { return _hasRemoteInput; }
     // Attaching takes remote control by default for the session's first connection; detaching clears it.
     void SetRemoteInput(bool attached);
-    bool HasBackLink = false;
+    // None until the client's back link is open.
+    std::shared_ptr<RemoteBackLink> BackLink;
+    bool HasBackLink() const { return static_cast<bool>(BackLink); }
     bool HasCommandChannel = false;
     // The remote input, the back link and the command channel are all there.
-    bool IsConnected() const { return _hasRemoteInput && HasBackLink && HasCommandChannel; }
+    bool IsConnected() const { return _hasRemoteInput && HasBackLink() && HasCommandChannel; }
     // False without a remote input; writing without one is ignored. A change tells the manager.
     bool AllowRemoteControl() const { return _hasRemoteInput && _allowRemoteControl; }
     void SetAllowRemoteControl(bool allow);
@@ -53,7 +57,7 @@ private:
     bool _remoteControlDefault = false;
 };
 
-class RenderStreamingManager {
+class RenderStreamingManager final : public platform::IBrowserClientServices {
 public:
     using ConfigPtr = std::shared_ptr<const signalling::RenderStreamingConfig>;
     struct Collaborators {
@@ -63,10 +67,12 @@ public:
         std::function<void(const std::string&, bool, double)> ShowStatus;
         // The instance information's clock (lock times, idle time); none: the system clock.
         signalling::RenderStreamingInfo::Clock InfoClock;
+        // An error message box (text, title) with one OK button.
+        std::function<void(const std::string&, const std::string&)> ShowError;
     };
 
     RenderStreamingManager(const signalling::SignalingLog& log, Collaborators collaborators);
-    ~RenderStreamingManager();
+    ~RenderStreamingManager() override;
     RenderStreamingManager(const RenderStreamingManager&) = delete;
     RenderStreamingManager& operator=(const RenderStreamingManager&) = delete;
 
@@ -83,9 +89,9 @@ public:
     const std::vector<std::shared_ptr<RenderStreamingConnectionInfo>>& ConnectionIds() const {
         return _connections;
     }
-    bool UseBrowserClientIO() const { return _info.IsInUse(); }
-    bool IsStreamingOnly() const { return _config && _config->AutoConnect; }
-    bool HasRemoteControl() const;
+    bool UseBrowserClientIO() const override { return _info.IsInUse(); }
+    bool IsStreamingOnly() const override { return _config && _config->AutoConnect; }
+    bool HasRemoteControl() const override;
     const ConfigPtr& Config() const { return _config; }
     // Refused (with a warning) while a client is connected; the same configuration again does nothing.
     void SetConfig(ConfigPtr config);
@@ -104,6 +110,14 @@ public:
     void ForceResizeApp(const ReInitButtonClickEventArgs& eventArgs) { ResizeApp.Invoke(eventArgs); }
     // The local user takes control back.
     void ForceLocalInput();
+    // The browser-client services go to the controlling connection (the first that holds remote control)
+    // over its back link; without one they decline. Only web and mail links are sent to a client.
+    bool HandleOpenUrl(const std::string& url) override;
+    bool HandleMailTo(const std::string& mailtoUrl, const std::string& body) override;
+    // With uploads blocked the user sees why and the callback gets the error (once, after the box).
+    void ProcessUploadFromClient(std::vector<std::string> extensions, FileSelected onFileSelected) override;
+    void ProcessDownloadToClient(const std::string& fileName, std::vector<std::uint8_t> data) override;
+
     // An empty or missing id unlocks; a lock lasts 40 s unless renewed.
     void SetLockForClient(const std::optional<std::string>& streamingClientId);
 
@@ -118,6 +132,8 @@ public:
 private:
     void SetStreamingActive(bool active, bool remoteControl);
     RenderStreamingConnectionInfo* Find(const std::string& id) const;
+    // The back link of the first connection holding remote control; none without one.
+    RemoteBackLink* ControllingBackLink() const;
     core::Routine Terminate();
     core::Routine WatchBlockedStatus();
 

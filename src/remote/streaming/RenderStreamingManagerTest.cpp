@@ -10,6 +10,8 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "remote/signalling/SignalingLog.h"
+#include "remote/streaming/DataChannels.h"
+#include "remote/streaming/RecordingDataChannel.h"
 #include "testing/core/FrameDriver.h"
 
 namespace qzr::remote::streaming {
@@ -35,6 +37,9 @@ protected:
             status.push_back((isError ? "error: " : "") + text);
         };
         // The lock's clock goes with the frames'.
+        collaborators.ShowError = [this](const std::string& text, const std::string& title) {
+            errors.push_back(title + ": " + text);
+        };
         collaborators.InfoClock = [this] {
             return std::chrono::system_clock::time_point{} +
                    std::chrono::milliseconds(static_cast<std::int64_t>(frames.Clock().Now() * 1000.0));
@@ -58,6 +63,13 @@ protected:
         return connection;
     }
 
+    // The connection's back link, open, on a channel that keeps what is sent.
+    std::shared_ptr<RecordingChannel> OpenBackLink(RenderStreamingConnectionInfo& connection) {
+        auto channel = std::make_shared<RecordingChannel>("backlink");
+        connection.BackLink = std::make_shared<RemoteBackLink>(channel, log);
+        return channel;
+    }
+
     std::vector<std::string> Controlling() const {
         std::vector<std::string> ids;
         for (const auto& connection : manager->ConnectionIds()) {
@@ -74,6 +86,7 @@ protected:
     signalling::SignalingLog log;
     int closed = 0;
     std::vector<std::string> status;
+    std::vector<std::string> errors;
     std::vector<std::pair<bool, bool>> activity;
     std::unique_ptr<RenderStreamingManager> manager;
 };
@@ -215,6 +228,86 @@ TEST_F(RenderStreamingManagerTest, AnEmptyIdUnlocksAndALockAskedForWithoutSignal
     EXPECT_EQ(manager->Info().ClientId, "client-abcdefghij");
     manager->SetSignalingStatus(false);
     EXPECT_FALSE(manager->Info().HasSignalingConnection);
+}
+
+TEST_F(RenderStreamingManagerTest, LinksMailsAndFilesGoToTheBackLinkOfTheClientHoldingRemoteControl) {
+    Configure(true, false);
+    RenderStreamingConnectionInfo& first = manager->GetConnection("a");
+    RenderStreamingConnectionInfo& second = manager->GetConnection("b");
+    const auto firstSent = OpenBackLink(first);
+    const auto secondSent = OpenBackLink(second);
+    platform::IBrowserClientServices& client = *manager;
+
+    // Connected, but nobody controls yet: the desktop opens them.
+    EXPECT_FALSE(client.HandleOpenUrl("https://plant.example/tag/P-101"));
+    EXPECT_FALSE(client.HandleMailTo("mailto:a@b.de", "body"));
+
+    first.SetRemoteInput(true);
+    second.SetRemoteInput(true);
+    EXPECT_TRUE(client.HandleOpenUrl("https://plant.example/tag/P-101"));
+    const auto opened = firstSent->Messages<OpenBrowserWindowRemoteMessage>(log);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0].Url, "https://plant.example/tag/P-101");
+    EXPECT_TRUE(secondSent->Sent.empty());
+
+    // Control moves: the mail follows it.
+    manager->HandOverRemoteControl("b");
+    firstSent->Sent.clear();
+    EXPECT_TRUE(client.HandleMailTo("mailto:a@b.de?Subject=Done", "Tag P-101: State open -> closed"));
+    const auto mails = secondSent->Messages<OpenMailToRemoteMessage>(log);
+    ASSERT_EQ(mails.size(), 1U);
+    EXPECT_EQ(mails[0].MailtoUrl, "mailto:a@b.de?Subject=Done");
+    EXPECT_EQ(mails[0].Body, "Tag P-101: State open -> closed");
+    EXPECT_TRUE(firstSent->Sent.empty());
+
+    // Taken by the client's side but never sent: links the browser must not open, and a mail that is none.
+    secondSent->Sent.clear();
+    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)"}) {
+        EXPECT_TRUE(client.HandleOpenUrl(url)) << url;
+    }
+    EXPECT_TRUE(client.HandleMailTo("https://plant.example", "body"));
+    EXPECT_TRUE(secondSent->Sent.empty());
+
+    client.ProcessDownloadToClient("report.csv", {'a', ';', 'b'});
+    const auto files = secondSent->Messages<StreamingClientDownloadMessage>(log);
+    ASSERT_EQ(files.size(), 1U);
+    EXPECT_EQ(files[0].FileName, "report.csv");
+    EXPECT_EQ(files[0].MimeType, "text/csv");
+    ASSERT_TRUE(files[0].Data.has_value());
+    EXPECT_EQ(files[0].Data->Bytes, (std::vector<std::uint8_t>{'a', ';', 'b'}));
+
+    secondSent->Sent.clear();
+    client.ProcessUploadFromClient({".xlsx"}, [](auto, auto, auto) {});
+    const auto requests = secondSent->Messages<OpenFileRemoteMessage>(log);
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0].Extensions, (std::vector<std::string>{".xlsx"}));
+
+    // The local user takes control back: the desktop again.
+    manager->ForceLocalInput();
+    EXPECT_FALSE(client.HandleOpenUrl("https://plant.example"));
+    EXPECT_FALSE(client.HandleMailTo("mailto:a@b.de", "body"));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RenderStreamingManagerTest, BlockedTransfersTellTheUserAndSendNothing) {
+    auto config = std::make_shared<RenderStreamingConfig>();
+    config->BlockClientUploads = true;
+    config->BlockClientDownloads = true;
+    manager->SetConfig(config);
+    RenderStreamingConnectionInfo& connection = Connect("a");
+    const auto sent = OpenBackLink(connection);
+
+    std::vector<std::string> calls;
+    manager->ProcessUploadFromClient({".csv"}, [&](auto name, auto data, auto error) {
+        calls.push_back(std::string(name ? "name " : "") + (data ? "data " : "") + error.value_or(""));
+        // The box was asked for before the callback runs.
+        EXPECT_EQ(errors.size(), 1U);
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"Uploads from browser clients are not allowed"}));
+    manager->ProcessDownloadToClient("report.csv", {'x'});
+    EXPECT_EQ(errors, (std::vector<std::string>{"Error: Uploads from browser clients are not allowed",
+                                                "Error: Downloads to browser clients are not allowed"}));
+    EXPECT_TRUE(sent->Sent.empty());
 }
 
 }  // namespace

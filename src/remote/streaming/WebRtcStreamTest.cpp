@@ -19,6 +19,7 @@
 #include "remote/signalling/SignalingLog.h"
 #include "remote/streaming/DataChannels.h"
 #include "remote/streaming/RemoteInput.h"
+#include "remote/streaming/RenderStreamingManager.h"
 #include "remote/streaming/StreamingTestSupport.h"
 #include "remote/streaming/WebRtcStream.h"
 
@@ -189,6 +190,40 @@ TEST(WebRtcStreamTest, TheClientsPointerDragDrivesTheViewsInputAndItsCommandIsAn
     EXPECT_EQ(core::OrderedJson::parse(*response.Json)["ResultData"], "ok");
     input.reset();
     RemoteInput::Destroy();
+}
+
+TEST(WebRtcStreamTest, TheControllingClientReceivesTheMailOverItsBackLink) {
+    signalling::SignalingLog log;
+    MainThreadQueue mainThread;
+    auto connection = ConnectionDataChannels::Create(
+        [&](std::function<void()> call) { mainThread.Post(std::move(call)); }, log, {});
+    RenderStreamingManager manager(log, {});
+    WebRtcStream stream({.Width = 320, .Height = 240, .FramesPerSecond = 30, .BitrateKbps = 500, .StunServer = {}});
+    stream.OnDataChannel = [&](std::shared_ptr<IDataChannelTransport> channel) { connection->Attach(channel); };
+    std::string error;
+    ASSERT_TRUE(stream.Start(error)) << error;
+    ReceivingPeer peer;
+    peer.OnChannelEvent = [&] { mainThread.Post([] {}); };
+    peer.CreateChannels();
+    Connect(stream, peer);
+    ASSERT_TRUE(mainThread.RunUntil([&] { return peer.OpenChannels == 3 && connection->BackLink(); }));
+
+    RenderStreamingConnectionInfo& record = manager.GetConnection("browser");
+    record.BackLink = connection->BackLink();
+    platform::IBrowserClientServices& client = manager;
+    EXPECT_FALSE(client.HandleMailTo("mailto:ops@plant.example", "body"));
+    record.SetRemoteInput(true);
+    const std::string body = "Pump P-101: State open -> closed\nValve V-7: checked";
+    ASSERT_TRUE(client.HandleMailTo("mailto:ops@plant.example?Subject=Check%20pumps%20done", body));
+    ASSERT_TRUE(mainThread.RunUntil([&] { return !peer.Received().empty(); }));
+    const std::string text = peer.Received()[0];
+    const auto container =
+        DeserializeMessageContainer({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
+    ASSERT_TRUE(container);
+    const auto mail = DeserializeMessage<OpenMailToRemoteMessage>(*container, log);
+    EXPECT_EQ(mail.MailtoUrl, "mailto:ops@plant.example?Subject=Check%20pumps%20done");
+    EXPECT_EQ(mail.Body, body);
+    manager.Stop();
 }
 
 TEST(WebRtcStreamTest, BadInputIsRefused) {

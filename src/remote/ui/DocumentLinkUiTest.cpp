@@ -226,6 +226,31 @@ TEST_F(DocumentLinkUiTest, ADocumentOfTheWorkflowServerOpensInItsTabThroughTheSi
     core::InstanceLocator::UnregisterInstance<workflow::WorkflowDataAccess>(&client);
 }
 
+TEST_F(DocumentLinkUiTest, AnUploadTheServerRefusesOrAnswersWithoutResultsStillReachesItsTicket) {
+    // The server fails with an error status, or answers with something that is no list of results.
+    for (const std::string fault : {"status", "garbage"}) {
+        SCOPED_TRACE(fault);
+        qzr::testing::TempFolder folder("qzr-upload-");
+        qzr::testing::ReadyProcess server({"/usr/bin/python3", QT_TESTCASE_SOURCEDIR "/workflow/WorkflowStandIn.py",
+                                           (folder.Path() / "record.jsonl").string(), "--upload-fault", fault});
+        ASSERT_FALSE(server.Ports().empty());
+        const std::string address = "http://127.0.0.1:" + std::to_string(server.Ports()[0]);
+        workflow::WorkflowDataAccess::SetTavConnection(address);
+        platform::AuthenticationManager manager{nullptr};
+        const auto domain = manager.InitEntry(address);
+        platform::SetHeader(domain->Headers(), "Authorization", "Bearer signed-in");
+        domain->SetAuthIsPending(false);
+        platform::FileDownloaderFactory downloaders{nullptr, nullptr, &manager};
+        workflow::WorkflowDataAccess client(&downloaders);
+
+        auto target = std::make_shared<UploadTarget>();
+        target->results.resize(1);  // stale results the failed upload must clear
+        client.UploadDocument(target, "inspection notes.txt", Bytes("flange F-12 tightened"));
+        ASSERT_TRUE(shell::testing::FramesUntil(host, [&] { return target->done; }));
+        EXPECT_TRUE(target->results.empty());
+    }
+}
+
 TEST_F(DocumentLinkUiTest, ThePictureViewerFitsThePictureToItsWidthAndTheTextViewerIndentsJson) {
     server.files["pic"] = Png(200, 100);
     server.files["json"] = Bytes(R"({"a":[1,2]})");

@@ -313,8 +313,14 @@ void WorkflowDataAccess::UploadDocument(std::shared_ptr<IWorkflowUploadTarget> t
     for (auto& file : path->HttpRequestOptions->FormData->Files) {
         file.second = content;
     }
-    Send(path, [path](const platform::IFileDownloader& d) {
-        const auto results = ReadAnswer<std::vector<UploadResultDto>>(d);
+    // Every end of the request reaches the ticket: a failed upload reports no results, so nobody waits for ever.
+    Send(path, [path, fileName](const platform::IFileDownloader& d) {
+        std::vector<UploadResultDto> results;
+        try {
+            results = ReadAnswer<std::vector<UploadResultDto>>(d);
+        } catch (const std::exception& error) {
+            core::Logger().LogError("The upload of " + fileName + " to " + d.Url() + " failed: " + error.what());
+        }
         const auto* target = dynamic_cast<const UploadTarget*>(path->WorkflowTarget.get());
         if (auto owner = target ? target->Ticket.lock() : nullptr) {
             owner->OnUploadFinished(*path, results);

@@ -1,7 +1,7 @@
 """A loopback stand-in for the workflow (ticket) server, written from the server's requests and records
 alone. Run with /usr/bin/python3 (python3-aiohttp).
 
-    WorkflowStandIn.py RECORD_FILE [--issuer URL] [--related 1,7] [--tickets N]
+    WorkflowStandIn.py RECORD_FILE [--issuer URL] [--related 1,7] [--tickets N] [--upload-fault status|garbage]
 
 It binds one port on 127.0.0.1 and prints "ready <port>" once it listens. Everything lives under /api/:
 the reference data (ticketviews, organizations, accounts, templates, codelists, folders), the tickets with
@@ -222,6 +222,10 @@ class Server:
 
     async def upload(self, request):
         folder = int(request.match_info["folder"])
+        if self.args.upload_fault == "status":
+            return web.Response(status=500, text="disk full")
+        if self.args.upload_fault == "garbage":
+            return web.Response(status=200, text="<html>maintenance</html>", content_type="text/html")
         results = []
         reader = await request.multipart()
         async for part in reader:
@@ -300,6 +304,7 @@ def main():
     parser.add_argument("--issuer", default="")
     parser.add_argument("--related", default="1")
     parser.add_argument("--tickets", type=int, default=0)
+    parser.add_argument("--upload-fault", choices=["", "status", "garbage"], default="")
     args = parser.parse_args()
     server = Server(args)
     app = web.Application(middlewares=[server.gate], client_max_size=64 * 1024 * 1024)

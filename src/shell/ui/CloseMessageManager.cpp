@@ -9,6 +9,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "platform/IBrowserClientServices.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/localization/ScriptLocalization.h"
 
@@ -170,6 +171,10 @@ core::Routine CloseMessageManager::Run(core::OwnerToken owner, bool toStartScree
             }
             skip = skip || args->SkipDefaultMessage;
         }
+    }
+    // An instance that only serves browser clients has no local user to ask.
+    if (const auto* client = core::InstanceLocator::Resolve<platform::IBrowserClientServices>()) {
+        skip = skip || client->IsStreamingOnly();
     }
     if (!skip) {
         auto answer = std::make_shared<std::optional<platform::MessageBoxResult>>();

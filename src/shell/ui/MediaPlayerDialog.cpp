@@ -121,10 +121,20 @@ void MediaPlayerDialog::done(int result) {
 
 // --- HelpMedia --------------------------------------------------------------------------------------------
 
-HelpMedia::HelpMedia(QWidget* control, HelpMediaType type, QImage image, QString clip)
-    : QObject(control), Type(type), HelpImage(std::move(image)), Video(std::move(clip)), _control(control) {
+HelpMedia::HelpMedia(QWidget* control, HelpMediaType type, QImage image, QString clip, QWidget* background,
+                     QWidget* toggleBackground)
+    : QObject(control),
+      Type(type),
+      HelpImage(std::move(image)),
+      Video(std::move(clip)),
+      _control(control),
+      _background(background != nullptr ? background : control),
+      _toggleBackground(toggleBackground) {
     setObjectName("HelpMedia");
-    _originalStyle = control->styleSheet();
+    _originalStyle = _background->styleSheet();
+    if (_toggleBackground != nullptr) {
+        _toggleOriginalStyle = _toggleBackground->styleSheet();
+    }
     control->installEventFilter(this);
     _token = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
@@ -143,19 +153,23 @@ HelpMedia::~HelpMedia() {
 
 void HelpMedia::OnModeChange(bool active) {
     _active = active;
-    if (_control == nullptr) {
-        return;
+    const QColor colour =
+        QColor::fromRgbF(HelpModeColor[0], HelpModeColor[1], HelpModeColor[2], HelpModeColor[3]);
+    const QString highlight = QString("\nbackground-color: rgba(%1, %2, %3, %4);")
+                                  .arg(colour.red())
+                                  .arg(colour.green())
+                                  .arg(colour.blue())
+                                  .arg(colour.alpha());
+    for (const auto& [widget, original] :
+         {std::pair{_background.data(), &_originalStyle}, {_toggleBackground.data(), &_toggleOriginalStyle}}) {
+        if (widget != nullptr) {
+            widget->setStyleSheet(active ? *original + highlight : *original);
+        }
     }
     if (active) {
-        const QColor colour =
-            QColor::fromRgbF(HelpModeColor[0], HelpModeColor[1], HelpModeColor[2], HelpModeColor[3]);
-        _control->setStyleSheet(_originalStyle + QString("\nbackground-color: rgba(%1, %2, %3, %4);")
-                                                     .arg(colour.red())
-                                                     .arg(colour.green())
-                                                     .arg(colour.blue())
-                                                     .arg(colour.alpha()));
+        emit OnHelpModeEnabled();
     } else {
-        _control->setStyleSheet(_originalStyle);
+        emit OnHelpModeDisabled();
     }
 }
 

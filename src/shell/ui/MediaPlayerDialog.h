@@ -69,8 +69,11 @@ public:
     enum class HelpMediaType { Video = 0, Image = 1 };
     static constexpr float HelpModeColor[4] = {0.14F, 0.14F, 0.5F, 0.8F};
 
-    // Attached to `control` (which owns it); `clip` is a video file for Video.
-    HelpMedia(QWidget* control, HelpMediaType type, QImage image, QString clip);
+    // Attached to `control` (which owns it); `clip` is a video file for Video. `background` (the control
+    // itself when none) is highlighted in help mode, and `toggleBackground` as well when given (a
+    // toggle's separate indicator).
+    HelpMedia(QWidget* control, HelpMediaType type, QImage image, QString clip, QWidget* background = nullptr,
+              QWidget* toggleBackground = nullptr);
     ~HelpMedia() override;
 
     HelpMediaType Type;
@@ -82,13 +85,22 @@ public:
     void OpenDialog();
     // The dialog the last click opened, while it is open.
     MediaPlayerDialog* OpenedDialog() const { return _opened.data(); }
+    QWidget* BackgroundImage() const { return _background.data(); }
+    QWidget* ToggleBackground() const { return _toggleBackground.data(); }
+
+signals:
+    void OnHelpModeEnabled();
+    void OnHelpModeDisabled();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> _control;
+    QPointer<QWidget> _background;
+    QPointer<QWidget> _toggleBackground;
     QString _originalStyle;
+    QString _toggleOriginalStyle;
     bool _active = false;
     QPointer<MediaPlayerDialog> _opened;
     std::uint64_t _token = 0;

@@ -130,5 +130,32 @@ TEST_F(MediaPlayerDialogUiTest, InHelpModeAControlIsHighlightedAndAClickShowsIts
     EXPECT_EQ(pressed, 1);
 }
 
+TEST_F(MediaPlayerDialogUiTest, AToggleIsHighlightedWithItsIndicatorAndBothGetTheirOwnLookBack) {
+    auto* toggle = new QPushButton("Lock X", &window);
+    toggle->setCheckable(true);
+    auto* indicator = new QLabel(&window);
+    indicator->setStyleSheet("border: 1px solid gray;");
+    toggle->show();
+    indicator->show();
+    auto* help = new HelpMedia(toggle, HelpMedia::HelpMediaType::Image, QImage(10, 10, QImage::Format_RGB32),
+                               {}, nullptr, indicator);
+    EXPECT_EQ(help->BackgroundImage(), toggle);
+    int enabled = 0;
+    int disabled = 0;
+    QObject::connect(help, &HelpMedia::OnHelpModeEnabled, [&] { ++enabled; });
+    QObject::connect(help, &HelpMedia::OnHelpModeDisabled, [&] { ++disabled; });
+
+    state.Set(core::ConfigKey::HelpMode, true);
+    EXPECT_EQ(enabled, 1);
+    for (QWidget* widget : {static_cast<QWidget*>(toggle), static_cast<QWidget*>(indicator)}) {
+        EXPECT_TRUE(widget->styleSheet().contains("background-color: rgba(36, 36, 128, 204)"))
+            << widget->styleSheet().toStdString();
+    }
+    state.Set(core::ConfigKey::HelpMode, false);
+    EXPECT_EQ(disabled, 1);
+    EXPECT_EQ(toggle->styleSheet(), "");
+    EXPECT_EQ(indicator->styleSheet(), "border: 1px solid gray;");
+}
+
 }  // namespace
 }  // namespace qzr::shell

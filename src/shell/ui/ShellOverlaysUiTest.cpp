@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/IBrowserClientServices.h"
 #include "engine/scene/SceneObject.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/CloseMessageManager.h"
@@ -223,6 +225,36 @@ TEST_F(QuitTest, TheQuestionDecidesNoKeepsTheProgramYesQuitsAfterTheLastWork) {
     EXPECT_EQ(log, (std::vector<std::string>{"saving", "saved"}));
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(manager->HandleWantsToQuit()) << "once decided, the platform's quit goes through";
+}
+
+// A render-streaming instance: only its streaming-only flag matters here.
+class StreamingInstance final : public platform::IBrowserClientServices {
+public:
+    bool HasRemoteControl() const override { return false; }
+    bool UseBrowserClientIO() const override { return false; }
+    bool IsStreamingOnly() const override { return streamingOnly; }
+    bool HandleOpenUrl(const std::string&) override { return false; }
+    bool HandleMailTo(const std::string&, const std::string&) override { return false; }
+    void ProcessUploadFromClient(std::vector<std::string>, FileSelected) override {}
+    void ProcessDownloadToClient(const std::string&, std::vector<std::uint8_t>) override {}
+    bool streamingOnly = false;
+};
+
+TEST_F(QuitTest, AStreamingOnlyInstanceQuitsWithoutAskingAndOneWithALocalUserAsks) {
+    StreamingInstance instance;
+    core::InstanceLocator::RegisterInstance<platform::IBrowserClientServices>(&instance, false);
+    EXPECT_FALSE(manager->HandleWantsToQuit());
+    host.Frame();
+    ASSERT_NE(Button("NoButton"), nullptr) << "a streaming instance with a local user asks";
+    QTest::mouseClick(Button("NoButton"), Qt::LeftButton);
+    ASSERT_TRUE(FramesUntil(host, [&] { return !manager->QuestionRunning(); }));
+    EXPECT_EQ(quits, 0);
+
+    instance.streamingOnly = true;
+    manager->HandleWantsToQuit();
+    ASSERT_TRUE(FramesUntil(host, [&] { return quits == 1; }));
+    EXPECT_EQ(Button("NoButton"), nullptr);
+    core::InstanceLocator::UnregisterInstance<platform::IBrowserClientServices>(&instance);
 }
 
 TEST_F(QuitTest, SubscribersMayAbortOrAnswerForTheUserOneAfterAnother) {

@@ -325,6 +325,9 @@ bool SketchPipingGroup::AddItems(const std::vector<items::SketchItem*>& moved) {
         return false;
     }
     const routing::RoutingContainerChanges changes = _system->Container().MoveToGroup(elements, _data);
+    if (!changes.IsValid()) {
+        return false;  // all of them were in the run already, or a fitting whose pipes are elsewhere
+    }
     _system->ApplyChanges(changes, false);
     return true;
 }

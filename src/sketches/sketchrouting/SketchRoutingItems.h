@@ -157,7 +157,7 @@ public:
     deleters::ISketchItemDeleter* MakeDeleter() const override;
     // Pipes and fittings (nodes and sections of the same system) join this run in the routing model; their
     // items follow into this container as the system applies the move. Other items are passed over. No
-    // undo step is recorded here. False when nothing could be moved.
+    // undo step is recorded here. False when nothing moved (a fitting joins only with a pipe of the run).
     bool AddItems(const std::vector<items::SketchItem*>& moved);
 
 protected:

@@ -619,28 +619,30 @@ void SketchTreeController::Reparent(ISketchTreeNode& newParent, const std::vecto
             dragged.push_back(itemNode->SketchItem());
         }
     }
+    std::vector<items::SketchItem*> changed;
+    auto* folder = dynamic_cast<SketchContainerTreeFolder*>(&newParent);
+    items::SketchItemContainer* container = folder != nullptr ? folder->SketchContainer() : nullptr;
+    if (container != nullptr && container->Type == items::SketchItemType::PipingGroup) {
+        // A run takes pipes and fittings through its routing model; the step holds the run's system. The
+        // move goes first, on the items as the drag found them.
+        auto* run = dynamic_cast<sketchrouting::SketchPipingGroup*>(container);
+            if (run != nullptr && run->AddItems(dragged)) {
+            changed.push_back(run);
+        }
+        dragged.clear();
+    }
     if (interaction::Selection* selection = _views.Selection()) {
         selection->ClearSelection();
     }
-    std::vector<items::SketchItem*> changed;
-    auto* folder = dynamic_cast<SketchContainerTreeFolder*>(&newParent);
-    if (items::SketchItemContainer* container = folder != nullptr ? folder->SketchContainer() : nullptr) {
-        if (container->Type == items::SketchItemType::PipingGroup) {
-            // A run takes pipes and fittings through its routing model; the step holds the run's system.
-            auto* run = dynamic_cast<sketchrouting::SketchPipingGroup*>(container);
-            if (run != nullptr && run->AddItems(dragged)) {
-                changed.push_back(run);
-            }
-            dragged.clear();
-        }
+    if (container != nullptr) {
         for (items::SketchItem* item : dragged) {
             container->Add(*item);
             changed.push_back(item);
         }
     } else {
         for (items::SketchItem* item : dragged) {
-            if (items::SketchItemContainer* container = item->Container()) {
-                container->Remove(*item);
+            if (items::SketchItemContainer* own = item->Container()) {
+                own->Remove(*item);
             }
             changed.push_back(item);
         }

@@ -836,5 +836,30 @@ TEST(AnimationValueFields, DurationTexts) {
     }
 }
 
+// A drag steps the number in its own unit by the held keys' sensitivity.
+TEST(AnimationValueControls, ADragStepsTheDurationInItsUnit) {
+    struct Case {
+        const char* start;
+        double pixels;
+        bool control;
+        bool shift;
+        const char* value;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"5 s", 100, false, false, "6 s", 6},       {"5 s", 10, true, false, "5.01 s", 5.01},
+        {"5 s", -20, false, true, "3 s", 3},        {"5 s", 3, true, true, "8 s", 8},
+        {"2 min", 50, false, false, "2.5 min", 150}, {"5 s", -500, false, false, "5 s", 5},  // not to 0
+        {"0.002 s", -1, true, false, "0.001 s", 0.001},
+    };
+    for (const auto& c : cases) {
+        ValueSlider slider;
+        slider.OnSubmit(c.start, true);
+        slider.Drag(c.pixels, c.control, c.shift);
+        EXPECT_EQ(slider.Value(), c.value) << c.start << " " << c.pixels;
+        EXPECT_NEAR(slider.Seconds(), c.seconds, 1e-9) << c.start << " " << c.pixels;
+    }
+}
+
 }  // namespace
 }  // namespace qzr::tools::animation

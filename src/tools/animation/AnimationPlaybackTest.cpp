@@ -213,6 +213,91 @@ TEST_F(AnimationPlayback, ThePlayerPlaysPausesAndSeeks) {
     EXPECT_EQ(player.End(), core::TimeSpan::FromSeconds(60));  // nothing: a window of one minute
 }
 
+core::TimeSpan Seconds(double s) {
+    return core::TimeSpan::FromSeconds(s);
+}
+
+// Time stamps at 2 s and twice at 5 s (equal times keep the order they were made in).
+TEST_F(AnimationPlayback, PreviousAndNextWalkTheTimeStampsByTime) {
+    manager.CurrentConfiguration()->Timestamps["Flange"] = Seconds(5);
+    manager.CurrentConfiguration()->Timestamps["Start"] = Seconds(2);
+    manager.CurrentConfiguration()->Timestamps["Late"] = Seconds(5);
+    AnimationPlayerController player(manager);
+    ASSERT_EQ(player.Timestamps().size(), 3U);
+    EXPECT_EQ(player.Timestamps()[0].Name, "Start");
+    EXPECT_EQ(player.Timestamps()[1].Name, "Flange");
+    EXPECT_EQ(player.Timestamps()[2].Name, "Late");
+    struct Case {
+        double from;
+        bool next;
+        double to;
+        std::optional<std::size_t> selected;  // none: went to the window's start or end
+    };
+    const Case cases[] = {
+        {2, true, 5, 1},  {2, false, 0, std::nullopt}, {5, true, 20, std::nullopt},
+        {5, false, 2, 0}, {3, false, 2, 0},            {20, false, 5, 2},
+        {0, true, 2, 0},  {4.9, true, 5, 1},
+    };
+    for (const auto& c : cases) {
+        player.SetAnimationTime(Seconds(c.from));
+        c.next ? player.NextTimestamp() : player.PreviousTimestamp();
+        EXPECT_EQ(player.CurrentTime(), Seconds(c.to)) << c.from << (c.next ? " next" : " previous");
+        EXPECT_EQ(player.SelectedTimestamp(), c.selected) << c.from << (c.next ? " next" : " previous");
+    }
+    EXPECT_EQ(objects->colors.at(1), Rgba(128, 0, 128, 255));  // the instant of 5 s is shown
+    player.SelectTimestamp("Start");
+    EXPECT_EQ(player.CurrentTime(), Seconds(2));
+    player.SelectTimestamp("start");  // names are case-sensitive: nothing happens
+    EXPECT_EQ(player.CurrentTime(), Seconds(2));
+    EXPECT_EQ(player.SelectedTimestamp(), 0U);
+}
+
+TEST_F(AnimationPlayback, TheWindowZoomsReframesPagesAndResets) {
+    manager.CurrentConfiguration()->Timestamps["Late"] = Seconds(15);
+    AnimationPlayerController player(manager);
+    const auto window = [&player] { return std::pair(player.Start().TotalSeconds(), player.End().TotalSeconds()); };
+    player.ZoomIn();  // centred on 0 s would begin before zero: from zero
+    EXPECT_EQ(window(), std::pair(0.0, 10.0));
+    player.SetAnimationTime(Seconds(8));
+    player.ZoomIn();
+    EXPECT_EQ(window(), std::pair(5.5, 10.5));
+    player.ZoomOut();
+    EXPECT_EQ(window(), std::pair(3.0, 13.0));
+    EXPECT_EQ(player.Anchor(Seconds(8)), 0.5);
+    EXPECT_EQ(player.Anchor(Seconds(1)), std::nullopt);
+    EXPECT_DOUBLE_EQ(player.Progress(), 0.5);
+    player.SelectTimestamp("Late");  // outside the window: framed around it
+    EXPECT_EQ(window(), std::pair(10.0, 20.0));
+    player.ResetTimeScale();
+    EXPECT_EQ(window(), std::pair(0.0, 20.0));
+    EXPECT_EQ(player.CurrentTime(), Seconds(15));
+
+    // Playing past a zoomed window pages it forward by its length; the animation's end stays in view.
+    player.SetAnimationTime(Seconds(0));
+    player.ZoomIn();
+    player.ZoomIn();
+    EXPECT_EQ(window(), std::pair(0.0, 5.0));
+    player.PlayPausePressed();
+    RunFrames(clock, executor, 0.5, [&] { return player.CurrentTime() >= Seconds(6); });
+    EXPECT_EQ(window(), std::pair(5.0, 10.0));
+    EXPECT_TRUE(player.IsPlaying());
+    RunFrames(clock, executor, 0.5, [&] { return !player.IsPlaying(); });
+    EXPECT_EQ(window(), std::pair(15.0, 20.0));
+    EXPECT_DOUBLE_EQ(player.Progress(), 1.0);
+    // The start of a paged window centres the window on it.
+    player.SetAnimationTime(Seconds(17));
+    player.StartTime();
+    EXPECT_EQ(player.CurrentTime(), Seconds(15));
+    EXPECT_EQ(window(), std::pair(12.5, 17.5));
+
+    // Outside the animation's own range, resetting the window resets the player too.
+    player.SelectDateTime(Seconds(30));
+    EXPECT_EQ(window(), std::pair(27.5, 32.5));
+    player.ResetTimeScale();
+    EXPECT_EQ(window(), std::pair(0.0, 20.0));
+    EXPECT_EQ(player.CurrentTime(), Seconds(0));
+}
+
 TEST(AnimationPlayerText, TimesAndSpeeds) {
     const std::pair<std::int64_t, const char*> cases[] = {
         {5000, "00:05"},       {5500, "00:05.5"},        {5999, "00:05"},

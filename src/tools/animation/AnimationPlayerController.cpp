@@ -64,7 +64,18 @@ void AnimationPlayerController::ConfigurePlayer() {
     if (_end <= _start) {
         _end = _start + DefaultLength;
     }
+    _originalStart = _start;
+    _originalEnd = _end;
     _currentTime = _start;
+    _timestamps.clear();
+    _selectedTimestamp.reset();
+    if (configuration) {
+        for (const auto& [name, time] : configuration->Timestamps) {
+            _timestamps.push_back({name, time});
+        }
+        std::stable_sort(_timestamps.begin(), _timestamps.end(),
+                         [](const Timestamp& a, const Timestamp& b) { return a.Time < b.Time; });
+    }
     if (_beginType) {
         const auto option = GetDropdownOption(*_beginType);
         _playbackSpeed = option.Values[static_cast<std::size_t>(option.StartValue)];
@@ -117,6 +128,129 @@ void AnimationPlayerController::SetPlaybackSpeed(float speed) {
     }
 }
 
+void AnimationPlayerController::StartTime() {
+    SetAnimationTime(_start);
+    if (_start > _originalStart) {
+        ReframeTimeline((_end - _start).TotalSeconds());
+    }
+    _selectedTimestamp.reset();
+    Changed();
+}
+
+void AnimationPlayerController::EndTime() {
+    SetAnimationTime(_end);
+    _selectedTimestamp.reset();
+    Changed();
+}
+
+void AnimationPlayerController::ResetPlayer() {
+    if (_isPlaying) {
+        PlayPausePressed();
+    }
+    SetAnimationTime(_start);
+}
+
+void AnimationPlayerController::UpdateTimeScale(core::TimeSpan start, core::TimeSpan end) {
+    if (end <= start) {
+        return;
+    }
+    _start = start;
+    _end = end;
+    Changed();
+}
+
+void AnimationPlayerController::ReframeTimeline(double rangeSeconds) {
+    // A window shorter than a millisecond or longer than the time span's range is not framed.
+    if (!(rangeSeconds >= 0.001)) {
+        return;
+    }
+    const auto range = ToSpan(rangeSeconds);
+    const auto half = ToSpan(static_cast<double>(static_cast<float>(rangeSeconds * 0.5)));
+    if (!range || !half) {
+        return;
+    }
+    if (_currentTime.Ticks() > half->Ticks() &&
+        _currentTime.Ticks() <= core::TimeSpan::MaxValue.Ticks() - half->Ticks()) {
+        UpdateTimeScale(_currentTime - *half, _currentTime + *half);
+    } else {
+        UpdateTimeScale(core::TimeSpan::Zero, *range);
+    }
+}
+
+void AnimationPlayerController::ReFrameTimelineIfNecessary(core::TimeSpan t) {
+    if (t < _start || t > _end) {
+        ReframeTimeline((_end - _start).TotalSeconds());
+    }
+}
+
+void AnimationPlayerController::ZoomIn() {
+    ReframeTimeline((_end - _start).TotalSeconds() / ZoomFactor);
+}
+
+void AnimationPlayerController::ZoomOut() {
+    ReframeTimeline((_end - _start).TotalSeconds() * ZoomFactor);
+}
+
+void AnimationPlayerController::ResetTimeScale() {
+    UpdateTimeScale(_originalStart, _originalEnd);
+    if (_currentTime < _start || _currentTime > _end) {
+        ResetPlayer();
+    }
+}
+
+std::optional<double> AnimationPlayerController::Anchor(core::TimeSpan t) const {
+    if (t < _start || t > _end) {
+        return std::nullopt;
+    }
+    const double length = (_end - _start).TotalSeconds();
+    return length <= 0.0 ? 0.0 : (t - _start).TotalSeconds() / length;
+}
+
+void AnimationPlayerController::SelectTimestamp(const std::string& name) {
+    const auto found = std::find_if(_timestamps.begin(), _timestamps.end(),
+                                    [&name](const Timestamp& stamp) { return stamp.Name == name; });
+    if (found != _timestamps.end()) {
+        SelectTimestampAt(static_cast<std::size_t>(found - _timestamps.begin()));
+    }
+}
+
+void AnimationPlayerController::SelectTimestampAt(std::size_t index) {
+    _selectedTimestamp = index;
+    const auto t = _timestamps[index].Time;
+    SetAnimationTime(t);
+    ReFrameTimelineIfNecessary(t);
+    Changed();
+}
+
+void AnimationPlayerController::NextTimestamp() {
+    std::size_t count = 0;
+    while (count < _timestamps.size() && _timestamps[count].Time <= _currentTime) {
+        ++count;
+    }
+    if (count == _timestamps.size()) {
+        EndTime();
+    } else {
+        SelectTimestampAt(count);
+    }
+}
+
+void AnimationPlayerController::PreviousTimestamp() {
+    for (std::size_t index = _timestamps.size(); index-- > 0;) {
+        if (_timestamps[index].Time < _currentTime) {
+            SelectTimestampAt(index);
+            return;
+        }
+    }
+    StartTime();
+}
+
+void AnimationPlayerController::SelectDateTime(core::TimeSpan t) {
+    if (t != _currentTime) {
+        SetAnimationTime(t);
+        ReFrameTimelineIfNecessary(t);
+    }
+}
+
 void AnimationPlayerController::CloseAnimation() {
     _manager.StopRunningAnimations();
     _manager.CloseAnimation();
@@ -129,6 +263,16 @@ double AnimationPlayerController::Progress() const {
 
 void AnimationPlayerController::ReportProgress(core::TimeSpan t) {
     _currentTime = t;
+    // Playing past a zoomed window pages it forward by its own length; the animation's own end stays in view.
+    const auto length = _end - _start;
+    while (_isPlaying && t >= _end && _end < _originalEnd &&
+           _end.Ticks() <= core::TimeSpan::MaxValue.Ticks() - length.Ticks()) {
+        _start = _end;
+        _end = _end + length;
+    }
+    if (t < _start || t > _end) {
+        ReframeTimeline(length.TotalSeconds());
+    }
     Changed();
 }
 

@@ -42,9 +42,44 @@ public:
     // A slider position 0..1 of the window; a value that is no number is ignored.
     void SliderUpdate(float value);
     void SetPlaybackSpeed(float speed);
-    void StartTime() { SetAnimationTime(_start); }
-    void EndTime() { SetAnimationTime(_end); }
+    // Seek to the window's bounds. Going to the start of a window paged forward centres the window on it;
+    // both clear the chosen time stamp.
+    void StartTime();
+    void EndTime();
     void CloseAnimation();
+    // Pauses when playing and seeks to the window's start.
+    void ResetPlayer();
+
+    // The visible window of the timeline. The slider and the markers follow it.
+    void UpdateTimeScale(core::TimeSpan start, core::TimeSpan end);
+    // A window `rangeSeconds` long centred on the current time, or from zero when that would begin before it.
+    void ReframeTimeline(double rangeSeconds);
+    void ReFrameTimelineIfNecessary(core::TimeSpan t);
+    void ZoomIn();
+    void ZoomOut();
+    // Back to the animation's own range; a current time outside it resets the player.
+    void ResetTimeScale();
+    static constexpr float ZoomFactor = 2.0F;
+
+    struct Timestamp {
+        std::string Name;
+        core::TimeSpan Time;
+    };
+    // The animation's time stamps, earliest first (equal times in the order they were made).
+    const std::vector<Timestamp>& Timestamps() const { return _timestamps; }
+    // The horizontal place 0..1 of `t` in the window; none outside it.
+    std::optional<double> Anchor(core::TimeSpan t) const;
+    // Seeks to the named time stamp (nothing for a name the animation does not hold).
+    void SelectTimestamp(const std::string& name);
+    // The index into `Timestamps()` of the time stamp chosen last; none after going to the start or end.
+    std::optional<std::size_t> SelectedTimestamp() const { return _selectedTimestamp; }
+    // The first time stamp after the current time, or the end; the last before it, or the start.
+    void NextTimestamp();
+    void PreviousTimestamp();
+    // The calendar of a wall-clock animation: seeks to the date-time unless it is the current time.
+    void SelectDateTime(core::TimeSpan t);
+    core::TimeSpan OriginalStart() const { return _originalStart; }
+    core::TimeSpan OriginalEnd() const { return _originalEnd; }
 
     bool IsPlaying() const { return _isPlaying; }
     bool HasAnimation() const { return _hasAnimation; }
@@ -65,6 +100,7 @@ public:
 private:
     void ReportProgress(core::TimeSpan t);
     void AnimationsEnded();
+    void SelectTimestampAt(std::size_t index);
 
     AnimationPersistenceManager& _manager;
     bool _isPlaying = false;
@@ -72,6 +108,10 @@ private:
     core::TimeSpan _currentTime;
     core::TimeSpan _start;
     core::TimeSpan _end;
+    core::TimeSpan _originalStart;
+    core::TimeSpan _originalEnd;
+    std::vector<Timestamp> _timestamps;
+    std::optional<std::size_t> _selectedTimestamp;
     float _playbackSpeed = 1.0F;
     std::optional<AnimationBeginType> _beginType;
     std::string _name;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <regex>
 
 #include "base/Ascii.h"
@@ -213,6 +214,38 @@ void ValueSlider::OnSubmit(const std::string& text, bool returnPressed) {
     }
     _seconds = seconds;
     _value = candidate;
+}
+
+double ValueSlider::Sensitivity(bool control, bool shift) {
+    if (control && shift) {
+        return 1.0;
+    }
+    if (shift) {
+        return 0.1;
+    }
+    return control ? 0.001 : 0.01;
+}
+
+void ValueSlider::Drag(double pixels, bool control, bool shift) {
+    const auto space = _value.find(' ');
+    const std::string unit = space == std::string::npos ? "s" : _value.substr(space + 1);
+    const double number = math::Helper::DoubleParseInvariant(_value.substr(0, space));
+    if (!(number > 0.0) || !std::isfinite(pixels)) {
+        return;
+    }
+    const double stepped = std::round((number + pixels * Sensitivity(control, shift)) * 1000.0) / 1000.0;
+    if (!(stepped > 0.0) || !std::isfinite(stepped)) {
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", stepped);
+    std::string shown = text;
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.') {
+        shown.pop_back();
+    }
+    _seconds = _seconds / number * stepped;
+    _value = shown + " " + unit;
 }
 
 }  // namespace qzr::tools::animation

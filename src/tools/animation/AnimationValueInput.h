@@ -73,6 +73,11 @@ public:
     // The typed text, accepted only with Return or Enter: the last number with its unit (seconds when
     // none), earlier separators read as thousands separators; a result of 0 or an error keeps the value.
     void OnSubmit(const std::string& text, bool returnPressed);
+    // A horizontal drag of `pixels` steps the number in its own unit by pixels times the sensitivity of the
+    // held keys (Control 0.001, none 0.01, Shift 0.1, both 1), to a thousandth; a result of 0 or below
+    // keeps the value.
+    void Drag(double pixels, bool control, bool shift);
+    static double Sensitivity(bool control, bool shift);
 
 private:
     std::string _value = "5 s";

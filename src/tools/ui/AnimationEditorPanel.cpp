@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <functional>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -74,6 +75,36 @@ public:
 
 private:
     PointOfInterest* _point;
+};
+
+// A label dragged sideways: each move reports its pixels and the held keys.
+class DurationDragHandle final : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void(int, Qt::KeyboardModifiers)> Dragged;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        _last = event->position().toPoint().x();
+        setCursor(Qt::SizeHorCursor);
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        const int x = event->position().toPoint().x();
+        if ((event->buttons() & Qt::LeftButton) && _last && x != *_last && Dragged) {
+            Dragged(x - *_last, event->modifiers());
+        }
+        _last = x;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        _last.reset();
+        unsetCursor();
+        event->accept();
+    }
+
+private:
+    std::optional<int> _last;
 };
 
 // The items of the running program: the selected points of interest, and the animated camera, whose
@@ -575,6 +606,17 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     _calcMode->addItem(tr("Linear"));
     _calcMode->addItem(tr("Spline"));
     bar->addWidget(_calcMode);
+    auto* delayHandle = new DurationDragHandle(tr("Delay"), _buttons);
+    delayHandle->setObjectName("MagicKeyframeDelayDrag");
+    delayHandle->setToolTip(tr("Drag to change the delay (Shift: faster, Ctrl: finer)"));
+    delayHandle->Dragged = [this](int pixels, Qt::KeyboardModifiers keys) {
+        if (_controller) {
+            _controller->MagicKeyframeDelay.Drag(pixels, keys.testFlag(Qt::ControlModifier),
+                                                 keys.testFlag(Qt::ShiftModifier));
+            _delay->setText(Text(_controller->MagicKeyframeDelay.Value()));
+        }
+    };
+    bar->addWidget(delayHandle);
     _delay = new QLineEdit(_buttons);
     _delay->setObjectName("MagicKeyframeDelay");
     _delay->setToolTip(tr("Automatic delay"));
@@ -902,6 +944,7 @@ void AnimationEditorPanel::SetMainCamera(interaction::MainCameraController* came
 }
 
 AnimationEditorPanel::~AnimationEditorPanel() {
+    _sceneSelection.Reset();
     _controller.reset();
 }
 
@@ -940,10 +983,20 @@ bool AnimationEditorPanel::OpenLoadedModel() {
     }
     auto scene = std::make_shared<ProgramAnimationScene>(manager->CurrentConfiguration().get(), _mainCamera);
     Open(manager->shared_from_this(), std::move(scene));
+    auto* points = core::InstanceLocator::Resolve<PointOfInterestController>();
+    if (points != nullptr && points->Selection() != nullptr) {
+        _sceneSelection = points->Selection()->SubscribeSelectionChanged(
+            [this](const interaction::SelectionChangedEventArgs&) {
+                if (_controller && _scene && !_refreshing) {
+                    _controller->SceneSelectionChanged(_scene->Selection());
+                }
+            });
+    }
     return true;
 }
 
 void AnimationEditorPanel::Close() {
+    _sceneSelection.Reset();
     SetState(core::ConfigKey::EditingAnimation, false);
     SetState(core::ConfigKey::CameraPresentInAnimation, false);
     _items.clear();

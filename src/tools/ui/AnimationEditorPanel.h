@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/scene/Ref.h"
+#include "interaction/selection/Selection.h"
 #include "tools/animation/AnimationEditorController.h"
 
 class QComboBox;
@@ -130,6 +131,8 @@ private:
     std::shared_ptr<animation::AnimationPersistenceManager> _manager;
     std::shared_ptr<animation::IAnimationScene> _scene;
     std::unique_ptr<animation::AnimationEditorController> _controller;
+    // The scene's selection: a point selected in the view selects its row.
+    interaction::SelectionSubscription _sceneSelection;
     core::Event<>::Token _changedToken = 0;
     core::Event<>::Token _rowsToken = 0;
     QTreeWidget* _tree = nullptr;

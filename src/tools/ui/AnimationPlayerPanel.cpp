@@ -1,6 +1,8 @@
 #include "tools/ui/AnimationPlayerPanel.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -8,7 +10,11 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -30,6 +36,53 @@ std::string AnimationFileExtension() {
     return shared::ContainerFileTypes::Shared()[shared::FeatureTypes::AnimationConfiguration];
 }
 
+// Ticks of a wall-clock time at the Unix epoch; the calendar shows the time as it is, in UTC.
+constexpr std::int64_t EpochTicks = 621'355'968'000'000'000;
+
+QDateTime ToDateTime(core::TimeSpan t) {
+    return QDateTime::fromMSecsSinceEpoch((t.Ticks() - EpochTicks) / core::TimeSpan::TicksPerMillisecond,
+                                          Qt::UTC);
+}
+
+core::TimeSpan FromDateTime(const QDateTime& time) {
+    return core::TimeSpan(time.toMSecsSinceEpoch() * core::TimeSpan::TicksPerMillisecond + EpochTicks);
+}
+
+// The strip above the slider: places its markers again when it is resized.
+class MarkerStrip final : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> Resized;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (Resized) {
+            Resized();
+        }
+    }
+};
+
+// A time stamp's marker: its name; a double click goes to it.
+class TimestampMarker final : public QLabel {
+public:
+    TimestampMarker(const QString& name, QWidget* parent) : QLabel(name, parent) {
+        setObjectName("Timestamp:" + name);
+        setFrameShape(QFrame::StyledPanel);
+        setToolTip(name);
+        adjustSize();
+    }
+    std::function<void()> DoubleClicked;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        event->accept();
+        if (DoubleClicked) {
+            DoubleClicked();
+        }
+    }
+};
+
 }  // namespace
 
 AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(tr("Animation"), parent) {
@@ -44,16 +97,55 @@ AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(tr("An
     _playPause->setObjectName("PlayPause");
     _startTime = new QLabel(content);
     _startTime->setObjectName("StartTimeDisplay");
+    auto* strip = new MarkerStrip(content);
+    strip->setObjectName("TimelineSlideArea");
+    strip->Resized = [this] { PlaceMarkers(); };
+    _slideArea = strip;
     _timeline = new QSlider(Qt::Horizontal, content);
     _timeline->setObjectName("Timeline");
     _timeline->setRange(0, SliderSteps);
     _endTime = new QLabel(content);
     _endTime->setObjectName("EndTimeDisplay");
+    auto* track = new QVBoxLayout;
+    track->setSpacing(0);
+    track->addWidget(_slideArea);
+    track->addWidget(_timeline);
     row->addWidget(_playPause);
     row->addWidget(_startTime);
-    row->addWidget(_timeline, 1);
+    row->addLayout(track, 1);
     row->addWidget(_endTime);
     layout->addLayout(row);
+    auto* window = new QHBoxLayout;
+    _previous = new QPushButton(tr("<"), content);
+    _previous->setObjectName("PreviousTimestamp");
+    _previous->setToolTip(tr("Previous time stamp"));
+    _timestampSelection = new QComboBox(content);
+    _timestampSelection->setObjectName("TimestampSelection");
+    _timestampSelection->setPlaceholderText(tr("Time stamps"));
+    _next = new QPushButton(tr(">"), content);
+    _next->setObjectName("NextTimestamp");
+    _next->setToolTip(tr("Next time stamp"));
+    _zoomIn = new QPushButton(tr("Zoom in"), content);
+    _zoomIn->setObjectName("ZoomIn");
+    _zoomOut = new QPushButton(tr("Zoom out"), content);
+    _zoomOut->setObjectName("ZoomOut");
+    _reset = new QPushButton(tr("Reset"), content);
+    _reset->setObjectName("ResetTimeScale");
+    _reset->setToolTip(tr("Show the whole animation"));
+    _calendar = new QDateTimeEdit(content);
+    _calendar->setObjectName("WallClockCalendar");
+    _calendar->setCalendarPopup(true);
+    _calendar->setTimeSpec(Qt::UTC);
+    _calendar->setDisplayFormat("dd/MM/yyyy HH:mm");
+    _calendar->hide();
+    window->addWidget(_previous);
+    window->addWidget(_timestampSelection, 1);
+    window->addWidget(_next);
+    window->addWidget(_zoomIn);
+    window->addWidget(_zoomOut);
+    window->addWidget(_reset);
+    window->addWidget(_calendar);
+    layout->addLayout(window);
     auto* second = new QHBoxLayout;
     _time = new QLabel(content);
     _time->setObjectName("TimeText");
@@ -82,6 +174,35 @@ AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(tr("An
     connect(_timeline, &QSlider::valueChanged, this, [this](int value) {
         if (!_refreshing && _controller) {
             _controller->SliderUpdate(static_cast<float>(value) / SliderSteps);
+        }
+    });
+    connect(_timestampSelection, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!_refreshing && index >= 0 && _controller) {
+            _controller->SelectTimestamp(_timestampSelection->itemText(index).toStdString());
+        }
+    });
+    // Choosing the entry already chosen goes to it again.
+    connect(_timestampSelection, &QComboBox::activated, this, [this](int index) {
+        if (!_refreshing && index >= 0 && _controller && _controller->SelectedTimestamp() &&
+            static_cast<int>(*_controller->SelectedTimestamp()) == index) {
+            _controller->SelectTimestamp(_timestampSelection->itemText(index).toStdString());
+        }
+    });
+    const auto call = [this](void (animation::AnimationPlayerController::*operation)()) {
+        return [this, operation] {
+            if (_controller && _controller->HasAnimation()) {
+                (_controller.get()->*operation)();
+            }
+        };
+    };
+    connect(_previous, &QPushButton::clicked, this, call(&animation::AnimationPlayerController::PreviousTimestamp));
+    connect(_next, &QPushButton::clicked, this, call(&animation::AnimationPlayerController::NextTimestamp));
+    connect(_zoomIn, &QPushButton::clicked, this, call(&animation::AnimationPlayerController::ZoomIn));
+    connect(_zoomOut, &QPushButton::clicked, this, call(&animation::AnimationPlayerController::ZoomOut));
+    connect(_reset, &QPushButton::clicked, this, call(&animation::AnimationPlayerController::ResetTimeScale));
+    connect(_calendar, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& time) {
+        if (!_refreshing && _controller && _controller->HasAnimation()) {
+            _controller->SelectDateTime(FromDateTime(time));
         }
     });
     connect(_speed, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -168,6 +289,7 @@ void AnimationPlayerPanel::Refresh() {
         _name->clear();
         _playPause->setEnabled(false);
         _timeline->setEnabled(false);
+        RefreshTimestamps();
         return;
     }
     _refreshing = true;
@@ -192,7 +314,71 @@ void AnimationPlayerPanel::Refresh() {
         }
         _speed->setCurrentIndex(option.StartValue);
     }
+    for (auto* button : {_previous, _next, _zoomIn, _zoomOut, _reset}) {
+        button->setEnabled(c.HasAnimation());
+    }
+    const bool wallClock = type == animation::AnimationBeginType::WallClock;
+    _calendar->setVisible(wallClock);
+    if (wallClock && FromDateTime(_calendar->dateTime()) != c.CurrentTime()) {
+        _calendar->setDateTime(ToDateTime(c.CurrentTime()));
+    }
+    RefreshTimestamps();
     _refreshing = false;
+}
+
+void AnimationPlayerPanel::RefreshTimestamps() {
+    const bool wasRefreshing = std::exchange(_refreshing, true);
+    std::vector<std::string> names;
+    if (_controller) {
+        for (const auto& stamp : _controller->Timestamps()) {
+            names.push_back(stamp.Name);
+        }
+    }
+    if (names != _markerNames) {
+        _markerNames = names;
+        _timestampSelection->clear();
+        for (auto* marker : _slideArea->findChildren<TimestampMarker*>(Qt::FindDirectChildrenOnly)) {
+            delete marker;
+        }
+        _slideArea->setMinimumHeight(names.empty() ? 0 : _slideArea->fontMetrics().height() + 6);
+        for (const auto& name : names) {
+            _timestampSelection->addItem(Text(name));
+            auto* marker = new TimestampMarker(Text(name), _slideArea);
+            marker->DoubleClicked = [this, name] {
+                // Choosing it in the list goes to it, also when it is chosen already.
+                const int index = _timestampSelection->findText(Text(name));
+                if (_timestampSelection->currentIndex() == index && _controller) {
+                    _controller->SelectTimestamp(name);
+                } else {
+                    _timestampSelection->setCurrentIndex(index);
+                }
+            };
+        }
+    }
+    const auto selected = _controller ? _controller->SelectedTimestamp() : std::nullopt;
+    _timestampSelection->setCurrentIndex(selected ? static_cast<int>(*selected) : -1);
+    _timestampSelection->setEnabled(!names.empty());
+    PlaceMarkers();
+    _refreshing = wasRefreshing;
+}
+
+void AnimationPlayerPanel::PlaceMarkers() {
+    if (!_controller) {
+        return;
+    }
+    const auto& stamps = _controller->Timestamps();
+    const auto markers = _slideArea->findChildren<TimestampMarker*>(Qt::FindDirectChildrenOnly);
+    for (auto* marker : markers) {
+        const auto name = marker->objectName().mid(static_cast<int>(std::strlen("Timestamp:"))).toStdString();
+        const auto stamp = std::find_if(stamps.begin(), stamps.end(),
+                                        [&name](const auto& entry) { return entry.Name == name; });
+        const auto anchor = stamp == stamps.end() ? std::nullopt : _controller->Anchor(stamp->Time);
+        marker->setVisible(anchor.has_value());
+        if (anchor) {
+            const int x = static_cast<int>(std::lround(*anchor * _slideArea->width())) - marker->width() / 2;
+            marker->move(std::clamp(x, 0, std::max(0, _slideArea->width() - marker->width())), 0);
+        }
+    }
 }
 
 AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window) {

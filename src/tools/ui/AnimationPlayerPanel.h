@@ -2,7 +2,9 @@
 
 // The animation player as a dock beside the 3D view: the animation's name, play/pause, the timeline
 // slider over the visible window with its start and end times, the current time, the playback speed,
-// and close. "Load animation file" in the menu opens an animation file in it; "Save animation file"
+// the time stamp markers above the slider (double click goes to one) with the time stamp list and its
+// previous/next buttons, zoom in, zoom out and reset of the visible window, the calendar of a wall-clock
+// animation, and close. "Load animation file" in the menu opens an animation file in it; "Save animation file"
 // writes the open one.
 
 #include <QDockWidget>
@@ -11,6 +13,7 @@
 #include "tools/animation/AnimationPlayerController.h"
 
 class QComboBox;
+class QDateTimeEdit;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -49,11 +52,23 @@ public:
     QPushButton* CloseButton() const { return _close; }
     // Opens the animation in the editor.
     QPushButton* EditButton() const { return _edit; }
+    // The strip above the slider holding one marker ("Timestamp:<name>") per time stamp in the window.
+    QWidget* TimelineSlideArea() const { return _slideArea; }
+    QComboBox* TimestampSelection() const { return _timestampSelection; }
+    QPushButton* PreviousTimestampButton() const { return _previous; }
+    QPushButton* NextTimestampButton() const { return _next; }
+    QPushButton* ZoomInButton() const { return _zoomIn; }
+    QPushButton* ZoomOutButton() const { return _zoomOut; }
+    QPushButton* ResetTimeScaleButton() const { return _reset; }
+    // Shown for a wall-clock animation only.
+    QDateTimeEdit* WallClockCalendar() const { return _calendar; }
 
     static constexpr int SliderSteps = 1000;
 
 private:
     void Refresh();
+    void RefreshTimestamps();
+    void PlaceMarkers();
 
     std::shared_ptr<animation::AnimationPersistenceManager> _manager;
     std::unique_ptr<animation::AnimationPlayerController> _controller;
@@ -67,6 +82,15 @@ private:
     QLabel* _status = nullptr;
     QPushButton* _close = nullptr;
     QPushButton* _edit = nullptr;
+    QWidget* _slideArea = nullptr;
+    QComboBox* _timestampSelection = nullptr;
+    QPushButton* _previous = nullptr;
+    QPushButton* _next = nullptr;
+    QPushButton* _zoomIn = nullptr;
+    QPushButton* _zoomOut = nullptr;
+    QPushButton* _reset = nullptr;
+    QDateTimeEdit* _calendar = nullptr;
+    std::vector<std::string> _markerNames;
     std::optional<animation::AnimationBeginType> _speedsFor;
     bool _refreshing = false;
 };

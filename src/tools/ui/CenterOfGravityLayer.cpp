@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 #include "attributes/keys_and_sets/FilteredAttributeLoader.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -260,47 +263,124 @@ std::optional<QPointF> CenterOfGravityLayer::ToView(const math::types::Vector3& 
     return ToWidget(FromScreen(s.x, s.y));
 }
 
+void CenterOfGravityLayer::TidyLabels(std::vector<QRectF>& labels, const QRectF& view) {
+    // Labels that stick out of the view come back in first, so that the separation below works on
+    // what is seen.
+    for (QRectF& label : labels) {
+        if (label.width() > view.width() || label.height() > view.height()) {
+            continue;
+        }
+        QPointF shift;
+        if (label.left() < view.left()) {
+            shift.rx() = view.left() - label.left();
+        } else if (label.right() > view.right()) {
+            shift.rx() = view.right() - label.right();
+        }
+        if (label.top() < view.top()) {
+            shift.ry() = view.top() - label.top();
+        } else if (label.bottom() > view.bottom()) {
+            shift.ry() = view.bottom() - label.bottom();
+        }
+        label.translate(shift);
+    }
+    const QPointF centre = view.center();
+    const auto distance = [&](const QRectF& label) {
+        const QPointF d = label.center() - centre;
+        return d.x() * d.x() + d.y() * d.y();
+    };
+    std::vector<std::size_t> order(labels.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return distance(labels[a]) > distance(labels[b]); });
+    const auto overlapsOthers = [&](std::size_t index, const QRectF& at) {
+        for (std::size_t other = 0; other < labels.size(); ++other) {
+            if (other != index && at.intersects(labels[other])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const std::size_t index : order) {
+        QRectF& label = labels[index];
+        if (!overlapsOthers(index, label)) {
+            continue;
+        }
+        QPointF outwards = label.center() - centre;
+        const double length = std::hypot(outwards.x(), outwards.y());
+        // A label at the very centre goes up.
+        outwards = length > 1e-9 ? outwards / length : QPointF(0.0, -1.0);
+        // Outwards first; where the view's edge stops that, up, down or inwards.
+        for (const QPointF direction : {outwards, QPointF(0.0, -1.0), QPointF(0.0, 1.0), -outwards}) {
+            const QPointF step(direction.x() * label.width() / 2.0, direction.y() * label.height() / 2.0);
+            QRectF moved = label;
+            for (int n = 0; n < 1000 && overlapsOthers(index, moved); ++n) {
+                const QRectF next = moved.translated(step);
+                if (!view.contains(next)) {
+                    break;
+                }
+                moved = next;
+            }
+            if (!overlapsOthers(index, moved)) {
+                label = moved;
+                break;
+            }
+        }
+    }
+}
+
 void CenterOfGravityLayer::paintEvent(QPaintEvent*) {
     _paintedRevision = _controller->Revision();
     _totalLabel.reset();
     _approximatedLabel.reset();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const auto draw = [&](const std::optional<CenterOfGravityController::Marker>& marker,
-                          std::optional<QRectF>& labelRect, double labelShift) {
-        if (!marker) {
-            return;
+    struct Placed {
+        const CenterOfGravityController::Marker* Marker;
+        QPointF At;
+        QString Text;
+        std::optional<QRectF>* Rect;
+    };
+    std::vector<Placed> placed;
+    std::vector<QRectF> boxes;
+    for (const auto& [marker, rect] : {std::pair{&_controller->TotalMarker(), &_totalLabel},
+                                       std::pair{&_controller->ApproximatedMarker(), &_approximatedLabel}}) {
+        if (!*marker) {
+            continue;
         }
-        const auto at = ToView(marker->Position);
+        const auto at = ToView((*marker)->Position);
         if (!at) {
-            return;
+            continue;
         }
+        const QString text = QString::fromStdString((*marker)->Text).trimmed();
+        const QRectF bounds = painter.fontMetrics().boundingRect(QRect(0, 0, 400, 400), Qt::AlignLeft, text);
+        placed.push_back({&**marker, *at, text, rect});
+        boxes.emplace_back(QPointF(at->x() + 40.0, at->y() - 60.0), bounds.size() + QSizeF(12.0, 8.0));
+    }
+    TidyLabels(boxes, QRectF(rect()));
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Placed& item = placed[i];
+        const QPointF at = item.At;
         // A cone standing on its tip at the centre.
         QPainterPath cone;
-        cone.moveTo(*at);
-        cone.lineTo(at->x() - 10.0, at->y() - 26.0);
-        cone.lineTo(at->x() + 10.0, at->y() - 26.0);
+        cone.moveTo(at);
+        cone.lineTo(at.x() - 10.0, at.y() - 26.0);
+        cone.lineTo(at.x() + 10.0, at.y() - 26.0);
         cone.closeSubpath();
-        QColor fill = ToQ(marker->Config.ConeColor);
+        QColor fill = ToQ(item.Marker->Config.ConeColor);
         painter.fillPath(cone, fill);
         fill.setAlphaF(1.0F);
         painter.setPen(QPen(fill.darker(150), 1.5));
         painter.drawPath(cone);
-        const QPointF origin(at->x() + 40.0, at->y() - 60.0 - labelShift);
-        const QString text = QString::fromStdString(marker->Text).trimmed();
-        const QRectF bounds = painter.fontMetrics().boundingRect(QRect(0, 0, 400, 400), Qt::AlignLeft, text);
-        const QRectF box(origin, bounds.size() + QSizeF(12.0, 8.0));
+        const QRectF& box = boxes[i];
         painter.setPen(QPen(QColor(60, 60, 60), 1.0));
-        painter.drawLine(*at, box.bottomLeft());
+        painter.drawLine(at, box.bottomLeft());
         painter.fillRect(box, QColor(255, 255, 255, 220));
-        painter.setPen(ToQ(marker->Config.CommentColor));
-        painter.drawText(box.adjusted(6.0, 4.0, -6.0, -4.0), Qt::AlignLeft, text);
-        labelRect = box;
-    };
-    draw(_controller->TotalMarker(), _totalLabel, 0.0);
-    // The second label stands above the first one when both centres are close.
-    draw(_controller->ApproximatedMarker(), _approximatedLabel,
-         _totalLabel ? _totalLabel->height() + 8.0 : 0.0);
+        painter.setPen(ToQ(item.Marker->Config.CommentColor));
+        painter.drawText(box.adjusted(6.0, 4.0, -6.0, -4.0), Qt::AlignLeft, item.Text);
+        *item.Rect = box;
+    }
 }
 
 CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "math/types/Vector3.h"
 #include "shell/ui/ViewOverlay.h"
@@ -45,6 +46,13 @@ public:
     // Where the label of a marker was drawn last (layer coordinates); none when it was not drawn.
     std::optional<QRectF> TotalLabelRect() const { return _totalLabel; }
     std::optional<QRectF> ApproximatedLabelRect() const { return _approximatedLabel; }
+
+    // Moves the labels (view coordinates) into `view` and apart: every label that sticks out of the view
+    // is moved back in (one larger than the view stays where it is); then each overlapping one, farthest
+    // from the view's centre first, is pushed in steps of half its size, outwards from the centre or,
+    // where the view's edge stops that, up, down or inwards, until it overlaps none of the others (at
+    // most 1000 steps a direction, never out of the view).
+    static void TidyLabels(std::vector<QRectF>& labels, const QRectF& view);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

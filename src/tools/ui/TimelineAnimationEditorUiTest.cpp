@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPushButton>
@@ -300,6 +301,40 @@ TEST(AnimationEditorUiTest, ADroppedAttributeRowBecomesARowAndATruthValueAtAKeyI
     QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &refused);
     EXPECT_FALSE(refused.isAccepted());
+    panel->Close();
+    shell::MenuCommands::Clear();
+}
+
+// The automatic delay dragged sideways on its label: 0.01 s a pixel, a tenth with Shift.
+TEST(AnimationEditorUiTest, DraggingTheDelayLabelStepsTheDelay) {
+    ShellHost host(1000, 600);
+    auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
+    auto scene = std::make_shared<OneItemScene>();
+    QMainWindow main;
+    main.resize(1000, 600);
+    AnimationEditorPanel* panel = InstallAnimationEditor(main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    panel->Open(manager, scene);
+    auto* handle = panel->findChild<QLabel*>("MagicKeyframeDelayDrag");
+    auto* field = panel->findChild<QLineEdit*>("MagicKeyframeDelay");
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "5 s");
+    const auto drag = [handle](int pixels, Qt::KeyboardModifiers keys) {
+        const QPoint from(2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, keys, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(pixels, 0)),
+                         handle->mapToGlobal(QPointF(from + QPoint(pixels, 0))), Qt::NoButton, Qt::LeftButton,
+                         keys);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, keys, from + QPoint(pixels, 0));
+    };
+    drag(50, Qt::NoModifier);
+    EXPECT_EQ(field->text(), "5.5 s");
+    drag(-20, Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), "3.5 s");
+    EXPECT_DOUBLE_EQ(panel->Controller()->MagicKeyframeDelay.Seconds(), 3.5);
     panel->Close();
     shell::MenuCommands::Clear();
 }
