@@ -335,7 +335,9 @@ TEST_F(SettingsPanelUiTest, WhenTheWindowNarrowsWithTheSettingsPageOpenThePanels
         auto* language = Find<QComboBox>("LocalizationLanguage");
         ASSERT_NE(language, nullptr);
         language->setCurrentIndex(language->findText(languageName));
-        run->Frames(2);
+        // The panel as wide as a user may have dragged it.
+        run->Window().resizeDocks({attributes}, {320}, Qt::Horizontal);
+        ASSERT_TRUE(run->RunUntil([&] { return attributes->width() >= 300; })) << attributes->width();
         const int wide = attributes->width();
         run->Window().resize(640, 500);
         ASSERT_TRUE(run->RunUntil([&] { return run->Window().width() <= 660; }))
