@@ -60,6 +60,7 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     viewer->SetWritableFolders(std::move(collaborators.WritableFolders));
     viewer->SetQuit(std::move(collaborators.Quit));
     viewer->SetRenderStreaming(std::move(collaborators.RenderStreaming));
+    viewer->SetWorkflow(std::move(collaborators.Workflow));
     viewer->SetSiteCameraViews(std::move(collaborators.SiteCameraView));
     viewer->SetPointsOfInterest(std::move(collaborators.PointsOfInterest));
     viewer->SetObjReader(std::move(collaborators.ObjReader));

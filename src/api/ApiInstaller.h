@@ -77,6 +77,8 @@ struct ApiCollaborators {
     // The render-streaming instance's information and its lock for one client (GetRenderStreamingInfo,
     // BlockForStreamingClient); none: they fail.
     ViewerServices::RenderStreamingAccess RenderStreaming;
+    // The workflow panel's connection, login and ticket opening (TavLogin, TavOpenTicket); none: they fail.
+    ViewerServices::WorkflowAccess Workflow;
     // Makes and removes the points of interest of the clients' 3D drawings; none: PlacePoi fails.
     PointOfInterestPlacer PointsOfInterest;
     // Reads the OBJ models the clients place in their 3D drawings; none: PlaceObj fails.

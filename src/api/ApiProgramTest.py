@@ -969,6 +969,51 @@ class Sketches(RunningViewer):
         ])
 
 
+class Workflow(RunningViewer):
+    """The workflow panel logged in to a workflow server and a ticket opened by another program; the server
+    is the loopback stand-in, which keeps every request it gets."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.record = os.path.join(cls.folder, "workflow-requests.jsonl")
+        stand_in = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "remote", "workflow",
+                                "WorkflowStandIn.py")
+        cls.server = subprocess.Popen(["/usr/bin/python3", stand_in, cls.record, "--tickets", "3"],
+                                      stdout=subprocess.PIPE, text=True)
+        cls.server_address = "http://127.0.0.1:%s" % cls.server.stdout.readline().split()[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.kill()
+        cls.server.wait()
+        cls.server.stdout.close()
+        super().tearDownClass()
+
+    def requested(self):
+        try:
+            with open(self.record) as record:
+                return [json.loads(line)["path"] for line in record if line.strip()]
+        except OSError:
+            return []
+
+    def answer(self, client, request_id, name, parameters):
+        client.command(name, request_id, parameters)
+        result = client.result_of(request_id)
+        return result["ErrorCode"], result["ErrorMessage"]
+
+    def test_a_login_the_server_refuses_is_answered_with_the_servers_address(self):
+        client = self.client()
+        self.assertLess(count_pixels_where(white, 0, 100, 240, 800), 100)
+        # No identity provider answers for this authority: the server's probe is refused.
+        self.assertEqual(self.answer(client, 1, "TavLogin", ["https://id.example", self.server_address]),
+                         (1, "The login to the workflow server %s failed" % self.server_address))
+        self.assertTrue(self.requested(), "the workflow server was not asked")
+        # The object tree panel, where the tickets would appear, shows all the same.
+        Commands.wait_for(self, lambda: count_pixels_where(white, 0, 100, 240, 800) > 1000,
+                          "the object tree panel stays shut")
+
+
 class Links(RunningViewer):
     """Deep links through the desktop's scheme handler, and the command file."""
 

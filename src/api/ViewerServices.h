@@ -56,6 +56,13 @@ public:
         std::function<void(const std::string& clientId)> LockForClient;
     };
 
+    // The workflow panel, in a library above this one; the program hands it in.
+    struct WorkflowAccess {
+        std::function<std::optional<WorkflowConnection>()> Connected;
+        std::function<core::Routine(std::string authority, std::string connection)> Login;
+        std::function<core::Routine(std::int32_t ticketId, std::optional<std::int32_t> folderId)> OpenTicket;
+    };
+
     using ModelCacher =
         std::function<std::optional<core::Routine>(const std::string& model, bool forceOverride)>;
 
@@ -153,6 +160,12 @@ public:
     void LockForStreamingClient(const std::string& clientId) override;
     // None: the render-streaming commands fail.
     void SetRenderStreaming(RenderStreamingAccess access) { _renderStreaming = std::move(access); }
+    std::optional<WorkflowConnection> ConnectedWorkflow() const override;
+    core::Routine LoginToWorkflow(std::string authority, std::string connection) override;
+    core::Routine OpenWorkflowTicket(std::int32_t ticketId, std::optional<std::int32_t> folderId) override;
+    void ShowErrorBox(const std::string& text, const std::string& title) override;
+    // None: the workflow commands fail.
+    void SetWorkflow(WorkflowAccess access) { _workflow = std::move(access); }
     // The site cameras live in a library above this one; the program hands their view change in.
     void SetSiteCameraViews(std::function<void(const SiteCameraView&)> set) {
         _siteCameraView = std::move(set);
@@ -193,6 +206,7 @@ private:
     std::vector<std::filesystem::path> _writableFolders;
     std::function<void()> _quit;
     RenderStreamingAccess _renderStreaming;
+    WorkflowAccess _workflow;
     std::unique_ptr<ThreeDimensionalDrawingManager> _drawings;
     // The custom attribute persistence listened to for finished loads (each model has its own). Its
     // handler alone holds the watch: once the persistence has gone, the watch has expired.

@@ -82,6 +82,30 @@ void ViewerServices::SetSiteCameraView(const SiteCameraView& view) {
     _siteCameraView(view);
 }
 
+std::optional<IViewerCommands::WorkflowConnection> ViewerServices::ConnectedWorkflow() const {
+    return _workflow.Connected ? _workflow.Connected() : std::nullopt;
+}
+
+core::Routine ViewerServices::LoginToWorkflow(std::string authority, std::string connection) {
+    if (!_workflow.Login) {
+        return IViewerCommands::LoginToWorkflow(std::move(authority), std::move(connection));
+    }
+    return _workflow.Login(std::move(authority), std::move(connection));
+}
+
+core::Routine ViewerServices::OpenWorkflowTicket(std::int32_t ticketId, std::optional<std::int32_t> folderId) {
+    if (!_workflow.OpenTicket) {
+        return IViewerCommands::OpenWorkflowTicket(ticketId, folderId);
+    }
+    return _workflow.OpenTicket(ticketId, folderId);
+}
+
+void ViewerServices::ShowErrorBox(const std::string& text, const std::string& title) {
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowMessage(text, title, {});
+    }
+}
+
 void ViewerServices::SetIsolationPlanAuth(const std::string& baseAddress, const std::string& token,
                                           const std::string& apiKey) {
     if (!_plansAndComments.SetIsolationPlanAuth) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <tuple>
 
 #include "api/links/MobileDeeplinkHandler.h"
 #include "core/jobs/ExecutionController.h"
@@ -146,6 +147,18 @@ public:
         Done.push_back("create plan " + id + " " + name);
     }
     void OpenIsolationPlan(const std::string& id) override { Done.push_back("open plan " + id); }
+    std::optional<WorkflowConnection> ConnectedWorkflow() const override { return Workflow; }
+    core::Routine LoginToWorkflow(std::string authority, std::string connection) override {
+        Done.push_back("login " + authority + " " + connection);
+        co_return;
+    }
+    core::Routine OpenWorkflowTicket(std::int32_t ticketId, std::optional<std::int32_t> folderId) override {
+        Done.push_back("ticket " + std::to_string(ticketId) + (folderId ? " " + std::to_string(*folderId) : ""));
+        co_return;
+    }
+    void ShowErrorBox(const std::string& text, const std::string&) override { Done.push_back("box " + text); }
+
+    std::optional<WorkflowConnection> Workflow;
 };
 
 struct Result {
@@ -458,6 +471,54 @@ TEST_F(ApiControllerTest, IsolationPlanCommandsShowTheObjectTreePanelWhereThePla
         EXPECT_EQ(handler->Results().front().Type, ErrorType::Success) << json;
         EXPECT_EQ(viewer.Done, std::vector<std::string>{done});
         EXPECT_TRUE(state.GetValue<bool>(core::ConfigKey::TreePanelShown)) << json;
+    }
+}
+
+TEST_F(ApiControllerTest, AWorkflowLoginRunsOnceAndAnotherServerStopsTheRequest) {
+    core::GuiStateHandler state;
+    const std::string login = R"("CommandParameters":["https://id.example","https://tickets.example"]})";
+    // Not connected: the panel logs in, and the object tree panel shows.
+    auto handler = Send(R"({"Command":"TavLogin","RequestId":1,)" + login);
+    ASSERT_TRUE(RunUntilResults(*handler, 1));
+    EXPECT_EQ(handler->Results().front().Type, ErrorType::Success);
+    EXPECT_EQ(viewer.Done, std::vector<std::string>{"login https://id.example https://tickets.example"});
+    EXPECT_TRUE(state.GetValue<bool>(core::ConfigKey::TreePanelShown));
+    // Connected to that server: no answer of its own, and the link's next command runs. To another
+    // server: the box, and nothing after it runs.
+    viewer.Workflow = IViewerCommands::WorkflowConnection{"https://id.example", "https://tickets.example"};
+    for (const auto& [server, results, done] : {
+             std::tuple{"https://tickets.example", 1U, std::vector<std::string>{}},
+             std::tuple{"https://other.example", 0U,
+                        std::vector<std::string>{"box Targeting different WorkFlowSystem"}},
+         }) {
+        viewer.Done.clear();
+        auto recorder = std::make_shared<RecordingHandler>();
+        auto batch = ApiController::ParseCommandBatch("CMD!GetCameraView", CommandSource::Tcp);
+        batch->RequestId = 9;
+        auto tavLogin = std::make_shared<ApiCommand>(CommandType::TavLogin, batch.get());
+        tavLogin->Parameters = {std::string("https://id.example"), std::string(server)};
+        batch->CommandQueue.push_front(tavLogin);
+        controller.Server_OnApiMessage(ApiEventAgs(batch, recorder));
+        const auto marker = Send(R"({"Command":"GetCameraView","RequestId":10})");
+        ASSERT_TRUE(RunUntilResults(*marker, 1));
+        EXPECT_EQ(recorder->Results().size(), results) << server;
+        EXPECT_EQ(viewer.Done, done) << server;
+    }
+}
+
+TEST_F(ApiControllerTest, ATicketIdThatIsNoNumberOpensTicketZero) {
+    for (const auto& [parameters, done, logged] : {
+             std::tuple{R"(["12","7"])", "ticket 12 7", "TavOpenFolder: 12/7"},
+             std::tuple{R"(["twelve"])", "ticket 0", "TavOpenFolder: 0/"},
+             std::tuple{R"(["3","x"])", "ticket 3", "TavOpenFolder: 3/"},
+         }) {
+        viewer.Done.clear();
+        const auto handler =
+            Send(std::string(R"({"Command":"TavOpenTicket","RequestId":3,"CommandParameters":)") + parameters + "}");
+        ASSERT_TRUE(RunUntilResults(*handler, 1)) << parameters;
+        EXPECT_EQ(handler->Results().front().Type, ErrorType::Success) << parameters;
+        EXPECT_EQ(viewer.Done, std::vector<std::string>{done});
+        EXPECT_TRUE(log->Contains(logged)) << parameters;
     }
 }
 

@@ -1,10 +1,12 @@
 #include "api/controller/CommandExecutor.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "api/commands/CommandPolicy.h"
 #include "api/controller/ApiController.h"
 #include "api/controller/ApplicationCommands.h"
+#include "api/controller/CommandParameters.h"
 #include "api/controller/CustomAttributeCommands.h"
 #include "api/controller/DrawingCommands.h"
 #include "api/controller/EventController.h"
@@ -573,6 +575,46 @@ core::Routine CommandExecutor::ExecuteApiCommand(
         case CommandType::OpenSorviPidDrawings:
             SorviPidOf(_viewer).OpenDrawings(*elements);
             break;
+        case CommandType::TavLogin: {
+            const std::string authority = TextParameter(*command, 0);
+            const std::string connection = TextParameter(*command, 1);
+            if (const auto connected = _viewer.ConnectedWorkflow()) {
+                // Logged in already: to the same server the request needs nothing and gets no answer of
+                // its own; to another one, nothing more of the request runs.
+                if (connected->Authority != authority || connected->Connection != connection) {
+                    _viewer.ShowErrorBox("Targeting different WorkFlowSystem", "Error");
+                    if (command->Batch != nullptr) {
+                        command->Batch->CommandQueue.clear();
+                    }
+                }
+                co_return;
+            }
+            EnsureFileTreeOpen();
+            co_yield nullptr;
+            core::Routine login = _viewer.LoginToWorkflow(authority, connection);
+            co_yield std::move(login);
+            break;
+        }
+        case CommandType::TavOpenTicket: {
+            const auto number = [](const std::string& text) -> std::optional<std::int32_t> {
+                std::int32_t value = 0;
+                const std::string_view trimmed = base::Ascii::Trim(text);
+                const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+                if (error != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty()) {
+                    return std::nullopt;
+                }
+                return value;
+            };
+            const std::int32_t ticket = number(TextParameter(*command, 0)).value_or(0);
+            const std::optional<std::int32_t> folder =
+                command->Parameters.size() > 1 ? number(TextParameter(*command, 1)) : std::nullopt;
+            core::Logger().Log("TavOpenFolder: " + std::to_string(ticket) + "/" +
+                               (folder ? std::to_string(*folder) : std::string()));
+            EnsureFileTreeOpen();
+            core::Routine opening = _viewer.OpenWorkflowTicket(ticket, folder);
+            co_yield std::move(opening);
+            break;
+        }
         default: {
             if (ObjectQueryCommands::Handles(command->Command)) {
                 core::Routine query = ObjectQueryCommands::Run(_viewer, command, elements, data);

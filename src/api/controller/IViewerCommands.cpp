@@ -210,6 +210,20 @@ void IViewerCommands::LockForStreamingClient(const std::string&) {
     Unavailable("lock render streaming for a client");
 }
 
+std::optional<IViewerCommands::WorkflowConnection> IViewerCommands::ConnectedWorkflow() const {
+    return std::nullopt;
+}
+
+core::Routine IViewerCommands::LoginToWorkflow(std::string, std::string) {
+    Unavailable("log in to a workflow server");
+}
+
+core::Routine IViewerCommands::OpenWorkflowTicket(std::int32_t, std::optional<std::int32_t>) {
+    Unavailable("open workflow tickets");
+}
+
+void IViewerCommands::ShowErrorBox(const std::string&, const std::string&) {}
+
 void IViewerCommands::SetSiteCameraView(const SiteCameraView&) {
     Unavailable("change site-camera views");
 }

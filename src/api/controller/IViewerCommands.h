@@ -253,6 +253,22 @@ public:
     // Locks the streaming instance for one client; an empty id unlocks.
     virtual void LockForStreamingClient(const std::string& clientId);
 
+    // The workflow server the workflow panel is logged in to: its identity provider and its address;
+    // none while no workflow connection exists.
+    struct WorkflowConnection {
+        std::string Authority;
+        std::string Connection;
+    };
+    virtual std::optional<WorkflowConnection> ConnectedWorkflow() const;
+    // Logs the workflow panel in to that server and lists its tickets; ends once the connection is there,
+    // with an error when the login failed.
+    virtual core::Routine LoginToWorkflow(std::string authority, std::string connection);
+    // Opens a ticket (in a folder, when given) in the workflow panel; ends once it is shown, with an error
+    // when there is no such ticket.
+    virtual core::Routine OpenWorkflowTicket(std::int32_t ticketId, std::optional<std::int32_t> folderId);
+    // A message box with one button; it does not wait for the user.
+    virtual void ShowErrorBox(const std::string& text, const std::string& title);
+
     // The search panel's fallback for a query: its results cleared and `text` put in its field; with
     // `search` the search starts and the 3D view's highlight colouring is cleared.
     virtual void SearchFallback(const std::string& text, bool search);

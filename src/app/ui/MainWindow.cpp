@@ -677,6 +677,10 @@ StartScreen* MainWindow::startScreen() const {
     return qobject_cast<StartScreen*>(_pages->currentWidget());
 }
 
+remote::ui::PanelController* MainWindow::workflowPanel() const {
+    return _workflow != nullptr ? &_workflow->Panel() : nullptr;
+}
+
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (startScreen() == nullptr && _view->inputProvider().HandleEvent(*_view, *event)) {
         return;
@@ -776,6 +780,39 @@ std::optional<std::string> OpenGlProblem(const QSurfaceFormat& found) {
     return needed + "OpenGL " + std::to_string(found.majorVersion()) + "." +
            std::to_string(found.minorVersion()) + ".";
 }
+
+namespace {
+
+// Logs the workflow panel in to a server given by another program; ends once the panel's login has ended.
+core::Routine LogInToWorkflow(QPointer<remote::ui::PanelController> panel, std::string authority,
+                              std::string connection) {
+    remote::workflow::WorkflowDataAccess::SetTavAuthority(authority);
+    remote::workflow::WorkflowDataAccess::SetTavConnection(connection);
+    panel->InitTree();
+    // The login has begun once the panel says so; it has ended when it says so no more. Frame by frame.
+    bool began = false;
+    for (;;) {
+        if (panel && panel->LoggingIn()) {
+            began = true;
+        } else {
+            const auto* access = core::InstanceLocator::Resolve<remote::workflow::WorkflowDataAccess>();
+            if (!panel || began || (access != nullptr && access->Initialized)) {
+                break;
+            }
+        }
+        co_yield nullptr;
+    }
+    const auto* access = core::InstanceLocator::Resolve<remote::workflow::WorkflowDataAccess>();
+    if (!panel || access == nullptr || !access->Initialized) {
+        throw std::runtime_error("The login to the workflow server " +
+                                 remote::workflow::WorkflowDataAccess::TavConnection() + " failed");
+    }
+    if (access->LoadError) {
+        throw std::runtime_error(*access->LoadError);
+    }
+}
+
+}  // namespace
 
 int RunWindow(int argc, char** argv, int width, int height) {
     if (const std::optional<std::string> problem = DisplayProblem(argc, argv)) {
@@ -989,6 +1026,29 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.PlansAndComments.OpenIsolationPlan = [plans, planId](const std::string& id) {
         planId(id);
         core::ExecutionController::StartRoutine(plans()->OpenPlan(id));
+    };
+    // Other programs log the workflow panel in and open its tickets.
+    commandApiServices.Workflow.Connected = []() -> std::optional<api::IViewerCommands::WorkflowConnection> {
+        if (core::InstanceLocator::Resolve<remote::workflow::WorkflowDataAccess>() == nullptr) {
+            return std::nullopt;
+        }
+        return api::IViewerCommands::WorkflowConnection{remote::workflow::WorkflowDataAccess::TavAuthority(),
+                                                         remote::workflow::WorkflowDataAccess::TavConnection()};
+    };
+    const auto workflowPanel = [mainWindow] {
+        MainWindow* window = mainWindow->data();
+        const QPointer<remote::ui::PanelController> panel = window != nullptr ? window->workflowPanel() : nullptr;
+        if (!panel) {
+            throw std::runtime_error("The workflow panel is not there");
+        }
+        return panel;
+    };
+    commandApiServices.Workflow.Login = [workflowPanel](std::string authority, std::string connection) {
+        return LogInToWorkflow(workflowPanel(), std::move(authority), std::move(connection));
+    };
+    commandApiServices.Workflow.OpenTicket = [workflowPanel](std::int32_t ticketId, std::optional<std::int32_t>) {
+        // The panel finds a ticket by its id alone; the folder only says where the host filed it.
+        return workflowPanel()->Open(ticketId);
     };
     commandApiServices.PlansAndComments.Comments = [] {
         std::vector<api::IViewerCommands::CommentEntry> entries;

@@ -58,6 +58,7 @@ class TwoSidedISOManager;
 class WorkcardPanelInstallation;
 }  // namespace qzr::output
 namespace qzr::remote::ui {
+class PanelController;
 class WorkflowPanelInstallation;
 }  // namespace qzr::remote::ui
 namespace qzr::attributes {
@@ -122,6 +123,8 @@ public:
 
     // The start screen while it is shown (before a model opens), else null.
     StartScreen* startScreen() const;
+    // The workflow panel's controller, or null when the window has none.
+    remote::ui::PanelController* workflowPanel() const;
 
     // Closes the open model through the quit road (which asks about unsaved work) and starts the program
     // again on its start screen (Ctrl+Shift+O and the menu's "Open another model"). A model is opened once

@@ -57,6 +57,29 @@ TEST(ObjectExport, ATextureOfAnUnknownKindEndsTheExportWithoutLeavingFiles) {
     EXPECT_FALSE(plant.exporter->IsBusy());
 }
 
+TEST(ObjectExport, ExtractedMeshesStayInSceneAxesCentredOnTheirBounds) {
+    ExportPlant plant;
+    // Part 1/1 comes from the stream, the others are held by the view.
+    plant.streamed.insert(MeshIdentifier(PartIdentifier(ExportPlant::Element(1), 1), 0));
+    std::optional<std::vector<MeshObjectWithColor>> extracted;
+    plant.executor.StartRoutine(plant.exporter->ExtractMesh(
+        {ExportPlant::Element(0), ExportPlant::Element(1)},
+        [&](std::vector<MeshObjectWithColor> items) { extracted = std::move(items); }));
+    for (int frame = 0; frame < 1000 && !extracted; ++frame) {
+        plant.executor.Step();
+        plant.executor.EndOfFrame();
+    }
+    ASSERT_TRUE(extracted);
+    ASSERT_EQ(extracted->size(), 3U);
+    // The bounds run from 0 to 11 in x and 0 to 5 in the scene's z: the centre is (5.5, 0, 2.5).
+    const auto first = (*extracted)[0].MeshObject->Vertices()->Synchronized();
+    EXPECT_EQ(first[0], Vector3(-5.5F, 0, -2.5F));
+    EXPECT_EQ((*extracted)[0].ObjectName, kFirstUid.ToString());
+    const auto last = (*extracted)[2].MeshObject->Vertices()->Synchronized();
+    EXPECT_EQ(last[2], Vector3(-5.5F, 0, 2.5F));
+    EXPECT_EQ((*extracted)[2].Color, Color32(0, 0, 255, 255));
+}
+
 TEST(ObjectExport, TheSuggestedNameCountsTheFurtherObjects) {
     ExportPlant plant;
     EXPECT_EQ(plant.exporter->SuggestedFileName({ExportPlant::Element(0)}), "Export_1a2b3c4d");

@@ -10,7 +10,6 @@
 #include "engine/scene/Transform.h"
 #include "model/streaming/MeshStorage.h"
 #include "output/export/ObjectImporterAndExporter.h"
-#include "platform/auth/AuthenticationDomainRegistry.h"
 #include "platform/download/FileDownloader.h"
 #include "testing/platform/LoopbackHttpServer.h"
 #include "testing/platform/RequestTestEnvironment.h"
@@ -30,10 +29,9 @@ TEST(ObjectImportPeer, AnObjectFromAWebAddressIsDownloadedAndPlaced) {
     qzr::testing::RequestTestEnvironment env;
     auto storage = std::make_shared<model::streaming::MeshStorage>();
     core::InstanceLocator::RegisterInstance<model::streaming::MeshStorage>(storage, false);
-    platform::AuthenticationDomainRegistry registry;
     ObjectFileServices services;
     services.MeshStorage = storage;
-    services.Downloaders = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr, &registry);
+    services.Downloaders = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr);
     auto importer = std::make_unique<ObjectImporterAndExporter>(std::move(services));
 
     std::vector<std::pair<std::string, engine::SceneObject*>> made;

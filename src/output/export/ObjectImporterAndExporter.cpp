@@ -359,6 +359,35 @@ core::Routine ObjectImporterAndExporter::CreateObjForElement(ElementSet elements
     *succeeded = true;
 }
 
+core::Routine ObjectImporterAndExporter::ExtractMesh(
+    ElementSet elements, std::function<void(std::vector<MeshObjectWithColor>)> callback) {
+    Vector3 offset;
+    auto meshData = RequestMeshDataForElement(
+        std::move(elements), [&](const math::types::Bounds& bounds) { offset = -bounds.center; },
+        [](std::size_t) {});
+    std::vector<MeshObjectWithColor> items;
+    for (auto it = meshData.begin(); it != meshData.end(); ++it) {
+        if (!*it) {
+            co_yield nullptr;
+            continue;
+        }
+        MeshObjectWithColor item = std::move(**it);
+        std::vector<Vector3> vertices;
+        {
+            const auto sourceVertices = item.MeshObject->Vertices()->Synchronized();
+            vertices.assign(sourceVertices.begin(), sourceVertices.end());
+        }
+        for (Vector3& vertex : vertices) {
+            vertex = vertex + offset;
+        }
+        item.MeshObject->SetVertices(vertices);
+        items.push_back(std::move(item));
+    }
+    if (callback) {
+        callback(std::move(items));
+    }
+}
+
 core::Routine ObjectImporterAndExporter::TextureImage(const ExportTexture& texture,
                                                       std::vector<std::uint8_t>& bytes) {
     namespace sm = model::SerializationModel;

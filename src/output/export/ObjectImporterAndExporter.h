@@ -156,6 +156,11 @@ public:
         ElementSet identifiers, std::function<void(const math::types::Bounds&)> boundsCallback,
         std::function<void(std::size_t)> meshCount);
 
+    // The meshes of every part with level 0 of `elements`, in scene axes, moved so that the centre of their
+    // bounds is the origin; `callback` gets them once, in the order they arrived.
+    core::Routine ExtractMesh(ElementSet elements,
+                              std::function<void(std::vector<MeshObjectWithColor>)> callback);
+
     // Imports start at once when nothing runs, else they wait in the queue.
     void ImportFile(const std::string& path, bool askSwap, ResultCallback resultCallback,
                     bool suppressLoadscreen) override;

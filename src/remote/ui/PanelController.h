@@ -68,6 +68,8 @@ public:
     // The open ticket's record, or null.
     workflow::TicketDto* Workflow() const;
     bool ConnectionValid() const { return _connectionValid; }
+    // While a login started by `InitTree` runs.
+    bool LoggingIn() const { return _loggingIn; }
 
     // The workflow root's quick actions.
     void InitTree() override;
