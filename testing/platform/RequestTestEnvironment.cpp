@@ -14,6 +14,11 @@ void RecordingStatusBar::ShowError(const std::string& text, double fadeSeconds) 
     Messages.push_back(text);
 }
 
+void RecordingStatusBar::ShowMessage(const std::string& text, double) {
+    std::erase(InfoMessages, text);
+    InfoMessages.push_back(text);
+}
+
 void ScriptedMessageBoxes::ShowYesNo(const std::string& text, const std::string&, platform::MessageBoxResult,
                                      platform::MessageBoxResult,
                                      std::function<void(platform::MessageBoxResult)> onClosed) {

@@ -20,7 +20,10 @@ namespace qzr::testing {
 class RecordingStatusBar final : public platform::IStatusBar {
 public:
     void ShowError(const std::string& text, double fadeSeconds) override;
+    void ShowMessage(const std::string& text, double fadeSeconds) override;
     std::vector<std::string> Messages;
+    // The messages that were no errors, in the same way.
+    std::vector<std::string> InfoMessages;
     int Calls = 0;
     double LastFadeSeconds = 0.0;
 };

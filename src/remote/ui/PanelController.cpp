@@ -315,9 +315,11 @@ void PanelController::RefreshTree() {
 
 void PanelController::ShowStatus(const std::string& text, double seconds, bool error) {
     Status->setText(QString::fromStdString(text));
-    if (error) {
-        if (auto* bar = core::InstanceLocator::Resolve<platform::IStatusBar>()) {
+    if (auto* bar = core::InstanceLocator::Resolve<platform::IStatusBar>()) {
+        if (error) {
             bar->ShowError(text, seconds);
+        } else {
+            bar->ShowMessage(text, seconds);
         }
     }
 }

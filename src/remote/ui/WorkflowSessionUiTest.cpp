@@ -140,6 +140,9 @@ TEST_F(WorkflowSessionUiTest, AUserLogsInFiltersTheListOpensATicketEditsAPropert
     platform::AuthenticationManager::FinishAuth(redirect->substr(redirect->find('?') + 1));
     ASSERT_TRUE(RunUntil([&] { return root->Children().size() == 2; })) << panel->Status->text().toStdString();
     EXPECT_EQ(TicketNames(), (std::vector<std::string>{"100 - Leaking flange", "101 - Valve stuck"}));
+    // The shell's status bar tells the user, not as an error.
+    EXPECT_EQ(env.StatusBar.InfoMessages, (std::vector<std::string>{"Logged in to " + server->Url()}));
+    EXPECT_TRUE(env.StatusBar.Messages.empty());
     EXPECT_NE(tree->TreeView->FindNode(root->Children()[1].get()), nullptr);
     EXPECT_FALSE(panel->ContentLoading->isVisible());
 
@@ -203,6 +206,7 @@ TEST_F(WorkflowSessionUiTest, AUserLogsInFiltersTheListOpensATicketEditsAPropert
 
     // The server gets the ticket with the new value, and the panel shows the ticket as the server has it now.
     ASSERT_TRUE(RunUntil([&] { return panel->Status->text() == "Workflow updated"; })) << panel->Status->text().toStdString();
+    EXPECT_EQ(env.StatusBar.InfoMessages.back(), "Workflow updated");
     const auto put = server->Last("PUT", "/api/tickets/101");
     ASSERT_FALSE(put.is_null());
     const auto body = core::OrderedJson::parse(put["body"].get<std::string>());

@@ -57,6 +57,9 @@ public:
     void ShowError(const std::string& text, double fadeSeconds) override {
         Statusbar::Register(text, std::nullopt, fadeSeconds, true);
     }
+    void ShowMessage(const std::string& text, double fadeSeconds) override {
+        Statusbar::Register(text, std::nullopt, fadeSeconds, false);
+    }
 };
 
 // The loading screen for code without widgets.
