@@ -617,6 +617,11 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
     dialog("SaveSketch", "pumps.qzrsk");
     ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(file); }));
     EXPECT_FALSE(first.UnReDoManager.IsDirty()) << "saved";
+    // The file keeps a picture of the view, taken for the save: a JPEG of the screenshot's size.
+    EXPECT_NE(testing::CommandOutput("unzip -t '" + file.string() + "'").find("No errors detected"), std::string::npos);
+    EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
+                                     "' previews/default.jpg | djpeg -pnm | head -c 15 | head -n 2 | tr '\\n' ' '"),
+              "P6 1500 1061 ");
 
     // Opened again: a tab of the file's sketch name, its cube built from the file.
     dialog("LoadSketch", "pumps.qzrsk");

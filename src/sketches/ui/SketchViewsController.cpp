@@ -1,9 +1,12 @@
 #include "sketches/ui/SketchViewsController.h"
 
+#include "model/render/IScreenshotService.h"
+
 #include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchTreeView.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <span>
 
@@ -1154,12 +1157,39 @@ void SketchViewsController::SaveWithChooser(bool qzrskAvailable) {
     WithFileChooser([&](shell::FileChooserManager& files) {
         files.Show(shell::OpenSaveEnum::Save, files::SketchPersistenceManager::SaveExtensions(qzrskAvailable),
                    shell::FileChooserManager::StringCallback([this, view](const std::string& path) {
-                       if (const auto sketch = view.lock(); sketch && _persistence) {
-                           _persistence->SaveSketch(*sketch, path);
-                       }
+                       _saves.push_back(core::ExecutionController::StartRoutine(SaveWithPreview(view, path)));
                    }),
                    {}, suggested);
     });
+}
+
+core::Routine SketchViewsController::SaveWithPreview(std::weak_ptr<SketchView> view, std::string path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool sketchFile = extension != "." + std::string(files::kDgnExtension) &&
+                            extension != "." + std::string(files::kQzrcExtension);
+    auto* screenshots = core::InstanceLocator::Resolve<model::render::IScreenshotService>();
+    if (sketchFile && screenshots != nullptr) {
+        std::optional<std::vector<std::uint8_t>> picture;
+        auto* into = &picture;
+        model::render::ScreenshotParameters parameters;
+        parameters.Format = model::render::ScreenshotParameters::ImageFormat::Jpg;
+        core::Routine shot = screenshots->TakeScreenshot(
+            [into](std::vector<std::uint8_t> bytes) { *into = std::move(bytes); }, std::move(parameters));
+        try {
+            co_yield std::move(shot);
+        } catch (const std::exception& e) {
+            // The file is still written, without its picture.
+            core::Logger().LogWarning("No preview picture for " + path + ": " + e.what());
+        }
+        if (const auto sketch = view.lock(); sketch && picture && !picture->empty()) {
+            sketch->SetPreview(std::move(*picture));
+        }
+    }
+    if (const auto sketch = view.lock(); sketch && _persistence) {
+        _persistence->SaveSketch(*sketch, path);
+    }
 }
 
 void SketchViewsController::OpenSketchFile() {
@@ -1681,6 +1711,10 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
 }
 
 void SketchViewsController::OnDestroy() {
+    for (const core::RoutineHandle& save : _saves) {
+        core::ExecutionController::StopRoutine(save);
+    }
+    _saves.clear();
     _selectionChanges.Reset();
     if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
         // The controller, going, hears no more of sketch mode.

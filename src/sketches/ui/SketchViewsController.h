@@ -10,9 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ids/Guid.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
 #include "core/json/OrderedJsonFwd.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
@@ -268,8 +271,9 @@ public:
     // The model objects the sketch hides, by GUID (those the model knows).
     std::vector<core::Guid> HiddenObjectUids() const override;
     void HideObjects(const std::vector<core::Guid>& uids) override;
-    // No picture of the view is taken for the file.
-    std::optional<std::vector<std::uint8_t>> Screenshot() override { return std::nullopt; }
+    // The picture of the view taken for the save under way (JPEG), handed over once; none without one.
+    std::optional<std::vector<std::uint8_t>> Screenshot() override { return std::exchange(_preview, std::nullopt); }
+    void SetPreview(std::vector<std::uint8_t> jpeg) { _preview = std::move(jpeg); }
     void ClearDirty() override { UnReDoManager.ClearDirty(); }
     items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) override;
     void DeleteInternal(items::SketchItem& item) override;
@@ -277,6 +281,7 @@ public:
     descriptors::DescriptorList RoutingSnapshots() override;
 
 private:
+    std::optional<std::vector<std::uint8_t>> _preview;
     void UnRedo(bool undo);
 
     SketchViewsController* _owner;
@@ -401,6 +406,9 @@ private:
     math::types::Vector3 ViewCentrePoint() const;
     // The save dialog (with the sketch file among its types, or only the exports) and the save.
     void SaveWithChooser(bool qzrskAvailable);
+    // A sketch file's save waits for the picture of the view the file keeps as its preview; an export
+    // needs none.
+    core::Routine SaveWithPreview(std::weak_ptr<SketchView> view, std::string path);
     // The cursor's place under the pointer, the preview kept out of the hit.
     math::types::Vector3 PreviewHover(const math::types::Vector2& position);
     void DeleteDragPreview();
@@ -421,6 +429,8 @@ private:
     engine::Ref<interaction::CameraFittingController> _fitting;
     edit::SketchController _controller{*this};
     std::unique_ptr<files::SketchPersistenceManager> _persistence;
+    // The saves waiting for their pictures; stopped when the controller goes.
+    std::vector<core::RoutineHandle> _saves;
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
     catalogue::ISketchCatalogueChoice* _catalogueChoice = nullptr;
