@@ -852,6 +852,11 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         EXPECT_GT(math::types::Vector3::Dot(leg, direction), 0.5F) << "along the dragged handle";
         EXPECT_EQ(piping.GetNodeProperties(end)->Type(), sketches::piping::PipingNodeType::Elbow)
             << "the old end is an elbow";
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto selected = view.SelectedSketchItems();
+            return selected.size() == 1 &&
+                   selected.front() == sr::ItemOf<sr::SketchPipingSection>(routes.GetLinked(grown).front());
+        })) << "the grown pipe is selected";
         ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 1 + bend; }))
             << "each bend is one undo step";
     }

@@ -252,6 +252,7 @@ public:
     void RecordRouting(sketchrouting::SketchRoutingSystem& system) override;
     void RequestRoutingRedraw() override { RequestResponsiveUpdate(); }
     items::SketchItem* HoveredRoutingItem() const override { return HoveredSketchItem(); }
+    void SelectRoutingItem(items::SketchItem& item) override { SelectExclusive(item); }
     std::shared_ptr<catalogue::SymbolDesignerDefinition> SymbolDefinition(
         const std::string& path) const override;
 
