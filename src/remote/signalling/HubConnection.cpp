@@ -15,7 +15,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "shared/crypto/TlsClientStream.h"
+#include "remote/signalling/TlsStream.h"
 
 namespace qzr::remote::signalling {
 
@@ -26,7 +26,7 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Strand = asio::strand<asio::io_context::executor_type>;
 using PlainStream = beast::tcp_stream;
-using SecureStream = shared::crypto::TlsClientStream;
+using SecureStream = TlsStream;
 using PlainSocket = websocket::stream<PlainStream>;
 using SecureSocket = websocket::stream<SecureStream>;
 
@@ -153,13 +153,6 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
             return Fail("The hub address " + Url + " is no http, https, ws or wss address");
         }
         Where = *address;
-        if (Where.Secure) {
-            std::string error;
-            Tls = shared::crypto::TlsClientContext::Create({TlsOptions.CertificateAuthorities}, error);
-            if (!Tls) {
-                return Fail("Cannot set up TLS for the hub at " + Url + ": " + error);
-            }
-        }
         SetState(HubConnectionState::Connecting);
         Resolver.async_resolve(
             Where.Host, Where.Port,
@@ -171,6 +164,8 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
                 self->Negotiate();
             });
     }
+
+    shared::crypto::TlsTrust Trust() const { return {TlsOptions.CertificateAuthorities}; }
 
     // The TLS handshake on a secure stream, with the certificate checked against the host name; a plain
     // stream goes on at once.
@@ -191,7 +186,7 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
 
     void Negotiate() {
         if (Where.Secure) {
-            Http.emplace(std::in_place_type<SecureStream>, Strand, Tls);
+            Http.emplace(std::in_place_type<SecureStream>, Strand, Trust());
         } else {
             Http.emplace(std::in_place_type<PlainStream>, Strand);
         }
@@ -273,7 +268,7 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
         }
         Buffer.clear();
         if (Where.Secure) {
-            Socket.emplace(std::in_place_type<SecureSocket>, Strand, Tls);
+            Socket.emplace(std::in_place_type<SecureSocket>, Strand, Trust());
         } else {
             Socket.emplace(std::in_place_type<PlainSocket>, Strand);
         }
@@ -591,8 +586,6 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
     tcp::resolver Resolver;
     asio::steady_timer PingTimer;
     asio::executor_work_guard<asio::io_context::executor_type> Work;
-    // None for plain addresses.
-    std::shared_ptr<shared::crypto::TlsClientContext> Tls;
     std::optional<std::variant<PlainStream, SecureStream>> Http;
     std::optional<std::variant<PlainSocket, SecureSocket>> Socket;
     tcp::resolver::results_type Endpoints;

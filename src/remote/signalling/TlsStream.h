@@ -1,71 +1,50 @@
 #pragma once
 
-// A TLS client stream over TCP for Boost.Asio and Boost.Beast: it is an asynchronous read and write
-// stream, so an HTTP exchange or a web socket runs over it (its next layer is the TCP stream, which
-// connects it and keeps its time limits). The server's certificate is always checked: it must chain to a
-// trusted authority and name the host the handshake is made for (its DNS name, sent as the server name,
-// or its IP address). There is no way to switch that off. Everything runs on the stream's executor.
+// A TLS client stream over TCP for Boost.Asio and Boost.Beast: an asynchronous read and write stream, so an
+// HTTP exchange or a web socket runs over it; its next layer is the TCP stream, which connects it and keeps
+// its time limits. The TLS itself is the crypto library's client session (the certificate always checked
+// against the host). One read and one write may be under way at a time, all on the stream's executor.
 
-#include <cstddef>
-#include <filesystem>
+#include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/role.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/system/error_code.hpp>
 
-namespace qzr::shared::crypto {
+#include "shared/crypto/TlsClientSession.h"
 
-// Whom the client trusts.
-struct TlsTrust {
-    // A PEM file of the certificate authorities to trust in place of the system's; empty: the system's.
-    std::filesystem::path CertificateAuthorities;
-};
+namespace qzr::remote::signalling {
 
-// The settings shared by the streams of one client: the trusted authorities, TLS 1.2 at least.
-class TlsClientContext {
-public:
-    // None, with the reason in `error`, when the trusted certificates cannot be read.
-    static std::shared_ptr<TlsClientContext> Create(const TlsTrust& trust, std::string& error);
-    ~TlsClientContext();
-
-    struct Impl;
-    Impl& Native() { return *_impl; }
-
-private:
-    TlsClientContext();
-    std::unique_ptr<Impl> _impl;
-};
-
-class TlsClientStream {
+class TlsStream {
 public:
     using executor_type = boost::asio::any_io_executor;
     using next_layer_type = boost::beast::tcp_stream;
     using Transferred = std::function<void(boost::system::error_code, std::size_t)>;
-    // The error, and for a failed handshake the reason in words (the certificate check's own).
+    using Ended = std::function<void(boost::system::error_code)>;
+    // The error, and for a failed handshake the reason in words.
     using Finished = std::function<void(boost::system::error_code, std::string reason)>;
 
-    TlsClientStream(executor_type executor, std::shared_ptr<TlsClientContext> context);
-    ~TlsClientStream();
-    TlsClientStream(const TlsClientStream&) = delete;
-    TlsClientStream& operator=(const TlsClientStream&) = delete;
+    TlsStream(executor_type executor, shared::crypto::TlsTrust trust);
+    TlsStream(const TlsStream&) = delete;
+    TlsStream& operator=(const TlsStream&) = delete;
 
-    executor_type get_executor() noexcept;
+    executor_type get_executor() noexcept { return _tcp.get_executor(); }
     // Connect this first.
-    next_layer_type& next_layer();
+    next_layer_type& next_layer() { return _tcp; }
     // After the TCP connection: the handshake for `host`.
     void AsyncHandshake(const std::string& host, Finished done);
-    // Ends TLS with its close notice (errors of a peer that went first are not reported).
-    void AsyncShutdown(std::function<void(boost::system::error_code)> done);
+    // The close notice, then the TCP connection closed.
+    void AsyncShutdown(Ended done);
 
     template <class MutableBuffers, class Token>
     auto async_read_some(const MutableBuffers& buffers, Token&& token) {
@@ -93,32 +72,46 @@ private:
         }
         return Buffer();
     }
-    // The caller's handler, completed on its own executor.
+    // The caller's handler, run on its own executor and never inside the call that started it.
     template <class Handler>
     Transferred Complete(Handler handler) {
         auto held = std::make_shared<Handler>(std::move(handler));
         return [held, executor = get_executor()](boost::system::error_code error, std::size_t bytes) {
             auto target = boost::asio::get_associated_executor(*held, executor);
-            boost::asio::dispatch(target, boost::beast::bind_front_handler(std::move(*held), error, bytes));
+            boost::asio::post(target, boost::beast::bind_front_handler(std::move(*held), error, bytes));
         };
     }
     void ReadSome(boost::asio::mutable_buffer buffer, Transferred done);
     void WriteSome(boost::asio::const_buffer buffer, Transferred done);
+    void Handshake(Finished done);
+    // Sends what the session has to send; `sent` (may be empty) hears once that and all before it is written.
+    void Send(Ended sent);
+    void WriteNext();
+    // Reads encrypted bytes from the server into the session.
+    void Receive(Ended received);
+    boost::system::error_code SessionFailed();
 
-    struct Impl;
-    std::unique_ptr<Impl> _impl;
+    boost::beast::tcp_stream _tcp;
+    shared::crypto::TlsTrust _trust;
+    std::unique_ptr<shared::crypto::TlsClientSession> _session;
+    std::array<char, 16384> _incoming{};
+    struct Pending {
+        std::string Bytes;
+        Ended Sent;
+    };
+    std::deque<Pending> _outgoing;
+    bool _writing = false;
 };
 
 // How a web socket over the stream ends its connection (found by Boost.Beast by argument lookup).
-void teardown(boost::beast::role_type role, TlsClientStream& stream, boost::system::error_code& error);
-void AsyncTeardown(TlsClientStream& stream, std::function<void(boost::system::error_code)> done);
+void teardown(boost::beast::role_type role, TlsStream& stream, boost::system::error_code& error);
 template <class Handler>
-void async_teardown(boost::beast::role_type, TlsClientStream& stream, Handler&& handler) {
+void async_teardown(boost::beast::role_type, TlsStream& stream, Handler&& handler) {
     auto held = std::make_shared<std::decay_t<Handler>>(std::forward<Handler>(handler));
-    AsyncTeardown(stream, [held, executor = stream.get_executor()](boost::system::error_code error) {
+    stream.AsyncShutdown([held, executor = stream.get_executor()](boost::system::error_code error) {
         auto target = boost::asio::get_associated_executor(*held, executor);
-        boost::asio::dispatch(target, boost::beast::bind_front_handler(std::move(*held), error));
+        boost::asio::post(target, boost::beast::bind_front_handler(std::move(*held), error));
     });
 }
 
-}  // namespace qzr::shared::crypto
+}  // namespace qzr::remote::signalling
