@@ -78,6 +78,8 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "output/export/ObjectImporterAndExporter.h"
 #include "output/ui/ReportDefinitionSelection.h"
 #include "output/ui/DrawingExportWindow.h"
 #include "output/ui/ObjectFileCommands.h"
@@ -455,7 +457,58 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
             const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
             return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
         },
-        selection, scene.Fitting);
+        selection, scene.Fitting,
+        // Model objects made into a sketch item bring their meshes through the object export.
+        [](std::vector<core::Guid> uids,
+           std::function<void(std::optional<std::vector<sketches::importing::ColoredMesh>>)> result)
+            -> core::Routine {
+            auto* exporter = core::InstanceLocator::Resolve<output::exporting::ObjectImporterAndExporter>();
+            auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+            output::exporting::ElementSet ids;
+            if (master != nullptr) {
+                for (const core::Guid& uid : uids) {
+                    model::elements::ElementIdentifier id;
+                    if (master->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, id)) {
+                        ids.insert(id);
+                    }
+                }
+            }
+            if (exporter == nullptr || ids.empty()) {
+                result(std::nullopt);
+                return []() -> core::Routine { co_return; }();
+            }
+            return exporter->ExtractMesh(
+                std::move(ids), [result](std::vector<output::exporting::MeshObjectWithColor> meshes) {
+                    std::vector<sketches::importing::ColoredMesh> colored;
+                    for (const output::exporting::MeshObjectWithColor& part : meshes) {
+                        if (!part.MeshObject) {
+                            continue;
+                        }
+                        sketches::importing::ColoredMesh mesh;
+                        mesh.Color = part.Color;
+                        mesh.Mesh.Name = part.ObjectName;
+                        {
+                            const auto vertices = part.MeshObject->Vertices()->Synchronized();
+                            mesh.Mesh.Vertices.assign(vertices.begin(), vertices.end());
+                        }
+                        {
+                            const auto indices = part.MeshObject->Indices()->Synchronized();
+                            mesh.Mesh.Triangles.assign(indices.begin(), indices.end());
+                        }
+                        {
+                            const auto normals = part.MeshObject->Normals()->Synchronized();
+                            for (const auto& normal : normals) {
+                                mesh.Mesh.Normals.push_back(normal.ToVector());
+                            }
+                        }
+                        if (mesh.Mesh.Normals.size() != mesh.Mesh.Vertices.size()) {
+                            mesh.Mesh.Normals.clear();
+                        }
+                        colored.push_back(std::move(mesh));
+                    }
+                    result(std::move(colored));
+                });
+        });
     // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
     // package's catalogue of items and symbols.
     sketches::InstallSketchPanel(*this, *_view, [] {

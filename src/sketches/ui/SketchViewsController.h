@@ -235,6 +235,14 @@ public:
     modifiers::IModifierEnvironment* ModifierEnvironment() override;
     const shared::SerializationContainer* LoadingSketch() const override;
     std::optional<std::filesystem::path> LastLoadedSketchPath() const override;
+    core::Routine ModelObjectMeshes(
+        std::vector<core::Guid> objects,
+        std::function<void(std::optional<std::vector<importing::ColoredMesh>>)> result) override;
+    std::vector<model::elements::ElementIdentifier> ModelObjectIdentifiers(
+        const std::vector<core::Guid>& objects) const override;
+    // The selected model objects (enabled ones) become one imported item standing for them: asked first
+    // whether it refers to them or copies them; then one undo step. False when no model object is selected.
+    bool ConvertSelectedModelObjects();
     // The program's sketch element storage, where the view's items are registered, and the view in it.
     model::elements::SketchElementStorage* ElementStorage() override;
     model::elements::ISketchViewElement* CurrentViewElement() override { return _viewElement.get(); }
@@ -354,6 +362,11 @@ public:
     void ImportObjFile();
     items::SketchItem* ImportObj(const std::string& path);
     files::SketchPersistenceManager* Persistence() const { return _persistence.get(); }
+    // Where the meshes of model objects come from (the program's object export); none leaves converted
+    // items without meshes.
+    using ModelMeshSource = std::function<core::Routine(
+        std::vector<core::Guid>, std::function<void(std::optional<std::vector<importing::ColoredMesh>>)>)>;
+    ModelMeshSource ModelMeshes;
     // Raised with a sketch whose tab closes, before the view goes.
     core::Event<SketchView&> ViewClosing;
 
@@ -455,10 +468,12 @@ private:
 // Makes the sketch workspace once the view's services are there. `camera` outlives the view; `rendering`
 // gives the mesh cache and materials of the open package's sketch items; the items are selected in
 // `selection`, the 3D view's.
-// `fitting` (may be null) fits the camera to the items a search picks in a sketch.
+// `fitting` (may be null) fits the camera to the items a search picks in a sketch; `modelMeshes` gives the
+// meshes of model objects made into sketch items.
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering,
                         interaction::Selection& selection,
-                        interaction::CameraFittingController* fitting = nullptr);
+                        interaction::CameraFittingController* fitting = nullptr,
+                        SketchViewsController::ModelMeshSource modelMeshes = {});
 
 }  // namespace qzr::sketches
