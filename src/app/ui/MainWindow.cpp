@@ -1075,9 +1075,10 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.Workflow.Login = [workflowPanel](std::string authority, std::string connection) {
         return LogInToWorkflow(workflowPanel(), std::move(authority), std::move(connection));
     };
-    commandApiServices.Workflow.OpenTicket = [workflowPanel](std::int32_t ticketId, std::optional<std::int32_t>) {
-        // The panel finds a ticket by its id alone; the folder only says where the host filed it.
-        return workflowPanel()->Open(ticketId);
+    commandApiServices.Workflow.OpenTicket = [workflowPanel](std::int32_t ticketId,
+                                                             std::optional<std::int32_t> documentVersionId) {
+        // The command's second number names a document of the ticket to open with it.
+        return workflowPanel()->Open(ticketId, documentVersionId);
     };
     commandApiServices.PlansAndComments.Comments = [] {
         std::vector<api::IViewerCommands::CommentEntry> entries;
