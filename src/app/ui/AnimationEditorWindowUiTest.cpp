@@ -22,6 +22,7 @@
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/Selection.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "model/render/RenderController.h"
 #include "shell/MenuCommands.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/ui/SketchViewsController.h"
@@ -31,6 +32,7 @@
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
+#include "tools/ui/CameraPreview.h"
 
 namespace qzr::app {
 namespace {
@@ -302,6 +304,71 @@ TEST(AnimationEditorWindowUiTest, ASketchItemAndTheCameraAnimatedInTheEditorPlay
         return std::abs(EngineeringX(eye.CameraContainer().position()) - (cameraStart + 5.0)) < 0.05;
     }));
     EXPECT_EQ(sketch.ViewSnapshotManager.ChangeSetCount(), steps) << "playing is no edit of the sketch";
+}
+
+// The share of a picture's left three quarters (the view's cube stands right, its status line below)
+// that shows something other than the background of its top left corner.
+double PlantShare(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QColor background = image.pixelColor(2, 2);
+    const QRect area(0, 0, image.width() * 3 / 4, image.height() * 9 / 10);
+    const int plant = test::SampleWindowRun::CountPixels(
+        image,
+        [&](const QColor& c) {
+            return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                       std::abs(c.blue() - background.blue()) >
+                   60;
+        },
+        area);
+    return static_cast<double>(plant) / (area.width() * area.height());
+}
+
+// "Add camera" fades the camera's preview in: the plant from where the camera stands, not from where the
+// view pulled back to; "Camera to here" puts the camera at the view and the preview shows what the view
+// showed there. The "Preview" toggle fades it out again.
+TEST(AnimationEditorWindowUiTest, TheCameraPreviewShowsTheCamerasViewAndFades) {
+    test::SampleWindowRun run("qzr-animation-preview-ui");
+    run.WaitUntilLoaded();
+    const auto drawn = [] { return !model::render::RenderController::HasScenePictureToDraw(); };
+    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    auto* panel =
+        dynamic_cast<tools::AnimationEditorPanel*>(run.Window().findChild<QDockWidget*>("AnimationEditor"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return panel->isVisible() && panel->Controller() != nullptr; }));
+    tools::CameraPreview* preview = panel->Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_FALSE(panel->Button("PreviewCamera")->isVisible());
+    auto* manager = core::InstanceLocator::Resolve<tools::animation::AnimationPersistenceManager>();
+    ASSERT_NE(manager, nullptr);
+    auto* camera = manager->Scene()->CameraControl();
+    ASSERT_NE(camera, nullptr);
+    // A long way back, so that the view after the fly differs plainly from the camera's.
+    camera->CameraFlyDirection = {0.0F, 10.0F, -80.0F};
+
+    QTest::mouseClick(panel->Button("AddCamera"), Qt::LeftButton);
+    EXPECT_TRUE(preview->Shown());
+    EXPECT_TRUE(panel->Button("PreviewCamera")->isChecked());
+    ASSERT_TRUE(run.RunUntil([&] {
+        return preview->isVisible() && !preview->Fade().Fading() && preview->Fade().Opacity() == 1.0F &&
+               !preview->Picture().isNull() && !camera->Flying() && drawn();
+    })) << "faded in";
+    const auto [w, h] = model::render::RenderController::CurrentRenderResolution();
+    EXPECT_EQ(preview->Picture().height(), tools::CameraPreview::DefaultHeight);
+    EXPECT_NEAR(preview->Picture().width(), tools::CameraPreview::DefaultHeight * static_cast<double>(w) / h,
+                1.0);
+    const QImage first = preview->Picture();
+    const double view = PlantShare(run.ViewPicture());
+    EXPECT_GT(PlantShare(first), view * 3.0) << "the camera stands nearer the plant than the view";
+
+    QTest::mouseClick(panel->Button("CamToHere"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return preview->Picture() != first && !camera->Flying(); }));
+    EXPECT_NEAR(PlantShare(preview->Picture()), view, view * 0.3) << "the camera now sees what the view saw";
+
+    QTest::mouseClick(panel->Button("PreviewCamera"), Qt::LeftButton);
+    EXPECT_FALSE(preview->Shown());
+    ASSERT_TRUE(run.RunUntil([&] { return preview->isHidden(); })) << "faded out";
+    EXPECT_EQ(preview->Fade().Opacity(), 0.0F);
 }
 
 }  // namespace

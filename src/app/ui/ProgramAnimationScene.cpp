@@ -296,7 +296,9 @@ tools::animation::IAnimatableItem* ProgramAnimationScene::FindItem(const core::G
 }
 
 tools::animation::IAnimatableItem* ProgramAnimationScene::CreateCameraItem() {
-    return _camera->AddCamera(core::Guid::NewGuid());
+    tools::animation::IAnimatableItem* camera = _camera->AddCamera(core::Guid::NewGuid());
+    _camera->SetPreviewActive(true);
+    return camera;
 }
 
 void ProgramAnimationScene::DeleteItem(tools::animation::IAnimatableItem* item) {
@@ -317,6 +319,9 @@ void ProgramAnimationScene::RestoreItems(const tools::animation::AnimationConfig
         }
     }
     _camera->RestoreCameras(configuration);
+    if (_camera->CameraSketchItem() != nullptr) {
+        _camera->SetPreviewActive(true);
+    }
 }
 
 void ProgramAnimationScene::StartFlyAnimation() {

@@ -46,6 +46,7 @@ public:
     std::string SketchNameOf(const tools::animation::IAnimatableItem& item) const override;
     void RestoreItems(const tools::animation::AnimationConfiguration& configuration) override;
     void StartFlyAnimation() override;
+    tools::animation::AnimatedCameraController* CameraControl() override { return _camera.get(); }
 
     tools::animation::AnimatedCameraController& Camera() { return *_camera; }
 

@@ -45,6 +45,9 @@ IAnimatableItem* AnimatedCameraController::Find(const core::Guid& uid) const {
 
 void AnimatedCameraController::Remove(const IAnimatableItem* item) {
     std::erase_if(_cameras, [item](const auto& owned) { return owned.get() == item; });
+    if (_cameras.empty()) {
+        SetPreviewActive(false);
+    }
 }
 
 void AnimatedCameraController::RestoreCameras(const AnimationConfiguration& configuration) {
@@ -100,12 +103,22 @@ AnimatedCameraController::Place AnimatedCameraController::FlyEnd(const Place& it
     return Place{end, rotation};
 }
 
-void AnimatedCameraController::Follow(const IAnimatableItem& item) {
-    if (_camera == nullptr) {
-        return;
+void AnimatedCameraController::SetPreviewActive(bool active) {
+    if (_previewActive != active) {
+        _previewActive = active;
+        PreviewChanged();
     }
+}
+
+void AnimatedCameraController::Follow(const IAnimatableItem& item) {
     const auto place = ItemPlace(item);
     if (!place) {
+        return;
+    }
+    if (_previewActive) {
+        PreviewChanged();
+    }
+    if (_camera == nullptr) {
         return;
     }
     // The same values written again leave the view (and a running fly) alone.

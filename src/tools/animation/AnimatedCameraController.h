@@ -13,6 +13,7 @@
 #include "core/ids/Guid.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
 #include "tools/animation/AnimatableItem.h"
@@ -60,6 +61,13 @@ public:
     void StartFlyAnimation();
     bool Flying() const { return _flying; }
 
+    // The camera preview (a picture of the camera item's view) is shown while a camera takes part;
+    // PreviewChanged is raised when it is switched and whenever the camera item moves.
+    void SetPreviewActive(bool active);
+    bool PreviewActive() const { return _previewActive; }
+    core::Event<> PreviewChanged;
+    interaction::IMainCameraInterface* MainCamera() const { return _camera; }
+
 private:
     void Follow(const IAnimatableItem& item);
     core::Routine Fly(Place from, Place to);
@@ -70,6 +78,7 @@ private:
     // The item's place the view last took.
     std::optional<Place> _followed;
     bool _flying = false;
+    bool _previewActive = false;
 };
 
 }  // namespace qzr::tools::animation

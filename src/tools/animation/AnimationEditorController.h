@@ -22,6 +22,7 @@
 
 namespace qzr::tools::animation {
 
+class AnimatedCameraController;
 class AnimationPersistenceManager;
 
 // One item of the parameter tree: a sketch (top), an item, or an attribute.
@@ -62,6 +63,8 @@ public:
     virtual void RestoreItems(const AnimationConfiguration& /*configuration*/) {}
     // The view pulls back from the camera item and looks at it (after the camera was put somewhere).
     virtual void StartFlyAnimation() {}
+    // The camera items, their fly and preview; none where the scene has no view.
+    virtual AnimatedCameraController* CameraControl() { return nullptr; }
 };
 
 class AnimationEditorController {

@@ -44,7 +44,9 @@
 #include "tools/animation/AnimatableItem.h"
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/animation/AnimatedCameraController.h"
 #include "tools/ui/AnimationCurveView.h"
+#include "tools/ui/CameraPreview.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 
 namespace qzr::tools {
@@ -446,6 +448,9 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     auto* addCamera = button("AddCamera", tr("Add camera"), tr("Add the camera"));
     auto* camToHere =
         button("CamToHere", tr("Camera to here"), tr("Put the animated camera where the view is"));
+    auto* previewCamera = button("PreviewCamera", tr("Preview"), tr("Show what the animated camera sees"));
+    previewCamera->setCheckable(true);
+    previewCamera->setVisible(false);
     auto* removeParameter = button("RemoveParameter", tr("Remove parameter"), tr("Remove parameter"));
     auto* addKey = button("AddKeyframe", tr("Add keyframe"), tr("Add keyframe"));
     auto* removeKey = button("RemoveKeyframe", tr("Remove keyframe"), tr("Remove keyframe"));
@@ -517,8 +522,10 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     stack->addWidget(_timeline);
     _curves = new AnimationCurveView(*this, stack);
     stack->addWidget(_curves);
+    _preview = new CameraPreview(splitter);
     splitter->addWidget(left);
     splitter->addWidget(stack);
+    splitter->addWidget(_preview);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
     setWidget(content);
@@ -632,6 +639,11 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
         if (_controller) {
             _controller->MagicKeyframeDelay.OnSubmit(_delay->text().toStdString(), true);
             _delay->setText(Text(_controller->MagicKeyframeDelay.Value()));
+        }
+    });
+    connect(previewCamera, &QPushButton::toggled, this, [this](bool on) {
+        if (_scene && _scene->CameraControl() != nullptr && !_refreshing) {
+            _scene->CameraControl()->SetPreviewActive(on);
         }
     });
     connect(save, &QPushButton::clicked, this, [this] {
@@ -810,6 +822,7 @@ void AnimationEditorPanel::Open(std::shared_ptr<animation::AnimationPersistenceM
     });
     _rowsToken = _controller->RowsChanged.Subscribe([this] { Refresh(true); });
     _controller->Start();
+    _preview->Bind(_scene->CameraControl());
     SetState(core::ConfigKey::AnimationActive, true);
     SetState(core::ConfigKey::EditingAnimation, true);
     _delay->setText(Text(_controller->MagicKeyframeDelay.Value()));
@@ -847,6 +860,7 @@ bool AnimationEditorPanel::OpenLoadedModel() {
 
 void AnimationEditorPanel::Close() {
     _sceneSelection.Reset();
+    _preview->Bind(nullptr);
     SetState(core::ConfigKey::EditingAnimation, false);
     SetState(core::ConfigKey::CameraPresentInAnimation, false);
     _items.clear();
@@ -981,6 +995,10 @@ void AnimationEditorPanel::Refresh(bool rows) {
     Button("SwitchToPlayer")
         ->setEnabled(c.Configuration().GetAnimationTargetType() != animation::AnimationTargetType::Undefined);
     Button("CamToHere")->setVisible(c.CameraPresent());
+    Button("PreviewCamera")->setVisible(c.CameraPresent());
+    if (_scene && _scene->CameraControl() != nullptr) {
+        Button("PreviewCamera")->setChecked(_scene->CameraControl()->PreviewActive());
+    }
     Button("Undo")->setEnabled(c.CanUndo());
     Button("Redo")->setEnabled(c.CanRedo());
     _calcMode->setEnabled(c.CalcModeAvailable());

@@ -30,6 +30,7 @@ namespace qzr::tools {
 
 class AnimationCurveView;
 class AnimationEditorPanel;
+class CameraPreview;
 
 // One drawn row of the timeline: its entry and where it is.
 struct TimelineRowGeometry {
@@ -101,6 +102,8 @@ public:
     QLabel* NameText() const { return _name; }
     QLabel* Status() const { return _status; }
     AnimationCurveView* Curves() const { return _curves; }
+    // The picture of the animated camera's view, shown while the camera takes part.
+    CameraPreview* Preview() const { return _preview; }
     // The tree row heights and offset the timeline rows follow.
     int RowTop(const animation::ItemTree* item) const;
     int RowHeight() const;
@@ -130,6 +133,7 @@ private:
     QTreeWidget* _tree = nullptr;
     AnimationTimelineView* _timeline = nullptr;
     AnimationCurveView* _curves = nullptr;
+    CameraPreview* _preview = nullptr;
     QComboBox* _calcMode = nullptr;
     QLineEdit* _delay = nullptr;
     QLabel* _name = nullptr;
