@@ -49,6 +49,7 @@
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
+#include "app/ui/ProgramAnimationScene.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ThreeDViewTabs.h"
 #include "attributes/customattributes/CustomAttributeController.h"
@@ -86,6 +87,7 @@
 #include "output/ui/ReportTabController.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "output/ui/WorkcardInstaller.h"
+#include "remote/ui/BrowserClientFileIO.h"
 #include "remote/ui/PanelController.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
@@ -370,8 +372,10 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The panel of the entered projection sphere, shown while one is entered.
     tools::projectionsphere::InstallProjectionSpherePanel(*this);
     tools::zuviveroruziz::InstallZuviverOruzizPanel(*this);
-    // The animation editor, opened by the menu's "Create animation".
-    tools::InstallAnimationEditor(*this, camera);
+    // The animation editor, opened by the menu's "Create animation"; the animations play on the points of
+    // interest, the open sketches' items and the animated camera.
+    tools::InstallAnimationEditor(*this);
+    InstallAnimationScene(camera, selection);
     // The tree's animations open the player and the editor.
     tools::InstallAnimationTreeViews(*this);
     // While VR is on the view alone shows the stereo pair.
@@ -1044,6 +1048,8 @@ int RunWindow(int argc, char** argv, int width, int height) {
             });
             // The client in control types into the window's focused text field.
             manager->TypeIntoFocusedField = &remote::ui::TypeIntoFocusedField;
+            // and opens and saves files with its own dialogs.
+            remote::ui::InstallBrowserClientFileIO(*manager);
         });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
