@@ -13,6 +13,7 @@
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "engine/scene/Component.h"
 #include "math/algebra/Vector3D.h"
+#include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/properties/SketchItemProperty.h"
@@ -240,6 +241,11 @@ public:
     // the property set is gone by then. A typed "Columns" or "Rows" waits so, while the field still
     // holds the keyboard.
     void DelayAction(std::function<void()> action);
+
+    // Through the platform's modification behaviour: the grid grows by the change (in the unturned
+    // platform's axes) and the platform moves by half of it turned by `rotation`.
+    void Scale(const math::types::Vector3& delta, const math::types::Quaternion& rotation,
+               const math::types::Vector3& handleDirection);
 
 private:
     void SetPlatformHeight(float height);
