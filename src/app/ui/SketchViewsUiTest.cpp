@@ -144,11 +144,12 @@ protected:
         return tabs->ActiveTab()->Text();
     }
 
-    // A world point as a point of the view widget.
+    // A world point as a point of the view widget (whose row y the view reads as height - y from the
+    // bottom).
     QPoint OnView(const math::types::Vector3& world) {
         const auto screen = run.MainCamera().CameraComponent()->WorldToScreenPoint(world);
         return {static_cast<int>(std::lround(screen.x)),
-                run.View().height() - 1 - static_cast<int>(std::lround(screen.y))};
+                run.View().height() - static_cast<int>(std::lround(screen.y))};
     }
     void Key(Qt::Key key) {
         QWidget* view = &run.View();
@@ -917,8 +918,9 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 2) << "as one undo step";
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::None) << "create mode ends";
 
-    // The valve selected (as its row in the sketch tree selects it) shows its properties; a roll typed there
-    // turns it about the pipe, one undo step.
+    // A click on the valve's body selects the valve, not the pipe it sits in; a click on the pipe beside it
+    // selects that pipe. Selected, the valve shows its properties; a roll typed there turns it about the
+    // pipe, one undo step.
     sr::SketchPipingNode* valve = nullptr;
     for (const auto& node : routes.Nodes()) {
         auto* fitting = sr::ItemOf<sr::SketchPipingNode>(node.get());
@@ -927,11 +929,40 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         }
     }
     ASSERT_NE(valve, nullptr);
-    views->SelectExclusively(*valve);
-    ASSERT_TRUE(run.RunUntil([&] {
+    frame();
+    // Inside one of its two cones, part way from the middle (where their tips meet) to the flange.
+    const math::types::Vector3 centre = valve->transform().position();
+    math::types::Vector3 coneBase = centre;
+    for (auto* cone : valve->sceneObject().GetComponentsInChildren<sketches::items::ConeRenderInformation>()) {
+        if ((cone->transform().position() - centre).magnitude() > (coneBase - centre).magnitude()) {
+            coneBase = cone->transform().position();
+        }
+    }
+    ASSERT_GT((coneBase - centre).magnitude(), 0.01F);
+    const math::types::Vector3 body = centre + (coneBase - centre) * 0.6F;
+    const auto beside = routes.GetLinked(valve->Data());
+    ASSERT_FALSE(beside.empty());
+    auto* pipe = sr::ItemOf<sr::SketchPipingSection>(beside.front());
+    ASSERT_NE(pipe, nullptr);
+    const math::types::Vector3 onPipe =
+        (beside.front()->FromNode()->Position() + beside.front()->ToNode()->Position()) * 0.5F;
+    const auto selectedName = [&] {
         const auto selected = view.SelectedSketchItems();
-        return selected.size() == 1 && selected.front() == valve;
-    })) << "the valve is selected";
+        return selected.empty() ? std::string("nothing") : selected.front()->sceneObject().name();
+    };
+    const auto clickSelects = [&](const math::types::Vector3& at, sketches::items::SketchItem* expected) {
+        QTest::mouseMove(&run.View(), OnView(at));
+        run.Frames(2);
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(at));
+        return run.RunUntil([&] {
+            const auto selected = view.SelectedSketchItems();
+            return selected.size() == 1 && selected.front() == expected;
+        });
+    };
+    EXPECT_TRUE(clickSelects(body, valve)) << "a click on the valve's body selects it; selected: " << selectedName();
+    EXPECT_TRUE(clickSelects(onPipe, pipe)) << "a click on the pipe beside it selects the pipe; selected: "
+                                            << selectedName();
+    ASSERT_TRUE(clickSelects(body, valve)) << "and the valve again; selected: " << selectedName();
     QLineEdit* roll = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
         roll = qobject_cast<QLineEdit*>(properties->Field("Rotation"));
