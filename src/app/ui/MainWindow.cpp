@@ -100,6 +100,7 @@
 #include "pid/ui/SheetSelectionCount.h"
 #include "pid/ui/SketchItemPropertiesView.h"
 #include "pid/ui/TextMarkerListeners.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/access/RequestPath.h"
@@ -128,6 +129,7 @@
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/sitecameras/Controller.h"
+#include "tools/sitecameras/ZuviverOruziz.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/AnimationTreeViews.h"
@@ -996,6 +998,33 @@ int RunWindow(int argc, char** argv, int width, int height) {
             core::InstanceLocator::Resolve<tools::zuviveroruziz::Controller>(), view.CameraId,
             view.FieldOfView, view.X, view.Y, view.Z, view.RotationX, view.RotationY, view.RotationZ);
     };
+    // The image overlays other programs lay over the model: pictures only from the origins the user
+    // allowed in the stored settings.
+    tools::zuviveroruziz::ZuviverOruziz::Services overlayServices;
+    overlayServices.Downloaders = [] {
+        return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+    };
+    overlayServices.AllowedAddresses = [] {
+        return platform::StoredSettings::Current()
+            .GetString(tools::zuviveroruziz::ZuviverOruziz::AllowedAddressesSetting)
+            .value_or(std::string());
+    };
+    const auto overlays = std::make_shared<tools::zuviveroruziz::ZuviverOruziz>(std::move(overlayServices));
+    commandApiServices.SiteCameraOverlay.Overlay =
+        [overlays](api::IViewerCommands::SiteCameraOverlay overlay) {
+            tools::zuviveroruziz::ZuviverOruziz::Overlay pose;
+            pose.Address = std::move(overlay.Address);
+            pose.FieldOfView = overlay.FieldOfView;
+            pose.Position = {overlay.X, overlay.Y, overlay.Z};
+            // The rotation's x, y and z are roll, pitch and yaw.
+            pose.Rotation = {overlay.RotationY, overlay.RotationZ, overlay.RotationX};
+            pose.KeepCameraOrientation = overlay.KeepCameraOrientation;
+            return overlays->OverlayImage(std::move(pose));
+        };
+    commandApiServices.SiteCameraOverlay.Release = [overlays] { overlays->ReleaseImage(); };
+    commandApiServices.SiteCameraOverlay.SetOpacity = [overlays](double opacity) {
+        overlays->SetImageOpacity(opacity);
+    };
     // The isolation-plan server's client and the 3D comments, for the commands that reach them.
     const auto plans = [] {
         auto* client = core::InstanceLocator::Resolve<tools::IsolationPlanManager>();
@@ -1046,9 +1075,10 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.Workflow.Login = [workflowPanel](std::string authority, std::string connection) {
         return LogInToWorkflow(workflowPanel(), std::move(authority), std::move(connection));
     };
-    commandApiServices.Workflow.OpenTicket = [workflowPanel](std::int32_t ticketId, std::optional<std::int32_t>) {
-        // The panel finds a ticket by its id alone; the folder only says where the host filed it.
-        return workflowPanel()->Open(ticketId);
+    commandApiServices.Workflow.OpenTicket = [workflowPanel](std::int32_t ticketId,
+                                                             std::optional<std::int32_t> documentVersionId) {
+        // The command's second number names a document of the ticket to open with it.
+        return workflowPanel()->Open(ticketId, documentVersionId);
     };
     commandApiServices.PlansAndComments.Comments = [] {
         std::vector<api::IViewerCommands::CommentEntry> entries;
