@@ -901,38 +901,61 @@ void SketchPlatformProperties::DelayAction(std::function<void()> action) {
 }
 
 void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) {
-    items::SketchPlatform* platform = Platform();
-    const auto value = ParseSize(text);
-    if (platform == nullptr || !value) {
-        return;
+    if (axis == 0) {
+        SetPlatformLengthX(text);
+    } else if (axis == 1) {
+        SetPlatformLengthZ(text);
+    } else {
+        SetPlatformHeight(text);
     }
-    if (axis == 2) {
-        SetPlatformHeight(static_cast<float>(*value));
-        return;
-    }
-    // Measured on the unturned platform.
+}
+
+Vector3 SketchPlatformProperties::GetDimensions() {
     const Quaternion kept = transform().localRotation();
     transform().setLocalRotation(Quaternion::identity);
     const Vector3 size = edit::CalculateTotalBounds(sceneObject()).size();
-    const float delta = static_cast<float>(*value) - (axis == 0 ? size.x : size.z);
-    const Vector3 change = axis == 0 ? Vector3{delta, 0, 0} : Vector3{0, 0, delta};
-    Scale(change, kept, change == Vector3::zero ? Vector3::zero : (axis == 0 ? Vector3::right : Vector3::forward));
+    transform().setLocalRotation(kept);
+    return size;
+}
+
+void SketchPlatformProperties::SetPlatformLengthX(const std::string& text) {
+    SetPlatformLength(text, Vector3::right);
+}
+
+void SketchPlatformProperties::SetPlatformLengthZ(const std::string& text) {
+    SetPlatformLength(text, Vector3::forward);
+}
+
+void SketchPlatformProperties::SetPlatformLength(const std::string& text, const Vector3& axis) {
+    const auto value = ParseSize(text);
+    if (Platform() == nullptr || !value || !(*value >= 0.0001)) {
+        return;
+    }
+    // Measured on the unturned platform.
+    const Vector3 size = GetDimensions();
+    const Quaternion kept = transform().localRotation();
+    transform().setLocalRotation(Quaternion::identity);
+    const float delta = static_cast<float>(*value) - Vector3::Dot(size, axis);
+    Scale(axis * delta, kept, delta == 0.0F ? Vector3::zero : axis);
     transform().setLocalRotation(kept);
     RecordChange();
     RequestResponsiveUpdate();
     Refresh();
 }
 
-void SketchPlatformProperties::SetPlatformHeight(float height) {
+void SketchPlatformProperties::SetPlatformHeight(const std::string& text) {
     items::SketchPlatform* platform = Platform();
-    const Quaternion kept = transform().localRotation();
-    transform().setLocalRotation(Quaternion::identity);
-    const float delta = height - edit::CalculateTotalBounds(sceneObject()).size().y;
-    // The slabs stand on the columns: the columns take the whole change.
-    if (!(platform->ColumnLength() + delta >= 0.0001F)) {
-        transform().setLocalRotation(kept);
+    const auto value = ParseSize(text);
+    if (platform == nullptr || !value || !(*value >= 0.0001)) {
         return;
     }
+    const float delta = static_cast<float>(*value) - GetDimensions().y;
+    // The slabs stand on the columns: the columns take the whole change.
+    if (!(platform->ColumnLength() + delta >= 0.0001F)) {
+        return;
+    }
+    const Quaternion kept = transform().localRotation();
+    transform().setLocalRotation(Quaternion::identity);
     Scale(Vector3{0, delta, 0}, kept, Vector3::up);
     transform().setLocalRotation(kept);
     RecordChange();
@@ -991,10 +1014,7 @@ void SketchPlatformProperties::Refresh() {
     if (_rows != nullptr) {
         _rows->SetValueSilently(std::to_string(platform->Rows()));
     }
-    const Quaternion kept = transform().localRotation();
-    transform().setLocalRotation(Quaternion::identity);
-    const Vector3 size = edit::CalculateTotalBounds(sceneObject()).size();
-    transform().setLocalRotation(kept);
+    const Vector3 size = GetDimensions();
     SketchDefaultProperties::SetScaleValue(Vector3{size.x, size.z, size.y});
 }
 

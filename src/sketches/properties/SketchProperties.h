@@ -236,6 +236,13 @@ public:
     // columns grow and the slabs rise with their tops while the platform keeps its bottom and its turn;
     // one undo step each.
     void SetScaleValue(const std::string& text, int axis) override;
+    // "Scale X", "Scale Y" (the scene's z) and "Scale Z" (the height); texts that are no size, or below
+    // 0.0001, change nothing.
+    void SetPlatformLengthX(const std::string& text);
+    void SetPlatformLengthZ(const std::string& text);
+    void SetPlatformHeight(const std::string& text);
+    // The size of the platform's bounds as if it were not turned.
+    math::types::Vector3 GetDimensions();
     void ChangeCount(bool columns, int by);
     // Runs the action once the next two frames have been drawn (at once when no frames run); nothing when
     // the property set is gone by then. A typed "Columns" or "Rows" waits so, while the field still
@@ -248,7 +255,7 @@ public:
                const math::types::Vector3& handleDirection);
 
 private:
-    void SetPlatformHeight(float height);
+    void SetPlatformLength(const std::string& text, const math::types::Vector3& axis);
 
     IAttributeValueProvider* _columns = nullptr;
     IAttributeValueProvider* _rows = nullptr;
