@@ -1441,8 +1441,10 @@ class SiteCameraOverlay(RunningViewer):
         # The camera stands where the picture was taken and looks where it looked.
         self.run_table(client, [
             ("ZuviverOruzizOverlayImage", [picture, "40", *pose, "false"], None, 0, "OK", {}),
-            ("ZuviverOruzizSetImageOpacity", ["0"], None, 0, "OK", {}),
+            ("ZuviverOruzizSetImageOpacity", ["1"], None, 0, "OK", {}),
         ])
+        self.wait_for(lambda: count_pixels(magenta) > 5000, "the opaque picture does not cover the view")
+        self.run_table(client, [("ZuviverOruzizSetImageOpacity", ["0"], None, 0, "OK", {})])
         inside = values(self.view(client, 20))
         for got, wanted in zip(inside[:3], before[:3]):
             self.assertAlmostEqual(got, wanted, delta=0.05, msg=(inside, before))

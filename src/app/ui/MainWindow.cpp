@@ -49,6 +49,7 @@
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
+#include "app/ui/ProgramAnimationScene.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ThreeDViewTabs.h"
 #include "attributes/customattributes/CustomAttributeController.h"
@@ -368,8 +369,10 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The panel of the entered projection sphere, shown while one is entered.
     tools::projectionsphere::InstallProjectionSpherePanel(*this);
     tools::zuviveroruziz::InstallZuviverOruzizPanel(*this);
-    // The animation editor, opened by the menu's "Create animation".
-    tools::InstallAnimationEditor(*this, camera);
+    // The animation editor, opened by the menu's "Create animation"; the animations play on the points of
+    // interest, the open sketches' items and the animated camera.
+    tools::InstallAnimationEditor(*this);
+    InstallAnimationScene(camera, selection);
     // The tree's animations open the player and the editor.
     tools::InstallAnimationTreeViews(*this);
     // While VR is on the view alone shows the stereo pair.

@@ -119,7 +119,11 @@ void ZuviverOruziz::SetImageOpacity(double opacity) {
     if (std::isnan(opacity)) {
         throw std::runtime_error("The opacity of the image overlay must be a number from 0 to 1");
     }
-    RequireController().ChangeOpacity(static_cast<float>(opacity * 100.0));
+    ProjectionSphereController& controller = RequireController();
+    controller.ChangeOpacity(static_cast<float>(opacity * 100.0));
+    // A new sphere starts half transparent while the controller may already stand at the value asked
+    // for, which then changes no sphere: the overlay takes it all the same.
+    ActiveSphere()->SetAlpha(controller.Opacity() / 100.0F);
 }
 
 core::Routine ZuviverOruziz::OverlayImage(Overlay overlay) {
@@ -158,9 +162,10 @@ core::Routine ZuviverOruziz::OverlayImage(Overlay overlay) {
         throw std::runtime_error(DownloadFailed + overlay.Address + " sent more than " +
                                  std::to_string(MaximumPictureBytes >> 20) + " MiB");
     }
-    auto* textures = core::InstanceLocator::Resolve<model::render::TextureController>();
+    const engine::Ref<model::render::TextureController> textures(
+        core::InstanceLocator::Resolve<model::render::TextureController>());
     ProjectionSphereController* spheres = Controller();
-    if (textures == nullptr || spheres == nullptr) {
+    if (textures.Get() == nullptr || spheres == nullptr) {
         throw std::runtime_error("Image overlays are not available before a model is loaded");
     }
     std::int32_t textureId = 0;
@@ -175,10 +180,12 @@ core::Routine ZuviverOruziz::OverlayImage(Overlay overlay) {
             made != nullptr && Controller() != nullptr) {
             Controller()->RemoveProjectionSphere(made);
         }
-        try {
-            textures->RemoveTexture(textureId);
-        } catch (const std::exception&) {
-            // The sphere took the texture with it.
+        // Gone with the model, or taken by the sphere with it.
+        if (model::render::TextureController* registry = textures.Get()) {
+            try {
+                registry->RemoveTexture(textureId);
+            } catch (const std::exception&) {
+            }
         }
     };
     try {

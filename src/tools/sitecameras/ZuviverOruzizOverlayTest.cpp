@@ -193,7 +193,8 @@ TEST_F(ZuviverOruzizOverlayTest, TheOverlayShowsFromThePoseInItsOwnProportionsAn
         float percent;
     };
     for (const Opacity& o :
-         {Opacity{0.25, 25.0F}, Opacity{2.0, 100.0F}, Opacity{-1.0, 0.0F}, Opacity{1.0, 100.0F}}) {
+         {// The controller already stands at 100 percent; the half-transparent new overlay follows.
+          Opacity{1.0, 100.0F}, Opacity{0.25, 25.0F}, Opacity{2.0, 100.0F}, Opacity{-1.0, 0.0F}}) {
         overlays->SetImageOpacity(o.fraction);
         EXPECT_FLOAT_EQ(controller->Opacity(), o.percent) << o.fraction;
         EXPECT_FLOAT_EQ(sphere->Alpha(), o.percent / 100.0F) << o.fraction;
