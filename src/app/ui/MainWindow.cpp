@@ -85,6 +85,7 @@
 #include "output/ui/ReportTabController.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "output/ui/WorkcardInstaller.h"
+#include "remote/ui/BrowserClientFileIO.h"
 #include "remote/ui/PanelController.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
@@ -994,6 +995,8 @@ int RunWindow(int argc, char** argv, int width, int height) {
             });
             // The client in control types into the window's focused text field.
             manager->TypeIntoFocusedField = &remote::ui::TypeIntoFocusedField;
+            // and opens and saves files with its own dialogs.
+            remote::ui::InstallBrowserClientFileIO(*manager);
         });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
