@@ -22,7 +22,9 @@ void InstallAnimationTreeViews(QMainWindow& window) {
             auto* player = dynamic_cast<AnimationPlayerPanel*>(main->findChild<QDockWidget*>("AnimationPlayer"));
             const bool on = e.GetNewValue<bool>();
             const bool editing = editor != nullptr && editor->Controller() != nullptr;
-            if (e.Key == core::ConfigKey::EditingAnimation) {
+            // With the animation gone (its last sketch closed, say) the editor goes as well.
+            const bool closing = e.Key == core::ConfigKey::AnimationActive && !on && editing;
+            if (e.Key == core::ConfigKey::EditingAnimation || closing) {
                 if (on && editor != nullptr && !editing) {
                     editor->OpenLoadedModel();
                 } else if (!on && editing) {
@@ -37,7 +39,9 @@ void InstallAnimationTreeViews(QMainWindow& window) {
                         },
                         Qt::QueuedConnection);
                 }
-                return;
+                if (!closing) {
+                    return;
+                }
             }
             if (player == nullptr) {
                 return;
