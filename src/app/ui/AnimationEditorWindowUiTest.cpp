@@ -33,6 +33,7 @@
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
+#include "tools/ui/AnimationTreeViews.h"
 #include "tools/ui/CameraPreview.h"
 
 namespace qzr::app {
@@ -411,10 +412,16 @@ TEST(AnimationEditorWindowUiTest, ClosingTheSketchClosesItsAnimation) {
     ASSERT_EQ(manager->CurrentConfiguration()->GetAnimationTargetType(),
               tools::animation::AnimationTargetType::Sketch);
 
+    ASSERT_NE(core::InstanceLocator::Resolve<tools::AnimationViewsController>(), nullptr);
+    EXPECT_TRUE(tools::AnimationViewsController::IsAnimationActive());
+    EXPECT_TRUE(tools::AnimationViewsController::IsEditModeActive());
+
     shell::TabButtonController::Instance()->CloseTab(sketch.GetTabInfo());
     EXPECT_TRUE(run.RunUntil([&] {
         return manager->CurrentConfiguration() == nullptr && panel->Controller() == nullptr && !panel->isVisible();
     }));
+    EXPECT_FALSE(tools::AnimationViewsController::IsAnimationActive());
+    EXPECT_FALSE(tools::AnimationViewsController::IsEditModeActive());
 }
 
 }  // namespace
