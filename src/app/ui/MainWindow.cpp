@@ -989,7 +989,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
     };
     // A streaming instance ends without asking once its last client has gone.
     core::InitializationObserver::Observe<remote::streaming::RenderStreamingManager>(
-        [](remote::streaming::RenderStreamingManager* manager) {
+        [mainWindow](remote::streaming::RenderStreamingManager* manager) {
             manager->SetCloseApplication([] {
                 QTimer::singleShot(0, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
             });
@@ -997,6 +997,19 @@ int RunWindow(int argc, char** argv, int width, int height) {
             manager->TypeIntoFocusedField = &remote::ui::TypeIntoFocusedField;
             // and opens and saves files with its own dialogs.
             remote::ui::InstallBrowserClientFileIO(*manager);
+            // A client's new resolution sizes the window, in windowed mode and within its screen.
+            manager->ResizeWindow = [mainWindow](std::int32_t width, std::int32_t height) {
+                MainWindow* window = mainWindow->data();
+                if (window == nullptr) {
+                    return;
+                }
+                if (window->isFullScreen() || window->isMaximized()) {
+                    window->showNormal();
+                }
+                const QRect screen = window->screen() != nullptr ? window->screen()->availableGeometry()
+                                                                 : QRect(0, 0, width, height);
+                window->resize(std::min(width, screen.width()), std::min(height, screen.height()));
+            };
         });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {

@@ -492,6 +492,10 @@ void RenderStreamingFactory::OnResizeApp(const ReInitButtonClickEventArgs& event
     const std::int32_t height = even(ratio * eventArgs.Height, MaxVideoHeight);
     _collaborators.Log->Debug("Re-initializing with new resolution: width = " + std::to_string(width) +
                               " / height = " + std::to_string(height));
+    // The window goes to the new size in windowed mode, as far as the display holds it.
+    if (_collaborators.Manager->ResizeWindow) {
+        _collaborators.Manager->ResizeWindow(width, height);
+    }
     if (width != _collaborators.Video.Width || height != _collaborators.Video.Height) {
         _collaborators.Video.Width = width;
         _collaborators.Video.Height = height;

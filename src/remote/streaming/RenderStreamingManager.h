@@ -141,6 +141,9 @@ public:
 
     // How the program ends after the last client has gone; the window hands it in.
     void SetCloseApplication(std::function<void()> close) { _collaborators.CloseApplication = std::move(close); }
+    // How the window takes a client's new resolution (width, height in pixels), within the display; the
+    // window hands it in.
+    std::function<void(std::int32_t, std::int32_t)> ResizeWindow;
     // Where the clients' text keys go: the focused text field of the window; the window hands it in.
     std::function<void(const RemoteKeyEventArgs&)> TypeIntoFocusedField;
 
