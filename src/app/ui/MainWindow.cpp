@@ -45,6 +45,7 @@
 #include "app/ResetController.h"
 #include "app/Setup.h"
 #include "core/services/InitializationObserver.h"
+#include "remote/streaming/RemoteInput.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -114,6 +115,7 @@
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/WidgetComponent.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/DockTitleBar.h"
 #include "shell/ui/LoadDocumentProxy.h"
@@ -995,6 +997,10 @@ int RunWindow(int argc, char** argv, int width, int height) {
             });
             // The client in control types into the window's focused text field.
             manager->TypeIntoFocusedField = &remote::ui::TypeIntoFocusedField;
+            // A touch on a text field lets the client offer its own text entry there.
+            manager->FindTextField = [](math::types::Vector2 position) {
+                return remote::ui::TextFieldAt(shell::ScreenCanvasWidget(), position);
+            };
             // and opens and saves files with its own dialogs.
             remote::ui::InstallBrowserClientFileIO(*manager);
             // A client's new resolution sizes the window, in windowed mode and within its screen.

@@ -271,6 +271,9 @@ void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::
         RemoteInputHooks hooks;
         hooks.RequestRemoteControl = [manager](const std::string& id) { manager->RequestRemoteControl(id); };
         hooks.ForceResizeApp = [manager](const ReInitButtonClickEventArgs& args) { manager->ForceResizeApp(args); };
+        hooks.FindTextField = [manager](math::types::Vector2 position) -> std::optional<RemoteTextField> {
+            return manager->FindTextField ? manager->FindTextField(position) : std::nullopt;
+        };
         hooks.TypeIntoFocusedField = [manager](const RemoteKeyEventArgs& key) {
             if (manager->TypeIntoFocusedField) {
                 manager->TypeIntoFocusedField(key);
