@@ -45,6 +45,7 @@
 #include "app/ResetController.h"
 #include "app/Setup.h"
 #include "core/services/InitializationObserver.h"
+#include "remote/streaming/RemoteInput.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -116,6 +117,7 @@
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/WidgetComponent.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/DockTitleBar.h"
 #include "shell/ui/LoadDocumentProxy.h"
@@ -1042,14 +1044,31 @@ int RunWindow(int argc, char** argv, int width, int height) {
     };
     // A streaming instance ends without asking once its last client has gone.
     core::InitializationObserver::Observe<remote::streaming::RenderStreamingManager>(
-        [](remote::streaming::RenderStreamingManager* manager) {
+        [mainWindow](remote::streaming::RenderStreamingManager* manager) {
             manager->SetCloseApplication([] {
                 QTimer::singleShot(0, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
             });
             // The client in control types into the window's focused text field.
             manager->TypeIntoFocusedField = &remote::ui::TypeIntoFocusedField;
+            // A touch on a text field lets the client offer its own text entry there.
+            manager->FindTextField = [](math::types::Vector2 position) {
+                return remote::ui::TextFieldAt(shell::ScreenCanvasWidget(), position);
+            };
             // and opens and saves files with its own dialogs.
             remote::ui::InstallBrowserClientFileIO(*manager);
+            // A client's new resolution sizes the window, in windowed mode and within its screen.
+            manager->ResizeWindow = [mainWindow](std::int32_t width, std::int32_t height) {
+                MainWindow* window = mainWindow->data();
+                if (window == nullptr) {
+                    return;
+                }
+                if (window->isFullScreen() || window->isMaximized()) {
+                    window->showNormal();
+                }
+                const QRect screen = window->screen() != nullptr ? window->screen()->availableGeometry()
+                                                                 : QRect(0, 0, width, height);
+                window->resize(std::min(width, screen.width()), std::min(height, screen.height()));
+            };
         });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
