@@ -131,6 +131,20 @@ TEST_F(SketchTreeUiTest, ARowDraggedOntoAContainerGoesIntoItAsOneUndoStep) {
     })) << "the new container has a row";
     EXPECT_EQ(RowOf(*container).parent(), RowOf(*first).parent()) << "at the top of the sketch";
     EXPECT_TRUE(RowOf(*first).parent().isValid());
+    // Each node has its row; with no container active the sketch's root is drawn bold, the others not, and
+    // a node without an icon of its own shows the default one.
+    sketches::SketchTreeModel& model = *tree->TreeModel();
+    sketches::ISketchTreeNode* cubeNode = model.Node(RowOf(*first));
+    ASSERT_NE(cubeNode, nullptr);
+    ASSERT_NE(cubeNode->TreeNode(), nullptr);
+    EXPECT_EQ(cubeNode->TreeNode()->Index(), RowOf(*first));
+    EXPECT_EQ(cubeNode->TreeNode()->Parent(), model.Node(RowOf(*container).parent())->TreeNode());
+    EXPECT_EQ(cubeNode->TreeNode()->ToString(), "SketchElementTreeNode: " + first->Name());
+    EXPECT_EQ(sketches::SketchTreeViewComponent::ToString(cubeNode), "Component: " + first->Name());
+    EXPECT_EQ(sketches::SketchTreeViewComponent::ToString(nullptr), "Component: (null)");
+    EXPECT_TRUE(tree->Rows().RowOption(RowOf(*first).parent()).font.bold()) << "the sketch's root";
+    EXPECT_FALSE(tree->Rows().RowOption(RowOf(*first)).font.bold());
+    EXPECT_FALSE(tree->Rows().RowOption(RowOf(*first)).icon.isNull());
     const int steps = view->ViewSnapshotManager.ChangeSetCount();
 
     // Press on the cube's row, move beyond the drag distance: the drag starts; while it runs, the pointer
@@ -143,11 +157,19 @@ TEST_F(SketchTreeUiTest, ARowDraggedOntoAContainerGoesIntoItAsOneUndoStep) {
         ASSERT_NE(drag, nullptr) << "a drag runs";
         QDragEnterEvent enter(onto, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
         QApplication::sendEvent(tree->viewport(), &enter);
+        ASSERT_NE(tree->DraggingObject(), nullptr) << "the drag image follows the pointer";
+        // Over its own row the cube is declined, over the container's accepted.
+        QDragMoveEvent ontoItself(from, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &ontoItself);
+        EXPECT_FALSE(ontoItself.isAccepted());
+        EXPECT_FALSE(tree->DraggingObject()->Accepting());
         QDragMoveEvent move(onto, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
         QApplication::sendEvent(tree->viewport(), &move);
         EXPECT_TRUE(move.isAccepted()) << "the container takes the cube";
+        EXPECT_TRUE(tree->DraggingObject()->Accepting());
         QDropEvent drop(onto, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
         QApplication::sendEvent(tree->viewport(), &drop);
+        EXPECT_EQ(tree->DraggingObject(), nullptr) << "the drop ends the drag";
         dropped = true;
         drag->cancel();
     });

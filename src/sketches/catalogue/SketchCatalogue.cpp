@@ -32,15 +32,50 @@ std::string LastSegment(std::string_view path) {
 
 }  // namespace
 
+void SketchCatalogueBaseItem::Initialise(const std::string& itemName, const std::string& path,
+                                         SketchCatalogueFileType type, const std::string& originalPath) {
+    Name = ReplaceAll(itemName, "%20", " ");
+    Path = path;
+    OriginalPath = originalPath;
+    CatalogueFileType = type;
+}
+
+int SketchCatalogueBaseItem::CompareTo(const SketchCatalogueBaseItem& other) const {
+    if (IsFolder() != other.IsFolder()) {
+        return IsFolder() ? -1 : 1;
+    }
+    return Name.compare(other.Name) < 0 ? -1 : (Name == other.Name ? 0 : 1);
+}
+
+void SketchCatalogueFolderItem::Initialise(const std::string& itemName, const std::string& path,
+                                           SketchCatalogueFileType type, const std::string& originalPath) {
+    SketchCatalogueBaseItem::Initialise(itemName, path, type, originalPath);
+}
+
+void SketchCatalogueItem::Initialise(const std::string& itemName, const std::string& path,
+                                     SketchCatalogueFileType type, const std::string& originalPath) {
+    SketchCatalogueBaseItem::Initialise(itemName, path, type, originalPath);
+    _selected = false;
+}
+
+SketchCatalogueFile::SketchCatalogueFile(const std::string& location, SketchCatalogueFileType type)
+    : FilePath(location), Type(type) {
+    const std::string last = LastSegment(location);
+    FileName = last.substr(0, last.find('.'));
+}
+
+SketchCatalogueFile::SketchCatalogueFile(const std::string& location, SketchCatalogueFileType type,
+                                         std::string variantName)
+    : FileName(std::move(variantName)), FilePath(location), Type(type) {}
+
 SketchCatalogue::SketchCatalogue() {
     _back.Key = "Back";
-    _back.Name = "Back";
-    _back.Type = SketchCatalogueFileType::Folder;
+    _back.Initialise("Back", "Back", SketchCatalogueFileType::Folder, {});
 }
 
 SketchCatalogue::~SketchCatalogue() = default;
 
-SketchCatalogueEntry* SketchCatalogue::Find(const std::string& key) const {
+SketchCatalogueBaseItem* SketchCatalogue::Find(const std::string& key) const {
     const auto found = _entries.find(key);
     return found != _entries.end() ? found->second.get() : nullptr;
 }
@@ -54,45 +89,51 @@ void SketchCatalogue::Build(const model::SketchCatalogueIndex& index) {
     FirstFolder();
 }
 
-SketchCatalogueEntry& SketchCatalogue::CreateFolder(const std::string& name, const std::string& key) {
-    auto entry = std::make_unique<SketchCatalogueEntry>();
+SketchCatalogueFolderItem& SketchCatalogue::CreateFolder(const std::string& name, const std::string& key) {
+    auto entry = std::make_unique<SketchCatalogueFolderItem>();
     entry->Key = key;
-    entry->Name = ReplaceAll(name, "%20", " ");
-    entry->Path = key;
-    entry->Type = SketchCatalogueFileType::Folder;
-    SketchCatalogueEntry& made = *entry;
+    entry->Initialise(name, key, SketchCatalogueFileType::Folder, {});
+    SketchCatalogueFolderItem& made = *entry;
     _entries.insert_or_assign(key, std::move(entry));
-    _folders[key] = &made;
+    _catalogueFolderItems[key] = &made;
     return made;
 }
 
-SketchCatalogueEntry& SketchCatalogue::CreateNewItem(const std::string& path, const std::string& originalPath,
-                                                     bool workbook) {
-    const std::string file = LastSegment(path);
+SketchCatalogueItem& SketchCatalogue::CreateSketchCatalogueItem(const SketchCatalogueFile& file,
+                                                                const std::string& key,
+                                                                const std::string& originalPath, bool isPiping) {
+    auto entry = std::make_unique<SketchCatalogueItem>();
+    entry->Key = key;
+    entry->IsPiping = isPiping;
+    entry->Initialise(file.FileName, file.FilePath, file.Type, originalPath);
+    SketchCatalogueItem& made = *entry;
+    _entries.emplace(key, std::move(entry));
+    return made;
+}
+
+SketchCatalogueBaseItem& SketchCatalogue::CreateNewItem(const std::string& path,
+                                                        const std::string& originalPath, bool workbook) {
     if (workbook) {
-        const std::size_t dot = file.find_last_of('.');
-        SketchCatalogueEntry& folder = CreateFolder(file.substr(0, dot), path);
+        const std::string file = LastSegment(path);
+        SketchCatalogueFolderItem& folder = CreateFolder(file.substr(0, file.find_last_of('.')), path);
         folder.OriginalPath = originalPath;
         folder.IsExcelFolder = true;
         return folder;
     }
-    auto entry = std::make_unique<SketchCatalogueEntry>();
-    entry->Key = path;
-    entry->Name = ReplaceAll(file.substr(0, file.find('.')), "%20", " ");
-    entry->Path = path;
-    entry->OriginalPath = originalPath;
-    entry->Type = SketchCatalogueFileType::ObjFile;
-    SketchCatalogueEntry& made = *entry;
-    _entries.emplace(path, std::move(entry));
-    return made;
+    return CreateSketchCatalogueItem(SketchCatalogueFile(path, SketchCatalogueFileType::ObjFile), path,
+                                     originalPath, false);
 }
 
-void SketchCatalogue::AddToFolder(SketchCatalogueEntry& folder, SketchCatalogueEntry& entry) {
+void SketchCatalogue::AddToFolder(SketchCatalogueFolderItem& folder, SketchCatalogueBaseItem& entry) {
     if (entry.ParentFolder == &folder) {
         return;
     }
     entry.ParentFolder = &folder;
-    (entry.IsFolder() ? folder.Folders : folder.Items).push_back(&entry);
+    if (SketchCatalogueFolderItem* sub = entry.AsFolder()) {
+        folder.Folders.push_back(sub);
+    } else {
+        folder.Items.push_back(&entry);
+    }
 }
 
 void SketchCatalogue::CreateCatalogue(const std::string& start, const std::string& originalPath,
@@ -105,8 +146,8 @@ void SketchCatalogue::CreateCatalogue(const std::string& start, const std::strin
             return;
         }
         const bool workbook = firstUpdate && _workbookLocations[path];
-        if (const auto known = _folders.find(directory); known != _folders.end()) {
-            SketchCatalogueEntry* entry = Find(path);
+        if (const auto known = _catalogueFolderItems.find(directory); known != _catalogueFolderItems.end()) {
+            SketchCatalogueBaseItem* entry = Find(path);
             if (entry == nullptr) {
                 entry = &CreateNewItem(path, originalPath, workbook);
             }
@@ -120,8 +161,8 @@ void SketchCatalogue::CreateCatalogue(const std::string& start, const std::strin
         if (base::Ascii::Trim(name).empty()) {
             name = directory;
         }
-        SketchCatalogueEntry& folder = CreateFolder(name, directory);
-        SketchCatalogueEntry* entry = Find(path);
+        SketchCatalogueFolderItem& folder = CreateFolder(name, directory);
+        SketchCatalogueBaseItem* entry = Find(path);
         if (firstUpdate && entry == nullptr) {
             entry = &CreateNewItem(path, originalPath, workbook);
         }
@@ -136,8 +177,8 @@ void SketchCatalogue::CreateCatalogue(const std::string& start, const std::strin
     }
 }
 
-std::vector<SketchCatalogueEntry*> SketchCatalogue::Tops() const {
-    std::vector<SketchCatalogueEntry*> tops;
+std::vector<SketchCatalogueBaseItem*> SketchCatalogue::Tops() const {
+    std::vector<SketchCatalogueBaseItem*> tops;
     for (const auto& [key, entry] : _entries) {
         if (entry->ParentFolder == nullptr) {
             tops.push_back(entry.get());
@@ -151,18 +192,18 @@ void SketchCatalogue::FirstFolder() {
         return;
     }
     const auto tops = Tops();
-    if (tops.size() == 1 && tops.front()->IsFolder()) {
+    if (tops.size() == 1 && tops.front()->AsFolder() != nullptr) {
         Open(*tops.front());
     }
 }
 
-std::vector<SketchCatalogueEntry*> SketchCatalogue::Shown() {
+std::vector<SketchCatalogueBaseItem*> SketchCatalogue::Shown() {
     FirstFolder();
-    std::vector<SketchCatalogueEntry*> shown;
+    std::vector<SketchCatalogueBaseItem*> shown;
     if (_currentFolder != nullptr && _currentFolder->ParentFolder != nullptr) {
         shown.push_back(&_back);
     }
-    std::vector<SketchCatalogueEntry*> entries;
+    std::vector<SketchCatalogueBaseItem*> entries;
     for (const auto& [key, entry] : _entries) {
         if (entry->ParentFolder == _currentFolder) {
             entries.push_back(entry.get());
@@ -173,15 +214,16 @@ std::vector<SketchCatalogueEntry*> SketchCatalogue::Shown() {
     return shown;
 }
 
-SketchCatalogueEntry* SketchCatalogue::Open(SketchCatalogueEntry& folder) {
-    if (&folder == &_back) {
+SketchCatalogueFolderItem* SketchCatalogue::Open(SketchCatalogueBaseItem& entry) {
+    if (&entry == &_back) {
         Back();
         return nullptr;
     }
-    if (!folder.IsFolder()) {
+    SketchCatalogueFolderItem* folder = entry.AsFolder();
+    if (folder == nullptr) {
         return nullptr;
     }
-    _currentFolder = &folder;
+    _currentFolder = folder;
     while (_currentFolder->Folders.size() == 1 && _currentFolder->Items.empty()) {
         _currentFolder = _currentFolder->Folders.front();
     }
@@ -203,7 +245,7 @@ void SketchCatalogue::Back() {
     }
 }
 
-void SketchCatalogue::AddVariants(SketchCatalogueEntry& folder, const SymbolDesignerDefinition& definition) {
+void SketchCatalogue::AddVariants(SketchCatalogueFolderItem& folder, const SymbolDesignerDefinition& definition) {
     folder.Initialized = true;
     folder.Loading = false;
     folder.Problem = definition.Error;
@@ -219,26 +261,20 @@ void SketchCatalogue::AddVariants(SketchCatalogueEntry& folder, const SymbolDesi
         if (Find(key) != nullptr) {
             continue;
         }
-        auto entry = std::make_unique<SketchCatalogueEntry>();
-        entry->Key = key;
-        entry->Name = ReplaceAll(variant.Name, "%20", " ");
-        entry->Path = folder.Path;
-        entry->OriginalPath = folder.OriginalPath;
-        entry->Type = SketchCatalogueFileType::ExcelFile;
-        entry->IsPiping = piping;
-        SketchCatalogueEntry& made = *entry;
-        _entries.emplace(key, std::move(entry));
-        AddToFolder(folder, made);
+        AddToFolder(folder,
+                    CreateSketchCatalogueItem(
+                        SketchCatalogueFile(folder.Path, SketchCatalogueFileType::ExcelFile, variant.Name), key,
+                        folder.OriginalPath, piping));
     }
 }
 
-SketchCataloguePick SketchCatalogue::SelectItem(SketchCatalogueEntry& item) {
+SketchCataloguePick SketchCatalogue::SelectItem(SketchCatalogueItem& item) {
     SketchCataloguePick pick;
-    const bool was = item.Selected;
+    const bool was = item.Selected();
     if (was) {
         pick.EndCreateMode = true;
     } else {
-        if (item.Type == SketchCatalogueFileType::ExcelFile) {
+        if (item.CatalogueFileType == SketchCatalogueFileType::ExcelFile) {
             pick.CreateType = item.IsPiping ? items::SketchItemType::PipingParametricSymbol
                                             : items::SketchItemType::ParametricSymbol;
             SelectedSymbolVariantName = item.Name;
@@ -248,13 +284,15 @@ SketchCataloguePick SketchCatalogue::SelectItem(SketchCatalogueEntry& item) {
         pick.CustomItemToLoadPath = item.OriginalPath;
     }
     DeselectFiles();
-    item.Selected = !was;
+    item.SetSelected(!was);
     return pick;
 }
 
 void SketchCatalogue::DeselectFiles() {
     for (auto& [key, entry] : _entries) {
-        entry->Selected = false;
+        if (SketchCatalogueItem* item = entry->AsItem()) {
+            item->SetSelected(false);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,27 @@ std::vector<std::string> Names(SketchCatalogue& catalogue) {
     return names;
 }
 
+TEST(SketchCatalogueTest, AFileIsNamedByItsLastSegmentOrItsVariant) {
+    struct Case {
+        std::string location;
+        std::optional<std::string> variant;
+        std::string name;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Data/lib/Valve.DN50.obj", std::nullopt, "Valve"},
+             {"Data/lib\\sub/Big%20Pump.obj", std::nullopt, "Big%20Pump"},
+             {"Data/lib/sub\\Pump.obj", std::nullopt, "Pump"},
+             {"Pump", std::nullopt, "Pump"},
+             {"Data/lib/Gate.xlsx", "DN 50", "DN 50"},
+         }) {
+        const SketchCatalogueFile file =
+            c.variant ? SketchCatalogueFile(c.location, SketchCatalogueFileType::ExcelFile, *c.variant)
+                      : SketchCatalogueFile(c.location, SketchCatalogueFileType::ObjFile);
+        EXPECT_EQ(file.FileName, c.name) << c.location;
+        EXPECT_EQ(file.FilePath, c.location);
+    }
+}
+
 TEST(SketchCatalogueTest, ItemsBecomeAFolderTreeThatOpensAtItsFirstChoice) {
     Files files;
     files.Add("Data/qzrsketchitemindex.txt",
@@ -175,7 +197,7 @@ TEST(SketchCatalogueTest, ItemsBecomeAFolderTreeThatOpensAtItsFirstChoice) {
     EXPECT_EQ(Names(catalogue), (std::vector<std::string>{"Back", "Big Pump", "Valve"}));
     // A workbook alone in its folder opens with it and is to be read.
     catalogue.Back();
-    SketchCatalogueEntry* workbook = catalogue.Open(*catalogue.Shown()[2]);
+    SketchCatalogueFolderItem* workbook = catalogue.Open(*catalogue.Shown()[2]);
     ASSERT_NE(workbook, nullptr);
     EXPECT_EQ(workbook->Name, "Only");
     EXPECT_EQ(catalogue.CurrentFolder(), workbook);
@@ -189,13 +211,18 @@ TEST(SketchCatalogueTest, ItemsBecomeAFolderTreeThatOpensAtItsFirstChoice) {
     // A pick starts create mode with its index line; picking it again ends it.
     catalogue.Back();
     catalogue.Open(*catalogue.Shown()[1]);
-    SketchCatalogueEntry& pump = *catalogue.Shown()[1];
+    // Folders come before items whatever their names.
+    EXPECT_LT(catalogue.Shown()[0]->CompareTo(*catalogue.Shown()[1]), 0);
+    ASSERT_NE(catalogue.Shown()[1]->AsItem(), nullptr);
+    SketchCatalogueItem& pump = *catalogue.Shown()[1]->AsItem();
+    EXPECT_LT(pump.CompareTo(*catalogue.Shown()[2]), 0);
+    EXPECT_EQ(pump.CompareTo(pump), 0);
     const SketchCataloguePick pick = catalogue.SelectItem(pump);
     EXPECT_EQ(pick.CreateType, items::SketchItemType::CustomObj);
     EXPECT_EQ(pick.CustomItemToLoadPath, "Data/lib/pumps/Big%20Pump.obj");
-    EXPECT_TRUE(pump.Selected);
+    EXPECT_TRUE(pump.Selected());
     EXPECT_TRUE(catalogue.SelectItem(pump).EndCreateMode);
-    EXPECT_FALSE(pump.Selected);
+    EXPECT_FALSE(pump.Selected());
 }
 
 // A symbol workbook: a box sized by L1 (millimetres through the configuration's attribute), variants

@@ -288,44 +288,128 @@ namespace {
 
 using AddFunction = RenderInformation* (*)(engine::SceneObject&);
 
-template <typename T>
-RenderInformation* AddRenderInformation(engine::SceneObject& object) {
-    return object.AddComponent<T>();
-}
-
-template <typename Shape, typename Info>
-std::pair<std::type_index, AddFunction> Entry() {
-    return {std::type_index(typeid(Shape)), &AddRenderInformation<Info>};
+template <typename Shape>
+std::pair<std::type_index, AddFunction> Entry(AddFunction add) {
+    return {std::type_index(typeid(Shape)), add};
 }
 
 const std::unordered_map<std::type_index, AddFunction>& Map() {
+    using M = ShapeRenderMap;
     static const std::unordered_map<std::type_index, AddFunction> map{
-        Entry<math::CylinderShapeDefinition, CylinderRenderInformation>(),
-        Entry<math::ConeShapeDefinition, ConeRenderInformation>(),
-        Entry<math::EccentricCircularConeShapeDefinition, EccentricCircularConeRenderInformation>(),
-        Entry<math::TruncatedRectangularPrismShapeDefinition, TruncatedRectangularPrismRenderInformation>(),
-        Entry<math::EccentricRectangularPrismShapeDefinition, EccentricRectangularPrismRenderInformation>(),
-        Entry<math::OctagonalSolidShapeDefinition, OctagonalSolidRenderInformation>(),
-        Entry<math::HexagonalSolidShapeDefinition, HexagonRenderInformation>(),
-        Entry<math::BoxShapeDefinition, BoxRenderInformation>(),
-        Entry<math::TriangularSolidShapeDefinition, TriangularSolidRenderInformation>(),
-        Entry<math::ExtrudedSolidShapeDefinition, ExtrudedSolidRenderInformation>(),
-        Entry<math::SphereShapeDefinition, SphereRenderInformation>(),
-        Entry<math::SphericalSegmentShapeDefinition, SphericalSegmentRenderInformation>(),
-        Entry<math::RotationalSolidShapeDefinition, RotationalSolidRenderInformation>(),
-        Entry<math::TransitionElementShapeDefinition, TransitionElementRenderInformation>(),
-        Entry<math::EccentricTransitionElementShapeDefinition, EccentricTransitionElementRenderInformation>(),
-        Entry<math::TorusShapeDefinition, TorusRenderInformation>(),
-        Entry<math::RectangularTorusShapeDefinition, RectangularTorusRenderInformation>(),
-        Entry<math::PlyShapeDefinition, PlyRenderInformation>(),
-        Entry<math::VesselEndShapeDefinition, VesselEndRenderInformation>(),
-        Entry<math::ExtrudedTextShapeDefinition, ExtrudedTextRenderInformation>(),
-        Entry<math::PipingConnectorShapeDefinition, PipingConnectorRenderInformation>(),
+        Entry<math::CylinderShapeDefinition>(&M::AddCylinderRenderInformation),
+        Entry<math::ConeShapeDefinition>(&M::AddConeRenderInformation),
+        Entry<math::EccentricCircularConeShapeDefinition>(&M::AddEccentricCircularConeRenderInformation),
+        Entry<math::TruncatedRectangularPrismShapeDefinition>(&M::AddTruncatedRectangularPrismRenderInformation),
+        Entry<math::EccentricRectangularPrismShapeDefinition>(&M::AddEccentricRectangularPrismRenderInformation),
+        Entry<math::OctagonalSolidShapeDefinition>(&M::AddOctagonalSolidRenderInformation),
+        Entry<math::HexagonalSolidShapeDefinition>(&M::AddHexagonalSolidRenderInformation),
+        Entry<math::BoxShapeDefinition>(&M::AddBoxRenderInformation),
+        Entry<math::TriangularSolidShapeDefinition>(&M::AddTriangularSolidRenderInformation),
+        Entry<math::ExtrudedSolidShapeDefinition>(&M::AddExtrudedSolidRenderInformation),
+        Entry<math::SphereShapeDefinition>(&M::AddSphereRenderInformation),
+        Entry<math::SphericalSegmentShapeDefinition>(&M::AddSphericalSegmentRenderInformation),
+        Entry<math::RotationalSolidShapeDefinition>(&M::AddRotationalSolidRenderInformation),
+        Entry<math::TransitionElementShapeDefinition>(&M::AddTransitionElementRenderInformation),
+        Entry<math::EccentricTransitionElementShapeDefinition>(&M::AddEccentricTransitionElementRenderInformation),
+        Entry<math::TorusShapeDefinition>(&M::AddTorusRenderInformation),
+        Entry<math::RectangularTorusShapeDefinition>(&M::AddRectangularTorusRenderInformation),
+        Entry<math::PlyShapeDefinition>(&M::AddPlyRenderInformation),
+        Entry<math::VesselEndShapeDefinition>(&M::AddVesselEndRenderInformation),
+        Entry<math::ExtrudedTextShapeDefinition>(&M::AddExtrudedTextRenderInformation),
+        Entry<math::PipingConnectorShapeDefinition>(&M::AddPipingConnectorRenderInformation),
     };
     return map;
 }
 
 }  // namespace
+
+RenderInformation* ShapeRenderMap::AddCylinderRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<CylinderRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddConeRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<ConeRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddEccentricCircularConeRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<EccentricCircularConeRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddTruncatedRectangularPrismRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<TruncatedRectangularPrismRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddEccentricRectangularPrismRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<EccentricRectangularPrismRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddOctagonalSolidRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<OctagonalSolidRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddHexagonalSolidRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<HexagonRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddBoxRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<BoxRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddTriangularSolidRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<TriangularSolidRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddExtrudedSolidRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<ExtrudedSolidRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddSphereRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<SphereRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddSphericalSegmentRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<SphericalSegmentRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddRotationalSolidRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<RotationalSolidRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddTransitionElementRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<TransitionElementRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddEccentricTransitionElementRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<EccentricTransitionElementRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddTorusRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<TorusRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddRectangularTorusRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<RectangularTorusRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddPlyRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<PlyRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddVesselEndRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<VesselEndRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddExtrudedTextRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<ExtrudedTextRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddPipingConnectorRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<PipingConnectorRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddUnknownRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<UnknownRenderInformation>();
+}
 
 bool ShapeRenderMap::Contains(const math::ShapeDefinition& shape) {
     return Map().contains(std::type_index(typeid(shape)));

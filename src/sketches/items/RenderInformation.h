@@ -177,6 +177,29 @@ public:
     static RenderInformation* GetRenderInformationFromShapeDefinition(const math::ShapeDefinition& shape,
                                                                       engine::SceneObject& sceneObject,
                                                                       const SketchRenderServices& services);
+    // One per class: adds that render information to the scene object.
+    static RenderInformation* AddCylinderRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddConeRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddEccentricCircularConeRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddTruncatedRectangularPrismRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddEccentricRectangularPrismRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddOctagonalSolidRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddHexagonalSolidRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddBoxRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddTriangularSolidRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddExtrudedSolidRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddSphereRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddSphericalSegmentRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddRotationalSolidRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddTransitionElementRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddEccentricTransitionElementRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddTorusRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddRectangularTorusRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddPlyRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddVesselEndRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddExtrudedTextRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddPipingConnectorRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddUnknownRenderInformation(engine::SceneObject& sceneObject);
 };
 
 }  // namespace qzr::sketches::items

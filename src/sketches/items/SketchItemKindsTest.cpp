@@ -333,6 +333,11 @@ TEST_F(SketchItemKindsTest, TheMapKnowsExactShapeTypesOnly) {
     EXPECT_EQ(typeid(*plain), typeid(ExtrudedSolidRenderInformation));
     EXPECT_THROW(ShapeRenderMap::GetRenderInformationFromShapeDefinition(derived, *object, kit.services()),
                  base::KeyNotFoundError);
+    // The unknown kind has an add function of its own that no shape leads to.
+    auto* unknown = ShapeRenderMap::AddUnknownRenderInformation(*object);
+    EXPECT_EQ(typeid(*unknown), typeid(UnknownRenderInformation));
+    EXPECT_EQ(typeid(*ShapeRenderMap::AddHexagonalSolidRenderInformation(*object)),
+              typeid(HexagonRenderInformation));
 }
 
 TEST_F(SketchItemKindsTest, HebProfilesHaveTheirMeasuresAndAClosedOutline) {

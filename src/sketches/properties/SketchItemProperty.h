@@ -112,6 +112,17 @@ public:
     }
 };
 
+// A paging list of choices (steel profiles by page); the sketch properties show no row for it, so it is
+// never editable and keeps none of the choices.
+class PropertyPagingList : public SketchItemProperty {
+public:
+    PropertyPagingList(std::string label, std::string initialValue, SketchItemPropertyType type,
+                       const std::vector<std::string>& /*entries*/)
+        : SketchItemProperty(std::move(label), std::move(initialValue), type) {
+        SetEditable(false);
+    }
+};
+
 // The entries of one item, in the order they are shown.
 class SketchPropertiesList {
 public:

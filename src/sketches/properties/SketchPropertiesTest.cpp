@@ -411,6 +411,11 @@ TEST_F(SketchPropertiesTest, TheEntryListKeepsIdentitiesUnique) {
     EXPECT_EQ(list.Get("Info").value_or(""), "changed");
     EXPECT_EQ(list.ToString(), "SketchPropertiesList: 2, [0] = Col+");
     EXPECT_EQ(c.ToString(), "Info(Label)");
+    // A paging list is shown read-only whatever its choices.
+    PropertyPagingList paging("Profile", "HEB100", SketchItemPropertyType::SteelProfilePagingList,
+                              {"HEB100", "HEB120"});
+    EXPECT_FALSE(paging.IsEditable());
+    EXPECT_EQ(paging.Value(), "HEB100");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ namespace qzr::sketches {
 
 namespace {
 
-using catalogue::SketchCatalogueEntry;
+using catalogue::SketchCatalogueBaseItem;
 
 constexpr int kKeyRole = Qt::UserRole + 1;
 // Pictures larger than this are not taken as icons.
@@ -144,15 +144,16 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
     layout->addWidget(_list, 1);
     _status->setText("The catalogue is loaded with the package.");
     connect(_list, &QListWidget::itemPressed, this, [this](QListWidgetItem* row) {
-        if (SketchCatalogueEntry* entry = EntryOf(row)) {
+        if (SketchCatalogueBaseItem* entry = EntryOf(row)) {
             Press(*entry);
         }
     });
     // A picked item dragged on into the view: its preview follows the pointer, the drop places it.
     DragCreateKinds(*_list->viewport(), [this](QPoint at) -> std::optional<items::SketchItemType> {
-        const SketchCatalogueEntry* entry = EntryOf(_list->itemAt(at));
+        SketchCatalogueBaseItem* entry = EntryOf(_list->itemAt(at));
+        const catalogue::SketchCatalogueItem* item = entry != nullptr ? entry->AsItem() : nullptr;
         SketchViewsController* views = _views ? _views() : nullptr;
-        if (entry == nullptr || entry->IsFolder() || !entry->Selected || views == nullptr ||
+        if (item == nullptr || !item->Selected() || views == nullptr ||
             views->Cursor() == nullptr || views->Cursor()->CreateType() == items::SketchItemType::None) {
             return std::nullopt;
         }
@@ -263,12 +264,12 @@ void SketchCatalogueView::LoadIcons() {
     }
 }
 
-QImage SketchCatalogueView::IconOf(const SketchCatalogueEntry& entry) const {
+QImage SketchCatalogueView::IconOf(const SketchCatalogueBaseItem& entry) const {
     const auto found = _icons.find(entry.OriginalPath);
     return found != _icons.end() ? found->second : QImage();
 }
 
-SketchCatalogueEntry* SketchCatalogueView::EntryOf(const QListWidgetItem* row) const {
+SketchCatalogueBaseItem* SketchCatalogueView::EntryOf(const QListWidgetItem* row) const {
     if (row == nullptr) {
         return nullptr;
     }
@@ -289,7 +290,7 @@ void SketchCatalogueView::Refresh() {
     } else if (_catalogue.EntryCount() == 0) {
         status << "The sketch item catalogue is empty.";
     }
-    if (SketchCatalogueEntry* folder = _catalogue.CurrentFolder(); folder != nullptr && folder->Loading) {
+    if (catalogue::SketchCatalogueFolderItem* folder = _catalogue.CurrentFolder(); folder != nullptr && folder->Loading) {
         status << "Loading " + QString::fromStdString(folder->Name) + "\u2026";
     }
     for (const std::string& problem : _problems) {
@@ -303,13 +304,15 @@ void SketchCatalogueView::Refresh() {
     const QIcon question = style()->standardIcon(QStyle::SP_MessageBoxQuestion);
     const QIcon problemIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     _list->clear();
-    for (SketchCatalogueEntry* entry : _catalogue.Shown()) {
+    for (SketchCatalogueBaseItem* entry : _catalogue.Shown()) {
         const bool back = entry == &_catalogue.BackEntry();
+        const catalogue::SketchCatalogueFolderItem* folder = entry->AsFolder();
+        const bool workbook = folder != nullptr && folder->IsExcelFolder;
         auto* row = new QListWidgetItem(QString::fromStdString(entry->Name), _list);
         row->setData(kKeyRole, QString::fromStdString(entry->Key));
         row->setData(kKeyRole + 1, back);
-        QIcon icon = back ? backIcon : (entry->IsFolder() && !entry->IsExcelFolder ? folderIcon : question);
-        if (!back && (!entry->IsFolder() || entry->IsExcelFolder)) {
+        QIcon icon = back ? backIcon : (folder != nullptr && !workbook ? folderIcon : question);
+        if (!back && (folder == nullptr || workbook)) {
             if (const QImage image = IconOf(*entry); !image.isNull()) {
                 icon = QIcon(QPixmap::fromImage(image));
             }
@@ -323,19 +326,20 @@ void SketchCatalogueView::Refresh() {
                 QString::fromStdString(entry->OriginalPath.empty() ? entry->Name : entry->OriginalPath));
         }
         row->setIcon(icon);
-        row->setSelected(entry->Selected);
+        row->setSelected(entry->AsItem() != nullptr && entry->AsItem()->Selected());
     }
 }
 
-void SketchCatalogueView::Press(SketchCatalogueEntry& entry) {
-    if (entry.IsFolder() || &entry == &_catalogue.BackEntry()) {
-        if (SketchCatalogueEntry* workbook = _catalogue.Open(entry)) {
+void SketchCatalogueView::Press(SketchCatalogueBaseItem& entry) {
+    if (entry.AsFolder() != nullptr) {
+        if (catalogue::SketchCatalogueFolderItem* workbook = _catalogue.Open(entry)) {
             LoadWorkbook(*workbook);
         }
         RefreshLater();
         return;
     }
-    if (!entry.Problem.empty()) {
+    catalogue::SketchCatalogueItem* item = entry.AsItem();
+    if (item == nullptr || !entry.Problem.empty()) {
         return;
     }
     SketchViewsController* views = _views ? _views() : nullptr;
@@ -343,7 +347,7 @@ void SketchCatalogueView::Press(SketchCatalogueEntry& entry) {
     if (view == nullptr) {
         return;
     }
-    const catalogue::SketchCataloguePick pick = _catalogue.SelectItem(entry);
+    const catalogue::SketchCataloguePick pick = _catalogue.SelectItem(*item);
     if (pick.EndCreateMode) {
         views->Controller().DeactivateCreateMode();
     } else {
@@ -360,7 +364,7 @@ void SketchCatalogueView::RefreshLater() {
         this, [this] { Refresh(); }, Qt::QueuedConnection);
 }
 
-void SketchCatalogueView::LoadWorkbook(SketchCatalogueEntry& folder) {
+void SketchCatalogueView::LoadWorkbook(catalogue::SketchCatalogueFolderItem& folder) {
     const std::string key = folder.Key;
     _cache->Download(_paths->AsOptionalConfig(folder.Path), folder.OriginalPath,
                      [this, alive = std::weak_ptr<bool>(_alive),
@@ -368,8 +372,9 @@ void SketchCatalogueView::LoadWorkbook(SketchCatalogueEntry& folder) {
                          if (alive.expired()) {
                              return;
                          }
-                         if (SketchCatalogueEntry* folder = _catalogue.Find(key)) {
-                             _catalogue.AddVariants(*folder, *definition);
+                         if (SketchCatalogueBaseItem* found = _catalogue.Find(key);
+                             found != nullptr && found->AsFolder() != nullptr) {
+                             _catalogue.AddVariants(*found->AsFolder(), *definition);
                          }
                          Refresh();
                      });

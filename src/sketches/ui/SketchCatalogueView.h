@@ -61,9 +61,9 @@ public:
     // Pictures still being looked for.
     std::size_t PendingIcons() const { return _pendingIcons; }
     // The entry of a shown row (the back entry included), null for another row.
-    catalogue::SketchCatalogueEntry* EntryOf(const QListWidgetItem* row) const;
+    catalogue::SketchCatalogueBaseItem* EntryOf(const QListWidgetItem* row) const;
     // A press on a row: a folder opens, an item is picked.
-    void Press(catalogue::SketchCatalogueEntry& entry);
+    void Press(catalogue::SketchCatalogueBaseItem& entry);
     void Refresh();
     void RefreshLater();
 
@@ -78,9 +78,9 @@ public:
 private:
     void Loaded(std::shared_ptr<const model::SketchCatalogueIndex> index);
     void LoadIcons();
-    void LoadWorkbook(catalogue::SketchCatalogueEntry& folder);
+    void LoadWorkbook(catalogue::SketchCatalogueFolderItem& folder);
     void LoadConfiguration();
-    QImage IconOf(const catalogue::SketchCatalogueEntry& entry) const;
+    QImage IconOf(const catalogue::SketchCatalogueBaseItem& entry) const;
 
     std::function<SketchViewsController*()> _views;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;

@@ -139,6 +139,18 @@ void PropertyInputItem::UpdateData(SketchItemProperty& property) {
     ValueInput->setText(Q(property.Value()));
 }
 
+PropertyWorkflowButton::PropertyWorkflowButton(QWidget* parent) : QPushButton(parent) {
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (_clickAction) {
+            _clickAction(*this);
+        }
+    });
+}
+
+void PropertyWorkflowButton::Initialise(std::function<void(PropertyWorkflowButton&)> clickAction) {
+    _clickAction = std::move(clickAction);
+}
+
 PropertyButtonItem::PropertyButtonItem(QWidget* parent) : PropertyListItem(parent) {
     Button = new QPushButton(this);
     layout()->addWidget(Button);

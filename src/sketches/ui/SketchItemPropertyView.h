@@ -6,9 +6,11 @@
 // editing ends (Enter or leaving the field); the item's property set turns it into one undo step.
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QValidator>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -119,6 +121,23 @@ public:
 
 private:
     properties::SketchItemDropdownObjectsProperty* _dropdownProperty = nullptr;
+};
+
+// A button of a workflow group: a click hands the button to the action it was initialised with. The view
+// makes no row for workflow groups, so only a workflow's own panel initialises one.
+class PropertyWorkflowButton final : public QPushButton {
+public:
+    explicit PropertyWorkflowButton(QWidget* parent = nullptr);
+    void Initialise(std::function<void(PropertyWorkflowButton&)> clickAction);
+
+private:
+    std::function<void(PropertyWorkflowButton&)> _clickAction;
+};
+
+// The row of a workflow button group: the common row only.
+class PropertyWorkflowButtonItem final : public PropertyListItem {
+public:
+    using PropertyListItem::PropertyListItem;
 };
 
 // The row for an entry of the given type; none for the kinds the view does not show.

@@ -1,7 +1,6 @@
 #include "sketches/ui/SketchTree.h"
 
 #include <QCollator>
-#include <QFont>
 #include <QMimeData>
 
 #include <algorithm>
@@ -52,6 +51,76 @@ SketchTreeFolder* ISketchTreeNode::Root() {
         node = node->_parent;
     }
     return dynamic_cast<SketchTreeFolder*>(node);
+}
+
+// --- Rows -------------------------------------------------------------------------------------------
+
+SketchElementTreeNode* SketchElementTreeNode::Parent() const {
+    return _item.Parent() != nullptr ? _item.Parent()->TreeNode() : nullptr;
+}
+
+void SketchElementTreeNode::SetParent(SketchElementTreeNode* parent) {
+    _model.SetParent(_item, parent != nullptr ? &parent->Item() : nullptr);
+}
+
+QModelIndex SketchElementTreeNode::Index() const {
+    return _model.IndexOf(&_item);
+}
+
+bool SketchElementTreeNode::IsAncestorOf(const SketchElementTreeNode& other) const {
+    for (const SketchElementTreeNode* above = other.Parent(); above != nullptr; above = above->Parent()) {
+        if (above == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string SketchElementTreeNode::ToString() const {
+    return "SketchElementTreeNode: " + _item.DisplayName();
+}
+
+SketchElementTreeNode* SketchTreeNodeFactory::GetOrCreateNode(ISketchTreeNode* node) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    if (node->_treeNode != nullptr) {
+        return node->_treeNode.get();
+    }
+    node->_treeNode = std::make_unique<SketchElementTreeNode>(_model, *node);
+    SketchElementTreeNode* made = node->_treeNode.get();
+    for (ISketchTreeNode* child : std::vector<ISketchTreeNode*>(node->Children())) {
+        if (SketchElementTreeNode* row = child->TreeNode()) {
+            row->SetParent(made);
+        }
+    }
+    if (node->Parent() != nullptr && node->Parent()->TreeNode() != nullptr) {
+        made->SetParent(node->Parent()->TreeNode());
+    }
+    _nodes[node->ObjectId()] = node;
+    return made;
+}
+
+SketchElementTreeNode* SketchTreeNodeFactory::GetNode(const ISketchTreeNode* node) const {
+    return node != nullptr ? node->TreeNode() : nullptr;
+}
+
+SketchElementTreeNode* SketchTreeNodeFactory::GetNode(const ElementIdentifier& objectId) const {
+    const auto found = _nodes.find(objectId);
+    return found != _nodes.end() ? found->second->TreeNode() : nullptr;
+}
+
+void SketchTreeNodeFactory::RemoveNode(const ElementIdentifier& objectId) {
+    const auto found = _nodes.find(objectId);
+    if (found == _nodes.end()) {
+        return;
+    }
+    ISketchTreeNode* node = found->second;
+    _nodes.erase(found);
+    if (node->_treeNode != nullptr) {
+        node->_treeNode->SetParent(nullptr);
+        node->_treeNode.reset();
+    }
 }
 
 // --- Item nodes -------------------------------------------------------------------------------------
@@ -113,8 +182,14 @@ SketchTreeFolder::SketchTreeFolder(SketchTreeModel& model, const std::shared_ptr
       _view(view),
       _name(view->DisplayName),
       _id(FreshIdentifier(*view)),
-      _internalId(internalId) {
+      _internalId(internalId),
+      _nodeFactory(model) {
     _hiddenObjectsNode = std::make_unique<HiddenObjectsFolder>(FreshIdentifier(*view));
+    _nodeFactory.GetOrCreateNode(this);
+}
+
+void SketchTreeFolder::AddNode(ISketchTreeNode& node, ISketchTreeNode* parent) {
+    _nodeFactory.GetOrCreateNode(&node)->SetParent(_nodeFactory.GetOrCreateNode(parent));
 }
 
 SketchTreeFolder::~SketchTreeFolder() {
@@ -163,7 +238,7 @@ SketchItemTreeNode* SketchTreeFolder::CreateSketchNode(items::SketchItem& item) 
         items::SketchItem* noted = node->SketchItem();
         if (noted == &item) {
             if (node->Parent() != parent) {
-                _model.SetParent(*node, parent);
+                AddNode(*node, parent);
             }
             return node;
         }
@@ -171,7 +246,7 @@ SketchItemTreeNode* SketchTreeFolder::CreateSketchNode(items::SketchItem& item) 
             noted->PropertyChanged.Unsubscribe(node->PropertyToken);
         }
         node->UpdateSketchItem(item);
-        _model.SetParent(*node, parent);
+        AddNode(*node, parent);
         _model.NodeChanged(*node);
     } else {
         std::unique_ptr<SketchItemTreeNode> made;
@@ -187,7 +262,7 @@ SketchItemTreeNode* SketchTreeFolder::CreateSketchNode(items::SketchItem& item) 
         };
         node = made.get();
         _allSketchItems.emplace(item.ElementId, std::move(made));
-        _model.SetParent(*node, parent);
+        AddNode(*node, parent);
     }
     items::SketchItem* listened = &item;
     node->PropertyToken = item.PropertyChanged.Subscribe(
@@ -196,7 +271,7 @@ SketchItemTreeNode* SketchTreeFolder::CreateSketchNode(items::SketchItem& item) 
 }
 
 void SketchTreeFolder::LoadChildren() {
-    _model.SetParent(*_hiddenObjectsNode, this);
+    AddNode(*_hiddenObjectsNode, this);
     _itemsController = View() != nullptr ? View()->ItemsController() : nullptr;
     if (_itemsController == nullptr) {
         return;
@@ -241,9 +316,9 @@ void SketchTreeFolder::ForgetNode(const ElementIdentifier& id) {
     // Its children that are still in the sketch go to the root until their own change places them.
     const std::vector<ISketchTreeNode*> children = node.Children();
     for (ISketchTreeNode* child : children) {
-        _model.SetParent(*child, this);
+        AddNode(*child, this);
     }
-    _model.SetParent(node, nullptr);
+    _nodeFactory.RemoveNode(id);
     if (items::SketchItem* item = node.SketchItem()) {
         item->PropertyChanged.Unsubscribe(node.PropertyToken);
     }
@@ -298,7 +373,7 @@ void SketchTreeFolder::UpdateHiddenObjects() {
                 _model.FocusSelection();
             }
         });
-        _model.SetParent(*node, _hiddenObjectsNode.get());
+        AddNode(*node, _hiddenObjectsNode.get());
         _hidden.emplace(id, std::move(node));
     }
     for (auto it = _hidden.begin(); it != _hidden.end();) {
@@ -306,7 +381,7 @@ void SketchTreeFolder::UpdateHiddenObjects() {
             ++it;
             continue;
         }
-        _model.SetParent(*it->second, nullptr);
+        _nodeFactory.RemoveNode(it->first);
         std::erase(_model.DraggedNodes, it->second.get());
         it = _hidden.erase(it);
     }
@@ -573,16 +648,6 @@ QVariant SketchTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
             return QString::fromStdString(node->DisplayName());
-        case Qt::FontRole: {
-            // The active container, or the sketch when none is active, is bold.
-            SketchTreeFolder* root = node->Root();
-            if (root != nullptr && root->IsActiveContainer(*node)) {
-                QFont bold;
-                bold.setBold(true);
-                return bold;
-            }
-            return {};
-        }
         case Qt::DecorationRole: {
             QIcon icon = node->Icon();
             return icon.isNull() ? QVariant() : QVariant(icon);

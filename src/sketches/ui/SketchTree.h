@@ -30,6 +30,28 @@ namespace qzr::sketches {
 class SketchView;
 class SketchTreeFolder;
 class SketchTreeModel;
+class SketchElementTreeNode;
+
+class ISketchTreeNode;
+
+// The row of one node in the tree's Qt model, which the node factory pairs with the node: moving it
+// moves the row (with its subtree) to its sorted place under another row.
+class SketchElementTreeNode {
+public:
+    SketchElementTreeNode(SketchTreeModel& model, ISketchTreeNode& item) : _model(model), _item(item) {}
+    ISketchTreeNode& Item() const { return _item; }
+    // The row above, none for a root or a row out of the tree.
+    SketchElementTreeNode* Parent() const;
+    // None takes the row out of the tree.
+    void SetParent(SketchElementTreeNode* parent);
+    QModelIndex Index() const;
+    bool IsAncestorOf(const SketchElementTreeNode& other) const;
+    std::string ToString() const;
+
+private:
+    SketchTreeModel& _model;
+    ISketchTreeNode& _item;
+};
 
 // One node of the sketch tree.
 class ISketchTreeNode {
@@ -52,11 +74,32 @@ public:
 
     // The root folder above the node (itself for a root).
     SketchTreeFolder* Root();
+    // The node's row while the tree shows it.
+    SketchElementTreeNode* TreeNode() const { return _treeNode.get(); }
 
 private:
     friend class SketchTreeModel;
+    friend class SketchTreeNodeFactory;
     ISketchTreeNode* _parent = nullptr;
     std::vector<ISketchTreeNode*> _children;
+    std::unique_ptr<SketchElementTreeNode> _treeNode;
+};
+
+// Pairs the nodes of one sketch's tree with their rows, keyed by the nodes' identities.
+class SketchTreeNodeFactory {
+public:
+    explicit SketchTreeNodeFactory(SketchTreeModel& model) : _model(model) {}
+    // The node's row (none for none); a new row takes the node's children that have rows and goes under
+    // its parent's row.
+    SketchElementTreeNode* GetOrCreateNode(ISketchTreeNode* node);
+    SketchElementTreeNode* GetNode(const ISketchTreeNode* node) const;
+    SketchElementTreeNode* GetNode(const model::elements::ElementIdentifier& objectId) const;
+    // The row leaves the tree and is forgotten.
+    void RemoveNode(const model::elements::ElementIdentifier& objectId);
+
+private:
+    SketchTreeModel& _model;
+    std::unordered_map<model::elements::ElementIdentifier, ISketchTreeNode*> _nodes;
 };
 
 // Invoked on a double click of the node's row.
@@ -159,6 +202,10 @@ public:
     void Refresh() override;
 
     HiddenObjectsFolder& HiddenObjects() const { return *_hiddenObjectsNode; }
+    // The row of a node of this sketch, or none.
+    SketchElementTreeNode* GetTreeNode(const model::elements::ElementIdentifier& objectId) const {
+        return _nodeFactory.GetNode(objectId);
+    }
     // The node of an item of this sketch, or none.
     SketchItemTreeNode* ItemNode(const model::elements::ElementIdentifier& id) const;
     // The active container's node, or this folder when no container is active.
@@ -177,11 +224,15 @@ public:
 private:
     void ForgetNode(const model::elements::ElementIdentifier& id);
 
+    // Places the node's row under the parent's.
+    void AddNode(ISketchTreeNode& node, ISketchTreeNode* parent);
+
     SketchTreeModel& _model;
     std::weak_ptr<SketchView> _view;
     std::string _name;
     model::elements::ElementIdentifier _id;
     std::int32_t _internalId;
+    SketchTreeNodeFactory _nodeFactory;
     std::unique_ptr<HiddenObjectsFolder> _hiddenObjectsNode;
     std::unordered_map<model::elements::ElementIdentifier, std::unique_ptr<SketchItemTreeNode>>
         _allSketchItems;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/ui/SketchTree.h"
+#include "sketches/ui/SketchItemPropertyView.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -222,6 +224,17 @@ TEST_F(SketchTreeModelTest, TheChangesOfOneActionAreOneUndoStep) {
     changes.AddDeletedItems({a->ElementId});
     changes.AddDeletedItems({b->ElementId});
     EXPECT_EQ(changes.DeletedItems->size(), 2U);
+}
+
+// A workflow button hands itself to its action on a click; before it is initialised a click does nothing.
+TEST(PropertyWorkflowButtonTest, AClickHandsTheButtonToItsAction) {
+    PropertyWorkflowButton button;
+    button.resize(80, 24);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    std::vector<PropertyWorkflowButton*> clicked;
+    button.Initialise([&](PropertyWorkflowButton& which) { clicked.push_back(&which); });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicked, std::vector<PropertyWorkflowButton*>{&button});
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -34,7 +36,48 @@ namespace qzr::sketches {
 
 using model::elements::ElementIdentifier;
 
+// --- The drag image and the rows ------------------------------------------------------------------
+
+TwoModeDragItem::TwoModeDragItem(QPixmap acceptImage, QPixmap declineImage)
+    : _acceptImage(std::move(acceptImage)), _declineImage(std::move(declineImage)) {}
+
+void TwoModeDragItem::Install(QDrag& drag) const {
+    drag.setDragCursor(_acceptImage, Qt::MoveAction);
+    drag.setDragCursor(_declineImage, Qt::IgnoreAction);
+}
+
+SketchTreeViewComponent::SketchTreeViewComponent(SketchTreeView& treeView, QIcon defaultIcon)
+    : QStyledItemDelegate(&treeView), _treeView(treeView), _defaultIcon(std::move(defaultIcon)) {}
+
+std::string SketchTreeViewComponent::ToString(const ISketchTreeNode* node) {
+    return "Component: " + (node != nullptr ? node->DisplayName() : std::string("(null)"));
+}
+
+QStyleOptionViewItem SketchTreeViewComponent::RowOption(const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    option.initFrom(_treeView.viewport());
+    initStyleOption(&option, index);
+    return option;
+}
+
+void SketchTreeViewComponent::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    ISketchTreeNode* node = _treeView.TreeModel() != nullptr ? _treeView.TreeModel()->Node(index) : nullptr;
+    if (node == nullptr) {
+        return;
+    }
+    option->text = QString::fromStdString(node->DisplayName());
+    // The active container, or the sketch when none is active, is bold.
+    SketchTreeFolder* root = node->Root();
+    option->font.setBold(root != nullptr && root->IsActiveContainer(*node));
+    const QIcon icon = node->Icon();
+    option->icon = icon.isNull() ? _defaultIcon : icon;
+    option->features |= QStyleOptionViewItem::HasDecoration;
+}
+
 // --- The view ---------------------------------------------------------------------------------------
+
+SketchTreeView::~SketchTreeView() = default;
 
 SketchTreeView::SketchTreeView(QWidget* parent) : QTreeView(parent) {
     setObjectName("SketchTreeView");
@@ -48,6 +91,15 @@ SketchTreeView::SketchTreeView(QWidget* parent) : QTreeView(parent) {
     setDefaultDropAction(Qt::MoveAction);
     setAutoScroll(true);
     setUniformRowHeights(true);
+    _rows = new SketchTreeViewComponent(*this, style()->standardIcon(QStyle::SP_FileIcon));
+    setItemDelegate(_rows);
+}
+
+void SketchTreeView::DestroyDraggingObject() {
+    _draggingObject.reset();
+    if (TreeModel() != nullptr) {
+        TreeModel()->DraggedNodes.clear();
+    }
 }
 
 std::vector<ISketchTreeNode*> SketchTreeView::SelectedNodes() const {
@@ -108,8 +160,19 @@ void SketchTreeView::startDrag(Qt::DropActions supportedActions) {
         }
     }
     tree->DraggedNodes = selected;
-    QTreeView::startDrag(supportedActions);
-    tree->DraggedNodes.clear();
+    QModelIndexList rows;
+    for (const ISketchTreeNode* node : selected) {
+        rows.push_back(tree->IndexOf(node));
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(tree->mimeData(rows));
+    drag->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
+    _draggingObject = std::make_unique<TwoModeDragItem>(
+        style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(24, 24),
+        style()->standardIcon(QStyle::SP_DialogCancelButton).pixmap(24, 24));
+    _draggingObject->Install(*drag);
+    drag->exec(supportedActions, Qt::MoveAction);
+    DestroyDraggingObject();
 }
 
 void SketchTreeView::dragEnterEvent(QDragEnterEvent* event) {
@@ -125,11 +188,15 @@ void SketchTreeView::dragEnterEvent(QDragEnterEvent* event) {
 void SketchTreeView::dragMoveEvent(QDragMoveEvent* event) {
     QTreeView::dragMoveEvent(event);
     const ISketchTreeNode* target = DropTarget(event->position().toPoint());
-    if (TreeModel()->CanDropAll(target, TreeModel()->DraggedNodes)) {
+    const bool accept = TreeModel()->CanDropAll(target, TreeModel()->DraggedNodes);
+    if (accept) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
         event->ignore();
+    }
+    if (_draggingObject != nullptr) {
+        _draggingObject->SetMode(accept);
     }
 }
 
@@ -145,7 +212,7 @@ void SketchTreeView::dropEvent(QDropEvent* event) {
     if (target == nullptr || !tree->CanDropAll(target, nodes)) {
         return;
     }
-    tree->DraggedNodes.clear();
+    DestroyDraggingObject();
     DeselectTree();
     if (tree->Dropped) {
         tree->Dropped(*target, nodes);

@@ -4,7 +4,10 @@
 // that keeps the tree and the 3D selection in step and acts on the four buttons below the tree (create a
 // container, make a container the active one, show hidden model objects again, delete).
 
+#include <QIcon>
+#include <QPixmap>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <functional>
@@ -14,6 +17,7 @@
 #include "interaction/selection/Selection.h"
 #include "sketches/ui/SketchTree.h"
 
+class QDrag;
 class QPushButton;
 
 namespace qzr::sketches {
@@ -21,10 +25,48 @@ namespace qzr::sketches {
 class SketchViewsController;
 class SketchItemPropertyView;
 
+// The image that follows the pointer while rows are dragged, in two looks: accept over a row that takes
+// every dragged row, decline elsewhere. Qt's drag shows it as the pointer of each drop action.
+class TwoModeDragItem {
+public:
+    TwoModeDragItem(QPixmap acceptImage, QPixmap declineImage);
+    // The drag shows the accept image for a move and the decline image where nothing is dropped.
+    void Install(QDrag& drag) const;
+    void SetMode(bool accept) { _accept = accept; }
+    bool Accepting() const { return _accept; }
+
+private:
+    QPixmap _acceptImage;
+    QPixmap _declineImage;
+    bool _accept = false;
+};
+
+class SketchTreeView;
+
+// One row of the sketch tree as it is drawn: the node's name, bold for the active container (for the
+// sketch's root when no container is active), and the node's icon or the default icon. Qt's item delegate
+// does the painting.
+class SketchTreeViewComponent final : public QStyledItemDelegate {
+public:
+    SketchTreeViewComponent(SketchTreeView& treeView, QIcon defaultIcon);
+    // "Component: " and the node's name, "(null)" for none.
+    static std::string ToString(const ISketchTreeNode* node);
+    // The look the row is drawn with.
+    QStyleOptionViewItem RowOption(const QModelIndex& index) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    SketchTreeView& _treeView;
+    QIcon _defaultIcon;
+};
+
 class SketchTreeView final : public QTreeView {
     Q_OBJECT
 public:
     explicit SketchTreeView(QWidget* parent = nullptr);
+    ~SketchTreeView() override;
 
     SketchTreeModel* TreeModel() const { return static_cast<SketchTreeModel*>(model()); }
     // The nodes of the selected rows, in the order of the rows.
@@ -32,6 +74,11 @@ public:
     void DeselectTree();
     // The node a drop at the point goes to: the row's, else the first shown root inside the view.
     ISketchTreeNode* DropTarget(const QPoint& position) const;
+    // The drag image while rows are dragged, else none.
+    TwoModeDragItem* DraggingObject() const { return _draggingObject.get(); }
+    // The drag is over: its image goes and no rows are dragged any more.
+    void DestroyDraggingObject();
+    SketchTreeViewComponent& Rows() const { return *_rows; }
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
@@ -41,6 +88,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
+
+private:
+    std::unique_ptr<TwoModeDragItem> _draggingObject;
+    SketchTreeViewComponent* _rows = nullptr;
 };
 
 class SketchTreeController final : public QObject {
