@@ -256,6 +256,45 @@ protected:
         ASSERT_TRUE(Shown("SettingsPanel"));
     }
 
+    // The shown settings page fits its place sideways: no sideways scroll bar, every field and button
+    // of the page inside it; the attributes panel stays open beside it.
+    static void ExpectThePageFitsSideways(const QDockWidget* attributes) {
+        auto* scroll = Find<QWidget>("SettingsPanel")->findChild<QScrollArea*>("SettingsScrollRect");
+        ASSERT_NE(scroll, nullptr);
+        const auto fits = [&] {
+            return !scroll->horizontalScrollBar()->isVisible() &&
+                   scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width() &&
+                   scroll->widget()->width() <= scroll->viewport()->width();
+        };
+        // The field that needs the most room, for the message.
+        QString widest;
+        int widestWidth = 0;
+        for (const QWidget* field : scroll->widget()->findChildren<QWidget*>()) {
+            if (field->isVisibleTo(scroll->widget()) && field->minimumSizeHint().width() > widestWidth &&
+                !field->objectName().isEmpty()) {
+                widestWidth = field->minimumSizeHint().width();
+                widest = field->objectName();
+            }
+        }
+        EXPECT_TRUE(run->RunUntil(fits)) << "page " << scroll->viewport()->width() << ", rows "
+                                         << scroll->widget()->width() << ", least "
+                                         << scroll->widget()->minimumSizeHint().width() << ", window "
+                                         << run->Window().width() << ", panel " << attributes->width()
+                                         << ", widest field " << widest.toStdString() << " " << widestWidth;
+        EXPECT_TRUE(attributes->isVisible()) << "the panel stays open beside the page";
+        // Every field and button of the page lies inside it sideways.
+        const QWidget* viewport = scroll->viewport();
+        for (const QWidget* field : scroll->widget()->findChildren<QWidget*>()) {
+            if (!field->isVisibleTo(scroll->widget()) || field->objectName().isEmpty() ||
+                field->objectName().startsWith("qt_")) {
+                continue;
+            }
+            const QPoint left = field->mapTo(viewport, QPoint(0, 0));
+            EXPECT_GE(left.x(), 0) << field->objectName().toStdString();
+            EXPECT_LE(left.x() + field->width(), viewport->width()) << field->objectName().toStdString();
+        }
+    }
+
     static inline test::SampleWindowRun* run = nullptr;
     static inline fs::path home;
 };
@@ -275,30 +314,38 @@ TEST_F(SettingsPanelUiTest, InANarrowWindowWithTheAttributesOpenTheSettingsPageF
         << "window " << run->Window().width() << ", least " << run->Window().minimumSizeHint().width();
     run->Frames(2);
     OpenPanel();
-    auto* scroll = Find<QWidget>("SettingsPanel")->findChild<QScrollArea*>("SettingsScrollRect");
-    ASSERT_NE(scroll, nullptr);
-    const auto fits = [&] {
-        return !scroll->horizontalScrollBar()->isVisible() &&
-               scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width() &&
-               scroll->widget()->width() <= scroll->viewport()->width();
-    };
-    EXPECT_TRUE(run->RunUntil(fits)) << "page " << scroll->viewport()->width() << ", rows "
-                                     << scroll->widget()->width() << ", least "
-                                     << scroll->widget()->minimumSizeHint().width() << ", window "
-                                     << run->Window().width() << ", panel " << attributes->width();
-    EXPECT_TRUE(attributes->isVisible()) << "the panel stays open beside the page";
-    // Every field and button of the page lies inside it sideways.
-    const QWidget* viewport = scroll->viewport();
-    for (const QWidget* field : scroll->widget()->findChildren<QWidget*>()) {
-        if (!field->isVisibleTo(scroll->widget()) || field->objectName().isEmpty() ||
-            field->objectName().startsWith("qt_")) {
-            continue;
-        }
-        const QPoint left = field->mapTo(viewport, QPoint(0, 0));
-        EXPECT_GE(left.x(), 0) << field->objectName().toStdString();
-        EXPECT_LE(left.x() + field->width(), viewport->width()) << field->objectName().toStdString();
-    }
+    ExpectThePageFitsSideways(attributes);
     Click("SettingsButton");
+    run->Window().SetAttributesPanelVisible(attributesShown);
+    run->Window().resize(size);
+    run->Frames(2);
+}
+// The page opened in a wide window: when the window narrows later the docks beside the view give way
+// again.
+TEST_F(SettingsPanelUiTest, WhenTheWindowNarrowsWithTheSettingsPageOpenThePanelsGiveWayAndThePageFits) {
+    const QSize size = run->Window().size();
+    auto* attributes = Find<QDockWidget>("AttributesDock");
+    const bool attributesShown = attributes->isVisible();
+    run->Window().SetAttributesPanelVisible(true);
+    for (const char* languageName : {"English"}) {
+        SCOPED_TRACE(languageName);
+        run->Window().resize(1280, 720);
+        ASSERT_TRUE(run->RunUntil([&] { return attributes->isVisible() && run->Window().width() >= 1200; }));
+        OpenPanel();
+        auto* language = Find<QComboBox>("LocalizationLanguage");
+        ASSERT_NE(language, nullptr);
+        language->setCurrentIndex(language->findText(languageName));
+        // The panel as wide as a user may have dragged it.
+        run->Window().resizeDocks({attributes}, {320}, Qt::Horizontal);
+        ASSERT_TRUE(run->RunUntil([&] { return attributes->width() >= 300; })) << attributes->width();
+        const int wide = attributes->width();
+        run->Window().resize(640, 500);
+        ASSERT_TRUE(run->RunUntil([&] { return run->Window().width() <= 660; }))
+            << "window " << run->Window().width() << ", least " << run->Window().minimumSizeHint().width();
+        ExpectThePageFitsSideways(attributes);
+        EXPECT_LT(attributes->width(), wide) << "the attributes panel gave up width";
+        Click("SettingsButton");
+    }
     run->Window().SetAttributesPanelVisible(attributesShown);
     run->Window().resize(size);
     run->Frames(2);

@@ -40,9 +40,11 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/descriptors/SketchDescriptors.h"
+#include "sketches/edit/SketchUtils.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchPlatform.h"
 #include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/piping/PipingNodeProperties.h"
@@ -144,11 +146,12 @@ protected:
         return tabs->ActiveTab()->Text();
     }
 
-    // A world point as a point of the view widget.
+    // A world point as a point of the view widget (whose row y the view reads as height - y from the
+    // bottom).
     QPoint OnView(const math::types::Vector3& world) {
         const auto screen = run.MainCamera().CameraComponent()->WorldToScreenPoint(world);
         return {static_cast<int>(std::lround(screen.x)),
-                run.View().height() - 1 - static_cast<int>(std::lround(screen.y))};
+                run.View().height() - static_cast<int>(std::lround(screen.y))};
     }
     void Key(Qt::Key key) {
         QWidget* view = &run.View();
@@ -290,6 +293,98 @@ TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesItAsOneUn
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 3);
     CtrlKey(Qt::Key_Z);
     ASSERT_TRUE(run.RunUntil([&] { return view.ItemsController()->Items().size() == 1; })) << "paste undone";
+}
+
+// A platform in scale mode: a drag of one of its side handles makes the grid longer along the handle, the
+// columns re-laid and the side opposite the handle where it was, as one undo step; Ctrl+Z puts the grid
+// back.
+TEST_F(SketchViewsUiTest, APlatformsSideHandleLengthensItsGridAsOneUndoStep) {
+    namespace si = sketches::items;
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    auto& camera = run.MainCamera();
+    si::SketchItem* made =
+        view.CreateItemFromMenu(si::SketchItemType::Platform, camera.Position() + camera.Forward() * 14.0F);
+    ASSERT_NE(made, nullptr);
+    const model::elements::ElementIdentifier id = made->ElementId;
+    const auto platform = [&]() -> si::SketchPlatform* {
+        return dynamic_cast<si::SketchPlatform*>(view.ItemsController()->FindItem(
+            [&](const si::SketchItem& item) { return item.ElementId == id; }));
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 1; }));
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    views->SelectExclusively(*platform());
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = view.SelectedSketchItems();
+        return selected.size() == 1 && selected.front() == platform();
+    }));
+    Key(Qt::Key_S);
+    ASSERT_TRUE(run.RunUntil([&] { return !view.HandleDrawer()->Handles().empty(); })) << "scale handles";
+    // The shown side handle whose axis runs most across the screen.
+    sketches::modifiers::SketchItemModifier* handle = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        float across = 0.0F;
+        handle = nullptr;
+        for (auto* candidate : view.HandleDrawer()->Handles()) {
+            if (std::fabs(candidate->Direction().y) > 0.5F) {
+                continue;
+            }
+            const QPoint from = OnView(candidate->transform().position());
+            const QPoint to = OnView(candidate->transform().position() +
+                                     platform()->transform().rotation() * candidate->Direction());
+            const auto length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
+            if (candidate->Shown() && length > across) {
+                across = length;
+                handle = candidate;
+            }
+        }
+        return handle != nullptr && across > 10.0F;
+    }));
+    const math::types::Vector3 direction = handle->Direction();
+    const bool alongX = std::fabs(direction.x) > 0.5F;
+    const float colLength = platform()->ColLength();
+    const float rowLength = platform()->RowLength();
+    // The side opposite the handle, in the world.
+    const auto farSide = [&] {
+        si::SketchPlatform* p = platform();
+        const math::types::Quaternion turn = p->transform().rotation();
+        p->transform().setRotation(math::types::Quaternion::identity);
+        auto box = sketches::edit::CalculateTotalBounds(p->sceneObject());
+        const math::types::Vector3 local =
+            box.center - p->transform().position() - math::types::Vector3::Scale(box.extents, direction);
+        p->transform().setRotation(turn);
+        return p->transform().position() + turn * local;
+    };
+    const math::types::Vector3 kept = farSide();
+    const math::types::Vector3 world = platform()->transform().rotation() * direction;
+    const QPoint press = OnView(handle->transform().position());
+    const QPoint along = OnView(handle->transform().position() + world) - press;
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+    run.Frames(2);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(&run.View(), press + along * step / 5);
+        run.Frames(2);
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, press + along);
+    ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 2; }))
+        << "the drag is one undo step";
+    EXPECT_NEAR(alongX ? platform()->ColLength() : platform()->RowLength(),
+                (alongX ? colLength : rowLength) + 1.0F, 0.1F)
+        << "the grid is about 1 m longer along the handle";
+    EXPECT_NEAR(alongX ? platform()->RowLength() : platform()->ColLength(), alongX ? rowLength : colLength,
+                1e-4F)
+        << "and as it was across";
+    EXPECT_LT((farSide() - kept).magnitude(), 1e-3F) << "the opposite side stays";
+    run.Frames(3);
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 2) << "and only one";
+
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return platform() != nullptr && std::fabs(platform()->ColLength() - colLength) < 1e-3F &&
+               std::fabs(platform()->RowLength() - rowLength) < 1e-3F;
+    })) << "undone";
 }
 
 TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) {
@@ -917,8 +1012,9 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 2) << "as one undo step";
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::None) << "create mode ends";
 
-    // The valve selected (as its row in the sketch tree selects it) shows its properties; a roll typed there
-    // turns it about the pipe, one undo step.
+    // A click on the valve's body selects the valve, not the pipe it sits in; a click on the pipe beside it
+    // selects that pipe. Selected, the valve shows its properties; a roll typed there turns it about the
+    // pipe, one undo step.
     sr::SketchPipingNode* valve = nullptr;
     for (const auto& node : routes.Nodes()) {
         auto* fitting = sr::ItemOf<sr::SketchPipingNode>(node.get());
@@ -927,11 +1023,40 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         }
     }
     ASSERT_NE(valve, nullptr);
-    views->SelectExclusively(*valve);
-    ASSERT_TRUE(run.RunUntil([&] {
+    frame();
+    // Inside one of its two cones, part way from the middle (where their tips meet) to the flange.
+    const math::types::Vector3 centre = valve->transform().position();
+    math::types::Vector3 coneBase = centre;
+    for (auto* cone : valve->sceneObject().GetComponentsInChildren<sketches::items::ConeRenderInformation>()) {
+        if ((cone->transform().position() - centre).magnitude() > (coneBase - centre).magnitude()) {
+            coneBase = cone->transform().position();
+        }
+    }
+    ASSERT_GT((coneBase - centre).magnitude(), 0.01F);
+    const math::types::Vector3 body = centre + (coneBase - centre) * 0.6F;
+    const auto beside = routes.GetLinked(valve->Data());
+    ASSERT_FALSE(beside.empty());
+    auto* pipe = sr::ItemOf<sr::SketchPipingSection>(beside.front());
+    ASSERT_NE(pipe, nullptr);
+    const math::types::Vector3 onPipe =
+        (beside.front()->FromNode()->Position() + beside.front()->ToNode()->Position()) * 0.5F;
+    const auto selectedName = [&] {
         const auto selected = view.SelectedSketchItems();
-        return selected.size() == 1 && selected.front() == valve;
-    })) << "the valve is selected";
+        return selected.empty() ? std::string("nothing") : selected.front()->sceneObject().name();
+    };
+    const auto clickSelects = [&](const math::types::Vector3& at, sketches::items::SketchItem* expected) {
+        QTest::mouseMove(&run.View(), OnView(at));
+        run.Frames(2);
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(at));
+        return run.RunUntil([&] {
+            const auto selected = view.SelectedSketchItems();
+            return selected.size() == 1 && selected.front() == expected;
+        });
+    };
+    EXPECT_TRUE(clickSelects(body, valve)) << "a click on the valve's body selects it; selected: " << selectedName();
+    EXPECT_TRUE(clickSelects(onPipe, pipe)) << "a click on the pipe beside it selects the pipe; selected: "
+                                            << selectedName();
+    ASSERT_TRUE(clickSelects(body, valve)) << "and the valve again; selected: " << selectedName();
     QLineEdit* roll = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
         roll = qobject_cast<QLineEdit*>(properties->Field("Rotation"));
@@ -978,6 +1103,102 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         }
     }
     EXPECT_EQ(turnedValves, 1) << "the valve keeps its roll";
+}
+
+// A pipe turned about its foot: the Pipe command's pipe clicked and R give it rotate handles at both ends;
+// a drag of the foot's handle sweeps the pipe round it on the guide plane, the pipe's read-only Angle
+// showing in its properties while it turns; the drop tilts the pipe by the sweep, keeping its length and
+// foot, as one undo step, and the angle leaves the properties.
+TEST_F(SketchViewsUiTest, APipeIsTurnedAboutItsFootByItsRotateHandle) {
+    namespace sr = sketches::sketchrouting;
+    using math::types::Vector3;
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.Routing(), nullptr);
+    Click("SketchCreatePipingNode");
+    auto& piping = view.Routing()->Piping();
+    ASSERT_TRUE(run.RunUntil([&] { return !piping.IsEmpty() && piping.Container().Sections().size() == 1; }));
+    auto* pipe = piping.Container().Sections().front().get();
+    auto* pipeItem = sr::ItemOf<sr::SketchPipingSection>(pipe);
+    ASSERT_NE(pipeItem, nullptr);
+    const Vector3 foot = pipe->FromNode()->Position();
+    const Vector3 length = pipe->Direction();
+    math::types::Bounds box(foot, {});
+    box.Encapsulate(foot + length);
+    box.Expand(4.0F);
+    run.MainCamera().SetupCamera(box);
+    Vector3 last = run.MainCamera().Position() + Vector3(1, 1, 1);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto now = run.MainCamera().Position();
+        const bool resting = (now - last).magnitude() < 1e-4F;
+        last = now;
+        return resting;
+    }));
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    views->Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
+    run.Frames(2);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(foot + length * 0.5F));
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = view.SelectedSketchItems();
+        return selected.size() == 1 && selected.front() == pipeItem;
+    })) << "a click on the pipe selects it";
+    Key(Qt::Key_R);
+    ASSERT_TRUE(run.RunUntil([&] { return view.HandleDrawer()->Handles().size() == 2; }))
+        << "a turn about either end; handles: " << view.HandleDrawer()->Handles().size();
+    sketches::modifiers::SketchPipingNodeRotator* handle = nullptr;
+    for (auto* candidate : view.HandleDrawer()->Handles()) {
+        auto* rotator = dynamic_cast<sketches::modifiers::SketchPipingNodeRotator*>(candidate);
+        if (rotator != nullptr && (rotator->PivotCentre() - foot).magnitude() < 1e-4F) {
+            handle = rotator;
+        }
+    }
+    ASSERT_NE(handle, nullptr) << "one about the foot";
+    const Vector3 axis = handle->Direction().normalized();
+    ASSERT_LT(std::fabs(Vector3::Dot(axis, length.normalized())), 1e-4F) << "across the pipe";
+    ASSERT_TRUE(run.RunUntil([&] { return handle->Shown(); }));
+
+    // The sweep: from where the press meets the guide plane, round the foot by 60 degrees in five steps.
+    const QPoint press = OnView(handle->transform().position());
+    const auto onPlane = [&](const QPoint& at) {
+        const auto ray = run.MainCamera().CameraComponent()->ScreenPointToRay(
+            Vector3(static_cast<float>(at.x()), static_cast<float>(run.View().height() - 1 - at.y()), 0.0F));
+        const float t = Vector3::Dot(foot - ray.origin(), axis) / Vector3::Dot(ray.direction(), axis);
+        return ray.GetPoint(t);
+    };
+    const Vector3 start = onPlane(press) - foot;
+    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    ASSERT_NE(properties, nullptr);
+    const int steps = view.ViewSnapshotManager.ChangeSetCount();
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+    run.Frames(2);
+    QPoint at = press;
+    for (int step = 1; step <= 5; ++step) {
+        at = OnView(foot + math::types::Quaternion::AngleAxis(12.0F * static_cast<float>(step), axis) * start);
+        QTest::mouseMove(&run.View(), at);
+        run.Frames(2);
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return piping.Preview().IsActive(); })) << "the turn shows its preview";
+    EXPECT_LT((pipe->ToNode()->Position() - (foot + length)).magnitude(), 1e-4F) << "and changes nothing yet";
+    QLineEdit* angle = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        angle = qobject_cast<QLineEdit*>(properties->Field("Angle"));
+        return angle != nullptr && angle->isVisible();
+    })) << "the pipe's angle shows while it turns";
+    EXPECT_TRUE(angle->isReadOnly());
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(run.RunUntil([&] { return !piping.Preview().IsActive(); }));
+    ASSERT_EQ(piping.Container().Sections().size(), 1U);
+    pipe = piping.Container().Sections().front().get();
+    const Vector3 turned = pipe->Direction();
+    EXPECT_LT((pipe->FromNode()->Position() - foot).magnitude(), 1e-4F) << "the foot stays";
+    EXPECT_NEAR(turned.magnitude(), length.magnitude(), 1e-3F) << "the pipe keeps its length";
+    EXPECT_NEAR(Vector3::Angle(length, turned), 60.0F, 3.0F) << "tilted by the sweep (to the pixel)";
+    EXPECT_LT(std::fabs(Vector3::Dot(turned, axis)), 1e-3F) << "in the guide plane";
+    ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == steps + 1; }))
+        << "as one undo step";
+    ASSERT_TRUE(run.RunUntil([&] { return properties->Field("Angle") == nullptr; })) << "the angle leaves";
 }
 
 // An HVAC duct routed by clicks: the tool bar's HVAC duct starts a duct on the model under the centre of the

@@ -42,6 +42,7 @@
 #include "platform/Clipboard.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
+#include "shell/ui/WrappingRowLayout.h"
 
 namespace qzr::attributes {
 
@@ -191,16 +192,19 @@ AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection&
     _exportLinks->setObjectName("ExportLinksButton");
     Retranslate();
     _importLinks->setObjectName("ImportLinksButton");
-    auto* buttons = new QHBoxLayout();
+    // The link buttons take a second row rather than widen the panel in a long language.
+    auto* buttonRow = new QWidget(this);
+    auto* buttons = new shell::WrappingRowLayout(buttonRow, 4);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(_exportLinks);
     buttons->addWidget(_importLinks);
-    buttons->addStretch(1);
+    _message->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(_message);
     layout->addWidget(_loading);
     layout->addWidget(_list, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttonRow);
     connect(_exportLinks, &QPushButton::clicked, this, [this] {
         if (_chooser) {
             _chooser(true, "json", [alive = QPointer<AttributesPanel>(this)](const std::string& path) {

@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,6 +50,7 @@
 #include "shell/ui/SetLanguageDropdown.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TermBinding.h"
+#include "shell/ui/TwoLineButton.h"
 #include "shell/ui/WrappingRowLayout.h"
 
 namespace qzr::shell {
@@ -78,6 +80,29 @@ public:
 
 private:
     QWidget* _child;
+};
+
+// Calls `act` once after the watched widget was resized while shown, when the events of the resize
+// have run (the call may resize the watched widget again).
+class AfterResize final : public QObject {
+public:
+    AfterResize(QWidget* watched, std::function<void()> act) : QObject(watched), _act(std::move(act)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && static_cast<QWidget*>(watched)->isVisible() && !_pending) {
+            _pending = true;
+            QTimer::singleShot(0, this, [this] {
+                _pending = false;
+                _act();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _act;
+    bool _pending = false;
 };
 
 core::GuiStateHandler* Store() {
@@ -389,9 +414,9 @@ void ScaleRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner) {
     slider->setRange(5, 20);
     auto* scaleInfo = new QLabel(scale);
     scaleInfo->setObjectName("ScaleInfo");
-    auto* resetScale = new QPushButton(scale);
+    // A long caption takes a second line rather than widen the page.
+    auto* resetScale = new TwoLineButton([] { return std::string(Panel::TXT_ResetUIScale()); }, scale);
     resetScale->setObjectName("ResetUIScale");
-    BindText(resetScale, &Panel::TXT_ResetUIScale);
     scaleLayout->addWidget(slider);
     scaleLayout->addWidget(scaleInfo);
     scaleLayout->addWidget(resetScale);
@@ -639,6 +664,12 @@ void SettingsPanelController::Build() {
     _panel->setAutoFillBackground(true);
     BindTerms(_panel, [this] { ShowTabName(); });
     new FillParent(_canvas, _panel);
+    // The window narrowed while the page is shown: the docks give up width again.
+    new AfterResize(_panel, [this] {
+        if (_isActive) {
+            MakeRoomForThePage();
+        }
+    });
     auto* outer = new QVBoxLayout(_panel);
     auto* scroll = new QScrollArea(_panel);
     _scroll = scroll;
