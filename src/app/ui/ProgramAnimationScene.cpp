@@ -183,7 +183,37 @@ ProgramAnimationScene::ProgramAnimationScene(interaction::IMainCameraInterface* 
                                              interaction::Selection& selection)
     : _selection(selection), _camera(std::make_unique<tools::animation::AnimatedCameraController>(camera)) {}
 
-ProgramAnimationScene::~ProgramAnimationScene() = default;
+ProgramAnimationScene::~ProgramAnimationScene() {
+    if (_viewsController != nullptr && !_views.expired()) {
+        _viewsController->ViewClosing.Unsubscribe(_closing);
+    }
+}
+
+bool ProgramAnimationScene::SketchOpen(const core::Guid& sketch) const {
+    sketches::SketchViewsController* views = SketchViews();
+    return sketch == _model || (views != nullptr && views->Get(sketch) != nullptr);
+}
+
+void ProgramAnimationScene::SetSketchClosedHandler(std::function<void()> handler) {
+    _sketchClosed = std::move(handler);
+    if (!_sketchClosed || _closing != 0) {
+        return;
+    }
+    core::InitializationObserver::Observe<sketches::SketchViewsController>(
+        [this](sketches::SketchViewsController* views) {
+            if (_closing != 0) {
+                return;
+            }
+            _viewsController = views;
+            _views = views->lifetimeToken();
+            _closing = views->ViewClosing.Subscribe([this](sketches::SketchView&) {
+                if (_sketchClosed) {
+                    _sketchClosed();
+                }
+            });
+        },
+        _alive);
+}
 
 core::Guid ProgramAnimationScene::SketchIdentifier() const {
     sketches::SketchViewsController* views = SketchViews();

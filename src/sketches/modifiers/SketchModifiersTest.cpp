@@ -746,6 +746,28 @@ TEST_F(PlatformModificationTest, ASideHandleReLaysTheGridAndKeepsTheOppositeSide
     }
 }
 
+// With the cursor on a snap point, a pulled side lands on it: the +x side at the point's x, the other
+// side where it was.
+TEST_F(PlatformModificationTest, ASnappedSideHandleBringsItsSideToTheSnapPoint) {
+    environment.Top = true;
+    auto* platform = MakePlatform(Quaternion::identity);
+    const Bounds before = edit::CalculateTotalBounds(platform->sceneObject());
+    auto* handle = ScaleHandle(*platform, Vector3::right);
+    const Vector3 from = handle->transform().position();
+    environment.Visible = true;
+    environment.Snap = {5, 0, 0};
+    handle->OnBeginDrag({{from.x, from.z}, PointerButton::Left});
+    handle->OnDrag({{from.x + 0.3F, from.z}, PointerButton::Left});
+    Frame();
+    handle->OnEndDrag({{from.x + 0.3F, from.z}, PointerButton::Left});
+    Frame();
+    const Bounds after = edit::CalculateTotalBounds(platform->sceneObject());
+    EXPECT_NEAR(after.max().x, 5.0F, 1e-3F) << "the pulled side on the snap point";
+    EXPECT_NEAR(after.min().x, before.min().x, 1e-3F) << "the other side where it was";
+    ExpectGrid(*platform, "snapped");
+    EXPECT_EQ(environment.Recorded, std::vector<items::SketchItem*>{platform});
+}
+
 // The up handle: every column grows by the pull, the bottom stays and the slabs stay on the columns' tops;
 // Escape puts lengths, place and grid back and records nothing.
 TEST_F(PlatformModificationTest, TheUpHandleLengthensTheColumnsAndEscapePutsEverythingBack) {
