@@ -712,6 +712,11 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
     dialog("SaveSketch", "pumps.qzrsk");
     ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(file); }));
     EXPECT_FALSE(first.UnReDoManager.IsDirty()) << "saved";
+    // The file keeps a picture of the view, taken for the save: a JPEG of the screenshot's size.
+    EXPECT_NE(testing::CommandOutput("unzip -t '" + file.string() + "'").find("No errors detected"), std::string::npos);
+    EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
+                                     "' previews/default.jpg | djpeg -pnm | head -c 15 | head -n 2 | tr '\\n' ' '"),
+              "P6 1500 1061 ");
 
     // Opened again: a tab of the file's sketch name, its cube built from the file.
     dialog("LoadSketch", "pumps.qzrsk");
@@ -942,6 +947,11 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         EXPECT_GT(math::types::Vector3::Dot(leg, direction), 0.5F) << "along the dragged handle";
         EXPECT_EQ(piping.GetNodeProperties(end)->Type(), sketches::piping::PipingNodeType::Elbow)
             << "the old end is an elbow";
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto selected = view.SelectedSketchItems();
+            return selected.size() == 1 &&
+                   selected.front() == sr::ItemOf<sr::SketchPipingSection>(routes.GetLinked(grown).front());
+        })) << "the grown pipe is selected";
         ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 1 + bend; }))
             << "each bend is one undo step";
     }
@@ -1302,6 +1312,70 @@ TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSket
 // The plant's pipes and bends, selected in the 3D view, become sketch pipes with Convert to pipes on the
 // routes tool bar: the sketch's piping system gets a pipe per model pipe, the converted objects are hidden
 // while the sketch is in front, and the whole conversion is one undo step that Ctrl+Z takes back.
+// A model object selected in the view becomes one sketch item with To sketch item: asked whether the item
+// refers to the object or copies it, Copy makes an imported item drawn from the object's meshes, standing
+// where the object stands, which leaves the view; one undo step, which Ctrl+Z takes back.
+TEST_F(SketchViewsUiTest, ASelectedModelObjectBecomesASketchItemDrawnFromItsMeshes) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    ASSERT_NE(meshes, nullptr);
+    ASSERT_NE(master, nullptr);
+    std::optional<ElementIdentifier> object;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+            const auto shapes = meshes->GetShapeDefinitions(part);
+            if (shapes && !shapes->empty()) {
+                object = part.ElementIdentifier;
+                return true;
+            }
+        }
+        return false;
+    })) << "the plant is loaded";
+    const ElementIdentifier selected[] = {*object};
+    run.ViewSelection().SetSelection(std::span<const ElementIdentifier>(selected),
+                                     interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObjectsCount() > 0; }));
+    const int steps = view.ViewSnapshotManager.ChangeSetCount();
+    const auto converted = [&]() -> sketches::items::SketchCustomOBJ* {
+        for (auto* item : view.ItemsController()->Items()) {
+            if (auto* custom = dynamic_cast<sketches::items::SketchCustomOBJ*>(item); custom != nullptr && !item->Deleted()) {
+                return custom;
+            }
+        }
+        return nullptr;
+    };
+    Click("SketchItemConverterButton");
+    QPushButton* copy = run.WaitForVisibleButton("YesButton");
+    ASSERT_NE(copy, nullptr) << "the reference-or-copy question";
+    QTest::mouseClick(copy, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] {
+        auto* item = converted();
+        return item != nullptr &&
+               !item->sceneObject().GetComponentsInChildren<sketches::items::PlyRenderInformation>().empty();
+    })) << "an item drawn from the object's meshes";
+    auto* item = converted();
+    EXPECT_TRUE(item->Clone) << "a copy";
+    EXPECT_EQ(item->Source, sketches::items::CustomObjSource::Selection);
+    ASSERT_EQ(item->SelectedElements.size(), 1U);
+    EXPECT_EQ(item->SelectedElements.front(), *object);
+    EXPECT_EQ(item->SourceObjectUids, std::vector<core::Guid>{master->GetUid(*object)});
+    const math::types::Bounds source = master->GetBounds(*object);
+    const math::types::Bounds drawn = item->ItemBounds();
+    EXPECT_NEAR(drawn.center.x, source.center.x, 0.05F + source.extents.x * 0.05F);
+    EXPECT_NEAR(drawn.center.z, source.center.z, 0.05F + source.extents.z * 0.05F);
+    EXPECT_NEAR(drawn.extents.magnitude(), source.extents.magnitude(), 0.05F + source.extents.magnitude() * 0.05F)
+        << "as large as the object";
+    EXPECT_FALSE(master->GetEnabled(*object)) << "the object leaves the view";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return converted() == nullptr; })) << "Ctrl+Z takes the item back";
+}
+
 TEST_F(SketchViewsUiTest, ConvertToPipesMakesTheSelectedModelPipesSketchPipesAsOneUndoStep) {
     sketches::SketchViewsController* views = OpenSketch();
     ASSERT_NE(views, nullptr);

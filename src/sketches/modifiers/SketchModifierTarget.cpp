@@ -111,6 +111,10 @@ Vector3 SketchModifierTarget::CursorSnapPosition() const {
     return _environment != nullptr ? _environment->SnapPosition() : Vector3::zero;
 }
 
+Vector3 SketchModifierTarget::CursorSnapNormal() const {
+    return _environment != nullptr ? _environment->SnapNormal() : Vector3::up;
+}
+
 void SketchModifierTarget::RequestScreenUpdate() const {
     if (_environment != nullptr) {
         _environment->RequestResponsiveUpdate();

@@ -98,6 +98,8 @@ public:
 protected:
     // The sketch cursor's snap point; the origin without a sketch.
     Vector3 CursorSnapPosition() const;
+    // The normal of the surface under the cursor; up without a sketch.
+    Vector3 CursorSnapNormal() const;
     void RequestScreenUpdate() const;
     // The generic movement snapping measured from `from`: the side of the item facing the handle lands on
     // the snap point projected onto the drag.
