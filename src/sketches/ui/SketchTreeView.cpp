@@ -60,6 +60,18 @@ QStyleOptionViewItem SketchTreeViewComponent::RowOption(const QModelIndex& index
     return option;
 }
 
+QSize SketchTreeViewComponent::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // As high as the row's text: the icon is drawn within it.
+    QStyleOptionViewItem plain = option;
+    QStyledItemDelegate::initStyleOption(&plain, index);
+    plain.features &= ~QStyleOptionViewItem::HasDecoration;
+    plain.icon = QIcon();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &plain, QSize(), widget);
+    return QSize(size.width() + option.decorationSize.width() + 4, size.height());
+}
+
 void SketchTreeViewComponent::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     ISketchTreeNode* node = _treeView.TreeModel() != nullptr ? _treeView.TreeModel()->Node(index) : nullptr;
@@ -93,6 +105,9 @@ SketchTreeView::SketchTreeView(QWidget* parent) : QTreeView(parent) {
     setUniformRowHeights(true);
     _rows = new SketchTreeViewComponent(*this, style()->standardIcon(QStyle::SP_FileIcon));
     setItemDelegate(_rows);
+    // Every row shows an icon, within the height of its text.
+    const int text = std::max(8, fontMetrics().height() - 2);
+    setIconSize(QSize(text, text));
 }
 
 void SketchTreeView::DestroyDraggingObject() {

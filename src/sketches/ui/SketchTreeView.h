@@ -53,6 +53,7 @@ public:
     static std::string ToString(const ISketchTreeNode* node);
     // The look the row is drawn with.
     QStyleOptionViewItem RowOption(const QModelIndex& index) const;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
