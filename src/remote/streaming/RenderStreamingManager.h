@@ -4,6 +4,7 @@
 // client, and the end of the program after the last client has gone. The media layer reports connections
 // (GetConnection, RemoveConnection, ClearAll, SetSignalingStatus); everything else hears the events.
 // Main thread only; its routines advance once per frame.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,8 +13,14 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
+#include "math/types/Vector2.h"
 #include "platform/IBrowserClientServices.h"
+#include "platform/access/IRenderStreamingDownload.h"
 #include "remote/signalling/RenderStreamingConfig.h"
+
+namespace qzr::platform {
+class IFileDownloader;
+}
 
 namespace qzr::remote::signalling {
 class SignalingLog;
@@ -24,6 +31,7 @@ namespace qzr::remote::streaming {
 class RenderStreamingManager;
 class RemoteBackLink;
 struct RemoteKeyEventArgs;
+struct RemoteTextField;
 struct ReInitButtonClickEventArgs;
 
 // One client connection. The remote input is attached once the client's input channel is open; the
@@ -57,7 +65,8 @@ private:
     bool _remoteControlDefault = false;
 };
 
-class RenderStreamingManager final : public platform::IBrowserClientServices {
+class RenderStreamingManager final : public platform::IBrowserClientServices,
+                                     public platform::IRenderStreamingDownload {
 public:
     using ConfigPtr = std::shared_ptr<const signalling::RenderStreamingConfig>;
     struct Collaborators {
@@ -69,7 +78,13 @@ public:
         signalling::RenderStreamingInfo::Clock InfoClock;
         // An error message box (text, title) with one OK button.
         std::function<void(const std::string&, const std::string&)> ShowError;
+        // A file downloader for reading the file a link names; none: such links send nothing.
+        std::function<std::shared_ptr<platform::IFileDownloader>()> MakeDownloader;
+        // The folder whose files a link may send to the client (the loaded model's data); none: no file.
+        std::function<std::optional<std::filesystem::path>()> LinkedFilesFolder;
     };
+    // The largest file a link may send to the client: it is read into memory whole.
+    static constexpr std::uintmax_t MaxLinkedFileBytes = std::uintmax_t{256} << 20U;
 
     RenderStreamingManager(const signalling::SignalingLog& log, Collaborators collaborators);
     ~RenderStreamingManager() override;
@@ -111,20 +126,30 @@ public:
     // The local user takes control back.
     void ForceLocalInput();
     // The browser-client services go to the controlling connection (the first that holds remote control)
-    // over its back link; without one they decline. Only web and mail links are sent to a client.
+    // over its back link; without one they decline. Only web and mail links are sent to a client to open;
+    // a link to a file of the loaded model's data sends the file's content as a download instead (other
+    // files of this machine are not the client's to read).
     bool HandleOpenUrl(const std::string& url) override;
     bool HandleMailTo(const std::string& mailtoUrl, const std::string& body) override;
     // With uploads blocked the user sees why and the callback gets the error (once, after the box).
     void ProcessUploadFromClient(std::vector<std::string> extensions, FileSelected onFileSelected) override;
     void ProcessDownloadToClient(const std::string& fileName, std::vector<std::uint8_t> data) override;
+    // A file saved for the client (a written browser-client request): from any thread, sent on the main
+    // thread at its next step under the request's file name.
+    void DownloadToClient(const platform::RequestPath& path) override;
 
     // An empty or missing id unlocks; a lock lasts 40 s unless renewed.
     void SetLockForClient(const std::optional<std::string>& streamingClientId);
 
     // How the program ends after the last client has gone; the window hands it in.
     void SetCloseApplication(std::function<void()> close) { _collaborators.CloseApplication = std::move(close); }
+    // How the window takes a client's new resolution (width, height in pixels), within the display; the
+    // window hands it in.
+    std::function<void(std::int32_t, std::int32_t)> ResizeWindow;
     // Where the clients' text keys go: the focused text field of the window; the window hands it in.
     std::function<void(const RemoteKeyEventArgs&)> TypeIntoFocusedField;
+    // The window's text field at a point of the view (pixels from the bottom left); the window hands it in.
+    std::function<std::optional<RemoteTextField>(math::types::Vector2)> FindTextField;
 
     // Stops the routines this manager started.
     void Stop();
@@ -136,6 +161,8 @@ private:
     RemoteBackLink* ControllingBackLink() const;
     core::Routine Terminate();
     core::Routine WatchBlockedStatus();
+    core::Routine ImportLinkedFile(std::string url);
+    bool IsInsideLinkedFilesFolder(const std::filesystem::path& file) const;
 
     const signalling::SignalingLog& _log;
     Collaborators _collaborators;
@@ -144,6 +171,8 @@ private:
     std::optional<std::string> _streamingClientId;
     signalling::RenderStreamingInfo _info;
     std::vector<core::RoutineHandle> _routines;
+    // Jobs queued from other threads run only while this lives.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 }  // namespace qzr::remote::streaming

@@ -8,6 +8,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "math/types/Ray.h"
+#include "math/types/ScenePlane.h"
 #include "sketches/catalogue/SketchCatalogueChoice.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemsController.h"
@@ -251,8 +253,11 @@ bool RoutingModificationBehaviour::SnapToRoutingElement(modifiers::GeneralModifi
 }
 
 Vector3 RoutingModificationBehaviour::ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) {
-    if (info.Snap) {
-        SnapToRoutingElement(info);
+    if (info.Snap && !SnapToRoutingElement(info) && info.Delta.sqrMagnitude() > 1e-12F) {
+        // The item's side facing the handle lands on the snap point, along the drag.
+        info.Delta = Vector3::Project(CursorSnapPosition() - ItemStartPosition, info.Delta) -
+                     Vector3::Project(Vector3::Scale(info.HandleDirection, info.SketchItemBounds().extents),
+                                      info.Delta);
     }
     return info.Delta;
 }
@@ -263,13 +268,7 @@ void RoutingModificationBehaviour::Move(modifiers::MovementInformation& info) {
 }
 
 void RoutingModificationBehaviour::FinishMove(modifiers::MovementInformation& info) {
-    ProcessMovementSnapping(info);
-    const routing::RoutingContainerChanges changes = Apply(info, info.Delta);
-    if (changes.IsValid()) {
-        Finish(changes);
-    } else {
-        Abandon();
-    }
+    FinishMoveWith(info);
 }
 
 void RoutingModificationBehaviour::CancelDragging(modifiers::GeneralModifierInformation& /*info*/) {
@@ -302,6 +301,19 @@ void RoutingModificationBehaviour::Finish(const routing::RoutingContainerChanges
     }
     SuccessTransformation = _system.CheckSystem(info.get());
     RequestScreenUpdate();
+}
+
+void RoutingModificationBehaviour::FinishMoveWith(modifiers::MovementInformation& info) {
+    ProcessMovementSnapping(info);
+    const routing::RoutingContainerChanges changes = Apply(info, info.Delta);
+    if (changes.IsValid()) {
+        Finish(changes);
+        if (SuccessTransformation) {
+            Applied(info, changes);
+        }
+    } else {
+        Abandon();
+    }
 }
 
 void RoutingModificationBehaviour::Abandon() {
@@ -376,6 +388,84 @@ routing::RoutingContainerChanges RoutingNodeModificationBehaviour::Apply(
         return System().Container().ExtrudeNode(node, delta);
     }
     return System().Container().MoveNode(node, delta);
+}
+
+void RoutingNodeModificationBehaviour::Applied(const modifiers::MovementInformation& info,
+                                               const routing::RoutingContainerChanges& changes) {
+    if (dynamic_cast<const modifiers::ExtrusionInformation*>(&info) == nullptr) {
+        return;
+    }
+    // The pipe grown from the node is what the user works on next.
+    for (const auto& section : changes.NewSections()) {
+        if (SketchItem* item = System().FindSketchItemByRoutingElement(section.get())) {
+            System().Host().SelectRoutingItem(*item);
+            item->UpdateSketchItemProperties();
+            return;
+        }
+    }
+}
+
+PipingNodeModificationBehaviour::PipingNodeModificationBehaviour(SketchPipingNode& item, SketchPipingSystem& system,
+                                                                 modifiers::IModifierEnvironment* environment)
+    : RoutingNodeModificationBehaviour(item, system, environment), _piping(system) {}
+
+void PipingNodeModificationBehaviour::StartTransformation() {
+    RoutingNodeModificationBehaviour::StartTransformation();
+    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
+    _startSections = 0;
+    _startPosition = ItemTransform().position();
+    if (node == nullptr) {
+        return;
+    }
+    if (piping::INodeProperties* properties = _piping.GetNodeProperties(node)) {
+        _startSections = properties->Sections().size();
+        _piping.SetCurrentDiameter(properties->Diameter());
+    }
+}
+
+void PipingNodeModificationBehaviour::FollowPointerAtAnEnd(modifiers::MovementInformation& info) const {
+    if (_startSections == 1 && dynamic_cast<const modifiers::ExtrusionInformation*>(&info) == nullptr) {
+        info.Delta = info.ItemDelta;
+    }
+}
+
+void PipingNodeModificationBehaviour::Move(modifiers::MovementInformation& info) {
+    FollowPointerAtAnEnd(info);
+    RoutingNodeModificationBehaviour::Move(info);
+}
+
+void PipingNodeModificationBehaviour::FinishMove(modifiers::MovementInformation& info) {
+    FollowPointerAtAnEnd(info);
+    RoutingNodeModificationBehaviour::FinishMove(info);
+}
+
+Vector3 PipingNodeModificationBehaviour::ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) {
+    if (info.Snap && !SnapToRoutingElement(info)) {
+        info.Delta = SnapToPlane(info);
+    }
+    return info.Delta;
+}
+
+Vector3 PipingNodeModificationBehaviour::SnapToPlane(const modifiers::GeneralModifierInformation& info) const {
+    const Vector3 snap = CursorSnapPosition();
+    const Vector3 normal = CursorSnapNormal().normalized();
+    const Vector3 axis = info.HandleDirection.normalized();
+    const math::types::ScenePlane plane(normal, snap);
+    std::optional<float> hit = plane.Raycast(math::types::Ray(_startPosition, axis));
+    Vector3 along = axis;
+    if (!hit) {
+        along = -axis;
+        hit = plane.Raycast(math::types::Ray(_startPosition, along));
+    }
+    // The angle at which the axis meets the surface: along the surface 0, straight at it 90.
+    const float meeting = 90.0F - Vector3::Angle(axis, normal);
+    if (hit && std::fabs(meeting) > 15.0F && *hit < 3.0F) {
+        return along * *hit;
+    }
+    if (info.Delta.sqrMagnitude() < 1e-12F) {
+        return info.Delta;
+    }
+    return Vector3::Project(snap - ItemStartPosition, info.Delta.normalized());
 }
 
 RoutingSectionModificationBehaviour::RoutingSectionModificationBehaviour(
@@ -653,8 +743,8 @@ SketchItem* PipingNodeFactory::CreateSceneObject(descriptors::SketchItemClass /*
 
 void PipingNodeFactory::InitializeModificationBehaviour(SketchItem& item) {
     if (auto* node = dynamic_cast<SketchPipingNode*>(&item)) {
-        item.Target = std::make_shared<RoutingNodeModificationBehaviour>(*node, _facade.Piping(),
-                                                                         Host().ModifierEnvironment());
+        item.Target = std::make_shared<PipingNodeModificationBehaviour>(*node, _facade.Piping(),
+                                                                        Host().ModifierEnvironment());
     }
 }
 

@@ -106,14 +106,20 @@ protected:
     SketchRoutingSystem& System() const { return _system; }
     // The drop with a valid record: applied, checked, kept or undone.
     void Finish(const routing::RoutingContainerChanges& changes);
+    // After a drop the route kept.
+    virtual void Applied(const modifiers::MovementInformation& /*info*/,
+                         const routing::RoutingContainerChanges& /*changes*/) {}
+    // Snapping, the record applied, then Applied when the route kept it.
+    void FinishMoveWith(modifiers::MovementInformation& info);
     void Abandon();
 
 private:
     SketchRoutingSystem& _system;
 };
 
-// A node's drag: an extrude handle grows a new pipe from it, a move handle moves it.
-class RoutingNodeModificationBehaviour final : public RoutingModificationBehaviour {
+// A node's drag: an extrude handle grows a new pipe from it (the new pipe becomes the selection), a move
+// handle moves it.
+class RoutingNodeModificationBehaviour : public RoutingModificationBehaviour {
 public:
     RoutingNodeModificationBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system,
                                      modifiers::IModifierEnvironment* environment);
@@ -128,11 +134,36 @@ protected:
     void Preview(const modifiers::MovementInformation& info, const modifiers::Vector3& delta) override;
     routing::RoutingContainerChanges Apply(const modifiers::MovementInformation& info,
                                            const modifiers::Vector3& delta) override;
+    void Applied(const modifiers::MovementInformation& info,
+                 const routing::RoutingContainerChanges& changes) override;
+
+    SketchRoutingElementBase& _node;
 
 private:
-    SketchRoutingElementBase& _node;
     math::types::Quaternion _startOrientation = math::types::Quaternion::identity;
     bool _rolled = false;
+};
+
+// A piping node's drag: an end of a run follows the pointer's point on the axis (not the handle's);
+// with snapping, away from the route's elements, the node lands on the surface under the pointer when the
+// axis meets it at more than 15 degrees within 3 m, else on the pointer's point on the axis.
+class PipingNodeModificationBehaviour final : public RoutingNodeModificationBehaviour {
+public:
+    PipingNodeModificationBehaviour(SketchPipingNode& item, SketchPipingSystem& system,
+                                    modifiers::IModifierEnvironment* environment);
+
+    void StartTransformation() override;
+    void Move(modifiers::MovementInformation& info) override;
+    void FinishMove(modifiers::MovementInformation& info) override;
+    modifiers::Vector3 ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) override;
+    modifiers::Vector3 SnapToPlane(const modifiers::GeneralModifierInformation& info) const;
+
+private:
+    void FollowPointerAtAnEnd(modifiers::MovementInformation& info) const;
+
+    SketchPipingSystem& _piping;
+    std::size_t _startSections = 0;
+    modifiers::Vector3 _startPosition;
 };
 
 // A section's drag moves it across itself, with what it drags along.

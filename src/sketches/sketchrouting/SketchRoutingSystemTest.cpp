@@ -555,13 +555,16 @@ public:
     modifiers::ModifierOperations Queue;
     int Recorded = 0;
     bool Control = false;
+    Vector3 Snap;
+    Vector3 Normal{0, 1, 0};
     std::optional<math::types::Ray> PointerRay(const math::types::Vector2& p) const override {
         return math::types::Ray({p.x, 10.0F, p.y}, Vector3::down);
     }
     Vector3 WorldToScreenPoint(const Vector3& p) const override { return Vector3{p.x, p.y, 0.0F} * 200.0F; }
     float IgnoreSnappingDistancePixels() const override { return 0.5F; }
     bool CursorVisible() const override { return true; }
-    Vector3 SnapPosition() const override { return {}; }
+    Vector3 SnapPosition() const override { return Snap; }
+    Vector3 SnapNormal() const override { return Normal; }
     void SetCurrentPositioner(modifiers::SketchItemModifier*) override {}
     modifiers::ModifierOperations& Operations() override { return Queue; }
     bool EscapeHeld() const override { return false; }
@@ -731,6 +734,81 @@ TEST(SketchRoutingSystemTest, CtrlDuringAPipesTurnHidesThePlaneAndTheAngle) {
     EXPECT_EQ(properties->Attributes().Find("Angle"), nullptr);
     EXPECT_NE(view.NodeAt({1, 1, 0}), nullptr) << "a cancelled turn leaves the pipe";
     ExpectItemsFollowTheRoute(view);
+}
+
+// A drop with the handle's change and the pointer's own: an end of a run follows the pointer's point on the
+// axis, a grown pipe the handle's change (and becomes the selection).
+TEST(SketchRoutingSystemTest, AnEndNodeFollowsThePointerAndAGrownPipeIsSelected) {
+    struct Case {
+        const char* Name;
+        bool Extrude;
+        Vector3 Handle;
+        Vector3 Delta;
+        Vector3 ItemDelta;
+        Vector3 Lands;
+    };
+    const Case cases[] = {
+        {"an end moved", false, {0, 1, 0}, {0, 0.5F, 0}, {0, 0.3F, 0}, {0, 1.3F, 0}},
+        {"a pipe grown from the end", true, {1, 0, 0}, {0.5F, 0, 0}, {0.3F, 0, 0}, {0.5F, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        RoutingView view;
+        Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+        auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+        auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
+        ASSERT_NE(target, nullptr) << c.Name;
+        std::unique_ptr<modifiers::MovementInformation> info =
+            c.Extrude ? std::make_unique<modifiers::ExtrusionInformation>(*end, c.Handle)
+                      : std::make_unique<modifiers::MovementInformation>(*end, c.Handle);
+        target->StartTransformation();
+        info->Delta = c.Delta;
+        info->ItemDelta = c.ItemDelta;
+        target->Move(*info);
+        target->FinishMove(*info);
+        EXPECT_TRUE(target->SuccessTransformation) << c.Name;
+        EXPECT_NE(view.NodeAt(c.Lands), nullptr) << c.Name;
+        auto* grown = c.Extrude ? PipeBetween(view, {0, 1, 0}, c.Lands) : nullptr;
+        EXPECT_EQ(view.selected, grown) << c.Name << ": only a grown pipe is selected";
+        ExpectItemsFollowTheRoute(view);
+    }
+}
+
+// Snapping away from the route's elements: onto the surface under the pointer when the node's axis meets it
+// steeply enough and near enough, either way along the axis; else the pointer's point on the drag.
+TEST(SketchRoutingSystemTest, ASnappingNodeLandsOnTheSurfaceUnderThePointer) {
+    struct Case {
+        const char* Name;
+        Vector3 Snap;
+        Vector3 Normal;
+        Vector3 Expected;
+    };
+    const Case cases[] = {
+        {"a ceiling ahead", {0.4F, 2.5F, 0}, {0, -1, 0}, {0, 1.5F, 0}},
+        {"a floor behind", {0.4F, -0.5F, 0}, {0, 1, 0}, {0, -1.5F, 0}},
+        {"a slope met at 45 degrees", {0, 2, 0}, Vector3(1, 1, 0).normalized(), {0, 1, 0}},
+        {"a ceiling 3 m or further: the pointer's point", {0.4F, 4.5F, 0}, {0, -1, 0}, {0, 3.5F, 0}},
+        {"a wall along the axis: the pointer's point", {2, 1.7F, 0}, {-1, 0, 0}, {0, 0.7F, 0}},
+        {"a wall met at 10 degrees: the pointer's point", {2, 1.7F, 0},
+         Vector3(-1, std::tan(10.0F * 3.14159265F / 180.0F), 0).normalized(), {0, 0.7F, 0}},
+    };
+    for (const Case& c : cases) {
+        RoutingView view;
+        StillScreenWithControl screen;
+        view.environment = &screen;
+        Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+        auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+        auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
+        ASSERT_NE(target, nullptr);
+        screen.Snap = c.Snap;
+        screen.Normal = c.Normal;
+        modifiers::MovementInformation info(*end, {0, 1, 0});
+        target->StartTransformation();
+        info.Delta = {0, 0.2F, 0};
+        info.Snap = true;
+        EXPECT_TRUE(routing::ApproximatelyEqual(target->ProcessMovementSnapping(info), c.Expected, 1e-4F))
+            << c.Name << ": " << info.Delta.x << " " << info.Delta.y << " " << info.Delta.z;
+        target->CancelDragging(info);
+    }
 }
 
 TEST(SketchRoutingSystemTest, AHandleClearsTheItemsBox) {
