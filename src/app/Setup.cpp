@@ -30,12 +30,14 @@
 #include "model/streaming/ModelStats.h"
 #include "packages/DefaultPackages.h"
 #include "packages/PackageVolume.h"
+#include "pid/controller/SorviPidController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/settings/SettingsLoadOrderController.h"
+#include "trees/SaveLoadManager.h"
 
 namespace qzr::app {
 
@@ -165,6 +167,13 @@ void Setup::Awake() {
     _hierarchy = trees::InstallModelHierarchy();
     _interaction = interaction::InstallInteraction(_selection);
     _trees = trees::InstallTrees();
+    // A project file read into the tree: its sheet sketches and comments are checked against the sheets,
+    // and the sheets in memory show their states again.
+    _trees.Projects->ProjectLoaded.Subscribe([] {
+        if (auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
+            sheets->StartCreateRelatedSketchItems();
+        }
+    });
     // The main camera of the start scene, which the services that move or read the view get.
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
     _annotations = annotations::InstallAnnotations(camera, &_selection);

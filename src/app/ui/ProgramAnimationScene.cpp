@@ -180,12 +180,17 @@ private:
 };
 
 ProgramAnimationScene::ProgramAnimationScene(interaction::IMainCameraInterface* camera,
-                                             interaction::Selection& selection)
-    : _selection(selection), _camera(std::make_unique<tools::animation::AnimatedCameraController>(camera)) {}
+                                             interaction::Selection& selection, std::function<void()> gone)
+    : _selection(selection),
+      _camera(std::make_unique<tools::animation::AnimatedCameraController>(camera)),
+      _gone(std::move(gone)) {}
 
 ProgramAnimationScene::~ProgramAnimationScene() {
     if (_viewsController != nullptr && !_views.expired()) {
         _viewsController->ViewClosing.Unsubscribe(_closing);
+    }
+    if (_gone) {
+        _gone();
     }
 }
 
@@ -359,9 +364,18 @@ void ProgramAnimationScene::StartFlyAnimation() {
 }
 
 void InstallAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection) {
+    // The scene goes with its model's service (unregistered first), so the next model's is awaited then.
     core::InitializationObserver::Observe<tools::animation::AnimationPersistenceManager>(
         [camera, &selection](tools::animation::AnimationPersistenceManager* manager) {
-            manager->SetScene(std::make_shared<ProgramAnimationScene>(camera, selection));
+            std::weak_ptr<tools::animation::AnimationPersistenceManager> owner = manager->weak_from_this();
+            manager->SetScene(std::make_shared<ProgramAnimationScene>(camera, selection, [camera, &selection, owner] {
+                // A scene replaced on a service that is still there is not awaited again.
+                const auto alive = owner.lock();
+                if (!alive ||
+                    core::InstanceLocator::Resolve<tools::animation::AnimationPersistenceManager>() != alive.get()) {
+                    InstallAnimationScene(camera, selection);
+                }
+            }));
         });
 }
 

@@ -34,8 +34,9 @@ class PointAnimatable;
 
 class ProgramAnimationScene final : public tools::animation::IAnimationScene {
 public:
-    // `camera` (may be none) and `selection` outlive the scene.
-    ProgramAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection);
+    // `camera` (may be none) and `selection` outlive the scene; `gone` (may be empty) is called when it goes.
+    ProgramAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection,
+                          std::function<void()> gone = {});
     ~ProgramAnimationScene() override;
 
     // The open sketch in front, else the model.
@@ -68,6 +69,7 @@ private:
     core::Guid _model = core::Guid::NewGuid();
     std::unique_ptr<tools::animation::AnimatedCameraController> _camera;
     mutable std::map<tools::PointOfInterest*, std::unique_ptr<PointAnimatable>> _points;
+    std::function<void()> _gone;
     std::function<void()> _sketchClosed;
     // The sketch views' closing, followed once they are there.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
@@ -79,7 +81,8 @@ private:
 };
 
 // Gives the animation service of the loaded model, once it is there, the program's scene (which its
-// player plays and its editor edits on); `camera` (may be none) and `selection` last the run.
+// player plays and its editor edits on), and so each model's after it when the scene goes with its model;
+// `camera` (may be none) and `selection` last the run.
 void InstallAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection);
 
 }  // namespace qzr::app

@@ -16,6 +16,7 @@
 #include "tools/animation/AnimatableItem.h"
 #include "tools/animation/AnimationEditorController.h"
 #include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/animation/ParametricSymbolAnimation.h"
 #include "tools/animation/AnimationPlayerController.h"
 
 namespace qzr::tools::animation {
@@ -561,6 +562,43 @@ TEST_F(SketchPlayback, ClosingItsLastSketchClosesTheAnimation) {
         bool loaded = false;
         manager.Load(configuration, [&loaded](bool ok) { loaded = ok; });
         RunFrames(clock, executor, 0.0, [&] { return loaded; });
+    }
+}
+
+// What one frame writes into an item's attribute: numbers with their unit, angles the short way round, an
+// angle the attribute keeps in radians written in degrees, nothing before the element begins.
+TEST(SketchItemFrames, AttributesGetTheValuesOfTheirKind) {
+    struct Case {
+        const char* what;
+        const char* values;
+        bool angle;
+        attributes::DefaultUnits units;
+        double seconds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a length", "0 m;10 m", false, attributes::DefaultUnits::SI, 2.5, "2.5 m"},
+        {"degrees the short way", "350;10", true, attributes::DefaultUnits::Deg, 5.0, "360"},
+        {"radians written as degrees", "0;1.5707963267948966", true, attributes::DefaultUnits::SI, 5.0, "45 deg"},
+        {"before the begin: the value stays", "0;10", false, attributes::DefaultUnits::SI, -1.0, "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimatableItem item(core::Guid::NewGuid(), "Valve");
+        auto& provider = item.Attributes().CreateAttribute("Opening");
+        provider.SetValueSilently(std::string("7"));
+        if (c.angle) {
+            provider.SetQuantityName(std::string("plane angle"));
+        }
+        provider.SetDefaultUnit(c.units);
+        Animates list;
+        auto element = Move("Opening", "10s", c.values);
+        if (c.seconds < 0.0) {
+            element->SetBeginText("1s");
+        }
+        list.Append(std::move(element));
+        ParametricSymbolAnimation::ApplyFrame(core::TimeSpan::FromSeconds(std::max(0.0, c.seconds)), item, list);
+        EXPECT_EQ(provider.Value(), c.expected);
     }
 }
 
