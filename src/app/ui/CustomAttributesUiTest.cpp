@@ -506,6 +506,7 @@ TEST(CustomAttributesUiTest, ADoubleClickOnARowColoursByItsAttributeAndItsKeyTur
         run,
         R"(ws.append([1, 'Status', 'Type', None, None, 'CodeList', 'Open', 'Status', None, None, 'False', None])
 ws.append([2, 'Note', 'Tag', None, None, 'FreeText', None, '20', None, None, 'False', None])
+ws.append([3, 'Locked', 'Tag', None, None, 'FreeText', None, '20', None, None, 'True', None])
 cl = wb.create_sheet('CodeList')
 cl.append(['Name', 'Value', 'Color', 'Line_Width_Factor'])
 cl.append(['Status', 'Open', '#FF0000', None])
@@ -534,6 +535,8 @@ cl.append([None, 'Done', '#00FF00', None])
     ASSERT_NE(colours, nullptr);
     EXPECT_EQ(keyColour("Status"), editColour);
     EXPECT_EQ(keyColour("Note"), editColour);
+    // A read-only attribute's key is greyed as disabled text.
+    EXPECT_EQ(keyColour("Locked"), panel->palette().color(QPalette::Disabled, QPalette::WindowText));
 
     struct Step {
         const char* Expected;  // the attribute colouring the model afterwards, or none

@@ -442,7 +442,7 @@ void CustomAttributesPanel::UpdateCustomAttributeLabelColor() {
         _colors != nullptr && !_colorsLifetime.expired() ? _colors->CurrentAttribute() : nullptr;
     for (auto* row : _rowsWidget->findChildren<ChangeableAttributeListItem*>(Qt::FindDirectChildrenOnly)) {
         row->SetKeyLabelColor(ChangeableAttributeListItem::LabelColor(
-            row->Interactable(), row->IsCustomAttribute(),
+            palette(), row->Interactable(), row->IsCustomAttribute(),
             colouring != nullptr && row->CustomAttribute() == colouring));
     }
 }
@@ -672,9 +672,10 @@ ChangeableAttributeListItem::ChangeableAttributeListItem(QWidget* parent, const 
     RefreshValidityColor();
 }
 
-QColor ChangeableAttributeListItem::LabelColor(bool interactable, bool isCustomAttribute, bool isColouring) {
+QColor ChangeableAttributeListItem::LabelColor(const QPalette& palette, bool interactable,
+                                               bool isCustomAttribute, bool isColouring) {
     if (!interactable) {
-        return QColor::fromRgbF(1, 1, 1, 1);
+        return palette.color(QPalette::Disabled, QPalette::WindowText);
     }
     if (isCustomAttribute && isColouring) {
         return QColor::fromRgbF(1, 0, 0, 1);

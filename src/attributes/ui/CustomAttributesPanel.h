@@ -358,9 +358,11 @@ public:
 
     static QColor ErrorBackgroundColor() { return QColor::fromRgbF(0.9f, 0.1f, 0.1f, 0.5f); }
 
-    // The key label's colour: white while the editor takes no input, red for the attribute the objects
-    // are coloured by, the edit-mode colour for the other custom attributes, pale yellow for other rows.
-    static QColor LabelColor(bool interactable, bool isCustomAttribute, bool isColouring);
+    // The key label's colour: the palette's disabled text while the editor takes no input (white text
+    // would vanish on the desktop's light panels), red for the attribute the objects are coloured by, the
+    // edit-mode colour for the other custom attributes, pale yellow for other rows.
+    static QColor LabelColor(const QPalette& palette, bool interactable, bool isCustomAttribute,
+                             bool isColouring);
 
     QLabel* KeyLabel() const { return _keyLabel; }
     QWidget* ValueInput() const { return _valueInput; }
