@@ -62,6 +62,7 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     viewer->SetRenderStreaming(std::move(collaborators.RenderStreaming));
     viewer->SetWorkflow(std::move(collaborators.Workflow));
     viewer->SetSiteCameraViews(std::move(collaborators.SiteCameraView));
+    viewer->SetSiteCameraOverlays(std::move(collaborators.SiteCameraOverlay));
     viewer->SetPointsOfInterest(std::move(collaborators.PointsOfInterest));
     viewer->SetObjReader(std::move(collaborators.ObjReader));
     installation.Viewer = std::move(viewer);

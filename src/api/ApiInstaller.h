@@ -67,6 +67,9 @@ struct ApiCollaborators {
     ViewerServices::PlansAndComments PlansAndComments;
     // Changes a site camera's view (SetZuviverOruzizCameraView).
     std::function<void(const IViewerCommands::SiteCameraView&)> SiteCameraView;
+    // Lays, fades and leaves the image overlays (ZuviverOruzizOverlayImage, …ReleaseImage,
+    // …SetImageOpacity); none: they fail.
+    ViewerServices::SiteCameraOverlayAccess SiteCameraOverlay;
     // Whether the model selection shows (the start screen, no model open or opening); the life-cycle events
     // of the clients follow it.
     std::function<bool()> ModelSelectionShown;

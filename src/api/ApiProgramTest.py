@@ -1356,6 +1356,111 @@ for name in sys.argv[3:]:
         self.assertNotIn("secret-key", text)
 
 
+def solid_png(width, height, rgb):
+    """A PNG of one colour, written with zlib alone."""
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class SiteCameraOverlay(RunningViewer):
+    """A picture laid over the model from a camera pose, fetched from the loopback stand-in of the
+    site-camera service, which the user allowed in the stored settings; on a viewer of its own, because
+    the overlay covers the view."""
+
+    run_table = Commands.run_table
+    data_of = Commands.data_of
+    wait_for = Commands.wait_for
+
+    @classmethod
+    def prepare_plant(cls):
+        stand_in = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing", "fixtures",
+                                "site_camera_service.py")
+        cls.service_folder = os.path.join(cls.folder, "service")
+        os.makedirs(os.path.join(cls.service_folder, "images"))
+        with open(os.path.join(cls.service_folder, "images", "magenta.png"), "wb") as out:
+            out.write(solid_png(64, 32, (255, 0, 255)))
+        cls.service = subprocess.Popen(["/usr/bin/python3", stand_in, cls.service_folder],
+                                       stdout=subprocess.PIPE, text=True)
+        cls.origin = "http://127.0.0.1:%s" % cls.service.stdout.readline().split()[1]
+        settings = os.path.join(cls.folder, "config", "qzr-viewer")
+        os.makedirs(settings, 0o700)
+        with open(os.path.join(settings, "settings.json"), "w") as out:
+            json.dump({"SiteCameraOverlayAddresses": "https://cameras.example.com " + cls.origin}, out)
+        os.chmod(os.path.join(settings, "settings.json"), 0o600)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.service.kill()
+        cls.service.wait()
+        cls.service.stdout.close()
+        super().tearDownClass()
+
+    def requests(self):
+        try:
+            with open(os.path.join(self.service_folder, "requests.log")) as log:
+                return log.read().splitlines()
+        except OSError:
+            return []
+
+    def test_a_picture_from_an_allowed_origin_is_laid_over_the_model_faded_and_left(self):
+        client = self.client()
+
+        def values(view):
+            return [view["Position"][a] for a in "XYZ"] + [view["Rotation"][a] for a in "XYZ"]
+        # The pose of the camera once it has come to rest after opening the plant.
+        views = [values(self.view(client, 1))]
+        end = time.time() + 60
+        while time.time() < end and (len(views) < 2 or views[-1] != views[-2]):
+            time.sleep(0.3)
+            views.append(values(self.view(client, 1)))
+        before = views[-1]
+        pose = [repr(value) for value in before]
+        picture = self.origin + "/public/magenta.png"
+        not_allowed = "http://127.0.0.1:1/public/magenta.png"
+        self.run_table(client, [
+            ("ZuviverOruzizReleaseImage", [], None, 1, "There is no image overlay active", None),
+            ("ZuviverOruzizSetImageOpacity", ["0.5"], None, 1, "There is no image overlay active", None),
+            ("ZuviverOruzizOverlayImage", [not_allowed, "40", *pose, "false"], None, 1,
+             "Texture download failed: the address " + not_allowed + " is not among the origins of the setting "
+             "SiteCameraOverlayAddresses", None),
+            ("ZuviverOruzizOverlayImage", [self.origin + "/public/none.png", "40", *pose, "false"], None, 1,
+             "Texture download failed: Not Found", None),
+            ("ZuviverOruzizOverlayImage", [self.origin + "/moved/magenta.png", "40", *pose, "false"], None, 1,
+             "Texture download failed: " + self.origin + "/moved/magenta.png answered with a redirect, which is "
+             "not followed", None),
+        ])
+        self.assertEqual(self.requests(), ["GET /public/none.png -", "GET /moved/magenta.png -"],
+                         "nothing of the refused address, and no redirect followed")
+        self.assertLess(count_pixels(magenta), 50)
+
+        # The camera stands where the picture was taken and looks where it looked.
+        self.run_table(client, [
+            ("ZuviverOruzizOverlayImage", [picture, "40", *pose, "false"], None, 0, "OK", {}),
+            ("ZuviverOruzizSetImageOpacity", ["1"], None, 0, "OK", {}),
+        ])
+        self.wait_for(lambda: count_pixels(magenta) > 5000, "the opaque picture does not cover the view")
+        self.run_table(client, [("ZuviverOruzizSetImageOpacity", ["0"], None, 0, "OK", {})])
+        inside = values(self.view(client, 20))
+        for got, wanted in zip(inside[:3], before[:3]):
+            self.assertAlmostEqual(got, wanted, delta=0.05, msg=(inside, before))
+        for got, wanted in zip(inside[3:], before[3:]):
+            self.assertAlmostEqual((got - wanted + 180) % 360 - 180, 0, delta=0.5, msg=(inside, before))
+        self.wait_for(lambda: count_pixels(magenta) < 50, "a transparent overlay still shows")
+        self.run_table(client, [("ZuviverOruzizSetImageOpacity", ["2"], None, 0, "OK", {})])
+        self.wait_for(lambda: count_pixels(magenta) > 5000, "the opaque picture does not cover the view")
+        self.run_table(client, [
+            ("ZuviverOruzizReleaseImage", [], None, 0, "OK", {}),
+            ("ZuviverOruzizReleaseImage", [], None, 1, "There is no image overlay active", None),
+        ])
+        self.wait_for(lambda: count_pixels(magenta) < 50, "the picture stays after the overlay was left")
+        self.assertNotIn("bearer", " ".join(self.requests()))
+
+
 def orange(r, g, b):
     return r > 200 and 90 < g < 170 and b < 60
 

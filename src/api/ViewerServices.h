@@ -56,6 +56,13 @@ public:
         std::function<void(const std::string& clientId)> LockForClient;
     };
 
+    // The image overlays of the site cameras, in a library above this one; the program hands them in.
+    struct SiteCameraOverlayAccess {
+        std::function<core::Routine(SiteCameraOverlay)> Overlay;
+        std::function<void()> Release;
+        std::function<void(double)> SetOpacity;
+    };
+
     // The workflow panel, in a library above this one; the program hands it in.
     struct WorkflowAccess {
         std::function<std::optional<WorkflowConnection>()> Connected;
@@ -124,6 +131,9 @@ public:
     std::vector<std::string> ClearAuthConfig(const std::string& domain) override;
     core::Routine CacheModel(std::string model, bool forceOverride) override;
     void SetSiteCameraView(const SiteCameraView& view) override;
+    core::Routine OverlaySiteCameraImage(SiteCameraOverlay overlay) override;
+    void ReleaseSiteCameraImage() override;
+    void SetSiteCameraImageOpacity(double opacity) override;
     void SetIsolationPlanAuth(const std::string& baseAddress, const std::string& token,
                               const std::string& apiKey) override;
     void CreateIsolationPlan(const std::string& id, const std::string& name) override;
@@ -170,6 +180,7 @@ public:
     void SetSiteCameraViews(std::function<void(const SiteCameraView&)> set) {
         _siteCameraView = std::move(set);
     }
+    void SetSiteCameraOverlays(SiteCameraOverlayAccess access) { _siteCameraOverlay = std::move(access); }
 
     void SearchFallback(const std::string& text, bool search) override;
     ProjectInformation ProjectInfo() const override;
@@ -202,6 +213,7 @@ private:
     ModelCacher _cacheModel;
     PlansAndComments _plansAndComments;
     std::function<void(const SiteCameraView&)> _siteCameraView;
+    SiteCameraOverlayAccess _siteCameraOverlay;
     std::function<bool()> _modelSelectionShown;
     std::vector<std::filesystem::path> _writableFolders;
     std::function<void()> _quit;

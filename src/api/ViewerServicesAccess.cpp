@@ -82,6 +82,27 @@ void ViewerServices::SetSiteCameraView(const SiteCameraView& view) {
     _siteCameraView(view);
 }
 
+core::Routine ViewerServices::OverlaySiteCameraImage(SiteCameraOverlay overlay) {
+    if (!_siteCameraOverlay.Overlay) {
+        return IViewerCommands::OverlaySiteCameraImage(std::move(overlay));
+    }
+    return _siteCameraOverlay.Overlay(std::move(overlay));
+}
+
+void ViewerServices::ReleaseSiteCameraImage() {
+    if (!_siteCameraOverlay.Release) {
+        IViewerCommands::ReleaseSiteCameraImage();
+    }
+    _siteCameraOverlay.Release();
+}
+
+void ViewerServices::SetSiteCameraImageOpacity(double opacity) {
+    if (!_siteCameraOverlay.SetOpacity) {
+        IViewerCommands::SetSiteCameraImageOpacity(opacity);
+    }
+    _siteCameraOverlay.SetOpacity(opacity);
+}
+
 std::optional<IViewerCommands::WorkflowConnection> ViewerServices::ConnectedWorkflow() const {
     return _workflow.Connected ? _workflow.Connected() : std::nullopt;
 }

@@ -8,12 +8,15 @@
 #include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/IBrowserClientServices.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/access/IRenderStreamingDownload.h"
 #include "platform/auth/BackchannelHandler.h"
 #include "remote/signalling/RenderStreamingConfig.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/streaming/RenderStreamingFactory.h"
 #include "remote/streaming/RenderStreamingManager.h"
+#include "shared/uri/Uri.h"
 #include "shell/Statusbar.h"
 
 namespace qzr::remote {
@@ -32,6 +35,24 @@ RemoteServices InstallRemote() {
             boxes->ShowMessage(text, title, {});
         }
     };
+    collaborators.MakeDownloader = []() -> std::shared_ptr<platform::IFileDownloader> {
+        auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+        return factory != nullptr ? factory->Create() : nullptr;
+    };
+    collaborators.LinkedFilesFolder = []() -> std::optional<std::filesystem::path> {
+        const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+        if (paths == nullptr) {
+            return std::nullopt;
+        }
+        const std::string data = paths->GetDataPath();
+        if (const auto uri = shared::Uri::TryParse(data); uri && uri->IsFile()) {
+            return std::filesystem::path(uri->LocalPath());
+        }
+        if (data.find("://") != std::string::npos) {
+            return std::nullopt;  // a package on a server has no files here
+        }
+        return std::filesystem::path(data);
+    };
     services.Manager =
         std::make_shared<streaming::RenderStreamingManager>(*services.SignalingLog, std::move(collaborators));
     if (core::InstanceLocator::Resolve<streaming::RenderStreamingManager>() == nullptr) {
@@ -43,6 +64,12 @@ RemoteServices InstallRemote() {
         core::InstanceLocator::MarkLongLived<platform::IBrowserClientServices>();
         core::InstanceLocator::RegisterInstance<platform::IBrowserClientServices>(
             std::shared_ptr<platform::IBrowserClientServices>(services.Manager), true);
+    }
+    // Files the program saves for the client (written browser-client requests) go to it through this.
+    if (core::InstanceLocator::Resolve<platform::IRenderStreamingDownload>() == nullptr) {
+        core::InstanceLocator::MarkLongLived<platform::IRenderStreamingDownload>();
+        core::InstanceLocator::RegisterInstance<platform::IRenderStreamingDownload>(
+            std::shared_ptr<platform::IRenderStreamingDownload>(services.Manager), true);
     }
     return services;
 }
@@ -56,6 +83,9 @@ void RemoteServices::Uninstall() {
         }
         if (core::InstanceLocator::Resolve<platform::IBrowserClientServices>() == Manager.get()) {
             core::InstanceLocator::UnregisterInstance<platform::IBrowserClientServices>(Manager.get());
+        }
+        if (core::InstanceLocator::Resolve<platform::IRenderStreamingDownload>() == Manager.get()) {
+            core::InstanceLocator::UnregisterInstance<platform::IRenderStreamingDownload>(Manager.get());
         }
         Manager.reset();
     }

@@ -489,7 +489,7 @@ ObjectPtr SaveLoadManager::Load(const SerializationContainer& container, const O
 }
 
 ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContainer& container,
-                                                      const ObjectPtr& parent) {
+                                                      const ObjectPtr& parent, const LoadedEntryCallback& loaded) {
     const FeatureTypes type = container.Info ? container.Info->FeatureType : FeatureTypes::Unknown;
     const auto* reader = ObjectTypeRegistry::Instance().FindReader(type);
     if (reader == nullptr) {
@@ -514,11 +514,17 @@ ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContain
             auto file = Make<FileObject>(Extension(key), bytes, key);
             file->SetExpanded(false);
             file->SetParent(object);
+            if (loaded) {
+                loaded(key, true, file);
+            }
         }
     }
     for (const auto& [key, nested] : container.Dependencies) {
         try {
-            LoadFromContainerRecursive(*nested, object);
+            auto made = LoadFromContainerRecursive(*nested, object, loaded);
+            if (made && loaded) {
+                loaded(key, false, made);
+            }
         } catch (const std::exception& e) {
             core::Logger().LogError("The object " + key + " cannot be read (" + e.what() +
                                     "); it is kept as it is and saved again with the project");

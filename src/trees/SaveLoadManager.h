@@ -78,10 +78,12 @@ public:
     // project), or null. An unsupported feature type is a base::ArgumentError.
     ObjectPtr Load(const shared::SerializationContainer& container, const ObjectPtr& parent,
                    bool callDefaultAction);
+    // Gets each object made from a nested container or a file of a container, with its key there.
+    using LoadedEntryCallback = std::function<void(const std::string& key, bool file, const ObjectPtr& object)>;
     // Makes the tree object of `container` and everything nested in it under `parent` (may be null),
     // announcing nothing. A nested container that cannot be read is logged and skipped.
     ObjectPtr LoadFromContainerRecursive(const shared::SerializationContainer& container,
-                                         const ObjectPtr& parent);
+                                         const ObjectPtr& parent, const LoadedEntryCallback& loaded = {});
 
     // The part of `root`'s subtree that leads to objects of the given kinds below the model root (with
     // their selected ancestors), for the command API; null when nothing of it is written.

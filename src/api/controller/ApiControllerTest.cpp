@@ -12,6 +12,7 @@
 #include "core/json/OrderedJson.h"
 #include "core/services/Globals.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/text/Format.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/FrameDriver.h"
 
@@ -157,8 +158,26 @@ public:
         co_return;
     }
     void ShowErrorBox(const std::string& text, const std::string&) override { Done.push_back("box " + text); }
+    void SetSiteCameraView(const SiteCameraView& v) override {
+        Done.push_back(core::Format("camera {0} view {1} at {2} {3} {4} turned {5} {6} {7}", v.CameraId,
+                                    v.FieldOfView, v.X, v.Y, v.Z, v.RotationX, v.RotationY, v.RotationZ));
+    }
+    core::Routine OverlaySiteCameraImage(SiteCameraOverlay o) override {
+        co_yield nullptr;  // the picture takes frames to come
+        if (OverlayFailure) {
+            throw std::runtime_error(*OverlayFailure);
+        }
+        Done.push_back(core::Format("overlay {0} view {1} at {2} {3} {4} turned {5} {6} {7}{8}", o.Address,
+                                    o.FieldOfView, o.X, o.Y, o.Z, o.RotationX, o.RotationY, o.RotationZ,
+                                    o.KeepCameraOrientation ? " keeping the camera's rotation" : ""));
+    }
+    void ReleaseSiteCameraImage() override { Done.push_back("release"); }
+    void SetSiteCameraImageOpacity(double opacity) override {
+        Done.push_back(core::Format("opacity {0}", opacity));
+    }
 
     std::optional<WorkflowConnection> Workflow;
+    std::optional<std::string> OverlayFailure;
 };
 
 struct Result {
@@ -519,6 +538,61 @@ TEST_F(ApiControllerTest, ATicketIdThatIsNoNumberOpensTicketZero) {
         EXPECT_EQ(handler->Results().front().Type, ErrorType::Success) << parameters;
         EXPECT_EQ(viewer.Done, std::vector<std::string>{done});
         EXPECT_TRUE(log->Contains(logged)) << parameters;
+    }
+}
+
+TEST_F(ApiControllerTest, SiteCameraCommandsReachTheSiteCamerasWithTheirParametersAndFailures) {
+    struct Case {
+        const char* command;
+        const char* parameters;
+        std::optional<std::string> failure;
+        ErrorType type;
+        std::string message;
+        std::vector<std::string> done;
+    };
+    for (const Case& c : {
+             Case{"SetZuviverOruzizCameraView",
+                  R"(["3", "45.5", "1", "2", "3.5", "10", "20", "30"])",
+                  std::nullopt,
+                  ErrorType::Success,
+                  "OK",
+                  {"camera 3 view 45.5 at 1 2 3.5 turned 10 20 30"}},
+             Case{"ZuviverOruzizOverlayImage",
+                  R"(["https://c.example/p.png", "40", "1", "2", "3", "10", "20", "30", "true"])",
+                  std::nullopt,
+                  ErrorType::Success,
+                  "OK",
+                  {"overlay https://c.example/p.png view 40 at 1 2 3 turned 10 20 30 keeping the camera's "
+                   "rotation"}},
+             Case{"ZuviverOruzizOverlayImage",
+                  R"(["https://c.example/p.png", "40", "1", "2", "3", "10", "20", "30", "false"])",
+                  std::string("Texture download failed: 404 Not Found"),
+                  ErrorType::GeneralError,
+                  "Texture download failed: 404 Not Found",
+                  {}},
+             Case{"ZuviverOruzizOverlayImage",
+                  R"(["https://c.example/p.png", "40", "1", "2", "3", "10", "20", "30"])",
+                  std::nullopt,
+                  ErrorType::ParserError,
+                  "Not enough parameters for command ZuviverOruzizOverlayImage. Expected 9 got 8.",
+                  {}},
+             Case{"ZuviverOruzizSetImageOpacity",
+                  R"(["0.25"])",
+                  std::nullopt,
+                  ErrorType::Success,
+                  "OK",
+                  {"opacity 0.25"}},
+             Case{"ZuviverOruzizReleaseImage", "[]", std::nullopt, ErrorType::Success, "OK", {"release"}},
+         }) {
+        viewer.Done.clear();
+        viewer.OverlayFailure = c.failure;
+        const auto handler = Send(std::string(R"({"Command":")") + c.command +
+                                  R"(","RequestId":8,"CommandParameters":)" + c.parameters + "}");
+        ASSERT_TRUE(RunUntilResults(*handler, 1)) << c.command;
+        const Result result = handler->Results().front();
+        EXPECT_EQ(result.Type, c.type) << c.command << " " << c.parameters;
+        EXPECT_EQ(result.Message, c.message) << c.command << " " << c.parameters;
+        EXPECT_EQ(viewer.Done, c.done) << c.command << " " << c.parameters;
     }
 }
 

@@ -646,7 +646,8 @@ core::Routine CommandExecutor::ExecuteApiCommand(
                 break;
             }
             if (SiteCameraCommands::Handles(command->Command)) {
-                SiteCameraCommands::Run(_viewer, *command);
+                core::Routine running = SiteCameraCommands::Run(_viewer, command);
+                co_yield std::move(running);
                 break;
             }
             if (PlanAndCommentCommands::Handles(command->Command)) {

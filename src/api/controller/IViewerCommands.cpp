@@ -228,6 +228,18 @@ void IViewerCommands::SetSiteCameraView(const SiteCameraView&) {
     Unavailable("change site-camera views");
 }
 
+core::Routine IViewerCommands::OverlaySiteCameraImage(SiteCameraOverlay) {
+    Unavailable("lay image overlays over the model");
+}
+
+void IViewerCommands::ReleaseSiteCameraImage() {
+    Unavailable("lay image overlays over the model");
+}
+
+void IViewerCommands::SetSiteCameraImageOpacity(double) {
+    Unavailable("lay image overlays over the model");
+}
+
 void IViewerCommands::SetIsolationPlanAuth(const std::string&, const std::string&, const std::string&) {
     Unavailable("reach the isolation-plan server");
 }

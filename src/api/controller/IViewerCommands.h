@@ -185,6 +185,26 @@ public:
         float RotationZ = 0.0F;
     };
     virtual void SetSiteCameraView(const SiteCameraView& view);
+    // A picture fetched from `Address` laid over the model from a camera pose (engineering position; the
+    // rotation's x, y and z are roll, pitch and yaw in degrees; the field of view vertical, in degrees);
+    // the camera flies into it, keeping its own rotation when asked. The routine ends when the overlay
+    // shows; a failure is a runtime error.
+    struct SiteCameraOverlay {
+        std::string Address;
+        float FieldOfView = 0.0F;
+        double X = 0.0;
+        double Y = 0.0;
+        double Z = 0.0;
+        float RotationX = 0.0F;
+        float RotationY = 0.0F;
+        float RotationZ = 0.0F;
+        bool KeepCameraOrientation = false;
+    };
+    virtual core::Routine OverlaySiteCameraImage(SiteCameraOverlay overlay);
+    // Leaves the overlay; "There is no image overlay active" without one.
+    virtual void ReleaseSiteCameraImage();
+    // The overlay's opacity as a fraction, 0 transparent to 1 opaque (clamped).
+    virtual void SetSiteCameraImageOpacity(double opacity);
 
     // The isolation-plan server: where it is and the token and key its requests carry (kept in memory, sent
     // to that origin only); an address that would send them in clear text is refused with an error.

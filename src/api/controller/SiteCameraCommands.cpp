@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace qzr::api {
@@ -23,16 +24,18 @@ double NumberAt(const ApiCommand& command, std::size_t index) {
                              std::to_string(index + 1));
 }
 
-}  // namespace
-
-bool SiteCameraCommands::Handles(CommandType command) {
-    return command == CommandType::SetZuviverOruzizCameraView;
+template <class T>
+const T& ValueAt(const ApiCommand& command, std::size_t index, const char* kind) {
+    if (index < command.Parameters.size()) {
+        if (const auto* value = std::get_if<T>(&command.Parameters[index])) {
+            return *value;
+        }
+    }
+    throw std::runtime_error(CommandName(command.Command) + " needs " + kind + " as parameter " +
+                             std::to_string(index + 1));
 }
 
-void SiteCameraCommands::Run(IViewerCommands& viewer, const ApiCommand& command) {
-    if (command.Command != CommandType::SetZuviverOruzizCameraView) {
-        throw std::logic_error("Not a site-camera command: " + CommandName(command.Command));
-    }
+void SetCameraView(IViewerCommands& viewer, const ApiCommand& command) {
     const double id = NumberAt(command, 0);
     IViewerCommands::SiteCameraView view;
     view.CameraId = static_cast<std::int32_t>(id);
@@ -47,6 +50,55 @@ void SiteCameraCommands::Run(IViewerCommands& viewer, const ApiCommand& command)
     view.RotationY = static_cast<float>(NumberAt(command, 6));
     view.RotationZ = static_cast<float>(NumberAt(command, 7));
     viewer.SetSiteCameraView(view);
+}
+
+IViewerCommands::SiteCameraOverlay OverlayOf(const ApiCommand& command) {
+    IViewerCommands::SiteCameraOverlay overlay;
+    overlay.Address = ValueAt<std::string>(command, 0, "an address");
+    overlay.FieldOfView = static_cast<float>(NumberAt(command, 1));
+    overlay.X = NumberAt(command, 2);
+    overlay.Y = NumberAt(command, 3);
+    overlay.Z = NumberAt(command, 4);
+    overlay.RotationX = static_cast<float>(NumberAt(command, 5));
+    overlay.RotationY = static_cast<float>(NumberAt(command, 6));
+    overlay.RotationZ = static_cast<float>(NumberAt(command, 7));
+    overlay.KeepCameraOrientation = ValueAt<bool>(command, 8, "true or false");
+    return overlay;
+}
+
+}  // namespace
+
+bool SiteCameraCommands::Handles(CommandType command) {
+    switch (command) {
+        case CommandType::SetZuviverOruzizCameraView:
+        case CommandType::ZuviverOruzizOverlayImage:
+        case CommandType::ZuviverOruzizReleaseImage:
+        case CommandType::ZuviverOruzizSetImageOpacity:
+            return true;
+        default:
+            return false;
+    }
+}
+
+core::Routine SiteCameraCommands::Run(IViewerCommands& viewer, std::shared_ptr<ApiCommand> command) {
+    switch (command->Command) {
+        case CommandType::SetZuviverOruzizCameraView:
+            SetCameraView(viewer, *command);
+            break;
+        case CommandType::ZuviverOruzizOverlayImage: {
+            core::Routine overlaying = viewer.OverlaySiteCameraImage(OverlayOf(*command));
+            co_yield std::move(overlaying);
+            break;
+        }
+        case CommandType::ZuviverOruzizReleaseImage:
+            viewer.ReleaseSiteCameraImage();
+            break;
+        case CommandType::ZuviverOruzizSetImageOpacity:
+            viewer.SetSiteCameraImageOpacity(NumberAt(*command, 0));
+            break;
+        default:
+            throw std::logic_error("Not a site-camera command: " + CommandName(command->Command));
+    }
 }
 
 }  // namespace qzr::api

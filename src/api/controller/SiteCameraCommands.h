@@ -1,16 +1,21 @@
 #pragma once
 
-// The command that changes the view of one of the package's site cameras.
+// The site-camera commands: a new view for one of the package's site cameras, and the image overlay that
+// a client lays over the model from a camera pose, fades and leaves.
+
+#include <memory>
 
 #include "api/commands/ApiCommand.h"
 #include "api/controller/IViewerCommands.h"
+#include "core/jobs/Routine.h"
 
 namespace qzr::api {
 
 class SiteCameraCommands {
 public:
     static bool Handles(CommandType command);
-    static void Run(IViewerCommands& viewer, const ApiCommand& command);
+    // Ends when the command has taken effect (an overlay once it shows).
+    static core::Routine Run(IViewerCommands& viewer, std::shared_ptr<ApiCommand> command);
 };
 
 }  // namespace qzr::api

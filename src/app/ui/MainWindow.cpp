@@ -49,6 +49,7 @@
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
+#include "app/ui/ProgramAnimationScene.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ThreeDViewTabs.h"
 #include "attributes/customattributes/CustomAttributeController.h"
@@ -84,6 +85,7 @@
 #include "output/ui/ReportTabController.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "output/ui/WorkcardInstaller.h"
+#include "remote/ui/BrowserClientFileIO.h"
 #include "remote/ui/PanelController.h"
 #include "packages/ui/PackagesPanel.h"
 #include "pid/ui/DocumentViewerTabs.h"
@@ -100,6 +102,7 @@
 #include "pid/ui/SheetSelectionCount.h"
 #include "pid/ui/SketchItemPropertiesView.h"
 #include "pid/ui/TextMarkerListeners.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/access/RequestPath.h"
@@ -128,6 +131,7 @@
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/sitecameras/Controller.h"
+#include "tools/sitecameras/ZuviverOruziz.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/AnimationTreeViews.h"
@@ -366,8 +370,10 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The panel of the entered projection sphere, shown while one is entered.
     tools::projectionsphere::InstallProjectionSpherePanel(*this);
     tools::zuviveroruziz::InstallZuviverOruzizPanel(*this);
-    // The animation editor, opened by the menu's "Create animation".
-    tools::InstallAnimationEditor(*this, camera);
+    // The animation editor, opened by the menu's "Create animation"; the animations play on the points of
+    // interest, the open sketches' items and the animated camera.
+    tools::InstallAnimationEditor(*this);
+    InstallAnimationScene(camera, selection);
     // The tree's animations open the player and the editor.
     tools::InstallAnimationTreeViews(*this);
     // While VR is on the view alone shows the stereo pair.
@@ -989,12 +995,41 @@ int RunWindow(int argc, char** argv, int width, int height) {
             });
             // The client in control types into the window's focused text field.
             manager->TypeIntoFocusedField = &remote::ui::TypeIntoFocusedField;
+            // and opens and saves files with its own dialogs.
+            remote::ui::InstallBrowserClientFileIO(*manager);
         });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {
         tools::zuviveroruziz::SetCameraView(
             core::InstanceLocator::Resolve<tools::zuviveroruziz::Controller>(), view.CameraId,
             view.FieldOfView, view.X, view.Y, view.Z, view.RotationX, view.RotationY, view.RotationZ);
+    };
+    // The image overlays other programs lay over the model: pictures only from the origins the user
+    // allowed in the stored settings.
+    tools::zuviveroruziz::ZuviverOruziz::Services overlayServices;
+    overlayServices.Downloaders = [] {
+        return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+    };
+    overlayServices.AllowedAddresses = [] {
+        return platform::StoredSettings::Current()
+            .GetString(tools::zuviveroruziz::ZuviverOruziz::AllowedAddressesSetting)
+            .value_or(std::string());
+    };
+    const auto overlays = std::make_shared<tools::zuviveroruziz::ZuviverOruziz>(std::move(overlayServices));
+    commandApiServices.SiteCameraOverlay.Overlay =
+        [overlays](api::IViewerCommands::SiteCameraOverlay overlay) {
+            tools::zuviveroruziz::ZuviverOruziz::Overlay pose;
+            pose.Address = std::move(overlay.Address);
+            pose.FieldOfView = overlay.FieldOfView;
+            pose.Position = {overlay.X, overlay.Y, overlay.Z};
+            // The rotation's x, y and z are roll, pitch and yaw.
+            pose.Rotation = {overlay.RotationY, overlay.RotationZ, overlay.RotationX};
+            pose.KeepCameraOrientation = overlay.KeepCameraOrientation;
+            return overlays->OverlayImage(std::move(pose));
+        };
+    commandApiServices.SiteCameraOverlay.Release = [overlays] { overlays->ReleaseImage(); };
+    commandApiServices.SiteCameraOverlay.SetOpacity = [overlays](double opacity) {
+        overlays->SetImageOpacity(opacity);
     };
     // The isolation-plan server's client and the 3D comments, for the commands that reach them.
     const auto plans = [] {
@@ -1046,9 +1081,10 @@ int RunWindow(int argc, char** argv, int width, int height) {
     commandApiServices.Workflow.Login = [workflowPanel](std::string authority, std::string connection) {
         return LogInToWorkflow(workflowPanel(), std::move(authority), std::move(connection));
     };
-    commandApiServices.Workflow.OpenTicket = [workflowPanel](std::int32_t ticketId, std::optional<std::int32_t>) {
-        // The panel finds a ticket by its id alone; the folder only says where the host filed it.
-        return workflowPanel()->Open(ticketId);
+    commandApiServices.Workflow.OpenTicket = [workflowPanel](std::int32_t ticketId,
+                                                             std::optional<std::int32_t> documentVersionId) {
+        // The command's second number names a document of the ticket to open with it.
+        return workflowPanel()->Open(ticketId, documentVersionId);
     };
     commandApiServices.PlansAndComments.Comments = [] {
         std::vector<api::IViewerCommands::CommentEntry> entries;

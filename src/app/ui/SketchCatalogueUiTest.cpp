@@ -23,11 +23,18 @@
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchParametricSymbol.h"
+#include "sketches/piping/PipingNodeProperties.h"
+#include "sketches/piping/PipingSystem.h"
+#include "sketches/routing/RoutingContainer.h"
+#include "sketches/sketchrouting/SketchRoutingItems.h"
+#include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 #include "sketches/ui/SketchCatalogueView.h"
 #include "sketches/ui/SketchItemPropertyView.h"
 #include "sketches/ui/SketchTreeView.h"
@@ -55,7 +62,7 @@ ws = wb.create_sheet('AspectViewStyle'); ws.append(['Bit', 'Pattern', 'A', 'R', 
 wb.save(sys.argv[1])
 )";
 
-// A cube of edge L1, in two variants given in millimetres.
+// A cube of edge L1, in two variants given in millimetres; a workbook named "Pipe…" is a pipe fitting.
 constexpr const char* kSymbolScript = R"(
 import sys, openpyxl
 def p(name, value, kind='Parameter', quantity='length'):
@@ -71,9 +78,15 @@ ws = wb.active; ws.title = 'Code'
 ws['A1'] = 'Version'; ws['A2'] = 17; ws['A3'] = xml
 ws = wb.create_sheet('Symbol')
 ws['A1'] = 'Start'
-ws.append([None, 'Name', 'L1'])
-ws.append([None, 'Small', 400])
-ws.append([None, 'Large', 1000])
+if 'Pipe' in sys.argv[1]:
+    # A fitting of a pipe: two ports, a face-to-face length and variants named by their sizes.
+    ws.append([None, 'Name', 'L1', 'PipingPort1', 'PipingPort2', 'parFacetoFace'])
+    ws.append([None, '50', 100, 'port', 'port', '150mm'])
+    ws.append([None, '100', 100, 'port', 'port', '150mm'])
+else:
+    ws.append([None, 'Name', 'L1'])
+    ws.append([None, 'Small', 400])
+    ws.append([None, 'Large', 1000])
 ws.append(['Mapping', 'SmartPlant 3D', 'LenM:L1'])
 ws.append(['End'])
 wb.save(sys.argv[1])
@@ -103,13 +116,15 @@ void WriteCatalogue(const std::filesystem::path& root) {
                                                       "Data/catalogue/Crate.obj\n"
                                                       "-include Data/more.txt\n"
                                                       "../outside.obj\n";
-    std::ofstream(data / "more.txt") << "Data/catalogue/Valves.xlsx\nData/catalogue/Broken.xlsx\n";
+    std::ofstream(data / "more.txt")
+        << "Data/catalogue/Valves.xlsx\nData/catalogue/Broken.xlsx\nData/catalogue/PipeValves.xlsx\n";
     std::ofstream(folder / "Crate.obj") << kCubeObj;
     QImage icon(8, 8, QImage::Format_RGB32);
     icon.fill(QColor(255, 0, 0));
     icon.save(QString::fromStdString((folder / "Crate.png").string()));
     std::ofstream(folder / "Broken.xlsx") << "this is no workbook";
     test::Python(folder, kSymbolScript, (folder / "Valves.xlsx").string());
+    test::Python(folder, kSymbolScript, (folder / "PipeValves.xlsx").string());
     test::Python(folder, kConfigurationScript, (data / "symbolinterpreterconfig.xlsx").string());
     std::filesystem::remove(folder / "script.py");
 }
@@ -171,8 +186,98 @@ protected:
         return nullptr;
     }
 
+    // A world point as a point of the view widget.
+    QPoint OnView(const math::types::Vector3& world) {
+        const auto screen = run.MainCamera().CameraComponent()->WorldToScreenPoint(world);
+        return {static_cast<int>(std::lround(screen.x)),
+                run.View().height() - 1 - static_cast<int>(std::lround(screen.y))};
+    }
+
     test::SampleWindowRun run{"qzr-sketch-catalogue-ui", WriteCatalogue};
 };
+
+// A piping symbol picked in the catalogue and clicked onto a sketch pipe becomes a fitting of that pipe: the
+// pipe is split where it was clicked, the fitting is drawn from the workbook's variant of the pipe's size,
+// and the placing is one undo step; the pick is let go.
+TEST_F(SketchCatalogueUiTest, APipingSymbolClickedOntoAPipeBecomesAFittingOfIt) {
+    namespace sr = sketches::sketchrouting;
+    run.WaitUntilLoaded();
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+    }));
+    views->CreateView();
+    ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.Routing(), nullptr);
+    auto* catalogue = run.Window().findChild<sketches::SketchCatalogueView*>("SketchCatalogue");
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return catalogue->IsLoaded(); }));
+
+    auto* pipeButton = run.Window().findChild<QAbstractButton*>("SketchCreatePipingNode");
+    ASSERT_NE(pipeButton, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return pipeButton->isVisible() && pipeButton->isEnabled(); }));
+    QTest::mouseClick(pipeButton, Qt::LeftButton);
+    auto& piping = view.Routing()->Piping();
+    const auto nodes = [&] { return piping.IsEmpty() ? 0U : piping.Container().Nodes().size(); };
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 2; })) << "the Pipe command starts a pipe";
+    auto* pipe = piping.Container().Sections().front().get();
+    const math::types::Vector3 middle = pipe->FromNode()->Position() + pipe->Direction() * 0.5F;
+    math::types::Bounds box(pipe->FromNode()->Position(), {});
+    box.Encapsulate(pipe->ToNode()->Position());
+    box.Expand(3.0F);
+    run.MainCamera().SetupCamera(box);
+    math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto now = run.MainCamera().Position();
+        const bool resting = (now - last).magnitude() < 1e-4F;
+        last = now;
+        return resting;
+    }));
+    const int steps = view.ViewSnapshotManager.ChangeSetCount();
+
+    Press("PipeValves");
+    ASSERT_TRUE(run.RunUntil([&] { return Row("100") != nullptr && Row("50") != nullptr; }));
+    Press("100");
+    EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::PipingParametricSymbol)
+        << "the workbook's variants are pipe fittings";
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    QTest::mouseMove(&run.View(), OnView(middle));
+    ASSERT_TRUE(run.RunUntil([&] {
+        return dynamic_cast<sr::SketchPipingSection*>(views->Cursor()->HoveredItem()) != nullptr;
+    })) << "the pointer rests on the pipe";
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(middle));
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 3; })) << "the fitting splits the pipe";
+    EXPECT_EQ(piping.Container().Sections().size(), 2U);
+    sr::SketchPipingNode* fitting = nullptr;
+    for (const auto& node : piping.Container().Nodes()) {
+        auto* item = sr::ItemOf<sr::SketchPipingNode>(node.get());
+        if (item != nullptr && item->Type == sketches::items::SketchItemType::PipingParametricSymbol) {
+            fitting = item;
+        }
+    }
+    ASSERT_NE(fitting, nullptr);
+    auto* node = dynamic_cast<sketches::piping::PipingNode*>(fitting->Data());
+    ASSERT_NE(node, nullptr);
+    EXPECT_LT((node->Position() - middle).magnitude(), 0.1F) << "where the pipe was clicked";
+    auto* symbol = dynamic_cast<sketches::piping::ParametricSymbolNodeProperties*>(&node->Properties());
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->ExcelPath, "Data/catalogue/PipeValves.xlsx");
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* object : fitting->sceneObject().children()) {
+            if (object->name() == "Symbol shape") {
+                return true;
+            }
+        }
+        return false;
+    })) << "the fitting's body is drawn from the workbook";
+    EXPECT_LT(symbol->FaceToFace, 0.15F + 1e-4F) << "150 mm face to face, less the flange faces";
+    EXPECT_GT(symbol->FaceToFace, 0.1F);
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
+    ASSERT_TRUE(run.RunUntil([&] { return Row("100") != nullptr && !Row("100")->isSelected(); }))
+        << "the pick is let go once its fitting is made";
+}
 
 TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) {
     run.WaitUntilLoaded();

@@ -980,6 +980,102 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
     EXPECT_EQ(turnedValves, 1) << "the valve keeps its roll";
 }
 
+// A pipe turned about its foot: the Pipe command's pipe clicked and R give it rotate handles at both ends;
+// a drag of the foot's handle sweeps the pipe round it on the guide plane, the pipe's read-only Angle
+// showing in its properties while it turns; the drop tilts the pipe by the sweep, keeping its length and
+// foot, as one undo step, and the angle leaves the properties.
+TEST_F(SketchViewsUiTest, APipeIsTurnedAboutItsFootByItsRotateHandle) {
+    namespace sr = sketches::sketchrouting;
+    using math::types::Vector3;
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.Routing(), nullptr);
+    Click("SketchCreatePipingNode");
+    auto& piping = view.Routing()->Piping();
+    ASSERT_TRUE(run.RunUntil([&] { return !piping.IsEmpty() && piping.Container().Sections().size() == 1; }));
+    auto* pipe = piping.Container().Sections().front().get();
+    auto* pipeItem = sr::ItemOf<sr::SketchPipingSection>(pipe);
+    ASSERT_NE(pipeItem, nullptr);
+    const Vector3 foot = pipe->FromNode()->Position();
+    const Vector3 length = pipe->Direction();
+    math::types::Bounds box(foot, {});
+    box.Encapsulate(foot + length);
+    box.Expand(4.0F);
+    run.MainCamera().SetupCamera(box);
+    Vector3 last = run.MainCamera().Position() + Vector3(1, 1, 1);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto now = run.MainCamera().Position();
+        const bool resting = (now - last).magnitude() < 1e-4F;
+        last = now;
+        return resting;
+    }));
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    views->Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
+    run.Frames(2);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(foot + length * 0.5F));
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = view.SelectedSketchItems();
+        return selected.size() == 1 && selected.front() == pipeItem;
+    })) << "a click on the pipe selects it";
+    Key(Qt::Key_R);
+    ASSERT_TRUE(run.RunUntil([&] { return view.HandleDrawer()->Handles().size() == 2; }))
+        << "a turn about either end; handles: " << view.HandleDrawer()->Handles().size();
+    sketches::modifiers::SketchPipingNodeRotator* handle = nullptr;
+    for (auto* candidate : view.HandleDrawer()->Handles()) {
+        auto* rotator = dynamic_cast<sketches::modifiers::SketchPipingNodeRotator*>(candidate);
+        if (rotator != nullptr && (rotator->PivotCentre() - foot).magnitude() < 1e-4F) {
+            handle = rotator;
+        }
+    }
+    ASSERT_NE(handle, nullptr) << "one about the foot";
+    const Vector3 axis = handle->Direction().normalized();
+    ASSERT_LT(std::fabs(Vector3::Dot(axis, length.normalized())), 1e-4F) << "across the pipe";
+    ASSERT_TRUE(run.RunUntil([&] { return handle->Shown(); }));
+
+    // The sweep: from where the press meets the guide plane, round the foot by 60 degrees in five steps.
+    const QPoint press = OnView(handle->transform().position());
+    const auto onPlane = [&](const QPoint& at) {
+        const auto ray = run.MainCamera().CameraComponent()->ScreenPointToRay(
+            Vector3(static_cast<float>(at.x()), static_cast<float>(run.View().height() - 1 - at.y()), 0.0F));
+        const float t = Vector3::Dot(foot - ray.origin(), axis) / Vector3::Dot(ray.direction(), axis);
+        return ray.GetPoint(t);
+    };
+    const Vector3 start = onPlane(press) - foot;
+    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    ASSERT_NE(properties, nullptr);
+    const int steps = view.ViewSnapshotManager.ChangeSetCount();
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+    run.Frames(2);
+    QPoint at = press;
+    for (int step = 1; step <= 5; ++step) {
+        at = OnView(foot + math::types::Quaternion::AngleAxis(12.0F * static_cast<float>(step), axis) * start);
+        QTest::mouseMove(&run.View(), at);
+        run.Frames(2);
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return piping.Preview().IsActive(); })) << "the turn shows its preview";
+    EXPECT_LT((pipe->ToNode()->Position() - (foot + length)).magnitude(), 1e-4F) << "and changes nothing yet";
+    QLineEdit* angle = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        angle = qobject_cast<QLineEdit*>(properties->Field("Angle"));
+        return angle != nullptr && angle->isVisible();
+    })) << "the pipe's angle shows while it turns";
+    EXPECT_TRUE(angle->isReadOnly());
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(run.RunUntil([&] { return !piping.Preview().IsActive(); }));
+    ASSERT_EQ(piping.Container().Sections().size(), 1U);
+    pipe = piping.Container().Sections().front().get();
+    const Vector3 turned = pipe->Direction();
+    EXPECT_LT((pipe->FromNode()->Position() - foot).magnitude(), 1e-4F) << "the foot stays";
+    EXPECT_NEAR(turned.magnitude(), length.magnitude(), 1e-3F) << "the pipe keeps its length";
+    EXPECT_NEAR(Vector3::Angle(length, turned), 60.0F, 3.0F) << "tilted by the sweep (to the pixel)";
+    EXPECT_LT(std::fabs(Vector3::Dot(turned, axis)), 1e-3F) << "in the guide plane";
+    ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == steps + 1; }))
+        << "as one undo step";
+    ASSERT_TRUE(run.RunUntil([&] { return properties->Field("Angle") == nullptr; })) << "the angle leaves";
+}
+
 // An HVAC duct routed by clicks: the tool bar's HVAC duct starts a duct on the model under the centre of the
 // view, a click on its free end and S give that end its extrude handles, and a drag of one grows a second
 // duct round a corner, one undo step; the corner node is a box that closes the corner. The sketch file keeps

@@ -6,12 +6,16 @@
 #include <mutex>
 #include <thread>
 
+#include <variant>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+
+#include "remote/signalling/TlsStream.h"
 
 namespace qzr::remote::signalling {
 
@@ -20,6 +24,11 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+using Strand = asio::strand<asio::io_context::executor_type>;
+using PlainStream = beast::tcp_stream;
+using SecureStream = TlsStream;
+using PlainSocket = websocket::stream<PlainStream>;
+using SecureSocket = websocket::stream<SecureStream>;
 
 const char* ToString(HubConnectionState state) {
     switch (state) {
@@ -121,13 +130,13 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
         bool OneWay = false;
     };
 
-    Impl(std::string url, HubAuthenticationProvider authentication)
+    Impl(std::string url, HubAuthenticationProvider authentication, HubTls tls)
         : Url(std::move(url)),
           Authentication(std::move(authentication)),
+          TlsOptions(std::move(tls)),
           Number(gNextNumber++),
           Strand(asio::make_strand(Io)),
           Resolver(Strand),
-          HttpStream(Strand),
           PingTimer(Strand),
           Work(asio::make_work_guard(Io)) {}
     // The thread may hold the last reference when its owner stopped it from one of its own handlers.
@@ -141,10 +150,7 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
     void Begin() {
         const auto address = ParseAddress(Url);
         if (!address) {
-            return Fail("The hub address " + Url + " is no http or ws address");
-        }
-        if (address->Secure) {
-            return Fail("The hub at " + Url + " needs TLS, which the hub client does not speak");
+            return Fail("The hub address " + Url + " is no http, https, ws or wss address");
         }
         Where = *address;
         SetState(HubConnectionState::Connecting);
@@ -159,42 +165,76 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
             });
     }
 
+    shared::crypto::TlsTrust Trust() const { return {TlsOptions.CertificateAuthorities}; }
+
+    // The TLS handshake on a secure stream, with the certificate checked against the host name; a plain
+    // stream goes on at once.
+    template <class Next>
+    void SecureHandshake(PlainStream&, Next next) {
+        next();
+    }
+    template <class Next>
+    void SecureHandshake(SecureStream& stream, Next next) {
+        stream.AsyncHandshake(Where.Host, [self = shared_from_this(), next](beast::error_code error,
+                                                                             std::string reason) mutable {
+            if (error) {
+                return self->Fail("The TLS handshake with the hub at " + self->Url + " failed: " + reason);
+            }
+            next();
+        });
+    }
+
     void Negotiate() {
-        HttpStream.expires_after(kConnectLimit);
-        HttpStream.async_connect(Endpoints, [self = shared_from_this()](beast::error_code error,
-                                                                        const tcp::endpoint&) {
+        if (Where.Secure) {
+            Http.emplace(std::in_place_type<SecureStream>, Strand, Trust());
+        } else {
+            Http.emplace(std::in_place_type<PlainStream>, Strand);
+        }
+        beast::tcp_stream& lowest =
+            std::visit([](auto& stream) -> beast::tcp_stream& { return beast::get_lowest_layer(stream); }, *Http);
+        lowest.expires_after(kConnectLimit);
+        lowest.async_connect(Endpoints, [self = shared_from_this()](beast::error_code error, const tcp::endpoint&) {
             if (error) {
                 return self->Fail("Cannot connect to " + self->Url + ": " + error.message());
             }
-            std::string path = self->Where.Target;
-            const std::size_t query = path.find('?');
-            std::string tail;
-            if (query != std::string::npos) {
-                tail = "&" + path.substr(query + 1);
-                path.erase(query);
-            }
-            while (path.size() > 1 && path.back() == '/') {
-                path.pop_back();
-            }
-            self->Request = {http::verb::post, path + "/negotiate?negotiateVersion=1" + tail, 11};
-            self->Request.set(http::field::host, self->Where.Host + ":" + self->Where.Port);
-            self->Request.set(http::field::content_type, "text/plain;charset=UTF-8");
-            std::vector<std::pair<std::string, std::string>> headers;
-            self->Authentication.PrepareRequest(headers);
-            for (const auto& [name, value] : headers) {
-                self->Request.set(name, value);
-            }
-            self->Request.prepare_payload();
-            http::async_write(self->HttpStream, self->Request, [self](beast::error_code error, std::size_t) {
-                if (error) {
-                    return self->Fail("Cannot negotiate with " + self->Url + ": " + error.message());
-                }
-                self->Parser.emplace();
-                self->Parser->body_limit(kMaxMessageBytes);
-                http::async_read(self->HttpStream, self->Buffer, *self->Parser,
-                                 [self](beast::error_code error, std::size_t) { self->Negotiated(error); });
-            });
+            std::visit([&self](auto& stream) { self->SecureHandshake(stream, [self] { self->SendNegotiation(); }); },
+                       *self->Http);
         });
+    }
+
+    void SendNegotiation() {
+        std::string path = Where.Target;
+        const std::size_t query = path.find('?');
+        std::string tail;
+        if (query != std::string::npos) {
+            tail = "&" + path.substr(query + 1);
+            path.erase(query);
+        }
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        Request = {http::verb::post, path + "/negotiate?negotiateVersion=1" + tail, 11};
+        Request.set(http::field::host, Where.Host + ":" + Where.Port);
+        Request.set(http::field::content_type, "text/plain;charset=UTF-8");
+        std::vector<std::pair<std::string, std::string>> headers;
+        Authentication.PrepareRequest(headers);
+        for (const auto& [name, value] : headers) {
+            Request.set(name, value);
+        }
+        Request.prepare_payload();
+        std::visit(
+            [self = shared_from_this()](auto& stream) {
+                http::async_write(stream, self->Request, [self, &stream](beast::error_code error, std::size_t) {
+                    if (error) {
+                        return self->Fail("Cannot negotiate with " + self->Url + ": " + error.message());
+                    }
+                    self->Parser.emplace();
+                    self->Parser->body_limit(kMaxMessageBytes);
+                    http::async_read(stream, self->Buffer, *self->Parser,
+                                     [self](beast::error_code error, std::size_t) { self->Negotiated(error); });
+                });
+            },
+            *Http);
     }
 
     void Negotiated(beast::error_code error) {
@@ -202,8 +242,7 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
             return Fail("Cannot negotiate with " + Url + ": " + error.message());
         }
         const auto& response = Parser->get();
-        beast::error_code ignored;
-        HttpStream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        CloseHttp();
         if (response.result_int() != 200) {
             return Fail("The hub refused the negotiation: HTTP " + std::to_string(response.result_int()));
         }
@@ -222,32 +261,53 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
         target += (target.find('?') == std::string::npos ? "?" : "&");
         target += "id=" + id;
         // The token travels in the query of the socket's address.
-        const std::string prepared =
-            Authentication.PrepareUri("ws://" + Where.Host + ":" + Where.Port + target);
+        const std::string prepared = Authentication.PrepareUri(std::string(Where.Secure ? "wss://" : "ws://") +
+                                                               Where.Host + ":" + Where.Port + target);
         if (const auto address = ParseAddress(prepared)) {
             target = address->Target;
         }
         Buffer.clear();
-        Socket.emplace(Strand);
-        beast::get_lowest_layer(*Socket).expires_after(kConnectLimit);
-        beast::get_lowest_layer(*Socket).async_connect(
-            Endpoints, [self = shared_from_this(), target](beast::error_code error, const tcp::endpoint&) {
-                if (error) {
-                    return self->Fail("Cannot connect to " + self->Url + ": " + error.message());
-                }
-                beast::get_lowest_layer(*self->Socket).expires_never();
-                self->Socket->set_option(
-                    websocket::stream_base::timeout::suggested(beast::role_type::client));
-                self->Socket->read_message_max(kMaxMessageBytes);
-                self->Socket->text(true);
-                self->Socket->async_handshake(
-                    self->Where.Host + ":" + self->Where.Port, target, [self](beast::error_code error) {
+        if (Where.Secure) {
+            Socket.emplace(std::in_place_type<SecureSocket>, Strand, Trust());
+        } else {
+            Socket.emplace(std::in_place_type<PlainSocket>, Strand);
+        }
+        std::visit(
+            [self = shared_from_this(), target](auto& socket) {
+                beast::get_lowest_layer(socket).expires_after(kConnectLimit);
+                beast::get_lowest_layer(socket).async_connect(
+                    self->Endpoints, [self, target, &socket](beast::error_code error, const tcp::endpoint&) {
                         if (error) {
-                            return self->Fail("The hub's web socket refused: " + error.message());
+                            return self->Fail("Cannot connect to " + self->Url + ": " + error.message());
                         }
-                        self->Handshake();
+                        self->SecureHandshake(socket.next_layer(), [self, target, &socket] {
+                            beast::get_lowest_layer(socket).expires_never();
+                            socket.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+                            socket.read_message_max(kMaxMessageBytes);
+                            socket.text(true);
+                            socket.async_handshake(self->Where.Host + ":" + self->Where.Port, target,
+                                                   [self](beast::error_code error) {
+                                                       if (error) {
+                                                           return self->Fail("The hub's web socket refused: " +
+                                                                             error.message());
+                                                       }
+                                                       self->Handshake();
+                                                   });
+                        });
                     });
-            });
+            },
+            *Socket);
+    }
+
+    void CloseHttp() {
+        if (!Http) {
+            return;
+        }
+        beast::error_code ignored;
+        tcp::socket& socket =
+            std::visit([](auto& stream) -> tcp::socket& { return beast::get_lowest_layer(stream).socket(); }, *Http);
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
     }
 
     void Handshake() {
@@ -258,28 +318,34 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
 
     // Messages ----------------------------------------------------------------------------------------
     void Read() {
-        Socket->async_read(Buffer, [self = shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) {
-                return self->Lost(error == websocket::error::closed
-                                      ? std::string()
-                                      : "The hub connection broke: " + error.message());
-            }
-            self->Incoming += beast::buffers_to_string(self->Buffer.data());
-            self->Buffer.consume(self->Buffer.size());
-            if (self->Incoming.size() > kMaxMessageBytes) {
-                return self->Lost("The hub sent a message longer than " + std::to_string(kMaxMessageBytes) +
-                                  " bytes");
-            }
-            std::size_t end;
-            while ((end = self->Incoming.find(kSeparator)) != std::string::npos) {
-                const std::string message = self->Incoming.substr(0, end);
-                self->Incoming.erase(0, end + 1);
-                self->Take(message);
-            }
-            if (self->CurrentState == HubConnectionState::Connected) {
-                self->Read();
-            }
-        });
+        std::visit(
+            [self = shared_from_this()](auto& socket) {
+                socket.async_read(self->Buffer, [self](beast::error_code error, std::size_t) { self->Received(error); });
+            },
+            *Socket);
+    }
+
+    void Received(beast::error_code error) {
+        if (error) {
+            return Lost(error == websocket::error::closed ? std::string()
+                                                          : "The hub connection broke: " + error.message());
+        }
+        Incoming += beast::buffers_to_string(Buffer.data());
+        Buffer.consume(Buffer.size());
+        if (Incoming.size() > kMaxMessageBytes) {
+            return Lost("The hub sent a message longer than " + std::to_string(kMaxMessageBytes) + " bytes");
+        }
+        // A handler may drop the last outside reference to this connection.
+        const auto keep = shared_from_this();
+        std::size_t end;
+        while ((end = Incoming.find(kSeparator)) != std::string::npos) {
+            const std::string message = Incoming.substr(0, end);
+            Incoming.erase(0, end + 1);
+            Take(message);
+        }
+        if (CurrentState == HubConnectionState::Connected) {
+            Read();
+        }
     }
 
     void Take(const std::string& text) {
@@ -356,31 +422,33 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
             return;
         }
         Writing = true;
-        Socket->async_write(asio::buffer(Outbox.front()), [self = shared_from_this()](beast::error_code error,
-                                                                                      std::size_t) {
-            self->Writing = false;
-            self->Outbox.pop_front();
-            std::optional<std::string> sent;
-            if (!self->SentIds.empty()) {
-                sent = self->SentIds.front();
-                self->SentIds.pop_front();
-            }
-            if (sent && !sent->empty()) {
-                if (auto call = self->Calls.find(*sent); call != self->Calls.end() && call->second.OneWay) {
-                    Outcome outcome;
-                    if (error) {
-                        outcome.Error = error.message();
-                    } else {
-                        outcome.Result = Json(nullptr);
-                    }
-                    self->Finish(call, std::move(outcome));
+        std::visit([self = shared_from_this()](auto& socket) { socket.async_write(asio::buffer(self->Outbox.front()), [self](beast::error_code error, std::size_t) { self->Written(error); }); }, *Socket);
+    }
+
+    void Written(beast::error_code error) {
+        const auto keep = shared_from_this();
+        Writing = false;
+        Outbox.pop_front();
+        std::optional<std::string> sent;
+        if (!SentIds.empty()) {
+            sent = SentIds.front();
+            SentIds.pop_front();
+        }
+        if (sent && !sent->empty()) {
+            if (auto call = Calls.find(*sent); call != Calls.end() && call->second.OneWay) {
+                Outcome outcome;
+                if (error) {
+                    outcome.Error = error.message();
+                } else {
+                    outcome.Result = Json(nullptr);
                 }
+                Finish(call, std::move(outcome));
             }
-            if (error) {
-                return self->Lost("Cannot write to the hub: " + error.message());
-            }
-            self->Write();
-        });
+        }
+        if (error) {
+            return Lost("Cannot write to the hub: " + error.message());
+        }
+        Write();
     }
 
     void Queue(const std::string& target, Json arguments, std::chrono::milliseconds limit,
@@ -484,10 +552,11 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
     void CloseEverything() {
         PingTimer.cancel();
         Resolver.cancel();
-        beast::error_code ignored;
-        HttpStream.socket().close(ignored);
+        CloseHttp();
         if (Socket) {
-            beast::get_lowest_layer(*Socket).socket().close(ignored);
+            beast::error_code ignored;
+            std::visit([&ignored](auto& socket) { beast::get_lowest_layer(socket).socket().close(ignored); },
+                       *Socket);
         }
         auto calls = std::move(Calls);
         Calls.clear();
@@ -510,14 +579,15 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
 
     std::string Url;
     HubAuthenticationProvider Authentication;
+    HubTls TlsOptions;
     int Number;
     asio::io_context Io;
     asio::strand<asio::io_context::executor_type> Strand;
     tcp::resolver Resolver;
-    beast::tcp_stream HttpStream;
     asio::steady_timer PingTimer;
     asio::executor_work_guard<asio::io_context::executor_type> Work;
-    std::optional<websocket::stream<beast::tcp_stream>> Socket;
+    std::optional<std::variant<PlainStream, SecureStream>> Http;
+    std::optional<std::variant<PlainSocket, SecureSocket>> Socket;
     tcp::resolver::results_type Endpoints;
     Address Where;
     http::request<http::string_body> Request;
@@ -542,8 +612,8 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
     std::thread Thread;
 };
 
-HubConnection::HubConnection(std::string url, HubAuthenticationProvider authentication)
-    : _url(std::move(url)), _impl(std::make_shared<Impl>(_url, std::move(authentication))) {}
+HubConnection::HubConnection(std::string url, HubAuthenticationProvider authentication, HubTls tls)
+    : _url(std::move(url)), _impl(std::make_shared<Impl>(_url, std::move(authentication), std::move(tls))) {}
 
 HubConnection::~HubConnection() {
     Stop();
@@ -612,10 +682,14 @@ void HubConnection::Stop() {
         // A close frame first, as the hub expects; a hub that does not answer within the socket's own
         // time-out is cut off all the same.
         impl->PingTimer.cancel();
-        impl->Socket->async_close(websocket::close_code::normal, [impl](beast::error_code) {
-            impl->SetState(HubConnectionState::Closed);
-            impl->CloseEverything();
-        });
+        std::visit(
+            [impl](auto& socket) {
+                socket.async_close(websocket::close_code::normal, [impl](beast::error_code) {
+                    impl->SetState(HubConnectionState::Closed);
+                    impl->CloseEverything();
+                });
+            },
+            *impl->Socket);
     });
     if (_impl->Thread.joinable()) {
         if (_impl->Thread.get_id() == std::this_thread::get_id()) {

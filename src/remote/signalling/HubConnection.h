@@ -10,6 +10,7 @@
 // connection's own thread; the destructor closes the socket and waits for that thread.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,12 @@ namespace qzr::remote::signalling {
 enum class HubConnectionState { Initial, Connecting, Connected, Closing, Closed };
 const char* ToString(HubConnectionState state);
 
+// How a connection to an "https"/"wss" hub trusts its server.
+struct HubTls {
+    // A PEM file of the certificate authorities to trust in place of the system's; empty: the system's.
+    std::filesystem::path CertificateAuthorities;
+};
+
 class HubConnection {
 public:
     // Outcome of a call: the result (null for a one-way message once sent), or the error text; neither
@@ -34,7 +41,7 @@ public:
     };
     using OutcomeHandler = std::function<void(Outcome)>;
 
-    HubConnection(std::string url, HubAuthenticationProvider authentication);
+    HubConnection(std::string url, HubAuthenticationProvider authentication, HubTls tls = {});
     ~HubConnection();
     HubConnection(const HubConnection&) = delete;
     HubConnection& operator=(const HubConnection&) = delete;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
 
 #include "platform/auth/BackchannelHandler.h"
@@ -37,6 +40,7 @@ public:
     bool Running() const { return _httpPort > 0 && _hubPort > 0; }
     std::string HttpUrl() const { return "http://127.0.0.1:" + std::to_string(_httpPort); }
     std::string HubUrl() const { return "http://127.0.0.1:" + std::to_string(_hubPort) + "/sighub/qzr"; }
+    int HubPort() const { return _hubPort; }
     std::string HubSignalingUrl() const {
         return "http://127.0.0.1:" + std::to_string(_hubPort) + "/signaling";
     }
@@ -107,6 +111,48 @@ std::vector<Json> HubCalls(const StandIn& standIn, const std::string& target) {
         }
     }
     return calls;
+}
+
+// A test certificate authority and two server certificates it signed, made with openssl: one for
+// "localhost" and 127.0.0.1, one for another host only.
+class TestCertificates {
+public:
+    TestCertificates() {
+        const std::string dir = _folder.Path().string();
+        std::ofstream(_folder / "local.cnf") << "subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\n";
+        std::ofstream(_folder / "elsewhere.cnf") << "subjectAltName=DNS:elsewhere.example\nextendedKeyUsage=serverAuth\n";
+        const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+        std::string script = "cd '" + dir + "' && openssl req -x509" + key +
+                             " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Streaming Test CA'"
+                             " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=keyCertSign,cRLSign";
+        for (const char* name : {"local", "elsewhere"}) {
+            const std::string n = name;
+            script += " && openssl req" + key + " -keyout " + n + ".key -out " + n + ".csr -subj '/CN=" + n +
+                      "' && openssl x509 -req -in " + n + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -out " +
+                      n + ".pem -extfile " + n + ".cnf";
+        }
+        Made = std::system(("(" + script + ") >/dev/null 2>&1").c_str()) == 0;
+    }
+    std::string operator/(const std::string& name) const { return (_folder / name).string(); }
+    bool Made = false;
+
+private:
+    testing::TempFolder _folder{"qzr-hub-tls-"};
+};
+
+// Starts a connection and waits for its outcome: connected, or the reason it failed.
+std::pair<bool, std::string> ConnectOnce(HubConnection& hub) {
+    auto outcome = std::make_shared<std::promise<std::pair<bool, std::string>>>();
+    auto decided = outcome->get_future();
+    auto once = std::make_shared<std::once_flag>();
+    hub.SetConnectedHandler([outcome, once](bool connected, std::string error) {
+        std::call_once(*once, [&] { outcome->set_value({connected, std::move(error)}); });
+    });
+    hub.Start();
+    if (decided.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        return {false, "no outcome"};
+    }
+    return decided.get();
 }
 
 class SignalingPeerTest : public ::testing::Test {
@@ -383,6 +429,98 @@ TEST_F(SignalingPeerTest, ACallTheHubNeverAnswersGivesNothingAfterTheTimeLimitAn
     auto ice = connector.GetIceServers("");
     ASSERT_EQ(ice.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_TRUE(ice.get());
+}
+
+TEST_F(SignalingPeerTest, ASecureHubIsReachedOnlyWithATrustedCertificateThatNamesItsHost) {
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.Made);
+    StandIn local("anonymous", "stand-in-secret", {"--tls", certificates / "local.pem", certificates / "local.key"});
+    StandIn elsewhere("anonymous", "stand-in-secret",
+                      {"--tls", certificates / "elsewhere.pem", certificates / "elsewhere.key"});
+    ASSERT_TRUE(local.Running() && elsewhere.Running());
+    const std::string localPort = std::to_string(local.HubPort());
+    const struct {
+        std::string Url;
+        std::string Authorities;
+        std::string Failure;  // empty: connects
+    } cases[] = {
+        {"https://localhost:" + localPort + "/sighub/qzr", certificates / "ca.pem", ""},
+        {"wss://127.0.0.1:" + localPort + "/sighub/qzr", certificates / "ca.pem", ""},
+        {"https://localhost:" + std::to_string(elsewhere.HubPort()) + "/sighub/qzr", certificates / "ca.pem",
+         "the server's certificate is not trusted (hostname mismatch)"},
+        {"https://127.0.0.1:" + std::to_string(elsewhere.HubPort()) + "/sighub/qzr", certificates / "ca.pem",
+         "the server's certificate is not trusted (IP address mismatch)"},
+        // The system's authorities do not know the test's.
+        {"https://localhost:" + localPort + "/sighub/qzr", "", "the server's certificate is not trusted"},
+        {"https://localhost:" + localPort + "/sighub/qzr", certificates / "missing.pem", "missing.pem cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Url + " trusting " + c.Authorities);
+        HubConnection hub(c.Url, HubAuthenticationProvider(true, ""), HubTls{c.Authorities});
+        const auto [connected, error] = ConnectOnce(hub);
+        if (c.Failure.empty()) {
+            ASSERT_TRUE(connected) << error;
+            std::promise<HubConnection::Outcome> answered;
+            hub.Invoke("IceServers", Json::array(), std::chrono::seconds(30),
+                       [&answered](HubConnection::Outcome outcome) { answered.set_value(std::move(outcome)); });
+            const HubConnection::Outcome outcome = answered.get_future().get();
+            ASSERT_TRUE(outcome.Result) << outcome.Error.value_or("timed out");
+            EXPECT_TRUE(outcome.Result->contains("config"));
+        } else {
+            EXPECT_FALSE(connected);
+            EXPECT_NE(error.find(c.Failure), std::string::npos) << error;
+        }
+        hub.Stop();
+    }
+    // No socket of a refused server was ever opened for messages.
+    EXPECT_TRUE(elsewhere.Records("hub-socket").empty());
+    EXPECT_EQ(local.Records("hub-socket").size(), 2U);
+}
+
+TEST_F(SignalingPeerTest, ALostHubConnectionIsClosedAndMadeAgainForTheSameSession) {
+    StandIn standIn("anonymous", "stand-in-secret", {"--drop-hub-after-ice"});
+    ASSERT_TRUE(standIn.Running());
+    SignalingSession session(Config(standIn.HubSignalingUrl(), true), backchannel, log);
+    std::atomic<int> closed{0};
+    session.OnHubClosed = [&closed] { ++closed; };
+    session.SetFirstReconnectWait(std::chrono::milliseconds(20));
+    ASSERT_TRUE(RunToEnd(session, ""));
+    ASSERT_EQ(session.State(), SignalingSessionState::Ready) << session.Error();
+    const std::string id = session.SessionId();
+    ASSERT_TRUE(env.RunUntil([&] { return closed == 1; }));
+
+    bool done = false;
+    core::ExecutionController::StartRoutine([](SignalingSession& s, bool& d) -> core::Routine {
+        core::Routine reconnect = s.Reconnect({"streaming-host", "file:///plants/demo/Data/"});
+        co_yield std::move(reconnect);
+        d = true;
+    }(session, done));
+    ASSERT_TRUE(env.RunUntil([&] { return done; }));
+    EXPECT_EQ(session.State(), SignalingSessionState::Ready) << session.Error();
+    EXPECT_EQ(session.SessionId(), id);
+    EXPECT_EQ(session.ReconnectAttempts(), 1);
+    EXPECT_TRUE(session.Hub()->IsConnected());
+    const auto creates = HubCalls(standIn, "CreateSession");
+    ASSERT_EQ(creates.size(), 2U);
+    EXPECT_EQ(creates[1]["arguments"][0]["streamingConnectionId"], id);
+    EXPECT_EQ(creates[1]["arguments"][0]["reInit"], true);
+    EXPECT_EQ(standIn.Records("hub-socket").size(), 2U);
+    // The new connection's close is heard as well.
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(SignalingSessionTest, ReconnectWaitsDoubleUpToTheLongestWait) {
+    using std::chrono::milliseconds;
+    const struct {
+        int Failed;
+        milliseconds First;
+        milliseconds Wait;
+    } cases[] = {{0, milliseconds(1000), milliseconds(1000)}, {1, milliseconds(1000), milliseconds(2000)},
+                 {4, milliseconds(1000), milliseconds(16000)}, {5, milliseconds(1000), milliseconds(30000)},
+                 {1000, milliseconds(1000), milliseconds(30000)}, {3, milliseconds(20), milliseconds(160)}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SignalingSession::ReconnectDelay(c.Failed, c.First), c.Wait) << c.Failed;
+    }
 }
 
 }  // namespace

@@ -33,13 +33,18 @@ core::Routine SignalingSession::Run(std::string sessionId, InstanceDescription i
         Fail("no signalling address (UrlSignaling) is configured");
         co_return;
     }
-    core::Routine run = _config.UseWebSocket ? RunHub(std::move(sessionId), std::move(instance))
+    core::Routine run = _config.UseWebSocket ? RunHub(std::move(sessionId), std::move(instance), false)
                                              : RunRest(std::move(sessionId), std::move(instance));
     co_yield std::move(run);
 }
 
-core::Routine SignalingSession::RunHub(std::string sessionId, InstanceDescription instance) {
+core::Routine SignalingSession::RunHub(std::string sessionId, InstanceDescription instance, bool reInit) {
+    if (_hub) {
+        _hub->ResetHubConnection();
+        _hub.reset();
+    }
     _hub = std::make_unique<HubConnector>(_config, _backchannel, _log);
+    _hub->HubClosed = OnHubClosed;
     {
         core::Routine init = _hub->Init();
         co_yield std::move(init);
@@ -57,7 +62,7 @@ core::Routine SignalingSession::RunHub(std::string sessionId, InstanceDescriptio
     if (OnApiCommand) {
         _hub->SubscribeQzrApiCommands(OnApiCommand);
     }
-    auto created = _hub->Create(sessionId, false, instance);
+    auto created = _hub->Create(sessionId, reInit, instance);
     co_yield core::WaitUntil{[&created] { return Ready(created); }};
     const std::optional<CreateSessionDto> session = created.get();
     if (!session || session->HasError() || session->sessionId.empty()) {
@@ -105,6 +110,39 @@ core::Routine SignalingSession::RunRest(std::string sessionId, InstanceDescripti
     _log.Debug("Signalling session " + Cut8(_sessionId) + " created at " + _config.GetUriWithoutUserInfo() +
                " with " + std::to_string(_iceServers ? _iceServers->config.iceServers.size() : 0) +
                " ICE servers");
+}
+
+std::chrono::milliseconds SignalingSession::ReconnectDelay(int failedAttempts, std::chrono::milliseconds first) {
+    std::chrono::milliseconds delay = first;
+    for (int i = 0; i < failedAttempts && delay < LongestReconnectWait; ++i) {
+        delay *= 2;
+    }
+    return std::min(delay, std::max(first, LongestReconnectWait));
+}
+
+core::Routine SignalingSession::Reconnect(InstanceDescription instance) {
+    if (!_hub) {
+        co_return;
+    }
+    // Nothing more of the lost connection may arrive, and its socket is closed before a new one opens.
+    _hub->ResetHubConnection();
+    const std::string sessionId = _sessionId;
+    for (int failed = 0;; ++failed) {
+        const auto wait = ReconnectDelay(failed, _firstWait);
+        _log.Warning("The signalling hub connection was lost; connecting again in " +
+                     std::to_string(wait.count()) + " ms");
+        co_yield core::WaitForSeconds{std::chrono::duration<double>(wait).count()};
+        ++_reconnectAttempts;
+        _state = SignalingSessionState::Connecting;
+        _error.clear();
+        {
+            core::Routine run = RunHub(sessionId, instance, true);
+            co_yield std::move(run);
+        }
+        if (_state == SignalingSessionState::Ready) {
+            co_return;
+        }
+    }
 }
 
 core::Routine SignalingSession::End() {

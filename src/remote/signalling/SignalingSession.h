@@ -5,6 +5,7 @@
 // fetches the ICE configuration, and then hears offers, candidates and remote API commands. The media
 // layer answers offers through `Hub()` or `Rest()` with `SessionId()`.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,18 @@ public:
     core::Routine Run(std::string sessionId, InstanceDescription instance);
     // Deletes the session at the service and drops the connection.
     core::Routine End();
+    // After the hub connection was lost: the old connection is closed, then the instance connects and
+    // creates its session anew (the same id, marked as a re-initialisation), waiting `ReconnectDelay`
+    // before each attempt, until one succeeds (Ready) or the routine is stopped.
+    core::Routine Reconnect(InstanceDescription instance);
+    static constexpr std::chrono::milliseconds FirstReconnectWait{1000};
+    static constexpr std::chrono::milliseconds LongestReconnectWait{30000};
+    // The wait before an attempt after `failedAttempts` failed ones: doubling from `first`, at most the
+    // longest wait.
+    static std::chrono::milliseconds ReconnectDelay(int failedAttempts,
+                                                    std::chrono::milliseconds first = FirstReconnectWait);
+    void SetFirstReconnectWait(std::chrono::milliseconds wait) { _firstWait = wait; }
+    int ReconnectAttempts() const { return _reconnectAttempts; }
 
     SignalingSessionState State() const { return _state; }
     const std::string& Error() const { return _error; }
@@ -44,9 +57,11 @@ public:
     std::function<void(const OfferDto&)> OnOffer;
     std::function<void(const CandidateContainerDto&)> OnCandidate;
     std::function<void(const std::string&)> OnApiCommand;
+    // The established hub connection closed (hub thread); set before Run.
+    std::function<void()> OnHubClosed;
 
 private:
-    core::Routine RunHub(std::string sessionId, InstanceDescription instance);
+    core::Routine RunHub(std::string sessionId, InstanceDescription instance, bool reInit);
     core::Routine RunRest(std::string sessionId, InstanceDescription instance);
     void Fail(const std::string& error);
 
@@ -59,6 +74,8 @@ private:
     std::string _error;
     std::string _sessionId;
     std::optional<IceConfigDto> _iceServers;
+    std::chrono::milliseconds _firstWait = FirstReconnectWait;
+    int _reconnectAttempts = 0;
 };
 
 }  // namespace qzr::remote::signalling

@@ -2,6 +2,7 @@
 talks to, written from the service's records alone. Run with /usr/bin/python3 (python3-websockets).
 
     SignalingStandIn.py RECORD_FILE [--auth oidc|anonymous|refuse] [--secret S] [--token-seconds N]
+                        [--tls CERTIFICATE KEY] [--drop-hub-after-ice]
 
 It binds two ports on 127.0.0.1 and prints "ready <http port> <hub port>" once both listen:
 - the http port: the REST signalling service (PUT/DELETE /signaling, offers, answers, candidates, the
@@ -10,6 +11,8 @@ It binds two ports on 127.0.0.1 and prints "ready <http port> <hub port>" once b
 - the hub port: the same service, with the hub's negotiation (POST /sighub/qzr/negotiate) and its web
   socket (/sighub/qzr?id=...), the JSON protocol with record separators; a request that asks for a web
   socket goes to the hub, every other to the REST service.
+With --tls the hub port speaks TLS with that certificate (PEM files). With --drop-hub-after-ice the
+hub cuts the first instance's socket off right after it has answered its first ICE configuration request.
 Every request and hub message is appended to RECORD_FILE as one JSON line.
 
 For a browser on the http port, under /browser/: the page (/browser/) that asks for the instance's video
@@ -25,6 +28,7 @@ import json
 import os
 import secrets
 import socket
+import ssl
 import sys
 import threading
 import urllib.parse
@@ -51,6 +55,7 @@ class State:
         self.hub_sockets = set()
         self.answers = {}
         self.candidates = {}
+        self.dropped = False
 
     def push(self, message):
         """Sends a hub message to every instance on the hub; from any thread."""
@@ -259,6 +264,11 @@ def hub_server(state):
                     else:
                         await send(socket, {"type": 3, "invocationId": invocation,
                                             "error": "Unknown method " + str(target)})
+                if target == "IceServers" and state.args.drop_hub_after_ice and not state.dropped:
+                    state.dropped = True
+                    state.record(kind="hub-dropped")
+                    socket.transport.close()
+                    return
                 if target == "CreateSession":
                     await send(socket, {"type": 1, "target": "GetRemoteLogMessage",
                                         "arguments": [{"message": "welcome", "Code": "200", "LogLevel": 2}]})
@@ -279,6 +289,8 @@ def main():
     parser.add_argument("--token-seconds", type=int, default=3600)
     parser.add_argument("--mute", action="append", default=[], help="a hub method the hub never answers")
     parser.add_argument("--command", help="an API command message the hub pushes after the session is made")
+    parser.add_argument("--tls", nargs=2, metavar=("CERTIFICATE", "KEY"), help="the hub port speaks TLS")
+    parser.add_argument("--drop-hub-after-ice", action="store_true")
     args = parser.parse_args()
     state = State(args)
 
@@ -319,7 +331,11 @@ def main():
             inner_writer.write(head)
             await asyncio.gather(pipe(reader, inner_writer), pipe(inner_reader, writer))
 
-        server = await asyncio.start_server(relay, "127.0.0.1", 0)
+        tls = None
+        if args.tls:
+            tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            tls.load_cert_chain(args.tls[0], args.tls[1])
+        server = await asyncio.start_server(relay, "127.0.0.1", 0, ssl=tls)
         state.hub_port = server.sockets[0].getsockname()[1]
         print("ready %d %d" % (state.http_port, state.hub_port), flush=True)
         await asyncio.Future()

@@ -85,7 +85,39 @@ void RenderStreaming::Start(const std::string& sessionId, signalling::InstanceDe
         log.Debug("Remote API command of the signalling hub, " + std::to_string(command.size()) + " characters");
         Post(self, [command](RenderStreaming& streaming) { streaming._collaborators.RunApiCommand(command, nullptr); });
     };
+    // A lost hub connection ends the connections it brought and is made again.
+    _session->OnHubClosed = [self] {
+        Post(self, [](RenderStreaming& streaming) { streaming.HubLost(); });
+    };
+    _instance = instance;
     _run = core::ExecutionController::StartRoutine(Run(sessionId, std::move(instance)));
+}
+
+void RenderStreaming::HubLost() {
+    if (_shuttingDown) {
+        return;
+    }
+    _collaborators.Log->Warning("The signalling hub closed the connection");
+    DropAllPeers();
+    if (_signalling) {
+        _signalling = false;
+        _collaborators.Manager->SetSignalingStatus(false);
+    }
+    core::ExecutionController::StopRoutine(_run);
+    _run = core::ExecutionController::StartRoutine(Rejoin());
+}
+
+core::Routine RenderStreaming::Rejoin() {
+    std::shared_ptr<signalling::SignalingSession> session = _session;
+    {
+        core::Routine reconnect = session->Reconnect(_instance);
+        co_yield std::move(reconnect);
+    }
+    if (session->State() == signalling::SignalingSessionState::Ready && !_shuttingDown) {
+        _signalling = true;
+        _collaborators.Log->Debug("The signalling hub is connected again");
+        _collaborators.Manager->SetSignalingStatus(true);
+    }
 }
 
 core::Routine RenderStreaming::Run(std::string sessionId, signalling::InstanceDescription instance) {
@@ -100,18 +132,6 @@ core::Routine RenderStreaming::Run(std::string sessionId, signalling::InstanceDe
         co_return;
     }
     _signalling = true;
-    if (signalling::HubConnector* hub = session->Hub()) {
-        hub->HubClosed = [self = weak_from_this()] {
-            Post(self, [](RenderStreaming& streaming) {
-                streaming._collaborators.Log->Warning("The signalling hub closed the connection");
-                streaming.DropAllPeers();
-                if (streaming._signalling) {
-                    streaming._signalling = false;
-                    streaming._collaborators.Manager->SetSignalingStatus(false);
-                }
-            });
-        };
-    }
     _collaborators.Manager->SetSignalingStatus(true);
     if (session->Rest() != nullptr) {
         core::Routine poll = Poll();

@@ -71,12 +71,16 @@ private:
     void DropPeer(const std::string& connectionId, const std::string& reason);
     void DropAllPeers();
     core::Routine Run(std::string sessionId, signalling::InstanceDescription instance);
+    // The hub connection was lost: its connections end and it is made again.
+    void HubLost();
+    core::Routine Rejoin();
     core::Routine Poll();
     core::Routine End(std::function<void()> quitAction);
 
     StreamingCollaborators _collaborators;
     signalling::RenderStreamingConfig _config;
     std::shared_ptr<signalling::SignalingSession> _session;
+    signalling::InstanceDescription _instance;
     std::map<std::string, std::unique_ptr<WebRtcStream>> _peers;
     // Each connection's data channel endpoints and remote input.
     struct PeerChannels {

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/RequestPath.h"
+#include "shared/uri/Uri.h"
 
 #include "core/text/Format.h"
 #include "core/time/Time.h"
+#include "remote/signalling/MainThreadCall.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/streaming/DataChannels.h"
 
@@ -75,12 +82,97 @@ bool RenderStreamingManager::HandleOpenUrl(const std::string& url) {
         return false;
     }
     RemoteBackLink* backLink = ControllingBackLink();
-    if (backLink == nullptr || !backLink->TrySendOpenUrlMessage(url)) {
-        // The client's browser opens web and mail links only; a link on this machine stays here
-        // rather than opening where nobody sees it.
-        _log.Warning(url + " was not sent to the browser client");
+    if (backLink == nullptr) {
+        _log.Warning("The browser client holding remote control has no back link; " + url + " was not sent");
+    } else if (!backLink->TrySendOpenUrlMessage(url)) {
+        // The client's browser opens web and mail links only; a file of this machine goes to it as a download.
+        _routines.push_back(core::ExecutionController::StartRoutine(ImportLinkedFile(url)));
     }
     return true;
+}
+
+bool RenderStreamingManager::IsInsideLinkedFilesFolder(const std::filesystem::path& file) const {
+    const std::optional<std::filesystem::path> folder =
+        _collaborators.LinkedFilesFolder ? _collaborators.LinkedFilesFolder() : std::nullopt;
+    if (!folder || folder->empty()) {
+        return false;
+    }
+    // Both with their links followed and their ".." resolved: the file itself must lie inside.
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::canonical(*folder, error);
+    if (error) {
+        return false;
+    }
+    const std::filesystem::path target = std::filesystem::canonical(file, error);
+    if (error || !std::filesystem::is_regular_file(target, error)) {
+        return false;
+    }
+    const auto [inRoot, inTarget] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    return inRoot == root.end() && inTarget != target.end();
+}
+
+core::Routine RenderStreamingManager::ImportLinkedFile(std::string url) {
+    const std::optional<shared::Uri> uri = shared::Uri::TryParse(url);
+    if (!uri || !uri->IsFile() || uri->IsUnc()) {
+        _log.Warning(url + " seems to be no file");
+        co_return;
+    }
+    const std::filesystem::path local = uri->LocalPath();
+    if (!IsInsideLinkedFilesFolder(local)) {
+        _log.Warning("Could not load local file data at " + url +
+                     ": only files of the loaded model are sent to a browser client");
+        co_return;
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(local, error);
+    if (!error && size > MaxLinkedFileBytes) {
+        _log.Warning(core::Format("Could not load local file data at {0}: the file has {1} bytes, more than the {2} "
+                                  "a browser client is sent",
+                                  url, size, MaxLinkedFileBytes));
+        co_return;
+    }
+    std::shared_ptr<platform::IFileDownloader> downloader =
+        _collaborators.MakeDownloader ? _collaborators.MakeDownloader() : nullptr;
+    if (!downloader) {
+        _log.Warning("Could not load local file data at " + url + ": files cannot be read here");
+        co_return;
+    }
+    auto request = std::make_shared<platform::RequestPath>(url);
+    downloader->Init(request);
+    co_yield core::WaitUntil{[d = downloader.get()] { return d->IsDone(); }};
+    if (const auto failure = downloader->ErrorMessage()) {
+        _log.Warning("Could not load local file data at " + url + ": " + *failure);
+        co_return;
+    }
+    const shared::ChunkedData bytes = downloader->Buffer();
+    std::vector<std::uint8_t> data = bytes ? bytes->ToArray() : std::vector<std::uint8_t>();
+    if (data.empty()) {
+        _log.Warning("No data found at " + url);
+        co_return;
+    }
+    ProcessDownloadToClient(local.filename().string(), std::move(data));
+}
+
+void RenderStreamingManager::DownloadToClient(const platform::RequestPath& path) {
+    std::vector<std::uint8_t> data;
+    if (path.HttpRequestOptions && path.HttpRequestOptions->Data) {
+        data.assign(path.HttpRequestOptions->Data->begin(), path.HttpRequestOptions->Data->end());
+    }
+    std::string name = path.FileName();
+    if (name.empty() && path.SuggestedFileName) {
+        name = *path.SuggestedFileName;
+    }
+    core::ExecutionController* executor = core::ExecutionController::Instance();
+    if (executor == nullptr) {
+        _log.Warning("The file " + name + " cannot be sent to the browser client now");
+        return;
+    }
+    executor->EnqueueJob(std::make_shared<signalling::MainThreadCall>(
+        [this, alive = std::weak_ptr<int>(_alive), name = std::move(name), data = std::move(data)] {
+            if (!alive.expired()) {
+                ProcessDownloadToClient(name, data);
+            }
+        }));
 }
 
 bool RenderStreamingManager::HandleMailTo(const std::string& mailtoUrl, const std::string& body) {

@@ -4,6 +4,7 @@
 // client, and the end of the program after the last client has gone. The media layer reports connections
 // (GetConnection, RemoveConnection, ClearAll, SetSignalingStatus); everything else hears the events.
 // Main thread only; its routines advance once per frame.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,7 +14,12 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
 #include "platform/IBrowserClientServices.h"
+#include "platform/access/IRenderStreamingDownload.h"
 #include "remote/signalling/RenderStreamingConfig.h"
+
+namespace qzr::platform {
+class IFileDownloader;
+}
 
 namespace qzr::remote::signalling {
 class SignalingLog;
@@ -57,7 +63,8 @@ private:
     bool _remoteControlDefault = false;
 };
 
-class RenderStreamingManager final : public platform::IBrowserClientServices {
+class RenderStreamingManager final : public platform::IBrowserClientServices,
+                                     public platform::IRenderStreamingDownload {
 public:
     using ConfigPtr = std::shared_ptr<const signalling::RenderStreamingConfig>;
     struct Collaborators {
@@ -69,7 +76,13 @@ public:
         signalling::RenderStreamingInfo::Clock InfoClock;
         // An error message box (text, title) with one OK button.
         std::function<void(const std::string&, const std::string&)> ShowError;
+        // A file downloader for reading the file a link names; none: such links send nothing.
+        std::function<std::shared_ptr<platform::IFileDownloader>()> MakeDownloader;
+        // The folder whose files a link may send to the client (the loaded model's data); none: no file.
+        std::function<std::optional<std::filesystem::path>()> LinkedFilesFolder;
     };
+    // The largest file a link may send to the client: it is read into memory whole.
+    static constexpr std::uintmax_t MaxLinkedFileBytes = std::uintmax_t{256} << 20U;
 
     RenderStreamingManager(const signalling::SignalingLog& log, Collaborators collaborators);
     ~RenderStreamingManager() override;
@@ -111,12 +124,17 @@ public:
     // The local user takes control back.
     void ForceLocalInput();
     // The browser-client services go to the controlling connection (the first that holds remote control)
-    // over its back link; without one they decline. Only web and mail links are sent to a client.
+    // over its back link; without one they decline. Only web and mail links are sent to a client to open;
+    // a link to a file of the loaded model's data sends the file's content as a download instead (other
+    // files of this machine are not the client's to read).
     bool HandleOpenUrl(const std::string& url) override;
     bool HandleMailTo(const std::string& mailtoUrl, const std::string& body) override;
     // With uploads blocked the user sees why and the callback gets the error (once, after the box).
     void ProcessUploadFromClient(std::vector<std::string> extensions, FileSelected onFileSelected) override;
     void ProcessDownloadToClient(const std::string& fileName, std::vector<std::uint8_t> data) override;
+    // A file saved for the client (a written browser-client request): from any thread, sent on the main
+    // thread at its next step under the request's file name.
+    void DownloadToClient(const platform::RequestPath& path) override;
 
     // An empty or missing id unlocks; a lock lasts 40 s unless renewed.
     void SetLockForClient(const std::optional<std::string>& streamingClientId);
@@ -136,6 +154,8 @@ private:
     RemoteBackLink* ControllingBackLink() const;
     core::Routine Terminate();
     core::Routine WatchBlockedStatus();
+    core::Routine ImportLinkedFile(std::string url);
+    bool IsInsideLinkedFilesFolder(const std::filesystem::path& file) const;
 
     const signalling::SignalingLog& _log;
     Collaborators _collaborators;
@@ -144,6 +164,8 @@ private:
     std::optional<std::string> _streamingClientId;
     signalling::RenderStreamingInfo _info;
     std::vector<core::RoutineHandle> _routines;
+    // Jobs queued from other threads run only while this lives.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 }  // namespace qzr::remote::streaming

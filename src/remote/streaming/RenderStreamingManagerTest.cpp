@@ -4,16 +4,23 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/jobs/ExecutionController.h"
+#include "platform/access/RequestPath.h"
+#include "platform/download/FileDownloader.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/streaming/DataChannels.h"
 #include "remote/streaming/RecordingDataChannel.h"
 #include "testing/core/FrameDriver.h"
+#include "testing/core/TempFolder.h"
 
 namespace qzr::remote::streaming {
 namespace {
@@ -41,6 +48,8 @@ protected:
         collaborators.ShowError = [this](const std::string& text, const std::string& title) {
             errors.push_back(title + ": " + text);
         };
+        collaborators.MakeDownloader = [this] { return downloaders.Create(); };
+        collaborators.LinkedFilesFolder = [this] { return std::optional(files / "plant" / "Data"); };
         collaborators.InfoClock = [this] {
             return std::chrono::system_clock::time_point{} +
                    std::chrono::milliseconds(static_cast<std::int64_t>(frames.Clock().Now() * 1000.0));
@@ -71,6 +80,19 @@ protected:
         return channel;
     }
 
+    // Frames until the condition holds, for at most 30 s of real time: files are read on workers.
+    bool RunUntilDone(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            frames.RunFrame();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
     std::vector<std::string> Controlling() const {
         std::vector<std::string> ids;
         for (const auto& connection : manager->ConnectionIds()) {
@@ -81,6 +103,8 @@ protected:
         return ids;
     }
 
+    testing::TempFolder files{"qzr-streaming-manager-"};
+    platform::FileDownloaderFactory downloaders{nullptr, nullptr};
     core::ExecutionController executor;
     testing::FrameDriver frames{executor, 0.1};
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
@@ -271,7 +295,7 @@ TEST_F(RenderStreamingManagerTest, LinksMailsAndFilesGoToTheBackLinkOfTheClientH
 
     // Taken by the client's side but never sent: links the browser must not open, and a mail that is none.
     secondSent->Sent.clear();
-    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)"}) {
+    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://plant.example/a.txt"}) {
         EXPECT_TRUE(client.HandleOpenUrl(url)) << url;
     }
     EXPECT_TRUE(client.HandleMailTo("https://plant.example", "body"));
@@ -317,6 +341,88 @@ TEST_F(RenderStreamingManagerTest, BlockedTransfersTellTheUserAndSendNothing) {
     EXPECT_EQ(errors, (std::vector<std::string>{"Error: Uploads from browser clients are not allowed",
                                                 "Error: Downloads to browser clients are not allowed"}));
     EXPECT_TRUE(sent->Sent.empty());
+}
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST_F(RenderStreamingManagerTest, ALinkToAFileOfTheModelSendsItsContentAndNoOtherFileIsRead) {
+    const std::filesystem::path docs = files / "plant" / "Data" / "docs";
+    Write(docs / "P-101.txt", "pump P-101");
+    Write(docs / "empty.txt", "");
+    Write(files / "outside" / "secret.txt", "not for clients");
+    std::filesystem::create_symlink(files / "outside" / "secret.txt", docs / "linked.txt");
+    Configure(false, false);
+    const auto sent = OpenBackLink(Connect("a"));
+    const std::string inside = "only files of the loaded model are sent to a browser client";
+    const struct {
+        std::string Url;
+        std::string Warning;  // empty: the file is sent
+    } cases[] = {
+        {"file://" + (docs / "P-101.txt").string(), ""},
+        {"file://" + (files / "outside" / "secret.txt").string(), inside},
+        {"file://" + (docs / ".." / ".." / ".." / "outside" / "secret.txt").string(), inside},
+        {"file://" + (docs / "linked.txt").string(), inside},
+        {"file://" + (docs / "missing.txt").string(), inside},
+        {"file://" + docs.string(), inside},
+        {"file://" + (docs / "empty.txt").string(), "No data found at"},
+        {"file:///etc/passwd", inside},
+        {"javascript:alert(1)", "seems to be no file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Url);
+        sent->Sent.clear();
+        logger->Lines.clear();
+        EXPECT_TRUE(manager->HandleOpenUrl(c.Url));
+        const auto warned = [&] {
+            for (const std::string& line : logger->Lines) {
+                if (line.rfind("warning: ", 0) == 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(RunUntilDone([&] { return !sent->Sent.empty() || warned(); }));
+        const auto downloads = sent->Messages<StreamingClientDownloadMessage>(log);
+        if (c.Warning.empty()) {
+            ASSERT_EQ(downloads.size(), 1U);
+            EXPECT_EQ(downloads[0].FileName, "P-101.txt");
+            EXPECT_EQ(downloads[0].MimeType, "text/plain");
+            ASSERT_TRUE(downloads[0].Data.has_value());
+            EXPECT_EQ(std::string(downloads[0].Data->Bytes.begin(), downloads[0].Data->Bytes.end()), "pump P-101");
+        } else {
+            EXPECT_TRUE(downloads.empty());
+            ASSERT_FALSE(logger->Lines.empty());
+            EXPECT_NE(logger->Lines.back().find(c.Warning), std::string::npos) << logger->Lines.back();
+        }
+    }
+}
+
+TEST_F(RenderStreamingManagerTest, AFileSavedForTheClientOnAWorkerIsSentOnTheMainThreadUnderItsName) {
+    Configure(false, false);
+    const auto sent = OpenBackLink(Connect("a"));
+    platform::RequestPath saved((files / "cache" / "a1b2.csv").string(),
+                                std::make_shared<platform::HttpRequestOptions>());
+    saved.IsWebRtcRequest = true;
+    saved.SuggestedFileName = "Report";
+    saved.HttpRequestOptions->Method = platform::HttpMethod::Post;
+    saved.HttpRequestOptions->Data = std::make_shared<platform::ByteArray>(platform::ByteArray{'a', ';', 'b'});
+    std::thread worker([&] { static_cast<platform::IRenderStreamingDownload&>(*manager).DownloadToClient(saved); });
+    worker.join();
+    EXPECT_TRUE(sent->Sent.empty()) << "sent from the worker";
+    ASSERT_TRUE(RunUntilDone([&] { return !sent->Sent.empty(); }));
+    const auto downloads = sent->Messages<StreamingClientDownloadMessage>(log);
+    ASSERT_EQ(downloads.size(), 1U);
+    EXPECT_EQ(downloads[0].FileName, "a1b2.csv");
+    EXPECT_EQ(downloads[0].MimeType, "text/csv");
+
+    // A job still queued when the manager goes does nothing.
+    std::thread late([&] { static_cast<platform::IRenderStreamingDownload&>(*manager).DownloadToClient(saved); });
+    late.join();
+    manager.reset();
+    frames.RunFrames(2);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ void ChatHub::Reconnect() {
         return;
     }
     _hub = std::make_unique<HubConnection>(HubAddress(_serverAddress),
-                                           signalling::HubAuthenticationProvider(token.empty(), token));
+                                           signalling::HubAuthenticationProvider(token.empty(), token), _tls);
     const int generation = _generation;
     QPointer<ChatHub> self(this);
     // Handed to this widget's thread; a message for a widget already gone is dropped by Qt.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The live chat of the workflow server: a connection to the server's hub "/chatHub" (negotiated, JSON
-// protocol, 5 s pings) over which the user sends short messages and sees everyone's. Each message the hub
-// pushes shows in the chat's list and for 10 seconds in the status bar. The connection's state shows in
+// protocol, 5 s pings; over TLS to an https server, whose certificate must be trusted and name its
+// host) over which the user sends short messages and sees everyone's. Each message the hub pushes shows
+// in the chat's list and for 10 seconds in the status bar. The connection's state shows in
 // `State`. After a failed or broken connection one reconnect loop runs, waiting 5 s before the first new
 // attempt and twice as long after each failed one (at most a minute); the old connection is closed before
 // the next one opens, and the input sends over whichever connection is open, never twice.
@@ -18,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "remote/signalling/HubConnection.h"
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,9 +28,6 @@ class QPushButton;
 
 namespace qzr::platform {
 class IAuthenticationManager;
-}
-namespace qzr::remote::signalling {
-class HubConnection;
 }
 
 namespace qzr::remote::ui {
@@ -54,6 +54,9 @@ public:
     void Start(std::string serverAddress, TokenSource token = {});
     // Closes the connection and ends the reconnect loop.
     void Stop();
+    // Whom an https server's certificate must be signed by (the system's authorities unless set); taken
+    // by the next connection.
+    void SetTls(signalling::HubTls tls) { _tls = std::move(tls); }
 
     // Logs "[chatHub]: " and the text, and shows the text in the status bar for 10 seconds (not as an
     // error, beside equal ones).
@@ -97,6 +100,7 @@ private:
     int _failedAttempts = 0;
     bool _running = false;
     std::chrono::milliseconds _firstWait = FirstReconnectWait;
+    signalling::HubTls _tls;
     QTimer _wait;
     QTimer _stateTimer;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ public:
               return arguments;
           }()) {}
     bool Running() const { return Port() > 0; }
-    std::string Address() const { return "http://127.0.0.1:" + std::to_string(Port()); }
+    std::string Address(const std::string& scheme = "http", const std::string& host = "127.0.0.1") const {
+        return scheme + "://" + host + ":" + std::to_string(Port());
+    }
     std::vector<core::OrderedJson> Records(const std::string& kind) const {
         std::vector<core::OrderedJson> records;
         std::ifstream file(_record);
@@ -62,6 +65,31 @@ private:
     qzr::testing::TempFolder _folder{"qzr-chat-"};
     std::string _record;
     qzr::testing::ReadyProcess _process;
+};
+
+// An authority of its own ("ca.pem") and the server certificate it signed for this machine's names
+// ("server.pem", "server.key"), made by openssl in a folder of the test.
+struct ServerCertificate {
+    ServerCertificate() {
+        const std::string in = "cd '" + folder.Path().string() + "' && ";
+        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+        std::ofstream(folder.Path() / "names.cnf") << "subjectAltName=DNS:localhost,IP:127.0.0.1\n"
+                                                      "extendedKeyUsage=serverAuth\n";
+        const std::vector<std::string> steps{
+            "openssl req -x509" + ec + "-days 1 -subj '/CN=Chat Test Authority' -keyout ca.key -out ca.pem"
+            " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=keyCertSign",
+            "openssl req" + ec + "-subj /CN=chat -keyout server.key -out server.csr",
+            "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 1"
+            " -extfile names.cnf -out server.pem",
+        };
+        Made = true;
+        for (const auto& step : steps) {
+            Made = Made && std::system((in + step + " >/dev/null 2>&1").c_str()) == 0;
+        }
+    }
+    std::string File(const std::string& name) const { return (folder.Path() / name).string(); }
+    qzr::testing::TempFolder folder{"qzr-chat-tls-"};
+    bool Made = false;
 };
 
 bool Shows(const ChatHub& chat, const std::string& line) {
@@ -172,6 +200,39 @@ TEST(ChatHubUiTest, TheWorkflowServersOwnHubCarriesTheChatOfSignedInUsers) {
     stranger.Start(address);
     EXPECT_TRUE(WaitFor([&] { return log->Count(core::LogLevel::Error, "HTTP 401") >= 1; }));
     EXPECT_NE(stranger.State->text(), "Connected");
+}
+
+TEST(ChatHubUiTest, AnHttpsServersChatRunsOverTlsOnlyToACertificateTrustedForItsHost) {
+    App();
+    ServerCertificate certificate;
+    ASSERT_TRUE(certificate.Made);
+    ChatStandIn hub({"--token", "chat-token", "--tls", certificate.File("server.pem"), certificate.File("server.key")});
+    ASSERT_TRUE(hub.Running());
+    const auto token = [] { return std::string("chat-token"); };
+    ChatHub first;
+    ChatHub second;
+    first.SetTls({certificate.File("ca.pem")});
+    second.SetTls({certificate.File("ca.pem")});
+    first.Start(hub.Address("https", "localhost"), token);
+    second.Start(hub.Address("https", "127.0.0.1"), token);
+    ASSERT_TRUE(WaitFor([&] { return first.State->text() == "Connected" && second.State->text() == "Connected"; }));
+    first.InputField->setText("flare stack lit");
+    first.Submit();
+    EXPECT_TRUE(WaitFor([&] { return Shows(second, first.UserName() + ": flare stack lit"); }));
+    const auto negotiations = hub.Records("http").size();
+    EXPECT_EQ(negotiations, 2u);
+    for (const auto& negotiation : hub.Records("http")) {
+        EXPECT_EQ(negotiation["authorization"], "Bearer chat-token");
+    }
+
+    // With the system's authorities the server's certificate is not trusted: the sign-in never leaves.
+    qzr::testing::ScopedLogCapture log;
+    ChatHub untrusting;
+    untrusting.SetFirstReconnectWait(std::chrono::hours(1));
+    untrusting.Start(hub.Address("https", "localhost"), token);
+    ASSERT_TRUE(WaitFor([&] { return log->Count(core::LogLevel::Error, "not trusted") >= 1; }));
+    EXPECT_NE(untrusting.State->text(), "Connected");
+    EXPECT_EQ(hub.Records("http").size(), negotiations);
 }
 
 TEST(ChatHubUiTest, TheSignInIsNotSentToAHubOnAPlainAddressElsewhere) {

@@ -30,6 +30,10 @@
 #include "remote/ui/WorkflowProperty.h"
 #include "remote/ui/WorkflowViews.h"
 #include "shell/settings/SettingsTargets.h"
+#include "platform/access/IFileDownloader.h"
+#include "shared/containers/SerializationContainer.h"
+#include "trees/FolderObject.h"
+#include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
 #include "trees/ui/TreePanelController.h"
@@ -265,7 +269,7 @@ std::shared_ptr<workflow::TavTicketObject> PanelController::SearchTicket(std::in
     return nullptr;
 }
 
-core::Routine PanelController::Open(std::int32_t ticketId) {
+core::Routine PanelController::Open(std::int32_t ticketId, std::optional<std::int32_t> documentVersionId) {
     co_yield nullptr;
     co_yield core::WaitUntil{[this] { return DataAccess && DataAccess->Initialized && !ContentLoading->isVisible(); }};
     auto ticket = SearchTicket(ticketId);
@@ -290,6 +294,83 @@ core::Routine PanelController::Open(std::int32_t ticketId) {
         co_return;
     }
     ticket->DefaultAction();
+    co_yield nullptr;
+    // Raw in the condition: the compiler destroys a temporary of a co_yield expression holding an owner twice.
+    co_yield core::WaitUntil{[t = ticket.get()] { return !t->Loading(); }};
+    if (!documentVersionId || ticket->OpenDocument(*documentVersionId)) {
+        co_return;
+    }
+    const std::string requesting = "Document [" + std::to_string(*documentVersionId) + "] not found - Requesting from server";
+    core::Logger().Log(requesting);
+    ShowStatus(requesting, 5, false);
+    co_yield nullptr;
+    if (!DataAccess) {
+        co_return;
+    }
+    DataAccess->GetDocument(*documentVersionId, [this, ticketId, alive = std::weak_ptr<bool>(_alive)](
+                                                    const platform::IFileDownloader& download,
+                                                    const workflow::DocumentLinkDto& link) {
+        if (!alive.expired()) {
+            AttachDocument(ticketId, download, link);
+        }
+    });
+}
+
+void PanelController::AttachDocument(std::int32_t ticketId, const platform::IFileDownloader& download,
+                                     const workflow::DocumentLinkDto& link) {
+    auto* manager = Tree();
+    if (manager == nullptr) {
+        return;
+    }
+    if (const auto error = download.ErrorMessage(); error && !error->empty()) {
+        ShowStatus("The document " + link.Name + " could not be downloaded: " + *error, 30, true);
+        return;
+    }
+    trees::ObjectPtr temp;
+    for (const auto& child : manager->DocumentRoot()->Children()) {
+        if (child->Name() == "Temp" && child->Type() == trees::ObjectTypes::Folder) {
+            temp = child;
+        }
+    }
+    if (!temp) {
+        temp = trees::Make<trees::FolderObject>();
+        temp->SetName("Temp");
+        manager->LoadAtRoot(temp);
+    }
+    const auto buffer = download.Buffer();
+    auto bytes = buffer ? buffer->ToArray() : std::vector<std::uint8_t>();
+    trees::ObjectPtr object;
+    try {
+        auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+        if (projects == nullptr) {
+            throw base::InvalidOperationError("no project reader is installed");
+        }
+        const auto container = shared::SerializationContainer::Parse(bytes, trees::SaveLoadManager::ReadLimits());
+        auto loaded = projects->LoadFromContainerRecursive(container, nullptr);
+        if (!loaded) {
+            throw base::FormatError("the container holds no object");
+        }
+        // A project file's root only carries its objects.
+        object = loaded->IsBaseLevel() && !loaded->Children().empty() ? loaded->Children().front() : loaded;
+        object->SetParent(nullptr);
+        if (object->Name().empty()) {
+            const std::string name = object->DefaultName();
+            object->SetName(name.empty() ? "Unnamed" : name);
+        }
+        object->SetName("Ticket: " + std::to_string(ticketId) + " - " + object->Name() + "?v" +
+                        std::to_string(link.Version.value_or(0)));
+    } catch (const std::exception& error) {
+        core::Logger().Log("The document " + link.Name + " is no saved-file container (" + error.what() +
+                           "): it is attached as a file");
+        const auto dot = link.Name.find_last_of('.');
+        object = trees::Make<trees::FileObject>(dot == std::string::npos ? std::string() : link.Name.substr(dot + 1),
+                                                std::move(bytes), link.Name);
+    }
+    object->SetParent(temp);
+    manager->LoadIntoTree(object, false, true);
+    const std::string attached = "Document attached to folder [Model/Temp]: " + object->Name();
+    core::Logger().Log(attached);
+    ShowStatus(attached, 5, false);
 }
 
 void PanelController::OpenTicket(const std::shared_ptr<workflow::TavTicketObject>& ticket) {
@@ -367,6 +448,7 @@ void PanelController::UpdateUi() {
         return;
     }
     _view->Comment->SetValue(QString::fromStdString(TavTicketObject->UpdateTicket->Description.value_or("")));
+    OnUiUpdated.Invoke();
 }
 
 void PanelController::RepopulateStakeholdersList() {
@@ -379,24 +461,24 @@ void PanelController::RepopulateStakeholdersList() {
         options.push_back({static_cast<std::int32_t>(options.size() + 1), item.Label});
     }
     _view->Stakeholders->SetOptions(options);
-    // One stakeholder is chosen in this list: the first organisation of the ticket, else its first account.
+    // The ticket's organisations, then its accounts, each in the order of the options.
     const auto* ticket = Workflow();
-    std::optional<std::int32_t> selected;
-    for (std::size_t i = 0; i < _stakeholders.Organizations.size() && !selected && ticket->OrganizationStakeholders; ++i) {
-        for (const auto& o : *ticket->OrganizationStakeholders) {
-            if (o.OrganizationId == _stakeholders.Organizations[i].Organization.OrganizationId) {
-                selected = static_cast<std::int32_t>(i + 1);
-            }
+    std::vector<std::int32_t> selected;
+    for (std::size_t i = 0; i < _stakeholders.Organizations.size() && ticket->OrganizationStakeholders; ++i) {
+        if (std::ranges::any_of(*ticket->OrganizationStakeholders, [&](const workflow::OrganizationDto& o) {
+                return o.OrganizationId == _stakeholders.Organizations[i].Organization.OrganizationId;
+            })) {
+            selected.push_back(static_cast<std::int32_t>(i + 1));
         }
     }
-    for (std::size_t i = 0; i < _stakeholders.Accounts.size() && !selected && ticket->AccountStakeholders; ++i) {
-        for (const auto& a : *ticket->AccountStakeholders) {
-            if (a.AccountId == _stakeholders.Accounts[i].Account.AccountId) {
-                selected = static_cast<std::int32_t>(_stakeholders.Organizations.size() + i + 1);
-            }
+    for (std::size_t i = 0; i < _stakeholders.Accounts.size() && ticket->AccountStakeholders; ++i) {
+        if (std::ranges::any_of(*ticket->AccountStakeholders, [&](const workflow::AccountDto& a) {
+                return a.AccountId == _stakeholders.Accounts[i].Account.AccountId;
+            })) {
+            selected.push_back(static_cast<std::int32_t>(_stakeholders.Organizations.size() + i + 1));
         }
     }
-    _view->Stakeholders->SetSelection(selected);
+    _view->Stakeholders->SetSelectedIds(selected);
 }
 
 void PanelController::ClearProperties() {
@@ -531,9 +613,10 @@ void PanelController::TransferValues() {
     ticket->TemplateId = _view->Template->SelectedId();
     ticket->OwnerAccountId = _view->UserName->SelectedId().value_or(0);
     ticket->ParentFolderId = _view->Location->SelectedId().value_or(0);
+    // Each kind in the order the user chose them.
     workflow::StakeholderItems selected;
-    if (const auto id = _view->Stakeholders->SelectedId()) {
-        const auto index = static_cast<std::size_t>(*id - 1);
+    for (const auto id : _view->Stakeholders->SelectedIds()) {
+        const auto index = static_cast<std::size_t>(id - 1);
         if (index < _stakeholders.Organizations.size()) {
             selected.Organizations.push_back(_stakeholders.Organizations[index]);
         } else if (index - _stakeholders.Organizations.size() < _stakeholders.Accounts.size()) {

@@ -17,6 +17,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
 #include "remote/ui/WorkflowPanel.h"
 #include "remote/workflow/TavTicketObject.h"
 #include "remote/workflow/WorkflowDataAccess.h"
@@ -29,7 +30,8 @@ class QPushButton;
 
 namespace qzr::platform {
 class AuthenticationManager;
-}
+class IFileDownloader;
+}  // namespace qzr::platform
 
 namespace qzr::remote::ui {
 
@@ -63,6 +65,9 @@ public:
     // How long `Open` waits for a ticket the tree does not hold before it says that there is none.
     double OpenTimeoutSeconds = 30;
 
+    // Raised at the end of every full update of the panel from its open ticket.
+    core::Event<> OnUiUpdated;
+
     std::shared_ptr<workflow::WorkflowDataAccess> DataAccess;
     std::shared_ptr<workflow::TavTicketObject> TavTicketObject;
     // The open ticket's record, or null.
@@ -87,7 +92,9 @@ public:
     void ShowStatus(const std::string& text, double seconds, bool error) override;
     std::shared_ptr<workflow::TavTicketObject> SearchTicket(std::int32_t ticketId) const;
     // Opens the ticket in the tree, else the one the server sends; "Ticket [id] not found" when neither has it.
-    core::Routine Open(std::int32_t ticketId);
+    // With a document version, then that document: the ticket's own object of it, else the server's copy,
+    // attached to the folder "Temp" of the model.
+    core::Routine Open(std::int32_t ticketId, std::optional<std::int32_t> documentVersionId = std::nullopt);
 
     void SaveWorkflow();
     void CloseWorkflow();
@@ -103,6 +110,8 @@ public:
 
 private:
     void ShowLoadAnimation(bool show);
+    void AttachDocument(std::int32_t ticketId, const platform::IFileDownloader& download,
+                        const workflow::DocumentLinkDto& link);
     void RepopulateStakeholdersList();
     void ClearProperties();
     void PopulateGroup(const workflow::Group& group, WorkflowGroup* header);

@@ -82,6 +82,8 @@ WorkflowPanel::WorkflowPanel(QWidget* parent) : QWidget(parent) {
     Template = Field<WorkflowDropdown>(fieldColumn, tr("Template"), false, workflow::PropertyType::CodeList);
     Location = Field<WorkflowDropdown>(fieldColumn, tr("Location"), false, workflow::PropertyType::CodeList);
     Stakeholders = Field<WorkflowDropdown>(fieldColumn, tr("Stakeholders"), false, workflow::PropertyType::CodeList);
+    // A ticket concerns any number of organisations and accounts.
+    Stakeholders->SetMultiSelect(true);
     PropertyPanel = new QWidget(fields);
     fieldColumn->addWidget(PropertyPanel);
     Comment = Field<WorkflowInput>(fieldColumn, tr("Comment"), false);

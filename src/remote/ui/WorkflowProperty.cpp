@@ -5,6 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+
+#include <algorithm>
 
 #include "base/Errors.h"
 
@@ -92,17 +95,102 @@ WorkflowDropdown::WorkflowDropdown(QWidget* parent) : WorkflowProperty(parent) {
     connect(Dropdown, &QComboBox::activated, this, [this] { CheckIfValid(); });
 }
 
+void WorkflowDropdown::SetMultiSelect(bool multiSelect) {
+    if (multiSelect == MultiSelect()) {
+        return;
+    }
+    std::vector<WorkflowDropdownItem> items;
+    for (int i = 1; i < Dropdown->count(); ++i) {
+        items.push_back({Dropdown->itemData(i).toInt(), Dropdown->itemText(i).toStdString()});
+    }
+    if (multiSelect) {
+        Choices = new QListWidget(this);
+        Choices->setObjectName("Choices");
+        Choices->setMaximumHeight(110);
+        AddField(Choices);
+        Dropdown->hide();
+        connect(Choices, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+            if (_filling) {
+                return;
+            }
+            const std::int32_t id = item->data(Qt::UserRole).toInt();
+            std::erase(_ticked, id);
+            if (item->checkState() == Qt::Checked) {
+                _ticked.push_back(id);
+            }
+            CheckIfValid();
+        });
+    } else {
+        delete Choices;
+        Choices = nullptr;
+        Dropdown->show();
+    }
+    _ticked.clear();
+    SetOptions(items);
+}
+
+std::vector<std::int32_t> WorkflowDropdown::SelectedIds() const {
+    if (!MultiSelect()) {
+        const auto id = SelectedId();
+        return id ? std::vector<std::int32_t>{*id} : std::vector<std::int32_t>{};
+    }
+    return _ticked;
+}
+
+void WorkflowDropdown::SetSelectedIds(const std::vector<std::int32_t>& ids) {
+    if (!MultiSelect()) {
+        SetSelection(ids.empty() ? std::nullopt : std::optional(ids.front()));
+        return;
+    }
+    _ticked.clear();
+    _filling = true;
+    for (int i = 0; i < Choices->count(); ++i) {
+        auto* item = Choices->item(i);
+        const std::int32_t id = item->data(Qt::UserRole).toInt();
+        const bool ticked = std::ranges::find(ids, id) != ids.end();
+        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    _filling = false;
+    // The order given, of the ids the list offers.
+    for (const auto id : ids) {
+        for (int i = 0; i < Choices->count(); ++i) {
+            if (Choices->item(i)->data(Qt::UserRole).toInt() == id && std::ranges::find(_ticked, id) == _ticked.end()) {
+                _ticked.push_back(id);
+            }
+        }
+    }
+}
+
 void WorkflowDropdown::SetOptions(const std::vector<WorkflowDropdownItem>& items) {
-    const auto selected = SelectedId();
+    if (MultiSelect()) {
+        const auto ticked = _ticked;
+        _filling = true;
+        Choices->clear();
+        for (const auto& item : items) {
+            auto* row = new QListWidgetItem(QString::fromStdString(item.Label), Choices);
+            row->setData(Qt::UserRole, item.Id);
+            row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            row->setCheckState(Qt::Unchecked);
+        }
+        _filling = false;
+        SetSelectedIds(ticked);
+    }
+    const auto selected = MultiSelect() ? std::nullopt : SelectedId();
+    // The list of one choice keeps the options also while it is hidden, for switching back.
     Dropdown->clear();
     Dropdown->addItem(tr("No selection"));
     for (const auto& item : items) {
         Dropdown->addItem(QString::fromStdString(item.Label), item.Id);
     }
-    SetSelection(selected);
+    if (!MultiSelect()) {
+        SetSelection(selected);
+    }
 }
 
 std::optional<std::int32_t> WorkflowDropdown::SelectedId() const {
+    if (MultiSelect()) {
+        return _ticked.empty() ? std::nullopt : std::optional(_ticked.front());
+    }
     const int index = Dropdown->currentIndex();
     // The empty option and a half-typed search select nothing.
     if (index <= 0 || Dropdown->currentText() != Dropdown->itemText(index)) {
@@ -112,6 +200,10 @@ std::optional<std::int32_t> WorkflowDropdown::SelectedId() const {
 }
 
 void WorkflowDropdown::SetSelection(std::optional<std::int32_t> id) {
+    if (MultiSelect()) {
+        SetSelectedIds(id ? std::vector<std::int32_t>{*id} : std::vector<std::int32_t>{});
+        return;
+    }
     const int index = id ? Dropdown->findData(*id) : 0;
     Dropdown->setCurrentIndex(index < 0 ? 0 : index);
 }

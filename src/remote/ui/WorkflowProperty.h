@@ -17,6 +17,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 
 namespace qzr::remote::ui {
 
@@ -80,7 +81,9 @@ struct WorkflowDropdownItem {
     std::string Label;
 };
 
-// A searchable list whose entries carry an id; its first entry is "No selection".
+// A searchable list whose entries carry an id; its first entry is "No selection". With several
+// choices allowed the entries are a list of check boxes instead (`Choices`), kept in the order the user
+// ticked them.
 class WorkflowDropdown : public WorkflowProperty {
     Q_OBJECT
 
@@ -92,10 +95,23 @@ public:
     void ResetInput() override;
 
     void SetOptions(const std::vector<WorkflowDropdownItem>& items);
+    // The chosen id (the first one ticked when several may be).
     std::optional<std::int32_t> SelectedId() const;
     void SetSelection(std::optional<std::int32_t> id);
 
+    void SetMultiSelect(bool multiSelect);
+    bool MultiSelect() const { return Choices != nullptr; }
+    // The ticked ids in the order they were ticked.
+    std::vector<std::int32_t> SelectedIds() const;
+    // Ticks these ids, in this order; others of the list are unticked.
+    void SetSelectedIds(const std::vector<std::int32_t>& ids);
+
     QComboBox* Dropdown = nullptr;
+    QListWidget* Choices = nullptr;
+
+private:
+    std::vector<std::int32_t> _ticked;
+    bool _filling = false;
 };
 
 // A titled header of a group of editors.

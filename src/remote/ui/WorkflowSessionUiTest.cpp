@@ -3,12 +3,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +34,9 @@
 #include "testing/platform/LoopbackHttpServer.h"
 #include "testing/platform/OpenIdProvider.h"
 #include "testing/platform/RequestTestEnvironment.h"
+#include "trees/FolderObject.h"
 #include "trees/ObjectAvailabilityMapping.h"
+#include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
 #include "trees/ui/TreePanelController.h"
@@ -58,6 +64,7 @@ protected:
         core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(&downloaders, true);
         trees::RegisterBaseObjectTypes();
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(manager, true);
+        core::InstanceLocator::RegisterInstance<trees::SaveLoadManager>(&projects, true);
         core::InstanceLocator::RegisterInstance<trees::ObjectAvailabilityMapping>(availability, true);
         platform::NativeBrowser::SetOpener([this](const std::string& url) { opened.push_back(url); });
 
@@ -81,6 +88,7 @@ protected:
         platform::NativeBrowser::SetOpener(nullptr);
         platform::NativeBrowser::SetBrowserWaitingForResolve(nullptr);
         core::InstanceLocator::UnregisterInstance<trees::ObjectAvailabilityMapping>(availability.get());
+        core::InstanceLocator::UnregisterInstance<trees::SaveLoadManager>(&projects);
         core::InstanceLocator::UnregisterInstance<trees::TreeManager>(manager.get());
         core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(&downloaders);
         core::InstanceLocator::UnregisterInstance<shell::settings::SettingsTargets>(&targets);
@@ -103,6 +111,67 @@ protected:
         auto* view = tree->TreeView;
         return view->visualRect(view->Model()->IndexOf(view->FindNode(object.get())));
     }
+    // Signs `user` in through the panel's login button and waits for the ticket list.
+    void LogIn(const std::string& user) {
+        QTest::mouseClick(panel->LoginButton, Qt::LeftButton);
+        ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
+        const auto redirect = browser.Login(opened.back(), provider->Issuer() + "/loginRedirect.html", user, "any");
+        ASSERT_TRUE(redirect) << browser.Error();
+        platform::AuthenticationManager::FinishAuth(redirect->substr(redirect->find('?') + 1));
+        ASSERT_TRUE(RunUntil([&] { return manager->TavRoot()->Children().size() == 2; }))
+            << panel->Status->text().toStdString();
+    }
+    // Opens the ticket through the panel and waits until it is loaded and shown.
+    std::shared_ptr<workflow::TavTicketObject> OpenTicket(std::int32_t id) {
+        env.Executor.StartRoutine(panel->Open(id));
+        std::shared_ptr<workflow::TavTicketObject> ticket;
+        const bool shown = RunUntil([&] {
+            ticket = panel->SearchTicket(id);
+            return ticket && !ticket->Loading() &&
+                   panel->View()->Header->text() == QString("WORKFLOW - #%1").arg(id);
+        });
+        EXPECT_TRUE(shown) << panel->View()->Header->text().toStdString();
+        return shown ? ticket : nullptr;
+    }
+    // A click on the check box of the list entry showing `label`.
+    static void Tick(QListWidget* list, const QString& label) {
+        const auto found = list->findItems(label, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << label.toStdString();
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualItemRect(found[0]);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    }
+    static std::vector<std::string> Ticked(const QListWidget* list) {
+        std::vector<std::string> labels;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->checkState() == Qt::Checked) {
+                labels.push_back(list->item(i)->text().toStdString());
+            }
+        }
+        return labels;
+    }
+    // The uploaded parts the server read, by file name.
+    std::map<std::string, core::OrderedJson> Parts() const {
+        std::map<std::string, core::OrderedJson> parts;
+        for (auto& request : server->Requests()) {
+            if (request["method"] == "PART") {
+                parts[request["filename"].get<std::string>()] = request;
+            }
+        }
+        return parts;
+    }
+    static std::vector<std::string> Names(const trees::ObjectPtr& parent) {
+        std::vector<std::string> names;
+        for (const auto& child : parent->Children()) {
+            names.push_back(child->Name());
+        }
+        return names;
+    }
+    static std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
     WorkflowInput* Editor(const std::string& name) const {
         for (auto* editor : panel->Properties()) {
             if (editor->PropertyName == name) {
@@ -119,6 +188,7 @@ protected:
     platform::AuthenticationManager authentication{nullptr};
     platform::FileDownloaderFactory downloaders{nullptr, nullptr, &authentication};
     std::shared_ptr<trees::TreeManager> manager = std::make_shared<trees::TreeManager>("Model");
+    trees::SaveLoadManager projects{*manager};
     std::shared_ptr<trees::ObjectAvailabilityMapping> availability = std::make_shared<trees::ObjectAvailabilityMapping>();
     std::unique_ptr<QWidget> window;
     trees::TreePanelController* tree = nullptr;
@@ -254,6 +324,163 @@ TEST_F(WorkflowSessionUiTest, ASaveTheTemplateRefusesShowsWhyAndSendsNothingAndU
     // One the tree holds opens at once.
     env.Executor.StartRoutine(panel->Open(100));
     ASSERT_TRUE(RunUntil([&] { return panel->View()->Header->text() == "WORKFLOW - #100"; }));
+}
+
+TEST_F(WorkflowSessionUiTest, ObjectsPutBelowATicketAreUploadedOnSaveLinkedAndComeBackLockedAndItsDocumentsOpen) {
+    LogIn("ann");
+    const auto ticket = OpenTicket(100);
+    ASSERT_NE(ticket, nullptr);
+    // The server holds no objects of the ticket yet.
+    EXPECT_TRUE(ticket->Children().empty());
+
+    // The user drops a file from the model onto the ticket and makes a folder below it holding another.
+    auto photo = trees::Make<trees::FileObject>("txt", Bytes("flange seen from the north"), "photo.txt");
+    manager->LoadAtRoot(photo);
+    manager->MoveObject(photo, ticket, -1);
+    auto readings = trees::Make<trees::FileObject>("csv", Bytes("bar;12\nbar;30\n"), "readings.csv");
+    manager->LoadAtRoot(readings);
+    auto notes = trees::Make<trees::FolderObject>();
+    notes->SetName("Inspection notes");
+    notes->SetParent(ticket);
+    manager->LoadIntoTree(notes, false, true);
+    manager->MoveObject(readings, notes, -1);
+    // Only what lies directly below the ticket is one document of it.
+    ASSERT_EQ(ticket->Synchronization().size(), 2u);
+
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return panel->Status->text() == "Workflow updated"; }))
+        << panel->Status->text().toStdString();
+
+    // Into the ticket's folder: the file as it is, the folder as a saved-file container with its file,
+    // as Python's zipfile reads them.
+    const auto parts = Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    const auto& file = parts.at("photo.txt");
+    EXPECT_EQ(file["path"], "/api/documents/1000");
+    EXPECT_EQ(file["size"], 26);
+    EXPECT_TRUE(file["entries"].is_null());
+    const auto& folder = parts.at("Inspection notes");
+    EXPECT_EQ(folder["path"], "/api/documents/1000");
+    EXPECT_EQ(folder["info"]["Name"], "Inspection notes");
+    EXPECT_EQ(folder["info"]["FeatureType"], 14);
+    const auto entries = folder["entries"].get<std::vector<std::string>>();
+    EXPECT_NE(std::ranges::find(entries, "files/readings.csv"), entries.end()) << folder["entries"].dump();
+    // The ticket update links both documents, whichever answered first.
+    const auto put = server->Last("PUT", "/api/tickets/100");
+    ASSERT_FALSE(put.is_null());
+    auto links = core::OrderedJson::parse(put["body"].get<std::string>())["DocumentLinks"];
+    std::vector<std::string> linked;
+    for (const auto& link : links) {
+        linked.push_back(link.dump());
+    }
+    std::ranges::sort(linked);
+    const int fileId = file["document"].get<int>();
+    const int folderId = folder["document"].get<int>();
+    std::vector<std::string> expected{R"({"DocumentId":)" + std::to_string(fileId) + R"(,"Version":1})",
+                                      R"({"DocumentId":)" + std::to_string(folderId) + R"(,"Version":1})"};
+    std::ranges::sort(expected);
+    EXPECT_EQ(linked, expected);
+
+    // The reload brings them back from the folder's project file, locked below the ticket, with their rows.
+    ASSERT_TRUE(RunUntil([&] { return !ticket->Loading() && ticket->Children().size() == 2; }));
+    EXPECT_EQ(Names(ticket), (std::vector<std::string>{"photo.txt", "Inspection notes"}));
+    const auto back = ticket->Children()[0];
+    EXPECT_EQ(dynamic_cast<trees::FileObject&>(*back).FileContent, Bytes("flange seen from the north"));
+    EXPECT_EQ(Names(ticket->Children()[1]), (std::vector<std::string>{"readings.csv"}));
+    for (const auto& object : {ticket->Children()[0], ticket->Children()[1], ticket->Children()[1]->Children()[0]}) {
+        EXPECT_TRUE(object->IsLocked()) << object->Name();
+        EXPECT_NE(tree->TreeView->FindNode(object.get()), nullptr) << object->Name();
+    }
+    // Loaded from the server, they are not sent again by the next save.
+    EXPECT_TRUE(std::ranges::all_of(ticket->Synchronization(), [](const auto& e) { return e.Synchronized; }));
+
+    // A document the ticket holds opens there, without asking the server.
+    const auto opening = env.Executor.StartRoutine(panel->Open(100, fileId));
+    ASSERT_TRUE(RunUntil([&] { return !env.Executor.IsRunning(opening); }));
+    EXPECT_TRUE(server->Last("GET", "/api/documents/link/" + std::to_string(fileId)).is_null());
+
+    // Another ticket's open brings its documents from the server into the model's "Temp" folder: a
+    // saved-file container as its object, anything else as a file named like its link.
+    env.Executor.StartRoutine(panel->Open(101, folderId));
+    trees::ObjectPtr temp;
+    ASSERT_TRUE(RunUntil([&] {
+        temp = manager->FindInTree("Temp", trees::ObjectTypes::Folder);
+        return temp && temp->Children().size() == 1;
+    }));
+    EXPECT_EQ(Names(temp), (std::vector<std::string>{"Ticket: 101 - Inspection notes?v1"}));
+    EXPECT_EQ(Names(temp->Children()[0]), (std::vector<std::string>{"readings.csv"}));
+    EXPECT_EQ(env.StatusBar.InfoMessages.back(), "Document attached to folder [Model/Temp]: Ticket: 101 - Inspection notes?v1");
+    env.Executor.StartRoutine(panel->Open(101, fileId));
+    ASSERT_TRUE(RunUntil([&] { return temp->Children().size() == 2; }));
+    EXPECT_EQ(temp->Children()[1]->Name(), "photo.txt");
+    EXPECT_EQ(dynamic_cast<trees::FileObject&>(*temp->Children()[1]).FileContent, Bytes("flange seen from the north"));
+    EXPECT_NE(tree->TreeView->FindNode(temp->Children()[1].get()), nullptr);
+}
+
+TEST_F(WorkflowSessionUiTest, AFailedUploadKeepsTheTicketUnsentAndItsChangesForAnotherTry) {
+    server = std::make_unique<WorkflowServer>(
+        std::vector<std::string>{"--issuer", provider->Issuer(), "--upload-fault", "status"});
+    ASSERT_TRUE(server->Running());
+    targets.TavConnection = server->Url();
+    LogIn("ann");
+    const auto ticket = OpenTicket(101);
+    ASSERT_NE(ticket, nullptr);
+    auto photo = trees::Make<trees::FileObject>("txt", Bytes("valve"), "valve.txt");
+    manager->LoadAtRoot(photo);
+    manager->MoveObject(photo, ticket, -1);
+
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return panel->Status->text().startsWith("Upload failed"); }))
+        << panel->Status->text().toStdString();
+    EXPECT_EQ(panel->Status->text(), "Upload failed: valve.txt - the ticket was not updated");
+    EXPECT_FALSE(ticket->Loading());
+    EXPECT_TRUE(server->Last("PUT", "/api/tickets/101").is_null());
+    // The object stays below the ticket, to be uploaded by the next save.
+    EXPECT_EQ(Names(ticket), (std::vector<std::string>{"valve.txt"}));
+    ASSERT_EQ(ticket->Synchronization().size(), 1u);
+    EXPECT_FALSE(ticket->Synchronization()[0].Synchronized);
+    EXPECT_FALSE(ticket->Synchronization()[0].Uploading);
+}
+
+TEST_F(WorkflowSessionUiTest, ATicketTakesSeveralStakeholdersInTheOrderTheUserTicksThem) {
+    LogIn("bo");
+    ASSERT_NE(OpenTicket(100), nullptr);
+    QTest::mouseClick(panel->View()->ToggleProperties, Qt::LeftButton);
+    auto* list = panel->View()->Stakeholders->Choices;
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_TRUE(Ticked(list).empty());
+    // Organisations first, then accounts; ticked here an account first.
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "Field team");
+    Tick(list, "Bo Planner");
+    Tick(list, "Field team");
+    Tick(list, "Ann Operator");
+    EXPECT_EQ(Ticked(list), (std::vector<std::string>{"Field team", "Ann Operator", "Bo Planner"}));
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return panel->Status->text() == "Workflow updated"; }))
+        << panel->Status->text().toStdString();
+    const auto body = core::OrderedJson::parse(server->Last("PUT", "/api/tickets/100")["body"].get<std::string>());
+    std::vector<int> accounts;
+    for (const auto& account : body["Ticket"]["AccountStakeholders"]) {
+        accounts.push_back(account["AccountId"].get<int>());
+    }
+    EXPECT_EQ(accounts, (std::vector<int>{2, 1}));
+    ASSERT_EQ(body["Ticket"]["OrganizationStakeholders"].size(), 1u);
+    EXPECT_EQ(body["Ticket"]["OrganizationStakeholders"][0]["OrganizationId"], 5);
+
+    // The reloaded ticket shows all three ticked; unticking one leaves the others.
+    ASSERT_TRUE(RunUntil([&] {
+        const auto ticket = panel->SearchTicket(100);
+        return ticket && !ticket->Loading() && panel->Workflow() && panel->Workflow()->AccountStakeholders &&
+               panel->Workflow()->AccountStakeholders->size() == 2;
+    }));
+    EXPECT_EQ(Ticked(list), (std::vector<std::string>{"Field team", "Ann Operator", "Bo Planner"}));
+    Tick(list, "Ann Operator");
+    panel->TransferValues();
+    ASSERT_EQ(panel->Workflow()->AccountStakeholders->size(), 1u);
+    EXPECT_EQ(panel->Workflow()->AccountStakeholders->front().AccountId, 2);
+    EXPECT_EQ(panel->Workflow()->OrganizationStakeholders->size(), 1u);
 }
 
 }  // namespace

@@ -2,16 +2,22 @@
 
 // A workflow ticket as an object of the user object tree, below the workflow root: it keeps the ticket's
 // pending update and feed, reloads itself from the workflow server, and saves its changes there. The
-// workflow panel shows and edits it.
+// objects attached to the ticket (markups, views, files ...) hang below it: they come from the project
+// file of the ticket's folder on the server, and every one added, moved here or changed is uploaded into
+// that folder at the next save, the ticket update then linking the uploaded documents. The workflow panel
+// shows and edits it.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
+#include "remote/workflow/WorkflowDataAccess.h"
 #include "remote/workflow/WorkflowDtos.h"
 #include "trees/BaseQZRObject.h"
 
@@ -22,7 +28,6 @@ class IFileDownloader;
 namespace qzr::remote::workflow {
 
 class TavTicketObject;
-class WorkflowDataAccess;
 
 // What the ticket objects need of the workflow panel, which registers itself under this interface.
 class IWorkflowPanel {
@@ -37,9 +42,27 @@ public:
     virtual void ShowStatus(const std::string& text, double seconds, bool error) = 0;
 };
 
-class TavTicketObject final : public trees::BaseQZRObject, public trees::IEditable, public trees::IDragable {
+// The state of one object attached to a ticket.
+struct TavSynchronization {
+    trees::ObjectPtr Object;
+    // Its upload to the server runs.
+    bool Uploading = false;
+    // Its content on the server is current.
+    bool Synchronized = false;
+};
+
+class TavTicketObject final : public trees::BaseQZRObject,
+                              public trees::IEditable,
+                              public trees::IDragable,
+                              public IWorkflowUploadTarget {
 public:
+    // The document mapping of the ticket's folder and the tree objects made from the documents it names.
+    struct ExtendedMapping : DocumentVersionIdMappingDto {
+        std::map<std::int32_t, std::weak_ptr<trees::IBaseQZRObject>> ResolvedObjects;
+    };
+
     TavTicketObject(std::int32_t ticketId, std::int32_t folderId, std::shared_ptr<WorkflowDataAccess> dataAccess);
+    ~TavTicketObject() override;
 
     // "<TicketId> - <Name>".
     static std::string GetName(const TicketDto& ticket);
@@ -69,12 +92,29 @@ public:
     std::vector<RevisionDto> Feed;
 
     void Clear();
+    // Reloads the ticket, its feed and its attached objects; `done` once the attached objects are in.
     void RefreshFromServer(std::function<void()> done = {});
     void OpenTicket();
     void SetLoading(bool loading) override;
-    // Checks the ticket against its template and sends the update; the answer reloads the ticket.
+    // Checks the ticket against its template, uploads the attached objects that changed and sends the
+    // update, which links the uploaded documents; the answer reloads the ticket.
     core::Routine SaveChanges();
     void OnRequestFinished(const platform::IFileDownloader& request);
+
+    // Tracks `item` with that state unless it is tracked.
+    void Register(const trees::ObjectPtr& item, bool synchronized);
+    // `item` goes to the server at the next save.
+    void ActivateSync(const trees::ObjectPtr& item);
+    // The tracked objects in the order they came.
+    const std::vector<TavSynchronization>& Synchronization() const { return _synchronization; }
+    const ExtendedMapping& Mapping() const { return _mapping; }
+    // Locks these objects and everything below them.
+    static void SetLocked(std::vector<trees::ObjectPtr> objects);
+    // Runs the default action of the object loaded for that document version; false when there is none.
+    bool OpenDocument(std::int32_t documentVersionId);
+
+    std::int32_t UploadFolderId() const override { return FolderId; }
+    void OnUploadFinished(const platform::RequestPath& path, const std::vector<UploadResultDto>& results) override;
 
 protected:
     void SetQuickActionTypes() override { AddQuickAction(trees::ActionTypes::Edit); }
@@ -82,6 +122,17 @@ protected:
 private:
     IWorkflowPanel* Panel() const;
     std::shared_ptr<TavTicketObject> Self();
+    TavSynchronization* Entry(const trees::IBaseQZRObject* item);
+    void LoadAttachedObjects(const platform::IFileDownloader& download);
+    // The bytes an attached object is stored as on the server; none when it yields none.
+    static std::optional<std::vector<std::uint8_t>> UploadBytes(const trees::ObjectPtr& object);
+
+    std::vector<TavSynchronization> _synchronization;
+    ExtendedMapping _mapping;
+    trees::TreeManager* _trackedTree = nullptr;
+    std::vector<core::Event<>::Token> _treeTokens;
+    // The attached objects whose upload of the running save failed.
+    std::vector<std::string> _failedUploads;
 
     bool _currentlyEdited = false;
     bool _hasChanges = false;

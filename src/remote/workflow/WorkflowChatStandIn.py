@@ -1,20 +1,22 @@
 """A loopback stand-in for the workflow server's chat hub, written from the hub's records alone. Run
 with /usr/bin/python3 (python3-websockets).
 
-    WorkflowChatStandIn.py RECORD_FILE [--token T] [--refuse]
+    WorkflowChatStandIn.py RECORD_FILE [--token T] [--refuse] [--tls CERTIFICATE KEY]
 
 It binds one port on 127.0.0.1 and prints "ready <port>" once it listens. The hub lives at /chatHub: the
 negotiation (POST /chatHub/negotiate) and the web socket (/chatHub?id=...) with the JSON protocol and
 record separators. Every "SendMessage" (user, message) is pushed to every connected client as
 "ReceiveMessage" (user, message). With --token, the negotiation needs "Authorization: Bearer T" and the
-socket "access_token=T"; with --refuse every negotiation is answered 503. Every request and hub message is
-appended to RECORD_FILE as one JSON line.
+socket "access_token=T"; with --refuse every negotiation is answered 503; with --tls the port speaks TLS
+with that certificate (PEM files). Every request and hub message is appended to RECORD_FILE as one JSON
+line.
 """
 
 import argparse
 import asyncio
 from http import HTTPStatus
 import json
+import ssl
 import threading
 import urllib.parse
 import uuid
@@ -111,6 +113,7 @@ def main():
     parser.add_argument("record")
     parser.add_argument("--token", default="")
     parser.add_argument("--refuse", action="store_true")
+    parser.add_argument("--tls", nargs=2, metavar=("CERTIFICATE", "KEY"))
     args = parser.parse_args()
     hub = Hub(args)
 
@@ -165,7 +168,11 @@ def main():
             await writer.drain()
             writer.close()
 
-        server = await asyncio.start_server(serve, "127.0.0.1", 0)
+        tls = None
+        if args.tls:
+            tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            tls.load_cert_chain(args.tls[0], args.tls[1])
+        server = await asyncio.start_server(serve, "127.0.0.1", 0, ssl=tls)
         print("ready %d" % server.sockets[0].getsockname()[1], flush=True)
         await asyncio.Future()
 

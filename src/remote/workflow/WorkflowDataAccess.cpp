@@ -39,11 +39,14 @@ std::string WithoutTrailingSlashes(std::string_view address) {
     return std::string(address);
 }
 
-// The upload's ticket, named in the request so that its answer finds it.
+// The upload's ticket and the tree object it was made from, named in the request so that its answer
+// finds them.
 class UploadTarget final : public platform::WorkflowTarget {
 public:
-    explicit UploadTarget(std::weak_ptr<IWorkflowUploadTarget> ticket) : Ticket(std::move(ticket)) {}
+    UploadTarget(std::weak_ptr<IWorkflowUploadTarget> ticket, std::weak_ptr<trees::IBaseQZRObject> source)
+        : Ticket(std::move(ticket)), ReferenceObject(std::move(source)) {}
     std::weak_ptr<IWorkflowUploadTarget> Ticket;
+    std::weak_ptr<trees::IBaseQZRObject> ReferenceObject;
 };
 
 template <class T>
@@ -257,8 +260,24 @@ void WorkflowDataAccess::GetTickets(std::function<void(std::vector<TicketDto>)> 
     });
 }
 
-void WorkflowDataAccess::GetTicket(std::int32_t ticketId, std::function<void(TicketDto)> result) {
-    GetList<TicketDto>("tickets/" + std::to_string(ticketId), std::move(result));
+void WorkflowDataAccess::GetTicket(std::int32_t ticketId, std::function<void(TicketDto)> result,
+                                   std::function<void(const std::string&)> failed) {
+    if (!failed) {
+        GetList<TicketDto>("tickets/" + std::to_string(ticketId), std::move(result));
+        return;
+    }
+    SendGetRequest(TavApiConnection() + "tickets/" + std::to_string(ticketId),
+                   [result = std::move(result), failed = std::move(failed)](const platform::IFileDownloader& d) {
+                       std::optional<TicketDto> ticket;
+                       try {
+                           ticket = ReadAnswer<TicketDto>(d);
+                       } catch (const std::exception& error) {
+                           core::Logger().LogError("The ticket from " + d.Url() + " cannot be read: " + error.what());
+                           failed(error.what());
+                           return;
+                       }
+                       result(std::move(*ticket));
+                   });
 }
 
 void WorkflowDataAccess::GetFeed(std::int32_t ticketId, std::function<void(std::vector<RevisionDto>)> result) {
@@ -305,11 +324,16 @@ std::shared_ptr<platform::RequestPath> WorkflowDataAccess::GetUploadPath(std::in
                                                    options);
 }
 
+trees::ObjectPtr WorkflowDataAccess::UploadSource(const platform::RequestPath& path) {
+    const auto* target = dynamic_cast<const UploadTarget*>(path.WorkflowTarget.get());
+    return target != nullptr ? target->ReferenceObject.lock() : nullptr;
+}
+
 void WorkflowDataAccess::UploadDocument(std::shared_ptr<IWorkflowUploadTarget> ticket, const std::string& fileName,
-                                        std::vector<std::uint8_t> content) {
+                                        std::vector<std::uint8_t> content, trees::ObjectPtr source) {
     core::Logger().Log("Uploading: " + fileName);
     auto path = GetUploadPath(ticket->UploadFolderId(), fileName);
-    path->WorkflowTarget = std::make_shared<UploadTarget>(ticket);
+    path->WorkflowTarget = std::make_shared<UploadTarget>(ticket, source);
     for (auto& file : path->HttpRequestOptions->FormData->Files) {
         file.second = content;
     }

@@ -20,6 +20,7 @@
 #include "core/jobs/Routine.h"
 #include "remote/workflow/FeedChanges.h"
 #include "remote/workflow/WorkflowDtos.h"
+#include "trees/IBaseQZRObject.h"
 
 namespace qzr::platform {
 class AuthenticationManager;
@@ -103,13 +104,18 @@ public:
     void PullData(const std::string& modelPath);
 
     void GetTickets(std::function<void(std::vector<TicketDto>)> result);
-    void GetTicket(std::int32_t ticketId, std::function<void(TicketDto)> result);
+    // `failed`, when given, gets the cause of an answer that brings no ticket.
+    void GetTicket(std::int32_t ticketId, std::function<void(TicketDto)> result,
+                   std::function<void(const std::string&)> failed = {});
     void GetFeed(std::int32_t ticketId, std::function<void(std::vector<RevisionDto>)> result);
     void PutTicket(const UpdateTicketDto& update, DownloadCallback finished);
     void SetDefault(const TicketViewDto& view, std::function<void()> done);
     static std::shared_ptr<platform::RequestPath> GetUploadPath(std::int32_t folderId, const std::string& fileName);
+    // `source`: the tree object the content was made from; the answer hands it back (`UploadSource`).
     void UploadDocument(std::shared_ptr<IWorkflowUploadTarget> ticket, const std::string& fileName,
-                        std::vector<std::uint8_t> content);
+                        std::vector<std::uint8_t> content, trees::ObjectPtr source = nullptr);
+    // The tree object an upload's request was made from, or null.
+    static trees::ObjectPtr UploadSource(const platform::RequestPath& path);
     void LoadFileContainer(std::int32_t folderId, DownloadCallback result);
     void GetDocument(std::int32_t documentVersionId,
                      std::function<void(const platform::IFileDownloader&, const DocumentLinkDto&)> result);

@@ -5,29 +5,48 @@ alone. Run with /usr/bin/python3 (python3-aiohttp).
 
 It binds one port on 127.0.0.1 and prints "ready <port>" once it listens. Everything lives under /api/:
 the reference data (ticketviews, organizations, accounts, templates, codelists, folders), the tickets with
-their feeds, ticket updates (PUT tickets, PUT tickets/<id>), document uploads and links; the chat hub at
+their feeds, ticket updates (PUT tickets, PUT tickets/<id>), document uploads and links, each folder's
+project file of its documents (folders/<id>/qzrf); the chat hub at
 /chatHub (negotiation and web socket; the socket's token in its query). With --issuer every
 request needs a bearer token that the OpenID provider at that address says is active (it asks the
 provider's introspection as the client "package-host"); without one it is answered 401 with a bearer
 challenge. Every request is appended to RECORD_FILE as one JSON line: method, path, query (as a list of
-pairs, in order), content type, whether it carried a bearer token, and its body when it is text.
+pairs, in order), content type, whether it carried a bearer token, and its body when it is text; each
+uploaded file adds a line "PART" with its name, size, document id and, for a saved-file container, its
+entries and info.json as Python's zipfile reads them.
 """
 
 import argparse
 import asyncio
 import base64
 import datetime
+import io
 import json
 import os
 import sys
 import urllib.parse
 import uuid
+import zipfile
 
 from aiohttp import ClientSession, WSMsgType, web
 
 SEPARATOR = "\x1e"
 INTROSPECTION_CLIENT = "package-host"
 INTROSPECTION_SECRET = "package-host-secret"
+
+
+def is_container(content):
+    try:
+        with zipfile.ZipFile(io.BytesIO(content)) as archive:
+            return "info.json" in archive.namelist()
+    except zipfile.BadZipFile:
+        return False
+
+
+def container_info(name, feature_type):
+    return {"Identifier": str(uuid.uuid4()), "VersionIdentifier": str(uuid.uuid4()), "Name": name,
+            "FeatureType": feature_type, "MajorVersion": 1, "MinorVersion": 0, "ViewerVersion": "",
+            "CreatedDate": now()}
 
 
 def now():
@@ -218,7 +237,35 @@ class Server:
         return web.json_response(self.folders)
 
     async def file_container(self, request):
-        return web.Response(status=404, text="the ticket has no saved objects")
+        # The folder's project file: one folder whose content is the document mapping, holding the newest
+        # version of each document of the folder, a saved-file container as a nested container and
+        # anything else as a file.
+        folder = int(request.match_info["id"])
+        newest = {}
+        for document_id, (name, content, owner) in sorted(self.documents.items()):
+            if owner == folder:
+                newest[name] = (document_id, content)
+        if not newest:
+            return web.Response(status=404, text="the ticket has no saved objects")
+        mapping = {"Files": {}, "Containers": {}}
+        for name, (document_id, content) in newest.items():
+            mapping["Containers" if is_container(content) else "Files"][str(document_id)] = name
+        attached = io.BytesIO()
+        with zipfile.ZipFile(attached, "w") as archive:
+            archive.writestr("info.json", json.dumps(container_info("Attachments", 14)))
+            archive.writestr("content.json", json.dumps(mapping))
+            for name, (document_id, content) in newest.items():
+                if not is_container(content):
+                    archive.writestr("files/" + name, content)
+            for name, (document_id, content) in newest.items():
+                if is_container(content):
+                    archive.writestr("containers/" + name, content)
+        project = io.BytesIO()
+        with zipfile.ZipFile(project, "w") as archive:
+            archive.writestr("info.json", json.dumps(container_info("Folder %d" % folder, 21)))
+            archive.writestr("content.json", "{}")
+            archive.writestr("containers/Attachments", attached.getvalue())
+        return web.Response(body=project.getvalue(), content_type="application/octet-stream")
 
     async def upload(self, request):
         folder = int(request.match_info["folder"])
@@ -232,8 +279,16 @@ class Server:
             if part.filename is None:
                 continue
             content = await part.read()
+            described = {"method": "PART", "path": request.path, "filename": part.filename,
+                         "size": len(content), "entries": None, "info": None}
+            if is_container(content):
+                with zipfile.ZipFile(io.BytesIO(content)) as archive:
+                    described["entries"] = archive.namelist()
+                    described["info"] = json.loads(archive.read("info.json"))
             document_id = self.next_document
             self.next_document += 1
+            described["document"] = document_id
+            self.record(**described)
             self.documents[document_id] = (part.filename, bytes(content), folder)
             results.append({"DocumentVersion": {
                 "DocumentVersionId": document_id, "DocumentId": document_id, "Version": 1,

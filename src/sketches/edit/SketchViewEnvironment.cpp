@@ -55,6 +55,10 @@ bool SketchViewEnvironment::EscapeHeld() const {
     return engine::Input::GetKey(engine::KeyCode::Escape);
 }
 
+bool SketchViewEnvironment::ControlHeld() const {
+    return engine::Input::GetKey(engine::KeyCode::LeftControl) || engine::Input::GetKey(engine::KeyCode::RightControl);
+}
+
 bool SketchViewEnvironment::HasRenderInformation(const items::SketchItem& item) const {
     return !item.GetComponentsInChildren<items::RenderInformation>().empty();
 }

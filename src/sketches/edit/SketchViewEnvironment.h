@@ -40,6 +40,7 @@ public:
     void SetCurrentPositioner(modifiers::SketchItemModifier* modifier) override;
     modifiers::ModifierOperations& Operations() override;
     bool EscapeHeld() const override;
+    bool ControlHeld() const override;
     bool HasRenderInformation(const items::SketchItem& item) const override;
     void SetHandlesVisible(bool visible) override;
     void RepositionHandles(items::SketchItem& item) override;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "math/types/Vector3.h"
 #include "sketches/items/SketchItemType.h"
@@ -12,6 +13,16 @@
 namespace qzr::sketches::items {
 
 class SketchItem;
+
+// A rotate handle that turns the item about a point of its own: the axis (world), the point, the
+// direction from the point the handle stands along, and the line the turn's angle is measured from.
+struct RotateHandlerInfo {
+    math::types::Vector3 Direction;
+    math::types::Vector3 CenterPosition;
+    math::types::Vector3 HandlerOffset;
+    math::types::Vector3 ReferenceDirection;
+    bool PositionCorrection = false;
+};
 
 class SketchItemHandleBehaviour {
 public:
@@ -52,6 +63,9 @@ public:
     virtual bool AllowsScale(const math::types::Vector3& direction) const;
     virtual bool AllowsRotate(const math::types::Vector3& direction) const;
     virtual bool AllowsMove(const math::types::Vector3& direction) const;
+    // The rotate handles about points of the item's own; when there are any, they are the rotate mode's
+    // only handles.
+    virtual std::vector<RotateHandlerInfo> GetRotateHandlers() const { return {}; }
     // Whether a handle of that mode is drawn along the direction; an unknown mode is logged and draws none.
     bool WantsHandle(SketchEditMode mode, const math::types::Vector3& direction) const;
 

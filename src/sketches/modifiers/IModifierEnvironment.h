@@ -65,6 +65,8 @@ public:
     virtual void SetCurrentPositioner(SketchItemModifier* modifier) = 0;
     virtual ModifierOperations& Operations() = 0;
     virtual bool EscapeHeld() const = 0;
+    // Either Ctrl key is held.
+    virtual bool ControlHeld() const { return false; }
 
     // Whether the item has a drawn shape on its object or below it; drags of items without do nothing.
     virtual bool HasRenderInformation(const items::SketchItem& item) const = 0;

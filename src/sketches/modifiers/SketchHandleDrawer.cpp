@@ -115,6 +115,19 @@ void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditM
     if (behaviour == nullptr || !target) {
         return;
     }
+    if (mode == items::SketchEditMode::Rotate) {
+        const std::vector<items::RotateHandlerInfo> pivots = behaviour->GetRotateHandlers();
+        if (!pivots.empty()) {
+            for (const items::RotateHandlerInfo& pivot : pivots) {
+                auto* handle = static_cast<SketchPipingNodeRotator*>(MakeHandle<SketchPipingNodeRotator>(*_parent));
+                handle->SetPivot(pivot.CenterPosition, pivot.HandlerOffset, pivot.ReferenceDirection);
+                handle->setGuidePlane(MakeGuidePlane(*handle));
+                AddHandle(*handle, item, pivot.Direction, target);
+            }
+            SetHandlesVisible(_visible);
+            return;
+        }
+    }
     for (const Vector3& direction : items::SketchItemHandleBehaviour::DefaultDirections()) {
         if (!behaviour->WantsHandle(mode, direction)) {
             continue;
@@ -135,25 +148,45 @@ void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditM
             default:
                 continue;
         }
-        auto* solidObject = _parent->ownerScene().CreateObject("solid", &handle->sceneObject());
-        solidObject->AddComponent<engine::MeshFilter>();
-        solidObject->AddComponent<engine::MeshRenderer>();
-        auto* solid = solidObject->AddComponent<items::BoxRenderInformation>();
-        solid->setServices(_services);
-        solid->InitialShapeDefinition = BoxOfEdge(kHandleSize);
-        solid->InitialColor = math::types::Color(1.0F, 0.8F, 0.0F, 1.0F);
-        solid->Initialize();
-        handle->Initialise(item, direction);
-        handle->Attach(*_environment, target);
-        _handles.push_back(handle);
-        _scales.push_back(1.0F);
-        _boxes.push_back(solid);
-        // Placed, sized where it stands, and placed again, as its extent changed with its size.
-        Place(*handle, item);
-        FitToScreen(*handle);
-        Place(*handle, item);
+        AddHandle(*handle, item, direction, target);
     }
     SetHandlesVisible(_visible);
+}
+
+void SketchHandleDrawer::AddHandle(SketchItemModifier& handle, items::SketchItem& item, const Vector3& direction,
+                                   const std::shared_ptr<SketchModifierTarget>& target) {
+    auto* solidObject = _parent->ownerScene().CreateObject("solid", &handle.sceneObject());
+    solidObject->AddComponent<engine::MeshFilter>();
+    solidObject->AddComponent<engine::MeshRenderer>();
+    auto* solid = solidObject->AddComponent<items::BoxRenderInformation>();
+    solid->setServices(_services);
+    solid->InitialShapeDefinition = BoxOfEdge(kHandleSize);
+    solid->InitialColor = math::types::Color(1.0F, 0.8F, 0.0F, 1.0F);
+    solid->Initialize();
+    handle.Initialise(item, direction);
+    handle.Attach(*_environment, target);
+    _handles.push_back(&handle);
+    _scales.push_back(1.0F);
+    _boxes.push_back(solid);
+    // Placed, sized where it stands, and placed again, as its extent changed with its size.
+    Place(handle, item);
+    FitToScreen(handle);
+    Place(handle, item);
+}
+
+engine::SceneObject* SketchHandleDrawer::MakeGuidePlane(SketchItemModifier& handle) {
+    // A unit square a millimetre thick, red and 40 % opaque; the rotator sizes and shows it while dragged.
+    auto* plane = _parent->ownerScene().CreateObject("guide plane", &handle.sceneObject());
+    plane->AddComponent<engine::MeshFilter>();
+    plane->AddComponent<engine::MeshRenderer>();
+    auto* solid = plane->AddComponent<items::BoxRenderInformation>();
+    solid->setServices(_services);
+    solid->InitialShapeDefinition = std::make_shared<math::BoxShapeDefinition>(
+        0, 1.0, 1.0, 0.001, math::Vector3D(), math::Vector3D(-0.5, 0, 0));
+    solid->InitialColor = math::types::Color(0.5F, 0.0F, 0.0F, 0.4F);
+    solid->Initialize();
+    plane->SetActive(false);
+    return plane;
 }
 
 void SketchHandleDrawer::DestroyHandles() {
@@ -211,6 +244,18 @@ void SketchHandleDrawer::FitToScreen(SketchItemModifier& handle) {
 
 void SketchHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem& item) {
     math::types::Bounds bounds = item.ItemBounds();
+    if (auto* pivoted = dynamic_cast<SketchPipingNodeRotator*>(&handle); pivoted != nullptr && pivoted->HasPivot()) {
+        // Beside the pipe's middle, out along the rotation axis until it clears the pipe.
+        const Vector3 axis = handle.Direction().normalized();
+        const Vector3 middle = pivoted->PivotCentre() + pivoted->PivotOffset() * 0.5F;
+        const float offset = CalculateHandleOffset(bounds, false, middle - bounds.center, axis);
+        handle.transform().setPosition(middle + axis * (MaxExtent(handle) + std::max(offset, 0.0F)));
+        AxisAngle pivot;
+        pivot.Point = pivoted->PivotCentre();
+        pivot.Axis = axis;
+        handle.HandleSpecialPositioning(bounds, pivoted->PivotOffset(), pivot);
+        return;
+    }
     if (item.RoutingElement()) {
         // From the node, or the pipe's middle, out along the direction until the handle clears the item.
         const Vector3 start = item.transform().position();

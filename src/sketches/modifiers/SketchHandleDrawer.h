@@ -72,6 +72,9 @@ public:
     static float HandleSizeInPixels();
 
 private:
+    void AddHandle(SketchItemModifier& handle, items::SketchItem& item, const math::types::Vector3& direction,
+                   const std::shared_ptr<SketchModifierTarget>& target);
+    engine::SceneObject* MakeGuidePlane(SketchItemModifier& handle);
     void Place(SketchItemModifier& handle, items::SketchItem& item);
     // Scales the handle's box until its edge shows at HandleSizeInPixels.
     void FitToScreen(SketchItemModifier& handle);

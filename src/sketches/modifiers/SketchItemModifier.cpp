@@ -456,6 +456,148 @@ void SketchItemRotator::OnEndDragInternal(const PointerDragEvent& /*event*/) {
     RestoreSelection();
 }
 
+// ---- the piping rotator ----
+
+float ShownSectionAngle(float dragAngle, float startAngle) {
+    float a = std::fmod(dragAngle + startAngle, 360.0F);
+    if (a < 0.0F) {
+        a += 360.0F;
+    }
+    const float b = a > 180.0F ? 360.0F - a : a;
+    return b > 90.0F ? 180.0F - b : b;
+}
+
+void SketchPipingNodeRotator::SetPivot(const Vector3& center, const Vector3& offset, const Vector3& reference) {
+    _hasPivot = true;
+    _pivot = center;
+    _planeCenter = center;
+    _offset = offset;
+    _nullVector = reference.normalized();
+}
+
+void SketchPipingNodeRotator::HandleSpecialPositioning(Bounds& bounds, const Vector3& direction,
+                                                       const AxisAngle& axisAngle) {
+    if (!_hasPivot) {
+        SketchItemRotator::HandleSpecialPositioning(bounds, direction, axisAngle);
+        return;
+    }
+    const Vector3 axis = axisAngle.Axis.normalized();
+    const Vector3 to = Vector3::ProjectOnPlane(direction, axis);
+    // The handle's y axis along the rotation axis, its x axis towards the pipe.
+    const Quaternion upright = Quaternion::FromToRotation(Vector3::up, axis);
+    const float turn = Vector3::SignedAngle(upright * Vector3::right, to, axis);
+    transform().setRotation(Quaternion::AngleAxis(turn, axis) * upright);
+    _planeCenter = axisAngle.Point;
+    _rotationPlane = math::types::ScenePlane(_direction.normalized(), _planeCenter);
+    if (_plane != nullptr) {
+        _plane->transform().setPosition(_planeCenter);
+    }
+}
+
+void SketchPipingNodeRotator::InitializeRotationPlane() {
+    if (!_hasPivot) {
+        SketchItemRotator::InitializeRotationPlane();
+        return;
+    }
+    _rotationPlane = math::types::ScenePlane(_direction.normalized(), _planeCenter);
+    if (_plane != nullptr) {
+        // Three times the larger of the handle's distance and the pipe's length, lined up with the zero.
+        const float m =
+            3.0F * std::max((transform().position() - _planeCenter).magnitude(), _offset.magnitude());
+        _plane->transform().setPosition(_planeCenter);
+        _plane->transform().setRotation(Quaternion::FromToRotation(Vector3::up, _direction.normalized()));
+        _plane->transform().setLocalScale({m, 1.0F, m});
+    }
+}
+
+void SketchPipingNodeRotator::InitSnappingInfo() {
+    SketchItemRotator::InitSnappingInfo();
+    if (_hasPivot) {
+        const Vector3 normal = _rotationPlane.normal();
+        _startAngle = Vector3::SignedAngle(_nullVector, Vector3::ProjectOnPlane(_offset, normal), normal);
+    }
+}
+
+void SketchPipingNodeRotator::OnBeginDragInternal(const PointerDragEvent& event) {
+    SketchItemRotator::OnBeginDragInternal(event);
+    if (_hasPivot && _isDragging) {
+        _snappingMode = Environment()->ControlHeld();
+        ShowPlane(!_snappingMode);
+        ShowAngle();
+    }
+}
+
+Vector3 SketchPipingNodeRotator::CalculateProjectedDelta() {
+    const Vector3 delta = SketchItemRotator::CalculateProjectedDelta();
+    if (_hasPivot) {
+        const Vector3 end = _planeCenter + Quaternion::AngleAxis(_previousAngle, _direction) * _offset;
+        ProjectionLine = {_planeCenter, _rotationPlane.ClosestPointOnPlane(end), end};
+        ShowAngle();
+    }
+    return delta;
+}
+
+void SketchPipingNodeRotator::ShowAngle() {
+    if (Target() != nullptr) {
+        Target()->ShowRotationAngle(_snappingMode ? std::nullopt
+                                                  : std::optional<float>(ShownSectionAngle(_previousAngle,
+                                                                                           _startAngle)));
+    }
+}
+
+void SketchPipingNodeRotator::ShowPlane(bool shown) {
+    if (_plane != nullptr && !_plane->isDestroyed()) {
+        _plane->SetActive(shown);
+    }
+}
+
+void SketchPipingNodeRotator::Update() {
+    SketchItemRotator::Update();
+    if (!_hasPivot) {
+        return;
+    }
+    if (!_isDragging) {
+        ShowPlane(false);
+        return;
+    }
+    const bool snapping = Environment()->ControlHeld();
+    ShowPlane(!snapping);
+    if (snapping != _snappingMode) {
+        _snappingMode = snapping;
+        ShowAngle();
+    }
+}
+
+bool SketchPipingNodeRotator::DecideSnapping() const {
+    if (!_hasPivot) {
+        return SketchItemRotator::DecideSnapping();
+    }
+    return _snappingMode && Environment() != nullptr && Environment()->CursorVisible();
+}
+
+bool SketchPipingNodeRotator::CanSnapping(const items::SketchItem* hoveringItem) const {
+    if (!_hasPivot || !_snappingMode) {
+        return false;
+    }
+    return hoveringItem == nullptr || hoveringItem != Item();
+}
+
+void SketchPipingNodeRotator::OnEndDragInternal(const PointerDragEvent& event) {
+    if (_hasPivot && Target() != nullptr) {
+        Target()->EndRotationAngle();
+    }
+    ShowPlane(false);
+    SketchItemRotator::OnEndDragInternal(event);
+}
+
+void SketchPipingNodeRotator::CancelDragging() {
+    if (_hasPivot && Target() != nullptr) {
+        Target()->EndRotationAngle();
+    }
+    ShowPlane(false);
+    SketchItemRotator::CancelDragging();
+}
+
 // ---- the scaler ----
 
 Vector3 SketchItemScaler::RotatedDirection() const {

@@ -21,6 +21,10 @@
 #include "sketches/items/SketchItemType.h"
 #include "sketches/modifiers/ModifierInformation.h"
 
+namespace qzr::engine {
+class SceneObject;
+}
+
 namespace qzr::sketches::items {
 class SketchItem;
 }
@@ -189,6 +193,55 @@ private:
     void InitDrag();
     // Where the pointer's ray meets the rotation plane; none when it runs parallel or the plane is behind.
     std::optional<Vector3> PlaneHit() const;
+};
+
+// The angle a pipe turned about one of its ends shows: the acute angle (0 to 90 degrees) between the pipe
+// and its reference line, from the drag's angle and the pipe's angle when the drag began.
+float ShownSectionAngle(float dragAngle, float startAngle);
+
+// The rotate handle of a piping item: a fitting turned about its own axis, or a pipe turned about one of
+// its end nodes on a guide plane through that node (with the pipe's live angle shown); with Ctrl held the
+// plane and the angle hide and the pipe follows the cursor onto other elements.
+class SketchPipingNodeRotator final : public SketchItemRotator {
+public:
+    // The pivot and the direction from it to the pipe's other end; `reference` is the angle's zero.
+    void SetPivot(const Vector3& center, const Vector3& offset, const Vector3& reference);
+    bool HasPivot() const { return _hasPivot; }
+    const Vector3& PivotOffset() const { return _offset; }
+    const Vector3& PivotCentre() const { return _pivot; }
+    // The flat guide plane shown while a pipe is turned; the drawer makes it.
+    void setGuidePlane(engine::SceneObject* plane) { _plane = plane; }
+    engine::SceneObject* GuidePlane() const { return _plane; }
+    bool SnappingMode() const { return _snappingMode; }
+    // The pivot, the point of the rotation plane nearest to the moving end, and the moving end.
+    std::array<Vector3, 3> ProjectionLine{};
+
+    bool SupportsBackFaceCulling() const override { return false; }
+    Vector3 RotatedDirection() const override { return _direction; }
+    void HandleSpecialPositioning(Bounds& bounds, const Vector3& direction,
+                                  const AxisAngle& axisAngle) override;
+    bool CanSnapping(const items::SketchItem* hoveringItem) const override;
+    void CancelDragging() override;
+
+protected:
+    std::string ClassName() const override { return "SketchPipingNodeRotator"; }
+    void Update() override;
+    void OnBeginDragInternal(const PointerDragEvent& event) override;
+    void OnEndDragInternal(const PointerDragEvent& event) override;
+    bool DecideSnapping() const override;
+    Vector3 CalculateProjectedDelta() override;
+    void InitializeRotationPlane() override;
+    void InitSnappingInfo() override;
+
+private:
+    void ShowAngle();
+    void ShowPlane(bool shown);
+
+    bool _hasPivot = false;
+    Vector3 _pivot;
+    Vector3 _offset;
+    engine::SceneObject* _plane = nullptr;
+    bool _snappingMode = false;
 };
 
 // The scale handle: the pull along the item's own turned axis, in the item's frame, sizes the item.

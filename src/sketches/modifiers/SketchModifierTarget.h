@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // The object that carries out what an item's handles ask for: move, turn and size the item, write the
 // result into the item's shape at the end of a drag, or put everything back when the drag is cancelled.
 // One target per item; the handles know nothing of the item's kind. The behaviours below are the
@@ -73,6 +75,10 @@ public:
     // A component that would be zero is held at 0.001, and the record's change grows by as much.
     virtual Vector3 PreventZeroScale(const Vector3& newScale, ScaleInformation& info);
     virtual void CancelDragging(GeneralModifierInformation& info) = 0;
+    // A pipe being turned about one of its ends shows its angle to the reference line (degrees); none
+    // hides it for a while; the end of the turn takes it away.
+    virtual void ShowRotationAngle(std::optional<float> /*angle*/) {}
+    virtual void EndRotationAngle() {}
 
     Vector3 PreventZeroAndNegativeScale(const Vector3& newScale, ScaleInformation& info) {
         return PreventNegativeScale(PreventZeroScale(newScale, info), info);

@@ -110,6 +110,7 @@ public:
 
     void setContext(std::shared_ptr<ISketchPropertiesContext> context) { _context = std::move(context); }
     ISketchPropertiesContext* Context() const { return _context.get(); }
+    const std::shared_ptr<ISketchPropertiesContext>& SharedContext() const { return _context; }
     SketchItemAttributeStore& Attributes() { return *_store; }
 
     virtual items::SketchItem* Item() const = 0;

@@ -8,6 +8,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
+#include "core/services/Globals.h"
 #include "engine/scene/Transform.h"
 #include "sketches/items/ISketchItemHost.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -632,6 +633,34 @@ void PipingSectionSketchProperties::Refresh() {
     _diameter->SetValueSilently(SizeName(*_section->System(), _section->GetDiameter()));
     _length->SetValueSilently(properties::SketchPropertyUtils::Format(_section->GetLength()));
     SetReadOnly(*_length, FreeEnd() == nullptr);
+}
+
+void PipingSectionSketchProperties::ShowTurnAngle(std::optional<float> angle) {
+    if (_turnAngle == nullptr) {
+        _turnAngle = &MakeAttributeIn(*_store, PK::Angle, properties::SketchPropertyUtils::InputUnsignedFloat(),
+                                      true);
+    }
+    if (angle) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(*angle));
+        std::string text = buffer;
+        const std::string_view separator = core::Globals::UiCultureInformation().NumberDecimalSeparator;
+        if (const auto dot = text.find('.'); dot != std::string::npos && !separator.empty()) {
+            text.replace(dot, 1, separator);
+        }
+        _turnAngle->SetValueSilently(text);
+    }
+    _turnAngle->SetHidden(!angle.has_value());
+    Refreshed.Invoke();
+}
+
+void PipingSectionSketchProperties::EndTurnAngle() {
+    if (_turnAngle == nullptr) {
+        return;
+    }
+    _store->TryRemoveAttribute(_turnAngle->AttributeKey());
+    _turnAngle = nullptr;
+    Refreshed.Invoke();
 }
 
 routing::RoutingNode* PipingSectionSketchProperties::FreeEnd() const {

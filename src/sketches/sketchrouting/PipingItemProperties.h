@@ -167,6 +167,10 @@ public:
     void OnLengthChanged(const std::string& text);
     // The free end: the to-node when it is an end node, else the from-node when it is one, else none.
     routing::RoutingNode* FreeEnd() const;
+    // While the pipe is turned about one end: the read-only "Angle" (degrees, one decimal), hidden when
+    // none; it is made at the first call and leaves at the end of the turn.
+    void ShowTurnAngle(std::optional<float> angle);
+    void EndTurnAngle();
 
 protected:
     void OnAwake() override;
@@ -175,6 +179,7 @@ private:
     SketchPipingSection* _section = nullptr;
     properties::IAttributeValueProvider* _diameter = nullptr;
     properties::IAttributeValueProvider* _length = nullptr;
+    properties::IAttributeValueProvider* _turnAngle = nullptr;
     bool _changeInProgress = false;
 };
 

@@ -123,6 +123,93 @@ SketchRoutingSectionHandleBehaviour::SketchRoutingSectionHandleBehaviour(SketchR
                                                                          SketchRoutingSystem& system)
     : SketchItemHandleBehaviour(item), _section(item), _system(system) {}
 
+namespace {
+
+bool AreCollinear(const Vector3& a, const Vector3& b) {
+    if (a.sqrMagnitude() < 1e-12F || b.sqrMagnitude() < 1e-12F) {
+        return true;
+    }
+    return std::fabs(std::fabs(Vector3::Dot(a.normalized(), b.normalized())) - 1.0F) < 0.0001F;
+}
+
+bool SamePoint(const Vector3& a, const Vector3& b) {
+    return std::fabs(a.x - b.x) < 0.0001F && std::fabs(a.y - b.y) < 0.0001F && std::fabs(a.z - b.z) < 0.0001F;
+}
+
+}  // namespace
+
+bool SketchRoutingSectionHandleBehaviour::Rotatable() const {
+    auto* piping = dynamic_cast<SketchPipingSystem*>(&_system);
+    auto* section = dynamic_cast<routing::RoutingSection*>(_section.DataElement());
+    if (piping == nullptr || section == nullptr || _section.IsPreviewItem() || _system.Preview().IsActive()) {
+        return false;
+    }
+    return piping->PipingValidator().CanRotateSection(section);
+}
+
+std::vector<items::RotateHandlerInfo> SketchRoutingSectionHandleBehaviour::GetRotateHandlers() const {
+    std::vector<items::RotateHandlerInfo> handlers;
+    if (!Rotatable()) {
+        return handlers;
+    }
+    auto& piping = static_cast<SketchPipingSystem&>(_system);
+    auto* section = static_cast<routing::RoutingSection*>(_section.DataElement());
+    const piping::PipingValidator& validator = piping.PipingValidator();
+    const auto about = [&](routing::RoutingNode* pivot, const Vector3& lonelyAxis) {
+        routing::RoutingNode* turned = section->GetComplementaryNode(pivot);
+        if (!validator.CanRotate(piping.GetNodeProperties(pivot), piping.GetNodeProperties(turned), section)) {
+            return;
+        }
+        const Vector3 offset = section->GetDirectionRelativeToNode(pivot);
+        routing::RoutingSection* neighbour = nullptr;
+        for (routing::RoutingSection* linked : piping.Container().GetLinked(pivot)) {
+            if (linked != section) {
+                neighbour = linked;
+                break;
+            }
+        }
+        std::vector<Vector3> axes;
+        Vector3 reference;
+        if (neighbour != nullptr) {
+            const Vector3 along = neighbour->GetDirectionRelativeToNode(pivot).normalized();
+            axes.push_back(along);
+            const Vector3 across = Vector3::Cross(along, offset.normalized());
+            if (across.sqrMagnitude() > 1e-8F) {
+                axes.push_back(across.normalized());
+            }
+        } else {
+            axes.push_back(lonelyAxis);
+        }
+        for (std::size_t i = 0; i < axes.size(); ++i) {
+            const Vector3 axis = axes[i];
+            // The angle's zero: the neighbour pipe seen from its far end, or a line across the handle.
+            if (neighbour == nullptr || AreCollinear(neighbour->Direction(), axis)) {
+                const Vector3 d = axis.normalized();
+                reference = AreCollinear(d, Vector3::up) ? Vector3::forward
+                                                         : Vector3::Cross(Vector3::up, d).normalized();
+            } else {
+                reference = neighbour->GetDirectionRelativeToNode(neighbour->GetComplementaryNode(pivot));
+            }
+            handlers.push_back({axis, pivot->Position(), offset, reference, axes.size() == 2 && i == 0});
+        }
+    };
+    // Without a neighbour, an axis across the pipe: the item's forward (up at the to-node), unless the
+    // pipe runs along it.
+    const math::types::Quaternion rotation = _section.transform().rotation();
+    const auto across = [&](std::initializer_list<Vector3> candidates) {
+        for (const Vector3& candidate : candidates) {
+            const Vector3 axis = rotation * candidate;
+            if (!AreCollinear(axis, section->Direction())) {
+                return axis.normalized();
+            }
+        }
+        return Vector3::forward;
+    };
+    about(section->FromNode(), across({Vector3::forward, Vector3::up, Vector3::right}));
+    about(section->ToNode(), across({Vector3::up, Vector3::forward, Vector3::right}));
+    return handlers;
+}
+
 bool SketchRoutingSectionHandleBehaviour::AllowsMove(const Vector3& direction) const {
     auto* section = dynamic_cast<routing::RoutingSection*>(_section.DataElement());
     if (section == nullptr || _section.IsPreviewItem() || _system.Preview().IsActive()) {
@@ -312,6 +399,125 @@ routing::RoutingContainerChanges RoutingSectionModificationBehaviour::Apply(
     return System().Container().MoveSection(section, delta);
 }
 
+PipingSectionModificationBehaviour::PipingSectionModificationBehaviour(SketchPipingSection& item,
+                                                                       SketchPipingSystem& system,
+                                                                       modifiers::IModifierEnvironment* environment)
+    : RoutingSectionModificationBehaviour(item, system, environment), _piping(system) {}
+
+void PipingSectionModificationBehaviour::StartTransformation() {
+    RoutingSectionModificationBehaviour::StartTransformation();
+    if (auto* section = dynamic_cast<piping::PipingSection*>(_section.DataElement())) {
+        _piping.SetCurrentDiameter(section->Diameter);
+    }
+}
+
+routing::RoutingNode* PipingSectionModificationBehaviour::GetRotatedNode(
+    const modifiers::RotationInformation& info) const {
+    auto* section = dynamic_cast<routing::RoutingSection*>(_section.DataElement());
+    if (section == nullptr) {
+        return nullptr;
+    }
+    for (routing::RoutingNode* node : {section->FromNode(), section->ToNode()}) {
+        if (node != nullptr && SamePoint(node->Position(), info.RotationCenter)) {
+            return section->GetComplementaryNode(node);
+        }
+    }
+    const Vector3& c = info.RotationCenter;
+    core::Logger().LogError("Rotate section possible only around node.  Section: " + section->ToString() +
+                            ". Rotation center: (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
+                            std::to_string(c.z) + ")");
+    return nullptr;
+}
+
+Vector3 PipingSectionModificationBehaviour::GetSnappingPosition(const Vector3& position) const {
+    auto* section = dynamic_cast<routing::RoutingSection*>(_section.DataElement());
+    if (section == nullptr) {
+        return position;
+    }
+    routing::RoutingNode* fixed = nullptr;
+    for (routing::RoutingNode* node : {section->FromNode(), section->ToNode()}) {
+        if (node != nullptr && !SamePoint(node->Position(), position)) {
+            fixed = node;
+            break;
+        }
+    }
+    if (fixed == nullptr) {
+        return position;
+    }
+    SketchItem* hovered = _piping.Host().HoveredRoutingItem();
+    Vector3 d;
+    if (auto* node = dynamic_cast<SketchPipingNode*>(hovered)) {
+        d = node->transform().position() - fixed->Position();
+    } else if (auto* pipe = dynamic_cast<SketchPipingSection*>(hovered);
+               pipe != nullptr && dynamic_cast<routing::RoutingSection*>(pipe->DataElement()) != nullptr) {
+        d = static_cast<routing::RoutingSection*>(pipe->DataElement())->Direction();
+    } else {
+        d = CursorSnapPosition() - fixed->Position();
+    }
+    if (d.sqrMagnitude() < 1e-12F) {
+        return position;
+    }
+    return fixed->Position() + d.normalized() * section->Direction().magnitude();
+}
+
+std::optional<Vector3> PipingSectionModificationBehaviour::TargetOf(const modifiers::RotationInformation& info,
+                                                                    routing::RoutingNode*& node) const {
+    node = GetRotatedNode(info);
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    const Vector3 p = node->Position();
+    if (info.Snap) {
+        return GetSnappingPosition(p);
+    }
+    return info.RotationCenter + math::types::Quaternion::Euler(info.FullDelta) * (p - info.RotationCenter);
+}
+
+void PipingSectionModificationBehaviour::Rotate(modifiers::RotationInformation& info) {
+    routing::RoutingNode* node = nullptr;
+    const auto target = TargetOf(info, node);
+    if (!target) {
+        return;
+    }
+    System().PreviewMoveNode(System().Validator().EvaluateMoveNode(node, *target - node->Position()));
+    RequestScreenUpdate();
+}
+
+void PipingSectionModificationBehaviour::FinishRotate(modifiers::GeneralModifierInformation& info) {
+    auto* rotation = dynamic_cast<modifiers::RotationInformation*>(&info);
+    routing::RoutingNode* node = nullptr;
+    const auto target = rotation != nullptr ? TargetOf(*rotation, node) : std::nullopt;
+    if (!target || !System().Container().Contains(node)) {
+        CancelDragging(info);
+        return;
+    }
+    System().ResetPreview(false);
+    const routing::RoutingContainerChanges changes = System().Container().MoveNode(node, *target - node->Position());
+    if (changes.IsValid()) {
+        Finish(changes);
+    } else {
+        SuccessTransformation = false;
+        Abandon();
+    }
+}
+
+void PipingSectionModificationBehaviour::CancelDragging(modifiers::GeneralModifierInformation& info) {
+    EndRotationAngle();
+    RoutingSectionModificationBehaviour::CancelDragging(info);
+}
+
+void PipingSectionModificationBehaviour::ShowRotationAngle(std::optional<float> angle) {
+    if (auto* properties = _section.GetComponent<PipingSectionSketchProperties>()) {
+        properties->ShowTurnAngle(angle);
+    }
+}
+
+void PipingSectionModificationBehaviour::EndRotationAngle() {
+    if (auto* properties = _section.GetComponent<PipingSectionSketchProperties>()) {
+        properties->EndTurnAngle();
+    }
+}
+
 // --- PipingNodeFactory ---------------------------------------------------------------------------------
 
 bool PipingNodeFactory::CanCreate(SketchItemType type, const SketchItem* hovered) const {
@@ -499,8 +705,8 @@ SketchItem* PipingSectionFactory::CreateSceneObject(descriptors::SketchItemClass
 
 void PipingSectionFactory::InitializeModificationBehaviour(SketchItem& item) {
     if (auto* section = dynamic_cast<SketchPipingSection*>(&item)) {
-        item.Target = std::make_shared<RoutingSectionModificationBehaviour>(*section, _facade.Piping(),
-                                                                            Host().ModifierEnvironment());
+        item.Target = std::make_shared<PipingSectionModificationBehaviour>(*section, _facade.Piping(),
+                                                                           Host().ModifierEnvironment());
     }
 }
 

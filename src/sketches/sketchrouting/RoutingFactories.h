@@ -56,15 +56,19 @@ private:
     SketchRoutingSystem& _system;
 };
 
-// Section handles: move handles across the section where the validator allows the move.
+// Section handles: move handles across the section where the validator allows the move; a piping
+// section whose far end is free turns about an end node (rotate handles at that node).
 class SketchRoutingSectionHandleBehaviour final : public items::SketchItemHandleBehaviour {
 public:
     SketchRoutingSectionHandleBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system);
     bool Scalable() const override { return false; }
-    bool Rotatable() const override { return false; }
+    bool Rotatable() const override;
     bool AllowsMove(const math::types::Vector3& direction) const override;
     bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
     bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
+    // About each end the validator lets the pipe turn about: with a neighbour pipe at that end, its
+    // direction and the axis across both pipes; else one axis across this pipe.
+    std::vector<items::RotateHandlerInfo> GetRotateHandlers() const override;
 
 private:
     SketchRoutingElementBase& _section;
@@ -132,7 +136,7 @@ private:
 };
 
 // A section's drag moves it across itself, with what it drags along.
-class RoutingSectionModificationBehaviour final : public RoutingModificationBehaviour {
+class RoutingSectionModificationBehaviour : public RoutingModificationBehaviour {
 public:
     RoutingSectionModificationBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system,
                                         modifiers::IModifierEnvironment* environment);
@@ -142,8 +146,35 @@ protected:
     routing::RoutingContainerChanges Apply(const modifiers::MovementInformation& info,
                                            const modifiers::Vector3& delta) override;
 
-private:
     SketchRoutingElementBase& _section;
+};
+
+// A pipe's drag also turns it about one of its end nodes: the other end goes round the pivot (or, with
+// snapping, points at the node, the pipe or the point under the cursor, the pipe keeping its length);
+// each step previews, the drop applies. While it turns the pipe shows its "Angle", read-only.
+class PipingSectionModificationBehaviour final : public RoutingSectionModificationBehaviour {
+public:
+    PipingSectionModificationBehaviour(SketchPipingSection& item, SketchPipingSystem& system,
+                                       modifiers::IModifierEnvironment* environment);
+
+    void StartTransformation() override;
+    void Rotate(modifiers::RotationInformation& info) override;
+    void FinishRotate(modifiers::GeneralModifierInformation& info) override;
+    void CancelDragging(modifiers::GeneralModifierInformation& info) override;
+    void ShowRotationAngle(std::optional<float> angle) override;
+    void EndRotationAngle() override;
+
+    // The end that turns: the other end of the node at the rotation centre (within 0.0001); none, and an
+    // error logged, when the centre is no end of the pipe.
+    routing::RoutingNode* GetRotatedNode(const modifiers::RotationInformation& info) const;
+    // Where the turned end goes with snapping: from the fixed end towards what the cursor shows, at the
+    // pipe's length.
+    math::types::Vector3 GetSnappingPosition(const math::types::Vector3& position) const;
+
+private:
+    std::optional<math::types::Vector3> TargetOf(const modifiers::RotationInformation& info,
+                                                 routing::RoutingNode*& node) const;
+    SketchPipingSystem& _piping;
 };
 
 // Plain piping nodes (a new pipe) and fittings (valve, ball valve, filter, reducer, flange, parametric

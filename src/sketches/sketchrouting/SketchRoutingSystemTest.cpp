@@ -549,6 +549,190 @@ TEST(SketchRoutingSystemTest, ADragWithSnappingOverAnotherPipesEndJoinsIt) {
     ExpectItemsFollowTheRoute(view);
 }
 
+// A screen like StillScreen with Ctrl that the test holds.
+class StillScreenWithControl final : public modifiers::IModifierEnvironment {
+public:
+    modifiers::ModifierOperations Queue;
+    int Recorded = 0;
+    bool Control = false;
+    std::optional<math::types::Ray> PointerRay(const math::types::Vector2& p) const override {
+        return math::types::Ray({p.x, 10.0F, p.y}, Vector3::down);
+    }
+    Vector3 WorldToScreenPoint(const Vector3& p) const override { return Vector3{p.x, p.y, 0.0F} * 200.0F; }
+    float IgnoreSnappingDistancePixels() const override { return 0.5F; }
+    bool CursorVisible() const override { return true; }
+    Vector3 SnapPosition() const override { return {}; }
+    void SetCurrentPositioner(modifiers::SketchItemModifier*) override {}
+    modifiers::ModifierOperations& Operations() override { return Queue; }
+    bool EscapeHeld() const override { return false; }
+    bool ControlHeld() const override { return Control; }
+    bool HasRenderInformation(const items::SketchItem&) const override { return true; }
+    void SetHandlesVisible(bool) override {}
+    void RepositionHandles(items::SketchItem&) override {}
+    void HideMinimap() override {}
+    void RestoreMinimap() override {}
+    void RecordChange(items::SketchItem&) override { ++Recorded; }
+    void RequestResponsiveUpdate() override {}
+};
+
+SketchPipingSection* PipeBetween(RoutingView& view, const Vector3& a, const Vector3& b) {
+    for (auto* item : view.ItemsOf<SketchPipingSection>()) {
+        const auto* section = item->Data();
+        const Vector3 from = section->FromNode()->Position();
+        const Vector3 to = section->ToNode()->Position();
+        if ((routing::ApproximatelyEqual(from, a, 1e-3F) && routing::ApproximatelyEqual(to, b, 1e-3F)) ||
+            (routing::ApproximatelyEqual(from, b, 1e-3F) && routing::ApproximatelyEqual(to, a, 1e-3F))) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+TEST(SketchRoutingSystemTest, ATurnedPipeShowsItsAcuteAngleToTheReferenceLine) {
+    struct Case {
+        float Drag;
+        float Start;
+        float Shown;
+    };
+    const Case cases[] = {{0, 0, 0},      {120, 0, 60},   {200, 0, 20},  {300, 0, 60},
+                          {-30, 0, 30},   {45, 30, 75},   {90, -90, 0},  {-45, -90, 45},
+                          {360, 0, 0},    {180, 0, 0},    {-200, 0, 20}, {90, 0, 90}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(modifiers::ShownSectionAngle(c.Drag, c.Start), c.Shown, 1e-3F) << c.Drag << " from " << c.Start;
+    }
+}
+
+// A pipe leaving an elbow with a free end turns about the elbow: its rotate handles stand there (about the
+// standing pipe and across both pipes); dragging a quarter round about the standing pipe previews, then
+// moves the free end round as one undo step, with the guide plane and the read-only "Angle" only while it
+// turns; with Ctrl the pipe points at the node under the cursor and keeps its length; a turn about a point
+// that is no end of the pipe changes nothing.
+TEST(SketchRoutingSystemTest, APipeWithAFreeEndTurnsAboutItsElbow) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::Extrude, {0, 1, 0}, {1, 0, 0}});
+    auto* arm = PipeBetween(view, {0, 1, 0}, {1, 1, 0});
+    ASSERT_NE(arm, nullptr);
+    auto* standing = PipeBetween(view, {0, 0, 0}, {0, 1, 0});
+    ASSERT_TRUE(arm->HandleBehaviour()->Rotatable());
+    ASSERT_TRUE(standing->HandleBehaviour()->Rotatable()) << "its foot is free too";
+    for (const auto& h : standing->HandleBehaviour()->GetRotateHandlers()) {
+        EXPECT_TRUE(routing::ApproximatelyEqual(h.CenterPosition, {0, 1, 0}, 1e-5F)) << "about the elbow only";
+    }
+
+    const auto handlers = arm->HandleBehaviour()->GetRotateHandlers();
+    ASSERT_EQ(handlers.size(), 2U) << "only about the elbow: the free end is no pivot";
+    for (const auto& h : handlers) {
+        EXPECT_TRUE(routing::ApproximatelyEqual(h.CenterPosition, {0, 1, 0}, 1e-5F));
+        EXPECT_TRUE(routing::ApproximatelyEqual(h.HandlerOffset, {1, 0, 0}, 1e-5F));
+    }
+    EXPECT_TRUE(routing::ApproximatelyEqual(handlers[0].Direction, {0, -1, 0}, 1e-5F)) << "along the standing pipe";
+    EXPECT_TRUE(routing::ApproximatelyEqual(handlers[1].Direction, {0, 0, 1}, 1e-5F)) << "across both pipes";
+    EXPECT_TRUE(routing::ApproximatelyEqual(handlers[0].ReferenceDirection, {0, 0, 1}, 1e-5F))
+        << "collinear with the neighbour: a line across the handle, forward for a vertical one";
+
+    StillScreenWithControl screen;
+    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    drawer.DrawHandles(*arm, items::SketchEditMode::Rotate,
+                       std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(arm->Target));
+    ASSERT_EQ(drawer.Handles().size(), 2U);
+    auto* handle = dynamic_cast<modifiers::SketchPipingNodeRotator*>(drawer.Handles().front());
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(handle->GuidePlane(), nullptr);
+    EXPECT_FALSE(handle->GuidePlane()->activeSelf()) << "the plane shows only while dragged";
+    auto* properties = arm->GetComponent<PipingSectionSketchProperties>();
+    ASSERT_NE(properties, nullptr);
+    const auto angle = [&]() -> std::optional<std::string> {
+        const auto* attribute = properties->Attributes().Find("Angle");
+        if (attribute == nullptr || attribute->Hidden()) {
+            return std::nullopt;
+        }
+        return attribute->Value();
+    };
+
+    using modifiers::PointerButton;
+    handle->OnBeginDrag({{1, 0}, PointerButton::Left});
+    EXPECT_TRUE(handle->GuidePlane()->activeSelf());
+    ASSERT_TRUE(properties->Attributes().Find("Angle") != nullptr);
+    EXPECT_TRUE(properties->Attributes().Find("Angle")->Definition().ReadOnly);
+    handle->OnDrag({{0.7071F, 0.7071F}, PointerButton::Left});
+    EXPECT_EQ(angle(), std::optional<std::string>("45.0"));
+    EXPECT_EQ(view.Routes().Nodes().size(), 3U);
+    EXPECT_NE(view.NodeAt({1, 1, 0}), nullptr) << "the drag only previews";
+    handle->OnDrag({{0, 1}, PointerButton::Left});
+    EXPECT_EQ(angle(), std::optional<std::string>("0.0")) << "along the reference line";
+    handle->OnEndDrag({{0, 1}, PointerButton::Left});
+    EXPECT_EQ(properties->Attributes().Find("Angle"), nullptr) << "gone with the turn";
+    EXPECT_FALSE(handle->GuidePlane()->activeSelf());
+    EXPECT_EQ(view.NodeAt({1, 1, 0}), nullptr);
+    EXPECT_NE(view.NodeAt({0, 1, 1}), nullptr) << "the free end went a quarter round the standing pipe";
+    EXPECT_EQ(screen.Recorded, 1);
+    ExpectItemsFollowTheRoute(view);
+
+    // With Ctrl the plane and the angle hide, and the pipe points at the node under the cursor.
+    Apply(view, {Step::NewPipe, {3, 0, 0}, kUp});
+    arm = PipeBetween(view, {0, 1, 0}, {0, 1, 1});
+    ASSERT_NE(arm, nullptr);
+    auto target = std::dynamic_pointer_cast<PipingSectionModificationBehaviour>(arm->Target);
+    ASSERT_NE(target, nullptr);
+    view.hovered = ItemOf<SketchPipingNode>(view.NodeAt({3, 1, 0}));
+    modifiers::RotationInformation snap(*arm, {0, -1, 0});
+    snap.RotationCenter = {0, 1, 0};
+    snap.Snap = true;
+    target->StartTransformation();
+    target->Rotate(snap);
+    target->FinishRotate(snap);
+    EXPECT_TRUE(target->SuccessTransformation);
+    EXPECT_NE(view.NodeAt({1, 1, 0}), nullptr) << "towards the hovered node, one metre long";
+    view.hovered = nullptr;
+
+    // About a point that is no end of the pipe: nothing moves.
+    arm = PipeBetween(view, {0, 1, 0}, {1, 1, 0});
+    ASSERT_NE(arm, nullptr);
+    target = std::dynamic_pointer_cast<PipingSectionModificationBehaviour>(arm->Target);
+    modifiers::RotationInformation astray(*arm, {0, -1, 0});
+    astray.RotationCenter = {0.5F, 1, 0};
+    astray.FullDelta = {0, 90, 0};
+    EXPECT_EQ(target->GetRotatedNode(astray), nullptr);
+    target->StartTransformation();
+    target->Rotate(astray);
+    target->FinishRotate(astray);
+    EXPECT_FALSE(target->SuccessTransformation);
+    EXPECT_NE(view.NodeAt({1, 1, 0}), nullptr);
+    ExpectItemsFollowTheRoute(view);
+}
+
+// Ctrl during a pipe's turn hides the guide plane and the angle in the next frame; letting go shows them.
+TEST(SketchRoutingSystemTest, CtrlDuringAPipesTurnHidesThePlaneAndTheAngle) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::Extrude, {0, 1, 0}, {1, 0, 0}});
+    auto* arm = PipeBetween(view, {0, 1, 0}, {1, 1, 0});
+    ASSERT_NE(arm, nullptr);
+    StillScreenWithControl screen;
+    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    drawer.DrawHandles(*arm, items::SketchEditMode::Rotate,
+                       std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(arm->Target));
+    auto* handle = dynamic_cast<modifiers::SketchPipingNodeRotator*>(drawer.Handles().front());
+    ASSERT_NE(handle, nullptr);
+    auto* properties = arm->GetComponent<PipingSectionSketchProperties>();
+    using modifiers::PointerButton;
+    handle->OnBeginDrag({{1, 0}, PointerButton::Left});
+    handle->OnDrag({{0.7071F, 0.7071F}, PointerButton::Left});
+    for (const bool control : {true, false, true}) {
+        screen.Control = control;
+        view.scene.RunUpdate();
+        EXPECT_EQ(handle->GuidePlane()->activeSelf(), !control);
+        ASSERT_NE(properties->Attributes().Find("Angle"), nullptr);
+        EXPECT_EQ(properties->Attributes().Find("Angle")->Hidden(), control);
+        EXPECT_EQ(handle->SnappingMode(), control);
+    }
+    handle->CancelDragging();
+    EXPECT_EQ(properties->Attributes().Find("Angle"), nullptr);
+    EXPECT_NE(view.NodeAt({1, 1, 0}), nullptr) << "a cancelled turn leaves the pipe";
+    ExpectItemsFollowTheRoute(view);
+}
+
 TEST(SketchRoutingSystemTest, AHandleClearsTheItemsBox) {
     const math::types::Bounds box({0, 0, 0}, {2, 2, 2});
     struct Case {

@@ -444,6 +444,26 @@ void SketchItemPropertyView::Sync() {
         return;
     }
     _stale = false;
+    // An attribute that came, went, or was shown or hidden (a pipe's angle while it turns): rows anew.
+    std::size_t visible = 0;
+    bool same = true;
+    for (const auto& [key, attribute] : shown->Attributes().Attributes()) {
+        if (attribute->Hidden()) {
+            continue;
+        }
+        same = same && visible < _rows.size() && _rows[visible].Attribute == attribute.get();
+        ++visible;
+    }
+    if (!same || visible != _rows.size()) {
+        _rows.clear();
+        _entries.clear();
+        while (_form->rowCount() > 0) {
+            _form->removeRow(0);
+        }
+        Build();
+        shown->SetIsDirty(false);
+        return;
+    }
     for (const AttributeRow& row : _rows) {
         if (auto* edit = qobject_cast<QLineEdit*>(row.Field)) {
             if (!edit->hasFocus() || !edit->isModified()) {

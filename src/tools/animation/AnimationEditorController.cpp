@@ -11,6 +11,7 @@
 #include "math/algebra/Helper.h"
 #include "math/text/NumberText.h"
 #include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/animation/ParametricSymbolAnimation.h"
 
 namespace qzr::tools::animation {
 
@@ -39,14 +40,6 @@ std::string FloatText(float value) {
 std::string FirstWord(const std::string& text) {
     const auto blank = text.find(' ');
     return blank == std::string::npos ? text : text.substr(0, blank);
-}
-
-bool IsAngle(const attributes::IAttributeValueProvider& provider) {
-    return provider.QuantityName() && *provider.QuantityName() == "plane angle";
-}
-
-DefaultUnits Units(const attributes::IAttributeValueProvider& provider) {
-    return provider.DefaultUnit() == attributes::DefaultUnits::Deg ? DefaultUnits::Deg : DefaultUnits::SI;
 }
 
 std::string RawValue(const attributes::IAttributeValueProvider& provider) {
@@ -113,6 +106,7 @@ void AnimationEditorController::Configure(std::shared_ptr<AnimationConfiguration
     _configuration = std::move(configuration);
     _undo.clear();
     _redo.clear();
+    _scene.RestoreItems(*_configuration);
     auto& animations = _configuration->ResolvedAnimations.Animations;
     std::vector<std::string> names;
     for (const auto& [name, list] : animations) {
@@ -262,14 +256,14 @@ AnimationParameter* AnimationEditorController::AddParameter(
         return nullptr;
     }
     auto parameter = std::make_unique<AnimationParameter>();
-    const std::string sketchName = _scene.SketchDisplayName();
+    const std::string sketchName = _scene.SketchNameOf(item);
     parameter->SketchName = sketchName;
     parameter->AttributeProvider = provider;
     parameter->ElementUid = item.Uid().ToString();
     parameter->Configuration = _configuration.get();
     isColor = isColor || provider->Definition().Mode == attributes::CustomAttributeDataType::Color ||
               LooksLikeColor(RawValue(*provider));
-    SketchDependency& dependency = DependencyFor(_scene.SketchIdentifier(), sketchName);
+    SketchDependency& dependency = DependencyFor(_scene.SketchOf(item), sketchName);
     std::string elementName;
     const auto known = dependency.Configuration.find(item.Uid());
     if (known != dependency.Configuration.end()) {
@@ -387,7 +381,7 @@ AnimationParameter* AnimationEditorController::ViewAddParameter(const std::strin
     parameter->TreeViewItem = &row;
     auto value = std::make_unique<ValueInput>(
         isColor ? ValueTypes::Color : (isBoolean ? ValueTypes::Boolean : ValueTypes::Numeric));
-    if (IsAngle(*parameter->AttributeProvider) && value->Type == ValueTypes::Numeric) {
+    if (IsAngleAttribute(*parameter->AttributeProvider) && value->Type == ValueTypes::Numeric) {
         value->Type = ValueTypes::Angle;
     }
     value->StoresRadians = parameter->AttributeProvider->DefaultUnit() != attributes::DefaultUnits::Deg;
@@ -743,6 +737,18 @@ std::string AnimationEditorController::GetValue(const attributes::IAttributeValu
 
 void AnimationEditorController::ApplyAnimationState(core::TimeSpan t) {
     _applying = true;
+    // The items shown at t are animated, not edited.
+    std::vector<IAnimatableItem*> items;
+    for (const auto& parameter : _parameters) {
+        for (IAnimatableItem* item : parameter->SketchItems) {
+            if (std::find(items.begin(), items.end(), item) == items.end()) {
+                items.push_back(item);
+            }
+        }
+    }
+    for (IAnimatableItem* item : items) {
+        item->SetAnimating(true);
+    }
     for (const auto& parameter : _parameters) {
         if (!parameter->AttributeProvider) {
             continue;
@@ -777,7 +783,7 @@ void AnimationEditorController::ApplyAnimationState(core::TimeSpan t) {
         const auto& provider = *parameter->AttributeProvider;
         try {
             const auto value =
-                Animates::GetValue(std::max(t, begin), *shown, IsAngle(provider), Units(provider));
+                Animates::GetValue(std::max(t, begin), *shown, IsAngleAttribute(provider), AttributeUnits(provider));
             if (value && provider.Value() != value) {
                 parameter->AttributeProvider->SetValue(value);
             }
@@ -786,6 +792,9 @@ void AnimationEditorController::ApplyAnimationState(core::TimeSpan t) {
             core::Logger().LogError(std::string("Can't show animation of ") + parameter->AttributeName() +
                                     ": " + error.what());
         }
+    }
+    for (IAnimatableItem* item : items) {
+        item->SetAnimating(false);
     }
     _applying = false;
 }
@@ -961,6 +970,7 @@ void AnimationEditorController::CamToHere() {
             it->second->SetValue(math::FormatDouble(place[i]));
         }
     }
+    _scene.StartFlyAnimation();
     Notify();
 }
 
@@ -1447,7 +1457,7 @@ void AnimationEditorController::AddMagicKeyframe() {
                     }
                     equal = *animated == RawValue(provider);
                 } else {
-                    animated = Animates::GetValue(t, *reference, IsAngle(provider), Units(provider));
+                    animated = Animates::GetValue(t, *reference, IsAngleAttribute(provider), AttributeUnits(provider));
                     const std::string a = FirstWord(animated.value_or(std::string()));
                     const std::string b = FirstWord(GetValue(provider, type));
                     equal = math::Helper::DoubleParseInvariant(a) == math::Helper::DoubleParseInvariant(b);

@@ -22,6 +22,7 @@
 
 namespace qzr::tools::animation {
 
+class AnimatedCameraController;
 class AnimationPersistenceManager;
 
 // One item of the parameter tree: a sketch (top), an item, or an attribute.
@@ -54,6 +55,16 @@ public:
     virtual void DeleteItem(IAnimatableItem* item) = 0;
     // The main camera's place: engineering position and camera rotation (degrees).
     virtual std::array<double, 6> MainCameraPlace() const = 0;
+    // The sketch an item belongs to (its dependency in the configuration); the scene's own by default.
+    virtual core::Guid SketchOf(const IAnimatableItem& /*item*/) const { return SketchIdentifier(); }
+    virtual std::string SketchNameOf(const IAnimatableItem& /*item*/) const { return SketchDisplayName(); }
+    // Makes the items of the configuration that the scene keeps itself (a saved camera comes back under
+    // its identifier), so that FindItem finds them.
+    virtual void RestoreItems(const AnimationConfiguration& /*configuration*/) {}
+    // The view pulls back from the camera item and looks at it (after the camera was put somewhere).
+    virtual void StartFlyAnimation() {}
+    // The camera items, their fly and preview; none where the scene has no view.
+    virtual AnimatedCameraController* CameraControl() { return nullptr; }
 };
 
 class AnimationEditorController {

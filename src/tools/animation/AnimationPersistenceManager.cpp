@@ -1,5 +1,8 @@
 #include "tools/animation/AnimationPersistenceManager.h"
 
+#include "tools/animation/AnimationEditorController.h"
+#include "tools/animation/ParametricSymbolAnimation.h"
+
 #include <algorithm>
 #include <fstream>
 #include <utility>
@@ -182,10 +185,8 @@ void AnimationPersistenceManager::Load(const std::string& path) {
     } catch (const std::exception& error) {
         throw base::IOError("Can't open the animation file " + path + ": " + error.what());
     }
-    for (const auto& sketch : configuration->Sketches) {
-        core::Logger().LogWarning("Can not find sketch: " + sketch.SketchName());
-    }
     StopRunningAnimations();
+    WarnMissingSketches(*configuration);
     MakeCurrent(std::move(configuration));
 }
 
@@ -202,9 +203,7 @@ void AnimationPersistenceManager::Load(std::shared_ptr<AnimationConfiguration> c
         (*self)->_loading = {};
         if (loaded->GetAnimationTargetType() == AnimationTargetType::Sketch) {
             (*self)->StopRunningAnimations();
-            for (const auto& sketch : loaded->Sketches) {
-                core::Logger().LogWarning("Can not find sketch: " + sketch.SketchName());
-            }
+            (*self)->WarnMissingSketches(*loaded);
         }
         (*self)->MakeCurrent(std::move(loaded));
         if (done) {
@@ -237,6 +236,98 @@ void AnimationPersistenceManager::CloseAnimation() {
     }
 }
 
+void AnimationPersistenceManager::SetScene(std::shared_ptr<IAnimationScene> scene) {
+    StopRunningAnimations();
+    _scene = std::move(scene);
+}
+
+void AnimationPersistenceManager::WarnMissingSketches(const AnimationConfiguration& configuration) const {
+    if (_scene) {
+        _scene->RestoreItems(configuration);
+    }
+    for (const auto& sketch : configuration.Sketches) {
+        bool found = false;
+        for (const auto& [uid, key] : sketch.Configuration) {
+            if (_scene && _scene->FindItem(uid) != nullptr) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            core::Logger().LogWarning("Can not find sketch: " + sketch.SketchName());
+        }
+    }
+}
+
+bool AnimationPersistenceManager::StartListed(
+    const std::function<core::Routine(std::function<void(core::TimeSpan)>, std::function<void(bool)>)>&
+        routine,
+    bool isPlaying) {
+    const int id = static_cast<int>(_runningAnimations.size()) + 1;
+    const auto self = _self;
+    // Listed before it starts: a routine may reach its end within its first step.
+    _runningAnimations[id] = {};
+    auto handle = core::ExecutionController::StartRoutine(routine(
+        [self](core::TimeSpan t) {
+            if (*self != nullptr) {
+                (*self)->ReportCallback(t);
+            }
+        },
+        [self, id](bool end) {
+            if (*self != nullptr) {
+                (*self)->CheckRunningAnimations(id, end);
+            }
+        }));
+    const auto listed = _runningAnimations.find(id);
+    if (listed == _runningAnimations.end()) {
+        return false;
+    }
+    if (handle && isPlaying) {
+        listed->second = handle;
+        return true;
+    }
+    // Showing one instant ends within the first step.
+    _runningAnimations.erase(listed);
+    return false;
+}
+
+bool AnimationPersistenceManager::StartSketchItems(core::TimeSpan start, float speed, bool isPlaying) {
+    if (!_scene) {
+        return false;
+    }
+    _scene->RestoreItems(*_current);
+    const auto& animations = _current->ResolvedAnimations.Animations;
+    bool started = false;
+    for (const auto& sketch : _current->Sketches) {
+        for (const auto& [uid, key] : sketch.Configuration) {
+            if (_scene->FindItem(uid) == nullptr) {
+                core::Logger().LogWarning("Can't play animation. Referenced sketch [" + key +
+                                          "] not found or closed.");
+                continue;
+            }
+            if (!animations.contains(key)) {
+                continue;
+            }
+            // The item is found again each frame: one deleted meanwhile ends its routine.
+            std::weak_ptr<IAnimationScene> scene = _scene;
+            auto find = [scene, uid = uid]() -> IAnimatableItem* {
+                const auto alive = scene.lock();
+                return alive ? alive->FindItem(uid) : nullptr;
+            };
+            std::shared_ptr<const AnimationConfiguration> animation = _current;
+            started = true;
+            StartListed(
+                [&](std::function<void(core::TimeSpan)> report, std::function<void(bool)> complete) {
+                    return ParametricSymbolAnimation::ExecuteAnimation(start, animation, key, find, speed,
+                                                                       isPlaying, std::move(report),
+                                                                       std::move(complete));
+                },
+                isPlaying);
+        }
+    }
+    return started;
+}
+
 void AnimationPersistenceManager::SetAnimation(core::TimeSpan start, float speed, bool isPlaying) {
     StopRunningAnimations();
     if (!_current) {
@@ -246,36 +337,22 @@ void AnimationPersistenceManager::SetAnimation(core::TimeSpan start, float speed
         case AnimationTargetType::Undefined:
             return;
         case AnimationTargetType::Sketch:
-            // The routine keeps the time; the sketch items follow its reports (the editor shows them).
+            if (StartSketchItems(start, speed, isPlaying)) {
+                return;
+            }
+            // Nothing of it is open: the routine keeps the time alone.
+            [[fallthrough]];
         case AnimationTargetType::Object: {
             IObjectColorTarget& objects =
                 _current->GetAnimationTargetType() == AnimationTargetType::Object ? *_objects : *_noObjects;
-            const int id = static_cast<int>(_runningAnimations.size()) + 1;
-            const auto self = _self;
-            // Listed before it starts: a routine may reach its end within its first step.
-            _runningAnimations[id] = {};
-            auto handle = core::ExecutionController::StartRoutine(ObjectAnimationsPlayer::ExecuteAnimation(
-                start, _current, speed, isPlaying,
-                [self](core::TimeSpan t) {
-                    if (*self != nullptr) {
-                        (*self)->ReportCallback(t);
-                    }
+            std::shared_ptr<const AnimationConfiguration> animation = _current;
+            StartListed(
+                [&](std::function<void(core::TimeSpan)> report, std::function<void(bool)> complete) {
+                    return ObjectAnimationsPlayer::ExecuteAnimation(start, animation, speed, isPlaying,
+                                                                    std::move(report), std::move(complete),
+                                                                    objects);
                 },
-                [self, id](bool end) {
-                    if (*self != nullptr) {
-                        (*self)->CheckRunningAnimations(id, end);
-                    }
-                },
-                objects));
-            const auto listed = _runningAnimations.find(id);
-            if (listed != _runningAnimations.end()) {
-                if (handle && isPlaying) {
-                    listed->second = handle;
-                } else {
-                    // Showing one instant ends within the first step.
-                    _runningAnimations.erase(listed);
-                }
-            }
+                isPlaying);
             return;
         }
         default:

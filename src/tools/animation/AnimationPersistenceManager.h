@@ -20,6 +20,8 @@
 
 namespace qzr::tools::animation {
 
+class IAnimationScene;
+
 // The 3D objects an animation paints, found by their GUID.
 class IObjectColorTarget {
 public:
@@ -80,8 +82,14 @@ public:
     // Forgets the current configuration (running routines go on).
     void CloseAnimation();
 
-    // Stops earlier routines, then plays (or shows the instant `start` of) the current animation. A sketch
-    // animation only keeps the time: its items follow the reports.
+    // The items that sketch animations play on (none: a sketch animation only keeps the time). The scene
+    // outlives every routine (they stop with the manager or when another scene is set).
+    void SetScene(std::shared_ptr<IAnimationScene> scene);
+    const std::shared_ptr<IAnimationScene>& Scene() const { return _scene; }
+
+    // Stops earlier routines, then plays (or shows the instant `start` of) the current animation: the
+    // colours of 3D objects, or each animated item of a sketch animation in a routine of its own (ids 1,
+    // 2, ...). A sketch animation none of whose items is found only keeps the time.
     void SetAnimation(core::TimeSpan start, float speed, bool isPlaying);
     void StopRunningAnimations();
 
@@ -92,10 +100,17 @@ public:
 
 private:
     void CheckRunningAnimations(int id, bool end);
+    // Starts `routine` under the next id; false when it ended at once.
+    bool StartListed(const std::function<core::Routine(std::function<void(core::TimeSpan)>,
+                                                       std::function<void(bool)>)>& routine,
+                     bool isPlaying);
+    bool StartSketchItems(core::TimeSpan start, float speed, bool isPlaying);
+    void WarnMissingSketches(const AnimationConfiguration& configuration) const;
     void MakeCurrent(std::shared_ptr<AnimationConfiguration> configuration);
 
     std::shared_ptr<IObjectColorTarget> _objects;
     std::shared_ptr<IObjectColorTarget> _noObjects;
+    std::shared_ptr<IAnimationScene> _scene;
     std::map<int, core::RoutineHandle> _runningAnimations;
     std::string _extension;
     std::shared_ptr<AnimationConfiguration> _current;

@@ -12,6 +12,8 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/time/Time.h"
 #include "testing/core/TestClock.h"
+#include "tools/animation/AnimatableItem.h"
+#include "tools/animation/AnimationEditorController.h"
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/animation/AnimationPlayerController.h"
 
@@ -351,6 +353,159 @@ TEST(AnimationFrames, AnEditedElementIsPlayedWithItsNewTexts) {
         ObjectAnimationsPlayer::ApplyFrame(t, animations, objects);
         EXPECT_EQ(objects.colors[1], c.expected);
     }
+}
+
+// The items of a sketch animation: each records whether a value reached it while it was animating, and
+// what it was shown or hidden as.
+class SketchItemFake final : public IAnimatableItem {
+public:
+    SketchItemFake(core::Guid uid, std::string name) : _item(uid, std::move(name)) {}
+    core::Guid Uid() const override { return _item.Uid(); }
+    std::string Name() const override { return _item.Name(); }
+    void SetName(const std::string& name) override { _item.SetName(name); }
+    ItemAttributeStore& Attributes() override { return _item.Attributes(); }
+    void SetActive(bool value) override { active = value; }
+    void SetAnimating(bool value) override { animating = value; }
+
+    void Watch(const std::string& key) {
+        Attributes().CreateAttribute(key).ValueChanged().Subscribe(
+            [this](const std::optional<std::string>&) { editedOutsideAnimation |= !animating; });
+    }
+    std::string Value(const std::string& key) {
+        return Attributes().Attributes().at(key)->Value().value_or("");
+    }
+
+    std::optional<bool> active;
+    bool animating = false;
+    bool editedOutsideAnimation = false;
+
+private:
+    AnimatableItem _item;
+};
+
+class SketchSceneFake final : public IAnimationScene {
+public:
+    core::Guid SketchIdentifier() const override { return sketch; }
+    std::string SketchDisplayName() const override { return "Crane sketch"; }
+    std::vector<IAnimatableItem*> Selection() const override { return {}; }
+    void Select(const std::vector<IAnimatableItem*>&) override {}
+    IAnimatableItem* FindItem(const core::Guid& uid) const override {
+        for (const auto& item : items) {
+            if (item->Uid() == uid) {
+                return item.get();
+            }
+        }
+        return nullptr;
+    }
+    IAnimatableItem* CreateCameraItem() override { return nullptr; }
+    void DeleteItem(IAnimatableItem* item) override {
+        std::erase_if(items, [item](const auto& owned) { return owned.get() == item; });
+    }
+    std::array<double, 6> MainCameraPlace() const override { return {}; }
+
+    core::Guid sketch = core::Guid::NewGuid();
+    std::vector<std::unique_ptr<SketchItemFake>> items;
+};
+
+std::unique_ptr<Animate> Move(const char* attribute, const char* duration, const char* values) {
+    auto element = std::make_unique<Animate>();
+    element->AttributeName = attribute;
+    element->SetBeginText("0s");
+    element->SetDurText(duration);
+    element->Values = values;
+    element->Fill = Fill::Freeze;
+    return element;
+}
+
+class SketchPlayback : public ::testing::Test {
+protected:
+    testing::TestClock clock;
+    core::ExecutionController executor;
+    AnimationPersistenceManager manager{std::make_shared<FakeObjects>()};
+    std::shared_ptr<SketchSceneFake> scene = std::make_shared<SketchSceneFake>();
+    std::vector<core::TimeSpan> reports;
+    int ended = 0;
+    SketchItemFake* crane = nullptr;
+    SketchItemFake* lamp = nullptr;
+
+    void SetUp() override {
+        core::Time::BeginFrame();
+        manager.SetScene(scene);
+        manager.ReportCallback.Subscribe([this](core::TimeSpan t) { reports.push_back(t); });
+        manager.AnimationsEnded.Subscribe([this] { ++ended; });
+        scene->items.push_back(std::make_unique<SketchItemFake>(core::Guid::NewGuid(), "Crane"));
+        crane = scene->items.back().get();
+        crane->Watch("Position X");
+        scene->items.push_back(std::make_unique<SketchItemFake>(core::Guid::NewGuid(), "Lamp"));
+        lamp = scene->items.back().get();
+
+        auto configuration = std::make_shared<AnimationConfiguration>();
+        SketchDependency dependency;
+        dependency.Source = "Crane sketch";
+        dependency.SketchIdentifier = scene->sketch;
+        dependency.Configuration[crane->Uid()] = "Crane";
+        dependency.Configuration[lamp->Uid()] = "Lamp";
+        dependency.Configuration[core::Guid::NewGuid()] = "Gone";  // an item its sketch no longer has
+        configuration->Sketches.push_back(dependency);
+        auto& animations = configuration->ResolvedAnimations.Animations;
+        animations["Crane"].Append(Move("Position X", "10s", "0 m;10 m"));
+        auto blink = std::make_unique<AnimateVisibility>();
+        blink->AttributeName = "Visible";
+        blink->SetBeginText("0s");
+        blink->SetDurText("4s");
+        blink->Values = "True;False";
+        blink->KeyTimes = "0;0.5";
+        blink->Fill = Fill::Freeze;
+        animations["Lamp"].Append(std::move(blink));
+        animations["Gone"].Append(Move("Position X", "20s", "0;1"));
+        ASSERT_EQ(configuration->GetAnimationTargetType(), AnimationTargetType::Sketch);
+        bool loaded = false;
+        manager.Load(configuration, [&loaded](bool ok) { loaded = ok; });
+        RunFrames(clock, executor, 0.0, [&] { return loaded; });
+    }
+};
+
+// Each found item plays in a routine of its own on the clock; the animation ends when the last one does.
+TEST_F(SketchPlayback, EachItemOfTheSketchPlaysOnTheClock) {
+    manager.SetAnimation(core::TimeSpan::Zero, 1.0F, true);
+    EXPECT_EQ(manager.RunningCount(), 2U) << "the crane and the lamp; the missing item is skipped";
+    EXPECT_EQ(crane->Value("Position X"), "0 m");
+    EXPECT_EQ(lamp->active, true);
+    RunFrames(clock, executor, 0.5, [&] { return !reports.empty() && reports.back() >= core::TimeSpan::FromSeconds(5); });
+    EXPECT_EQ(crane->Value("Position X"), "5 m");
+    EXPECT_EQ(lamp->active, false);
+    EXPECT_EQ(ended, 0) << "the lamp has ended, the crane has not";
+    EXPECT_EQ(manager.RunningCount(), 1U);
+    RunFrames(clock, executor, 0.5, [&] { return ended == 1; });
+    EXPECT_EQ(crane->Value("Position X"), "10 m");
+    EXPECT_EQ(reports.back(), core::TimeSpan::FromSeconds(10));
+    EXPECT_FALSE(crane->editedOutsideAnimation) << "every value came while the item was animating";
+    EXPECT_FALSE(crane->animating);
+}
+
+// Paused, the instant is shown once; an item deleted while playing ends its routine, and with it the
+// animation.
+TEST_F(SketchPlayback, PausedShowsTheInstantAndADeletedItemEndsItsRoutine) {
+    manager.SetAnimation(core::TimeSpan::FromSeconds(2.5), 1.0F, false);
+    EXPECT_EQ(crane->Value("Position X"), "2.5 m");
+    EXPECT_EQ(manager.RunningCount(), 0U);
+    ASSERT_EQ(reports.size(), 2U);
+    EXPECT_EQ(reports.back(), core::TimeSpan::FromSeconds(2.5));
+
+    manager.SetAnimation(core::TimeSpan::Zero, 1.0F, true);
+    RunFrames(clock, executor, 0.5, [&] { return manager.RunningCount() == 1U; });  // the lamp has ended
+    scene->DeleteItem(crane);
+    RunFrames(clock, executor, 0.5, [&] { return ended == 1; });
+    EXPECT_EQ(manager.RunningCount(), 0U);
+}
+
+// Without any of its items open the animation still runs its time to the end.
+TEST_F(SketchPlayback, WithNoItemOpenTheTimeStillRuns) {
+    scene->items.clear();
+    manager.SetAnimation(core::TimeSpan::Zero, 2.0F, true);
+    EXPECT_EQ(manager.RunningCount(), 1U);
+    RunFrames(clock, executor, 1.0, [&] { return ended == 1; });
+    EXPECT_EQ(reports.back(), core::TimeSpan::FromSeconds(20));
 }
 
 }  // namespace

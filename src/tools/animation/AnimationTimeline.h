@@ -57,6 +57,11 @@ public:
     // The row label: a symbol's variant, else the name.
     virtual std::string Label() const { return Name(); }
     virtual attributes::IElementAttributeProvider& Attributes() = 0;
+    // Shows or hides the item (an animated "Visible" that the item keeps no attribute for).
+    virtual void SetActive(bool /*active*/) {}
+    // Between true and false the item's values come from an animation: no edit of the item's own (no
+    // undo step).
+    virtual void SetAnimating(bool /*animating*/) {}
 };
 
 // The attributes of the animated camera: engineering position and camera rotation in degrees.

@@ -44,7 +44,9 @@
 #include "tools/animation/AnimatableItem.h"
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/animation/AnimatedCameraController.h"
 #include "tools/ui/AnimationCurveView.h"
+#include "tools/ui/CameraPreview.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 
 namespace qzr::tools {
@@ -62,20 +64,6 @@ QString Text(const std::string& text) {
 }
 
 constexpr int KeyRadius = 5;
-
-// A point of interest as an animated item: its identifier, name and attribute store.
-class PointItem final : public animation::IAnimatableItem {
-public:
-    explicit PointItem(PointOfInterest& point) : _point(&point) {}
-    core::Guid Uid() const override { return _point->Identifier(); }
-    std::string Name() const override { return _point->Name(); }
-    void SetName(const std::string& name) override { _point->SetName(name); }
-    attributes::IElementAttributeProvider& Attributes() override { return *_point->AttributeStore(); }
-    PointOfInterest* Point() const { return _point; }
-
-private:
-    PointOfInterest* _point;
-};
 
 // A label dragged sideways: each move reports its pixels and the held keys.
 class DurationDragHandle final : public QLabel {
@@ -105,143 +93,6 @@ protected:
 
 private:
     std::optional<int> _last;
-};
-
-// The items of the running program: the selected points of interest, and the animated camera, whose
-// values the main camera follows.
-class ProgramAnimationScene final : public animation::IAnimationScene {
-public:
-    ProgramAnimationScene(const animation::AnimationConfiguration* configuration,
-                          engine::Ref<interaction::MainCameraController> camera)
-        : _camera(std::move(camera)) {
-        _sketch = core::Guid::NewGuid();
-        if (configuration == nullptr) {
-            return;
-        }
-        if (!configuration->Sketches.empty()) {
-            _sketch = configuration->Sketches.front().SketchIdentifier;
-        }
-        // A saved camera comes back under its own identifier.
-        for (const auto& dependency : configuration->Sketches) {
-            for (const auto& [uid, name] : dependency.Configuration) {
-                if (name == animation::AnimationEditorController::AnimatedCameraSketchName) {
-                    AddCamera(uid);
-                }
-            }
-        }
-    }
-
-    core::Guid SketchIdentifier() const override { return _sketch; }
-    std::string SketchDisplayName() const override { return "Model"; }
-    std::vector<animation::IAnimatableItem*> Selection() const override {
-        std::vector<animation::IAnimatableItem*> items;
-        auto* points = core::InstanceLocator::Resolve<PointOfInterestController>();
-        if (points == nullptr || points->Selection() == nullptr) {
-            return items;
-        }
-        for (auto* selected : points->Selection()->SelectedElements()) {
-            auto* point = dynamic_cast<PointOfInterest*>(selected);
-            if (point != nullptr && point->AttributeStore() != nullptr) {
-                items.push_back(ItemOf(*point));
-            }
-        }
-        return items;
-    }
-    // The points of interest among the items become the selection; the camera is not selectable.
-    void Select(const std::vector<animation::IAnimatableItem*>& items) override {
-        auto* points = core::InstanceLocator::Resolve<PointOfInterestController>();
-        if (points == nullptr || points->Selection() == nullptr) {
-            return;
-        }
-        std::vector<interaction::ISelectable*> selectables;
-        for (auto* item : items) {
-            if (auto* point = dynamic_cast<PointItem*>(item)) {
-                selectables.push_back(point->Point());
-            }
-        }
-        if (!selectables.empty()) {
-            points->Selection()->SetSelection(std::span<interaction::ISelectable* const>(selectables),
-                                              interaction::SelectOperation::Exclusive);
-        }
-    }
-    animation::IAnimatableItem* FindItem(const core::Guid& uid) const override {
-        for (const auto& camera : _cameras) {
-            if (camera->Uid() == uid) {
-                return camera.get();
-            }
-        }
-        if (auto* points = core::InstanceLocator::Resolve<PointOfInterestController>()) {
-            for (PointOfInterest* point : points->Points()) {
-                if (point->Identifier() == uid && point->AttributeStore() != nullptr) {
-                    return ItemOf(*point);
-                }
-            }
-        }
-        return nullptr;
-    }
-    animation::IAnimatableItem* CreateCameraItem() override { return AddCamera(core::Guid::NewGuid()); }
-    void DeleteItem(animation::IAnimatableItem* item) override {
-        std::erase_if(_cameras, [item](const auto& owned) { return owned.get() == item; });
-    }
-    std::array<double, 6> MainCameraPlace() const override {
-        interaction::IMainCameraInterface* camera = _camera.Get();
-        if (camera == nullptr) {
-            return {};
-        }
-        const engine::Transform& container = camera->CameraContainer();
-        const auto position = math::Extensions::ToLargeEngineeringCoordinates(container.position());
-        const auto rotation = math::Extensions::ToEngineeringCameraRotation(container.eulerAngles());
-        return {position.X, position.Y, position.Z, rotation.X, rotation.Y, rotation.Z};
-    }
-
-private:
-    animation::IAnimatableItem* ItemOf(PointOfInterest& point) const {
-        auto& item = _points[&point];
-        if (!item) {
-            item = std::make_unique<PointItem>(point);
-        }
-        return item.get();
-    }
-
-    animation::IAnimatableItem* AddCamera(const core::Guid& uid) {
-        auto camera = animation::AnimatableItem::MakeCamera(uid, MainCameraPlace());
-        for (const auto& [key, provider] : camera->Attributes().Attributes()) {
-            provider->ValueChanged().Subscribe(
-                [this, item = camera.get()](const std::optional<std::string>&) { FollowCamera(*item); });
-        }
-        _cameras.push_back(std::move(camera));
-        return _cameras.back().get();
-    }
-
-    // The main camera takes the camera item's place.
-    void FollowCamera(animation::AnimatableItem& item) const {
-        interaction::IMainCameraInterface* camera = _camera.Get();
-        if (camera == nullptr) {
-            return;
-        }
-        double values[6] = {};
-        const auto& providers = item.Attributes().Attributes();
-        for (std::size_t i = 0; i < 6; ++i) {
-            const auto it = providers.find(animation::CameraAttributeKeys[i]);
-            if (it == providers.end() || !it->second->Value()) {
-                return;
-            }
-            const auto value = math::TryParseDouble(*it->second->Value());
-            if (!value) {
-                return;
-            }
-            values[i] = *value;
-        }
-        camera->SetPosition(
-            math::Extensions::ToSmallSceneCoordinates(math::Vector3D(values[0], values[1], values[2])));
-        camera->SetRotation(math::types::Quaternion::Euler(
-            math::Extensions::ToSceneCameraRotation(values[3], values[4], values[5])));
-    }
-
-    engine::Ref<interaction::MainCameraController> _camera;
-    core::Guid _sketch;
-    std::vector<std::unique_ptr<animation::AnimatableItem>> _cameras;
-    mutable std::map<PointOfInterest*, std::unique_ptr<PointItem>> _points;
 };
 
 // The animation's GUI state keys follow the editor.
@@ -597,6 +448,9 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     auto* addCamera = button("AddCamera", tr("Add camera"), tr("Add the camera"));
     auto* camToHere =
         button("CamToHere", tr("Camera to here"), tr("Put the animated camera where the view is"));
+    auto* previewCamera = button("PreviewCamera", tr("Preview"), tr("Show what the animated camera sees"));
+    previewCamera->setCheckable(true);
+    previewCamera->setVisible(false);
     auto* removeParameter = button("RemoveParameter", tr("Remove parameter"), tr("Remove parameter"));
     auto* addKey = button("AddKeyframe", tr("Add keyframe"), tr("Add keyframe"));
     auto* removeKey = button("RemoveKeyframe", tr("Remove keyframe"), tr("Remove keyframe"));
@@ -668,8 +522,10 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     stack->addWidget(_timeline);
     _curves = new AnimationCurveView(*this, stack);
     stack->addWidget(_curves);
+    _preview = new CameraPreview(splitter);
     splitter->addWidget(left);
     splitter->addWidget(stack);
+    splitter->addWidget(_preview);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
     setWidget(content);
@@ -783,6 +639,11 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
         if (_controller) {
             _controller->MagicKeyframeDelay.OnSubmit(_delay->text().toStdString(), true);
             _delay->setText(Text(_controller->MagicKeyframeDelay.Value()));
+        }
+    });
+    connect(previewCamera, &QPushButton::toggled, this, [this](bool on) {
+        if (_scene && _scene->CameraControl() != nullptr && !_refreshing) {
+            _scene->CameraControl()->SetPreviewActive(on);
         }
     });
     connect(save, &QPushButton::clicked, this, [this] {
@@ -939,10 +800,6 @@ bool AnimationEditorPanel::eventFilter(QObject* watched, QEvent* event) {
     return QDockWidget::eventFilter(watched, event);
 }
 
-void AnimationEditorPanel::SetMainCamera(interaction::MainCameraController* camera) {
-    _mainCamera = camera;
-}
-
 AnimationEditorPanel::~AnimationEditorPanel() {
     _sceneSelection.Reset();
     _controller.reset();
@@ -965,6 +822,7 @@ void AnimationEditorPanel::Open(std::shared_ptr<animation::AnimationPersistenceM
     });
     _rowsToken = _controller->RowsChanged.Subscribe([this] { Refresh(true); });
     _controller->Start();
+    _preview->Bind(_scene->CameraControl());
     SetState(core::ConfigKey::AnimationActive, true);
     SetState(core::ConfigKey::EditingAnimation, true);
     _delay->setText(Text(_controller->MagicKeyframeDelay.Value()));
@@ -981,7 +839,12 @@ bool AnimationEditorPanel::OpenLoadedModel() {
         show();
         return false;
     }
-    auto scene = std::make_shared<ProgramAnimationScene>(manager->CurrentConfiguration().get(), _mainCamera);
+    std::shared_ptr<animation::IAnimationScene> scene = manager->Scene();
+    if (!scene) {
+        _status->setText(tr("Animations need a loaded model."));
+        show();
+        return false;
+    }
     Open(manager->shared_from_this(), std::move(scene));
     auto* points = core::InstanceLocator::Resolve<PointOfInterestController>();
     if (points != nullptr && points->Selection() != nullptr) {
@@ -997,6 +860,7 @@ bool AnimationEditorPanel::OpenLoadedModel() {
 
 void AnimationEditorPanel::Close() {
     _sceneSelection.Reset();
+    _preview->Bind(nullptr);
     SetState(core::ConfigKey::EditingAnimation, false);
     SetState(core::ConfigKey::CameraPresentInAnimation, false);
     _items.clear();
@@ -1131,6 +995,10 @@ void AnimationEditorPanel::Refresh(bool rows) {
     Button("SwitchToPlayer")
         ->setEnabled(c.Configuration().GetAnimationTargetType() != animation::AnimationTargetType::Undefined);
     Button("CamToHere")->setVisible(c.CameraPresent());
+    Button("PreviewCamera")->setVisible(c.CameraPresent());
+    if (_scene && _scene->CameraControl() != nullptr) {
+        Button("PreviewCamera")->setChecked(_scene->CameraControl()->PreviewActive());
+    }
     Button("Undo")->setEnabled(c.CanUndo());
     Button("Redo")->setEnabled(c.CanRedo());
     _calcMode->setEnabled(c.CalcModeAvailable());
@@ -1161,9 +1029,8 @@ void AnimationEditorPanel::Refresh(bool rows) {
     _curves->update();
 }
 
-AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window, interaction::MainCameraController* camera) {
+AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window) {
     auto* panel = new AnimationEditorPanel(&window);
-    panel->SetMainCamera(camera);
     window.addDockWidget(Qt::BottomDockWidgetArea, panel);
     panel->hide();
     const QPointer<AnimationEditorPanel> guarded(panel);

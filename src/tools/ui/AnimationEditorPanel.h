@@ -3,8 +3,8 @@
 // The animation editor as a dock below the 3D view: the button bar, the tree of sketches, items and
 // attributes with a value field per attribute, and beside it the timeline (or the transition curves of
 // the selected attribute). "Create animation" in the menu opens it on the open animation, or a new one.
-// The items are the selected points of interest and the animated camera, whose values the main camera
-// follows.
+// The items come from the animation service's scene: in the program the selected points of interest and
+// sketch items, and the animated camera, whose values the view's camera follows.
 
 #include <QDockWidget>
 #include <QWidget>
@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/scene/Ref.h"
 #include "interaction/selection/Selection.h"
 #include "tools/animation/AnimationEditorController.h"
 
@@ -27,14 +26,11 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace qzr::interaction {
-class MainCameraController;
-}
-
 namespace qzr::tools {
 
 class AnimationCurveView;
 class AnimationEditorPanel;
+class CameraPreview;
 
 // One drawn row of the timeline: its entry and where it is.
 struct TimelineRowGeometry {
@@ -95,8 +91,6 @@ public:
     bool OpenLoadedModel();
     void Close();
     void SaveFile(const std::string& path);
-    // The view's camera, which the animated camera moves and is put at.
-    void SetMainCamera(interaction::MainCameraController* camera);
 
     animation::AnimationEditorController* Controller() { return _controller.get(); }
     AnimationTimelineView* TimelineView() const { return _timeline; }
@@ -108,6 +102,8 @@ public:
     QLabel* NameText() const { return _name; }
     QLabel* Status() const { return _status; }
     AnimationCurveView* Curves() const { return _curves; }
+    // The picture of the animated camera's view, shown while the camera takes part.
+    CameraPreview* Preview() const { return _preview; }
     // The tree row heights and offset the timeline rows follow.
     int RowTop(const animation::ItemTree* item) const;
     int RowHeight() const;
@@ -127,7 +123,6 @@ private:
     // A truth value is switched, a colour picked, while the playhead is on the row's key.
     void FieldDoubleClicked(animation::AnimationParameter& parameter);
 
-    engine::Ref<interaction::MainCameraController> _mainCamera;
     std::shared_ptr<animation::AnimationPersistenceManager> _manager;
     std::shared_ptr<animation::IAnimationScene> _scene;
     std::unique_ptr<animation::AnimationEditorController> _controller;
@@ -138,6 +133,7 @@ private:
     QTreeWidget* _tree = nullptr;
     AnimationTimelineView* _timeline = nullptr;
     AnimationCurveView* _curves = nullptr;
+    CameraPreview* _preview = nullptr;
     QComboBox* _calcMode = nullptr;
     QLineEdit* _delay = nullptr;
     QLabel* _name = nullptr;
@@ -148,8 +144,7 @@ private:
     bool _refreshing = false;
 };
 
-// Adds the editor to the window and the menu's "Create animation"; `camera` (may be none) is the view's.
-AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window,
-                                             interaction::MainCameraController* camera = nullptr);
+// Adds the editor to the window and the menu's "Create animation".
+AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window);
 
 }  // namespace qzr::tools

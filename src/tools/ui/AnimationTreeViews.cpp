@@ -17,8 +17,9 @@ void InstallAnimationTreeViews(QMainWindow& window) {
                 (e.Key != core::ConfigKey::EditingAnimation && e.Key != core::ConfigKey::AnimationActive)) {
                 return;
             }
-            auto* editor = main->findChild<AnimationEditorPanel*>();
-            auto* player = main->findChild<AnimationPlayerPanel*>();
+            // By name: the docks have no meta-object of their own, so a search by type would take any dock.
+            auto* editor = dynamic_cast<AnimationEditorPanel*>(main->findChild<QDockWidget*>("AnimationEditor"));
+            auto* player = dynamic_cast<AnimationPlayerPanel*>(main->findChild<QDockWidget*>("AnimationPlayer"));
             const bool on = e.GetNewValue<bool>();
             const bool editing = editor != nullptr && editor->Controller() != nullptr;
             if (e.Key == core::ConfigKey::EditingAnimation) {

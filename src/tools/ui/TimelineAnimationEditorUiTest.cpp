@@ -30,6 +30,7 @@
 #include "shell/ui/FloatingTextEntry.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "tools/animation/AnimatableItem.h"
+#include "tools/animation/AnimatedCameraController.h"
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
@@ -46,6 +47,26 @@ class NoObjects final : public animation::IObjectColorTarget {
 public:
     std::optional<std::int64_t> Find(const core::Guid&) const override { return std::nullopt; }
     void SetFillColor(std::int64_t, const std::optional<math::types::Color32>&) override {}
+};
+
+// What a window without a model animates: the animated camera alone.
+class CameraScene final : public animation::IAnimationScene {
+public:
+    core::Guid SketchIdentifier() const override { return _sketch; }
+    std::string SketchDisplayName() const override { return "Model"; }
+    std::vector<animation::IAnimatableItem*> Selection() const override { return {}; }
+    void Select(const std::vector<animation::IAnimatableItem*>&) override {}
+    animation::IAnimatableItem* FindItem(const core::Guid& uid) const override { return _camera.Find(uid); }
+    animation::IAnimatableItem* CreateCameraItem() override { return _camera.AddCamera(core::Guid::NewGuid()); }
+    void DeleteItem(animation::IAnimatableItem* item) override { _camera.Remove(item); }
+    std::array<double, 6> MainCameraPlace() const override { return _camera.MainCameraPlace(); }
+    void RestoreItems(const animation::AnimationConfiguration& configuration) override {
+        _camera.RestoreCameras(configuration);
+    }
+
+private:
+    core::Guid _sketch = core::Guid::NewGuid();
+    animation::AnimatedCameraController _camera{nullptr};
 };
 
 AnimationParameter* Row(AnimationEditorPanel& panel, const std::string& attribute) {
@@ -78,6 +99,7 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
     platform::MiscDataRepository::SetLastFileBrowserPath(root.string());
     ShellHost host(1200, 700);
     auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
+    manager->SetScene(std::make_shared<CameraScene>());
     auto chooser = std::make_shared<shell::FileChooserManager>();
     core::InstanceLocator::RegisterInstance<shell::FileChooserManager>(chooser, false);
     core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(manager, false);

@@ -17,6 +17,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
+#include "platform/IBrowserClientServices.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/share/ShareFile.h"
 #include "shell/Statusbar.h"
@@ -574,6 +575,11 @@ core::Routine TreePanelController::ApplicationWantsToQuit(shell::ApplicationWant
     manager->FinishEditing(manager->DocumentRoot(), true, true);
     // Everything of the tree counts: new, renamed and moved objects as well as edited ones.
     if (!manager->HasPendingChanges()) {
+        co_return;
+    }
+    // An instance that only serves browser clients has no local user to ask.
+    if (const auto* client = core::InstanceLocator::Resolve<platform::IBrowserClientServices>();
+        client != nullptr && client->IsStreamingOnly()) {
         co_return;
     }
     // Changed isolation plans are saved on their server; everything else in a project file.

@@ -1,7 +1,12 @@
 // The object tree panel on its own, bound to a tree manager, driven as a user drives it: free default names
 // for new objects, the save boxes that tick ancestors and subtrees, renaming to nothing or to the same name,
 // a touch that is let go before the hold delay and one that is held, the four-way show toggle of a folder,
-// and names that look like markup.
+// names that look like markup, and the question about changed objects when the program quits.
+#include "core/jobs/ExecutionController.h"
+#include "platform/IBrowserClientServices.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shell/ui/CloseMessageManager.h"
+#include "testing/core/FrameDriver.h"
 #include "trees/ui/TreePanelController.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +333,62 @@ TEST(ObjectAvailabilityMappingTest, KindsFollowTheTabTheParentAndTheDevice) {
     EXPECT_FALSE(phone.IsAvailable(ObjectTypes::Drawing, ObjectTypes::Model));
     EXPECT_FALSE(phone.IsAvailable(ObjectTypes::TwoDToThreeD, ObjectTypes::Model));
     EXPECT_EQ(phone.Mapping().size(), static_cast<std::size_t>(ObjectTypeCount));
+}
+
+// A render-streaming instance: only its streaming-only flag matters here.
+class StreamingInstance final : public platform::IBrowserClientServices {
+public:
+    bool HasRemoteControl() const override { return false; }
+    bool UseBrowserClientIO() const override { return false; }
+    bool IsStreamingOnly() const override { return streamingOnly; }
+    bool HandleOpenUrl(const std::string&) override { return false; }
+    bool HandleMailTo(const std::string&, const std::string&) override { return false; }
+    void ProcessUploadFromClient(std::vector<std::string>, FileSelected) override {}
+    void ProcessDownloadToClient(const std::string&, std::vector<std::uint8_t>) override {}
+    bool streamingOnly = false;
+};
+
+class CountingChoices final : public platform::IMessageBoxService {
+public:
+    void ShowYesNo(const std::string&, const std::string&, platform::MessageBoxResult, platform::MessageBoxResult,
+                   std::function<void(platform::MessageBoxResult)>) override {}
+    void ShowError(const std::string&) override {}
+    void ShowChoice(const std::string&, const std::string&, const std::array<std::string, 3>&, int, int,
+                    std::function<void(int)>) override {
+        ++choices;
+    }
+    int choices = 0;
+};
+
+TEST_F(TreePanelTest, QuittingWithChangedObjectsAsksToSaveUnlessTheInstanceOnlyServesBrowserClients) {
+    AddNote(manager->DocumentRoot(), "Changed")->SetPendingChanges(true);
+    ASSERT_TRUE(manager->HasPendingChanges());
+    StreamingInstance instance;
+    CountingChoices boxes;
+    core::InstanceLocator::RegisterInstance<platform::IBrowserClientServices>(&instance, false);
+    core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxes, false);
+    for (const bool streamingOnly : {true, false}) {
+        SCOPED_TRACE(streamingOnly ? "streaming only" : "with a local user");
+        instance.streamingOnly = streamingOnly;
+        boxes.choices = 0;
+        // The guard waits for an answer that never comes: the executor ends it before its arguments go.
+        shell::ApplicationWantsToQuitEventArgs args;
+        bool done = false;
+        core::ExecutionController jobs;
+        qzr::testing::FrameDriver frames(jobs);
+        core::ExecutionController::StartRoutine(
+            [](TreePanelController& tree, shell::ApplicationWantsToQuitEventArgs& a, bool& d) -> core::Routine {
+                core::Routine guard = tree.ApplicationWantsToQuit(a);
+                co_yield std::move(guard);
+                d = true;
+            }(*panel, args, done));
+        ASSERT_TRUE(frames.RunUntil([&] { return done || boxes.choices > 0; }, 50));
+        EXPECT_EQ(boxes.choices, streamingOnly ? 0 : 1);
+        EXPECT_EQ(done, streamingOnly);
+        EXPECT_FALSE(args.Abort);
+    }
+    core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&boxes);
+    core::InstanceLocator::UnregisterInstance<platform::IBrowserClientServices>(&instance);
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+// What animations play on in the running program: the points of interest, the items of the open 3D
+// sketches and the animated camera, whose values the view's camera follows. The editor adds the selected
+// ones; a sketch animation's items are found in their open sketch again by their identifiers.
+
+#include <map>
+#include <memory>
+
+#include "core/ids/Guid.h"
+#include "tools/animation/AnimationEditorController.h"
+
+namespace qzr::interaction {
+class IMainCameraInterface;
+class Selection;
+}  // namespace qzr::interaction
+namespace qzr::tools {
+class PointOfInterest;
+}
+namespace qzr::tools::animation {
+class AnimatedCameraController;
+class AnimationPersistenceManager;
+}  // namespace qzr::tools::animation
+
+namespace qzr::app {
+
+class SketchAnimatable;
+class PointAnimatable;
+
+class ProgramAnimationScene final : public tools::animation::IAnimationScene {
+public:
+    // `camera` (may be none) and `selection` outlive the scene.
+    ProgramAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection);
+    ~ProgramAnimationScene() override;
+
+    // The open sketch in front, else the model.
+    core::Guid SketchIdentifier() const override;
+    std::string SketchDisplayName() const override;
+    std::vector<tools::animation::IAnimatableItem*> Selection() const override;
+    void Select(const std::vector<tools::animation::IAnimatableItem*>& items) override;
+    tools::animation::IAnimatableItem* FindItem(const core::Guid& uid) const override;
+    tools::animation::IAnimatableItem* CreateCameraItem() override;
+    void DeleteItem(tools::animation::IAnimatableItem* item) override;
+    std::array<double, 6> MainCameraPlace() const override;
+    core::Guid SketchOf(const tools::animation::IAnimatableItem& item) const override;
+    std::string SketchNameOf(const tools::animation::IAnimatableItem& item) const override;
+    void RestoreItems(const tools::animation::AnimationConfiguration& configuration) override;
+    void StartFlyAnimation() override;
+    tools::animation::AnimatedCameraController* CameraControl() override { return _camera.get(); }
+
+    tools::animation::AnimatedCameraController& Camera() { return *_camera; }
+
+private:
+    tools::animation::IAnimatableItem* ItemOf(tools::PointOfInterest& point) const;
+    SketchAnimatable* SketchItemOf(const core::Guid& sketch, const core::Guid& item) const;
+
+    interaction::Selection& _selection;
+    // The points of interest and the camera belong to the model (a loaded animation's model keeps its
+    // identifier).
+    core::Guid _model = core::Guid::NewGuid();
+    std::unique_ptr<tools::animation::AnimatedCameraController> _camera;
+    mutable std::map<tools::PointOfInterest*, std::unique_ptr<PointAnimatable>> _points;
+    // By item identifier: an item that its sketch builds anew (undo, redo) keeps its animatable.
+    mutable std::map<core::Guid, std::unique_ptr<SketchAnimatable>> _sketchItems;
+};
+
+// Gives the animation service of the loaded model, once it is there, the program's scene (which its
+// player plays and its editor edits on); `camera` (may be none) and `selection` last the run.
+void InstallAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection);
+
+}  // namespace qzr::app
