@@ -30,12 +30,14 @@
 #include "model/streaming/ModelStats.h"
 #include "packages/DefaultPackages.h"
 #include "packages/PackageVolume.h"
+#include "pid/controller/SorviPidController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/settings/SettingsLoadOrderController.h"
+#include "trees/SaveLoadManager.h"
 
 namespace qzr::app {
 
@@ -165,6 +167,13 @@ void Setup::Awake() {
     _hierarchy = trees::InstallModelHierarchy();
     _interaction = interaction::InstallInteraction(_selection);
     _trees = trees::InstallTrees();
+    // A project file read into the tree: its sheet sketches and comments are checked against the sheets,
+    // and the sheets in memory show their states again.
+    _trees.Projects->ProjectLoaded.Subscribe([] {
+        if (auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
+            sheets->StartCreateRelatedSketchItems();
+        }
+    });
     // The main camera of the start scene, which the services that move or read the view get.
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
     _annotations = annotations::InstallAnnotations(camera, &_selection);
@@ -291,12 +300,25 @@ core::Routine Setup::LoadActiveAttributes() {
 
 core::Routine Setup::PreInitialization() {
     const std::string name = PackageDisplayName(_modelPath);
-    model::render::RenderController::SetLoadingScreenEnabled(true);
     if (shell::ILoadingScreen* screen = LoadingScreen()) {
         screen->SetEnabled(true);
         screen->InitialiseSteps(kLoadingSteps);
         screen->SetText(shell::ScriptLocalization::Setup::TXT_LoadingProjectInfo());
     }
+    // The 3D view draws nothing while the loading screen covers it. Where none covers it (a run without a
+    // window: pictures taken headless, a streaming instance's video), the plant's first triangles are
+    // drawn as they arrive rather than once all of the first view has streamed in.
+    const bool covered = LoadingScreen() != nullptr && LoadingScreen()->Enabled();
+    model::render::RenderController::SetLoadingScreenEnabled(covered);
+    // Once a picture shows the first triangles, the view waits for the rest of the first view's
+    // streaming as a covered one does: pictures of each step on the way would only slow it.
+    const core::ScopedSubscription<> onFirstTriangles(
+        model::render::RenderController::OnRequiredFrameRendered(), [covered] {
+            if (!covered && !model::streaming::ModelStats::InitialLoadingDone &&
+                model::streaming::ModelStats::TrianglesCount.load() > 0) {
+                model::render::RenderController::SetLoadingScreenEnabled(true);
+            }
+        });
     ShowStatus(core::Format(Texts::TXT_OpeningModel(), name));
     // On every road out, also a failure: the loading screen never stays over the view.
     struct HideLoadingScreen {

@@ -165,6 +165,12 @@ void PidInstallation::Uninstall() {
     Unregister<attributes::ISheetAttributeComments>(AttributeComments);
     Unregister<ISheetPointer>(Pointer);
     Unregister<ISheetGestureSource>(Gestures);
+    if (Legends) {
+        core::InstanceLocator::UnregisterInstance<annotate::DisplayStyleLegendHandler>(&Legends->DisplayStyle());
+        core::InstanceLocator::UnregisterInstance<annotate::LayerLegendHandler>(&Legends->Layer());
+        core::InstanceLocator::UnregisterInstance<annotate::CustomAttributeLegendHandler>(
+            &Legends->CustomAttribute());
+    }
     Unregister<annotate::SorviPidLegendHandlers>(Legends);
     Unregister<model::render::ISorviPidColouring>(Colouring);
     Unregister<sketch::SketchItemServices>(ItemServices);
@@ -235,6 +241,12 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     pid.Legends = std::make_shared<annotate::SorviPidLegendHandlers>(
         [] { return sketch::SketchItemFactory::CurrentView(); }, messages);
     core::InstanceLocator::RegisterInstance<annotate::SorviPidLegendHandlers>(pid.Legends, true);
+    // Each handler is also the service of its kind; the colour-file loader reports to the display styles'.
+    core::InstanceLocator::RegisterInstance<annotate::DisplayStyleLegendHandler>(&pid.Legends->DisplayStyle(),
+                                                                                 true);
+    core::InstanceLocator::RegisterInstance<annotate::LayerLegendHandler>(&pid.Legends->Layer(), true);
+    core::InstanceLocator::RegisterInstance<annotate::CustomAttributeLegendHandler>(
+        &pid.Legends->CustomAttribute(), true);
     // The custom-attribute legend lists the code list of the attribute the sheets are coloured by.
     pid.Legends->SetCustomAttributeSource(ColouringLegend(pid.Colors), LoadActiveLegendValues);
     const auto legendChanged = [legends = std::weak_ptr<annotate::SorviPidLegendHandlers>(pid.Legends)] {

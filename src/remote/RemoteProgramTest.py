@@ -257,6 +257,30 @@ class StreamingInstance(InstanceFixture):
         wait_for(turned, 120, "the camera to turn with the drag; log:\n" + self.read_log()[-3000:])
 
 
+    def test_the_clients_new_resolution_sizes_the_viewers_window(self):
+        wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
+
+        def window_sizes():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                                   capture_output=True, text=True).stdout.split()
+            sizes = []
+            for window in found:
+                shown = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True,
+                                       text=True).stdout
+                for line in shown.splitlines():
+                    if "Geometry:" in line:
+                        sizes.append(tuple(int(n) for n in line.split()[-1].split("x")))
+            return sizes
+
+        before = wait_for(window_sizes, 60, "the viewer's window")
+        self.assertNotIn((1024, 640), before)
+        self.open_browser("?resize")
+        wait_for(lambda: (1024, 640) in window_sizes(), 240,
+                 "the window at the client's resolution (now %s); log:\n%s" % (window_sizes(),
+                                                                                 self.read_log()[-3000:]))
+        self.assertIn("Re-initializing with new resolution: width = 1024 / height = 640", self.read_log())
+
+
 class HeadlessStreamingInstance(InstanceFixture):
     """Without a window, as the program that starts instances starts them, ending after its last client."""
     OFFSCREEN = True

@@ -476,6 +476,9 @@ ObjectPtr SaveLoadManager::Load(const SerializationContainer& container, const O
             object->UnreadChildren.clear();
         }
         _manager.LoadIntoTree(object, callDefaultAction, false);
+        if (type == FeatureTypes::Files) {
+            ProjectLoaded.Invoke();
+        }
         return last;
     }
     if (ObjectTypeRegistry::Instance().FindReader(type) != nullptr && type != FeatureTypes::Folder) {

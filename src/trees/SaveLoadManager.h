@@ -18,6 +18,7 @@
 #include <span>
 
 #include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
 #include "platform/access/RequestPath.h"
 #include "shared/containers/SerializationContainer.h"
 #include "trees/IBaseQZRObject.h"
@@ -122,6 +123,9 @@ public:
 
     // What Parse accepts of a project file.
     static shared::ContainerReadLimits ReadLimits();
+
+    // Raised once a project file's objects have entered the tree.
+    core::Event<> ProjectLoaded;
 
 private:
     void PlaceFileObjects(const std::vector<ObjectTypeRegistry::FileObject>& objects);

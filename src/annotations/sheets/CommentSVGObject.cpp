@@ -406,6 +406,10 @@ void CommentSVGObject::Dispose() {
     _onSheet = false;
 }
 
+std::optional<std::string> CommentSVGObject::SavedContent() {
+    return MakeContainer()->Content;
+}
+
 std::shared_ptr<shared::SerializationContainer> CommentSVGObject::MakeContainer() const {
     const SheetCommentDescriptor descriptor = SvgCommentDescriptor();
     const auto [folder, name] = SplitPath(_sheetPath);

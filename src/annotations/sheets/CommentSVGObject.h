@@ -19,7 +19,9 @@
 
 namespace qzr::annotations {
 
-class CommentSVGObject : public CommentTreeObject, public pid::ISheetCommentObject {
+class CommentSVGObject : public CommentTreeObject,
+                         public pid::ISheetCommentObject,
+                         public pid::ISheetContentObject {
 public:
     static constexpr std::int32_t FileVersionMajor = 1;
     static constexpr std::int32_t FileVersionMinor = 0;
@@ -64,6 +66,7 @@ public:
     // version: {0}.{1}" (base::ArgumentError) for what it cannot read.
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
     std::shared_ptr<shared::SerializationContainer> MakeContainer() const;
+    std::optional<std::string> SavedContent() override;
     // The object of a comment that a loaded sketch state puts on the sheet `sheetPath` itself.
     static std::shared_ptr<CommentSVGObject> FromLoadedState(const SheetCommentDescriptor& descriptor,
                                                              const std::string& sheetPath);

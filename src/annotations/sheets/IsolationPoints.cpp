@@ -407,7 +407,8 @@ std::vector<std::shared_ptr<CommentSVGObject>> IsolationPointHelper::OpenPoints(
     return points;
 }
 
-bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSVGObject>>& points) {
+bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSVGObject>>& points,
+                                     const PointAttributes& elementsAttributes) {
     std::vector<core::Guid> elements;
     for (const auto& point : points) {
         const core::Guid element = point->SvgCommentDescriptor()->RelatedObjectUid;
@@ -421,7 +422,9 @@ bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSV
             if (point->SvgCommentDescriptor()->RelatedObjectUid != element) {
                 continue;
             }
-            const std::string key = BuildKey(ValuesOf(*point->SvgCommentDescriptor()));
+            const auto values = elementsAttributes.find(point->ObjectId());
+            const std::string key =
+                BuildKey(values != elementsAttributes.end() ? values->second : std::map<std::string, std::string>{});
             auto it = std::find_if(byKey.begin(), byKey.end(),
                                    [&](const auto& group) { return group.first == key; });
             if (it == byKey.end()) {
@@ -451,7 +454,19 @@ bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSV
 void IsolationPointHelper::StoreIsolationPointState(const std::string& path,
                                                     std::function<void(const std::string& error)> done) {
     const auto points = OpenPoints();
-    if (!VerifyKey(points)) {
+    // The points carry their attribute values themselves.
+    PointAttributes elementsAttributes;
+    for (const auto& point : points) {
+        elementsAttributes[point->ObjectId()] = ValuesOf(*point->SvgCommentDescriptor());
+    }
+    OnAttributesLoaded(path, points, elementsAttributes, std::move(done));
+}
+
+void IsolationPointHelper::OnAttributesLoaded(const std::string& path,
+                                              const std::vector<std::shared_ptr<CommentSVGObject>>& points,
+                                              const PointAttributes& elementsAttributes,
+                                              std::function<void(const std::string& error)> done) {
+    if (!VerifyKey(points, elementsAttributes)) {
         if (done) {
             done(DuplicateKeyMessage);
         }
@@ -459,8 +474,8 @@ void IsolationPointHelper::StoreIsolationPointState(const std::string& path,
     }
     // The point attributes: every attribute a point carries, by name.
     std::vector<std::string> attributes;
-    for (const auto& point : points) {
-        for (const auto& [name, value] : ValuesOf(*point->SvgCommentDescriptor())) {
+    for (const auto& [point, values] : elementsAttributes) {
+        for (const auto& [name, value] : values) {
             if (std::find(attributes.begin(), attributes.end(), name) == attributes.end()) {
                 attributes.push_back(name);
             }
@@ -471,7 +486,12 @@ void IsolationPointHelper::StoreIsolationPointState(const std::string& path,
     std::vector<IsolationPointRecord> records;
     for (const auto& point : points) {
         const SheetCommentDescriptor descriptor = point->SvgCommentDescriptor();
-        const std::map<std::string, std::string> values = ValuesOf(*descriptor);
+        const auto found = elementsAttributes.find(point->ObjectId());
+        if (found == elementsAttributes.end()) {
+            // Without values the point has no line and keeps its key.
+            continue;
+        }
+        const std::map<std::string, std::string>& values = found->second;
         IsolationPointRecord record;
         record.Uid = descriptor->ObjectId;
         record.Text = descriptor->Text.value_or("");

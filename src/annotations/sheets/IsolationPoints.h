@@ -109,9 +109,13 @@ public:
     // opened, each sheet's points in tree order.
     static std::vector<std::shared_ptr<CommentSVGObject>> OpenPoints();
 
-    // Two points on the same element with the same point type and method: the message box naming their
-    // texts, and false.
-    static bool VerifyKey(const std::vector<std::shared_ptr<CommentSVGObject>>& points);
+    // A point's attribute values by name, by the point's identifier.
+    using PointAttributes = std::map<core::Guid, std::map<std::string, std::string>>;
+
+    // Two points on the same element with the same point type and method (by their entries in
+    // `elementsAttributes`): the message box naming their texts, and false.
+    static bool VerifyKey(const std::vector<std::shared_ptr<CommentSVGObject>>& points,
+                          const PointAttributes& elementsAttributes);
 
     // Stores the points of the open sheets into a new container at `path`: the key check, the table and the
     // points' keys, the sketch state, a PDF of every open sheet (made in memory), then the file, written
@@ -119,6 +123,12 @@ public:
     // key check refused).
     void StoreIsolationPointState(const std::string& path,
                                   std::function<void(const std::string& error)> done);
+    // The rest of storing, once the points' values are known: the key check, then the table (a point
+    // without an entry in `elementsAttributes` gets no line and keeps its key), the keys, the sketch
+    // state, the PDFs and the file.
+    void OnAttributesLoaded(const std::string& path, const std::vector<std::shared_ptr<CommentSVGObject>>& points,
+                            const PointAttributes& elementsAttributes,
+                            std::function<void(const std::string& error)> done);
 
     // Fetches a container from `path` (with the configured credentials, over https or to this machine
     // only) and loads its sketch state through the sheets' persistence: the stored points replace those of

@@ -771,6 +771,13 @@ std::shared_ptr<shared::SerializationContainer> PIDSketchObject::PrepareContaine
     return container;
 }
 
+std::optional<std::string> PIDSketchObject::SavedContent() {
+    if (!_sketchConfig) {
+        return std::nullopt;
+    }
+    return PrepareContainer()->Content;
+}
+
 core::Routine PIDSketchObject::ToContainer(trees::ContainerCallback callback) {
     co_yield nullptr;
     if (_v5ToV6Converter && !_v5ToV6Converter->ConvertionDone()) {

@@ -14,6 +14,7 @@
 #include "annotations/markup/MarkupObject.h"
 #include "model/ids/ElementIdentifier.h"
 #include "pid/sketch/SketchPersistence.h"
+#include "pid/controller/SorviPidSeams.h"
 #include "shared/containers/SerializationContainer.h"
 #include "trees/BaseQZRObject.h"
 
@@ -66,7 +67,8 @@ public:
 class PIDSketchObject : public trees::BaseQZRObject,
                         public trees::IEditable,
                         public trees::IShowable,
-                        public IMarkupHolder {
+                        public IMarkupHolder,
+                        public pid::ISheetContentObject {
 public:
     PIDSketchObject();
     ~PIDSketchObject() override;
@@ -126,6 +128,8 @@ public:
 
     // The container of the sketch as it is now, named as the object.
     std::shared_ptr<shared::SerializationContainer> PrepareContainer();
+    // Its content text; none while it has no sheet.
+    std::optional<std::string> SavedContent() override;
     // The sketch of a container; none (after a warning) when its sheet is not in the package.
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
     // base::FormatError when the model holds no layer.

@@ -24,6 +24,7 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "model/render/RenderController.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/TabButtonController.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "testing/core/TestClock.h"
@@ -32,6 +33,7 @@
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
+#include "tools/ui/AnimationTreeViews.h"
 #include "tools/ui/CameraPreview.h"
 
 namespace qzr::app {
@@ -369,6 +371,57 @@ TEST(AnimationEditorWindowUiTest, TheCameraPreviewShowsTheCamerasViewAndFades) {
     EXPECT_FALSE(preview->Shown());
     ASSERT_TRUE(run.RunUntil([&] { return preview->isHidden(); })) << "faded out";
     EXPECT_EQ(preview->Fade().Opacity(), 0.0F);
+}
+
+// An animation of a sketch's box alone goes when the sketch's tab is closed: the editor closes with it.
+TEST(AnimationEditorWindowUiTest, ClosingTheSketchClosesItsAnimation) {
+    test::SampleWindowRun run("qzr-animation-sketch-close-ui");
+    run.WaitUntilLoaded();
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+    }));
+    auto* open = run.Window().findChild<QAbstractButton*>("OpenSketchMode");
+    if (open == nullptr || !open->isVisible()) {
+        auto* general = run.Window().findChild<QAbstractButton*>("HeaderGeneral");
+        ASSERT_NE(general, nullptr);
+        QTest::mouseClick(general, Qt::LeftButton);
+        ASSERT_TRUE(run.RunUntil([&] {
+            open = run.Window().findChild<QAbstractButton*>("OpenSketchMode");
+            return open != nullptr && open->isVisible();
+        }));
+    }
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
+    sketches::SketchView& sketch = *views->Current();
+    auto& eye = run.MainCamera();
+    sketches::items::SketchItem* box = sketch.CreateItemFromMenu(sketches::items::SketchItemType::Cube,
+                                                                 eye.Position() + eye.Forward() * 12.0F);
+    ASSERT_NE(box, nullptr);
+    sketch.SelectExclusive(*box);
+    ASSERT_TRUE(run.RunUntil([&] { return sketch.SelectedSketchItems().size() == 1; }));
+    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    auto* panel =
+        dynamic_cast<tools::AnimationEditorPanel*>(run.Window().findChild<QDockWidget*>("AnimationEditor"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return panel->isVisible() && panel->Controller() != nullptr; }));
+    QTest::mouseClick(panel->Button("AddSketchItem"), Qt::LeftButton);
+    auto* manager = core::InstanceLocator::Resolve<tools::animation::AnimationPersistenceManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return manager->CurrentConfiguration() != nullptr; }));
+    ASSERT_EQ(manager->CurrentConfiguration()->GetAnimationTargetType(),
+              tools::animation::AnimationTargetType::Sketch);
+
+    ASSERT_NE(core::InstanceLocator::Resolve<tools::AnimationViewsController>(), nullptr);
+    EXPECT_TRUE(tools::AnimationViewsController::IsAnimationActive());
+    EXPECT_TRUE(tools::AnimationViewsController::IsEditModeActive());
+
+    shell::TabButtonController::Instance()->CloseTab(sketch.GetTabInfo());
+    EXPECT_TRUE(run.RunUntil([&] {
+        return manager->CurrentConfiguration() == nullptr && panel->Controller() == nullptr && !panel->isVisible();
+    }));
+    EXPECT_FALSE(tools::AnimationViewsController::IsAnimationActive());
+    EXPECT_FALSE(tools::AnimationViewsController::IsEditModeActive());
 }
 
 }  // namespace

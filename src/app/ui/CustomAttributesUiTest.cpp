@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
@@ -39,6 +40,7 @@
 #include "attributes/search/MultiSearchQuery.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
@@ -493,6 +495,65 @@ ws.append([3, 'Note', 'Tag', None, None, 'FreeText', None, '5', None, None, 'Fal
         } else {
             EXPECT_EQ(attribute->GetCustomValue("V-101", *vessel), before);
         }
+    }
+}
+
+// A double click on a row colours the model by its attribute and turns its key red; a second one ends
+// the colouring and the key takes the edit-mode colour again, like the keys of the other rows.
+TEST(CustomAttributesUiTest, ADoubleClickOnARowColoursByItsAttributeAndItsKeyTurnsRed) {
+    test::SampleWindowRun run("qzr-custom-row-colours");
+    const auto store = DefineAndLoad(
+        run,
+        R"(ws.append([1, 'Status', 'Type', None, None, 'CodeList', 'Open', 'Status', None, None, 'False', None])
+ws.append([2, 'Note', 'Tag', None, None, 'FreeText', None, '20', None, None, 'False', None])
+ws.append([3, 'Locked', 'Tag', None, None, 'FreeText', None, '20', None, None, 'True', None])
+cl = wb.create_sheet('CodeList')
+cl.append(['Name', 'Value', 'Color', 'Line_Width_Factor'])
+cl.append(['Status', 'Open', '#FF0000', None])
+cl.append([None, 'Done', '#00FF00', None])
+)",
+        "Note");
+    ASSERT_NE(store, nullptr);
+    attributes::CustomAttributesPanel* panel = OpenPanel(run);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(ClickVessel(run, "V-101").has_value());
+    const auto rowOf = [&](const char* name) {
+        attributes::ChangeableAttributeListItem* row = nullptr;
+        EXPECT_TRUE(run.RunUntil([&] {
+            row = panel->findChild<attributes::ChangeableAttributeListItem*>(QString("Row_") + name);
+            return row != nullptr && row->isVisible();
+        })) << name;
+        return row;
+    };
+    const auto keyColour = [&](const char* name) {
+        auto* row = rowOf(name);
+        return row != nullptr ? row->KeyLabel()->palette().color(QPalette::WindowText) : QColor();
+    };
+    const auto& edit = attributes::CustomAttributeController::EditModeColor;
+    const QColor editColour = QColor::fromRgbF(edit.r, edit.g, edit.b, edit.a);
+    auto* colours = core::InstanceLocator::Resolve<attributes::DefaultColorController>();
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(keyColour("Status"), editColour);
+    EXPECT_EQ(keyColour("Note"), editColour);
+    // A read-only attribute's key is greyed as disabled text.
+    EXPECT_EQ(keyColour("Locked"), panel->palette().color(QPalette::Disabled, QPalette::WindowText));
+
+    struct Step {
+        const char* Expected;  // the attribute colouring the model afterwards, or none
+        QColor Status;
+    };
+    for (const Step& step : {Step{"Status", QColor::fromRgbF(1, 0, 0, 1)}, Step{nullptr, editColour}}) {
+        SCOPED_TRACE(step.Expected != nullptr ? step.Expected : "(none)");
+        auto* row = rowOf("Status");
+        ASSERT_NE(row, nullptr);
+        QTest::mouseDClick(row->KeyLabel(), Qt::LeftButton);
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto current = colours->CurrentAttribute();
+            return step.Expected != nullptr ? current != nullptr && current->Key() == step.Expected
+                                            : current == nullptr;
+        }));
+        EXPECT_EQ(keyColour("Status"), step.Status);
+        EXPECT_EQ(keyColour("Note"), editColour);
     }
 }
 

@@ -42,6 +42,7 @@
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/StartScreen.h"
 #include "testing/sample/SamplePackage.h"
+#include "tools/animation/AnimationPersistenceManager.h"
 
 namespace qzr::app {
 namespace {
@@ -166,6 +167,10 @@ TEST(FirstUseUiTest, APackageThatDoesNotOpenHandsBackToTheStartScreenWhichOpensA
         EXPECT_EQ(run.window->startScreen(), nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return run.window->windowTitle().startsWith("plant"); }, 10000))
             << run.window->windowTitle().toStdString();
+        // The animations of the package that opened play on the program's items, as the first one's would.
+        auto* animations = core::InstanceLocator::Resolve<tools::animation::AnimationPersistenceManager>();
+        ASSERT_NE(animations, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return animations->Scene() != nullptr; }, 10000));
     }
 }
 

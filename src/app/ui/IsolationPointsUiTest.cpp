@@ -405,6 +405,25 @@ TEST_F(IsolationPointsUiTest, TwoPointsOfOneElementWithTheSameKeyStopTheSaveWith
         }
     }
     EXPECT_TRUE(shown) << "the message box names both points";
+
+    // With values for one of them only, the file holds that point's line; the other keeps its key.
+    const auto first = Named(points, "IP-A");
+    const auto second = Named(points, "IP-B");
+    std::optional<std::string> partial;
+    annotations::IsolationPointHelper().OnAttributesLoaded(
+        (_out / "partial.orm").string(), points, {{first->ObjectId(), {{"Point_Type", "Lock"}}}},
+        [&](const std::string& error) { partial = error; });
+    ASSERT_TRUE(run.RunUntil([&] { return partial.has_value(); }));
+    EXPECT_EQ(*partial, "");
+    EXPECT_EQ(Python("import sys, zipfile\n"
+                     "table = zipfile.ZipFile(sys.argv[1]).read('files/ip.csv').decode('utf-8')\n"
+                     "print([l.split(';')[1:4] for l in table.splitlines()])\n",
+                     (_out / "partial.orm").string()),
+              "[['Text', 'SP_ID', 'Point_Type'], ['IP-A', '" +
+                  annotations::IsolationPointHelper::UidText(first->SvgCommentDescriptor()->RelatedObjectUid) +
+                  "', 'Lock']]\n");
+    EXPECT_FALSE(first->SvgCommentDescriptor()->Key.value_or("").empty());
+    EXPECT_EQ(second->SvgCommentDescriptor()->Key.value_or(""), "");
 }
 
 // The sheet menu's isolation-point group is there while the sheets' custom attributes plan isolation points

@@ -45,6 +45,7 @@
 #include "app/ResetController.h"
 #include "app/Setup.h"
 #include "core/services/InitializationObserver.h"
+#include "remote/streaming/RemoteInput.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -79,6 +80,8 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "output/export/ObjectImporterAndExporter.h"
 #include "output/ui/ReportDefinitionSelection.h"
 #include "output/ui/DrawingExportWindow.h"
 #include "output/ui/ObjectFileCommands.h"
@@ -114,6 +117,7 @@
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/WidgetComponent.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/DockTitleBar.h"
 #include "shell/ui/LoadDocumentProxy.h"
@@ -459,7 +463,58 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
             const Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
             return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
         },
-        selection, scene.Fitting);
+        selection, scene.Fitting,
+        // Model objects made into a sketch item bring their meshes through the object export.
+        [](std::vector<core::Guid> uids,
+           std::function<void(std::optional<std::vector<sketches::importing::ColoredMesh>>)> result)
+            -> core::Routine {
+            auto* exporter = core::InstanceLocator::Resolve<output::exporting::ObjectImporterAndExporter>();
+            auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+            output::exporting::ElementSet ids;
+            if (master != nullptr) {
+                for (const core::Guid& uid : uids) {
+                    model::elements::ElementIdentifier id;
+                    if (master->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, id)) {
+                        ids.insert(id);
+                    }
+                }
+            }
+            if (exporter == nullptr || ids.empty()) {
+                result(std::nullopt);
+                return []() -> core::Routine { co_return; }();
+            }
+            return exporter->ExtractMesh(
+                std::move(ids), [result](std::vector<output::exporting::MeshObjectWithColor> meshes) {
+                    std::vector<sketches::importing::ColoredMesh> colored;
+                    for (const output::exporting::MeshObjectWithColor& part : meshes) {
+                        if (!part.MeshObject) {
+                            continue;
+                        }
+                        sketches::importing::ColoredMesh mesh;
+                        mesh.Color = part.Color;
+                        mesh.Mesh.Name = part.ObjectName;
+                        {
+                            const auto vertices = part.MeshObject->Vertices()->Synchronized();
+                            mesh.Mesh.Vertices.assign(vertices.begin(), vertices.end());
+                        }
+                        {
+                            const auto indices = part.MeshObject->Indices()->Synchronized();
+                            mesh.Mesh.Triangles.assign(indices.begin(), indices.end());
+                        }
+                        {
+                            const auto normals = part.MeshObject->Normals()->Synchronized();
+                            for (const auto& normal : normals) {
+                                mesh.Mesh.Normals.push_back(normal.ToVector());
+                            }
+                        }
+                        if (mesh.Mesh.Normals.size() != mesh.Mesh.Vertices.size()) {
+                            mesh.Mesh.Normals.clear();
+                        }
+                        colored.push_back(std::move(mesh));
+                    }
+                    result(std::move(colored));
+                });
+        });
     // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
     // package's catalogue of items and symbols.
     sketches::InstallSketchPanel(*this, *_view, [] {
@@ -989,14 +1044,31 @@ int RunWindow(int argc, char** argv, int width, int height) {
     };
     // A streaming instance ends without asking once its last client has gone.
     core::InitializationObserver::Observe<remote::streaming::RenderStreamingManager>(
-        [](remote::streaming::RenderStreamingManager* manager) {
+        [mainWindow](remote::streaming::RenderStreamingManager* manager) {
             manager->SetCloseApplication([] {
                 QTimer::singleShot(0, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
             });
             // The client in control types into the window's focused text field.
             manager->TypeIntoFocusedField = &remote::ui::TypeIntoFocusedField;
+            // A touch on a text field lets the client offer its own text entry there.
+            manager->FindTextField = [](math::types::Vector2 position) {
+                return remote::ui::TextFieldAt(shell::ScreenCanvasWidget(), position);
+            };
             // and opens and saves files with its own dialogs.
             remote::ui::InstallBrowserClientFileIO(*manager);
+            // A client's new resolution sizes the window, in windowed mode and within its screen.
+            manager->ResizeWindow = [mainWindow](std::int32_t width, std::int32_t height) {
+                MainWindow* window = mainWindow->data();
+                if (window == nullptr) {
+                    return;
+                }
+                if (window->isFullScreen() || window->isMaximized()) {
+                    window->showNormal();
+                }
+                const QRect screen = window->screen() != nullptr ? window->screen()->availableGeometry()
+                                                                 : QRect(0, 0, width, height);
+                window->resize(std::min(width, screen.width()), std::min(height, screen.height()));
+            };
         });
     // The package's site cameras, whose views a command changes.
     commandApiServices.SiteCameraView = [](const api::IViewerCommands::SiteCameraView& view) {

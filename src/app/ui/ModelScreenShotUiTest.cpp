@@ -16,6 +16,7 @@
 #include "model/render/IScreenshotService.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderBuffer.h"
+#include "model/render/ShapeRenderer.h"
 #include "output/drawings/ObjectRendering.h"
 #include "output/screenshots/PrintingUtilities.h"
 
@@ -26,6 +27,15 @@ using math::types::Color32;
 
 // Half the picture's height, in metres.
 constexpr float kSize = 40.0F;
+
+// The pixels that are not black.
+std::int64_t Covered(const Grid<Color32>& pixels) {
+    std::int64_t covered = 0;
+    for (const Color32& c : pixels.Values()) {
+        covered += c.r + c.g + c.b > 0 ? 1 : 0;
+    }
+    return covered;
+}
 
 // What one pass did: its renders, its steps, and the value it ended with.
 struct Pass {
@@ -58,14 +68,7 @@ protected:
         model::render::RenderBuffer buffer(300, 200, false, false);
         auto steps = ObjectRendering::GetScreenShot<std::int64_t>(
             ObjectRendering::DrawingShaders().Normal, buffer, orthographicSize,
-            [](Grid<Color32> pixels) {
-                std::int64_t covered = 0;
-                for (const Color32& c : pixels.Values()) {
-                    covered += c.r + c.g + c.b > 0 ? 1 : 0;
-                }
-                return covered;
-            },
-            services);
+            [](Grid<Color32> pixels) { return Covered(pixels); }, services);
         auto step = steps.begin();
         EXPECT_TRUE(run.RunUntil([&] {
             if (step == std::default_sentinel) {
@@ -138,6 +141,43 @@ TEST_F(ModelScreenShotUiTest, BatchesAreDrawnOverTheClearedBufferAndAddUpToTheWh
         << "the batches add up to the plant";
     EXPECT_EQ(run.MainCamera().OrthographicSize(), size);
     EXPECT_EQ(model::render::MeshController::ActiveMeshLoadOrderCalculator(), calculator);
+}
+
+// Much of the plant is drawn by the shape renderer from buffers of its own; the pass's
+// replacement program draws them as the view's own programs do.
+TEST_F(ModelScreenShotUiTest, ThePassDrawsThePlantAsTheViewDrawsItShapesIncluded) {
+    const auto* shapes = core::InstanceLocator::Resolve<model::render::ShapeRenderer>();
+    ASSERT_NE(shapes, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return shapes->InstancesCount() > 0 && !shapes->HasPendingChanges(); }))
+        << "the plant has shapes drawn by the shape renderer";
+
+    // The same view and background drawn by the view's own programs.
+    std::int64_t viewCovered = 0;
+    {
+        model::render::RenderBuffer buffer(300, 200, false, false);
+        const float size = run.MainCamera().OrthographicSize();
+        run.MainCamera().SetOrthographicSize(kSize);
+        ObjectRendering::RenderOptions options;
+        options.RenderMode = model::render::RenderController::RenderMode::ThreeD;
+        options.LayerMask = engine::LayerMask::GetMask({"ModelGeometry"});
+        options.HideUi = true;
+        options.DisablePostprocessing = true;
+        options.RenderOrthographic = true;
+        options.BackgroundColor = Color32(0, 0, 0, 255);
+        ObjectRendering::RenderBuffer(nullptr, buffer, options, {});
+        run.MainCamera().SetOrthographicSize(size);
+        for (auto& step : ObjectRendering::ConvertBuffer(buffer)) {
+            if (step) {
+                viewCovered = Covered(*step);
+            }
+        }
+        buffer.Dispose();
+    }
+    const Pass pass = RunPass(kSize);
+    ASSERT_TRUE(pass.Covered);
+    EXPECT_GT(viewCovered, 1000);
+    EXPECT_NEAR(static_cast<double>(*pass.Covered), static_cast<double>(viewCovered),
+                0.05 * static_cast<double>(viewCovered));
 }
 
 TEST_F(ModelScreenShotUiTest, APassDroppedInItsBatchLoopGivesTheCameraAndTheLoadOrderBack) {

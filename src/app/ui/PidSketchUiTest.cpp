@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -17,8 +19,10 @@
 
 #include "annotations/markup/Markup.h"
 #include "annotations/markup/Targets.h"
+#include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -187,6 +191,96 @@ TEST(PidSketchUiTest, ASketchAddedOnASheetIsSavedWithTheProjectAndComesBackOnIts
     EXPECT_EQ(reloaded->Children()[0]->Type(), trees::ObjectTypes::Markup);
     ASSERT_EQ(root->Children().size(), 2U);
     EXPECT_EQ(root->Children()[1]->Name(), "On another sheet");
+}
+
+// A project file read back whose sheet comments name a sheet the package lacks: each of those comments is
+// named in a warning box, the comment on a sheet of the package in none, and the sheet that was in front
+// is in front again once every sheet in memory has shown its state.
+TEST(PidSketchUiTest, OpeningAProjectWarnsOfEachSheetCommentWhoseSheetThePackageLacks) {
+    test::SampleWindowRun run("qzr-pid-related-sketch-ui");
+    run.WaitUntilLoaded();
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    const auto drawings = repository->GetAllDrawings();
+    ASSERT_GE(drawings.size(), 2U);
+    // A second sheet in memory, then the first in front again.
+    for (const auto& drawing : {drawings[1], sheet}) {
+        bool opened = false;
+        controller->ViewLoadManager()->OpenPid(drawing, [&] { opened = true; }, std::nullopt);
+        ASSERT_TRUE(run.RunUntil([&] {
+            return opened && controller->CurrentView() != nullptr &&
+                   controller->CurrentView()->Drawing()->Equals(*drawing);
+        }));
+    }
+    ASSERT_EQ(controller->GetLoadedViews().size(), 2U);
+
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    const auto root = tree->DocumentRoot();
+    const auto comment = [](const std::string& name, const std::string& folder, const std::string& drawing) {
+        shared::SerializationContainer container;
+        shared::Metadata info;
+        info.FeatureType = shared::FeatureTypes::CommentSvg;
+        info.MajorVersion = 1;
+        info.Name = name;
+        info.Identifier = core::Guid::NewGuid();
+        info.VersionIdentifier = core::Guid::NewGuid();
+        container.Info = info;
+        core::OrderedJson item = core::OrderedJson::object();
+        item["Type"] = "Comment";
+        item["ObjectId"] = core::Guid::NewGuid().ToString();
+        item["Text"] = name;
+        item["RelatedObjectUid"] = core::Guid::NewGuid().ToString();
+        item["StartPosition"] = {{"x", 10}, {"y", 20}, {"z", 0}};
+        item["EndPosition"] = {{"x", 40}, {"y", 60}, {"z", 0}};
+        core::OrderedJson entry = core::OrderedJson::object();
+        entry["Folder"] = folder;
+        entry["DrawingName"] = drawing;
+        entry["Items"] = core::OrderedJson::array({item});
+        core::OrderedJson content = core::OrderedJson::object();
+        content["Drawings"] = core::OrderedJson::array({entry});
+        container.Content = content.dump();
+        return annotations::CommentSVGObject::FromContainer(container);
+    };
+    for (const auto& object :
+         {comment("On the sheet", sheet->DrawingFolder.value_or(""), sheet->DisplayName.value_or("")),
+          comment("Lost valve", "Gone", "NOT-IN-THE-PACKAGE"),
+          comment("Lost pump", "Gone", "NOT-IN-THE-PACKAGE")}) {
+        ASSERT_NE(object, nullptr);
+        tree->LoadAtRoot(object);
+    }
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("qzr_pid_related_sketch_ui_" + std::to_string(::getpid()) + ".qzrf");
+    ASSERT_TRUE(projects->Save(path.string(), root));
+    for (const auto& child : std::vector<trees::ObjectPtr>(root->Children())) {
+        tree->RemoveObject(child);
+    }
+    run.Frames(2);
+
+    ASSERT_TRUE(projects->Load(path.string(), root));
+    std::filesystem::remove(path);
+    const auto warnings = [&] {
+        std::vector<std::string> texts;
+        for (auto* label : run.Window().findChildren<QLabel*>("Message")) {
+            if (label->isVisible() && label->text().startsWith("There is no matched drawing")) {
+                texts.push_back(label->text().toStdString());
+            }
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return warnings().size() >= 2; }));
+    run.Frames(3);
+    EXPECT_EQ(warnings(),
+              (std::vector<std::string>{
+                  "There is no matched drawing for tree element 'Lost pump' desired drawing is NOT-IN-THE-PACKAGE",
+                  "There is no matched drawing for tree element 'Lost valve' desired drawing is NOT-IN-THE-PACKAGE"}));
+    ASSERT_NE(controller->CurrentView(), nullptr);
+    EXPECT_TRUE(controller->CurrentView()->Drawing()->Equals(*sheet))
+        << "the sheet in front before is in front again";
+    EXPECT_EQ(controller->GetLoadedViews().size(), 2U);
 }
 
 TEST(PidSketchUiTest, TheSideMenusSketchUndoAndRedoButtonsStepThroughTheSheetsHistory) {

@@ -180,10 +180,45 @@ private:
 };
 
 ProgramAnimationScene::ProgramAnimationScene(interaction::IMainCameraInterface* camera,
-                                             interaction::Selection& selection)
-    : _selection(selection), _camera(std::make_unique<tools::animation::AnimatedCameraController>(camera)) {}
+                                             interaction::Selection& selection, std::function<void()> gone)
+    : _selection(selection),
+      _camera(std::make_unique<tools::animation::AnimatedCameraController>(camera)),
+      _gone(std::move(gone)) {}
 
-ProgramAnimationScene::~ProgramAnimationScene() = default;
+ProgramAnimationScene::~ProgramAnimationScene() {
+    if (_viewsController != nullptr && !_views.expired()) {
+        _viewsController->ViewClosing.Unsubscribe(_closing);
+    }
+    if (_gone) {
+        _gone();
+    }
+}
+
+bool ProgramAnimationScene::SketchOpen(const core::Guid& sketch) const {
+    sketches::SketchViewsController* views = SketchViews();
+    return sketch == _model || (views != nullptr && views->Get(sketch) != nullptr);
+}
+
+void ProgramAnimationScene::SetSketchClosedHandler(std::function<void()> handler) {
+    _sketchClosed = std::move(handler);
+    if (!_sketchClosed || _closing != 0) {
+        return;
+    }
+    core::InitializationObserver::Observe<sketches::SketchViewsController>(
+        [this](sketches::SketchViewsController* views) {
+            if (_closing != 0) {
+                return;
+            }
+            _viewsController = views;
+            _views = views->lifetimeToken();
+            _closing = views->ViewClosing.Subscribe([this](sketches::SketchView&) {
+                if (_sketchClosed) {
+                    _sketchClosed();
+                }
+            });
+        },
+        _alive);
+}
 
 core::Guid ProgramAnimationScene::SketchIdentifier() const {
     sketches::SketchViewsController* views = SketchViews();
@@ -329,9 +364,18 @@ void ProgramAnimationScene::StartFlyAnimation() {
 }
 
 void InstallAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection) {
+    // The scene goes with its model's service (unregistered first), so the next model's is awaited then.
     core::InitializationObserver::Observe<tools::animation::AnimationPersistenceManager>(
         [camera, &selection](tools::animation::AnimationPersistenceManager* manager) {
-            manager->SetScene(std::make_shared<ProgramAnimationScene>(camera, selection));
+            std::weak_ptr<tools::animation::AnimationPersistenceManager> owner = manager->weak_from_this();
+            manager->SetScene(std::make_shared<ProgramAnimationScene>(camera, selection, [camera, &selection, owner] {
+                // A scene replaced on a service that is still there is not awaited again.
+                const auto alive = owner.lock();
+                if (!alive ||
+                    core::InstanceLocator::Resolve<tools::animation::AnimationPersistenceManager>() != alive.get()) {
+                    InstallAnimationScene(camera, selection);
+                }
+            }));
         });
 }
 

@@ -4,16 +4,21 @@
 // sketches and the animated camera, whose values the view's camera follows. The editor adds the selected
 // ones; a sketch animation's items are found in their open sketch again by their identifiers.
 
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "core/ids/Guid.h"
+#include "core/messages/Lifetime.h"
 #include "tools/animation/AnimationEditorController.h"
 
 namespace qzr::interaction {
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
+namespace qzr::sketches {
+class SketchViewsController;
+}
 namespace qzr::tools {
 class PointOfInterest;
 }
@@ -29,8 +34,9 @@ class PointAnimatable;
 
 class ProgramAnimationScene final : public tools::animation::IAnimationScene {
 public:
-    // `camera` (may be none) and `selection` outlive the scene.
-    ProgramAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection);
+    // `camera` (may be none) and `selection` outlive the scene; `gone` (may be empty) is called when it goes.
+    ProgramAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection,
+                          std::function<void()> gone = {});
     ~ProgramAnimationScene() override;
 
     // The open sketch in front, else the model.
@@ -47,6 +53,9 @@ public:
     void RestoreItems(const tools::animation::AnimationConfiguration& configuration) override;
     void StartFlyAnimation() override;
     tools::animation::AnimatedCameraController* CameraControl() override { return _camera.get(); }
+    // The model's items are always there; a sketch's while its view is open.
+    bool SketchOpen(const core::Guid& sketch) const override;
+    void SetSketchClosedHandler(std::function<void()> handler) override;
 
     tools::animation::AnimatedCameraController& Camera() { return *_camera; }
 
@@ -60,12 +69,20 @@ private:
     core::Guid _model = core::Guid::NewGuid();
     std::unique_ptr<tools::animation::AnimatedCameraController> _camera;
     mutable std::map<tools::PointOfInterest*, std::unique_ptr<PointAnimatable>> _points;
+    std::function<void()> _gone;
+    std::function<void()> _sketchClosed;
+    // The sketch views' closing, followed once they are there.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    sketches::SketchViewsController* _viewsController = nullptr;
+    core::OwnerToken _views;
+    std::uint64_t _closing = 0;
     // By item identifier: an item that its sketch builds anew (undo, redo) keeps its animatable.
     mutable std::map<core::Guid, std::unique_ptr<SketchAnimatable>> _sketchItems;
 };
 
 // Gives the animation service of the loaded model, once it is there, the program's scene (which its
-// player plays and its editor edits on); `camera` (may be none) and `selection` last the run.
+// player plays and its editor edits on), and so each model's after it when the scene goes with its model;
+// `camera` (may be none) and `selection` last the run.
 void InstallAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection);
 
 }  // namespace qzr::app

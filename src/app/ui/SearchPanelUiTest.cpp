@@ -120,7 +120,8 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
     const int typeRow = RowNamed(*model, "Type");
     ASSERT_GE(typeRow, 0);
     EXPECT_EQ(model->Item(typeRow).Label.toStdString(), "Type (2)");
-    EXPECT_EQ(panel->Tabs()->currentWidget(), model);
+    EXPECT_TRUE(model->isVisible()) << "the model's results are the page shown";
+    EXPECT_TRUE(panel->Head(model)->isChecked());
     // The history holds the text, newest first.
     ASSERT_GE(panel->HistoryDropdown()->count(), 1);
     EXPECT_EQ(panel->HistoryDropdown()->itemText(0), "vessel|drum");
@@ -283,15 +284,20 @@ TEST(SearchPanelUiTest, ASheetSearchFindsTheSheetsElementsAndFiltersThemByDrawin
     shell::PagingDropdown* filter = sheets->DrawingFilter()->PagingDropdown();
     ASSERT_NE(filter, nullptr);
     ASSERT_GE(filter->Items()->Count(), 5u);
-    const int tab = panel->Tabs()->indexOf(sheets);
-    EXPECT_TRUE(panel->Tabs()->isTabVisible(tab));
+    QAbstractButton* tab = panel->Head(sheets);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->isVisible());
+    // Its head shows the sheets' page in place of the model's.
+    QTest::mouseClick(tab, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return sheets->isVisible(); }));
+    EXPECT_FALSE(panel->List(SearchTypes::Default)->isVisible());
     const auto listed = filter->Items()->Count() - 4;
     EXPECT_EQ(sheets->FilterDropdown()->text(), QString("%1/%1").arg(listed));
 
     // Unchecking the drums' sheet in the opened list hides the tag item: its hits all lie there.
     ASSERT_NO_FATAL_FAILURE(test::ChooseInDropdown(run, sheets->FilterDropdown(), filter, "PID-200 Drums"));
-    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith(QString("%1/%2").arg(listed - 1).arg(listed)))
-        << panel->Tabs()->tabText(tab).toStdString();
+    EXPECT_TRUE(tab->text().endsWith(QString("%1/%2").arg(listed - 1).arg(listed)))
+        << tab->text().toStdString();
     EXPECT_TRUE(sheets->View()->isRowHidden(tagRow));
 }
 

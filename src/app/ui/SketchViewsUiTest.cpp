@@ -40,9 +40,11 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/descriptors/SketchDescriptors.h"
+#include "sketches/edit/SketchUtils.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchPlatform.h"
 #include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/piping/PipingNodeProperties.h"
@@ -144,11 +146,12 @@ protected:
         return tabs->ActiveTab()->Text();
     }
 
-    // A world point as a point of the view widget.
+    // A world point as a point of the view widget (whose row y the view reads as height - y from the
+    // bottom).
     QPoint OnView(const math::types::Vector3& world) {
         const auto screen = run.MainCamera().CameraComponent()->WorldToScreenPoint(world);
         return {static_cast<int>(std::lround(screen.x)),
-                run.View().height() - 1 - static_cast<int>(std::lround(screen.y))};
+                run.View().height() - static_cast<int>(std::lround(screen.y))};
     }
     void Key(Qt::Key key) {
         QWidget* view = &run.View();
@@ -290,6 +293,98 @@ TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesItAsOneUn
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 3);
     CtrlKey(Qt::Key_Z);
     ASSERT_TRUE(run.RunUntil([&] { return view.ItemsController()->Items().size() == 1; })) << "paste undone";
+}
+
+// A platform in scale mode: a drag of one of its side handles makes the grid longer along the handle, the
+// columns re-laid and the side opposite the handle where it was, as one undo step; Ctrl+Z puts the grid
+// back.
+TEST_F(SketchViewsUiTest, APlatformsSideHandleLengthensItsGridAsOneUndoStep) {
+    namespace si = sketches::items;
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    auto& camera = run.MainCamera();
+    si::SketchItem* made =
+        view.CreateItemFromMenu(si::SketchItemType::Platform, camera.Position() + camera.Forward() * 14.0F);
+    ASSERT_NE(made, nullptr);
+    const model::elements::ElementIdentifier id = made->ElementId;
+    const auto platform = [&]() -> si::SketchPlatform* {
+        return dynamic_cast<si::SketchPlatform*>(view.ItemsController()->FindItem(
+            [&](const si::SketchItem& item) { return item.ElementId == id; }));
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 1; }));
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    views->SelectExclusively(*platform());
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = view.SelectedSketchItems();
+        return selected.size() == 1 && selected.front() == platform();
+    }));
+    Key(Qt::Key_S);
+    ASSERT_TRUE(run.RunUntil([&] { return !view.HandleDrawer()->Handles().empty(); })) << "scale handles";
+    // The shown side handle whose axis runs most across the screen.
+    sketches::modifiers::SketchItemModifier* handle = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        float across = 0.0F;
+        handle = nullptr;
+        for (auto* candidate : view.HandleDrawer()->Handles()) {
+            if (std::fabs(candidate->Direction().y) > 0.5F) {
+                continue;
+            }
+            const QPoint from = OnView(candidate->transform().position());
+            const QPoint to = OnView(candidate->transform().position() +
+                                     platform()->transform().rotation() * candidate->Direction());
+            const auto length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
+            if (candidate->Shown() && length > across) {
+                across = length;
+                handle = candidate;
+            }
+        }
+        return handle != nullptr && across > 10.0F;
+    }));
+    const math::types::Vector3 direction = handle->Direction();
+    const bool alongX = std::fabs(direction.x) > 0.5F;
+    const float colLength = platform()->ColLength();
+    const float rowLength = platform()->RowLength();
+    // The side opposite the handle, in the world.
+    const auto farSide = [&] {
+        si::SketchPlatform* p = platform();
+        const math::types::Quaternion turn = p->transform().rotation();
+        p->transform().setRotation(math::types::Quaternion::identity);
+        auto box = sketches::edit::CalculateTotalBounds(p->sceneObject());
+        const math::types::Vector3 local =
+            box.center - p->transform().position() - math::types::Vector3::Scale(box.extents, direction);
+        p->transform().setRotation(turn);
+        return p->transform().position() + turn * local;
+    };
+    const math::types::Vector3 kept = farSide();
+    const math::types::Vector3 world = platform()->transform().rotation() * direction;
+    const QPoint press = OnView(handle->transform().position());
+    const QPoint along = OnView(handle->transform().position() + world) - press;
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+    run.Frames(2);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(&run.View(), press + along * step / 5);
+        run.Frames(2);
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, press + along);
+    ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 2; }))
+        << "the drag is one undo step";
+    EXPECT_NEAR(alongX ? platform()->ColLength() : platform()->RowLength(),
+                (alongX ? colLength : rowLength) + 1.0F, 0.1F)
+        << "the grid is about 1 m longer along the handle";
+    EXPECT_NEAR(alongX ? platform()->RowLength() : platform()->ColLength(), alongX ? rowLength : colLength,
+                1e-4F)
+        << "and as it was across";
+    EXPECT_LT((farSide() - kept).magnitude(), 1e-3F) << "the opposite side stays";
+    run.Frames(3);
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 2) << "and only one";
+
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return platform() != nullptr && std::fabs(platform()->ColLength() - colLength) < 1e-3F &&
+               std::fabs(platform()->RowLength() - rowLength) < 1e-3F;
+    })) << "undone";
 }
 
 TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) {
@@ -617,6 +712,11 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
     dialog("SaveSketch", "pumps.qzrsk");
     ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(file); }));
     EXPECT_FALSE(first.UnReDoManager.IsDirty()) << "saved";
+    // The file keeps a picture of the view, taken for the save: a JPEG of the screenshot's size.
+    EXPECT_NE(testing::CommandOutput("unzip -t '" + file.string() + "'").find("No errors detected"), std::string::npos);
+    EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
+                                     "' previews/default.jpg | djpeg -pnm | head -c 15 | head -n 2 | tr '\\n' ' '"),
+              "P6 1500 1061 ");
 
     // Opened again: a tab of the file's sketch name, its cube built from the file.
     dialog("LoadSketch", "pumps.qzrsk");
@@ -847,6 +947,11 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         EXPECT_GT(math::types::Vector3::Dot(leg, direction), 0.5F) << "along the dragged handle";
         EXPECT_EQ(piping.GetNodeProperties(end)->Type(), sketches::piping::PipingNodeType::Elbow)
             << "the old end is an elbow";
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto selected = view.SelectedSketchItems();
+            return selected.size() == 1 &&
+                   selected.front() == sr::ItemOf<sr::SketchPipingSection>(routes.GetLinked(grown).front());
+        })) << "the grown pipe is selected";
         ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 1 + bend; }))
             << "each bend is one undo step";
     }
@@ -917,8 +1022,9 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 2) << "as one undo step";
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::None) << "create mode ends";
 
-    // The valve selected (as its row in the sketch tree selects it) shows its properties; a roll typed there
-    // turns it about the pipe, one undo step.
+    // A click on the valve's body selects the valve, not the pipe it sits in; a click on the pipe beside it
+    // selects that pipe. Selected, the valve shows its properties; a roll typed there turns it about the
+    // pipe, one undo step.
     sr::SketchPipingNode* valve = nullptr;
     for (const auto& node : routes.Nodes()) {
         auto* fitting = sr::ItemOf<sr::SketchPipingNode>(node.get());
@@ -927,11 +1033,40 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         }
     }
     ASSERT_NE(valve, nullptr);
-    views->SelectExclusively(*valve);
-    ASSERT_TRUE(run.RunUntil([&] {
+    frame();
+    // Inside one of its two cones, part way from the middle (where their tips meet) to the flange.
+    const math::types::Vector3 centre = valve->transform().position();
+    math::types::Vector3 coneBase = centre;
+    for (auto* cone : valve->sceneObject().GetComponentsInChildren<sketches::items::ConeRenderInformation>()) {
+        if ((cone->transform().position() - centre).magnitude() > (coneBase - centre).magnitude()) {
+            coneBase = cone->transform().position();
+        }
+    }
+    ASSERT_GT((coneBase - centre).magnitude(), 0.01F);
+    const math::types::Vector3 body = centre + (coneBase - centre) * 0.6F;
+    const auto beside = routes.GetLinked(valve->Data());
+    ASSERT_FALSE(beside.empty());
+    auto* pipe = sr::ItemOf<sr::SketchPipingSection>(beside.front());
+    ASSERT_NE(pipe, nullptr);
+    const math::types::Vector3 onPipe =
+        (beside.front()->FromNode()->Position() + beside.front()->ToNode()->Position()) * 0.5F;
+    const auto selectedName = [&] {
         const auto selected = view.SelectedSketchItems();
-        return selected.size() == 1 && selected.front() == valve;
-    })) << "the valve is selected";
+        return selected.empty() ? std::string("nothing") : selected.front()->sceneObject().name();
+    };
+    const auto clickSelects = [&](const math::types::Vector3& at, sketches::items::SketchItem* expected) {
+        QTest::mouseMove(&run.View(), OnView(at));
+        run.Frames(2);
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(at));
+        return run.RunUntil([&] {
+            const auto selected = view.SelectedSketchItems();
+            return selected.size() == 1 && selected.front() == expected;
+        });
+    };
+    EXPECT_TRUE(clickSelects(body, valve)) << "a click on the valve's body selects it; selected: " << selectedName();
+    EXPECT_TRUE(clickSelects(onPipe, pipe)) << "a click on the pipe beside it selects the pipe; selected: "
+                                            << selectedName();
+    ASSERT_TRUE(clickSelects(body, valve)) << "and the valve again; selected: " << selectedName();
     QLineEdit* roll = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
         roll = qobject_cast<QLineEdit*>(properties->Field("Rotation"));
@@ -1177,6 +1312,70 @@ TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSket
 // The plant's pipes and bends, selected in the 3D view, become sketch pipes with Convert to pipes on the
 // routes tool bar: the sketch's piping system gets a pipe per model pipe, the converted objects are hidden
 // while the sketch is in front, and the whole conversion is one undo step that Ctrl+Z takes back.
+// A model object selected in the view becomes one sketch item with To sketch item: asked whether the item
+// refers to the object or copies it, Copy makes an imported item drawn from the object's meshes, standing
+// where the object stands, which leaves the view; one undo step, which Ctrl+Z takes back.
+TEST_F(SketchViewsUiTest, ASelectedModelObjectBecomesASketchItemDrawnFromItsMeshes) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    ASSERT_NE(meshes, nullptr);
+    ASSERT_NE(master, nullptr);
+    std::optional<ElementIdentifier> object;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+            const auto shapes = meshes->GetShapeDefinitions(part);
+            if (shapes && !shapes->empty()) {
+                object = part.ElementIdentifier;
+                return true;
+            }
+        }
+        return false;
+    })) << "the plant is loaded";
+    const ElementIdentifier selected[] = {*object};
+    run.ViewSelection().SetSelection(std::span<const ElementIdentifier>(selected),
+                                     interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObjectsCount() > 0; }));
+    const int steps = view.ViewSnapshotManager.ChangeSetCount();
+    const auto converted = [&]() -> sketches::items::SketchCustomOBJ* {
+        for (auto* item : view.ItemsController()->Items()) {
+            if (auto* custom = dynamic_cast<sketches::items::SketchCustomOBJ*>(item); custom != nullptr && !item->Deleted()) {
+                return custom;
+            }
+        }
+        return nullptr;
+    };
+    Click("SketchItemConverterButton");
+    QPushButton* copy = run.WaitForVisibleButton("YesButton");
+    ASSERT_NE(copy, nullptr) << "the reference-or-copy question";
+    QTest::mouseClick(copy, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] {
+        auto* item = converted();
+        return item != nullptr &&
+               !item->sceneObject().GetComponentsInChildren<sketches::items::PlyRenderInformation>().empty();
+    })) << "an item drawn from the object's meshes";
+    auto* item = converted();
+    EXPECT_TRUE(item->Clone) << "a copy";
+    EXPECT_EQ(item->Source, sketches::items::CustomObjSource::Selection);
+    ASSERT_EQ(item->SelectedElements.size(), 1U);
+    EXPECT_EQ(item->SelectedElements.front(), *object);
+    EXPECT_EQ(item->SourceObjectUids, std::vector<core::Guid>{master->GetUid(*object)});
+    const math::types::Bounds source = master->GetBounds(*object);
+    const math::types::Bounds drawn = item->ItemBounds();
+    EXPECT_NEAR(drawn.center.x, source.center.x, 0.05F + source.extents.x * 0.05F);
+    EXPECT_NEAR(drawn.center.z, source.center.z, 0.05F + source.extents.z * 0.05F);
+    EXPECT_NEAR(drawn.extents.magnitude(), source.extents.magnitude(), 0.05F + source.extents.magnitude() * 0.05F)
+        << "as large as the object";
+    EXPECT_FALSE(master->GetEnabled(*object)) << "the object leaves the view";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return converted() == nullptr; })) << "Ctrl+Z takes the item back";
+}
+
 TEST_F(SketchViewsUiTest, ConvertToPipesMakesTheSelectedModelPipesSketchPipesAsOneUndoStep) {
     sketches::SketchViewsController* views = OpenSketch();
     ASSERT_NE(views, nullptr);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -433,6 +434,17 @@ void CustomAttributesPanel::OnColorOptionsChanged() {
 void CustomAttributesPanel::OnSelectedCustomAttributeChanged() {
     _colorModePicker->SetColorController(_colorsLifetime);
     _colorModePicker->OnSelectedCustomAttributeChanged();
+    UpdateCustomAttributeLabelColor();
+}
+
+void CustomAttributesPanel::UpdateCustomAttributeLabelColor() {
+    const std::shared_ptr<ChangeableCustomAttribute> colouring =
+        _colors != nullptr && !_colorsLifetime.expired() ? _colors->CurrentAttribute() : nullptr;
+    for (auto* row : _rowsWidget->findChildren<ChangeableAttributeListItem*>(Qt::FindDirectChildrenOnly)) {
+        row->SetKeyLabelColor(ChangeableAttributeListItem::LabelColor(
+            palette(), row->Interactable(), row->IsCustomAttribute(),
+            colouring != nullptr && row->CustomAttribute() == colouring));
+    }
 }
 
 CustomAttributeColorModePicker::CustomAttributeColorModePicker(QWidget* parent) : QWidget(parent) {
@@ -623,7 +635,16 @@ void CustomAttributesPanel::RebuildRows() {
         if (edited == i) {
             item->ValueInput()->setFocus(Qt::OtherFocusReason);
         }
+        // A double click on a row colours the objects by its attribute, or ends that colouring.
+        item->OnDoubleClick = [this, attribute = row.Attribute] {
+            if (_colors == nullptr || _colorsLifetime.expired() || attribute == nullptr) {
+                return;
+            }
+            _colors->ColorBy(attribute);
+            UpdateCustomAttributeLabelColor();
+        };
     }
+    UpdateCustomAttributeLabelColor();
 }
 
 ChangeableAttributeListItem::ChangeableAttributeListItem(QWidget* parent, const QString& displayName,
@@ -649,6 +670,42 @@ ChangeableAttributeListItem::ChangeableAttributeListItem(QWidget* parent, const 
         codeList->OnValidityChanged.Subscribe([this] { RefreshValidityColor(); });
     }
     RefreshValidityColor();
+}
+
+QColor ChangeableAttributeListItem::LabelColor(const QPalette& palette, bool interactable,
+                                               bool isCustomAttribute, bool isColouring) {
+    if (!interactable) {
+        return palette.color(QPalette::Disabled, QPalette::WindowText);
+    }
+    if (isCustomAttribute && isColouring) {
+        return QColor::fromRgbF(1, 0, 0, 1);
+    }
+    if (isCustomAttribute) {
+        const auto& c = CustomAttributeController::EditModeColor;
+        return QColor::fromRgbF(c.r, c.g, c.b, c.a);
+    }
+    return QColor::fromRgbF(0.96F, 1, 0.68F, 1);
+}
+
+bool ChangeableAttributeListItem::Interactable() const {
+    if (!_valueInput->isEnabled()) {
+        return false;
+    }
+    const auto* field = qobject_cast<const QLineEdit*>(_valueInput);
+    return field == nullptr || !field->isReadOnly();
+}
+
+void ChangeableAttributeListItem::SetKeyLabelColor(const QColor& color) {
+    QPalette colors = _keyLabel->palette();
+    colors.setColor(QPalette::WindowText, color);
+    _keyLabel->setPalette(colors);
+}
+
+void ChangeableAttributeListItem::mouseDoubleClickEvent(QMouseEvent* event) {
+    QWidget::mouseDoubleClickEvent(event);
+    if (OnDoubleClick) {
+        OnDoubleClick();
+    }
 }
 
 bool ChangeableAttributeListItem::InputIsValid() const {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,6 +121,8 @@ public:
     CustomAttributeColorModePicker* ColorModePicker() const { return _colorModePicker; }
     // Follows the services of a model that was opened after the panel was made.
     void ConnectServices();
+    // Recolours the key label of every row (ChangeableAttributeListItem::LabelColor).
+    void UpdateCustomAttributeLabelColor();
 
 private:
     void InstallHooks();
@@ -355,8 +358,19 @@ public:
 
     static QColor ErrorBackgroundColor() { return QColor::fromRgbF(0.9f, 0.1f, 0.1f, 0.5f); }
 
+    // The key label's colour: the palette's disabled text while the editor takes no input (white text
+    // would vanish on the desktop's light panels), red for the attribute the objects are coloured by, the
+    // edit-mode colour for the other custom attributes, pale yellow for other rows.
+    static QColor LabelColor(const QPalette& palette, bool interactable, bool isCustomAttribute,
+                             bool isColouring);
+
     QLabel* KeyLabel() const { return _keyLabel; }
     QWidget* ValueInput() const { return _valueInput; }
+    // Whether the editor takes input.
+    bool Interactable() const;
+    void SetKeyLabelColor(const QColor& color);
+    // A double click on the row.
+    std::function<void()> OnDoubleClick;
     QPushButton* ButtonReset() const { return _buttonReset; }
     const std::shared_ptr<ChangeableCustomAttribute>& CustomAttribute() const { return _attribute; }
     bool IsCustomAttribute() const { return _attribute != nullptr; }
@@ -364,6 +378,9 @@ public:
     bool InputIsValid() const;
     // The background follows the editor's validity: clear when valid, the error colour when not.
     void RefreshValidityColor();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QLabel* _keyLabel = nullptr;

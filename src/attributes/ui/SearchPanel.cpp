@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QTabWidget>
+#include <QButtonGroup>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +23,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "platform/settings/StoredSettings.h"
+#include "shell/ui/UiControls.h"
 
 namespace qzr::attributes {
 
@@ -99,25 +100,45 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
     _progress->setMaximumHeight(6);
     _progress->hide();
     layout->addWidget(_progress);
-    _tabs = new QTabWidget(this);
+    // The result tabs: a strip of heads, one a results list, over the lists' pages and the no-results page.
+    _tabs = new QWidget(this);
     _tabs->setObjectName("SearchResultTabs");
+    auto* tabsLayout = new QVBoxLayout(_tabs);
+    tabsLayout->setContentsMargins(0, 0, 0, 0);
+    _tabHeader = new QWidget(_tabs);
+    _tabHeader->setObjectName("SearchResultTabHeader");
+    auto* heads = new QHBoxLayout(_tabHeader);
+    heads->setContentsMargins(0, 0, 0, 0);
+    tabsLayout->addWidget(_tabHeader);
     layout->addWidget(_tabs, 1);
-    _noResults = new QLabel(SearchTerm("RightMenu/Search/TXT_NoResults"), this);
+    _noResults = new QLabel(SearchTerm("RightMenu/Search/TXT_NoResults"), _tabs);
     _noResults->setObjectName("SearchNoResults");
     _noResults->setAlignment(Qt::AlignCenter);
     _noResults->hide();
-    layout->addWidget(_noResults);
-
+    auto* headGroup = new QButtonGroup(this);
+    headGroup->setExclusive(true);
+    std::vector<shell::TabPageControl::Tab> tabs;
     for (const auto type :
          {SearchTypes::Default, SearchTypes::SorviPid, SearchTypes::Drawings, SearchTypes::Documents}) {
         auto* list = new SearchResultsController(type, _tabs);
         _lists.push_back(list);
-        _tabs->addTab(list, TabName(type));
+        tabsLayout->addWidget(list, 1);
+        auto* head = new QToolButton(_tabHeader);
+        head->setObjectName(QString("SearchResultTab%1").arg(static_cast<int>(_heads.size())));
+        head->setText(TabName(type));
+        head->setAutoRaise(true);
+        heads->addWidget(head);
+        headGroup->addButton(head);
+        _heads.push_back(head);
+        tabs.push_back({list, new shell::UiToggle(head), list});
         connect(list, &SearchResultsController::TabLabelChanged, this,
-                [this, list, type](const QString& counts) {
-                    _tabs->setTabText(_tabs->indexOf(list), TabName(type) + " " + counts);
-                });
+                [this, head, type](const QString& counts) { head->setText(TabName(type) + " " + counts); });
     }
+    heads->addStretch(1);
+    tabsLayout->addWidget(_noResults, 1);
+    // The model's results are the page shown first.
+    tabs.front().Head->SetIsOn(true);
+    _tabPageControl = std::make_unique<shell::TabPageControl>(std::move(tabs), _noResults);
     _tabs->hide();
 
     connect(_input, &QLineEdit::returnPressed, this, [this] {
@@ -223,10 +244,7 @@ void SearchPanel::Search(const QString& text) {
         core::Logger().LogError(std::string("The search cannot start: ") + e.what());
         return;
     }
-    for (int i = 0; i < _tabs->count(); ++i) {
-        _tabs->setTabVisible(i, true);
-    }
-    _noResults->hide();
+    _tabPageControl->ResetTabs();
     _shownText = text;
     SetMode(Mode::Searching);
     // The searches start once the panel has shown its empty lists.
@@ -242,6 +260,7 @@ void SearchPanel::StartSubSearches(std::uint64_t generation) {
     }
     UpdateProgress();
     _progress->show();
+    _tabPageControl->RefreshTabState();
     _tabs->show();
     // Every search counts before the first starts, so that one that ends at once does not end the run.
     _runningSearches = static_cast<int>(std::count_if(
@@ -313,20 +332,12 @@ void SearchPanel::OnFinishedSearch(SearchResultsController* list) {
 }
 
 void SearchPanel::ShowOnlyTabsWithResults() {
-    int first = -1;
-    for (int i = 0; i < static_cast<int>(_lists.size()); ++i) {
-        const bool has = _lists[static_cast<std::size_t>(i)]->HasResult();
-        _tabs->setTabVisible(_tabs->indexOf(_lists[static_cast<std::size_t>(i)]), has);
-        if (has && first < 0) {
-            first = i;
-        }
-    }
-    if (first < 0) {
-        _tabs->hide();
-        _noResults->show();
-    } else if (!_tabs->isTabVisible(_tabs->currentIndex())) {
-        _tabs->setCurrentIndex(_tabs->indexOf(_lists[static_cast<std::size_t>(first)]));
-    }
+    _tabPageControl->ShowOnlyTabsWithResults();
+}
+
+QAbstractButton* SearchPanel::Head(const SearchResultsController* list) const {
+    const auto found = std::find(_lists.begin(), _lists.end(), list);
+    return found != _lists.end() ? _heads[static_cast<std::size_t>(found - _lists.begin())] : nullptr;
 }
 
 void SearchPanel::Abort() {

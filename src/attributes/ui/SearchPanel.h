@@ -14,12 +14,13 @@
 
 #include "attributes/search/SearchCategory.h"
 #include "attributes/search/SearchInputItem.h"
+#include "shell/ui/TabPageControl.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QTabWidget;
+class QAbstractButton;
 class QToolButton;
 
 namespace qzr::platform {
@@ -103,7 +104,11 @@ public:
     QComboBox* HistoryDropdown() const { return _historyDropdown; }
     // The row of the search field, its buttons and the history button.
     QWidget* SearchRow() const { return _searchRow; }
-    QTabWidget* Tabs() const { return _tabs; }
+    // The result tabs: the strip of heads over the pages (the results lists and the no-results page).
+    QWidget* Tabs() const { return _tabs; }
+    shell::TabPageControl& TabPages() const { return *_tabPageControl; }
+    // The head of a results list's tab.
+    QAbstractButton* Head(const SearchResultsController* list) const;
     QProgressBar* ProgressBar() const { return _progress; }
 
 signals:
@@ -132,7 +137,10 @@ private:
     QWidget* _searchRow;
     SearchHistoryDropdownResizer* _historyResizer;
     QProgressBar* _progress;
-    QTabWidget* _tabs;
+    QWidget* _tabs;
+    QWidget* _tabHeader = nullptr;
+    std::vector<QAbstractButton*> _heads;
+    std::unique_ptr<shell::TabPageControl> _tabPageControl;
     QLabel* _noResults;
     Mode _mode = Mode::Normal;
     QString _startedText;

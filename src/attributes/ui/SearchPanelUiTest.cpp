@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -218,9 +219,15 @@ TEST_F(SearchPanelTest, ANewSearchAbortsTheRunningOneAndItsLateResultsNeverLand)
     EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Finished);
     ASSERT_EQ(model->ItemCount(), 1);
     EXPECT_EQ(model->Item(0).Label.toStdString(), "Type (1)");
-    // Only the tab with results keeps its head.
-    EXPECT_TRUE(panel->Tabs()->isTabVisible(0));
-    EXPECT_FALSE(panel->Tabs()->isTabVisible(1));
+    // Only the tab with results keeps its head, and its page is the one shown.
+    const auto& lists = panel->ResultLists();
+    EXPECT_TRUE(panel->Head(lists[0])->isVisibleTo(panel.get()));
+    for (std::size_t i = 1; i < lists.size(); ++i) {
+        EXPECT_FALSE(panel->Head(lists[i])->isVisibleTo(panel.get())) << i;
+        EXPECT_FALSE(lists[i]->isVisibleTo(panel.get())) << i;
+    }
+    EXPECT_TRUE(lists[0]->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->findChild<QLabel*>("SearchNoResults")->isVisibleTo(panel.get()));
     EXPECT_EQ(panel->HistoryDropdown()->itemText(0), "valve");
     EXPECT_EQ(panel->HistoryDropdown()->itemText(1), "pump");
 }
@@ -241,8 +248,11 @@ TEST_F(SearchPanelTest, TheResetButtonAbortsWhileSearchingAndClearsWhenFinished)
     EXPECT_FALSE(panel->ResetButton()->isVisible());
     FinishAll(Factory->Runs);
     EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Finished);
-    // Nothing found: the no-results page instead of the tabs.
-    EXPECT_FALSE(panel->Tabs()->isVisible());
+    // Nothing found: the no-results page instead of the tabs' heads and pages.
+    for (const auto* list : panel->ResultLists()) {
+        EXPECT_FALSE(panel->Head(list)->isVisible());
+        EXPECT_FALSE(list->isVisible());
+    }
     EXPECT_TRUE(panel->findChild<QLabel*>("SearchNoResults")->isVisible());
     panel->ResetButton()->click();
     EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Normal);
@@ -471,7 +481,7 @@ TEST_F(SearchPanelTest, TheSheetResultsAreFilteredByDrawing) {
     runs[1]->Result(Category("Line number", SearchTypes::SorviPid, {{"L-1", {a1, a2}}, {"L-2", {b1}}}, 1));
     runs[1]->Result(Category("Tag", SearchTypes::SorviPid, {{"T-1", {c1}}}, 2));
     auto* sheets = panel->List(SearchTypes::SorviPid);
-    const int tab = panel->Tabs()->indexOf(sheets);
+    QAbstractButton* tab = panel->Head(sheets);
     ASSERT_EQ(sheets->ItemCount(), 2);
     // Each drawing once, in arrival order until the search ends, then sorted ordinally.
     shell::PagingDropdown* filter = sheets->DrawingFilter()->PagingDropdown();
@@ -498,7 +508,7 @@ TEST_F(SearchPanelTest, TheSheetResultsAreFilteredByDrawing) {
     expected.resize(4);
     expected.insert(expected.end(), {"PID-C [x]", "PID-a [x]", "PID-b [x]"});
     EXPECT_EQ(rows(), expected);
-    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("3/3")) << panel->Tabs()->tabText(tab).toStdString();
+    EXPECT_TRUE(tab->text().endsWith("3/3")) << tab->text().toStdString();
     EXPECT_EQ(sheets->FilterDropdown()->text(), "3/3");
     EXPECT_EQ(sheets->Item(0).Label.toStdString(), "Line number (2) 3");
 
@@ -506,7 +516,7 @@ TEST_F(SearchPanelTest, TheSheetResultsAreFilteredByDrawing) {
     const auto click = [&](int row) { filter->onItemClicked.Invoke(row); };
     // Unchecking PID-a hides its hits: the tag item, whose only hit lies there, leaves the list.
     click(5);
-    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("2/3"));
+    EXPECT_TRUE(tab->text().endsWith("2/3"));
     EXPECT_EQ(filter->Items()->Item(5).Checked(), shell::CheckState::Unchecked);
     EXPECT_EQ(sheets->Item(0).Label.toStdString(), "Line number (2) 2");
     EXPECT_FALSE(sheets->View()->isRowHidden(0));
@@ -515,21 +525,21 @@ TEST_F(SearchPanelTest, TheSheetResultsAreFilteredByDrawing) {
 
     // Select all brings it back; with no sheet open, "only the active drawing" unchecks every drawing.
     click(0);
-    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("3/3"));
+    EXPECT_TRUE(tab->text().endsWith("3/3"));
     EXPECT_FALSE(sheets->View()->isRowHidden(1));
     EXPECT_EQ(sheets->Item(0).Label.toStdString(), "Line number (2) 3");
     click(2);
-    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("0/3"));
+    EXPECT_TRUE(tab->text().endsWith("0/3"));
     EXPECT_TRUE(sheets->View()->isRowHidden(0));
 
     // A new search starts a new list: one click still toggles once.
     TypeAndSearch(*panel, "again");
     EXPECT_EQ(filter->Items()->Count(), 4u);
-    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("0/0"));
+    EXPECT_TRUE(tab->text().endsWith("0/0"));
     const auto again = Factory->RunsOf("again");
     again[1]->Result(Category("Tag", SearchTypes::SorviPid, {{"T-1", {c1}}}, 2));
     click(4);
-    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("0/1"));
+    EXPECT_TRUE(tab->text().endsWith("0/1"));
 }
 
 // Highlight and show-only exclude each other: the one switched off reports first; a reset sets the

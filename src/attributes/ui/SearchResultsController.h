@@ -15,6 +15,7 @@
 
 #include "attributes/search/SearchCategory.h"
 #include "attributes/search/SearchManagers.h"
+#include "shell/ui/TabPageControl.h"
 
 class QComboBox;
 class QPushButton;
@@ -41,7 +42,7 @@ struct SearchResultRow {
     QString ToolTip;
 };
 
-class SearchResultsController : public QWidget {
+class SearchResultsController : public QWidget, public shell::IResultsController {
     Q_OBJECT
 public:
     static constexpr std::int32_t OverflowBorder = 1000;
@@ -61,7 +62,7 @@ public:
     void OnFinishedSearch();
     void OnEndSearch();
     void Reset();
-    bool HasResult() const;
+    bool HasResult() const override;
     bool FocusFirstResult();
     void OnSearchCategorySelect(int row, const std::optional<std::string>& attributeValue);
     void ResetCategorySelection();

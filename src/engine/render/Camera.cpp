@@ -202,7 +202,7 @@ void DrawEntry(GraphicsDevice& device, const Entry& entry, Shader* replacement,
             shader->GetTag(replacementTag) != replacement->GetTag(replacementTag)) {
             return;
         }
-        shader = replacement;
+        shader = &replacement->ReplacementFor(*shader);
     }
     const MaterialPropertyBlock* overrides =
         entry.item != nullptr ? entry.item->overrides : entry.queued->properties.get();

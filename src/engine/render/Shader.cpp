@@ -41,6 +41,27 @@ std::string Shader::GetTag(std::string_view name) const {
     return found == _tags.end() ? std::string() : found->second;
 }
 
+void Shader::SetReplacementVariant(std::string vertexInput, std::shared_ptr<Shader> variant) {
+    if (variant) {
+        _replacementVariants[std::move(vertexInput)] = std::move(variant);
+    } else {
+        _replacementVariants.erase(vertexInput);
+    }
+}
+
+Shader& Shader::ReplacementFor(const Shader& drawn) {
+    if (!_replacementVariants.empty()) {
+        const auto input = drawn._tags.find(std::string_view(VertexInputTag));
+        if (input != drawn._tags.end()) {
+            const auto variant = _replacementVariants.find(input->second);
+            if (variant != _replacementVariants.end()) {
+                return *variant->second;
+            }
+        }
+    }
+    return *this;
+}
+
 ProgramHandle Shader::Program(GraphicsDevice& device, std::int32_t passIndex) {
     const ShaderPass& source = pass(passIndex);
     Compiled& compiled = _programs[static_cast<std::size_t>(passIndex)];

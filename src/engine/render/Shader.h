@@ -47,6 +47,14 @@ public:
     void SetTag(std::string name, std::string value) { _tags[std::move(name)] = std::move(value); }
     std::string GetTag(std::string_view name) const;
 
+    // Replacement rendering: a draw whose shader has the tag "VertexInput" feeds its vertices its own way
+    // (from storage buffers, say), so a replacement program reading mesh attributes would not see them.
+    // Such a draw takes the variant given here for its tag's value; every other draw takes this shader.
+    static constexpr const char* VertexInputTag = "VertexInput";
+    void SetReplacementVariant(std::string vertexInput, std::shared_ptr<Shader> variant);
+    // What draws in place of `drawn` when this shader replaces the draws' own ones.
+    Shader& ReplacementFor(const Shader& drawn);
+
     // Values a material of this shader starts from (applied before the material's own).
     MaterialPropertyBlock& defaults() { return _defaults; }
     const MaterialPropertyBlock& defaults() const { return _defaults; }
@@ -99,6 +107,7 @@ private:
     std::vector<Compiled> _programs;
     std::int32_t _renderQueue;
     std::map<std::string, std::string, std::less<>> _tags;
+    std::map<std::string, std::shared_ptr<Shader>, std::less<>> _replacementVariants;
     MaterialPropertyBlock _defaults;
 };
 

@@ -232,9 +232,8 @@ void UpdateIndirectArguments() {
 
 // Instance n of the drawn record is the copy of the slot its run lists at n, read as per-instance
 // attributes; vertex i of the drawing mesh is vertex i of that slot's mesh in the group's unindexed vertex
-// list. The outputs are those of the model's lit programs, whose fragment program the shape materials
-// share. (A software renderer reads a storage buffer lane by lane, and an instance's values once.)
-constexpr const char* kDrawVertex = R"(
+// list. (A software renderer reads a storage buffer lane by lane, and an instance's values once.)
+constexpr const char* kInstanceVertex = R"(
 layout(location = 8) in vec3 _InstanceTranslation;
 layout(location = 9) in uint _InstanceGroup;
 layout(location = 10) in vec4 _InstanceRotation;
@@ -244,21 +243,47 @@ layout(std430) buffer _MeshGroups { uint groups[]; };
 layout(std430) buffer _VertexData { float vertices[]; };
 uniform int UseMaterialColor;
 uniform mat4 _MatrixVP;
+
+// The vertex in world space, its normal and its colour; sets gl_Position.
+void PlaceInstanceVertex(out vec3 world, out vec3 worldNormal, out vec4 color) {
+    uint vertex = (groups[_InstanceGroup * GROUP_WORDS + 6u] + uint(gl_VertexID)) * 6u;
+    vec3 position = vec3(vertices[vertex], vertices[vertex + 1u], vertices[vertex + 2u]);
+    vec3 normal = vec3(vertices[vertex + 3u], vertices[vertex + 4u], vertices[vertex + 5u]);
+    world = _InstanceTranslation + RotateByQuaternion(_InstanceRotation, position * _InstanceScale);
+    worldNormal = RotateByQuaternion(_InstanceRotation, normal);
+    color = UseMaterialColor == 1 ? _InstanceColor : vec4(1.0);
+    gl_Position = _MatrixVP * vec4(world, 1.0);
+}
+)";
+
+// The outputs are those of the model's lit programs, whose fragment program the shape materials share.
+constexpr const char* kDrawVertex = R"(
 out vec3 worldPosition;
 out vec3 worldNormal;
 out vec4 vertexColor;
 out vec2 uv;
 
 void main() {
-    uint vertex = (groups[_InstanceGroup * GROUP_WORDS + 6u] + uint(gl_VertexID)) * 6u;
-    vec3 position = vec3(vertices[vertex], vertices[vertex + 1u], vertices[vertex + 2u]);
-    vec3 normal = vec3(vertices[vertex + 3u], vertices[vertex + 4u], vertices[vertex + 5u]);
-    vec3 world = _InstanceTranslation + RotateByQuaternion(_InstanceRotation, position * _InstanceScale);
-    worldPosition = world;
-    worldNormal = RotateByQuaternion(_InstanceRotation, normal);
-    vertexColor = UseMaterialColor == 1 ? _InstanceColor : vec4(1.0);
+    PlaceInstanceVertex(worldPosition, worldNormal, vertexColor);
     uv = vec2(0.0);
-    gl_Position = _MatrixVP * vec4(world, 1.0);
+}
+)";
+
+// For replacement programs: the lit programs' outputs and the position and normal in view space.
+constexpr const char* kReplacementVertex = R"(
+uniform mat4 _MatrixV;
+out vec3 worldPosition;
+out vec3 worldNormal;
+out vec4 vertexColor;
+out vec2 uv;
+out vec3 viewPosition;
+out vec3 viewNormal;
+
+void main() {
+    PlaceInstanceVertex(worldPosition, worldNormal, vertexColor);
+    uv = vec2(0.0);
+    viewPosition = (_MatrixV * vec4(worldPosition, 1.0)).xyz;
+    viewNormal = mat3(_MatrixV) * worldNormal;
 }
 )";
 
@@ -268,13 +293,14 @@ std::shared_ptr<engine::Shader> MakeDrawShader(const char* name, const char* lit
     const std::shared_ptr<engine::Shader> lit = engine::ShaderLibrary::Get(litShaderName);
     engine::ShaderPass pass = lit->pass(0);
     pass.source.name = name;
-    pass.source.vertex = std::string(kRecords) + kDrawVertex;
+    pass.source.vertex = std::string(kRecords) + kInstanceVertex + kDrawVertex;
     pass.source.geometry.clear();
     auto shader =
         std::make_shared<engine::Shader>(name, std::vector<engine::ShaderPass>{pass}, lit->renderQueue());
     shader->defaults() = lit->defaults();
     shader->defaults().SetInt("UseMaterialColor", 0);
     shader->SetTag("RenderType", lit->GetTag("RenderType"));
+    shader->SetTag(engine::Shader::VertexInputTag, ShapeInstancesVertexInput);
     return shader;
 }
 
@@ -287,6 +313,22 @@ void RegisterShaders() {
         engine::ShaderLibrary::Register(
             MakeDrawShader(TransparentShaderName, "Custom/SpecularTransparentWithoutCulling"));
     });
+}
+
+void AddReplacementVariant(engine::Shader& replacement) {
+    std::vector<engine::ShaderPass> passes;
+    for (std::int32_t i = 0; i < replacement.passCount(); ++i) {
+        engine::ShaderPass pass = replacement.pass(i);
+        pass.source.name = replacement.name() + " (shapes)";
+        pass.source.vertex = std::string(kRecords) + kInstanceVertex + kReplacementVertex;
+        pass.source.geometry.clear();
+        passes.push_back(std::move(pass));
+    }
+    auto variant = std::make_shared<engine::Shader>(replacement.name() + " (shapes)", std::move(passes),
+                                                    replacement.renderQueue());
+    variant->defaults() = replacement.defaults();
+    variant->defaults().SetInt("UseMaterialColor", 0);
+    replacement.SetReplacementVariant(ShapeInstancesVertexInput, std::move(variant));
 }
 
 std::shared_ptr<engine::ComputeProgram> CreateSelectMeshesShader() {

@@ -14,6 +14,7 @@
 namespace qzr::engine {
 class Camera;
 class ComputeProgram;
+class Shader;
 }  // namespace qzr::engine
 
 namespace qzr::model::render::ShapeRendererPasses {
@@ -23,6 +24,14 @@ constexpr const char* TransparentShaderName = "Custom/ShapeRendererTransparent";
 
 // Adds the two draw programs to the shader library (once).
 void RegisterShaders();
+
+// The draw programs' value of the tag "VertexInput": their vertices come from the shape records.
+constexpr const char* ShapeInstancesVertexInput = "ShapeInstances";
+// Lets `replacement` draw the shapes too when it replaces the draws' programs: a variant of it whose
+// vertex program reads the shape records. Its fragment program may read worldPosition, worldNormal,
+// vertexColor (the instance colour where the material asks for it, else white), uv, and viewPosition and
+// viewNormal (view space).
+void AddReplacementVariant(engine::Shader& replacement);
 
 // Kernels "UpdateCommandsWithoutShadows" and "UpdateCommandsWithShadows".
 std::shared_ptr<engine::ComputeProgram> CreateSelectMeshesShader();

@@ -25,6 +25,7 @@
 #include "model/meshes/ClippedPartSet.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderBuffer.h"
+#include "model/render/ShapeRendererPasses.h"
 #include "output/drawings/EdgeDetector.h"
 #include "output/screenshots/PrintingLoadOrderCalculator.h"
 #include "output/screenshots/PrintingUtilities.h"
@@ -42,31 +43,37 @@ constexpr std::int32_t kDrawingLayer = 30;
 constexpr const char* kVertex = R"(
 layout(location = 0) in vec3 inPosition;
 layout(location = 1) in vec3 inNormal;
+layout(location = 2) in vec4 inColor;
 uniform mat4 _ObjectToWorld;
 uniform mat4 _MatrixV;
 uniform mat4 _MatrixVP;
 out vec3 viewPosition;
 out vec3 viewNormal;
+out vec4 vertexColor;
 void main() {
     vec4 world = _ObjectToWorld * vec4(inPosition, 1.0);
     viewPosition = (_MatrixV * world).xyz;
     viewNormal = mat3(_MatrixV) * mat3(_ObjectToWorld) * inNormal;
+    vertexColor = inColor;
     gl_Position = _MatrixVP * world;
 }
 )";
 
+// The model's meshes carry their objects' colours per vertex (white where a mesh has none).
 constexpr const char* kObjectIdFragment = R"(
 in vec3 viewPosition;
 in vec3 viewNormal;
+in vec4 vertexColor;
 uniform vec4 _Color;
 out vec4 fragColor;
-void main() { fragColor = _Color; }
+void main() { fragColor = _Color * vertexColor; }
 )";
 
 // v in [0, 1] from the near to the far clip distance, as r + g / 255 + b / 255² + a / 255³.
 constexpr const char* kDepthFragment = R"(
 in vec3 viewPosition;
 in vec3 viewNormal;
+in vec4 vertexColor;
 uniform float _DrawingNear;
 uniform float _DrawingFar;
 out vec4 fragColor;
@@ -88,6 +95,7 @@ void main() {
 constexpr const char* kNormalFragment = R"(
 in vec3 viewPosition;
 in vec3 viewNormal;
+in vec4 vertexColor;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(viewNormal);
@@ -113,10 +121,16 @@ const ObjectRendering::Shaders& ObjectRendering::DrawingShaders() {
     static const Shaders shaders = [] {
         engine::RenderState state;
         state.cull = engine::CullMode::Off;
-        return Shaders{
+        Shaders made{
             engine::ShaderLibrary::Register("Hidden/DrawingObjectId", kVertex, kObjectIdFragment, state),
             engine::ShaderLibrary::Register("Hidden/DrawingDepth", kVertex, kDepthFragment, state),
             engine::ShaderLibrary::Register("Hidden/DrawingNormal", kVertex, kNormalFragment, state)};
+        for (const auto& shader : {made.ObjectId, made.Depth, made.Normal}) {
+            shader->defaults().SetColor("_Color", Color(1, 1, 1, 1));
+            // As replacement programs over the whole model they draw the shape renderer's meshes too.
+            model::render::ShapeRendererPasses::AddReplacementVariant(*shader);
+        }
+        return made;
     }();
     return shaders;
 }

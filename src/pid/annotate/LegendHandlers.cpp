@@ -10,58 +10,24 @@
 
 namespace qzr::pid::annotate {
 
-namespace {
+GenericLegendHandler::GenericLegendHandler(LegendType type, LegendHandlerState& shared,
+                                           CurrentViewProvider currentView)
+    : _legendType(type),
+      _shared(shared),
+      _currentView(std::move(currentView)),
+      _placeLegendConfigKeys{{LegendType::CustomAttribute, core::ConfigKey::SorviPidCustomAttributePlaceLegend},
+                             {LegendType::Layer, core::ConfigKey::SorviPidLayerPlaceLegend}},
+      _showAllConfigKeys{{LegendType::CustomAttribute, core::ConfigKey::SorviPidCustomAttributeShowOnlyActive}} {}
 
-std::string PathOf(const SorviPidView& view) {
+std::string GenericLegendHandler::PathOf(const SorviPidView& view) {
     return view.Drawing() != nullptr ? view.Drawing()->Path() : std::string();
 }
 
-}  // namespace
-
-SorviPidLegendHandlers::SorviPidLegendHandlers(CurrentViewProvider currentView,
-                                               core::MessageManager* messages)
-    : _currentView(std::move(currentView)) {
-    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
-        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
-            if (_writingBack || !e.HasNewValue()) {
-                return;
-            }
-            if (e.Key == core::ConfigKey::SorviPidLayerPlaceLegend ||
-                e.Key == core::ConfigKey::SorviPidDisplayStylePlaceLegend ||
-                e.Key == core::ConfigKey::SorviPidCustomAttributePlaceLegend ||
-                e.Key == core::ConfigKey::SorviPidCustomAttributeShowOnlyActive) {
-                OnGuiStateChanged(e.Key, e.GetNewValue<bool>());
-            }
-        },
-        _lifetime.Token());
-    if (messages == nullptr) {
-        messages = core::InstanceLocator::Resolve<core::MessageManager>();
-    }
-    // The listeners end with the lifetime.
-    if (messages != nullptr) {
-        messages->Register<bool>(core::MessageType::SorviPidLegendSwitchTo, _lifetime.Token(),
-                                 [this](const bool&, const core::MessageInfo&) { SwitchTo(); });
-        messages->Register<bool>(core::MessageType::SorviPidLayerChanged, _lifetime.Token(),
-                                 [this](const bool&, const core::MessageInfo& info) {
-                                     SorviPidView* view = Current();
-                                     if (view != nullptr && _globalLegendType == LegendType::Layer &&
-                                         (info.Sender.IsNone() ||
-                                          info.Sender.IsText(sketch::SorviPidLayerManager::ChangeVisible))) {
-                                         UpdateLayerLegend(*view);
-                                     }
-                                 });
-    }
-}
-
-SorviPidLegendHandlers::~SorviPidLegendHandlers() {
-    _lifetime.End();
-}
-
-SorviPidView* SorviPidLegendHandlers::Current() const {
+SorviPidView* GenericLegendHandler::Current() const {
     return _currentView ? _currentView() : SorviPidView::Current();
 }
 
-bool SorviPidLegendHandlers::GuiBool(core::ConfigKey key, bool fallback) {
+bool GenericLegendHandler::GuiBool(core::ConfigKey key, bool fallback) {
     const auto* state = core::GuiStateHandler::Instance();
     if (state == nullptr || state->Get(key).IsNone()) {
         return fallback;
@@ -69,69 +35,90 @@ bool SorviPidLegendHandlers::GuiBool(core::ConfigKey key, bool fallback) {
     return state->GetValue<bool>(key);
 }
 
-bool SorviPidLegendHandlers::Remembered(const SorviPidView& view) const {
-    const auto it = _layerPlaced.find(PathOf(view));
-    return it != _layerPlaced.end() && it->second;
+std::optional<bool> GenericLegendHandler::Remembered(const std::map<std::string, std::map<LegendType, bool>>& map,
+                                                     const std::string& path, LegendType type) const {
+    const auto drawing = map.find(path);
+    if (drawing == map.end()) {
+        return std::nullopt;
+    }
+    const auto value = drawing->second.find(type);
+    return value != drawing->second.end() ? std::optional<bool>(value->second) : std::nullopt;
 }
 
-void SorviPidLegendHandlers::OnGuiStateChanged(core::ConfigKey key, bool visible) {
+bool GenericLegendHandler::PlaceLegendToggleStatus(const SorviPidView& view, LegendType type) const {
+    return Remembered(_placeLegendToggleStatus, PathOf(view), type).value_or(false);
+}
+
+bool GenericLegendHandler::ShowAllToggleStatus(const SorviPidView& view, LegendType type) const {
+    return Remembered(_showAllToggleStatus, PathOf(view), type).value_or(true);
+}
+
+void GenericLegendHandler::ResetToggleButtonStatus(const std::string& path, LegendType type) {
+    auto* state = core::GuiStateHandler::Instance();
+    if (state == nullptr) {
+        return;
+    }
+    const auto writeBack = [&](const std::map<LegendType, core::ConfigKey>& keys,
+                               const std::map<std::string, std::map<LegendType, bool>>& map, bool fallback) {
+        const auto key = keys.find(type);
+        if (key == keys.end()) {
+            return;
+        }
+        const bool value = Remembered(map, path, type).value_or(fallback);
+        if (state->Get(key->second).IsNone() || state->GetValue<bool>(key->second) != value) {
+            _shared.WritingBack = true;
+            state->Set(key->second, value);
+            _shared.WritingBack = false;
+        }
+    };
+    writeBack(_placeLegendConfigKeys, _placeLegendToggleStatus, false);
+    writeBack(_showAllConfigKeys, _showAllToggleStatus, true);
+}
+
+void GenericLegendHandler::SwitchTo() {
     SorviPidView* view = Current();
     if (view == nullptr) {
         return;
     }
-    SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
-    if (key == core::ConfigKey::SorviPidCustomAttributePlaceLegend) {
-        _globalLegendType = LegendType::CustomAttribute;
-        _customPlaced[PathOf(*view)] = visible;
-        _lastCustomPlaced = visible;
-        if (visible) {
-            if (legends.ExistsOtherTypeLegends(*view, LegendType::CustomAttribute)) {
-                legends.RemoveLegends(*view);
-            }
-            UpdateCustomAttributeLegend(*view);
-        }
-        if (legends.ExistsLegends(*view, LegendType::CustomAttribute)) {
-            legends.Toggle(*view, visible);
-        }
+    // The menu shows the drawing's own switches; writing them back builds nothing.
+    const std::string path = PathOf(*view);
+    InitializeToggleButtonStatus(path);
+    ResetToggleButtonStatus(path, _legendType);
+    const LegendType global = _shared.GlobalLegendType;
+    if (global != _legendType || global == LegendType::None) {
         return;
     }
-    if (key == core::ConfigKey::SorviPidCustomAttributeShowOnlyActive) {
-        _customShowOnlyActive[PathOf(*view)] = visible;
-        _lastCustomShowOnlyActive = visible;
-        if (_globalLegendType == LegendType::CustomAttribute) {
-            UpdateCustomAttributeLegend(*view);
-        }
-        return;
+    bool place = false;
+    if (global == LegendType::DisplayStyle) {
+        place = GuiBool(core::ConfigKey::SorviPidDisplayStylePlaceLegend, false);
+    } else if (const auto key = _placeLegendConfigKeys.find(global); key != _placeLegendConfigKeys.end()) {
+        place = GuiBool(key->second, false);
     }
-    if (key == core::ConfigKey::SorviPidLayerPlaceLegend) {
-        _globalLegendType = LegendType::Layer;
-        _layerPlaced[PathOf(*view)] = visible;
-        if (visible) {
-            if (legends.ExistsOtherTypeLegends(*view, LegendType::Layer)) {
-                legends.RemoveLegends(*view);
-            }
-            UpdateLayerLegend(*view);
-        }
-        if (legends.ExistsLegends(*view, LegendType::Layer)) {
-            legends.Toggle(*view, visible);
-        }
-        return;
-    }
-    UpdateDisplayStyleLegend(*view);
+    // A sheet keeps the rows of this kind it already has (a restored sketch configuration's among them).
+    SwitchTo(*view, place && !LegendManager().ExistsLegends(*view, global));
 }
 
-void SorviPidLegendHandlers::UpdateLayerLegend(SorviPidView& view) {
-    const bool visible = Remembered(view);
-    SorviPidLegendManager::Instance().EditLegendItems(
-        view, LegendType::Layer, SorviPidLegendManager::LayerEntries(view, visible), visible);
+DisplayStyleLegendHandler::DisplayStyleLegendHandler(LegendHandlerState& shared, CurrentViewProvider currentView)
+    : GenericLegendHandler(LegendType::DisplayStyle, shared, std::move(currentView)) {}
+
+void DisplayStyleLegendHandler::OnGuiStateChanged(core::ConfigKey, bool) {
+    if (SorviPidView* view = Current()) {
+        UpdateLegends(*view);
+    }
 }
 
-void SorviPidLegendHandlers::UpdateDisplayStyleLegend(SorviPidView& view) {
-    SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
-    _globalLegendType = LegendType::DisplayStyle;
+void DisplayStyleLegendHandler::SwitchTo(SorviPidView& view, bool isCreateLegends) {
+    if (isCreateLegends) {
+        UpdateLegends(view);
+    }
+}
+
+void DisplayStyleLegendHandler::UpdateLegends(SorviPidView& view) {
+    SorviPidLegendManager& legends = LegendManager();
+    SetGlobalLegendType(LegendType::DisplayStyle);
     const bool visible = GuiBool(core::ConfigKey::SorviPidDisplayStylePlaceLegend, false);
     const std::vector<AffectedStyle>* styles = nullptr;
-    for (const auto& [drawing, list] : _affectedStyles) {
+    for (const auto& [drawing, list] : _affectedColorDefinitions) {
         if (drawing != nullptr && view.Drawing() != nullptr && drawing->Equals(*view.Drawing())) {
             styles = &list;
             break;
@@ -162,67 +149,108 @@ void SorviPidLegendHandlers::UpdateDisplayStyleLegend(SorviPidView& view) {
     }
 }
 
-void SorviPidLegendHandlers::SetAffectedStyles(
+void DisplayStyleLegendHandler::SetAffectedStyles(
     std::vector<std::pair<std::shared_ptr<const DrawingElement>, std::vector<AffectedStyle>>> map) {
-    _affectedStyles = std::move(map);
+    _affectedColorDefinitions = std::move(map);
     if (SorviPidView* view = Current()) {
-        UpdateDisplayStyleLegend(*view);
+        UpdateLegends(*view);
     }
 }
 
-bool SorviPidLegendHandlers::Remembered(const std::map<std::string, bool>& map, const SorviPidView& view,
-                                        bool fallback) const {
-    const auto it = map.find(PathOf(view));
-    return it != map.end() ? it->second : fallback;
-}
+LayerLegendHandler::LayerLegendHandler(LegendHandlerState& shared, CurrentViewProvider currentView)
+    : GenericLegendHandler(LegendType::Layer, shared, std::move(currentView)) {}
 
-void SorviPidLegendHandlers::WriteBack(core::ConfigKey key, bool value) {
-    auto* state = core::GuiStateHandler::Instance();
-    if (state != nullptr && (state->Get(key).IsNone() || state->GetValue<bool>(key) != value)) {
-        _writingBack = true;
-        state->Set(key, value);
-        _writingBack = false;
+void LayerLegendHandler::InitializeToggleButtonStatus(const std::string& path) {
+    if (!Remembered(_placeLegendToggleStatus, path, LegendType::Layer)) {
+        _placeLegendToggleStatus[path][LegendType::Layer] = false;
+        _showAllToggleStatus[path][LegendType::Layer] = false;
     }
 }
 
-void SorviPidLegendHandlers::SwitchTo() {
+void LayerLegendHandler::OnGuiStateChanged(core::ConfigKey, bool visible) {
     SorviPidView* view = Current();
     if (view == nullptr) {
         return;
     }
-    // The menu shows the drawing's own switches; writing them back builds nothing.
-    const bool placed = Remembered(*view);
-    _layerPlaced.try_emplace(PathOf(*view), false);
-    WriteBack(core::ConfigKey::SorviPidLayerPlaceLegend, placed);
-    // A drawing seen for the first time takes the custom-attribute switches of the one that got them last,
-    // while that legend is the one placed last.
-    const bool inherit = _globalLegendType == LegendType::CustomAttribute;
-    const bool customPlaced =
-        _customPlaced.try_emplace(PathOf(*view), inherit && _lastCustomPlaced).first->second;
-    const bool onlyActive =
-        _customShowOnlyActive.try_emplace(PathOf(*view), inherit ? _lastCustomShowOnlyActive : true)
-            .first->second;
-    WriteBack(core::ConfigKey::SorviPidCustomAttributePlaceLegend, customPlaced);
-    WriteBack(core::ConfigKey::SorviPidCustomAttributeShowOnlyActive, onlyActive);
-    SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
-    if (_globalLegendType == LegendType::DisplayStyle &&
-        !legends.ExistsLegends(*view, LegendType::DisplayStyle) &&
-        GuiBool(core::ConfigKey::SorviPidDisplayStylePlaceLegend, false)) {
-        UpdateDisplayStyleLegend(*view);
+    SorviPidLegendManager& legends = LegendManager();
+    SetGlobalLegendType(LegendType::Layer);
+    _placeLegendToggleStatus[PathOf(*view)][LegendType::Layer] = visible;
+    if (visible) {
+        if (legends.ExistsOtherTypeLegends(*view, LegendType::Layer)) {
+            legends.RemoveLegends(*view);
+        }
+        UpdateLegends(*view);
     }
-    if (_globalLegendType == LegendType::CustomAttribute && customPlaced &&
-        !legends.ExistsLegends(*view, LegendType::CustomAttribute)) {
+    if (legends.ExistsLegends(*view, LegendType::Layer)) {
+        legends.Toggle(*view, visible);
+    }
+}
+
+void LayerLegendHandler::UpdateLegends(SorviPidView& view) {
+    const bool visible = PlaceLegendToggleStatus(view, LegendType::Layer);
+    LegendManager().EditLegendItems(view, LegendType::Layer, SorviPidLegendManager::LayerEntries(view, visible),
+                                    visible);
+}
+
+CustomAttributeLegendHandler::CustomAttributeLegendHandler(LegendHandlerState& shared,
+                                                           CurrentViewProvider currentView,
+                                                           core::OwnerToken alive)
+    : GenericLegendHandler(LegendType::CustomAttribute, shared, std::move(currentView)), _alive(std::move(alive)) {}
+
+void CustomAttributeLegendHandler::InitializeToggleButtonStatus(const std::string& path) {
+    if (Remembered(_placeLegendToggleStatus, path, LegendType::CustomAttribute)) {
+        return;
+    }
+    // A drawing seen for the first time takes the switches of the one that got them last, while this
+    // legend is the one placed last.
+    const bool inherit = GlobalLegendType() == LegendType::CustomAttribute;
+    _placeLegendToggleStatus[path][LegendType::CustomAttribute] = inherit && _lastPlaced;
+    if (!Remembered(_showAllToggleStatus, path, LegendType::CustomAttribute)) {
+        _showAllToggleStatus[path][LegendType::CustomAttribute] = inherit ? _lastShowOnlyActive : true;
+    }
+}
+
+void CustomAttributeLegendHandler::OnGuiStateChanged(core::ConfigKey key, bool visible) {
+    SorviPidView* view = Current();
+    if (view == nullptr) {
+        return;
+    }
+    SorviPidLegendManager& legends = LegendManager();
+    if (key == core::ConfigKey::SorviPidCustomAttributePlaceLegend) {
+        SetGlobalLegendType(LegendType::CustomAttribute);
+        _placeLegendToggleStatus[PathOf(*view)][LegendType::CustomAttribute] = visible;
+        _lastPlaced = visible;
+        if (visible) {
+            if (legends.ExistsOtherTypeLegends(*view, LegendType::CustomAttribute)) {
+                legends.RemoveLegends(*view);
+            }
+            UpdateCustomAttributeLegend(*view);
+        }
+        if (legends.ExistsLegends(*view, LegendType::CustomAttribute)) {
+            legends.Toggle(*view, visible);
+        }
+        return;
+    }
+    _showAllToggleStatus[PathOf(*view)][LegendType::CustomAttribute] = visible;
+    _lastShowOnlyActive = visible;
+    if (GlobalLegendType() == LegendType::CustomAttribute) {
         UpdateCustomAttributeLegend(*view);
     }
 }
 
-void SorviPidLegendHandlers::SetCustomAttributeSource(CustomAttributeProvider provider,
-                                                      ActiveValuesLoader activeValues) {
+void CustomAttributeLegendHandler::SwitchTo(SorviPidView& view, bool isCreateLegends) {
+    if (isCreateLegends) {
+        UpdateCustomAttributeLegend(view);
+    }
+}
+
+void CustomAttributeLegendHandler::SetCustomAttributeSource(CustomAttributeProvider provider,
+                                                            ActiveValuesLoader activeValues) {
     _customAttribute = std::move(provider);
     _activeValues = std::move(activeValues);
 }
 
-void SorviPidLegendHandlers::UpdateCustomAttributeLegend(SorviPidView& view, bool isUpdateLegends) {
+void CustomAttributeLegendHandler::UpdateCustomAttributeLegend(SorviPidView& view, bool isUpdateLegends) {
     const std::optional<CustomAttributeLegend> attribute =
         _customAttribute ? _customAttribute() : std::nullopt;
     if (!attribute) {
@@ -234,20 +262,18 @@ void SorviPidLegendHandlers::UpdateCustomAttributeLegend(SorviPidView& view, boo
             entries.push_back(entry);
         }
     }
-    const bool visible = Remembered(_customPlaced, view, false);
+    const bool visible = PlaceLegendToggleStatus(view, LegendType::CustomAttribute);
     if (!isUpdateLegends) {
         return;
     }
-    if (!Remembered(_customShowOnlyActive, view, true) || !_activeValues) {
-        SorviPidLegendManager::Instance().EditLegendItems(view, LegendType::CustomAttribute, entries,
-                                                          visible);
+    if (!ShowAllToggleStatus(view, LegendType::CustomAttribute) || !_activeValues) {
+        LegendManager().EditLegendItems(view, LegendType::CustomAttribute, entries, visible);
         return;
     }
     // Values arrive later: the sheet may be gone, or the handlers with it.
     const engine::Ref<SorviPidView> target(&view);
-    const core::OwnerToken alive = _lifetime.Token();
     _activeValues(view, attribute->Name,
-                  [this, target, alive, entries = std::move(entries)](std::vector<std::string> active) {
+                  [this, target, alive = _alive, entries = std::move(entries)](std::vector<std::string> active) {
                       if (!core::OwnerAlive(alive) || !target) {
                           return;
                       }
@@ -258,26 +284,80 @@ void SorviPidLegendHandlers::UpdateCustomAttributeLegend(SorviPidView& view, boo
                           }
                       }
                       SorviPidView& sheet = *target;
-                      SorviPidLegendManager::Instance().EditLegendItems(
-                          sheet, LegendType::CustomAttribute, used, Remembered(_customPlaced, sheet, false));
+                      LegendManager().EditLegendItems(sheet, LegendType::CustomAttribute, used,
+                                                      PlaceLegendToggleStatus(sheet, LegendType::CustomAttribute));
                   });
 }
 
-void SorviPidLegendHandlers::SelectedCustomAttributeChanged() {
+void CustomAttributeLegendHandler::SelectedCustomAttributeChanged() {
     SorviPidView* view = Current();
     if (view == nullptr) {
         return;
     }
-    SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
+    SorviPidLegendManager& legends = LegendManager();
     const bool hasCodeList = _customAttribute && _customAttribute().has_value();
     if (hasCodeList) {
-        if (_globalLegendType == LegendType::CustomAttribute ||
+        if (GlobalLegendType() == LegendType::CustomAttribute ||
             legends.ExistsLegends(*view, LegendType::CustomAttribute)) {
             UpdateCustomAttributeLegend(*view);
         }
     } else if (legends.ExistsLegends(*view, LegendType::CustomAttribute)) {
         legends.RemoveLegends(*view);
     }
+}
+
+SorviPidLegendHandlers::SorviPidLegendHandlers(CurrentViewProvider currentView, core::MessageManager* messages)
+    : _displayStyle(std::make_unique<DisplayStyleLegendHandler>(_state, currentView)),
+      _layer(std::make_unique<LayerLegendHandler>(_state, currentView)),
+      _customAttribute(std::make_unique<CustomAttributeLegendHandler>(_state, currentView, _lifetime.Token())) {
+    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
+            if (_state.WritingBack || !e.HasNewValue()) {
+                return;
+            }
+            switch (e.Key) {
+                case core::ConfigKey::SorviPidLayerPlaceLegend:
+                    _layer->OnGuiStateChanged(e.Key, e.GetNewValue<bool>());
+                    break;
+                case core::ConfigKey::SorviPidDisplayStylePlaceLegend:
+                    _displayStyle->OnGuiStateChanged(e.Key, e.GetNewValue<bool>());
+                    break;
+                case core::ConfigKey::SorviPidCustomAttributePlaceLegend:
+                case core::ConfigKey::SorviPidCustomAttributeShowOnlyActive:
+                    _customAttribute->OnGuiStateChanged(e.Key, e.GetNewValue<bool>());
+                    break;
+                default:
+                    break;
+            }
+        },
+        _lifetime.Token());
+    if (messages == nullptr) {
+        messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    }
+    // The listeners end with the lifetime.
+    if (messages != nullptr) {
+        messages->Register<bool>(core::MessageType::SorviPidLegendSwitchTo, _lifetime.Token(),
+                                 [this](const bool&, const core::MessageInfo&) { SwitchTo(); });
+        messages->Register<bool>(
+            core::MessageType::SorviPidLayerChanged, _lifetime.Token(),
+            [this, currentView](const bool&, const core::MessageInfo& info) {
+                SorviPidView* view = currentView ? currentView() : SorviPidView::Current();
+                if (view != nullptr && _state.GlobalLegendType == LegendType::Layer &&
+                    (info.Sender.IsNone() || info.Sender.IsText(sketch::SorviPidLayerManager::ChangeVisible))) {
+                    _layer->UpdateLegends(*view);
+                }
+            });
+    }
+}
+
+SorviPidLegendHandlers::~SorviPidLegendHandlers() {
+    _lifetime.End();
+}
+
+void SorviPidLegendHandlers::SwitchTo() {
+    _layer->SwitchTo();
+    _customAttribute->SwitchTo();
+    _displayStyle->SwitchTo();
 }
 
 }  // namespace qzr::pid::annotate

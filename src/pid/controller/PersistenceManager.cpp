@@ -104,7 +104,7 @@ core::Routine PersistenceManager::LoadConfiguration(
         }
         if (!drawing) {
             core::Logger().LogWarning("No corresponding drawing found for: " + model.DrawingName +
-                                      " (folder - \"" + model.Folder + "\"");
+                                      " (folder - \"" + model.Folder + "\")");
             continue;
         }
         const auto states = repository->States().find(drawing);

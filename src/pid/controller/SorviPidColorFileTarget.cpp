@@ -66,7 +66,7 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
         }
     }
     repository->UpdateStyles();
-    if (auto* legends = core::InstanceLocator::Resolve<annotate::SorviPidLegendHandlers>()) {
+    if (auto* legends = core::InstanceLocator::Resolve<annotate::DisplayStyleLegendHandler>()) {
         // Rules in the colour file's order.
         std::vector<std::pair<std::shared_ptr<const DrawingElement>, std::vector<annotate::AffectedStyle>>>
             styles;

@@ -38,6 +38,10 @@
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
 #include "shared/colors/ColorHelper.h"
+#include "trees/TreeManager.h"
+#include "platform/access/IMessageBoxService.h"
+#include "core/text/Format.h"
+#include "base/Errors.h"
 
 namespace qzr::pid {
 
@@ -103,6 +107,9 @@ void SorviPidController::StartLoadDefaultDrawing(std::string name) {
 void SorviPidController::OnDestroy() {
     if (_defaultDrawingRoutine) {
         core::ExecutionController::StopRoutine(*_defaultDrawingRoutine);
+    }
+    if (_relatedSketchItemsRoutine) {
+        core::ExecutionController::StopRoutine(*_relatedSketchItemsRoutine);
     }
     _sheetSelectionSubscription.Reset();
     _threeDSelectionSubscription.Reset();
@@ -737,6 +744,97 @@ core::Routine SorviPidController::LoadDefaultDrawing(std::string name) {
     if (drawing && _viewLoadManager != nullptr) {
         _viewLoadManager->OpenPid(drawing, nullptr, std::nullopt);
     }
+}
+
+std::vector<trees::ObjectPtr> SorviPidController::GetBaseQZRObjects() {
+    std::vector<trees::ObjectPtr> objects;
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (tree == nullptr) {
+        return objects;
+    }
+    for (const trees::ObjectPtr& object : tree->GetObjectList()) {
+        if (object != nullptr && (object->Type() == trees::ObjectTypes::PIDSketch ||
+                                  object->Type() == trees::ObjectTypes::CommentSVG) &&
+            dynamic_cast<ISheetContentObject*>(object.get()) != nullptr) {
+            objects.push_back(object);
+        }
+    }
+    return objects;
+}
+
+std::vector<std::pair<trees::ObjectPtr, sketch::DrawingSerializationModel>>
+SorviPidController::CreateQZRObjectModels(const std::vector<trees::ObjectPtr>& qzrObjects) {
+    std::vector<std::pair<trees::ObjectPtr, sketch::DrawingSerializationModel>> models;
+    for (const trees::ObjectPtr& object : qzrObjects) {
+        auto* content = dynamic_cast<ISheetContentObject*>(object.get());
+        const std::optional<std::string> text = content != nullptr ? content->SavedContent() : std::nullopt;
+        if (!text) {
+            continue;
+        }
+        std::vector<sketch::DrawingSerializationModel> drawings = sketch::ReadContent(*text);
+        if (drawings.empty()) {
+            throw base::FormatError("The saved content of '" + object->Name() + "' names no drawing");
+        }
+        models.emplace_back(object, std::move(drawings.front()));
+    }
+    return models;
+}
+
+core::Routine SorviPidController::CreateRelatedSketchItems() {
+    const std::vector<trees::ObjectPtr> objects = GetBaseQZRObjects();
+    if (!objects.empty()) {
+        std::vector<std::pair<trees::ObjectPtr, sketch::DrawingSerializationModel>> models;
+        try {
+            models = CreateQZRObjectModels(objects);
+        } catch (const std::exception& error) {
+            core::Logger().LogError(std::string("The sheet sketches of the project cannot be read: ") +
+                                    error.what());
+            co_return;
+        }
+        SorviPidRepository* repository = Repository();
+        for (const auto& [object, model] : models) {
+            const std::shared_ptr<DrawingElement> drawing =
+                repository != nullptr
+                    ? repository->GetDrawing(DrawingSerializationModel{model.Folder, model.DrawingName})
+                    : nullptr;
+            if (drawing && repository->States().contains(drawing)) {
+                continue;
+            }
+            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+                const std::string name = object->Name().empty() ? object->DefaultName() : object->Name();
+                boxes->ShowMessage(core::Format(LocalizeTerm(NoMatchedDrawingTerm), name, model.DrawingName),
+                                   LocalizeTerm(WarningTitleTerm), {});
+            }
+        }
+        // Each sheet in memory shows its state while it is in front; the one in front before comes back.
+        SorviPidView* before = CurrentView();
+        const std::shared_ptr<DrawingElement> beforeDrawing = before != nullptr ? before->Drawing() : nullptr;
+        for (SorviPidView* view : GetLoadedViews()) {
+            if (view == nullptr || !view->Drawing()) {
+                continue;
+            }
+            if (_sorviPidTabController != nullptr) {
+                _sorviPidTabController->HandleTabChange(view->Drawing(), true);
+            }
+            view->ApplyState();
+        }
+        SorviPidView* now = CurrentView();
+        if (beforeDrawing && now != nullptr && now->Drawing() != beforeDrawing &&
+            _sorviPidTabController != nullptr) {
+            _sorviPidTabController->HandleTabChange(beforeDrawing, true);
+        }
+    }
+    co_yield nullptr;
+}
+
+void SorviPidController::StartCreateRelatedSketchItems() {
+    if (_inert) {
+        return;
+    }
+    if (_relatedSketchItemsRoutine) {
+        core::ExecutionController::StopRoutine(*_relatedSketchItemsRoutine);
+    }
+    _relatedSketchItemsRoutine = core::ExecutionController::StartRoutine(CreateRelatedSketchItems());
 }
 
 }  // namespace qzr::pid

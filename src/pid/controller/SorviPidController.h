@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/jobs/ExecutionController.h"
@@ -20,6 +21,7 @@
 #include "interaction/views/GuiInteractionController.h"
 #include "math/types/Color.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/sketch/SketchPersistence.h"
 #include "trees/IBaseQZRObject.h"
 
 namespace qzr::core {
@@ -140,6 +142,21 @@ public:
     // Runs LoadDefaultDrawing for as long as this controller lives.
     void StartLoadDefaultDrawing(std::string name);
 
+    // The P&ID sketches and sheet comments of the user object tree, in tree order.
+    static std::vector<trees::ObjectPtr> GetBaseQZRObjects();
+    // The drawing each of `qzrObjects` refers to (the first drawing of its saved content), in their order;
+    // an object holding nothing yet is left out. Content naming no drawing is a base::FormatError.
+    static std::vector<std::pair<trees::ObjectPtr, sketch::DrawingSerializationModel>> CreateQZRObjectModels(
+        const std::vector<trees::ObjectPtr>& qzrObjects);
+    // After a project file was read: each sketch and sheet comment whose drawing the package lacks (or has
+    // no state of) is reported in a warning box, then every sheet in memory is brought to the front in turn
+    // to show its state again, and the sheet that was in front comes back. One step a frame.
+    core::Routine CreateRelatedSketchItems();
+    // Runs CreateRelatedSketchItems for as long as this controller lives (a run still going is replaced).
+    void StartCreateRelatedSketchItems();
+    static constexpr const char* NoMatchedDrawingTerm = "App/PidSketch/TXT_NoMatchedDrawingForTreeElement";
+    static constexpr const char* WarningTitleTerm = "UIScripts/MessageBox/MessageBoxManager/TXT_Warning";
+
     // The GUID of the marker object that the 3D model of a package with sheets only carries.
     static constexpr const char* PidOnlyMarkerGuid = "00000000-0000-0000-0000-000000000001";
     static constexpr const char* CloseAllTabsQuestionTerm =
@@ -183,6 +200,7 @@ private:
     // Set while one selection is made to follow the other, so that the change does not travel back.
     bool _followingSelection = false;
     std::optional<core::RoutineHandle> _defaultDrawingRoutine;
+    std::optional<core::RoutineHandle> _relatedSketchItemsRoutine;
 };
 
 }  // namespace qzr::pid

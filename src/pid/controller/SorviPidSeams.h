@@ -35,6 +35,14 @@ public:
     virtual annotate::SvgComment* SvgComment() const = 0;
 };
 
+// A user-tree object whose saved form holds sheet content (a P&ID sketch, a sheet comment): the content
+// text of the container it would be saved as, or none when it holds nothing yet.
+class ISheetContentObject {
+public:
+    virtual ~ISheetContentObject() = default;
+    virtual std::optional<std::string> SavedContent() = 0;
+};
+
 using model::elements::ElementIdentifier;
 
 // A tab of the tab bar as the P&ID viewer sees it: a P&ID tab with its drawing, or a tab of another kind.

@@ -45,6 +45,7 @@
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "testing/core/CapturingLogger.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -759,6 +760,7 @@ TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileS
     container->Content = sketch::WriteContent({model, missing});
     bool done = false;
     std::vector<bool> matched;
+    testing::ScopedLogCapture log;
     core::ExecutionController::StartRoutine(PersistenceManager::LoadConfiguration(
         container, [&] { done = true; }, false,
         [&](const std::shared_ptr<DrawingElement>& d, const sketch::DrawingSerializationModel&) {
@@ -767,6 +769,9 @@ TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileS
     Frames(3);
     EXPECT_TRUE(done);
     EXPECT_EQ(matched, (std::vector<bool>{true, false}));
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "No corresponding drawing found for: NOT-IN-THE-PACKAGE (folder - \"" +
+                                                      model.Folder + "\")"),
+              1);
     const auto items = live(*view);
     ASSERT_EQ(items.size(), 1U) << "the sketch's former item leaves the sheet";
     EXPECT_NEAR(items[0]->Position().x, 30, 1e-3);

@@ -390,6 +390,8 @@ void RemoteInput::OnTouch(std::span<const std::uint8_t> frame) {
     const std::size_t count = frame[1];
     if (frame.size() < 2 + kRecord * count)
         return;
+    ReportFocus(count, count > 0 ? frame[2 + 4] : 0,
+                count > 0 ? ToView(ReadI16(frame, 2 + 5), ReadI16(frame, 2 + 7)) : Vector2(0, 0));
     std::vector<int> reported;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = 2 + kRecord * i;
@@ -424,6 +426,52 @@ void RemoteInput::OnTouch(std::span<const std::uint8_t> frame) {
             }
         }
     }
+}
+
+void RemoteInput::SendNoFocus() {
+    if (_inputChannel) {
+        _inputChannel->SendFocusInfo(false, 0, 0, 0, 0, std::nullopt);
+    }
+}
+
+void RemoteInput::ReportFocus(std::size_t touches, std::uint8_t phase, Vector2 position) {
+    constexpr std::uint8_t kBegan = 1;
+    constexpr std::uint8_t kMoved = 2;
+    const void* previous = _previousInputField;
+    if (touches != 1) {
+        if (previous != nullptr) {
+            SendNoFocus();
+        }
+        _previousInputField = nullptr;
+        return;
+    }
+    if (phase != kBegan) {
+        if (previous != nullptr && phase == kMoved) {
+            SendNoFocus();
+        }
+        _previousInputField = nullptr;
+        return;
+    }
+    const std::optional<RemoteTextField> field =
+        _hooks.FindTextField ? _hooks.FindTextField(position) : std::nullopt;
+    if (field && field->Field != nullptr && field->Field != previous) {
+        // The rectangle in the client's picture, as its own positions are.
+        Vector2 scale(1, 1);
+        const Vector2 view = _viewSize ? _viewSize()
+                                       : Vector2(static_cast<float>(engine::Screen::width()),
+                                                 static_cast<float>(engine::Screen::height()));
+        if (_pictureSize.x >= 1 && _pictureSize.y >= 1 && view.x >= 1 && view.y >= 1) {
+            scale = Vector2(_pictureSize.x / view.x, _pictureSize.y / view.y);
+        }
+        if (_inputChannel) {
+            _inputChannel->SendFocusInfo(true, field->X * scale.x, field->Y * scale.y, field->Width * scale.x,
+                                         field->Height * scale.y, field->Text);
+        }
+        _previousInputField = field->Field;
+        return;
+    }
+    SendNoFocus();
+    _previousInputField = field ? field->Field : nullptr;
 }
 
 }  // namespace qzr::remote::streaming

@@ -70,6 +70,17 @@ struct ReInitButtonClickEventArgs {
     std::string ToString() const;
 };
 
+// A text field of the user interface under a point of the view: which one, its rectangle in the view's
+// pixels counted from the top left, and its text.
+struct RemoteTextField {
+    const void* Field = nullptr;
+    float X = 0;
+    float Y = 0;
+    float Width = 0;
+    float Height = 0;
+    std::optional<std::string> Text;
+};
+
 // What the input asks of the streaming manager.
 struct RemoteInputHooks {
     std::function<void(const ReInitButtonClickEventArgs&)> ForceResizeApp;
@@ -78,6 +89,8 @@ struct RemoteInputHooks {
     // A key stroke for the focused text field of the user interface (a text key, or one of the special
     // keys: enter, the arrows, backspace, delete, home, end, page up/down, escape, tab, control A/X/C/V/Z).
     std::function<void(const RemoteKeyEventArgs& key)> TypeIntoFocusedField;
+    // The text field at a point of the view (pixels from the bottom left), if there is one.
+    std::function<std::optional<RemoteTextField>(math::types::Vector2 viewPosition)> FindTextField;
 };
 
 // A named virtual input device; the three are shared by every connection.
@@ -122,6 +135,10 @@ private:
     void OnMouse(std::span<const std::uint8_t> frame);
     void OnWheel(std::span<const std::uint8_t> frame);
     void OnTouch(std::span<const std::uint8_t> frame);
+    // Tells the client whether a single touch began on a text field (and where), so that it can offer its
+    // own text entry there; a touch elsewhere or a moving one tells it that no field is meant.
+    void ReportFocus(std::size_t touches, std::uint8_t phase, math::types::Vector2 position);
+    void SendNoFocus();
     void OnButton(std::span<const std::uint8_t> frame);
     // Presses and releases so that exactly `keys` (key numbers) are down on the remote keyboard.
     void ReportKeys(const std::set<std::uint8_t>& keys);
@@ -144,6 +161,8 @@ private:
     std::function<math::types::Vector2()> _viewSize;
     math::types::Vector2 _pictureSize{0, 0};
     core::Event<std::span<const std::uint8_t>>::Token _messageToken = 0;
+    // The text field last reported as focused.
+    const void* _previousInputField = nullptr;
 };
 
 }  // namespace qzr::remote::streaming

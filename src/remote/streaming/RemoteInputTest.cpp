@@ -6,6 +6,7 @@
 #include "engine/input/BufferedInputProvider.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/streaming/DataChannels.h"
+#include "remote/streaming/RecordingDataChannel.h"
 #include "remote/streaming/RemoteInput.h"
 
 namespace qzr::remote::streaming {
@@ -107,6 +108,7 @@ protected:
             [this](const RemoteKeyEventArgs& key) {
                 typed.push_back(std::to_string(key.KeyCode()) + "/" + std::to_string(key.Character()));
             },
+        .FindTextField = {},
     };
     std::vector<std::string> typed;
     std::unique_ptr<RemoteInput> input;
@@ -257,6 +259,67 @@ TEST_F(RemoteInputTest, ButtonClicksReachTheManagerAndResizesKeepToSaneSizes) {
     Send(Button(R"({"id":4,"Width":800,"Height":600})"));
     Send(Button(R"({"id":2})"));
     EXPECT_EQ(calls, (std::vector<std::string>{"request connection-1"}));
+}
+
+TEST(RemoteInputFocusTest, ASingleTouchBeginningOnATextFieldTellsTheClientWhereItIsAndOtherTouchesThatNoneIsMeant) {
+    signalling::SignalingLog log;
+    engine::BufferedInputProvider provider;
+    provider.setTouchSupported(true);
+    auto sent = std::make_shared<RecordingChannel>("input");
+    auto channel = std::make_shared<RemoteInputChannel>(sent, log);
+    // Two fields in the view's left part (top-left pixels); the hook gets view positions from the bottom left.
+    const int tag = 0;
+    const int note = 0;
+    std::vector<Vector2> asked;
+    RemoteInputHooks hooks;
+    hooks.FindTextField = [&](Vector2 position) -> std::optional<RemoteTextField> {
+        asked.push_back(position);
+        if (position.x < 100)
+            return RemoteTextField{&tag, 10, 20, 80, 30, "P-101"};
+        if (position.x < 200)
+            return RemoteTextField{&note, 110, 20, 80, 30, std::nullopt};
+        return std::nullopt;
+    };
+    RemoteInput input("connection-1", channel, log, hooks, &provider, [] { return Vector2(640, 480); });
+    input.SetPictureSize(Vector2(1280, 960));  // the client sees the picture twice as large
+    input.SetAllowRemoteControl(true);
+
+    struct Step {
+        std::vector<TouchRecord> touches;
+        std::vector<std::string> focus;  // what the client is told
+    };
+    const auto field = [](const UiFocusInfoMessage& m) {
+        return m.isInputField ? std::to_string(static_cast<int>(m.x)) + "," + std::to_string(static_cast<int>(m.y)) +
+                                    " " + std::to_string(static_cast<int>(m.width)) + "x" +
+                                    std::to_string(static_cast<int>(m.height)) + " " + m.text.value_or("<none>")
+                              : std::string("none");
+    };
+    const Step steps[] = {
+        {{{1, 1, 40, 40}}, {"20,40 160x60 P-101"}},  // began on the tag field: its place in the client's picture
+        {{{1, 1, 40, 40}}, {"none"}},                // the same field again
+        {{{1, 2, 60, 40}}, {"none"}},                // a moving touch after a field
+        {{{1, 2, 60, 40}}, {}},                      // moving on, no field remembered
+        {{{1, 1, 300, 40}}, {"220,40 160x60 <none>"}},
+        {{{1, 3, 300, 40}}, {}},                     // ended: nothing to say
+        {{{1, 1, 900, 40}}, {"none"}},               // began where no field is
+        {{{1, 1, 40, 40}, {2, 1, 300, 40}}, {}},     // two fingers, nothing remembered
+        {{{1, 1, 40, 40}}, {"20,40 160x60 P-101"}},
+        {{{1, 5, 40, 40}, {2, 1, 300, 40}}, {"none"}},  // a second finger ends the field
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        sent->Sent.clear();
+        input.ProcessInput(Touches(steps[i].touches));
+        provider.BeginFrame();
+        std::vector<std::string> told;
+        for (const auto& message : sent->Messages<UiFocusInfoMessage>(log))
+            told.push_back(field(message));
+        EXPECT_EQ(told, steps[i].focus);
+    }
+    // The field is looked up at the touch's view position: (40, 40) of the picture is (20, 459) of the view.
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), Vector2(20, 459));
+    RemoteInput::Destroy();
 }
 
 }  // namespace

@@ -271,6 +271,9 @@ void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::
         RemoteInputHooks hooks;
         hooks.RequestRemoteControl = [manager](const std::string& id) { manager->RequestRemoteControl(id); };
         hooks.ForceResizeApp = [manager](const ReInitButtonClickEventArgs& args) { manager->ForceResizeApp(args); };
+        hooks.FindTextField = [manager](math::types::Vector2 position) -> std::optional<RemoteTextField> {
+            return manager->FindTextField ? manager->FindTextField(position) : std::nullopt;
+        };
         hooks.TypeIntoFocusedField = [manager](const RemoteKeyEventArgs& key) {
             if (manager->TypeIntoFocusedField) {
                 manager->TypeIntoFocusedField(key);
@@ -492,6 +495,10 @@ void RenderStreamingFactory::OnResizeApp(const ReInitButtonClickEventArgs& event
     const std::int32_t height = even(ratio * eventArgs.Height, MaxVideoHeight);
     _collaborators.Log->Debug("Re-initializing with new resolution: width = " + std::to_string(width) +
                               " / height = " + std::to_string(height));
+    // The window goes to the new size in windowed mode, as far as the display holds it.
+    if (_collaborators.Manager->ResizeWindow) {
+        _collaborators.Manager->ResizeWindow(width, height);
+    }
     if (width != _collaborators.Video.Width || height != _collaborators.Video.Height) {
         _collaborators.Video.Width = width;
         _collaborators.Video.Height = height;

@@ -86,7 +86,7 @@ TEST_F(RenderStreamingFactoryTest, TheBlitterIsTheRenderTargetWhileAClientIsConn
     EXPECT_EQ(model::render::RenderController::RenderTarget(), nullptr);
 }
 
-TEST_F(RenderStreamingFactoryTest, AClientsNewResolutionTakesItsPixelRatioWithinTheLargestVideo) {
+TEST_F(RenderStreamingFactoryTest, AClientsNewResolutionTakesItsPixelRatioWithinTheLargestVideoForVideoAndWindow) {
     struct Case {
         std::string json;
         std::int32_t width;
@@ -99,10 +99,14 @@ TEST_F(RenderStreamingFactoryTest, AClientsNewResolutionTakesItsPixelRatioWithin
         {R"({"id":4,"Width":0,"Height":-3,"DevicePixelRatio":-2})", 64, 64},  // the smallest sane size
         {R"({"id":4,"Width":9000,"Height":9000,"DevicePixelRatio":2})", 1920, 1080},
     };
+    std::vector<std::pair<std::int32_t, std::int32_t>> window;
+    manager.ResizeWindow = [&window](std::int32_t width, std::int32_t height) { window.emplace_back(width, height); };
     const int before = RenderStreamingFactory::Count();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
+        window.clear();
         manager.ForceResizeApp(*ReInitButtonClickEventArgs::Read(c.json));
+        EXPECT_EQ(window, (std::vector<std::pair<std::int32_t, std::int32_t>>{{c.width, c.height}}));
         EXPECT_EQ(factory->Video().Width, c.width);
         EXPECT_EQ(factory->Video().Height, c.height);
         EXPECT_EQ(factory->Blitter().TargetTexture()->width(), c.width);

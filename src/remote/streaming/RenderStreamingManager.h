@@ -13,6 +13,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
+#include "math/types/Vector2.h"
 #include "platform/IBrowserClientServices.h"
 #include "platform/access/IRenderStreamingDownload.h"
 #include "remote/signalling/RenderStreamingConfig.h"
@@ -30,6 +31,7 @@ namespace qzr::remote::streaming {
 class RenderStreamingManager;
 class RemoteBackLink;
 struct RemoteKeyEventArgs;
+struct RemoteTextField;
 struct ReInitButtonClickEventArgs;
 
 // One client connection. The remote input is attached once the client's input channel is open; the
@@ -141,8 +143,13 @@ public:
 
     // How the program ends after the last client has gone; the window hands it in.
     void SetCloseApplication(std::function<void()> close) { _collaborators.CloseApplication = std::move(close); }
+    // How the window takes a client's new resolution (width, height in pixels), within the display; the
+    // window hands it in.
+    std::function<void(std::int32_t, std::int32_t)> ResizeWindow;
     // Where the clients' text keys go: the focused text field of the window; the window hands it in.
     std::function<void(const RemoteKeyEventArgs&)> TypeIntoFocusedField;
+    // The window's text field at a point of the view (pixels from the bottom left); the window hands it in.
+    std::function<std::optional<RemoteTextField>(math::types::Vector2)> FindTextField;
 
     // Stops the routines this manager started.
     void Stop();

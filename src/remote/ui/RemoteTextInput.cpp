@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <array>
@@ -68,6 +71,45 @@ bool TypeIntoFocusedField(const streaming::RemoteKeyEventArgs& key) {
         QCoreApplication::sendEvent(field, &release);
     }
     return true;
+}
+
+std::optional<streaming::RemoteTextField> TextFieldAt(const QWidget* canvas, math::types::Vector2 viewPosition) {
+    if (canvas == nullptr || !canvas->isVisible()) {
+        return std::nullopt;
+    }
+    const QPoint local(static_cast<int>(viewPosition.x), canvas->height() - 1 - static_cast<int>(viewPosition.y));
+    for (QWidget* widget = QApplication::widgetAt(canvas->mapToGlobal(local)); widget != nullptr;
+         widget = widget->parentWidget()) {
+        std::optional<QString> text;
+        bool readOnly = false;
+        if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+            text = line->text();
+            readOnly = line->isReadOnly();
+        } else if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) {
+            text = edit->toPlainText();
+            readOnly = edit->isReadOnly();
+        } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+            text = plain->toPlainText();
+            readOnly = plain->isReadOnly();
+        } else {
+            continue;
+        }
+        if (readOnly || !widget->isEnabled()) {
+            return std::nullopt;
+        }
+        const QPoint topLeft = canvas->mapFromGlobal(widget->mapToGlobal(QPoint(0, 0)));
+        streaming::RemoteTextField field;
+        field.Field = widget;
+        field.X = static_cast<float>(topLeft.x());
+        field.Y = static_cast<float>(topLeft.y());
+        field.Width = static_cast<float>(widget->width());
+        field.Height = static_cast<float>(widget->height());
+        if (!text->isEmpty()) {
+            field.Text = text->toStdString();
+        }
+        return field;
+    }
+    return std::nullopt;
 }
 
 }  // namespace qzr::remote::ui

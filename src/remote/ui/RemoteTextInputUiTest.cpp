@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -59,6 +60,42 @@ TEST(RemoteTextInputUiTest, AClientsKeysTypeIntoTheFocusedFieldAndEnterSubmitsIt
     ASSERT_TRUE(QTest::qWaitFor([&] { return label->hasFocus(); }));
     EXPECT_FALSE(TypeIntoFocusedField(Key(16, 'b')));
     EXPECT_EQ(field->text(), "4");
+}
+
+TEST(RemoteTextInputUiTest, ATouchFindsTheTextFieldShownUnderItWithItsPlaceAndText) {
+    testing::App();
+    QWidget canvas;
+    canvas.resize(400, 300);
+    auto* tag = new QLineEdit("P-101", &canvas);
+    tag->setGeometry(20, 30, 120, 24);
+    auto* notes = new QPlainTextEdit(&canvas);
+    notes->setGeometry(20, 100, 200, 80);
+    auto* locked = new QLineEdit("fixed", &canvas);
+    locked->setGeometry(250, 30, 100, 24);
+    locked->setReadOnly(true);
+    auto* label = new QLabel("Tag", &canvas);
+    label->setGeometry(250, 100, 100, 24);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+
+    // View positions count from the bottom left: (30, 300 - 1 - 40) is inside the tag field.
+    const auto onTag = TextFieldAt(&canvas, {30, 259});
+    ASSERT_TRUE(onTag.has_value());
+    EXPECT_EQ(onTag->Field, tag);
+    EXPECT_EQ((std::vector<float>{onTag->X, onTag->Y, onTag->Width, onTag->Height}),
+              (std::vector<float>{20, 30, 120, 24}));
+    EXPECT_EQ(onTag->Text, "P-101");
+    // Inside the plain text edit's scrolled area: the edit itself, empty.
+    const auto onNotes = TextFieldAt(&canvas, {60, 159});
+    ASSERT_TRUE(onNotes.has_value());
+    EXPECT_EQ(onNotes->Field, notes);
+    EXPECT_EQ(onNotes->Text, std::nullopt);
+    // A read-only field, a label and the bare canvas are no fields to type into.
+    EXPECT_FALSE(TextFieldAt(&canvas, {260, 259}).has_value());
+    EXPECT_FALSE(TextFieldAt(&canvas, {260, 189}).has_value());
+    EXPECT_FALSE(TextFieldAt(&canvas, {380, 10}).has_value());
+    canvas.hide();
+    EXPECT_FALSE(TextFieldAt(&canvas, {30, 259}).has_value());
 }
 
 }  // namespace

@@ -390,12 +390,20 @@ TEST(MenuComponentsUiTest, TheToolsDropdownReportsTheChoiceAndStaysClosedWhileIt
 TEST(MenuComponentsUiTest, TabPagesShowOnlyTheHeadsOfPagesWithResults) {
     MenuHost host;
     std::vector<bool> results{false, true, false, true};
+    struct Results final : IResultsController {
+        const std::vector<bool>* all = nullptr;
+        std::size_t index = 0;
+        bool HasResult() const override { return (*all)[index]; }
+    };
+    std::vector<Results> lists(results.size());
     std::vector<TabPageControl::Tab> tabs;
     for (std::size_t i = 0; i < results.size(); ++i) {
         auto* head = new QToolButton(host.canvas);
         auto* page = new QWidget(host.canvas);
         page->show();
-        tabs.push_back({page, new UiToggle(head), [&results, i] { return results[i]; }});
+        lists[i].all = &results;
+        lists[i].index = i;
+        tabs.push_back({page, new UiToggle(head), &lists[i]});
     }
     auto* none = new QWidget(host.canvas);
     tabs[0].Head->SetIsOn(true);

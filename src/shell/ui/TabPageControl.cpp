@@ -71,7 +71,7 @@ void TabPageControl::ShowOnlyTabsWithResults() {
     bool selectedWasEmpty = false;
     const Tab* firstWithResult = nullptr;
     for (const Tab& tab : _tabs) {
-        const bool has = tab.HasResult && tab.HasResult();
+        const bool has = tab.ResultsController != nullptr && tab.ResultsController->HasResult();
         if (tab.Head != nullptr && tab.Head->button() != nullptr) {
             tab.Head->button()->setVisible(has);
         }

@@ -6,20 +6,26 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
 namespace qzr::shell {
 
 class UiToggle;
 
+// The results list a page shows, as far as the page control asks it.
+class IResultsController {
+public:
+    virtual ~IResultsController() = default;
+    virtual bool HasResult() const = 0;
+};
+
 class TabPageControl {
 public:
     struct Tab {
         QPointer<QWidget> Page;
         UiToggle* Head = nullptr;
-        // Whether the page's results list has a result.
-        std::function<bool()> HasResult;
+        // The results list shown on the page (none: the page never counts as having results).
+        const IResultsController* ResultsController = nullptr;
     };
 
     TabPageControl(std::vector<Tab> tabs, QWidget* noResultsTabPage);

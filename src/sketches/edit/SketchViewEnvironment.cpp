@@ -55,6 +55,10 @@ bool SketchViewEnvironment::EscapeHeld() const {
     return engine::Input::GetKey(engine::KeyCode::Escape);
 }
 
+math::types::Vector3 SketchViewEnvironment::SnapNormal() const {
+    return _cursor.CurrentNormal();
+}
+
 bool SketchViewEnvironment::ControlHeld() const {
     return engine::Input::GetKey(engine::KeyCode::LeftControl) || engine::Input::GetKey(engine::KeyCode::RightControl);
 }

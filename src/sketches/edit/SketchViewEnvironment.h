@@ -41,6 +41,7 @@ public:
     modifiers::ModifierOperations& Operations() override;
     bool EscapeHeld() const override;
     bool ControlHeld() const override;
+    math::types::Vector3 SnapNormal() const override;
     bool HasRenderInformation(const items::SketchItem& item) const override;
     void SetHandlesVisible(bool visible) override;
     void RepositionHandles(items::SketchItem& item) override;

@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "sketches/importing/CustomObjMeshPreparation.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -82,6 +85,29 @@ void CustomObjFactory::Fail(items::SketchItem& item, const std::string& message)
     throw base::IOError(message);
 }
 
+namespace {
+
+// The selection road: the model objects' meshes asked of the model, prepared, and drawn as the item's
+// solids once they came; without any the item goes again.
+core::Routine ConvertModelObjects(core::Routine meshes, items::SketchCustomOBJ* item, core::OwnerToken alive,
+                                  items::SketchRenderServices services,
+                                  std::shared_ptr<std::optional<std::vector<importing::ColoredMesh>>> owned) {
+    co_yield std::move(meshes);
+    if (alive.expired()) {
+        co_return;
+    }
+    if (!*owned || (*owned)->empty()) {
+        core::Logger().LogWarning("The model objects of " + item->Name() + " gave no meshes");
+        engine::Destroy(&item->sceneObject());
+        co_return;
+    }
+    const items::SketchItemKit kit(services, nullptr);
+    importing::AddPreparedMeshes(kit, *item, importing::PrepareCustomObjMeshes(**owned));
+    item->UpdateSketchItemProperties();
+}
+
+}  // namespace
+
 void CustomObjFactory::InitializeRenderInformation(items::SketchItem& item,
                                                    const ISketchItemDescriptor& descriptor) {
     auto* custom = dynamic_cast<items::SketchCustomOBJ*>(&item);
@@ -90,6 +116,18 @@ void CustomObjFactory::InitializeRenderInformation(items::SketchItem& item,
     }
     const std::string path = custom->ObjectPath;
     const auto* loading = Host().LoadingSketch();
+    const bool embedded = loading != nullptr && !path.empty() && loading->FileDependencies.contains(path);
+    custom->SelectedElements = Host().ModelObjectIdentifiers(custom->SourceObjectUids);
+    if (custom->Source == items::CustomObjSource::Selection && !embedded) {
+        // Made from model objects: their meshes come over the next frames.
+        auto delivered = std::make_shared<std::optional<std::vector<importing::ColoredMesh>>>();
+        core::Routine meshes = Host().ModelObjectMeshes(
+            custom->SourceObjectUids,
+            [delivered](std::optional<std::vector<importing::ColoredMesh>> result) { *delivered = std::move(result); });
+        core::ExecutionController::StartRoutine(
+            ConvertModelObjects(std::move(meshes), custom, custom->lifetimeToken(), Host().RenderServices(), delivered));
+        return;
+    }
     std::string text;
     std::string fileName = path;
     try {

@@ -134,6 +134,13 @@ SketchItem* FindItemOfClass(engine::SceneObject& object, SketchItemClass itemCla
 
 // --- GenericSketchItemFactory ------------------------------------------------------------------------
 
+core::Routine ISketchFactoryHost::ModelObjectMeshes(
+    std::vector<core::Guid> /*objects*/,
+    std::function<void(std::optional<std::vector<importing::ColoredMesh>>)> result) {
+    result(std::nullopt);
+    co_return;
+}
+
 ISketchFactoryHost& GenericSketchItemFactory::Host() const {
     return _registry.Host();
 }

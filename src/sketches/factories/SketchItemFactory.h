@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,8 @@
 #include <vector>
 
 #include "core/ids/Guid.h"
+#include "core/jobs/Routine.h"
+#include "sketches/importing/CustomObjMeshPreparation.h"
 #include "math/types/Vector3.h"
 #include "model/ids/ElementIdentifier.h"
 #include "sketches/descriptors/SketchDescriptors.h"
@@ -96,6 +99,17 @@ public:
     // sketch file last loaded (relative paths are found beside it); none when there is none.
     virtual const shared::SerializationContainer* LoadingSketch() const { return nullptr; }
     virtual std::optional<std::filesystem::path> LastLoadedSketchPath() const { return std::nullopt; }
+    // The meshes of the model objects of those GUIDs, in scene axes about the centre of their bounds, each
+    // with its colour, handed to `result` once (none when the model cannot give them); the caller runs
+    // the routine to its end.
+    virtual core::Routine ModelObjectMeshes(
+        std::vector<core::Guid> objects,
+        std::function<void(std::optional<std::vector<importing::ColoredMesh>>)> result);
+    // The model's identifiers of the objects of those GUIDs that it holds.
+    virtual std::vector<model::elements::ElementIdentifier> ModelObjectIdentifiers(
+        const std::vector<core::Guid>& /*objects*/) const {
+        return {};
+    }
     // The normal of the model surface under the cursor (scene axes); up when there is none.
     virtual math::types::Vector3 CursorSurfaceNormal() const {
         return math::types::Vector3(0.0F, 1.0F, 0.0F);

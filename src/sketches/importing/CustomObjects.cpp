@@ -103,6 +103,34 @@ std::string ReadObjFile(const fs::path& file, const ObjImportLimits& limits) {
     return text;
 }
 
+namespace {
+
+void CentreSolids(items::SketchCustomOBJ& item, const std::vector<items::PlyRenderInformation*>& solids,
+                      bool fromModelObjects, bool standOnPlace) {
+    if (solids.empty()) {
+        return;
+    }
+    // Centre the meshes on the item.
+    auto& transform = item.sceneObject().transform();
+    const auto scale = transform.localScale();
+    transform.setLocalScale(Vector3::one);
+    const auto bounds = item.ItemBounds();
+    auto offset = bounds.center - transform.position();
+    if (fromModelObjects) {
+        offset.y = 0.0F;
+    }
+    for (auto* solid : solids) {
+        auto& t = solid->sceneObject().transform();
+        t.setLocalPosition(t.localPosition() - offset);
+    }
+    transform.setLocalScale(scale);
+    if (!fromModelObjects && standOnPlace) {
+        transform.setPosition(transform.position() + Vector3(0.0F, item.ItemBounds().extents.y, 0.0F));
+    }
+}
+
+}  // namespace
+
 void AddCustomObjMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
                         const std::vector<ObjMesh>& meshes, bool fromModelObjects, bool standOnPlace) {
     const Color cyan(0.0F, 1.0F, 1.0F, 1.0F);
@@ -127,27 +155,21 @@ void AddCustomObjMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ&
         solids.push_back(kit.AddSolid<items::PlyRenderInformation>(
             item, std::make_shared<math::PlyShapeDefinition>(1, pseudo), color));
     }
-    if (solids.empty()) {
-        return;
-    }
-    // Centre the meshes on the item.
-    auto& transform = item.sceneObject().transform();
-    const auto scale = transform.localScale();
-    transform.setLocalScale(Vector3::one);
-    const auto bounds = item.ItemBounds();
-    auto offset = bounds.center - transform.position();
-    if (fromModelObjects) {
-        offset.y = 0.0F;
-    }
-    for (auto* solid : solids) {
-        auto& t = solid->sceneObject().transform();
-        t.setLocalPosition(t.localPosition() - offset);
-    }
-    transform.setLocalScale(scale);
-    if (!fromModelObjects && standOnPlace) {
-        transform.setPosition(transform.position() + Vector3(0.0F, item.ItemBounds().extents.y, 0.0F));
-    }
+    CentreSolids(item, solids, fromModelObjects, standOnPlace);
 }
+
+void AddPreparedMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
+                       const std::vector<math::PseudoMesh>& prepared) {
+    std::vector<items::PlyRenderInformation*> solids;
+    for (const auto& mesh : prepared) {
+        const Color32 colour = mesh.Color().value_or(Color32(0, 0, 0, 255));
+        solids.push_back(kit.AddSolid<items::PlyRenderInformation>(
+            item, std::make_shared<math::PlyShapeDefinition>(1, std::make_shared<const math::PseudoMesh>(mesh)),
+            Color(colour)));
+    }
+    CentreSolids(item, solids, true, false);
+}
+
 
 void ExportCustomObject(const items::SketchItem& item, std::ostream& out) {
     ObjWriter writer(out, "Sketch");

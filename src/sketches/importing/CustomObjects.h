@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "math/mesh/PseudoMesh.h"
 #include "sketches/importing/ObjImporter.h"
 
 namespace qzr::sketches::items {
@@ -40,6 +41,11 @@ std::string ReadObjFile(const std::filesystem::path& file, const ObjImportLimits
 // place (an item read back from a sketch file already stands where it was saved).
 void AddCustomObjMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
                         const std::vector<ObjMesh>& meshes, bool fromModelObjects, bool standOnPlace = true);
+
+// The item's solids made from model objects: one per prepared mesh (engineering axes, its own colour, or
+// black without one), centred on the item but not in height.
+void AddPreparedMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
+                       const std::vector<math::PseudoMesh>& prepared);
 
 // The meshes of the item and its children, as the scene draws them (scene axes, no model offset), written
 // as one OBJ group "Sketch" without materials.

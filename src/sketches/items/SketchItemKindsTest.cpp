@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ namespace qzr::sketches::items {
 namespace {
 
 using math::Vector3D;
+using math::types::Color32;
 using math::types::Color;
 using math::types::Quaternion;
 using math::types::Vector3;
@@ -171,6 +173,44 @@ TEST_F(SketchItemKindsTest, EqualShapesOfOtherSizesShareOneCachedMesh) {
     auto* b = kit.CreateBox(view, SketchItemType::Cube, {5, 2, 7}, {}, red);
     EXPECT_EQ(a->renderInformation()->mesh(), b->renderInformation()->mesh());
     EXPECT_EQ(a->renderInformation()->meshStorageMesh(), b->renderInformation()->meshStorageMesh());
+}
+
+// Vertex colours go into a copy of the shared mesh that only that item draws: its twin of the same shape,
+// and the cached mesh itself, stay as they were. A change of size keeps the copy; a new shape is coloured
+// too.
+TEST_F(SketchItemKindsTest, VertexColoursColourOnlyTheirOwnItem) {
+    auto* painted = kit.CreateBox(view, SketchItemType::Cube, {1, 1, 1}, {}, red);
+    auto* twin = kit.CreateBox(view, SketchItemType::Cube, {2, 3, 4}, {{3, 0, 0}, {}}, red);
+    auto* solid = painted->renderInformation();
+    const auto shared = solid->mesh();
+    ASSERT_EQ(shared, twin->renderInformation()->mesh());
+    const auto drawn = [](SketchItem& item) {
+        return item.GetComponentInChildren<engine::MeshFilter>(true)->sharedMesh();
+    };
+    const Color32 blue(0, 0, 255, 255);
+    const auto allBlue = [&](const engine::Mesh& mesh) {
+        return mesh.vertexCount() > 0 && mesh.colors32().size() == static_cast<std::size_t>(mesh.vertexCount()) &&
+               std::all_of(mesh.colors32().begin(), mesh.colors32().end(),
+                           [&](const Color32& c) { return c == blue; });
+    };
+    solid->materialBehaviour()->ApplyColorAsVertexColors(Color(0, 0, 1, 1));
+    const auto copy = drawn(*painted);
+    ASSERT_NE(copy, shared) << "the painted item draws a copy";
+    EXPECT_TRUE(allBlue(*copy));
+    EXPECT_EQ(copy->vertices(), shared->vertices());
+    EXPECT_EQ(copy->GetIndices(0), shared->GetIndices(0));
+    EXPECT_EQ(drawn(*twin), shared) << "its twin draws the shared mesh";
+    EXPECT_TRUE(shared->colors32().empty()) << "which has no colours";
+    EXPECT_EQ(solid->mesh(), shared) << "the shape's mesh is still the cached one";
+
+    solid->setShapeDefinition(std::make_shared<math::BoxShapeDefinition>(
+        0, 4, 5, 6, Vector3D(), solid->shapeDefinition()->Translation()));
+    EXPECT_EQ(drawn(*painted), copy) << "a change of size keeps the copy";
+    solid->setShapeDefinition(std::make_shared<math::SphereShapeDefinition>(1, 2, Vector3D(), Vector3D()));
+    ASSERT_NE(drawn(*painted), solid->mesh());
+    EXPECT_TRUE(allBlue(*drawn(*painted))) << "the new shape is coloured as well";
+    EXPECT_EQ(drawn(*painted)->vertexCount(), solid->mesh()->vertexCount());
+    EXPECT_EQ(drawn(*twin), shared);
 }
 
 TEST_F(SketchItemKindsTest, AChangeOfSizeAloneOnlyRescales) {

@@ -1,6 +1,12 @@
 #include "sketches/items/SketchItemMaterialBehaviour.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/logging/IDebugLogger.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
@@ -47,6 +53,47 @@ void SketchItemMaterialBehaviour::SetMaterial(float /*opacity*/) {
     // The lit shaders of plain mesh renderers take the colour as "_Color".
     block.SetColor(kShaderColorProperty, _currentColor);
     renderer->SetPropertyBlock(block);
+}
+
+void SketchItemMaterialBehaviour::SetMesh(std::shared_ptr<engine::Mesh> mesh) {
+    _mesh = std::move(mesh);
+    _coloredMesh.reset();
+    if (_vertexColor && _mesh) {
+        PaintVertexColors(*_vertexColor);
+    }
+}
+
+void SketchItemMaterialBehaviour::ApplyColorAsVertexColors(const Color& color) {
+    SetMaterial(_currentColor.a);
+    PaintVertexColors(color);
+}
+
+void SketchItemMaterialBehaviour::PaintVertexColors(const Color& color) {
+    _vertexColor = color;
+    if (!_mesh) {
+        return;
+    }
+    if (!_coloredMesh) {
+        if (!_mesh->isReadable()) {
+            core::Logger().LogWarning("The vertex colours of " + sceneObject().name() +
+                                      " cannot be set: its mesh is no longer readable.");
+            return;
+        }
+        auto copy = std::make_shared<engine::Mesh>(_mesh->name());
+        copy->SetVertices(_mesh->vertices());
+        copy->SetNormals(_mesh->normals());
+        for (std::int32_t sub = 0; sub < _mesh->subMeshCount(); ++sub) {
+            const std::vector<std::int32_t> indices = _mesh->GetIndices(sub);
+            copy->SetIndices(indices, _mesh->GetTopology(sub), sub, false);
+        }
+        copy->setBounds(_mesh->bounds());
+        _coloredMesh = std::move(copy);
+    }
+    _coloredMesh->SetColors32(std::vector<math::types::Color32>(
+        static_cast<std::size_t>(_coloredMesh->vertexCount()), math::types::Color32(color)));
+    if (auto* filter = GetComponentInChildren<engine::MeshFilter>(true)) {
+        filter->setSharedMesh(_coloredMesh);
+    }
 }
 
 void SketchItemMaterialBehaviour::ChangeOpacity(float opacity) {
@@ -111,6 +158,15 @@ void CustomSketchItemMaterialBehaviour::ChangeOpacity(float opacity) {
     if (!TransperancyConsistent) {
         SketchItemMaterialBehaviour::ChangeOpacity(opacity);
     }
+}
+
+void CustomSketchItemMaterialBehaviour::ApplyColorAsVertexColors(const Color& color) {
+    if (ColorConsistent) {
+        // The template keeps its colours; the material is still set.
+        SetMaterial(CurrentColor().a);
+        return;
+    }
+    SketchItemMaterialBehaviour::ApplyColorAsVertexColors(color);
 }
 
 void CustomSketchItemMaterialBehaviour::ChangeMaterial() {

@@ -42,9 +42,16 @@ public:
 
     virtual void ChangeMaterial();
     virtual void SetMaterial(float opacity);
+    // Sets the material, then gives every vertex of the drawn mesh the colour. The cached mesh is shared by
+    // every solid of the same shape, so the colours go into a copy of it that this object alone draws; a new
+    // mesh of the object (a changed shape) gets them too.
+    virtual void ApplyColorAsVertexColors(const math::types::Color& color);
 
-    void SetMesh(std::shared_ptr<engine::Mesh> mesh) { _mesh = std::move(mesh); }
+    // The mesh of the object's shape (the shared one, also while a coloured copy is drawn).
+    void SetMesh(std::shared_ptr<engine::Mesh> mesh);
     const std::shared_ptr<engine::Mesh>& MeshOfBehaviour() const { return _mesh; }
+    // The object's own coloured copy; null while it draws the shared mesh.
+    const std::shared_ptr<engine::Mesh>& VertexColoredMesh() const { return _coloredMesh; }
     void ChangeDefaultColor(const math::types::Color& color) { _defaultColor = color; }
 
 protected:
@@ -52,6 +59,8 @@ protected:
     engine::Renderer* RendererOfObject() const;
     // Stores the colour and shows it.
     void ApplyCurrentColor(const math::types::Color& color);
+    // The copy of the shape's mesh with every vertex in the colour, drawn by this object's mesh filter.
+    void PaintVertexColors(const math::types::Color& color);
     const engine::IMaterialStorage* MaterialStorage() const { return _materialStorage; }
 
     std::shared_ptr<engine::Material> _opaqueMaterial;
@@ -62,6 +71,8 @@ private:
     math::types::Color _backupColor = kBackupColor;
     math::types::Color _currentColor{0.0F, 0.0F, 0.0F, 0.0F};
     std::shared_ptr<engine::Mesh> _mesh;
+    std::shared_ptr<engine::Mesh> _coloredMesh;
+    std::optional<math::types::Color> _vertexColor;
 };
 
 // An imported model's behaviour: its template may hold its colour, its material or its transparency fixed,
@@ -81,6 +92,7 @@ public:
     void ChangeOpacity(float opacity) override;
     void ChangeMaterial() override;
     void SetMaterial(float opacity) override;
+    void ApplyColorAsVertexColors(const math::types::Color& color) override;
 };
 
 // For objects that keep the colour of their material whatever the item does.

@@ -50,7 +50,16 @@ std::shared_ptr<model::streaming::MeshStorage::Mesh> SketchShapePickTarget::Mesh
 
 core::CacheEntry SketchShapePickTarget::CacheEntry() const {
     const RenderInformation* information = Information();
-    return information != nullptr ? information->cacheEntry() : core::CacheEntry();
+    if (information == nullptr) {
+        return core::CacheEntry();
+    }
+    const std::uint64_t stamp = transform().worldStamp();
+    if (_pickEntry.Id() == 0 || information->cacheEntry() != _seenMeshEntry || stamp != _seenStamp) {
+        _seenMeshEntry = information->cacheEntry();
+        _seenStamp = stamp;
+        _pickEntry = core::CacheEntry::Generate();
+    }
+    return _pickEntry;
 }
 
 math::types::Vector3 SketchShapePickTarget::ScenePosition() const {

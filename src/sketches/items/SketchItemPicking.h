@@ -3,8 +3,10 @@
 // How the 3D view's picking and selection see sketch items. Every item registered with a view's items
 // controller gets a pick target on its scene object: the item as a pickable sketch element and as a
 // selectable object of the program's selection. Every drawn solid gets a shape target and a box collider
-// around its mesh, so that the sketch item raycaster finds the item along a ray and picks it exactly.
+// around its mesh: the box only lets the sketch item raycaster find the solid along a ray; the pick itself
+// meets the triangles of the solid's own mesh, placed as the solid is now.
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/scene/Component.h"
@@ -53,6 +55,13 @@ public:
 
 private:
     RenderInformation* Information() const;
+
+    // The key of the solid's pick colliders: a new one whenever the solid's mesh or its placement in the
+    // scene (position, turn, size) has changed since the last pick, so that a pick never meets the
+    // colliders of where the solid was, not even in the frame of the change.
+    mutable core::CacheEntry _pickEntry;
+    mutable core::CacheEntry _seenMeshEntry;
+    mutable std::uint64_t _seenStamp = 0;
 };
 
 // The item's pick target, made when missing.

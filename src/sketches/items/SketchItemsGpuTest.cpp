@@ -17,6 +17,7 @@
 #include "math/shapes/PlyShapeDefinition.h"
 #include "model/meshes/MeshCache.h"
 #include "model/render/MaterialStorage.h"
+#include "sketches/items/SketchItemMaterialBehaviour.h"
 #include "testing/model/ShapeTestScene.h"
 
 namespace qzr::sketches::items {
@@ -122,6 +123,38 @@ TEST(SketchItemsGpuTest, EveryKindGroupIsDrawnInItsColour) {
          {at(0, 0), at(kWidth - 1, 0), at(0, kHeight - 1), at(kWidth - 1, kHeight - 1)}) {
         EXPECT_LT(corner.r + corner.g + corner.b, 10);
     }
+}
+
+// A cube given blue vertex colours is drawn blue; its twin of the same shape, drawn from the same cached
+// mesh, stays white.
+TEST(SketchItemsGpuTest, VertexColoursShowOnTheirOwnItemOnly) {
+    QZR_REQUIRE_GPU();
+    engine::Scene scene;
+    auto storage = std::make_shared<model::streaming::MeshStorage>();
+    model::meshes::MeshCache cache(storage);
+    model::MaterialStorage materials;
+    auto target = std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24);
+    testing::OffscreenMainCamera eye(Vector3(0, 0, -14), 40.0F, target);
+    auto* view = scene.CreateObject("View");
+    auto* controller = view->AddComponent<SketchItemsController>();
+    const SketchItemKit kit(SketchRenderServices{&cache, &materials}, controller);
+    const Color white(1, 1, 1, 1);
+    auto* painted = kit.CreateBox(view, SketchItemType::Cube, {2, 2, 2}, {{-3, 0, 0}, {}}, white);
+    auto* twin = kit.CreateBox(view, SketchItemType::Cube, {2, 2, 2}, {{3, 0, 0}, {}}, white);
+    painted->renderInformation()->materialBehaviour()->ApplyColorAsVertexColors(Color(0, 0, 1, 1));
+    eye.camera->Render();
+    const auto pixels = engine::gputest::ReadTexture(*target);
+    const auto centre = [&](SketchItem& item) {
+        const Vector3 p = eye.camera->WorldToScreenPoint(item.ItemBounds().center);
+        return pixels[static_cast<std::size_t>(p.y) * kWidth + static_cast<std::size_t>(p.x)];
+    };
+    const Color32 blue = centre(*painted);
+    EXPECT_GT(blue.b, 2 * blue.r) << int(blue.r) << " " << int(blue.g) << " " << int(blue.b);
+    EXPECT_GT(blue.b, 2 * blue.g);
+    const Color32 plain = centre(*twin);
+    EXPECT_GT(plain.r, 40) << int(plain.r) << " " << int(plain.g) << " " << int(plain.b);
+    EXPECT_NEAR(plain.r, plain.b, 12) << "the twin stays white";
+    EXPECT_NEAR(plain.g, plain.b, 12);
 }
 
 }  // namespace

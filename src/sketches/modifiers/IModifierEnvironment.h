@@ -62,6 +62,8 @@ public:
     // The sketch cursor.
     virtual bool CursorVisible() const = 0;
     virtual math::types::Vector3 SnapPosition() const = 0;
+    // The normal of the surface under the cursor.
+    virtual math::types::Vector3 SnapNormal() const { return math::types::Vector3::up; }
     virtual void SetCurrentPositioner(SketchItemModifier* modifier) = 0;
     virtual ModifierOperations& Operations() = 0;
     virtual bool EscapeHeld() const = 0;

@@ -3,6 +3,7 @@
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchPlatform.h"
 #include "sketches/items/SketchShapeItems.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 
@@ -10,6 +11,9 @@ namespace qzr::sketches::modifiers {
 
 std::shared_ptr<SketchModifierTarget> CreateModifierTarget(items::SketchItem& item,
                                                            IModifierEnvironment* environment) {
+    if (auto* platform = dynamic_cast<items::SketchPlatform*>(&item)) {
+        return std::make_shared<PlatformModificationBehaviour>(item.transform(), *platform, environment);
+    }
     if (dynamic_cast<items::SketchItemContainer*>(&item) != nullptr) {
         return std::make_shared<SketchContainerModificationBehaviour>(item.transform(), item, environment);
     }

@@ -2,8 +2,8 @@
 
 // The modifier target each kind of sketch item gets: boxes and slabs the generic behaviour on their solid,
 // columns and braces the steel one, standing equipment its own, lying equipment the cylinder one, spheres the
-// sphere one, imported models their own, and containers (platforms and selection groups among them) the
-// container one.
+// sphere one, imported models their own, platforms theirs, and the other containers (selection groups
+// among them) the container one.
 
 #include <memory>
 

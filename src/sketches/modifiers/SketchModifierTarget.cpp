@@ -1,5 +1,6 @@
 #include "sketches/modifiers/SketchModifierTarget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -7,6 +8,8 @@
 #include "engine/scene/Transform.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItem.h"
+#include "sketches/items/SketchPlatform.h"
+#include "sketches/items/SketchShapeItems.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 
 namespace qzr::sketches::modifiers {
@@ -106,6 +109,10 @@ void SketchModifierTarget::ScalingOffset(engine::Transform& render, ScaleInforma
 
 Vector3 SketchModifierTarget::CursorSnapPosition() const {
     return _environment != nullptr ? _environment->SnapPosition() : Vector3::zero;
+}
+
+Vector3 SketchModifierTarget::CursorSnapNormal() const {
+    return _environment != nullptr ? _environment->SnapNormal() : Vector3::up;
 }
 
 void SketchModifierTarget::RequestScreenUpdate() const {
@@ -240,7 +247,7 @@ void GenericModificationBehaviour::MoveRotatedOffset(ScaleInformation& info) {
     ItemTransform().setPosition(ItemStartPosition + info.HandleLookDirection * (sign * 0.5F * d.magnitude()));
 }
 
-float GenericModificationBehaviour::PullSign(const Vector3& change, const ScaleInformation& info) {
+float SketchModifierTarget::PullSign(const Vector3& change, const ScaleInformation& info) {
     const Vector3 d = Vector3::Scale(change, info.HandleDirection);
     float sign = info.HandleDirection != d.normalized() ? -1.0F : 1.0F;
     return info.ReverseDirection ? -sign : sign;
@@ -417,6 +424,129 @@ Vector3 SketchContainerModificationBehaviour::ProcessScaleSnapping(ScaleInformat
 void SketchContainerModificationBehaviour::CancelDragging(GeneralModifierInformation& /*info*/) {
     ItemTransform().setPosition(ItemStartPosition);
     ItemTransform().setRotation(_itemStartingRotation);
+}
+
+}  // namespace qzr::sketches::modifiers
+
+namespace qzr::sketches::modifiers {
+
+// ---- platforms ----
+
+PlatformModificationBehaviour::PlatformModificationBehaviour(engine::Transform& itemTransform,
+                                                             items::SketchPlatform& platform,
+                                                             IModifierEnvironment* environment)
+    : SketchContainerModificationBehaviour(itemTransform, platform, environment) {}
+
+items::SketchPlatform& PlatformModificationBehaviour::Platform() const {
+    return static_cast<items::SketchPlatform&>(Container());
+}
+
+int PlatformModificationBehaviour::Columns() const {
+    return Platform().Columns();
+}
+
+int PlatformModificationBehaviour::Rows() const {
+    return Platform().Rows();
+}
+
+void PlatformModificationBehaviour::SetChildren(std::vector<items::SketchSteel*> columns,
+                                                std::vector<items::SketchSlab*> slabs) {
+    _containedColumns = std::move(columns);
+    _containedSlabs = std::move(slabs);
+}
+
+void PlatformModificationBehaviour::RealignColumnsRows(std::vector<items::SketchSteel*> columns,
+                                                       std::vector<items::SketchSlab*> slabs) {
+    SetChildren(std::move(columns), std::move(slabs));
+    Platform().RealignColumnsRows();
+}
+
+void PlatformModificationBehaviour::StartTransformation() {
+    SketchContainerModificationBehaviour::StartTransformation();
+    items::SketchPlatform& platform = Platform();
+    SetChildren(platform.ContainedColumns(), platform.ContainedSlabs());
+    _startingColBounds = _containedColumns.empty() ? Bounds() : _containedColumns.front()->ItemBounds();
+    // The grid's own lengths: the bounds of a slab of a turned platform are those of its turned box.
+    _startingColLength = platform.ColLength();
+    _startingRowLength = platform.RowLength();
+    _startingColumnLength = platform.ColumnLength();
+}
+
+Vector3 PlatformModificationBehaviour::ProcessScaleSnapping(ScaleInformation& info) {
+    return SnapScaleThrough(ItemStartPosition, info);
+}
+
+void PlatformModificationBehaviour::Scale(ScaleInformation& info) {
+    if (info.Snap) {
+        ProcessScaleSnapping(info);
+    }
+    ItemTransform().setRotation(Quaternion::identity);
+    ScaleDelta(info.Delta, info);
+    ItemTransform().setRotation(_itemStartingRotation);
+    RequestScreenUpdate();
+}
+
+void PlatformModificationBehaviour::ScaleDelta(const Vector3& change, ScaleInformation& info) {
+    items::SketchPlatform& platform = Platform();
+    const float sign = PullSign(change, info);
+    if (info.HandleDirection == Vector3::up) {
+        // The columns take the whole pull; the platform rises by half of it below, so its bottom stays and
+        // the slabs, re-laid on the columns' tops, follow the handle.
+        const float length = std::max(_startingColumnLength + std::fabs(change.y) * sign, 0.001F);
+        platform.setColumnLength(length);
+        ItemTransform().setPosition(ItemStartPosition +
+                                    info.HandleLookDirection * (0.5F * (length - _startingColumnLength)));
+        return;
+    }
+    const float colLength = std::max(_startingColLength + std::fabs(change.x) * sign, 0.0F);
+    const float rowLength = std::max(_startingRowLength + std::fabs(change.z) * sign, 0.0F);
+    platform.setGridLengths(colLength, rowLength);
+    // The grid grew about its middle: half the growth along the handle keeps the opposite side in place.
+    const float grown = (colLength - _startingColLength) + (rowLength - _startingRowLength);
+    ItemTransform().setPosition(ItemStartPosition + info.HandleLookDirection * (0.5F * grown));
+}
+
+void PlatformModificationBehaviour::FinishScale(ScaleInformation& /*info*/) {
+    FinishModification();
+}
+
+void PlatformModificationBehaviour::RotateDelta(const Vector3& delta) {
+    ItemTransform().Rotate(delta, engine::Space::Self);
+    RequestScreenUpdate();
+}
+
+void PlatformModificationBehaviour::FinishRotate(GeneralModifierInformation& /*info*/) {
+    FinishModification();
+}
+
+void PlatformModificationBehaviour::CancelDragging(GeneralModifierInformation& info) {
+    SketchContainerModificationBehaviour::CancelDragging(info);
+    items::SketchPlatform& platform = Platform();
+    if (std::fabs(platform.ColumnLength() - _startingColumnLength) > 0.0F) {
+        platform.setColumnLength(_startingColumnLength);
+    }
+    platform.setGridLengths(_startingColLength, _startingRowLength);
+    RequestScreenUpdate();
+}
+
+void PlatformModificationBehaviour::FinishModification() {
+    items::SketchPlatform& platform = Platform();
+    SetChildren(platform.ContainedColumns(), platform.ContainedSlabs());
+    FinishItemModification({_containedSlabs.begin(), _containedSlabs.end()});
+    FinishItemModification({_containedColumns.begin(), _containedColumns.end()});
+    platform.UpdateSketchItemProperties();
+}
+
+void PlatformModificationBehaviour::FinishItemModification(const std::vector<items::SketchItem*>& items) {
+    for (items::SketchItem* item : items) {
+        for (auto* solid : item->sceneObject().GetComponentsInChildren<items::RenderInformation>(true)) {
+            solid->SetShapeFromSketchItem();
+        }
+    }
+}
+
+void PlatformModificationBehaviour::ChangeSteelProfiles(items::SteelProfiles profile) {
+    Platform().setSteelProfile(profile);
 }
 
 }  // namespace qzr::sketches::modifiers

@@ -6,9 +6,11 @@
 // result into the item's shape at the end of a drag, or put everything back when the drag is cancelled.
 // One target per item; the handles know nothing of the item's kind. The behaviours below are the
 // generic one of boxes with its cylinder and sphere variants, the composite one of parametric symbols,
-// the one of imported meshes and the one of item containers.
+// the one of imported meshes, the one of item containers and the platforms' own.
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 #include <utility>
 
 #include "math/types/Quaternion.h"
@@ -24,6 +26,10 @@ class Transform;
 namespace qzr::sketches::items {
 class RenderInformation;
 class SketchItem;
+class SketchPlatform;
+class SketchSlab;
+class SketchSteel;
+enum class SteelProfiles : std::int32_t;
 }  // namespace qzr::sketches::items
 
 namespace qzr::sketches::modifiers {
@@ -92,6 +98,8 @@ public:
 protected:
     // The sketch cursor's snap point; the origin without a sketch.
     Vector3 CursorSnapPosition() const;
+    // The normal of the surface under the cursor; up without a sketch.
+    Vector3 CursorSnapNormal() const;
     void RequestScreenUpdate() const;
     // The generic movement snapping measured from `from`: the side of the item facing the handle lands on
     // the snap point projected onto the drag.
@@ -100,6 +108,9 @@ protected:
     Vector3 SnapScaleThrough(const Vector3& through, ScaleInformation& info) const;
     // The new scale from the start scale and the bounds grown by the record's change on the handle's side.
     static Vector3 GrownScale(const Vector3& startScale, const ScaleInformation& info);
+    // -1 when the change points against the handle (or is zero along it), else +1; turned once more for a
+    // handle on the negative side.
+    static float PullSign(const Vector3& change, const ScaleInformation& info);
     // A world-axis turn about `center`: by d.z unless zero, else d.y unless zero, else d.x.
     void RotateAboutWorldAxis(const Vector3& center, const Vector3& delta);
 
@@ -140,9 +151,6 @@ public:
 protected:
     // Moves the item by half the change along the handle's world direction, towards the pull.
     void MoveRotatedOffset(ScaleInformation& info);
-    // -1 when the change points against the handle (or is zero along it), else +1; turned once more for a
-    // handle on the negative side.
-    static float PullSign(const Vector3& change, const ScaleInformation& info);
     engine::Transform& Render() const { return *_shape.Transform; }
 
     ModifiableShape _shape;
@@ -232,7 +240,7 @@ public:
 };
 
 // Containers move and turn with everything in them about the centre of their bounds; they never scale.
-class SketchContainerModificationBehaviour final : public SketchModifierTarget {
+class SketchContainerModificationBehaviour : public SketchModifierTarget {
 public:
     SketchContainerModificationBehaviour(engine::Transform& itemTransform, items::SketchItem& container,
                                          IModifierEnvironment* environment)
@@ -249,9 +257,51 @@ public:
     void ScaleDelta(const Vector3& /*newScale*/, ScaleInformation& /*info*/) override {}
     void CancelDragging(GeneralModifierInformation& info) override;
 
+protected:
+    items::SketchItem& Container() const { return *_container; }
+
 private:
     Vector3 _containerCenter;
     items::SketchItem* _container;
+};
+
+// Platforms: a pull on a side handle does not stretch anything, it lengthens or widens the grid (the
+// columns re-laid, the slabs resized to the cells) with the side opposite the handle kept in place; the up
+// handle makes every column longer, with the bottom kept and the slabs on the columns' tops. A platform
+// turns about its own axes.
+class PlatformModificationBehaviour final : public SketchContainerModificationBehaviour {
+public:
+    PlatformModificationBehaviour(engine::Transform& itemTransform, items::SketchPlatform& platform,
+                                  IModifierEnvironment* environment);
+
+    int Columns() const;
+    int Rows() const;
+    void StartTransformation() override;
+    void Scale(ScaleInformation& info) override;
+    Vector3 ProcessScaleSnapping(ScaleInformation& info) override;
+    // Re-lays the grid for the change (in the platform's own frame) and keeps the side opposite the handle.
+    void ScaleDelta(const Vector3& change, ScaleInformation& info) override;
+    void FinishScale(ScaleInformation& info) override;
+    void RotateDelta(const Vector3& delta) override;
+    void FinishRotate(GeneralModifierInformation& info) override;
+    void CancelDragging(GeneralModifierInformation& info) override;
+
+    void SetChildren(std::vector<items::SketchSteel*> columns, std::vector<items::SketchSlab*> slabs);
+    void RealignColumnsRows(std::vector<items::SketchSteel*> columns, std::vector<items::SketchSlab*> slabs);
+    // Writes the members' new sizes and places into their shapes.
+    void FinishModification();
+    static void FinishItemModification(const std::vector<items::SketchItem*>& items);
+    void ChangeSteelProfiles(items::SteelProfiles profile);
+
+private:
+    items::SketchPlatform& Platform() const;
+
+    float _startingColLength = 1.0F;
+    float _startingRowLength = 1.0F;
+    float _startingColumnLength = 1.0F;
+    Bounds _startingColBounds;
+    std::vector<items::SketchSteel*> _containedColumns;
+    std::vector<items::SketchSlab*> _containedSlabs;
 };
 
 }  // namespace qzr::sketches::modifiers

@@ -901,52 +901,86 @@ void SketchPlatformProperties::DelayAction(std::function<void()> action) {
 }
 
 void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) {
-    items::SketchPlatform* platform = Platform();
-    const auto value = ParseSize(text);
-    if (platform == nullptr || !value) {
-        return;
+    if (axis == 0) {
+        SetPlatformLengthX(text);
+    } else if (axis == 1) {
+        SetPlatformLengthZ(text);
+    } else {
+        SetPlatformHeight(text);
     }
-    if (axis == 2) {
-        SetPlatformHeight(static_cast<float>(*value));
-        return;
-    }
-    // Measured on the unturned platform.
+}
+
+Vector3 SketchPlatformProperties::GetDimensions() {
     const Quaternion kept = transform().localRotation();
     transform().setLocalRotation(Quaternion::identity);
     const Vector3 size = edit::CalculateTotalBounds(sceneObject()).size();
     transform().setLocalRotation(kept);
-    const float delta = static_cast<float>(*value) - (axis == 0 ? size.x : size.z);
-    if (axis == 0) {
-        platform->setGridLengths(platform->ColLength() + delta, platform->RowLength());
-    } else {
-        platform->setGridLengths(platform->ColLength(), platform->RowLength() + delta);
+    return size;
+}
+
+void SketchPlatformProperties::SetPlatformLengthX(const std::string& text) {
+    SetPlatformLength(text, Vector3::right);
+}
+
+void SketchPlatformProperties::SetPlatformLengthZ(const std::string& text) {
+    SetPlatformLength(text, Vector3::forward);
+}
+
+void SketchPlatformProperties::SetPlatformLength(const std::string& text, const Vector3& axis) {
+    const auto value = ParseSize(text);
+    if (Platform() == nullptr || !value || !(*value >= 0.0001)) {
+        return;
     }
-    // The grid grew about its middle; as a handle pulled along the axis would, the near side stays where
-    // it was: the platform moves by half the change along its own (turned) axis.
-    const Vector3 along = axis == 0 ? Vector3{delta / 2.0F, 0, 0} : Vector3{0, 0, delta / 2.0F};
-    transform().setLocalPosition(transform().localPosition() + kept * along);
+    // Measured on the unturned platform.
+    const Vector3 size = GetDimensions();
+    const Quaternion kept = transform().localRotation();
+    transform().setLocalRotation(Quaternion::identity);
+    const float delta = static_cast<float>(*value) - Vector3::Dot(size, axis);
+    Scale(axis * delta, kept, delta == 0.0F ? Vector3::zero : axis);
+    transform().setLocalRotation(kept);
     RecordChange();
     RequestResponsiveUpdate();
     Refresh();
 }
 
-void SketchPlatformProperties::SetPlatformHeight(float height) {
+void SketchPlatformProperties::SetPlatformHeight(const std::string& text) {
     items::SketchPlatform* platform = Platform();
-    const Quaternion kept = transform().localRotation();
-    transform().setLocalRotation(Quaternion::identity);
-    const float delta = height - edit::CalculateTotalBounds(sceneObject()).size().y;
-    transform().setLocalRotation(kept);
-    // The slabs stand on the columns: the columns take the whole change.
-    const float length = platform->ColumnLength() + delta;
-    if (!(length >= 0.0001F)) {
+    const auto value = ParseSize(text);
+    if (platform == nullptr || !value || !(*value >= 0.0001)) {
         return;
     }
-    platform->setColumnLength(length);
-    // Each column kept its centre: the platform rises by half the change, so that its bottom stays.
-    transform().setLocalPosition(transform().localPosition() + Vector3{0, delta / 2.0F, 0});
+    const float delta = static_cast<float>(*value) - GetDimensions().y;
+    // The slabs stand on the columns: the columns take the whole change.
+    if (!(platform->ColumnLength() + delta >= 0.0001F)) {
+        return;
+    }
+    const Quaternion kept = transform().localRotation();
+    transform().setLocalRotation(Quaternion::identity);
+    Scale(Vector3{0, delta, 0}, kept, Vector3::up);
+    transform().setLocalRotation(kept);
     RecordChange();
     RequestResponsiveUpdate();
     Refresh();
+}
+
+void SketchPlatformProperties::Scale(const Vector3& delta, const Quaternion& rotation,
+                                     const Vector3& handleDirection) {
+    // The platform's own modification behaviour, as its handles drive it; a platform made without one
+    // (outside a sketch view) gets one for this edit.
+    auto* target = dynamic_cast<modifiers::PlatformModificationBehaviour*>(_item->Target.get());
+    std::unique_ptr<modifiers::PlatformModificationBehaviour> own;
+    if (target == nullptr) {
+        own = std::make_unique<modifiers::PlatformModificationBehaviour>(_item->transform(), *Platform(),
+                                                                         nullptr);
+        target = own.get();
+    }
+    modifiers::ScaleInformation info(*_item, handleDirection);
+    info.Delta = delta;
+    target->StartTransformation();
+    target->Scale(info);
+    target->FinishScale(info);
+    // No handle was pulled: the side opposite the change is kept by moving half of it along the turn.
+    transform().setLocalPosition(transform().localPosition() + rotation * (delta * 0.5F));
 }
 
 void SketchPlatformProperties::ChangeCount(bool columns, int by) {
@@ -980,10 +1014,7 @@ void SketchPlatformProperties::Refresh() {
     if (_rows != nullptr) {
         _rows->SetValueSilently(std::to_string(platform->Rows()));
     }
-    const Quaternion kept = transform().localRotation();
-    transform().setLocalRotation(Quaternion::identity);
-    const Vector3 size = edit::CalculateTotalBounds(sceneObject()).size();
-    transform().setLocalRotation(kept);
+    const Vector3 size = GetDimensions();
     SketchDefaultProperties::SetScaleValue(Vector3{size.x, size.z, size.y});
 }
 

@@ -13,6 +13,7 @@
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "engine/scene/Component.h"
 #include "math/algebra/Vector3D.h"
+#include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/properties/SketchItemProperty.h"
@@ -236,14 +237,26 @@ public:
     // columns grow and the slabs rise with their tops while the platform keeps its bottom and its turn;
     // one undo step each.
     void SetScaleValue(const std::string& text, int axis) override;
+    // "Scale X", "Scale Y" (the scene's z) and "Scale Z" (the height); texts that are no size, or below
+    // 0.0001, change nothing.
+    void SetPlatformLengthX(const std::string& text);
+    void SetPlatformLengthZ(const std::string& text);
+    void SetPlatformHeight(const std::string& text);
+    // The size of the platform's bounds as if it were not turned.
+    math::types::Vector3 GetDimensions();
     void ChangeCount(bool columns, int by);
     // Runs the action once the next two frames have been drawn (at once when no frames run); nothing when
     // the property set is gone by then. A typed "Columns" or "Rows" waits so, while the field still
     // holds the keyboard.
     void DelayAction(std::function<void()> action);
 
+    // Through the platform's modification behaviour: the grid grows by the change (in the unturned
+    // platform's axes) and the platform moves by half of it turned by `rotation`.
+    void Scale(const math::types::Vector3& delta, const math::types::Quaternion& rotation,
+               const math::types::Vector3& handleDirection);
+
 private:
-    void SetPlatformHeight(float height);
+    void SetPlatformLength(const std::string& text, const math::types::Vector3& axis);
 
     IAttributeValueProvider* _columns = nullptr;
     IAttributeValueProvider* _rows = nullptr;

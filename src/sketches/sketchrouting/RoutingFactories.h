@@ -106,14 +106,20 @@ protected:
     SketchRoutingSystem& System() const { return _system; }
     // The drop with a valid record: applied, checked, kept or undone.
     void Finish(const routing::RoutingContainerChanges& changes);
+    // After a drop the route kept.
+    virtual void Applied(const modifiers::MovementInformation& /*info*/,
+                         const routing::RoutingContainerChanges& /*changes*/) {}
+    // Snapping, the record applied, then Applied when the route kept it.
+    void FinishMoveWith(modifiers::MovementInformation& info);
     void Abandon();
 
 private:
     SketchRoutingSystem& _system;
 };
 
-// A node's drag: an extrude handle grows a new pipe from it, a move handle moves it.
-class RoutingNodeModificationBehaviour final : public RoutingModificationBehaviour {
+// A node's drag: an extrude handle grows a new pipe from it (the new pipe becomes the selection), a move
+// handle moves it.
+class RoutingNodeModificationBehaviour : public RoutingModificationBehaviour {
 public:
     RoutingNodeModificationBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system,
                                      modifiers::IModifierEnvironment* environment);
@@ -128,11 +134,56 @@ protected:
     void Preview(const modifiers::MovementInformation& info, const modifiers::Vector3& delta) override;
     routing::RoutingContainerChanges Apply(const modifiers::MovementInformation& info,
                                            const modifiers::Vector3& delta) override;
+    void Applied(const modifiers::MovementInformation& info,
+                 const routing::RoutingContainerChanges& changes) override;
+
+    SketchRoutingElementBase& _node;
 
 private:
-    SketchRoutingElementBase& _node;
     math::types::Quaternion _startOrientation = math::types::Quaternion::identity;
     bool _rolled = false;
+};
+
+// A piping node's drag: an end of a run follows the pointer's point on the axis (not the handle's);
+// with snapping, away from the route's elements, the node lands on the surface under the pointer when the
+// axis meets it at more than 15 degrees within 3 m (a fitting with its own face on it, not its centre),
+// else on the pointer's point on the axis. A pipe grown from the node takes the node's size in that
+// direction; with snapping an end node's new pipe reaches the surface, any other's the snap point. While
+// it is dragged the node's property list shows the values of its preview. The node also turns freely:
+// each step writes its orientation, a cancel gives the first one back.
+class PipingNodeModificationBehaviour final : public RoutingNodeModificationBehaviour {
+public:
+    PipingNodeModificationBehaviour(SketchPipingNode& item, SketchPipingSystem& system,
+                                    modifiers::IModifierEnvironment* environment);
+
+    void StartTransformation() override;
+    void Move(modifiers::MovementInformation& info) override;
+    void FinishMove(modifiers::MovementInformation& info) override;
+    modifiers::Vector3 ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) override;
+    modifiers::Vector3 SnapToPlane(const modifiers::GeneralModifierInformation& info) const;
+    // From the node's centre to its own surface on the handle's side, found by a ray cast back along the
+    // handle from one bounds size away; zero when the ray meets none of the node's own objects.
+    modifiers::Vector3 GetOffsetPosition(const modifiers::GeneralModifierInformation& info) const;
+    void Rotate(modifiers::RotationInformation& info) override;
+    void FinishRotate(modifiers::GeneralModifierInformation& info) override;
+    void CancelDragging(modifiers::GeneralModifierInformation& info) override;
+    // The dragged item's attributes take its preview's values, silently.
+    void RefreshProperties();
+    // The item that draws the preview of a piping node or section item; none without one.
+    items::SketchItem* GetPreviewSketchItem(items::SketchItem& item) const;
+
+private:
+    void FollowPointerAtAnEnd(modifiers::MovementInformation& info) const;
+    // The type of the node's preview (of the node itself before there is one).
+    bool PreviewIsEndNode() const;
+    modifiers::Vector3 ProcessExtrusionSnapping(modifiers::GeneralModifierInformation& info);
+    void TurnFreely(const modifiers::Vector3& fullDelta);
+
+    SketchPipingSystem& _piping;
+    std::size_t _startSections = 0;
+    modifiers::Vector3 _startPosition;
+    math::types::Quaternion _startNodeOrientation = math::types::Quaternion::identity;
+    bool _turned = false;
 };
 
 // A section's drag moves it across itself, with what it drags along.

@@ -78,6 +78,8 @@ public:
     virtual void DeleteRoutingItem(items::SketchItem& item) = 0;
     // The selection's box and handles made again.
     virtual void ShowSelectionBox() {}
+    // The item becomes the whole selection.
+    virtual void SelectRoutingItem(items::SketchItem& /*item*/) {}
     // The identifier under which undo keeps the system: registered for the system's GUID.
     virtual ElementIdentifier RegisterSystem(const core::Guid& uid) = 0;
     // One undo step of the view holding the system's snapshot.

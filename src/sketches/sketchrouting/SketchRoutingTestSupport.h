@@ -98,6 +98,11 @@ public:
     ElementIdentifier RegisterSystem(const core::Guid& uid) override { return registry.LocalIdentifier(uid); }
     void RecordRouting(SketchRoutingSystem& system) override { recorded.push_back(system.GetSnapshot()); }
     items::SketchItem* HoveredRoutingItem() const override { return hovered; }
+    // What the routing edits select, and the handles' sketch for the items made from now on.
+    items::SketchItem* selected = nullptr;
+    void SelectRoutingItem(items::SketchItem& item) override { selected = &item; }
+    modifiers::IModifierEnvironment* environment = nullptr;
+    modifiers::IModifierEnvironment* ModifierEnvironment() override { return environment; }
     // The symbol workbook every parametric fitting of the view is drawn from.
     std::shared_ptr<catalogue::SymbolDesignerDefinition> symbol;
     std::shared_ptr<catalogue::SymbolDesignerDefinition> SymbolDefinition(const std::string&) const override {

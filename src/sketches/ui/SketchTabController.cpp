@@ -158,11 +158,18 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
             }
         });
     }
-    _copy = AddButton(tools, "SketchItemConverterButton", "Duplicate",
-                      "Copy the selected sketch items in place", false);
+    _copy = AddButton(tools, "SketchItemConverterButton", "To sketch item",
+                      "Make the selected model objects one sketch item, or copy the selected sketch items in place",
+                      false);
     connect(_copy, &QToolButton::clicked, this, [this] {
-        if (SketchViewsController* views = _views(); views != nullptr && views->Current() != nullptr &&
-                                                     !views->Current()->SelectedSketchItems().empty()) {
+        SketchViewsController* views = _views();
+        if (views == nullptr || views->Current() == nullptr) {
+            return;
+        }
+        if (views->Current()->ConvertSelectedModelObjects()) {
+            return;
+        }
+        if (!views->Current()->SelectedSketchItems().empty()) {
             views->Copy();
             views->Paste(false);
         }
@@ -319,7 +326,7 @@ void SketchTabController::Update() {
     _inputMode->setEnabled(TouchAndMouse());
     const interaction::Selection* selection = views->Selection();
     _hide->setEnabled(selection != nullptr && !selection->SelectedObjectIds().empty());
-    _copy->setEnabled(!selected.empty());
+    _copy->setEnabled(!selected.empty() || (selection != nullptr && !selection->SelectedObjectIds().empty()));
 }
 
 SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView& view,

@@ -1,9 +1,12 @@
 #include "sketches/ui/SketchViewsController.h"
 
+#include "model/render/IScreenshotService.h"
+
 #include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchTreeView.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <span>
 
@@ -925,6 +928,107 @@ void SketchView::SetCreateCounter(std::int32_t counter) {
     }
 }
 
+core::Routine SketchView::ModelObjectMeshes(
+    std::vector<core::Guid> objects,
+    std::function<void(std::optional<std::vector<importing::ColoredMesh>>)> result) {
+    if (_owner != nullptr && _owner->ModelMeshes) {
+        return _owner->ModelMeshes(std::move(objects), std::move(result));
+    }
+    return factories::ISketchFactoryHost::ModelObjectMeshes(std::move(objects), std::move(result));
+}
+
+std::vector<model::elements::ElementIdentifier> SketchView::ModelObjectIdentifiers(
+    const std::vector<core::Guid>& objects) const {
+    std::vector<model::elements::ElementIdentifier> found;
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (master == nullptr) {
+        return found;
+    }
+    const model::elements::ElementStorage& storage = master->GetThreeDElementStorage();
+    for (const core::Guid& uid : objects) {
+        model::elements::ElementIdentifier id;
+        if (storage.TryGetElementStorageIdentifier(uid, id)) {
+            found.push_back(id);
+        }
+    }
+    return found;
+}
+
+bool SketchView::ConvertSelectedModelObjects() {
+    const interaction::Selection* selection = _owner != nullptr ? _owner->Selection() : nullptr;
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (selection == nullptr || master == nullptr) {
+        return false;
+    }
+    std::vector<model::elements::ElementIdentifier> ids;
+    for (const undo::ElementIdentifier& id : selection->SelectedObjects()) {
+        if (id.Source == model::elements::ElementSource::ThreeD && master->GetEnabled(id) &&
+            std::find(ids.begin(), ids.end(), id) == ids.end()) {
+            ids.push_back(id);
+        }
+    }
+    if (ids.empty()) {
+        return false;
+    }
+    std::optional<math::types::Bounds> bounds;
+    std::vector<core::Guid> uids;
+    for (const model::elements::ElementIdentifier& id : ids) {
+        const math::types::Bounds box = master->GetBounds(id);
+        if (bounds) {
+            bounds->Encapsulate(box);
+        } else {
+            bounds = box;
+        }
+        uids.push_back(master->GetUid(id));
+    }
+    std::weak_ptr<SketchView> self;
+    for (const std::shared_ptr<SketchView>& open : _owner->OpenViews()) {
+        if (open.get() == this) {
+            self = open;
+        }
+    }
+    const math::types::Vector3 centre = bounds->center;
+    const auto create = [self, uids, centre](bool copy) {
+        const std::shared_ptr<SketchView> view = self.lock();
+        if (!view) {
+            return;
+        }
+        descriptors::CustomObjDescriptor descriptor;
+        descriptor.Type = items::SketchItemType::CustomObj;
+        descriptor.Position = math::Extensions::ToVector3D(centre);
+        descriptor.SelectedElements = uids;
+        descriptor.Clone = copy;
+        descriptor.Source = items::CustomObjSource::Selection;
+        descriptor.ShowSourceObject = false;
+        try {
+            if (items::SketchItem* item = view->CreateSketchItem(descriptor)) {
+                view->RecordChange(*item);
+                // The objects the item stands for leave the view while it shows.
+                view->ChangeHiddenItemVisibility(false, false);
+                Redraw();
+            }
+        } catch (const std::exception& error) {
+            core::Logger().LogError("The selected model objects cannot become a sketch item: " +
+                                    std::string(error.what()));
+        }
+    };
+    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    if (boxes == nullptr) {
+        create(false);
+        return true;
+    }
+    boxes->ShowChoice(shell::Localize("LeftMenu/SketchMode/TXT_MessageReferenceOrCopy"),
+                      shell::Localize("LeftMenu/SketchMode/TXT_TitleReferenceOrCopy"),
+                      {shell::Localize("LeftMenu/SketchMode/TXT_Reference"), shell::Localize("LeftMenu/SketchMode/TT_Copy"),
+                       shell::Localize("ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/TXT_Cancel")},
+                      -1, 2, [create](int button) {
+                          if (button == 0 || button == 1) {
+                              create(button == 1);
+                          }
+                      });
+    return true;
+}
+
 items::SketchItem* SketchView::CreateSketchItem(const descriptors::BaseDescriptor& descriptor) {
     if (!CreateFromRecord) {
         core::Logger().LogWarning("The sketch \"" + DisplayName + "\" builds no items: \"" + descriptor.Name +
@@ -1154,12 +1258,39 @@ void SketchViewsController::SaveWithChooser(bool qzrskAvailable) {
     WithFileChooser([&](shell::FileChooserManager& files) {
         files.Show(shell::OpenSaveEnum::Save, files::SketchPersistenceManager::SaveExtensions(qzrskAvailable),
                    shell::FileChooserManager::StringCallback([this, view](const std::string& path) {
-                       if (const auto sketch = view.lock(); sketch && _persistence) {
-                           _persistence->SaveSketch(*sketch, path);
-                       }
+                       _saves.push_back(core::ExecutionController::StartRoutine(SaveWithPreview(view, path)));
                    }),
                    {}, suggested);
     });
+}
+
+core::Routine SketchViewsController::SaveWithPreview(std::weak_ptr<SketchView> view, std::string path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool sketchFile = extension != "." + std::string(files::kDgnExtension) &&
+                            extension != "." + std::string(files::kQzrcExtension);
+    auto* screenshots = core::InstanceLocator::Resolve<model::render::IScreenshotService>();
+    if (sketchFile && screenshots != nullptr) {
+        std::optional<std::vector<std::uint8_t>> picture;
+        auto* into = &picture;
+        model::render::ScreenshotParameters parameters;
+        parameters.Format = model::render::ScreenshotParameters::ImageFormat::Jpg;
+        core::Routine shot = screenshots->TakeScreenshot(
+            [into](std::vector<std::uint8_t> bytes) { *into = std::move(bytes); }, std::move(parameters));
+        try {
+            co_yield std::move(shot);
+        } catch (const std::exception& e) {
+            // The file is still written, without its picture.
+            core::Logger().LogWarning("No preview picture for " + path + ": " + e.what());
+        }
+        if (const auto sketch = view.lock(); sketch && picture && !picture->empty()) {
+            sketch->SetPreview(std::move(*picture));
+        }
+    }
+    if (const auto sketch = view.lock(); sketch && _persistence) {
+        _persistence->SaveSketch(*sketch, path);
+    }
 }
 
 void SketchViewsController::OpenSketchFile() {
@@ -1681,6 +1812,10 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
 }
 
 void SketchViewsController::OnDestroy() {
+    for (const core::RoutineHandle& save : _saves) {
+        core::ExecutionController::StopRoutine(save);
+    }
+    _saves.clear();
     _selectionChanges.Reset();
     if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
         // The controller, going, hears no more of sketch mode.
@@ -1854,7 +1989,8 @@ QToolBar* AddFileCommands(engine::EngineView& view) {
 
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering,
-                        interaction::Selection& selection, interaction::CameraFittingController* fitting) {
+                        interaction::Selection& selection, interaction::CameraFittingController* fitting,
+                        SketchViewsController::ModelMeshSource modelMeshes) {
     auto created = std::make_shared<bool>(false);
     engine::Ref<interaction::CameraFittingController> fitter(fitting);
     QPointer<QToolBar> bar =
@@ -1864,14 +2000,15 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
     QObject::connect(
         &view, &engine::EngineView::frameFinished, &view,
         [created, camera, bar, fileBar, routeBar, fitter, rendering = std::move(rendering),
-         selection = interaction::SelectionHandle(&selection)] {
+         selection = interaction::SelectionHandle(&selection), modelMeshes = std::move(modelMeshes)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
                 *created = true;
-                engine::SceneObject::Create("SketchViewsController")
-                    ->AddComponent<SketchViewsController>(
-                        core::InstanceLocator::Resolve<interaction::RaycastManager>(), camera, rendering,
-                        selection.Get())
-                    ->SetFitting(fitter.Get());
+                auto* views = engine::SceneObject::Create("SketchViewsController")
+                                  ->AddComponent<SketchViewsController>(
+                                      core::InstanceLocator::Resolve<interaction::RaycastManager>(), camera,
+                                      rendering, selection.Get());
+                views->SetFitting(fitter.Get());
+                views->ModelMeshes = modelMeshes;
             }
             const auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
             const bool inFront = views != nullptr && views->Current() != nullptr;

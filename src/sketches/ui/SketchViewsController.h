@@ -10,9 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ids/Guid.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
 #include "core/json/OrderedJsonFwd.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
@@ -232,6 +235,14 @@ public:
     modifiers::IModifierEnvironment* ModifierEnvironment() override;
     const shared::SerializationContainer* LoadingSketch() const override;
     std::optional<std::filesystem::path> LastLoadedSketchPath() const override;
+    core::Routine ModelObjectMeshes(
+        std::vector<core::Guid> objects,
+        std::function<void(std::optional<std::vector<importing::ColoredMesh>>)> result) override;
+    std::vector<model::elements::ElementIdentifier> ModelObjectIdentifiers(
+        const std::vector<core::Guid>& objects) const override;
+    // The selected model objects (enabled ones) become one imported item standing for them: asked first
+    // whether it refers to them or copies them; then one undo step. False when no model object is selected.
+    bool ConvertSelectedModelObjects();
     // The program's sketch element storage, where the view's items are registered, and the view in it.
     model::elements::SketchElementStorage* ElementStorage() override;
     model::elements::ISketchViewElement* CurrentViewElement() override { return _viewElement.get(); }
@@ -249,6 +260,7 @@ public:
     void RecordRouting(sketchrouting::SketchRoutingSystem& system) override;
     void RequestRoutingRedraw() override { RequestResponsiveUpdate(); }
     items::SketchItem* HoveredRoutingItem() const override { return HoveredSketchItem(); }
+    void SelectRoutingItem(items::SketchItem& item) override { SelectExclusive(item); }
     std::shared_ptr<catalogue::SymbolDesignerDefinition> SymbolDefinition(
         const std::string& path) const override;
 
@@ -268,8 +280,9 @@ public:
     // The model objects the sketch hides, by GUID (those the model knows).
     std::vector<core::Guid> HiddenObjectUids() const override;
     void HideObjects(const std::vector<core::Guid>& uids) override;
-    // No picture of the view is taken for the file.
-    std::optional<std::vector<std::uint8_t>> Screenshot() override { return std::nullopt; }
+    // The picture of the view taken for the save under way (JPEG), handed over once; none without one.
+    std::optional<std::vector<std::uint8_t>> Screenshot() override { return std::exchange(_preview, std::nullopt); }
+    void SetPreview(std::vector<std::uint8_t> jpeg) { _preview = std::move(jpeg); }
     void ClearDirty() override { UnReDoManager.ClearDirty(); }
     items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) override;
     void DeleteInternal(items::SketchItem& item) override;
@@ -277,6 +290,7 @@ public:
     descriptors::DescriptorList RoutingSnapshots() override;
 
 private:
+    std::optional<std::vector<std::uint8_t>> _preview;
     void UnRedo(bool undo);
 
     SketchViewsController* _owner;
@@ -348,6 +362,11 @@ public:
     void ImportObjFile();
     items::SketchItem* ImportObj(const std::string& path);
     files::SketchPersistenceManager* Persistence() const { return _persistence.get(); }
+    // Where the meshes of model objects come from (the program's object export); none leaves converted
+    // items without meshes.
+    using ModelMeshSource = std::function<core::Routine(
+        std::vector<core::Guid>, std::function<void(std::optional<std::vector<importing::ColoredMesh>>)>)>;
+    ModelMeshSource ModelMeshes;
     // Raised with a sketch whose tab closes, before the view goes.
     core::Event<SketchView&> ViewClosing;
 
@@ -401,6 +420,9 @@ private:
     math::types::Vector3 ViewCentrePoint() const;
     // The save dialog (with the sketch file among its types, or only the exports) and the save.
     void SaveWithChooser(bool qzrskAvailable);
+    // A sketch file's save waits for the picture of the view the file keeps as its preview; an export
+    // needs none.
+    core::Routine SaveWithPreview(std::weak_ptr<SketchView> view, std::string path);
     // The cursor's place under the pointer, the preview kept out of the hit.
     math::types::Vector3 PreviewHover(const math::types::Vector2& position);
     void DeleteDragPreview();
@@ -421,6 +443,8 @@ private:
     engine::Ref<interaction::CameraFittingController> _fitting;
     edit::SketchController _controller{*this};
     std::unique_ptr<files::SketchPersistenceManager> _persistence;
+    // The saves waiting for their pictures; stopped when the controller goes.
+    std::vector<core::RoutineHandle> _saves;
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
     catalogue::ISketchCatalogueChoice* _catalogueChoice = nullptr;
@@ -444,10 +468,12 @@ private:
 // Makes the sketch workspace once the view's services are there. `camera` outlives the view; `rendering`
 // gives the mesh cache and materials of the open package's sketch items; the items are selected in
 // `selection`, the 3D view's.
-// `fitting` (may be null) fits the camera to the items a search picks in a sketch.
+// `fitting` (may be null) fits the camera to the items a search picks in a sketch; `modelMeshes` gives the
+// meshes of model objects made into sketch items.
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering,
                         interaction::Selection& selection,
-                        interaction::CameraFittingController* fitting = nullptr);
+                        interaction::CameraFittingController* fitting = nullptr,
+                        SketchViewsController::ModelMeshSource modelMeshes = {});
 
 }  // namespace qzr::sketches

@@ -65,6 +65,10 @@ public:
     virtual void StartFlyAnimation() {}
     // The camera items, their fly and preview; none where the scene has no view.
     virtual AnimatedCameraController* CameraControl() { return nullptr; }
+    // Whether the items of that sketch dependency are there (its sketch is open).
+    virtual bool SketchOpen(const core::Guid& /*sketch*/) const { return true; }
+    // `handler` is called whenever a sketch is being closed (none: no longer).
+    virtual void SetSketchClosedHandler(std::function<void()> /*handler*/) {}
 };
 
 class AnimationEditorController {

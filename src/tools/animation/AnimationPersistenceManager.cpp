@@ -10,6 +10,7 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/state/GuiStateHandler.h"
 #include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"
 #include "core/time/TimeExtensions.h"
@@ -171,6 +172,10 @@ AnimationPersistenceManager::~AnimationPersistenceManager() {
     *_self = nullptr;
     StopRunningAnimations();
     core::ExecutionController::StopRoutine(_loading);
+    core::ExecutionController::StopRoutine(_checkingSketches);
+    if (_scene) {
+        _scene->SetSketchClosedHandler({});
+    }
 }
 
 void AnimationPersistenceManager::Load(const std::string& path) {
@@ -238,7 +243,49 @@ void AnimationPersistenceManager::CloseAnimation() {
 
 void AnimationPersistenceManager::SetScene(std::shared_ptr<IAnimationScene> scene) {
     StopRunningAnimations();
+    if (_scene) {
+        _scene->SetSketchClosedHandler({});
+    }
     _scene = std::move(scene);
+    if (_scene) {
+        _scene->SetSketchClosedHandler([self = _self] {
+            if (*self != nullptr) {
+                (*self)->CheckOpenSketches();
+            }
+        });
+    }
+}
+
+void AnimationPersistenceManager::CheckOpenSketches() {
+    if (!_current) {
+        return;
+    }
+    core::ExecutionController::StopRoutine(_checkingSketches);
+    // One frame later: the closing sketch is gone by then.
+    _checkingSketches = core::ExecutionController::StartRoutine(
+        [](std::shared_ptr<AnimationPersistenceManager*> self) -> core::Routine {
+            co_yield nullptr;
+            AnimationPersistenceManager* manager = *self;
+            if (manager == nullptr) {
+                co_return;
+            }
+            manager->_checkingSketches = {};
+            const auto& current = manager->_current;
+            if (!current || current->GetAnimationTargetType() != AnimationTargetType::Sketch || !manager->_scene) {
+                co_return;
+            }
+            for (const auto& sketch : current->Sketches) {
+                if (manager->_scene->SketchOpen(sketch.SketchIdentifier)) {
+                    co_return;
+                }
+            }
+            manager->StopRunningAnimations();
+            manager->CloseAnimation();
+            if (core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+                state != nullptr && state->GetValue<bool>(core::ConfigKey::AnimationActive)) {
+                state->Set(core::ConfigKey::AnimationActive, false);
+            }
+        }(_self));
 }
 
 void AnimationPersistenceManager::WarnMissingSketches(const AnimationConfiguration& configuration) const {

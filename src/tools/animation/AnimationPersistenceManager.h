@@ -83,8 +83,11 @@ public:
     void CloseAnimation();
 
     // The items that sketch animations play on (none: a sketch animation only keeps the time). The scene
-    // outlives every routine (they stop with the manager or when another scene is set).
+    // outlives every routine (they stop with the manager or when another scene is set). When a sketch of
+    // the scene closes, a sketch animation none of whose sketches is open any more is closed one frame
+    // later (its routines stopped, the GUI state AnimationActive off).
     void SetScene(std::shared_ptr<IAnimationScene> scene);
+    void CheckOpenSketches();
     const std::shared_ptr<IAnimationScene>& Scene() const { return _scene; }
 
     // Stops earlier routines, then plays (or shows the instant `start` of) the current animation: the
@@ -115,6 +118,7 @@ private:
     std::string _extension;
     std::shared_ptr<AnimationConfiguration> _current;
     core::RoutineHandle _loading;
+    core::RoutineHandle _checkingSketches;
     // Lets callbacks of routines that outlive a stop see that the manager is gone.
     std::shared_ptr<AnimationPersistenceManager*> _self;
 };

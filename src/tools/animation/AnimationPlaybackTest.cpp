@@ -10,11 +10,13 @@
 
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/state/GuiStateHandler.h"
 #include "core/time/Time.h"
 #include "testing/core/TestClock.h"
 #include "tools/animation/AnimatableItem.h"
 #include "tools/animation/AnimationEditorController.h"
 #include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/animation/ParametricSymbolAnimation.h"
 #include "tools/animation/AnimationPlayerController.h"
 
 namespace qzr::tools::animation {
@@ -402,9 +404,22 @@ public:
         std::erase_if(items, [item](const auto& owned) { return owned.get() == item; });
     }
     std::array<double, 6> MainCameraPlace() const override { return {}; }
+    bool SketchOpen(const core::Guid& id) const override {
+        return std::find(open.begin(), open.end(), id) != open.end();
+    }
+    void SetSketchClosedHandler(std::function<void()> handler) override { closed = std::move(handler); }
+    // As the sketch views do: the handler hears of the closing while the sketch is still there.
+    void Close(const core::Guid& id) {
+        if (closed) {
+            closed();
+        }
+        std::erase(open, id);
+    }
 
     core::Guid sketch = core::Guid::NewGuid();
     std::vector<std::unique_ptr<SketchItemFake>> items;
+    std::vector<core::Guid> open{sketch};
+    std::function<void()> closed;
 };
 
 std::unique_ptr<Animate> Move(const char* attribute, const char* duration, const char* values) {
@@ -506,6 +521,85 @@ TEST_F(SketchPlayback, WithNoItemOpenTheTimeStillRuns) {
     EXPECT_EQ(manager.RunningCount(), 1U);
     RunFrames(clock, executor, 1.0, [&] { return ended == 1; });
     EXPECT_EQ(reports.back(), core::TimeSpan::FromSeconds(20));
+}
+
+// Closing the last open sketch of the animation closes it one frame later; closing one of two does not.
+TEST_F(SketchPlayback, ClosingItsLastSketchClosesTheAnimation) {
+    struct Case {
+        const char* what;
+        bool secondSketch;
+        bool closes;
+    };
+    const Case cases[] = {{"its only sketch", false, true}, {"one of its two sketches", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::GuiStateHandler gui;
+        gui.Set(core::ConfigKey::AnimationActive, true);
+        auto configuration = manager.CurrentConfiguration();
+        ASSERT_NE(configuration, nullptr);
+        if (c.secondSketch) {
+            SketchDependency other;
+            other.Source = "Hall sketch";
+            other.SketchIdentifier = core::Guid::NewGuid();
+            configuration->Sketches.push_back(other);
+            scene->open.push_back(other.SketchIdentifier);
+        }
+        manager.SetAnimation(core::TimeSpan::Zero, 1.0F, true);
+        scene->Close(scene->sketch);
+        EXPECT_NE(manager.CurrentConfiguration(), nullptr) << "not before the next frame";
+        // The next frame.
+        clock.Advance(0.1);
+        core::Time::BeginFrame();
+        executor.Step();
+        EXPECT_EQ(manager.CurrentConfiguration() == nullptr, c.closes);
+        EXPECT_EQ(gui.GetValue<bool>(core::ConfigKey::AnimationActive), !c.closes);
+        EXPECT_EQ(manager.RunningCount() == 0U, c.closes);
+        if (!c.closes) {
+            return;
+        }
+        // The next case starts from the animation open again.
+        scene->open = {scene->sketch};
+        bool loaded = false;
+        manager.Load(configuration, [&loaded](bool ok) { loaded = ok; });
+        RunFrames(clock, executor, 0.0, [&] { return loaded; });
+    }
+}
+
+// What one frame writes into an item's attribute: numbers with their unit, angles the short way round, an
+// angle the attribute keeps in radians written in degrees, nothing before the element begins.
+TEST(SketchItemFrames, AttributesGetTheValuesOfTheirKind) {
+    struct Case {
+        const char* what;
+        const char* values;
+        bool angle;
+        attributes::DefaultUnits units;
+        double seconds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a length", "0 m;10 m", false, attributes::DefaultUnits::SI, 2.5, "2.5 m"},
+        {"degrees the short way", "350;10", true, attributes::DefaultUnits::Deg, 5.0, "360"},
+        {"radians written as degrees", "0;1.5707963267948966", true, attributes::DefaultUnits::SI, 5.0, "45 deg"},
+        {"before the begin: the value stays", "0;10", false, attributes::DefaultUnits::SI, -1.0, "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimatableItem item(core::Guid::NewGuid(), "Valve");
+        auto& provider = item.Attributes().CreateAttribute("Opening");
+        provider.SetValueSilently(std::string("7"));
+        if (c.angle) {
+            provider.SetQuantityName(std::string("plane angle"));
+        }
+        provider.SetDefaultUnit(c.units);
+        Animates list;
+        auto element = Move("Opening", "10s", c.values);
+        if (c.seconds < 0.0) {
+            element->SetBeginText("1s");
+        }
+        list.Append(std::move(element));
+        ParametricSymbolAnimation::ApplyFrame(core::TimeSpan::FromSeconds(std::max(0.0, c.seconds)), item, list);
+        EXPECT_EQ(provider.Value(), c.expected);
+    }
 }
 
 }  // namespace
