@@ -50,6 +50,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/SettingsPanel.h"
+#include "shell/ui/TabButtonController.h"
 #include "trees/TreeManager.h"
 #include "trees/ViewObject.h"
 #include "trees/ui/TreeBar.h"
@@ -276,11 +277,11 @@ protected:
                 widest = field->objectName();
             }
         }
-        EXPECT_TRUE(run->RunUntil(fits)) << "page " << scroll->viewport()->width() << ", rows "
-                                         << scroll->widget()->width() << ", least "
-                                         << scroll->widget()->minimumSizeHint().width() << ", window "
-                                         << run->Window().width() << ", panel " << attributes->width()
-                                         << ", widest field " << widest.toStdString() << " " << widestWidth;
+        EXPECT_TRUE(run->RunUntil(fits))
+            << "page " << scroll->viewport()->width() << ", rows " << scroll->widget()->width() << ", least "
+            << scroll->widget()->minimumSizeHint().width() << ", window " << run->Window().width()
+            << ", panel " << attributes->width() << ", widest field " << widest.toStdString() << " "
+            << widestWidth;
         EXPECT_TRUE(attributes->isVisible()) << "the panel stays open beside the page";
         // Every field and button of the page lies inside it sideways.
         const QWidget* viewport = scroll->viewport();
@@ -327,7 +328,7 @@ TEST_F(SettingsPanelUiTest, WhenTheWindowNarrowsWithTheSettingsPageOpenThePanels
     auto* attributes = Find<QDockWidget>("AttributesDock");
     const bool attributesShown = attributes->isVisible();
     run->Window().SetAttributesPanelVisible(true);
-    for (const char* languageName : {"English"}) {
+    for (const char* languageName : {"Deutsch", "English"}) {
         SCOPED_TRACE(languageName);
         run->Window().resize(1280, 720);
         ASSERT_TRUE(run->RunUntil([&] { return attributes->isVisible() && run->Window().width() >= 1200; }));
@@ -876,6 +877,93 @@ TEST_F(SettingsPanelUiTest, InANarrowWindowInBothLanguagesTheSheetsPdfsExportObj
         run->Window().resize(size);
         run->Frames(2);
     }
+}
+
+// In a window of 640 pixels, in either language, with the object tree, the attributes panel and a
+// sheet's tab open, and again with the two attribute panels dragged side by side, the window keeps its
+// width and leaves the view room: the tree's buttons take a second row and the tabs
+// cut their names with an ellipsis rather than widen the window.
+TEST_F(SettingsPanelUiTest, InANarrowWindowTheTreeBothAttributePanelsAndASheetsTabLeaveTheViewRoom) {
+    const QSize size = run->Window().size();
+    auto* attributes = Find<QDockWidget>("AttributesDock");
+    auto* sheetAttributes = Find<QDockWidget>("SheetAttributesDock");
+    const bool attributesShown = attributes->isVisible();
+    auto* tabs = shell::TabButtonController::Instance();
+    ASSERT_NE(tabs, nullptr);
+    for (const char* languageName : {"English", "Deutsch"}) {
+        SCOPED_TRACE(languageName);
+        // The tabs earlier steps left open closed.
+        for (const auto& tab : tabs->OpenTabs()) {
+            tabs->CloseTab(tab);
+        }
+        ASSERT_TRUE(run->RunUntil([&] { return tabs->OpenTabs().empty(); }));
+        OpenPanel();
+        auto* language = Find<QComboBox>("LocalizationLanguage");
+        ASSERT_NE(language, nullptr);
+        language->setCurrentIndex(language->findText(languageName));
+        Click("SettingsButton");
+        run->Window().SetAttributesPanelVisible(true);
+        run->Window().findChild<QAction*>("ShowObjectTree")->trigger();
+        auto* tree = Find<QDockWidget>("ObjectTreeDock");
+        ASSERT_TRUE(run->RunUntil([&] { return tree->isVisible(); }));
+        const auto sheet = run->OpenFirstSheet();
+        ASSERT_NE(sheet, nullptr);
+        run->Window().resize(640, 500);
+        const QWidget* side = Find<QWidget>("SideMenuScroll");
+        // The window as narrow as asked, and the panels at their least leave the view 100 pixels.
+        const auto fits = [&] {
+            return run->Window().width() <= 660 && attributes->isVisible() && tree->isVisible() &&
+                   run->Window().minimumSizeHint().width() <= 540;
+        };
+        const auto widths = [&] {
+            return "window " + std::to_string(run->Window().width()) + ", least " +
+                   std::to_string(run->Window().minimumSizeHint().width()) + ", view and side menu " +
+                   std::to_string(run->Window().centralWidget()->width()) + ", side menu " +
+                   std::to_string(side->width()) + ", tree " + std::to_string(tree->width()) +
+                   ", attributes " + std::to_string(attributes->width()) + " and " +
+                   std::to_string(sheetAttributes->width());
+        };
+        EXPECT_TRUE(run->RunUntil(fits)) << widths();
+        // Every button of the tree's bar inside the panel.
+        const QWidget* buttons = tree->findChild<QWidget*>("MainButtonPanel");
+        ASSERT_NE(buttons, nullptr);
+        for (const QToolButton* button : buttons->findChildren<QToolButton*>()) {
+            const QRect place(button->mapTo(tree, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(tree->rect().contains(place)) << button->objectName().toStdString();
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+        }
+        // The 3D tab and the sheet's, whole names or cut.
+        EXPECT_GE(Find<QWidget>("TabStrip")->findChildren<QPushButton*>("Label").size(), 2);
+
+        // The two attribute panels side by side.
+        run->Window().splitDockWidget(attributes, sheetAttributes, Qt::Horizontal);
+        EXPECT_TRUE(run->RunUntil([&] {
+            return fits() && sheetAttributes->isVisible() && sheetAttributes->x() != attributes->x();
+        })) << widths();
+
+        run->Window().tabifyDockWidget(attributes, sheetAttributes);
+        run->Window().findChild<QAction*>("ShowObjectTree")->trigger();
+        for (QPushButton* tab : run->Window().findChildren<QPushButton*>("Label")) {
+            if (tab->text() == "3D") {
+                QTest::mouseClick(tab, Qt::LeftButton);
+            }
+        }
+        run->Window().resize(size);
+        run->Frames(3);
+    }
+    OpenPanel();
+    Find<QComboBox>("LocalizationLanguage")
+        ->setCurrentIndex(Find<QComboBox>("LocalizationLanguage")->findText("English"));
+    // The sheet's tab closed again, the 3D tab in front.
+    for (const auto& tab : tabs->OpenTabs()) {
+        if (tab.TabViewType == shell::TabViewType::SorviPid) {
+            tabs->CloseTab(tab);
+        }
+    }
+    tabs->SwitchTo3DTab();
+    run->Window().SetAttributesPanelVisible(attributesShown);
+    EXPECT_TRUE(run->RunUntil([] { return !Shown("SettingsPanel"); }))
+        << "settings " << Shown("SettingsPanel") << ", 3D " << tabs->Is3DActive();
 }
 
 }  // namespace

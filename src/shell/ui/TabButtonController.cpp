@@ -3,7 +3,11 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
@@ -44,6 +48,39 @@ void RegisterTabButtonTemplate() {
     });
 }
 
+// A tab's label: in a strip too narrow for all the tabs' names it draws its name cut with an ellipsis
+// at the end (the tooltip has it whole) and asks only for the room of a few letters. `text()` stays the
+// whole name.
+class TabLabel final : public QPushButton {
+public:
+    explicit TabLabel(QWidget* parent) : QPushButton(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize minimumSizeHint() const override {
+        const QSize full = sizeHint();
+        const int few = fontMetrics().horizontalAdvance(QStringLiteral("Wi\u2026"));
+        return {std::min(full.width(), few + Padding()), full.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(width() - Padding(), 0),
+                                               Qt::TextShowMnemonic);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    // The room around the caption: the button's margins and frame on both sides.
+    int Padding() const {
+        return 2 * (style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this) +
+                    style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
+    }
+};
+
 }  // namespace
 
 TabButtonBehaviour::TabButtonBehaviour() {
@@ -52,7 +89,7 @@ TabButtonBehaviour::TabButtonBehaviour() {
     auto* layout = new QHBoxLayout(face);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(2);
-    TabButton = new QPushButton(face);
+    TabButton = new TabLabel(face);
     TabButton->setObjectName("Label");
     TabButton->setFlat(true);
     TabButton->setFocusPolicy(Qt::NoFocus);

@@ -15,6 +15,7 @@
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TabDependentActiveSetter.h"
+#include "shell/ui/TooltipManager.h"
 
 namespace qzr::shell {
 namespace {
@@ -88,6 +89,31 @@ TEST_F(TabsTest, TheStripShowsOnlyWhileATabBesidesTheRootIsOpen) {
     EXPECT_FALSE(core::GuiStateHandler::Is(core::ConfigKey::TabMenuShown));
     EXPECT_FALSE(strip->isVisible());
     EXPECT_EQ(log, (std::vector<std::string>{"changed Settings", "changed 3D", "closed Settings"}));
+}
+
+// In a strip too narrow for the tabs' names a long name ends in an ellipsis: the tab stays inside the
+// strip with its close button, and its label keeps the whole name as its text and its tooltip.
+TEST_F(TabsTest, ALongNameInANarrowStripIsCutWithTheWholeNameInTheTooltip) {
+    const TabInfo sheet(TabViewType::SorviPid, "P&ID sheet GA-100 equipment of the process unit");
+    tabs->AddTab(sheet, true, false);
+    host.Frame();
+    TabButtonBehaviour* tab = tabs->Find(sheet);
+    ASSERT_NE(tab, nullptr);
+    const int whole = tab->TabButton->sizeHint().width();
+    strip->resize(240, strip->height());
+    const auto inside = [&](const QWidget* widget) {
+        return QRect(widget->mapTo(strip, QPoint(0, 0)), widget->size()).right() < strip->width();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inside(tab->widget()); }))
+        << tab->widget()->width() << " in " << strip->width();
+    EXPECT_LT(tab->TabButton->width(), whole) << "the name is cut";
+    const auto* close = tab->CloseButtonContainer->findChild<QToolButton*>("CloseButton");
+    EXPECT_TRUE(close->isVisible() && inside(close));
+    EXPECT_EQ(tab->TabButton->text(), "P&&ID sheet GA-100 equipment of the process unit");
+    EXPECT_EQ(TooltipTrigger::Of(tab->TabButton)->text, sheet.TabName);
+    // Wide again, the whole name.
+    strip->resize(host.window->width(), strip->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab->TabButton->width() >= whole; }));
 }
 
 TEST_F(TabsTest, AddingAnOpenTabOrTheRootFails) {

@@ -45,11 +45,13 @@ int WrappingRowLayout::heightForWidth(int width) const {
 }
 
 QSize WrappingRowLayout::minimumSize() const {
-    // The widest single item: narrower than that nothing fits even on a row of its own.
+    // The widest single item at its least width: narrower than that nothing fits even on a row of its
+    // own. (An item that can give up width, say a button whose caption takes a second line, gets it only
+    // on a row of its own.)
     QSize size;
     for (const QLayoutItem* item : _items) {
         if (!item->isEmpty()) {
-            size = size.expandedTo(item->sizeHint());
+            size = size.expandedTo(item->minimumSize());
         }
     }
     const QMargins margins = contentsMargins();
@@ -86,11 +88,16 @@ int WrappingRowLayout::Arrange(const QRect& rect, bool apply) const {
         if (item->isEmpty()) {
             continue;
         }
-        const QSize hint = item->sizeHint();
+        QSize hint = item->sizeHint();
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             x = area.x();
             y += rowHeight + spacing();
             rowHeight = 0;
+        }
+        // Alone on its row and still wider than the row: as wide as the row, down to its least width.
+        if (hint.width() > area.width()) {
+            const QSize least = item->minimumSize();
+            hint = QSize(std::max(least.width(), area.width()), std::max(hint.height(), least.height()));
         }
         if (apply) {
             item->setGeometry(QRect(QPoint(x, y), hint));

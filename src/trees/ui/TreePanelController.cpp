@@ -29,6 +29,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TermBinding.h"
+#include "shell/ui/WrappingRowLayout.h"
 #include "trees/IsolationPlans.h"
 #include "trees/ObjectAvailabilityMapping.h"
 #include "trees/SaveLoadManager.h"
@@ -119,9 +120,9 @@ TreePanelController::TreePanelController(std::vector<ImageMapping> imageMappings
 
     MainButtonPanel = new QWidget(this);
     MainButtonPanel->setObjectName("MainButtonPanel");
-    auto* main = new QHBoxLayout(MainButtonPanel);
+    // In a narrow panel or a long language the buttons go on a second row instead of widening the panel.
+    auto* main = new shell::WrappingRowLayout(MainButtonPanel, 1);
     main->setContentsMargins(2, 2, 2, 2);
-    main->setSpacing(1);
     AddButton = new AddObjectButton(*this, MainButtonPanel);
     RemoveButton = NewButton(MainButtonPanel, "RemoveButton", QStyle::SP_TrashIcon, Labels::TXT_Remove);
     UndoButton = NewButton(MainButtonPanel, "UndoButton", QStyle::SP_ArrowBack, Panel::TXT_Undo);
@@ -137,7 +138,6 @@ TreePanelController::TreePanelController(std::vector<ImageMapping> imageMappings
                        static_cast<QWidget*>(LoadButton)}) {
         main->addWidget(w);
     }
-    main->addStretch(1);
 
     SaveButtonPanel = new QWidget(this);
     SaveButtonPanel->setObjectName("SaveButtonPanel");
@@ -224,7 +224,8 @@ void TreePanelController::Bind(TreeManager& manager) {
     AddRecursive(nullptr, manager.DocumentRoot());
     SynchronizeTavNode();
     // A configuration that names a workflow server brings the workflow root's row, one without takes it.
-    _settingsToken = shell::settings::SettingsController::OnSettingsChanged().Subscribe([this] { SynchronizeTavNode(); });
+    _settingsToken =
+        shell::settings::SettingsController::OnSettingsChanged().Subscribe([this] { SynchronizeTavNode(); });
     _settingsSubscribed = true;
     UpdateSelectionState();
     BindTreeViewToManager();
