@@ -1,5 +1,6 @@
 #include "app/ui/MainWindow.h"
 
+#include <sstream>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -63,6 +64,7 @@
 #include "attributes/ui/SearchTerms.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
+#include "sketches/factories/SketchItemFactory.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
@@ -325,6 +327,30 @@ std::optional<std::string> WindowOpenGlProblem() {
     return OpenGlProblem(context.format());
 }
 
+// The OBJ and MTL texts of the model objects as the object export writes them for an object named
+// "Dummy" (the older converted sketch records keep them); none when the export fails.
+core::Routine DummyObjText(output::exporting::ObjectImporterAndExporter& exporter,
+                           output::exporting::ElementSet elements,
+                           std::function<void(std::optional<sketches::factories::ModelObjText>)> result) {
+    std::ostringstream obj;
+    std::ostringstream mtl;
+    auto succeeded = std::make_shared<bool>(false);
+    std::string failure;
+    try {
+        co_yield exporter.CreateObjForElement(std::move(elements), "Dummy", obj, mtl, {}, true, succeeded, false,
+                                              false);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!failure.empty() || !*succeeded) {
+        core::Logger().LogError("The model objects cannot be converted: " +
+                                (failure.empty() ? std::string("the export did not end") : failure));
+        result(std::nullopt);
+        co_return;
+    }
+    result(sketches::factories::ModelObjText{obj.str(), mtl.str()});
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
@@ -514,6 +540,16 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
                     }
                     result(std::move(colored));
                 });
+        },
+        // and the older converted records their OBJ text.
+        [](std::vector<model::elements::ElementIdentifier> ids,
+           std::function<void(std::optional<sketches::factories::ModelObjText>)> result) -> core::Routine {
+            auto* exporter = core::InstanceLocator::Resolve<output::exporting::ObjectImporterAndExporter>();
+            if (exporter == nullptr || ids.empty()) {
+                result(std::nullopt);
+                return []() -> core::Routine { co_return; }();
+            }
+            return DummyObjText(*exporter, output::exporting::ElementSet(ids.begin(), ids.end()), std::move(result));
         });
     // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
     // package's catalogue of items and symbols.

@@ -1309,6 +1309,48 @@ TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSket
     }
 }
 
+// An older record of a model object kept as OBJ text, made again in the sketch: the object export writes
+// the object's OBJ and MTL texts as one object "Dummy", the item keeps their lines and is drawn from them.
+TEST_F(SketchViewsUiTest, AnOlderConvertedRecordIsDrawnFromTheObjTextOfItsModelObject) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    ASSERT_NE(meshes, nullptr);
+    ASSERT_NE(master, nullptr);
+    std::optional<ElementIdentifier> object;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+            const auto shapes = meshes->GetShapeDefinitions(part);
+            if (shapes && !shapes->empty()) {
+                object = part.ElementIdentifier;
+                return true;
+            }
+        }
+        return false;
+    })) << "the plant is loaded";
+    const std::string uid = master->GetUid(*object).ToString();
+    sketches::descriptors::ConvertedObjDescriptor record;
+    record.Type = sketches::items::SketchItemType::ConvertedObj;
+    record.Name = "Converted";
+    record.Clone = true;
+    record.ShowSourceObject = true;
+    record.ObjectUids = std::vector<core::Guid>{master->GetUid(*object)};
+    auto* item = dynamic_cast<sketches::items::SketchConvertedOBJ*>(view.CreateSketchItem(record));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return !item->sceneObject().GetComponentsInChildren<sketches::items::PlyRenderInformation>().empty();
+    })) << "drawn from the OBJ text";
+    EXPECT_EQ(item->ObjectUids, std::vector<ElementIdentifier>{*object});
+    ASSERT_GE(item->ObjCommands.size(), 5U);
+    EXPECT_EQ(item->ObjCommands[1], "mtllib ./Dummy.mtl");
+    EXPECT_EQ(item->ObjCommands[2], "o Dummy");
+    EXPECT_EQ(item->ObjCommands[4], "g " + uid);
+    EXPECT_NE(std::find(item->MtlCommands.begin(), item->MtlCommands.end(), "newmtl material0"),
+              item->MtlCommands.end());
+}
+
 // The plant's pipes and bends, selected in the 3D view, become sketch pipes with Convert to pipes on the
 // routes tool bar: the sketch's piping system gets a pipe per model pipe, the converted objects are hidden
 // while the sketch is in front, and the whole conversion is one undo step that Ctrl+Z takes back.

@@ -1,5 +1,6 @@
 #include "sketches/factories/SketchItemFactory.h"
 
+#include "sketches/factories/Converted3DElementFactory.h"
 #include "sketches/factories/CustomObjFactory.h"
 
 #include <functional>
@@ -141,6 +142,13 @@ core::Routine ISketchFactoryHost::ModelObjectMeshes(
     co_return;
 }
 
+core::Routine ISketchFactoryHost::ModelObjectObjText(
+    std::vector<model::elements::ElementIdentifier> /*objects*/,
+    std::function<void(std::optional<ModelObjText>)> result) {
+    result(std::nullopt);
+    co_return;
+}
+
 ISketchFactoryHost& GenericSketchItemFactory::Host() const {
     return _registry.Host();
 }
@@ -278,6 +286,7 @@ SketchItemFactory::SketchItemFactory(ISketchFactoryHost& host) : _host(host) {
     Register({T::Container}, container);
     Register({T::SketchSelectionContainer}, std::make_shared<SelectionContainerFactory>(*this));
     Register({T::CustomObj}, std::make_shared<CustomObjFactory>(*this));
+    Register({T::ConvertedObj}, std::make_shared<Converted3DElementFactory>(*this));
 }
 
 SketchItemFactory::~SketchItemFactory() = default;

@@ -65,6 +65,12 @@ using items::SketchItemType;
 
 // What the factories need of the open sketch: its current view, edit mode, selection and history. The
 // sketch views implement it.
+// The OBJ and MTL texts of model objects written as one object.
+struct ModelObjText {
+    std::string Obj;
+    std::string Mtl;
+};
+
 class ISketchFactoryHost {
 public:
     virtual ~ISketchFactoryHost() = default;
@@ -105,6 +111,11 @@ public:
     virtual core::Routine ModelObjectMeshes(
         std::vector<core::Guid> objects,
         std::function<void(std::optional<std::vector<importing::ColoredMesh>>)> result);
+    // The OBJ and MTL texts of the model objects as one object named "Dummy" (engineering axes about the
+    // centre of their bounds, no textures), handed to `result` once (none when the model cannot give
+    // them); the caller runs the routine to its end.
+    virtual core::Routine ModelObjectObjText(std::vector<model::elements::ElementIdentifier> objects,
+                                             std::function<void(std::optional<ModelObjText>)> result);
     // The model's identifiers of the objects of those GUIDs that it holds.
     virtual std::vector<model::elements::ElementIdentifier> ModelObjectIdentifiers(
         const std::vector<core::Guid>& /*objects*/) const {

@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -17,7 +20,9 @@
 #include "sketches/descriptors/SketchJson.h"
 #include "sketches/factories/ContainerFactories.h"
 #include "sketches/factories/SimpleItemFactories.h"
+#include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemHandleBehaviour.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchPlatform.h"
@@ -63,6 +68,26 @@ public:
     model::elements::ISketchViewElement* CurrentViewElement() override { return viewElement; }
     items::SketchRenderServices RenderServices() const override {
         return {const_cast<model::meshes::MeshCache*>(&cache), nullptr};
+    }
+    // The model: the objects it holds by GUID, and the OBJ text it gives for objects (a frame later).
+    std::map<core::Guid, model::elements::ElementIdentifier> modelObjects;
+    std::optional<ModelObjText> objText;
+    std::vector<model::elements::ElementIdentifier> textAsked;
+    std::vector<model::elements::ElementIdentifier> ModelObjectIdentifiers(
+        const std::vector<core::Guid>& objects) const override {
+        std::vector<model::elements::ElementIdentifier> found;
+        for (const core::Guid& uid : objects) {
+            if (const auto it = modelObjects.find(uid); it != modelObjects.end()) {
+                found.push_back(it->second);
+            }
+        }
+        return found;
+    }
+    core::Routine ModelObjectObjText(std::vector<model::elements::ElementIdentifier> objects,
+                                     std::function<void(std::optional<ModelObjText>)> result) override {
+        textAsked = std::move(objects);
+        co_yield nullptr;
+        result(objText);
     }
 };
 
@@ -469,6 +494,46 @@ TEST_F(SketchItemFactoryTest, AnItemBuiltAgainUnderItsGuidKeepsItsIdentifierInTh
     // Another record gets an identifier of its own.
     record.ObjectId = core::Guid();
     EXPECT_NE(registry.CreateSketchItem(record)->ElementId, id);
+}
+
+// The older record of model objects kept as OBJ text: the model's text of the objects it still holds
+// becomes the item's OBJ and MTL lines and its meshes; without a text the item stays without meshes.
+TEST_F(SketchItemFactoryTest, AConvertedRecordTakesItsMeshesFromTheModelsObjTextOfItsObjects) {
+    core::ExecutionController executor;
+    const core::Guid known = core::Guid::Parse("0c0ffee0-0000-0000-0000-000000000001");
+    const core::Guid gone = core::Guid::Parse("0c0ffee0-0000-0000-0000-000000000002");
+    const model::elements::ElementIdentifier object(4, model::elements::ElementSource::ThreeD);
+    host.modelObjects[known] = object;
+    const auto convert = [&](std::optional<ModelObjText> text) {
+        host.objText = std::move(text);
+        descriptors::ConvertedObjDescriptor record;
+        record.Type = T::ConvertedObj;
+        record.Name = "Converted";
+        record.ObjectUids = std::vector<core::Guid>{known, gone};
+        auto* item = dynamic_cast<items::SketchConvertedOBJ*>(registry.CreateSketchItem(record));
+        for (int frame = 0; frame < 10 && item != nullptr; ++frame) {
+            executor.Step();
+            executor.EndOfFrame();
+        }
+        return item;
+    };
+    items::SketchConvertedOBJ* item = convert(ModelObjText{
+        "\nmtllib ./Dummy.mtl\r\no Dummy\n\ng a\nv 0 0 0 1 0 0\nv 2 0 0 1 0 0\nv 0 2 0 1 0 0\n\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n\nusemtl material0\n"
+        "f 1//1 2//2 3//3\n",
+        "\nnewmtl material0\nKd 1 0 0\n"});
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(host.textAsked, std::vector<model::elements::ElementIdentifier>{object}) << "only objects it holds";
+    EXPECT_EQ(item->ObjectUids, std::vector<model::elements::ElementIdentifier>{object});
+    ASSERT_GE(item->ObjCommands.size(), 3U);
+    EXPECT_EQ(item->ObjCommands[1], "mtllib ./Dummy.mtl");
+    EXPECT_EQ(item->ObjCommands[2], "o Dummy");
+    EXPECT_EQ(item->MtlCommands, (std::vector<std::string>{"", "newmtl material0", "Kd 1 0 0", ""}));
+    EXPECT_EQ(item->sceneObject().GetComponentsInChildren<items::PlyRenderInformation>().size(), 1U);
+
+    items::SketchConvertedOBJ* without = convert(std::nullopt);
+    ASSERT_NE(without, nullptr);
+    EXPECT_TRUE(without->ObjCommands.empty());
+    EXPECT_TRUE(without->sceneObject().GetComponentsInChildren<items::PlyRenderInformation>().empty());
 }
 
 }  // namespace

@@ -937,6 +937,14 @@ core::Routine SketchView::ModelObjectMeshes(
     return factories::ISketchFactoryHost::ModelObjectMeshes(std::move(objects), std::move(result));
 }
 
+core::Routine SketchView::ModelObjectObjText(std::vector<model::elements::ElementIdentifier> objects,
+                                            std::function<void(std::optional<factories::ModelObjText>)> result) {
+    if (_owner != nullptr && _owner->ModelObjText) {
+        return _owner->ModelObjText(std::move(objects), std::move(result));
+    }
+    return factories::ISketchFactoryHost::ModelObjectObjText(std::move(objects), std::move(result));
+}
+
 std::vector<model::elements::ElementIdentifier> SketchView::ModelObjectIdentifiers(
     const std::vector<core::Guid>& objects) const {
     std::vector<model::elements::ElementIdentifier> found;
@@ -1990,7 +1998,8 @@ QToolBar* AddFileCommands(engine::EngineView& view) {
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering,
                         interaction::Selection& selection, interaction::CameraFittingController* fitting,
-                        SketchViewsController::ModelMeshSource modelMeshes) {
+                        SketchViewsController::ModelMeshSource modelMeshes,
+                        SketchViewsController::ModelObjTextSource modelObjText) {
     auto created = std::make_shared<bool>(false);
     engine::Ref<interaction::CameraFittingController> fitter(fitting);
     QPointer<QToolBar> bar =
@@ -2000,7 +2009,8 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
     QObject::connect(
         &view, &engine::EngineView::frameFinished, &view,
         [created, camera, bar, fileBar, routeBar, fitter, rendering = std::move(rendering),
-         selection = interaction::SelectionHandle(&selection), modelMeshes = std::move(modelMeshes)] {
+         selection = interaction::SelectionHandle(&selection), modelMeshes = std::move(modelMeshes),
+         modelObjText = std::move(modelObjText)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
                 *created = true;
                 auto* views = engine::SceneObject::Create("SketchViewsController")
@@ -2009,6 +2019,7 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
                                       rendering, selection.Get());
                 views->SetFitting(fitter.Get());
                 views->ModelMeshes = modelMeshes;
+                views->ModelObjText = modelObjText;
             }
             const auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
             const bool inFront = views != nullptr && views->Current() != nullptr;

@@ -238,6 +238,8 @@ public:
     core::Routine ModelObjectMeshes(
         std::vector<core::Guid> objects,
         std::function<void(std::optional<std::vector<importing::ColoredMesh>>)> result) override;
+    core::Routine ModelObjectObjText(std::vector<model::elements::ElementIdentifier> objects,
+                                     std::function<void(std::optional<factories::ModelObjText>)> result) override;
     std::vector<model::elements::ElementIdentifier> ModelObjectIdentifiers(
         const std::vector<core::Guid>& objects) const override;
     // The selected model objects (enabled ones) become one imported item standing for them: asked first
@@ -367,6 +369,11 @@ public:
     using ModelMeshSource = std::function<core::Routine(
         std::vector<core::Guid>, std::function<void(std::optional<std::vector<importing::ColoredMesh>>)>)>;
     ModelMeshSource ModelMeshes;
+    // Where the OBJ text of model objects comes from (the program's object export); none leaves the older
+    // converted records without meshes.
+    using ModelObjTextSource = std::function<core::Routine(
+        std::vector<model::elements::ElementIdentifier>, std::function<void(std::optional<factories::ModelObjText>)>)>;
+    ModelObjTextSource ModelObjText;
     // Raised with a sketch whose tab closes, before the view goes.
     core::Event<SketchView&> ViewClosing;
 
@@ -469,11 +476,12 @@ private:
 // gives the mesh cache and materials of the open package's sketch items; the items are selected in
 // `selection`, the 3D view's.
 // `fitting` (may be null) fits the camera to the items a search picks in a sketch; `modelMeshes` gives the
-// meshes of model objects made into sketch items.
+// meshes of model objects made into sketch items, `modelObjText` their OBJ text.
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering,
                         interaction::Selection& selection,
                         interaction::CameraFittingController* fitting = nullptr,
-                        SketchViewsController::ModelMeshSource modelMeshes = {});
+                        SketchViewsController::ModelMeshSource modelMeshes = {},
+                        SketchViewsController::ModelObjTextSource modelObjText = {});
 
 }  // namespace qzr::sketches
