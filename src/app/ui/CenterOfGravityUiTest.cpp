@@ -7,10 +7,17 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "annotations/comments/CommentBehaviour.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/render/MeshController.h"
 #include "platform/settings/MiscDataRepository.h"
@@ -109,13 +116,48 @@ TEST(CenterOfGravityUiTest, TheToggleShowsTheCentresOfTheWeighedElementsAndTheTo
     EXPECT_FLOAT_EQ(*results.Total.Weight, 2000.0F * static_cast<float>(vessels));
     EXPECT_FLOAT_EQ(*results.Approximated.Weight,
                     2000.0F * static_cast<float>(vessels) + 500.0F * static_cast<float>(drums));
-    // Both labels are drawn over the view.
-    ASSERT_TRUE(run.RunUntil([&] { return layer->TotalLabelRect() && layer->ApproximatedLabelRect(); }));
-    // The labels stand over the view, beside the plant.
-    const QRect view(QPoint(0, 0), layer->size());
-    EXPECT_TRUE(view.intersects(layer->TotalLabelRect()->toRect()));
-    EXPECT_TRUE(view.intersects(layer->ApproximatedLabelRect()->toRect()));
-    EXPECT_FALSE(layer->TotalLabelRect()->intersects(*layer->ApproximatedLabelRect()));
+    // A cone stands in the scene at each centre, coloured as its marker.
+    ASSERT_TRUE(run.RunUntil([&] { return layer->TotalCone() && layer->ApproximatedCone(); }));
+    for (const auto& [cone, marker] :
+         {std::pair{layer->TotalCone(), &controller.TotalMarker()},
+          std::pair{layer->ApproximatedCone(), &controller.ApproximatedMarker()}}) {
+        EXPECT_EQ(cone->transform().position(), (*marker)->Position);
+        const auto* renderer = cone->GetComponentInChildren<engine::MeshRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->sharedMaterial()->GetColor("_Color"), (*marker)->Config.ConeColor);
+        EXPECT_NE(cone->GetComponentInChildren<engine::BoxCollider>(), nullptr);
+    }
+    EXPECT_NE(layer->TotalCone(), layer->ApproximatedCone());
+    // Their labels are 3D comment labels with a leader line to the cone, apart from each other and on the
+    // screen; they belong to no object and are never saved.
+    std::vector<annotations::CommentBehaviour*> labels;
+    ASSERT_TRUE(run.RunUntil([&] {
+        labels.clear();
+        for (annotations::CommentBehaviour* label : annotations::CommentBehaviour::All()) {
+            if (label->Text().find("Center Of Gravity (") != std::string::npos) {
+                labels.push_back(label);
+            }
+        }
+        return labels.size() == 2;
+    }));
+    const engine::Camera* camera = annotations::CommentBehaviour::ViewCamera();
+    ASSERT_NE(camera, nullptr);
+    const math::types::Rect screen(0.0F, 0.0F, static_cast<float>(camera->pixelWidth()),
+                                   static_cast<float>(camera->pixelHeight()));
+    for (annotations::CommentBehaviour* label : labels) {
+        const auto& marker = label->Text().starts_with("Approximated") ? controller.ApproximatedMarker()
+                                                                       : controller.TotalMarker();
+        EXPECT_EQ(label->Text(), marker->Text);
+        EXPECT_EQ(label->Origin(), marker->Position);
+        EXPECT_EQ(label->FontSize(), 4);
+        EXPECT_EQ(label->FontColor(), marker->Config.CommentColor);
+        EXPECT_TRUE(label->LineVisible());
+        EXPECT_FALSE(label->Save());
+        EXPECT_TRUE(label->Comment()->LinkedId.IsEmpty());
+        EXPECT_FALSE(label->Comment()->AllowOriginManipulation);
+        EXPECT_TRUE(screen.Overlaps(label->ScreenBounds())) << label->Text();
+    }
+    EXPECT_FALSE(labels[0]->ScreenBounds().Overlaps(labels[1]->ScreenBounds()));
     if (const char* picture = std::getenv("QZR_COG_TEST_PICTURE")) {
         run.Frames(3);
         run.Window().grab().save(picture);
@@ -155,10 +197,17 @@ TEST(CenterOfGravityUiTest, TheToggleShowsTheCentresOfTheWeighedElementsAndTheTo
                          std::to_string(2000 * vessels + 500 * drums) + " | " +
                          std::to_string(11 + controller.CurrentItems().size()) + "\n");
 
-    // Switching off takes the markers and the colours away.
+    // Switching off takes the markers, their cones and labels and the colours away.
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_FALSE(controller.TotalMarker());
     EXPECT_FALSE(controller.ShowCOG());
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto& all = annotations::CommentBehaviour::All();
+        return !layer->TotalCone() && !layer->ApproximatedCone() &&
+               std::none_of(all.begin(), all.end(), [](const annotations::CommentBehaviour* label) {
+                   return label->Text().find("Center Of Gravity (") != std::string::npos;
+               });
+    }));
     const auto vessel = controller.CurrentItems().front()->Identifier;
     EXPECT_NE(
         core::InstanceLocator::Resolve<model::render::MeshController>()->CalculateBaseElementColor(vessel),

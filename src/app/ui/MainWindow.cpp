@@ -49,6 +49,7 @@
 #include "remote/streaming/RemoteInput.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "app/StartScene.h"
+#include "app/ui/CommentMarkerLabels.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProgramAnimationScene.h"
@@ -410,8 +411,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     if (scene.Vr != nullptr) {
         tools::InstallVrWindow(*this, *_view, *scene.Vr, camera);
     }
-    // The centre-of-gravity mode: its markers over the 3D view and its report.
-    tools::InstallCenterOfGravity(*_view, scene.Fitting, camera);
+    // The centre-of-gravity mode: its cones in the scene, their labels as 3D comment labels, and its report.
+    tools::InstallCenterOfGravity(*_view, scene.Fitting, new CommentMarkerLabels(_view));
     tools::InstallIsolationPlanUnlockAtQuit();
     // The spray panel, shown while the spray mode is on.
     tools::InstallSprayingPanel(*this);

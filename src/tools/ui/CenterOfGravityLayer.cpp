@@ -1,8 +1,5 @@
 #include "tools/ui/CenterOfGravityLayer.h"
 
-#include <QPainter>
-#include <QPainterPath>
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,10 +8,16 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Templates.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/CameraFittingController.h"
-#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/input/UiIds.h"
 #include "model/elements/MasterElementStorage.h"
@@ -29,6 +32,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "tools/cog/COGExporter.h"
 #include "tools/cog/CenterOfGravityController.h"
+#include "tools/cog/IMarkerLabels.h"
 #include "trees/hierarchy/AttributeTree.h"
 
 namespace qzr::tools {
@@ -167,17 +171,58 @@ COGExportUserInterface ProgramExportInterface() {
     return ui;
 }
 
-QColor ToQ(const math::types::Color& colour) {
-    return QColor::fromRgbF(colour.r, colour.g, colour.b, colour.a);
+constexpr float kConeHeight = 6.0F;
+constexpr float kConeRadius = 2.0F;
+
+// A cone standing on its tip at the origin, the base kConeHeight above; each face has its own vertices so
+// that the light shows the facets.
+std::shared_ptr<engine::Mesh> ConeMesh() {
+    static const std::shared_ptr<engine::Mesh> mesh = [] {
+        constexpr int kSides = 24;
+        constexpr float kPi = 3.14159265358979F;
+        std::vector<math::types::Vector3> vertices;
+        std::vector<math::types::Vector3> normals;
+        std::vector<std::int32_t> triangles;
+        const math::types::Vector3 tip(0.0F, 0.0F, 0.0F);
+        const math::types::Vector3 top(0.0F, kConeHeight, 0.0F);
+        const auto rim = [](int i) {
+            const float angle = 2.0F * kPi * static_cast<float>(i) / kSides;
+            return math::types::Vector3(kConeRadius * std::cos(angle), kConeHeight,
+                                        kConeRadius * std::sin(angle));
+        };
+        const auto add = [&](const math::types::Vector3& a, const math::types::Vector3& b,
+                             const math::types::Vector3& c) {
+            const math::types::Vector3 normal = math::types::Vector3::Cross(b - a, c - a).normalized();
+            for (const auto& v : {a, b, c}) {
+                triangles.push_back(static_cast<std::int32_t>(vertices.size()));
+                vertices.push_back(v);
+                normals.push_back(normal);
+            }
+        };
+        for (int i = 0; i < kSides; ++i) {
+            add(tip, rim(i + 1), rim(i));
+            add(top, rim(i), rim(i + 1));
+        }
+        auto cone = std::make_shared<engine::Mesh>("Centre of gravity cone");
+        cone->SetVertices(std::move(vertices));
+        cone->SetNormals(std::move(normals));
+        // White vertices: the material's colour is the cone's.
+        cone->SetColors32(
+            std::vector<math::types::Color32>(cone->vertexCount(), math::types::Color32(255, 255, 255, 255)));
+        cone->SetTriangles(triangles);
+        cone->RecalculateBounds();
+        return cone;
+    }();
+    return mesh;
 }
 
 }  // namespace
 
 CenterOfGravityLayer::CenterOfGravityLayer(engine::EngineView& view,
                                            interaction::CameraFittingController* fitting,
-                                           interaction::IMainCameraInterface* camera)
+                                           IMarkerLabels* labels)
     : ViewOverlay(view, "CenterOfGravityLayer"),
-      _camera(camera),
+      _labels(labels),
       _controller(std::make_unique<CenterOfGravityController>(ProgramEnvironment(fitting))),
       _exporter(std::make_unique<COGExporter>(*_controller, ProgramExportInterface())) {
     core::InstanceLocator::RegisterInstance<CenterOfGravityController>(_controller.get(), true);
@@ -239,28 +284,9 @@ void CenterOfGravityLayer::FollowFrame() {
     if (_shownChanged->exchange(false)) {
         _controller->MarkShownElementsChanged();
     }
-    if (_controller->Revision() != _paintedRevision || _controller->TotalMarker() ||
-        _controller->ApproximatedMarker()) {
-        update();
+    if (_controller->Revision() != _placedRevision) {
+        PlaceMarkers();
     }
-}
-
-std::optional<QPointF> CenterOfGravityLayer::ToView(const math::types::Vector3& scenePoint) const {
-    if (model::render::RenderController::CurrentTab() != model::render::RenderController::RootTab) {
-        return std::nullopt;
-    }
-    const engine::Camera* camera = _camera != nullptr ? _camera->CameraComponent() : nullptr;
-    if (camera == nullptr) {
-        camera = engine::Camera::main();
-    }
-    if (camera == nullptr) {
-        return std::nullopt;
-    }
-    const math::types::Vector3 s = camera->WorldToScreenPoint(scenePoint);
-    if (s.z <= 0.0F) {
-        return std::nullopt;
-    }
-    return ToWidget(FromScreen(s.x, s.y));
 }
 
 void CenterOfGravityLayer::TidyLabels(std::vector<QRectF>& labels, const QRectF& view) {
@@ -330,63 +356,71 @@ void CenterOfGravityLayer::TidyLabels(std::vector<QRectF>& labels, const QRectF&
     }
 }
 
-void CenterOfGravityLayer::paintEvent(QPaintEvent*) {
-    _paintedRevision = _controller->Revision();
-    _totalLabel.reset();
-    _approximatedLabel.reset();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    struct Placed {
-        const CenterOfGravityController::Marker* Marker;
-        QPointF At;
-        QString Text;
-        std::optional<QRectF>* Rect;
-    };
-    std::vector<Placed> placed;
-    std::vector<QRectF> boxes;
-    for (const auto& [marker, rect] : {std::pair{&_controller->TotalMarker(), &_totalLabel},
-                                       std::pair{&_controller->ApproximatedMarker(), &_approximatedLabel}}) {
+void CenterOfGravityLayer::RegisterMarkerTemplate() {
+    if (engine::Templates::Contains(MarkerTemplatePath)) {
+        return;
+    }
+    engine::Templates::Register(MarkerTemplatePath, [](engine::SceneObject* parent) {
+        engine::SceneObject* marker = engine::SceneObject::Create("CenterOfGravityCone", parent);
+        engine::SceneObject* cone = engine::SceneObject::Create("Cone", marker);
+        cone->AddComponent<engine::MeshFilter>()->setSharedMesh(ConeMesh());
+        // Each marker has a material of its own: the two take different colours.
+        cone->AddComponent<engine::MeshRenderer>()->setSharedMaterial(
+            std::make_shared<engine::Material>("Custom/SpecularTransparentWithoutCulling"));
+        auto* collider = cone->AddComponent<engine::BoxCollider>();
+        collider->center = {0.0F, kConeHeight / 2.0F, 0.0F};
+        collider->size = {2.0F * kConeRadius, kConeHeight, 2.0F * kConeRadius};
+        return marker;
+    });
+}
+
+void CenterOfGravityLayer::PlaceMarkers() {
+    _placedRevision = _controller->Revision();
+    std::vector<IMarkerLabels::Label> labels;
+    for (const auto& [marker, cone] :
+         {std::pair{&_controller->TotalMarker(), &_centerOfGravityCone},
+          std::pair{&_controller->ApproximatedMarker(), &_approximatedCogCone}}) {
         if (!*marker) {
+            if (engine::SceneObject* gone = cone->Get()) {
+                engine::Destroy(gone);
+            }
+            *cone = nullptr;
             continue;
         }
-        const auto at = ToView((*marker)->Position);
-        if (!at) {
-            continue;
+        if (cone->Get() == nullptr) {
+            RegisterMarkerTemplate();
+            *cone = engine::Templates::Instantiate(MarkerTemplatePath);
         }
-        const QString text = QString::fromStdString((*marker)->Text).trimmed();
-        const QRectF bounds = painter.fontMetrics().boundingRect(QRect(0, 0, 400, 400), Qt::AlignLeft, text);
-        placed.push_back({&**marker, *at, text, rect});
-        boxes.emplace_back(QPointF(at->x() + 40.0, at->y() - 60.0), bounds.size() + QSizeF(12.0, 8.0));
+        engine::SceneObject* placed = cone->Get();
+        placed->transform().setPosition((*marker)->Position);
+        if (auto* renderer = placed->GetComponentInChildren<engine::MeshRenderer>()) {
+            if (auto material = renderer->sharedMaterial()) {
+                material->setColor((*marker)->Config.ConeColor);
+            }
+        }
+        IMarkerLabels::Label label;
+        label.Text = (*marker)->Text;
+        label.FontSize = 4;
+        label.FontColor = (*marker)->Config.CommentColor;
+        label.Origin = (*marker)->Position;
+        label.Position = (*marker)->Position + math::types::Vector3(10.0F, 10.0F, 10.0F);
+        labels.push_back(std::move(label));
     }
-    TidyLabels(boxes, QRectF(rect()));
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        const Placed& item = placed[i];
-        const QPointF at = item.At;
-        // A cone standing on its tip at the centre.
-        QPainterPath cone;
-        cone.moveTo(at);
-        cone.lineTo(at.x() - 10.0, at.y() - 26.0);
-        cone.lineTo(at.x() + 10.0, at.y() - 26.0);
-        cone.closeSubpath();
-        QColor fill = ToQ(item.Marker->Config.ConeColor);
-        painter.fillPath(cone, fill);
-        fill.setAlphaF(1.0F);
-        painter.setPen(QPen(fill.darker(150), 1.5));
-        painter.drawPath(cone);
-        const QRectF& box = boxes[i];
-        painter.setPen(QPen(QColor(60, 60, 60), 1.0));
-        painter.drawLine(at, box.bottomLeft());
-        painter.fillRect(box, QColor(255, 255, 255, 220));
-        painter.setPen(ToQ(item.Marker->Config.CommentColor));
-        painter.drawText(box.adjusted(6.0, 4.0, -6.0, -4.0), Qt::AlignLeft, item.Text);
-        *item.Rect = box;
+    if (_labels != nullptr) {
+        if (labels.empty()) {
+            _labels->Clear();
+        } else {
+            _labels->Show(labels);
+        }
     }
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,
                                              interaction::CameraFittingController* fitting,
-                                             interaction::IMainCameraInterface* camera) {
-    return new CenterOfGravityLayer(view, fitting, camera);
+                                             IMarkerLabels* labels) {
+    return new CenterOfGravityLayer(view, fitting, labels);
 }
 
 }  // namespace qzr::tools

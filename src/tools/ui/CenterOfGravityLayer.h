@@ -1,8 +1,9 @@
 #pragma once
 
 // The centre of gravity in the running program: the controller and the report export with their
-// collaborators, the menu command ExportCOG, and a layer over the 3D view that draws the two markers (a
-// cone at each centre) with their labels.
+// collaborators, the menu command ExportCOG, and a layer over the 3D view that follows the frame: it stands
+// a cone in the scene at each centre (the template "Prefabs/CenterOfGravityCones") and hands the markers'
+// labels to the program's 3D comment labels.
 
 #include <QPointer>
 #include <QRectF>
@@ -13,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
 #include "math/types/Vector3.h"
 #include "shell/ui/ViewOverlay.h"
 
@@ -21,8 +24,7 @@ class EngineView;
 }
 namespace qzr::interaction {
 class CameraFittingController;
-class IMainCameraInterface;
-}  // namespace qzr::interaction
+}
 namespace qzr::model::elements {
 class ElementStorage;
 }
@@ -31,21 +33,27 @@ namespace qzr::tools {
 
 class CenterOfGravityController;
 class COGExporter;
+class IMarkerLabels;
 
 class CenterOfGravityLayer : public shell::ViewOverlay {
     Q_OBJECT
 public:
     // `fitting` (or none) fits the camera to the model after each calculation; it outlives the layer.
-    // `camera` (or none) is the main camera the markers are seen through.
+    // `labels` (or none) shows the markers' labels and outlives the layer.
     CenterOfGravityLayer(engine::EngineView& view, interaction::CameraFittingController* fitting,
-                         interaction::IMainCameraInterface* camera);
+                         IMarkerLabels* labels);
+
+    static constexpr const char* MarkerTemplatePath = "Prefabs/CenterOfGravityCones";
+    // The cone of a marker: its tip at the object's origin, the base above; a renderer among its children
+    // takes the marker's colour, and a collider.
+    static void RegisterMarkerTemplate();
+    // The scene cones of the two markers, or null while a marker is not placed.
+    engine::SceneObject* TotalCone() const { return _centerOfGravityCone.Get(); }
+    engine::SceneObject* ApproximatedCone() const { return _approximatedCogCone.Get(); }
     ~CenterOfGravityLayer() override;
 
     CenterOfGravityController& Controller() { return *_controller; }
     COGExporter& Exporter() { return *_exporter; }
-    // Where the label of a marker was drawn last (layer coordinates); none when it was not drawn.
-    std::optional<QRectF> TotalLabelRect() const { return _totalLabel; }
-    std::optional<QRectF> ApproximatedLabelRect() const { return _approximatedLabel; }
 
     // Moves the labels (view coordinates) into `view` and apart: every label that sticks out of the view
     // is moved back in (one larger than the view stays where it is); then each overlapping one, farthest
@@ -55,19 +63,18 @@ public:
     static void TidyLabels(std::vector<QRectF>& labels, const QRectF& view);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void FollowFrame() override;
 
 private:
-    std::optional<QPointF> ToView(const math::types::Vector3& scenePoint) const;
     void AttachToModel();
+    void PlaceMarkers();
 
-    interaction::IMainCameraInterface* _camera = nullptr;
+    IMarkerLabels* _labels = nullptr;
+    engine::Ref<engine::SceneObject> _centerOfGravityCone;
+    engine::Ref<engine::SceneObject> _approximatedCogCone;
+    std::uint64_t _placedRevision = 0;
     std::unique_ptr<CenterOfGravityController> _controller;
     std::unique_ptr<COGExporter> _exporter;
-    std::uint64_t _paintedRevision = 0;
-    std::optional<QRectF> _totalLabel;
-    std::optional<QRectF> _approximatedLabel;
     // The 3D element storage watched for shown and hidden elements.
     std::shared_ptr<model::elements::ElementStorage> _watchedStorage;
     std::uint64_t _propertyToken = 0;
@@ -79,6 +86,6 @@ private:
 // Makes the layer over `view` and the command ExportCOG.
 CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,
                                              interaction::CameraFittingController* fitting,
-                                             interaction::IMainCameraInterface* camera);
+                                             IMarkerLabels* labels);
 
 }  // namespace qzr::tools

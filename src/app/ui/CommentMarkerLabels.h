@@ -1,0 +1,32 @@
+#pragma once
+
+// The markers' labels of the tools as 3D comment labels: each label is a comment record of its own (linked
+// to no object, never saved, its origin fixed at the marker) shown with a left-aligned comment label and a
+// leader line; the labels placed together are moved apart and into the screen.
+
+#include <QObject>
+
+#include <vector>
+
+#include "annotations/comments/Comment.h"
+#include "annotations/comments/CommentOverlappingPrevention.h"
+#include "tools/cog/IMarkerLabels.h"
+
+namespace qzr::app {
+
+class CommentMarkerLabels final : public QObject, public tools::IMarkerLabels {
+public:
+    explicit CommentMarkerLabels(QObject* parent) : QObject(parent) {}
+
+    void Show(const std::vector<Label>& labels) override;
+    void Clear() override;
+    std::vector<Label> Shown() const override;
+
+    const std::vector<annotations::Comments::CommentPtr>& Comments() const { return _commentList; }
+
+private:
+    annotations::CommentOverlappingPrevention _overlappingManager;
+    std::vector<annotations::Comments::CommentPtr> _commentList;
+};
+
+}  // namespace qzr::app
