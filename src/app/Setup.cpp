@@ -300,12 +300,25 @@ core::Routine Setup::LoadActiveAttributes() {
 
 core::Routine Setup::PreInitialization() {
     const std::string name = PackageDisplayName(_modelPath);
-    model::render::RenderController::SetLoadingScreenEnabled(true);
     if (shell::ILoadingScreen* screen = LoadingScreen()) {
         screen->SetEnabled(true);
         screen->InitialiseSteps(kLoadingSteps);
         screen->SetText(shell::ScriptLocalization::Setup::TXT_LoadingProjectInfo());
     }
+    // The 3D view draws nothing while the loading screen covers it. Where none covers it (a run without a
+    // window: pictures taken headless, a streaming instance's video), the plant's first triangles are
+    // drawn as they arrive rather than once all of the first view has streamed in.
+    const bool covered = LoadingScreen() != nullptr && LoadingScreen()->Enabled();
+    model::render::RenderController::SetLoadingScreenEnabled(covered);
+    // Once a picture shows the first triangles, the view waits for the rest of the first view's
+    // streaming as a covered one does: pictures of each step on the way would only slow it.
+    const core::ScopedSubscription<> onFirstTriangles(
+        model::render::RenderController::OnRequiredFrameRendered(), [covered] {
+            if (!covered && !model::streaming::ModelStats::InitialLoadingDone &&
+                model::streaming::ModelStats::TrianglesCount.load() > 0) {
+                model::render::RenderController::SetLoadingScreenEnabled(true);
+            }
+        });
     ShowStatus(core::Format(Texts::TXT_OpeningModel(), name));
     // On every road out, also a failure: the loading screen never stays over the view.
     struct HideLoadingScreen {

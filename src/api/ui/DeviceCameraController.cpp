@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QTransform>
 
 #include <algorithm>
 #include <initializer_list>
@@ -104,7 +106,8 @@ void DeviceCameraController::SetMode(DeviceCameraModes mode) {
 
 void DeviceCameraController::UpdateMode() {
     const bool live = _mode == DeviceCameraModes::Live;
-    for (QWidget* part : std::initializer_list<QWidget*>{_shootButton, _deviceButton, _cancelButton, _image}) {
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{_shootButton, _deviceButton, _cancelButton, _image}) {
         part->setVisible(live);
     }
     for (QWidget* part : std::initializer_list<QWidget*>{_confirmButton, _retryButton, _preview}) {
@@ -130,8 +133,8 @@ void DeviceCameraController::UpdateDisplay() {
     }
     const CameraDevice& device = devices[static_cast<std::size_t>(_currentDevice) % devices.size()];
     if (!device.Resolutions.empty()) {
-        const auto& [w, h] = device.Resolutions[static_cast<std::size_t>(_currentResolution) %
-                                                device.Resolutions.size()];
+        const auto& [w, h] =
+            device.Resolutions[static_cast<std::size_t>(_currentResolution) % device.Resolutions.size()];
         _width = w;
         _height = h;
     } else {
@@ -165,10 +168,41 @@ void DeviceCameraController::PollFrame() {
     if (_source == nullptr || !_source->IsPlaying()) {
         return;
     }
-    if (auto frame = _source->FrameAfter(_sequence)) {
+    const int rotation = _imageRotation;
+    FollowOrientation();
+    auto frame = _source->FrameAfter(_sequence);
+    if (frame) {
         _sequence = frame->Sequence;
         _live = frame->ToImage();
-        _image->setPixmap(QPixmap::fromImage(_live));
+    }
+    if ((frame || rotation != _imageRotation) && !_live.isNull()) {
+        // Only what is shown turns: the still picture stays as the camera took it.
+        _image->setPixmap(QPixmap::fromImage(
+            _imageRotation == 0 ? _live : _live.transformed(QTransform().rotate(_imageRotation))));
+    }
+}
+
+int DeviceCameraController::ImageRotationFor(Qt::ScreenOrientation orientation, int current) {
+    switch (orientation) {
+        case Qt::LandscapeOrientation:
+            return 0;
+        case Qt::InvertedLandscapeOrientation:
+            return 180;
+        default:
+            return current;
+    }
+}
+
+void DeviceCameraController::FollowOrientation() {
+    Qt::ScreenOrientation orientation = Qt::PrimaryOrientation;
+    if (_orientation) {
+        orientation = _orientation();
+    } else if (const QScreen* shown = screen()) {
+        orientation = shown->orientation();
+    }
+    if (orientation != _previousOrientation) {
+        _imageRotation = ImageRotationFor(orientation, _imageRotation);
+        _previousOrientation = orientation;
     }
 }
 
@@ -188,7 +222,8 @@ void DeviceCameraController::SwitchResolution() {
     Stop();
     const std::vector<CameraDevice> devices = Devices();
     if (!devices.empty()) {
-        const auto& resolutions = devices[static_cast<std::size_t>(_currentDevice) % devices.size()].Resolutions;
+        const auto& resolutions =
+            devices[static_cast<std::size_t>(_currentDevice) % devices.size()].Resolutions;
         if (!resolutions.empty()) {
             _currentResolution = (_currentResolution + 1) % static_cast<int>(resolutions.size());
         }

@@ -3,7 +3,9 @@
 // The device camera dialog: the live picture of a camera, Shoot to look at the still picture, Retry or
 // Confirm it; Cancel closes without a picture. The photo objects of the object tree ask it for their
 // picture (as the tree's device camera). The dialog and its controls are Qt widgets; the camera is an
-// ICameraSource made on first use and kept, with the chosen device and resolution.
+// ICameraSource made on first use and kept, with the chosen device and resolution. While the live picture
+// plays, turning the screen to the other landscape side (the display's rotation, as the window system
+// reports it) turns the live picture with it.
 
 #include <QDialog>
 #include <QImage>
@@ -52,6 +54,13 @@ public:
     const QImage& LastPhoto() const { return _lastPhoto; }
     int CurrentDevice() const { return _currentDevice; }
     int CurrentResolution() const { return _currentResolution; }
+    // The screen's orientation; by default that of the screen the dialog is on.
+    using OrientationSource = std::function<Qt::ScreenOrientation()>;
+    void SetOrientationSource(OrientationSource source) { _orientation = std::move(source); }
+    // The live picture's turn about the viewing axis, in degrees: 0 on the landscape side, 180 on the other
+    // one; a portrait screen keeps the turn it had.
+    int ImageRotation() const { return _imageRotation; }
+    static int ImageRotationFor(Qt::ScreenOrientation orientation, int current);
     // Whether a live picture reached the dialog since it was opened or retried.
     bool HasLivePicture() const { return !_live.isNull(); }
 
@@ -70,6 +79,7 @@ private:
     void Play();
     void Stop();
     void PollFrame();
+    void FollowOrientation();
     std::vector<CameraDevice> Devices() const;
 
     SourceFactory _makeSource;
@@ -85,6 +95,9 @@ private:
     QImage _live;
     QImage _lastPhoto;
     std::uint64_t _sequence = 0;
+    OrientationSource _orientation;
+    Qt::ScreenOrientation _previousOrientation = Qt::PrimaryOrientation;
+    int _imageRotation = 0;
     QTimer _frames;
     QLabel* _image = nullptr;
     QLabel* _preview = nullptr;

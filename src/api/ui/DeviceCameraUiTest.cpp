@@ -17,8 +17,8 @@
 
 #include "api/ui/CameraSource.h"
 #include "core/services/InstanceLocator.h"
-#include "trees/ObjectAvailabilityMapping.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "trees/ObjectAvailabilityMapping.h"
 
 namespace qzr::api {
 namespace {
@@ -118,6 +118,54 @@ TEST_F(DeviceCameraUiTest, CancelAndTheWindowsCloseGiveNoPicture) {
         EXPECT_EQ(calls, 1) << byEscape;
         EXPECT_TRUE(none) << byEscape;
     }
+    delete dialog;
+}
+
+TEST_F(DeviceCameraUiTest, TheLivePictureTurnsWithTheScreenToTheOtherLandscapeSide) {
+    // Red on the left, blue on the right: a turn by 180 degrees swaps the sides.
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 30));
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = picture.width() / 2; x < picture.width(); ++x) {
+            picture.setPixelColor(x, y, QColor(30, 30, 200));
+        }
+    }
+    ASSERT_TRUE(picture.save(QString::fromStdString((folder / "frame.png").string())));
+    DeviceCameraController* dialog = MakeDialog();
+    Qt::ScreenOrientation orientation = Qt::LandscapeOrientation;
+    dialog->SetOrientationSource([&] { return orientation; });
+    dialog->TakePicture([](std::optional<std::vector<std::uint8_t>>) {});
+    const QLabel* live = dialog->findChild<QLabel*>("Image");
+    const auto leftIsRed = [&] {
+        const QImage shown = live->pixmap().toImage();
+        return !shown.isNull() && shown.pixelColor(10, shown.height() / 2).red() > 150;
+    };
+    const auto leftIsBlue = [&] {
+        const QImage shown = live->pixmap().toImage();
+        return !shown.isNull() && shown.pixelColor(10, shown.height() / 2).blue() > 150;
+    };
+    ASSERT_TRUE(WaitFor([&] { return dialog->HasLivePicture() && leftIsRed(); }));
+    struct Step {
+        Qt::ScreenOrientation Orientation;
+        int Rotation;
+    };
+    // Portrait keeps the turn the picture had.
+    const Step steps[] = {{Qt::InvertedLandscapeOrientation, 180},
+                          {Qt::PortraitOrientation, 180},
+                          {Qt::InvertedPortraitOrientation, 180},
+                          {Qt::LandscapeOrientation, 0},
+                          {Qt::PortraitOrientation, 0},
+                          {Qt::InvertedLandscapeOrientation, 180}};
+    for (const Step& step : steps) {
+        orientation = step.Orientation;
+        ASSERT_TRUE(WaitFor([&] {
+            return dialog->ImageRotation() == step.Rotation &&
+                   (step.Rotation == 0 ? leftIsRed() : leftIsBlue());
+        })) << step.Orientation;
+    }
+    // The still picture is the camera's, not turned.
+    QTest::mouseClick(Button(*dialog, "ShootButton"), Qt::LeftButton);
+    EXPECT_GT(dialog->LastPhoto().pixelColor(10, 90).red(), 150);
     delete dialog;
 }
 

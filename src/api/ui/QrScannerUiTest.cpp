@@ -1,8 +1,8 @@
-#include "api/ui/QrScannerDialog.h"
+#include "api/ui/QrTabButtonController.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,38 +16,49 @@
 
 #include "api/ui/CameraSource.h"
 #include "api/ui/QRDecodeController.h"
+#include "engine/scene/SceneObject.h"
 #include "interaction/input/UiIds.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "shell/ui/TabButtonController.h"
 #include "testing/base/RunCommand.h"
 
 namespace qzr::api {
 namespace {
 
 namespace fs = std::filesystem;
+using shell::testing::FramesUntil;
 using shell::testing::WaitFor;
 
 class QrScannerUiTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { shell::testing::App(); }
-
     QrScannerUiTest() {
         dir = fs::temp_directory_path() / ("qzr-qr-scanner-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
+        auto* strip = new QWidget(host.window.get());
+        new QHBoxLayout(strip);
+        tabs = engine::SceneObject::Create("TabBar")->AddComponent<shell::TabButtonController>(
+            strip, shell::testing::MessageBoxes());
         QrScannerServices services;
         services.ChoosePictures = [this](std::function<void(const std::string&)> chosen) {
             chosen(pictures);
         };
         services.Run = [this](const std::string& text) { ran.push_back(text); };
-        InstallQrScanner(&window, std::move(services));
-        window.show();
+        tab = InstallQrScanner(*host.canvas, std::move(services));
+        host.Frame();
     }
     ~QrScannerUiTest() override {
         shell::MenuCommands::Remove(interaction::UIID::QRDecodeView);
+        engine::Destroy(&tab->sceneObject());
+        engine::Destroy(&tabs->sceneObject());
+        host.Frame();
         fs::remove_all(dir);
     }
 
+    static shell::TabInfo QrTab() {
+        return shell::TabInfo(shell::TabViewType::QRDecodeView, QrTabButtonController::TabKey());
+    }
     // A QR code picture made by qrencode.
     fs::path Encode(const std::string& text, const std::string& name) {
         const fs::path path = dir / name;
@@ -57,30 +68,33 @@ protected:
         EXPECT_EQ(status, 0) << output;
         return path;
     }
-    // The scanner as the tools menu opens it.
-    QrScannerDialog* Open() {
+    // The scanner as the tools menu opens it: in its tab, in front.
+    QrScannerView* Open() {
         shell::MenuCommands::Execute(interaction::UIID::QRDecodeView);
-        auto* dialog = window.findChild<QrScannerDialog*>("QrScannerDialog");
-        EXPECT_NE(dialog, nullptr);
-        if (dialog != nullptr) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(FramesUntil(host, [&] { return tabs->IsActiveTab(shell::TabViewType::QRDecodeView); }));
+        QrScannerView* view = tab->View();
+        EXPECT_NE(view, nullptr);
+        if (view != nullptr) {
+            EXPECT_TRUE(WaitFor([&] { return view->isVisible(); }));
         }
-        return dialog;
+        return view;
     }
     template <class T>
-    static T* Find(QWidget* dialog, const char* name) {
-        T* widget = dialog->findChild<T*>(name);
+    static T* Find(QWidget* view, const char* name) {
+        T* widget = view->findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
 
+    shell::testing::ShellHost host;
+    shell::TabButtonController* tabs = nullptr;
+    QrTabButtonController* tab = nullptr;
     fs::path dir;
     std::string pictures;
     std::vector<std::string> ran;
-    QMainWindow window;
 };
 
-TEST_F(QrScannerUiTest, AScannedCodeRunsOnlyWhenTheUserConfirmsIt) {
+TEST_F(QrScannerUiTest, AScannedCodeRunsOnlyWhenTheUserConfirmsItAndTheTabClosesFirst) {
     // Without a camera, a folder of pictures stands in: a picture without a code, then one with a code.
     Encode("?Tag=P-101&CMD!Select", "b.png");
     {
@@ -90,39 +104,54 @@ TEST_F(QrScannerUiTest, AScannedCodeRunsOnlyWhenTheUserConfirmsIt) {
     }
     std::ofstream(dir / "notes.txt") << "not a picture";
     pictures = dir.string();
-    QrScannerDialog* dialog = Open();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Find<QLabel>(dialog, "ScanStatus")->text(), "No camera found.");
-    QTest::mouseClick(Find<QPushButton>(dialog, "ScanPictures"), Qt::LeftButton);
-    auto* run = Find<QPushButton>(dialog, "RunScannedCommand");
+    QrScannerView* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(tabs->ActiveTab()->Text(), "QR code");
+    EXPECT_EQ(Find<QLabel>(view, "ScanStatus")->text(), "No camera found.");
+    QTest::mouseClick(Find<QPushButton>(view, "ScanPictures"), Qt::LeftButton);
+    auto* run = Find<QPushButton>(view, "RunScannedCommand");
     ASSERT_TRUE(WaitFor([&] { return run->isVisible(); }));
-    EXPECT_EQ(Find<QLabel>(dialog, "ScannedCommand")->text(), "?Tag=P-101&CMD!Select");
-    EXPECT_EQ(Find<QLabel>(dialog, "ScanStatus")->text(), "The QR code holds this command. Run it?");
+    EXPECT_EQ(Find<QLabel>(view, "ScannedCommand")->text(), "?Tag=P-101&CMD!Select");
+    EXPECT_EQ(Find<QLabel>(view, "ScanStatus")->text(), "The QR code holds this command. Run it?");
     // The blank picture was decoded too and found nothing; the code is shown, not run.
-    EXPECT_GE(dialog->Controller()->DecodedFrames(), 1u);
-    EXPECT_FALSE(Find<QLabel>(dialog, "CameraPicture")->pixmap().isNull());
+    EXPECT_GE(view->Controller()->DecodedFrames(), 1u);
+    EXPECT_FALSE(Find<QLabel>(view, "CameraPicture")->pixmap().isNull());
     EXPECT_TRUE(ran.empty());
 
-    // Scanning again finds it again; Run closes the scanner and hands the text on.
-    QTest::mouseClick(Find<QPushButton>(dialog, "ScanAgain"), Qt::LeftButton);
+    // Scanning again finds it again; Run closes the tab, brings the 3D view back and hands the text on.
+    QTest::mouseClick(Find<QPushButton>(view, "ScanAgain"), Qt::LeftButton);
     EXPECT_FALSE(run->isVisible());
     ASSERT_TRUE(WaitFor([&] { return run->isVisible(); }));
-    QPointer<QrScannerDialog> open(dialog);
+    QPointer<QrScannerView> open(view);
     QTest::mouseClick(run, Qt::LeftButton);
     EXPECT_EQ(ran, std::vector<std::string>{"?Tag=P-101&CMD!Select"});
-    ASSERT_TRUE(WaitFor([&] { return open.isNull(); }));
+    ASSERT_TRUE(FramesUntil(host, [&] { return open.isNull(); }));
+    EXPECT_FALSE(tabs->IsTabOpen(QrTab()));
+    EXPECT_TRUE(tabs->Is3DActive());
+    EXPECT_FALSE(tab->MainCanvas->isVisible());
 }
 
-TEST_F(QrScannerUiTest, ACancelledScanRunsNothing) {
+TEST_F(QrScannerUiTest, TheScannerFollowsItsTabAndACancelledScanRunsNothing) {
     pictures = Encode("qzrapi://?CMD!ClearSelection", "code.png").string();
-    QrScannerDialog* dialog = Open();
-    ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(Find<QPushButton>(dialog, "ScanPictures"), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return dialog->Scanned().has_value(); }));
-    EXPECT_EQ(*dialog->Scanned(), "qzrapi://?CMD!ClearSelection");
-    QPointer<QrScannerDialog> open(dialog);
-    QTest::mouseClick(Find<QPushButton>(dialog, "CancelScan"), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return open.isNull(); }));
+    QrScannerView* view = Open();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(Find<QPushButton>(view, "ScanPictures"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return view->Scanned().has_value(); }));
+    EXPECT_EQ(*view->Scanned(), "qzrapi://?CMD!ClearSelection");
+
+    // The 3D tab in front hides the scanner; the menu brings the open tab back with what it found.
+    tabs->SwitchTo3DTab();
+    ASSERT_TRUE(FramesUntil(host, [&] { return !view->isVisible(); }));
+    shell::MenuCommands::Execute(interaction::UIID::QRDecodeView);
+    ASSERT_TRUE(FramesUntil(host, [&] { return view->isVisible(); }));
+    EXPECT_EQ(tabs->OpenTabs().size(), 1U);
+    EXPECT_EQ(tab->View(), view);
+    EXPECT_TRUE(Find<QPushButton>(view, "RunScannedCommand")->isVisible());
+
+    QPointer<QrScannerView> open(view);
+    QTest::mouseClick(Find<QPushButton>(view, "CancelScan"), Qt::LeftButton);
+    ASSERT_TRUE(FramesUntil(host, [&] { return open.isNull(); }));
+    EXPECT_TRUE(tabs->Is3DActive());
     EXPECT_TRUE(ran.empty());
 }
 

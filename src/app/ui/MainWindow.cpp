@@ -41,7 +41,7 @@
 #include "api/ui/CameraSource.h"
 #include "api/ui/DeviceCameraController.h"
 #include "api/ui/QrGeneratorPanelController.h"
-#include "api/ui/QrScannerDialog.h"
+#include "api/ui/QrTabButtonController.h"
 #include "app/ResetController.h"
 #include "app/Setup.h"
 #include "core/services/InitializationObserver.h"
@@ -795,9 +795,9 @@ void InstallLinkGenerator(QWidget& window, const api::ApiInstallation& commandAp
     api::InstallLinkGenerator(&window, std::move(sources));
 }
 
-// The tools menu's QR code scanner: the device's camera, or a picture the user picks; a confirmed code runs
-// as a scanned link, with a link's rights.
-void InstallQrScanner(QWidget& window, const api::ApiInstallation& commandApi) {
+// The tools menu's QR code scanner in a tab over the 3D view: the device's camera, or a picture the user
+// picks; a confirmed code runs as a scanned link, with a link's rights.
+void InstallQrScanner(MainWindow& window, const api::ApiInstallation& commandApi) {
     api::QrScannerServices services;
     services.DeviceCamera = []() -> std::unique_ptr<api::ICameraSource> {
         return api::HasDeviceCamera() ? api::MakeDeviceCameraSource() : nullptr;
@@ -810,7 +810,7 @@ void InstallQrScanner(QWidget& window, const api::ApiInstallation& commandApi) {
             deeplinks->CallScanned(text);
         }
     };
-    api::InstallQrScanner(&window, std::move(services));
+    api::InstallQrScanner(*window.view(), std::move(services));
     // The photo objects' camera: offered only where the device lists one.
     new api::DeviceCameraController(
         &window,

@@ -1,7 +1,8 @@
 // The export of model objects as a user meets it in the running window: the menu's "Export objects"
 // opens the panel with the OBJ options, the drop-down switches the options shown, Save without a usable
 // selection says so and keeps the panel, and Save with the selected object (or the whole plant) asks the
-// shell's file chooser for the file. The written OBJ file is read back by assimp.
+// shell's file chooser for the file (a browser client in control its own). The written OBJ file is read
+// back by assimp.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -25,6 +27,12 @@
 #include "output/export/ObjectImporterAndExporter.h"
 #include "output/ui/ObjectExportSettingsPanel.h"
 #include "platform/settings/MiscDataRepository.h"
+#include "remote/signalling/SignalingLog.h"
+#include "remote/streaming/DataChannelMessages.h"
+#include "remote/streaming/DataChannels.h"
+#include "remote/streaming/RecordingDataChannel.h"
+#include "remote/streaming/RenderStreamingManager.h"
+#include "remote/ui/BrowserClientFileIO.h"
 #include "shell/IAvatarController.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/FileBrowser.h"
@@ -37,6 +45,34 @@ namespace qzr::output::ui {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The downloads a client received whole on `channel`, in the order they began (large ones come in pieces).
+std::vector<remote::streaming::StreamingClientDownloadMessage> Downloads(
+    const remote::streaming::RecordingChannel& channel, const remote::signalling::SignalingLog& log) {
+    using remote::streaming::StreamingClientDownloadMessage;
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<remote::streaming::RemoteBackLinkMessageContainer>> transfers;
+    for (const std::string& text : channel.Sent) {
+        auto container = remote::streaming::DeserializeMessageContainer(
+            {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
+        if (!container ||
+            container->MessageType != remote::streaming::MessageName<StreamingClientDownloadMessage>::Value) {
+            continue;
+        }
+        if (!transfers.contains(container->TransferId)) {
+            order.push_back(container->TransferId);
+        }
+        transfers[container->TransferId].push_back(std::move(*container));
+    }
+    std::vector<StreamingClientDownloadMessage> downloads;
+    for (const std::string& id : order) {
+        const auto& pieces = transfers[id];
+        if (pieces.size() == static_cast<std::size_t>(pieces.front().TotalChunkCount)) {
+            downloads.push_back(remote::streaming::DeserializeMessage<StreamingClientDownloadMessage>(pieces, log));
+        }
+    }
+    return downloads;
+}
 
 class ObjectExportUiTest : public ::testing::Test {
 protected:
@@ -158,6 +194,82 @@ TEST_F(ObjectExportUiTest, TheWholePlantIsExportedWithoutASelection) {
         ++groups;
     }
     EXPECT_GT(groups, 10U) << "every object of the plant with a mesh";
+}
+
+// With a browser client of the streaming instance in control, the export goes to the client: the swap
+// question is asked even though the option is off, the OBJ file and then its MTL file arrive over the
+// client's back link as downloads that assimp reads, and the instance keeps no file of them.
+TEST_F(ObjectExportUiTest, ABrowserClientInControlReceivesTheExportAsDownloads) {
+    auto* manager = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+    ASSERT_NE(manager, nullptr);
+    // The file dialogs of the clients, as the program's window installs them.
+    std::shared_ptr<shell::IBrowserClientFileIO> installed;
+    if (core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>() == nullptr) {
+        installed = std::make_shared<remote::ui::BrowserClientFileIO>(*manager, _out / "client-cache");
+        core::InstanceLocator::RegisterInstance<shell::IBrowserClientFileIO>(installed, false);
+    }
+    auto* clientFiles = core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>();
+    remote::signalling::SignalingLog log;
+    auto channel = std::make_shared<remote::streaming::RecordingChannel>("backlink");
+    remote::streaming::RenderStreamingConnectionInfo& connection = manager->GetConnection("export-client");
+    connection.BackLink = std::make_shared<remote::streaming::RemoteBackLink>(channel, log);
+    connection.SetRemoteInput(true);
+    struct Disconnect {
+        remote::streaming::RenderStreamingManager* manager;
+        std::shared_ptr<shell::IBrowserClientFileIO> installed;
+        ~Disconnect() {
+            manager->ForceLocalInput();
+            manager->RemoveConnection("export-client");
+            if (installed) {
+                core::InstanceLocator::UnregisterInstance<shell::IBrowserClientFileIO>(installed.get());
+            }
+        }
+    } disconnect{manager, installed};
+    ASSERT_TRUE(clientFiles->UseBrowserClientIO());
+    const fs::path cache = clientFiles->TemporaryCachePath();
+
+    const auto element = run.SelectBiggestElement();
+    const std::string uid =
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetUid(element).ToString();
+    auto* exporter = core::InstanceLocator::Resolve<exporting::ObjectImporterAndExporter>();
+    ASSERT_NE(exporter, nullptr);
+    const std::string name = exporter->SuggestedFileName({element});
+    ObjectExportSettingsPanel* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->ObjSwapYzToggle->isChecked());
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    QPushButton* swap = run.WaitForVisibleButton("YesButton");
+    ASSERT_NE(swap, nullptr) << "the swap question";
+    QTest::mouseClick(swap, Qt::LeftButton);
+    std::vector<remote::streaming::StreamingClientDownloadMessage> downloads;
+    ASSERT_TRUE(run.RunUntil([&] {
+        downloads = Downloads(*channel, log);
+        return downloads.size() >= 2;
+    })) << "two downloads";
+    EXPECT_FALSE(exporter->IsBusy());
+    ASSERT_EQ(downloads.size(), 2U);
+    ASSERT_EQ(downloads[0].FileName, name + ".obj");
+    ASSERT_EQ(downloads[1].FileName, name + ".mtl");
+    ASSERT_TRUE(downloads[0].Data && downloads[1].Data);
+    const std::string obj(downloads[0].Data->Bytes.begin(), downloads[0].Data->Bytes.end());
+    const std::string mtl(downloads[1].Data->Bytes.begin(), downloads[1].Data->Bytes.end());
+    EXPECT_EQ(obj.rfind("\xEF\xBB\xBF\nmtllib ./" + name + ".mtl\no " + name + "\n", 0), 0U) << obj.substr(0, 80);
+    EXPECT_NE(obj.find("\ng " + uid + "\n"), std::string::npos);
+    EXPECT_NE(mtl.find("newmtl material0\n"), std::string::npos) << mtl;
+    EXPECT_TRUE(!fs::exists(cache) || fs::is_empty(cache)) << "nothing is written on the instance";
+
+    // The client's two files, side by side, as a reader finds them.
+    for (const auto& download : downloads) {
+        std::ofstream file(_out / *download.FileName, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(download.Data->Bytes.data()),
+                   static_cast<std::streamsize>(download.Data->Bytes.size()));
+    }
+    int status = 0;
+    const std::string report =
+        testing::RunCommand("assimp info '" + (_out / (name + ".obj")).string() + "' 2>&1", status);
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_NE(report.find("Importing file ...                   OK"), std::string::npos) << report;
+    EXPECT_EQ(report.find("\nFaces:              0\n"), std::string::npos) << report;
 }
 
 // The menu's "Import object": the chosen OBJ file becomes a custom avatar that follows the pointer over

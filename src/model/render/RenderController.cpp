@@ -90,6 +90,9 @@ struct State {
     // what the device had not drawn with before (programs, their variants for this target, the
     // texture's own memory): it too is drawn in parts, whatever the size of the plant.
     bool highQualityUnpictured = false;
+    // The screen shows a picture of the model from one of the scene textures (none yet after they are
+    // made again).
+    bool pictureShown = false;
 };
 
 State& S() {
@@ -163,6 +166,7 @@ void RecreateTextures() {
     ReleaseTexture(s.lowQualityTexture);
     ReleaseTexture(s.highQualityTexture);
     s.highQualityPending = false;
+    s.pictureShown = false;
     const auto [width, height] = s.lastResolution;
     if (width < 1 || height < 1) {
         // Not sized yet: the next frame makes them.
@@ -486,9 +490,14 @@ void ContinuePictureInParts() {
     options.TargetTexture = s.sliced.target;
     options.RenderMode = RenderMode::ThreeD;
     if (!RenderModeCameras(options, &s.sliced.scene, stop)) {
-        // The scene changed under the parts drawn so far: they are drawn again.
+        // The scene changed under the parts drawn so far: they are drawn again. While the screen has no
+        // picture of the model yet, the new one is drawn to its end now: a plant still streaming in
+        // changes its scene every few frames, and starting again each time would keep its first picture
+        // back until the streaming has come to rest.
         s.sliced.scene = engine::Camera::PartialRender{};
-        RenderModeCameras(options, &s.sliced.scene, stop);
+        RenderModeCameras(options, &s.sliced.scene, s.pictureShown ? stop : std::function<bool()>([] {
+            return false;
+        }));
     }
 }
 
@@ -498,6 +507,7 @@ void ShowPictureInParts() {
     State& s = S();
     s.sceneRenderTexture = s.sliced.target;
     EndPictureInParts();
+    s.pictureShown = streaming::ModelStats::TrianglesCount.load() > 0;
     BlitSceneImage();
     RenderController::OnRequiredFrameRendered().Invoke();
 }
@@ -602,6 +612,7 @@ void OnPreRender(engine::Camera& camera) {
             options.TargetTexture = s.sceneRenderTexture;
             options.RenderMode = s.renderMode;
             RenderController::Render(options);
+            s.pictureShown = streaming::ModelStats::TrianglesCount.load() > 0;
             BlitSceneImage();
             RenderController::OnRequiredFrameRendered().Invoke();
         }
@@ -881,6 +892,7 @@ void RenderController::OnDestroy() {
     ReleaseTexture(s.lowQualityTexture);
     ReleaseTexture(s.highQualityTexture);
     s.sceneRenderTexture.reset();
+    s.pictureShown = false;
     s.mainCamera = nullptr;
     s.sceneCamera = s.sceneUiCamera = s.screenUiCamera = s.vrUiCamera = s.sorviPidCamera = nullptr;
     s.cameraInterface = nullptr;

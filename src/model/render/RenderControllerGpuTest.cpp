@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "model/render/QualityController.h"
 #include "model/render/ShapeRenderer.h"
 #include "model/streaming/MeshStorage.h"
+#include "model/streaming/ModelStats.h"
 #include "testing/core/TestClock.h"
 #include "testing/model/ShapeTestScene.h"
 
@@ -81,12 +83,15 @@ protected:
 
         RenderController::SetSceneSliceBudget(std::chrono::nanoseconds::zero());
         RenderController::SetSceneSliceMinimumTriangles(0);
+        // The view shows a model's triangles.
+        streaming::ModelStats::TrianglesCount = 24;
         renders = RenderController::OnRequiredFrameRendered().Subscribe([this] { ++rendered; });
         controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(&cameras);
     }
     void TearDown() override {
         RenderController::SetSceneSliceBudget(RenderController::DefaultSceneSliceBudget);
         RenderController::SetSceneSliceMinimumTriangles(RenderController::DefaultSceneSliceMinimumTriangles);
+        streaming::ModelStats::TrianglesCount = 0;
         RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
         if (controller != nullptr) {
             engine::DestroyImmediate(&controller->sceneObject());
@@ -237,6 +242,36 @@ TEST_F(RenderControllerGpuTest, ARequestDuringThePartsStartsThemAgainAndALoading
     Frame();
     EXPECT_FALSE(RenderController::IsSlicingScenePicture());
     EXPECT_EQ(engine::gputest::ReadTexture(*multisampled), last);
+}
+
+TEST_F(RenderControllerGpuTest, TheFirstPictureIsNotHeldBackByAPlantStillStreamingIn) {
+    // The start: the textures are made and the first picture begins in parts.
+    for (int frame = 0; frame < 10 && !RenderController::IsSlicingScenePicture(); ++frame) {
+        Frame();
+    }
+    ASSERT_TRUE(RenderController::IsSlicingScenePicture());
+    ASSERT_EQ(rendered, 0);
+    // A mesh comes in every frame, as while the plant streams: with nothing on the screen yet, a picture
+    // that has to begin anew is drawn to its end, and shown in the next frame.
+    int frames = 0;
+    for (; frames < 10 && rendered == 0; ++frames) {
+        const float x = -3.5F + 0.5F * static_cast<float>(frames);
+        AddQuad(x, 2, x + 0.4F, 2.8F, Color32(250, 200, 0, 255), 0, "Unlit/Color");
+        Frame();
+    }
+    EXPECT_EQ(rendered, 1);
+    EXPECT_LE(frames, 2);
+    const std::vector<Color32> shown = Screen();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const Color32& p) { return p.r > 200 && p.g > 150 && p.b < 80; }))
+        << "the meshes that came in are not in the picture";
+
+    // Once a picture is on the screen, a scene that changes under the parts has them begun again in parts.
+    RenderController::ForceScreenUpdate(Update::Responsive, false);
+    Frame();
+    AddQuad(3, 2, 3.5F, 2.8F, Color32(250, 200, 0, 255), 0, "Unlit/Color");
+    Frame();
+    EXPECT_TRUE(RenderController::IsSlicingScenePicture());
 }
 
 }  // namespace

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "output/export/ObjExportTestSupport.h"
+#include "platform/access/HttpRequestOptions.h"
+#include "platform/access/IRenderStreamingDownload.h"
+#include "platform/download/FileDownloader.h"
 #include "testing/core/TempFolder.h"
 
 namespace qzr::output::exporting::test {
@@ -12,6 +21,67 @@ std::size_t Count(const std::string& text, const std::string& what) {
         ++count;
     }
     return count;
+}
+
+// What the streaming instance sends to its browser client: each saved file's name and bytes (the saves
+// reach it on worker threads).
+class RecordingClient final : public platform::IRenderStreamingDownload {
+public:
+    void DownloadToClient(const platform::RequestPath& path) override {
+        const std::lock_guard lock(_mutex);
+        const auto& data = path.HttpRequestOptions->Data;
+        _files.emplace_back(path.FileName(), data ? std::string(data->begin(), data->end()) : std::string());
+    }
+    std::vector<std::pair<std::string, std::string>> Files() const {
+        const std::lock_guard lock(_mutex);
+        return _files;
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<std::pair<std::string, std::string>> _files;
+};
+
+// For a browser client the two texts go to the client, OBJ first; texture pictures are left out (the
+// materials still name them) and nothing is written beside the chosen path.
+TEST(ObjectExport, ABrowserClientReceivesBothTextsAndNoTexturePictures) {
+    ExportPlant plant;
+    namespace sm = model::SerializationModel;
+    plant.textures[PartIdentifier(ExportPlant::Element(0), 0)] =
+        ExportPlant::Texture(7, sm::TextureType::TwoD, sm::ImageFileFormat::Png, 70);
+    plant.levels[70].Frames.push_back(
+        {ExportPlant::Picture(2, 2, Color32(0, 255, 0, 255), shared::Texture::ImageFileFormat::Png),
+         sm::CubemapFace::Undefined});
+    RecordingClient client;
+    core::InstanceLocator::RegisterInstance<platform::IRenderStreamingDownload>(&client, false);
+    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr);
+    core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloaders, false);
+    qzr::testing::TempFolder folder("qzr-obj-client");
+    const std::string file = (folder.Path() / "Client.obj").string();
+    platform::RequestPath path(file, std::make_shared<platform::HttpRequestOptions>());
+    path.Url = file;
+    path.IsWebRtcRequest = true;
+    bool succeeded = false;
+    plant.exporter->OnExportEnded = [&](const std::string&, bool result) { succeeded = result; };
+    ASSERT_TRUE(plant.exporter->ExportObjects(path, Setting({ExportPlant::Element(0), ExportPlant::Element(1)})));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((plant.exporter->IsBusy() || client.Files().size() < 2) && std::chrono::steady_clock::now() < deadline) {
+        plant.executor.Step();
+        plant.executor.EndOfFrame();
+        std::this_thread::yield();
+    }
+    core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloaders.get());
+    core::InstanceLocator::UnregisterInstance<platform::IRenderStreamingDownload>(&client);
+    EXPECT_TRUE(succeeded);
+    const auto files = client.Files();
+    ASSERT_EQ(files.size(), 2U);
+    EXPECT_EQ(files[0].first, "Client.obj");
+    EXPECT_EQ(files[0].second.rfind("\xEF\xBB\xBF\nmtllib ./Client.mtl\no Client\n\ng ", 0), 0U);
+    EXPECT_EQ(Count(files[0].second, "\ng "), 3U);
+    EXPECT_EQ(files[1].first, "Client.mtl");
+    EXPECT_NE(files[1].second.find("map_Kd Client_Texture_7.png\n"), std::string::npos) << files[1].second;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "nothing is written here";
+    EXPECT_EQ(plant.levelReads[70], 1);
 }
 
 TEST(ObjectExport, PanoramaCoordinatesAreTakenFromInsideTheMirroredSphere) {

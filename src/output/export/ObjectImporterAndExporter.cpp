@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <sstream>
+#include <streambuf>
 #include <system_error>
 #include <unordered_map>
 
@@ -27,6 +29,7 @@
 #include "platform/access/HttpRequestOptions.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/files/FileUtils.h"
 #include "shared/images/TextureConverter.h"
 #include "shared/uri/Uri.h"
 #include "shell/ILoadingScreen.h"
@@ -63,6 +66,35 @@ public:
 private:
     Action _action;
 };
+
+// A stream that takes everything and keeps nothing.
+class DiscardingStream final : public std::ostream {
+public:
+    DiscardingStream() : std::ostream(&_buffer) {}
+
+private:
+    class Buffer final : public std::streambuf {
+    protected:
+        int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    };
+    Buffer _buffer;
+};
+
+// The file a chosen path names here (the local path of its address).
+std::string LocalPathOf(const platform::RequestPath& path) {
+    if (path.HttpRequestOptions && path.HttpRequestOptions->Uri) {
+        return path.HttpRequestOptions->Uri->LocalPath();
+    }
+    return path.Url;
+}
+
+void ReportFailure(const std::string& failure, platform::IMessageBoxService* boxes) {
+    core::Logger().LogError(failure);
+    if (boxes != nullptr) {
+        boxes->ShowError(Term("TXT_CantSaveFile") + ": " + failure);
+    }
+}
 
 }  // namespace
 
@@ -111,9 +143,25 @@ bool ObjectImporterAndExporter::ExportObjects(const std::string& path, const Obj
         return false;
     }
     const std::uint64_t action = Begin();
+    Launch(ExportRoutine(path, setting, action), action);
+    return true;
+}
+
+bool ObjectImporterAndExporter::ExportObjects(const platform::RequestPath& path, const ObjExportSetting& setting) {
+    if (!path.IsWebRtcRequest) {
+        return ExportObjects(LocalPathOf(path), setting);
+    }
+    if (IsBusy()) {
+        return false;
+    }
+    const std::uint64_t action = Begin();
+    Launch(ClientExportRoutine(path, setting, action), action);
+    return true;
+}
+
+void ObjectImporterAndExporter::Launch(core::Routine routine, std::uint64_t action) {
     try {
-        const core::RoutineHandle handle =
-            core::ExecutionController::StartRoutine(ExportRoutine(path, setting, action));
+        const core::RoutineHandle handle = core::ExecutionController::StartRoutine(std::move(routine));
         if (_action == action) {
             _currentAction = handle;
         }
@@ -124,7 +172,77 @@ bool ObjectImporterAndExporter::ExportObjects(const std::string& path, const Obj
         }
         throw;
     }
-    return true;
+}
+
+core::Routine ObjectImporterAndExporter::ClientExportRoutine(platform::RequestPath path, ObjExportSetting setting,
+                                                             std::uint64_t action) {
+    const std::filesystem::path objPath(LocalPathOf(path));
+    std::filesystem::path mtlPath = objPath;
+    mtlPath.replace_extension("mtl");
+    const std::string objectName = objPath.stem().string();
+    auto succeeded = std::make_shared<bool>(false);
+    const AtEnd finish([&, this] {
+        Finish(action);
+        if (OnExportEnded) {
+            OnExportEnded(path.Url, *succeeded);
+        }
+    });
+    // Both texts stay in memory: the client receives them, this instance keeps nothing.
+    std::ostringstream obj;
+    std::ostringstream mtl;
+    obj << "\xEF\xBB\xBF";
+    mtl << "\xEF\xBB\xBF";
+    TextureStreamRequest textures = [](const std::string& fileName) -> std::unique_ptr<std::ostream> {
+        core::Logger().LogWarning("Texture element export not supported for WebRTC clients. " + fileName +
+                                  " ignored");
+        return std::make_unique<DiscardingStream>();
+    };
+    bool swapYZ = setting.SwapYZ;
+    std::string failure;
+    try {
+        co_yield AskSwap(swapYZ);
+        co_yield CreateObjForElement(setting.SelectedElements(), objectName, obj, mtl, std::move(textures), false,
+                                     succeeded, swapYZ, setting.IncludeModelOffset());
+    } catch (const std::exception& error) {
+        *succeeded = false;
+        failure = "The export to " + objPath.filename().string() + " failed: " + error.what();
+    }
+    if (*succeeded) {
+        // The MTL file follows once the client has the OBJ file.
+        auto objRequest = std::make_shared<platform::RequestPath>(path);
+        auto mtlRequest =
+            std::make_shared<platform::RequestPath>(mtlPath.string(), std::make_shared<platform::HttpRequestOptions>());
+        mtlRequest->Url = mtlPath.string();
+        mtlRequest->IsWebRtcRequest = path.IsWebRtcRequest;
+        mtlRequest->SuggestedFileName = path.SuggestedFileName;
+        const std::function<platform::IMessageBoxService*()> boxes = _services.Boxes;
+        const std::string objName = objPath.filename().string();
+        try {
+            platform::FileUtils::SaveAsync(
+                objRequest, obj.str(),
+                [mtlRequest, mtlText = mtl.str(), boxes, objName](std::shared_ptr<platform::IFileDownloader> done) {
+                    const auto error = done ? done->ErrorMessage() : std::optional<std::string>("no answer");
+                    if (error && !error->empty()) {
+                        ReportFailure("The file " + objName + " cannot be sent to the browser client: " + *error,
+                                      boxes ? boxes() : nullptr);
+                        return;
+                    }
+                    try {
+                        platform::FileUtils::SaveAsync(mtlRequest, mtlText);
+                    } catch (const std::exception& e) {
+                        ReportFailure("The file " + mtlRequest->FileName() +
+                                          " cannot be sent to the browser client: " + e.what(),
+                                      boxes ? boxes() : nullptr);
+                    }
+                });
+        } catch (const std::exception& error) {
+            *succeeded = false;
+            failure = "The file " + objName + " cannot be sent to the browser client: " + error.what();
+        }
+    }
+    if (!failure.empty()) {
+        ReportFailure(failure, Boxes());
+    }
 }
 
 core::Routine ObjectImporterAndExporter::ExportRoutine(std::string path, ObjExportSetting setting,

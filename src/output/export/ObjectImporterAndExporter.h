@@ -127,6 +127,11 @@ public:
     // Starts the export of `setting.SelectedElements()` into the OBJ file at `path` (the MTL file beside
     // it) unless an import or export runs; false when it did not start.
     bool ExportObjects(const std::string& path, const ObjExportSetting& setting);
+    // The same for a file the user chose: a local file as above; for the browser client holding remote
+    // control (`IsWebRtcRequest`), the OBJ and MTL texts are made in memory, after asking whether the
+    // height axis is swapped, and sent to the client as two downloads; nothing is written here and
+    // texture pictures are left out (the MTL text still names them).
+    bool ExportObjects(const platform::RequestPath& path, const ObjExportSetting& setting);
     bool IsBusy() const;
     // Raised when an export ends: the OBJ path and whether it succeeded.
     std::function<void(const std::string& path, bool succeeded)> OnExportEnded;
@@ -182,6 +187,9 @@ private:
     };
 
     core::Routine ExportRoutine(std::string path, ObjExportSetting setting, std::uint64_t action);
+    core::Routine ClientExportRoutine(platform::RequestPath path, ObjExportSetting setting, std::uint64_t action);
+    // Starts `routine` in the action slot `action` holds.
+    void Launch(core::Routine routine, std::uint64_t action);
     core::Routine ImportRoutine(ImportData request, std::uint64_t action);
     // Reads the file or downloads the address; none (after logging why) when there is nothing to import.
     core::Routine ReadSource(const ImportData& request, std::optional<std::string>& text);

@@ -15,9 +15,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "output/export/DgnExport.h"
 #include "output/export/ObjectImporterAndExporter.h"
-#include "platform/access/HttpRequestOptions.h"
 #include "platform/access/IMessageBoxService.h"
-#include "shared/uri/Uri.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Texts.h"
 #include "shell/ui/FileChooserManager.h"
@@ -58,14 +56,6 @@ void ShowError(const std::string& text) {
     }
 }
 
-// The chosen file as a local path.
-std::string LocalPath(const platform::RequestPath& path) {
-    if (path.HttpRequestOptions && path.HttpRequestOptions->Uri) {
-        return path.HttpRequestOptions->Uri->LocalPath();
-    }
-    return path.Url;
-}
-
 void ExportObj(const exporting::ObjExportSetting& setting) {
     auto* exporter = core::InstanceLocator::Resolve<exporting::ObjectImporterAndExporter>();
     auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
@@ -77,9 +67,10 @@ void ExportObj(const exporting::ObjExportSetting& setting) {
     files->Show(
         shell::OpenSaveEnum::Save, "obj",
         shell::FileChooserManager::PathCallback([copy](platform::RequestPath path) {
-            // The exporter may have gone with its model while the dialog was open.
+            // The exporter may have gone with its model while the dialog was open. A browser client in
+            // control receives the files as downloads.
             if (auto* current = core::InstanceLocator::Resolve<exporting::ObjectImporterAndExporter>()) {
-                current->ExportObjects(LocalPath(path), copy);
+                current->ExportObjects(path, copy);
             }
         }),
         {}, exporter->SuggestedFileName(setting.SelectedElements()), false);

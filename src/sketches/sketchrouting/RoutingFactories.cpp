@@ -4,6 +4,8 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
@@ -16,7 +18,9 @@
 #include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"
+#include "sketches/properties/SketchProperties.h"
 #include "sketches/routing/RoutingContainer.h"
+#include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingValidator.h"
 #include "sketches/sketchrouting/PipingItemProperties.h"
 #include "sketches/sketchrouting/SketchDuctSystems.h"
@@ -159,7 +163,8 @@ std::vector<items::RotateHandlerInfo> SketchRoutingSectionHandleBehaviour::GetRo
     const piping::PipingValidator& validator = piping.PipingValidator();
     const auto about = [&](routing::RoutingNode* pivot, const Vector3& lonelyAxis) {
         routing::RoutingNode* turned = section->GetComplementaryNode(pivot);
-        if (!validator.CanRotate(piping.GetNodeProperties(pivot), piping.GetNodeProperties(turned), section)) {
+        if (!validator.CanRotate(piping.GetNodeProperties(pivot), piping.GetNodeProperties(turned),
+                                 section)) {
             return;
         }
         const Vector3 offset = section->GetDirectionRelativeToNode(pivot);
@@ -405,7 +410,8 @@ void RoutingNodeModificationBehaviour::Applied(const modifiers::MovementInformat
     }
 }
 
-PipingNodeModificationBehaviour::PipingNodeModificationBehaviour(SketchPipingNode& item, SketchPipingSystem& system,
+PipingNodeModificationBehaviour::PipingNodeModificationBehaviour(SketchPipingNode& item,
+                                                                 SketchPipingSystem& system,
                                                                  modifiers::IModifierEnvironment* environment)
     : RoutingNodeModificationBehaviour(item, system, environment), _piping(system) {}
 
@@ -414,9 +420,11 @@ void PipingNodeModificationBehaviour::StartTransformation() {
     auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
     _startSections = 0;
     _startPosition = ItemTransform().position();
+    _turned = false;
     if (node == nullptr) {
         return;
     }
+    _startNodeOrientation = node->Orientation();
     if (piping::INodeProperties* properties = _piping.GetNodeProperties(node)) {
         _startSections = properties->Sections().size();
         _piping.SetCurrentDiameter(properties->Diameter());
@@ -431,22 +439,167 @@ void PipingNodeModificationBehaviour::FollowPointerAtAnEnd(modifiers::MovementIn
 
 void PipingNodeModificationBehaviour::Move(modifiers::MovementInformation& info) {
     FollowPointerAtAnEnd(info);
+    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
+    const bool extrusion = dynamic_cast<const modifiers::ExtrusionInformation*>(&info) != nullptr;
+    if (extrusion && node != nullptr && info.Delta.sqrMagnitude() > 1e-12F) {
+        // The new pipe has the node's size on the side it grows from (a reducer's two ends differ).
+        if (piping::INodeProperties* properties = _piping.GetNodeProperties(node)) {
+            _piping.SetCurrentDiameter(properties->GetDiameter(info.Delta.normalized()));
+        }
+    }
     RoutingNodeModificationBehaviour::Move(info);
+    if (extrusion && node != nullptr) {
+        if (routing::RoutingPreviewNode* preview = _piping.GetPreviewNode(node)) {
+            if (auto* item = dynamic_cast<SketchItem*>(preview->Listener())) {
+                item->UpdateSketchItemProperties();
+            }
+        }
+    }
+    RefreshProperties();
 }
 
 void PipingNodeModificationBehaviour::FinishMove(modifiers::MovementInformation& info) {
     FollowPointerAtAnEnd(info);
     RoutingNodeModificationBehaviour::FinishMove(info);
+    RefreshProperties();
 }
 
-Vector3 PipingNodeModificationBehaviour::ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) {
+bool PipingNodeModificationBehaviour::PreviewIsEndNode() const {
+    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
+    if (node == nullptr) {
+        return false;
+    }
+    routing::RoutingNode* shown = _piping.GetPreviewNode(node);
+    piping::INodeProperties* properties = _piping.GetNodeProperties(shown != nullptr ? shown : node);
+    return properties != nullptr && properties->Type() == piping::PipingNodeType::EndNode;
+}
+
+Vector3 PipingNodeModificationBehaviour::ProcessMovementSnapping(
+    modifiers::GeneralModifierInformation& info) {
+    if (dynamic_cast<const modifiers::ExtrusionInformation*>(&info) != nullptr) {
+        return ProcessExtrusionSnapping(info);
+    }
     if (info.Snap && !SnapToRoutingElement(info)) {
         info.Delta = SnapToPlane(info);
+        if (!PreviewIsEndNode()) {
+            // A fitting lands with its face on the surface, not its centre.
+            info.Delta -= GetOffsetPosition(info);
+        }
     }
     return info.Delta;
 }
 
-Vector3 PipingNodeModificationBehaviour::SnapToPlane(const modifiers::GeneralModifierInformation& info) const {
+Vector3 PipingNodeModificationBehaviour::ProcessExtrusionSnapping(
+    modifiers::GeneralModifierInformation& info) {
+    if (!info.Snap || SnapToRoutingElement(info)) {
+        return info.Delta;
+    }
+    if (PreviewIsEndNode()) {
+        info.Delta = SnapToPlane(info);
+        return info.Delta;
+    }
+    // The new pipe's end reaches the snap point, less the node's own half size along the handle.
+    const Vector3 axis = info.HandleDirection.normalized();
+    info.Delta = Vector3::Project(CursorSnapPosition() - ItemStartPosition, axis) -
+                 Vector3::Scale(info.OriginalBounds.extents, axis);
+    return info.Delta;
+}
+
+Vector3 PipingNodeModificationBehaviour::GetOffsetPosition(
+    const modifiers::GeneralModifierInformation& info) const {
+    const auto* node = _node.DataElement();
+    const Vector3 axis = info.HandleDirection.normalized();
+    const float reach = info.SketchItemBounds().size().magnitude();
+    if (node == nullptr || axis.sqrMagnitude() < 1e-12F || reach <= 0.0F) {
+        return {};
+    }
+    const Vector3 origin = ItemStartPosition + axis * reach;
+    for (const engine::RaycastHit& hit :
+         engine::Physics::RaycastAll(math::types::Ray(origin, -axis), reach)) {
+        // Nearest first: the first hit on one of this node's own objects is its surface.
+        for (engine::SceneObject* object = hit.sceneObject(); object != nullptr; object = object->parent()) {
+            const auto* item = object->GetComponent<SketchPipingNode>();
+            if (item != nullptr) {
+                if (item->DataElement() == node) {
+                    return hit.point - ItemStartPosition;
+                }
+                break;
+            }
+        }
+    }
+    return {};
+}
+
+void PipingNodeModificationBehaviour::TurnFreely(const Vector3& fullDelta) {
+    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
+    if (node == nullptr) {
+        return;
+    }
+    // The rotator's axis lies in the node's own frame: the whole turn from the orientation the drag began
+    // with, about that axis.
+    node->SetOrientation(_startNodeOrientation * math::types::Quaternion::Euler(fullDelta));
+    _node.Refresh();
+    _turned = true;
+    RequestScreenUpdate();
+}
+
+void PipingNodeModificationBehaviour::Rotate(modifiers::RotationInformation& info) {
+    TurnFreely(info.FullDelta);
+}
+
+void PipingNodeModificationBehaviour::FinishRotate(modifiers::GeneralModifierInformation& info) {
+    if (const auto* rotation = dynamic_cast<const modifiers::RotationInformation*>(&info)) {
+        TurnFreely(rotation->FullDelta);
+    }
+    SuccessTransformation = _turned;
+    _turned = false;
+    System().Host().ShowSelectionBox();
+}
+
+void PipingNodeModificationBehaviour::CancelDragging(modifiers::GeneralModifierInformation& info) {
+    RefreshProperties();
+    if (_turned) {
+        if (auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement())) {
+            node->SetOrientation(_startNodeOrientation);
+            _node.Refresh();
+        }
+        _turned = false;
+    }
+    RoutingNodeModificationBehaviour::CancelDragging(info);
+    System().Host().ShowSelectionBox();
+}
+
+SketchItem* PipingNodeModificationBehaviour::GetPreviewSketchItem(SketchItem& item) const {
+    routing::IRoutingElement* preview = nullptr;
+    if (auto* node = dynamic_cast<SketchPipingNode*>(&item)) {
+        preview = node->Data() != nullptr ? _piping.GetPreviewNode(node->Data()) : nullptr;
+    } else if (auto* section = dynamic_cast<SketchPipingSection*>(&item)) {
+        preview = section->Data() != nullptr ? _piping.GetPreviewSection(section->Data()) : nullptr;
+    }
+    return preview != nullptr ? dynamic_cast<SketchItem*>(preview->Listener()) : nullptr;
+}
+
+void PipingNodeModificationBehaviour::RefreshProperties() {
+    // The dragged node is the selection its handles belong to.
+    SketchItem* preview = GetPreviewSketchItem(_node);
+    if (preview == nullptr || preview == &_node) {
+        return;
+    }
+    preview->UpdateSketchItemProperties();
+    auto* shown = preview->GetComponent<properties::SketchProperties>();
+    auto* own = _node.GetComponent<properties::SketchProperties>();
+    if (shown == nullptr || own == nullptr) {
+        return;
+    }
+    for (const auto& [name, provider] : shown->Attributes().Attributes()) {
+        if (properties::IAttributeValueProvider* mine = own->Attributes().Find(name)) {
+            mine->SetValueSilently(provider->Value());
+        }
+    }
+}
+
+Vector3 PipingNodeModificationBehaviour::SnapToPlane(
+    const modifiers::GeneralModifierInformation& info) const {
     const Vector3 snap = CursorSnapPosition();
     const Vector3 normal = CursorSnapNormal().normalized();
     const Vector3 axis = info.HandleDirection.normalized();
@@ -489,9 +642,8 @@ routing::RoutingContainerChanges RoutingSectionModificationBehaviour::Apply(
     return System().Container().MoveSection(section, delta);
 }
 
-PipingSectionModificationBehaviour::PipingSectionModificationBehaviour(SketchPipingSection& item,
-                                                                       SketchPipingSystem& system,
-                                                                       modifiers::IModifierEnvironment* environment)
+PipingSectionModificationBehaviour::PipingSectionModificationBehaviour(
+    SketchPipingSection& item, SketchPipingSystem& system, modifiers::IModifierEnvironment* environment)
     : RoutingSectionModificationBehaviour(item, system, environment), _piping(system) {}
 
 void PipingSectionModificationBehaviour::StartTransformation() {
@@ -550,8 +702,8 @@ Vector3 PipingSectionModificationBehaviour::GetSnappingPosition(const Vector3& p
     return fixed->Position() + d.normalized() * section->Direction().magnitude();
 }
 
-std::optional<Vector3> PipingSectionModificationBehaviour::TargetOf(const modifiers::RotationInformation& info,
-                                                                    routing::RoutingNode*& node) const {
+std::optional<Vector3> PipingSectionModificationBehaviour::TargetOf(
+    const modifiers::RotationInformation& info, routing::RoutingNode*& node) const {
     node = GetRotatedNode(info);
     if (node == nullptr) {
         return std::nullopt;
@@ -582,7 +734,8 @@ void PipingSectionModificationBehaviour::FinishRotate(modifiers::GeneralModifier
         return;
     }
     System().ResetPreview(false);
-    const routing::RoutingContainerChanges changes = System().Container().MoveNode(node, *target - node->Position());
+    const routing::RoutingContainerChanges changes =
+        System().Container().MoveNode(node, *target - node->Position());
     if (changes.IsValid()) {
         Finish(changes);
     } else {

@@ -146,7 +146,11 @@ private:
 
 // A piping node's drag: an end of a run follows the pointer's point on the axis (not the handle's);
 // with snapping, away from the route's elements, the node lands on the surface under the pointer when the
-// axis meets it at more than 15 degrees within 3 m, else on the pointer's point on the axis.
+// axis meets it at more than 15 degrees within 3 m (a fitting with its own face on it, not its centre),
+// else on the pointer's point on the axis. A pipe grown from the node takes the node's size in that
+// direction; with snapping an end node's new pipe reaches the surface, any other's the snap point. While
+// it is dragged the node's property list shows the values of its preview. The node also turns freely:
+// each step writes its orientation, a cancel gives the first one back.
 class PipingNodeModificationBehaviour final : public RoutingNodeModificationBehaviour {
 public:
     PipingNodeModificationBehaviour(SketchPipingNode& item, SketchPipingSystem& system,
@@ -157,13 +161,29 @@ public:
     void FinishMove(modifiers::MovementInformation& info) override;
     modifiers::Vector3 ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) override;
     modifiers::Vector3 SnapToPlane(const modifiers::GeneralModifierInformation& info) const;
+    // From the node's centre to its own surface on the handle's side, found by a ray cast back along the
+    // handle from one bounds size away; zero when the ray meets none of the node's own objects.
+    modifiers::Vector3 GetOffsetPosition(const modifiers::GeneralModifierInformation& info) const;
+    void Rotate(modifiers::RotationInformation& info) override;
+    void FinishRotate(modifiers::GeneralModifierInformation& info) override;
+    void CancelDragging(modifiers::GeneralModifierInformation& info) override;
+    // The dragged item's attributes take its preview's values, silently.
+    void RefreshProperties();
+    // The item that draws the preview of a piping node or section item; none without one.
+    items::SketchItem* GetPreviewSketchItem(items::SketchItem& item) const;
 
 private:
     void FollowPointerAtAnEnd(modifiers::MovementInformation& info) const;
+    // The type of the node's preview (of the node itself before there is one).
+    bool PreviewIsEndNode() const;
+    modifiers::Vector3 ProcessExtrusionSnapping(modifiers::GeneralModifierInformation& info);
+    void TurnFreely(const modifiers::Vector3& fullDelta);
 
     SketchPipingSystem& _piping;
     std::size_t _startSections = 0;
     modifiers::Vector3 _startPosition;
+    math::types::Quaternion _startNodeOrientation = math::types::Quaternion::identity;
+    bool _turned = false;
 };
 
 // A section's drag moves it across itself, with what it drags along.

@@ -14,6 +14,7 @@
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/piping/PipingElements.h"
+#include "sketches/properties/SketchProperties.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingValidator.h"
 #include "sketches/sketchrouting/PipingItemProperties.h"
@@ -439,7 +440,7 @@ TEST(SketchRoutingSystemTest, AnElbowsHandlesLeaveFromItsNodeAndClearItsFitting)
     StillScreen screen;
     modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
     drawer.DrawHandles(*elbow, items::SketchEditMode::Scale,
-                      std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(elbow->Target));
+                       std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(elbow->Target));
     ASSERT_EQ(drawer.Handles().size(), 2U);
     for (auto* handle : drawer.Handles()) {
         const Vector3 d = handle->Direction().normalized();
@@ -482,8 +483,10 @@ TEST(SketchRoutingSystemTest, AValvesRotateHandleRollsItAboutItsPipe) {
     handle.OnEndDrag({{0, 2}, PointerButton::Left});
     const float turned = std::fmod(RollAngle(valve->transform().rotation()) - start + 360.0F, 360.0F);
     EXPECT_NEAR(std::min(turned, 360.0F - turned), 90.0F, 0.1F) << turned;
-    EXPECT_LT(Vector3::Angle(valve->transform().rotation() * Vector3::right, axis), 0.01F) << "still on the pipe";
-    EXPECT_LT(math::types::Quaternion::Angle(valve->Data()->Orientation(), valve->transform().rotation()), 0.01F)
+    EXPECT_LT(Vector3::Angle(valve->transform().rotation() * Vector3::right, axis), 0.01F)
+        << "still on the pipe";
+    EXPECT_LT(math::types::Quaternion::Angle(valve->Data()->Orientation(), valve->transform().rotation()),
+              0.01F)
         << "the route keeps the roll";
     EXPECT_EQ(screen.Recorded, 1);
 
@@ -494,7 +497,8 @@ TEST(SketchRoutingSystemTest, AValvesRotateHandleRollsItAboutItsPipe) {
     again.OnBeginDrag({{2, 0}, PointerButton::Left});
     again.OnDrag({{0, 2}, PointerButton::Left});
     again.CancelDragging();  // as Escape during the drag
-    EXPECT_LT(math::types::Quaternion::Angle(valve->transform().rotation(), kept), 0.01F) << "Escape puts it back";
+    EXPECT_LT(math::types::Quaternion::Angle(valve->transform().rotation(), kept), 0.01F)
+        << "Escape puts it back";
 }
 
 TEST(SketchRoutingSystemTest, ADragIsPreviewedThenAppliedAndAFaultyDropGoesBack) {
@@ -597,11 +601,12 @@ TEST(SketchRoutingSystemTest, ATurnedPipeShowsItsAcuteAngleToTheReferenceLine) {
         float Start;
         float Shown;
     };
-    const Case cases[] = {{0, 0, 0},      {120, 0, 60},   {200, 0, 20},  {300, 0, 60},
-                          {-30, 0, 30},   {45, 30, 75},   {90, -90, 0},  {-45, -90, 45},
-                          {360, 0, 0},    {180, 0, 0},    {-200, 0, 20}, {90, 0, 90}};
+    const Case cases[] = {{0, 0, 0},    {120, 0, 60}, {200, 0, 20},  {300, 0, 60},
+                          {-30, 0, 30}, {45, 30, 75}, {90, -90, 0},  {-45, -90, 45},
+                          {360, 0, 0},  {180, 0, 0},  {-200, 0, 20}, {90, 0, 90}};
     for (const Case& c : cases) {
-        EXPECT_NEAR(modifiers::ShownSectionAngle(c.Drag, c.Start), c.Shown, 1e-3F) << c.Drag << " from " << c.Start;
+        EXPECT_NEAR(modifiers::ShownSectionAngle(c.Drag, c.Start), c.Shown, 1e-3F)
+            << c.Drag << " from " << c.Start;
     }
 }
 
@@ -620,7 +625,8 @@ TEST(SketchRoutingSystemTest, APipeWithAFreeEndTurnsAboutItsElbow) {
     ASSERT_TRUE(arm->HandleBehaviour()->Rotatable());
     ASSERT_TRUE(standing->HandleBehaviour()->Rotatable()) << "its foot is free too";
     for (const auto& h : standing->HandleBehaviour()->GetRotateHandlers()) {
-        EXPECT_TRUE(routing::ApproximatelyEqual(h.CenterPosition, {0, 1, 0}, 1e-5F)) << "about the elbow only";
+        EXPECT_TRUE(routing::ApproximatelyEqual(h.CenterPosition, {0, 1, 0}, 1e-5F))
+            << "about the elbow only";
     }
 
     const auto handlers = arm->HandleBehaviour()->GetRotateHandlers();
@@ -629,7 +635,8 @@ TEST(SketchRoutingSystemTest, APipeWithAFreeEndTurnsAboutItsElbow) {
         EXPECT_TRUE(routing::ApproximatelyEqual(h.CenterPosition, {0, 1, 0}, 1e-5F));
         EXPECT_TRUE(routing::ApproximatelyEqual(h.HandlerOffset, {1, 0, 0}, 1e-5F));
     }
-    EXPECT_TRUE(routing::ApproximatelyEqual(handlers[0].Direction, {0, -1, 0}, 1e-5F)) << "along the standing pipe";
+    EXPECT_TRUE(routing::ApproximatelyEqual(handlers[0].Direction, {0, -1, 0}, 1e-5F))
+        << "along the standing pipe";
     EXPECT_TRUE(routing::ApproximatelyEqual(handlers[1].Direction, {0, 0, 1}, 1e-5F)) << "across both pipes";
     EXPECT_TRUE(routing::ApproximatelyEqual(handlers[0].ReferenceDirection, {0, 0, 1}, 1e-5F))
         << "collinear with the neighbour: a line across the handle, forward for a vertical one";
@@ -788,8 +795,10 @@ TEST(SketchRoutingSystemTest, ASnappingNodeLandsOnTheSurfaceUnderThePointer) {
         {"a slope met at 45 degrees", {0, 2, 0}, Vector3(1, 1, 0).normalized(), {0, 1, 0}},
         {"a ceiling 3 m or further: the pointer's point", {0.4F, 4.5F, 0}, {0, -1, 0}, {0, 3.5F, 0}},
         {"a wall along the axis: the pointer's point", {2, 1.7F, 0}, {-1, 0, 0}, {0, 0.7F, 0}},
-        {"a wall met at 10 degrees: the pointer's point", {2, 1.7F, 0},
-         Vector3(-1, std::tan(10.0F * 3.14159265F / 180.0F), 0).normalized(), {0, 0.7F, 0}},
+        {"a wall met at 10 degrees: the pointer's point",
+         {2, 1.7F, 0},
+         Vector3(-1, std::tan(10.0F * 3.14159265F / 180.0F), 0).normalized(),
+         {0, 0.7F, 0}},
     };
     for (const Case& c : cases) {
         RoutingView view;
@@ -809,6 +818,140 @@ TEST(SketchRoutingSystemTest, ASnappingNodeLandsOnTheSurfaceUnderThePointer) {
             << c.Name << ": " << info.Delta.x << " " << info.Delta.y << " " << info.Delta.z;
         target->CancelDragging(info);
     }
+}
+
+// A fitting snapped onto a surface lands with its own face on it: the offset from its centre to its face
+// on the handle's side is found on its own objects (a valve's two cones meet at its waist, the pipe's
+// size), not at the far corners of its box.
+TEST(SketchRoutingSystemTest, ASnappingFittingLandsWithItsFaceOnTheSurface) {
+    struct Case {
+        const char* Name;
+        Vector3 Handle;
+        Vector3 Snap;
+        Vector3 Normal;
+    };
+    const Case cases[] = {
+        {"a wall to the right", {1, 0, 0}, {2, 0.9F, 0.3F}, {-1, 0, 0}},
+        {"a wall to the left", {-1, 0, 0}, {-1.5F, 0.2F, 0}, {1, 0, 0}},
+        {"a wall in front", {0, 0, 1}, {0.3F, 0.4F, 2.5F}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        RoutingView view;
+        StillScreenWithControl screen;
+        view.environment = &screen;
+        Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+        auto* pipe = ItemOf<SketchPipingSection>(view.Routes().Sections().front().get());
+        auto* valve = dynamic_cast<SketchPipingNode*>(
+            view.NodeFactory().CreateNodeOnSection(items::SketchItemType::Valve, {0, 0.5F, 0}, *pipe));
+        ASSERT_NE(valve, nullptr);
+        auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(valve->Target);
+        ASSERT_NE(target, nullptr);
+        const math::types::Bounds bounds = valve->ItemBounds();
+        const Vector3 start = valve->transform().position();
+        const float face = valve->GetDiameter() / 2.0F;
+        const float boxSide = std::max(Vector3::Dot(bounds.min() - start, c.Handle),
+                                       Vector3::Dot(bounds.max() - start, c.Handle));
+        ASSERT_LT(face + 0.05F, boxSide) << c.Name << ": the box is wider";
+        screen.Snap = c.Snap;
+        screen.Normal = c.Normal;
+        modifiers::MovementInformation info(*valve, c.Handle);
+        target->StartTransformation();
+        EXPECT_NEAR(Vector3::Dot(target->GetOffsetPosition(info), c.Handle), face, 1e-3F) << c.Name;
+        info.Delta = c.Handle * 0.2F;
+        info.Snap = true;
+        const Vector3 delta = target->ProcessMovementSnapping(info);
+        const float wall = Vector3::Dot(c.Snap - start, c.Handle);
+        EXPECT_NEAR(Vector3::Dot(delta, c.Handle), wall - face, 1e-3F) << c.Name;
+        target->CancelDragging(info);
+    }
+}
+
+// A pipe grown with snapping: from an end of a run it reaches the surface under the pointer; from a
+// fitting its far end reaches the snap point less the fitting's half size along the handle.
+TEST(SketchRoutingSystemTest, APipeGrownWithSnappingReachesWhatThePointerShows) {
+    struct Case {
+        const char* Name;
+        Vector3 Node;
+        Vector3 Handle;
+        Vector3 Snap;
+        Vector3 Normal;
+        bool LessHalfSize;
+    };
+    const Case cases[] = {
+        {"from the free end onto a ceiling", {1, 1, 0}, {0, 1, 0}, {1.3F, 2.4F, 0.2F}, {0, -1, 0}, false},
+        {"from the elbow to the snap point", {0, 1, 0}, {-1, 0, 0}, {-1.2F, 1.3F, 0}, {1, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        RoutingView view;
+        StillScreenWithControl screen;
+        view.environment = &screen;
+        Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+        auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+        auto bend = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
+        ASSERT_NE(bend, nullptr);
+        modifiers::ExtrusionInformation first(*end, {1, 0, 0});
+        bend->StartTransformation();
+        first.Delta = {1, 0, 0};
+        bend->FinishMove(first);
+        auto* node = ItemOf<SketchPipingNode>(view.NodeAt(c.Node));
+        ASSERT_NE(node, nullptr) << c.Name;
+        auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(node->Target);
+        screen.Snap = c.Snap;
+        screen.Normal = c.Normal;
+        modifiers::ExtrusionInformation info(*node, c.Handle);
+        target->StartTransformation();
+        info.Delta = c.Handle * 0.2F;
+        info.Snap = true;
+        const float along = Vector3::Dot(target->ProcessMovementSnapping(info), c.Handle);
+        const float reach = Vector3::Dot(c.Snap - c.Node, c.Handle);
+        const float half = c.LessHalfSize
+                               ? Vector3::Dot(info.OriginalBounds.extents, Vector3::Scale(c.Handle, c.Handle))
+                               : 0.0F;
+        ASSERT_GT(Vector3::Dot(info.OriginalBounds.extents, Vector3::Scale(c.Handle, c.Handle)), 0.01F)
+            << c.Name << ": the two rules differ";
+        EXPECT_NEAR(along, reach - half, 1e-3F) << c.Name;
+        EXPECT_LT((info.Delta - c.Handle * along).magnitude(), 1e-4F) << c.Name << ": along the handle only";
+        target->CancelDragging(info);
+    }
+}
+
+// While a fitting is dragged its property list shows its preview's values; a cancel shows its own again.
+TEST(SketchRoutingSystemTest, ADraggedElbowShowsItsPreviewsAngle) {
+    RoutingView view;
+    StillScreenWithControl screen;
+    view.environment = &screen;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    auto grow = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
+    ASSERT_NE(grow, nullptr);
+    modifiers::ExtrusionInformation extrusion(*end, {1, 0, 0});
+    grow->StartTransformation();
+    extrusion.Delta = {1, 0, 0};
+    grow->FinishMove(extrusion);
+    auto* elbow = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    ASSERT_NE(elbow, nullptr);
+    auto& set = *elbow->GetComponent<properties::SketchProperties>();
+    auto value = [&set](const char* key) {
+        auto* attribute = set.Attributes().Find(key);
+        return attribute != nullptr ? attribute->Value().value_or("") : std::string("(none)");
+    };
+    ASSERT_EQ(value("Angle"), "90.0");
+    auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(elbow->Target);
+    ASSERT_NE(target, nullptr);
+    modifiers::MovementInformation info(*elbow, {1, 0, 0});
+    target->StartTransformation();
+    info.Delta = {0.5F, 0, 0};
+    info.ItemDelta = info.Delta;
+    target->Move(info);
+    auto* preview = target->GetPreviewSketchItem(*elbow);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview, elbow);
+    auto* shown = preview->GetComponent<properties::SketchProperties>()->Attributes().Find("Angle");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->Value().value_or(""), "90.0") << "the preview bends otherwise";
+    EXPECT_EQ(value("Angle"), shown->Value().value_or("")) << "the live value";
+    target->CancelDragging(info);
+    EXPECT_EQ(value("Angle"), "90.0");
 }
 
 TEST(SketchRoutingSystemTest, AHandleClearsTheItemsBox) {

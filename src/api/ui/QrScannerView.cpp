@@ -1,16 +1,15 @@
-#include "api/ui/QrScannerDialog.h"
+#include "api/ui/QrScannerView.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "api/ui/CameraSource.h"
 #include "api/ui/QRDecodeController.h"
 #include "core/logging/IDebugLogger.h"
-#include "interaction/input/UiIds.h"
-#include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 
 namespace qzr::api {
@@ -25,12 +24,12 @@ QString Text(const std::string& text) {
 
 }  // namespace
 
-QrScannerDialog::QrScannerDialog(QWidget* parent, QrScannerServices services)
-    : QDialog(parent), _services(std::move(services)) {
-    setObjectName("QrScannerDialog");
-    setWindowTitle(Text(Terms::TXT_ScanQrCode()));
-    setAttribute(Qt::WA_DeleteOnClose);
+QrScannerView::QrScannerView(QWidget* parent, QrScannerServices services)
+    : QWidget(parent), _services(std::move(services)) {
+    setObjectName("QrScannerView");
+    setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
     _picture = new QLabel(this);
     _picture->setObjectName("CameraPicture");
     _picture->setMinimumSize(QRDecodeController::RequestedWidth, QRDecodeController::RequestedHeight);
@@ -65,29 +64,19 @@ QrScannerDialog::QrScannerDialog(QWidget* parent, QrScannerServices services)
     buttons->addWidget(_again);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addStretch();
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel.Invoke(); });
     connect(_again, &QPushButton::clicked, this, [this] { ScanAgain(); });
     connect(_pictures, &QPushButton::clicked, this, [this] {
         if (_services.ChoosePictures) {
-            _services.ChoosePictures([dialog = QPointer<QrScannerDialog>(this)](const std::string& path) {
-                if (dialog) {
-                    dialog->UsePictures(path);
+            _services.ChoosePictures([view = QPointer<QrScannerView>(this)](const std::string& path) {
+                if (view) {
+                    view->UsePictures(path);
                 }
             });
         }
     });
-    connect(_run, &QPushButton::clicked, this, [this] {
-        if (!_scanned) {
-            return;
-        }
-        const std::string text = *_scanned;
-        auto run = _services.Run;
-        core::Logger().Log("Captured command confirmed: " + text);
-        accept();
-        if (run) {
-            run(text);
-        }
-    });
+    connect(_run, &QPushButton::clicked, this, [this] { Confirm(); });
     _timer.setInterval(1000 / QRDecodeController::RequestedFramesPerSecond);
     connect(&_timer, &QTimer::timeout, this, [this] { Tick(); });
     std::unique_ptr<ICameraSource> camera = _services.DeviceCamera ? _services.DeviceCamera() : nullptr;
@@ -98,18 +87,18 @@ QrScannerDialog::QrScannerDialog(QWidget* parent, QrScannerServices services)
     }
 }
 
-QrScannerDialog::~QrScannerDialog() {
+QrScannerView::~QrScannerView() {
     _timer.stop();
     // The worker ends before the source it reads from goes.
     _controller.reset();
     _source.reset();
 }
 
-void QrScannerDialog::UsePictures(const std::string& path) {
+void QrScannerView::UsePictures(const std::string& path) {
     UseSource(std::make_unique<ImageCameraSource>(path));
 }
 
-void QrScannerDialog::UseSource(std::unique_ptr<ICameraSource> source) {
+void QrScannerView::UseSource(std::unique_ptr<ICameraSource> source) {
     _timer.stop();
     _controller.reset();
     _source = std::move(source);
@@ -118,7 +107,7 @@ void QrScannerDialog::UseSource(std::unique_ptr<ICameraSource> source) {
     ScanAgain();
 }
 
-void QrScannerDialog::ScanAgain() {
+void QrScannerView::ScanAgain() {
     _scanned.reset();
     _command->hide();
     _run->hide();
@@ -134,7 +123,37 @@ void QrScannerDialog::ScanAgain() {
     _timer.start();
 }
 
-void QrScannerDialog::Tick() {
+void QrScannerView::Confirm() {
+    if (!_scanned) {
+        return;
+    }
+    // The view may go with the tab that the event closes: take what the command needs first.
+    const std::string text = *_scanned;
+    auto run = _services.Run;
+    core::Logger().Log("Captured command confirmed: " + text);
+    OnBeforeQrCodeExecution.Invoke();
+    if (run) {
+        run(text);
+    }
+}
+
+void QrScannerView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_scanned && _controller != nullptr && !_timer.isActive()) {
+        ScanAgain();
+    }
+}
+
+void QrScannerView::hideEvent(QHideEvent* event) {
+    // Another tab is in front: the camera stops until the scanner comes back.
+    _timer.stop();
+    if (_controller != nullptr) {
+        _controller->StopCapturing();
+    }
+    QWidget::hideEvent(event);
+}
+
+void QrScannerView::Tick() {
     if (_controller == nullptr) {
         return;
     }
@@ -147,7 +166,7 @@ void QrScannerDialog::Tick() {
     }
 }
 
-void QrScannerDialog::ShowScanned(const std::string& text) {
+void QrScannerView::ShowScanned(const std::string& text) {
     _timer.stop();
     _controller->StopCapturing();
     _scanned = text;
@@ -158,21 +177,6 @@ void QrScannerDialog::ShowScanned(const std::string& text) {
     _run->show();
     _again->show();
     _run->setFocus();
-}
-
-void InstallQrScanner(QWidget* window, QrScannerServices services) {
-    shell::MenuCommands::Set(interaction::UIID::QRDecodeView,
-                             [window = QPointer<QWidget>(window), services = std::move(services)] {
-                                 if (window == nullptr) {
-                                     return;
-                                 }
-                                 if (auto* open = window->findChild<QrScannerDialog*>("QrScannerDialog")) {
-                                     open->raise();
-                                     return;
-                                 }
-                                 auto* dialog = new QrScannerDialog(window, services);
-                                 dialog->open();
-                             });
 }
 
 }  // namespace qzr::api

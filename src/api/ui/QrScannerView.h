@@ -1,17 +1,20 @@
 #pragma once
 
-// The QR code scanner: the camera's live picture while codes are searched; a decoded code is shown with its
-// text, and its command runs only when the user presses "Run" (the dialog closes first, so that the view
-// the command changes is in front). Without a camera the user may pick a picture or a folder of pictures to
-// scan instead.
+// The QR code scanner's view, shown in a tab of its own: the camera's live picture while codes are searched;
+// a decoded code is shown with its text, and its command runs only when the user presses "Run" (the tab
+// closes first, so that the view the command changes is in front). Without a camera the user may pick a
+// picture or a folder of pictures to scan instead. Capturing stops while the view is hidden (another tab in
+// front) and starts again when it comes back.
 
-#include <QDialog>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "core/messages/Event.h"
 
 class QLabel;
 class QPushButton;
@@ -30,22 +33,32 @@ struct QrScannerServices {
     std::function<void(const std::string& text)> Run;
 };
 
-class QrScannerDialog final : public QDialog {
+class QrScannerView final : public QWidget {
     Q_OBJECT
 public:
-    QrScannerDialog(QWidget* parent, QrScannerServices services);
-    ~QrScannerDialog() override;
+    QrScannerView(QWidget* parent, QrScannerServices services);
+    ~QrScannerView() override;
+
+    // Raised when the user confirmed a scanned code, before its command runs.
+    core::Event<> OnBeforeQrCodeExecution;
+    // Raised by "Cancel".
+    core::Event<> OnCancel;
 
     // Scans the pictures at `path` instead of the camera.
     void UsePictures(const std::string& path);
     const std::optional<std::string>& Scanned() const { return _scanned; }
     QRDecodeController* Controller() const { return _controller.get(); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void UseSource(std::unique_ptr<ICameraSource> source);
     void Tick();
     void ShowScanned(const std::string& text);
     void ScanAgain();
+    void Confirm();
 
     QrScannerServices _services;
     std::unique_ptr<ICameraSource> _source;
@@ -59,8 +72,5 @@ private:
     QPushButton* _run = nullptr;
     QPushButton* _again = nullptr;
 };
-
-// The tools menu's command "Scan QR code" (QRDecodeView) opens the scanner over `window`.
-void InstallQrScanner(QWidget* window, QrScannerServices services);
 
 }  // namespace qzr::api
