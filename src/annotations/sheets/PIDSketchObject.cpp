@@ -692,6 +692,10 @@ void PIDSketchObject::Edit() {
         }
         if (auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
             controller->SetDisplayActiveLayer(self);
+        } else if (auto* label = core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>();
+                   label != nullptr && self->Layer() != nullptr) {
+            // Without the sheet controller (a panel on its own) the label is told at once.
+            label->UpdateActiveLayer(self->Layer());
         }
         self->ChildChanged();
     });
