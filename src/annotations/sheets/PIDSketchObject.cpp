@@ -689,14 +689,67 @@ void PIDSketchObject::Edit() {
             if (auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(self->GetView())) {
                 layers->SetActiveSorviPidLayer(layer);
             }
-            if (auto* label = core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>()) {
-                const auto drawing = self->GetDrawingElement();
-                label->UpdatePIDSketchObject(layer, self->Name().empty() ? self->DefaultName() : self->Name(),
-                                             drawing ? drawing->DisplayName.value_or(std::string()) : "");
-            }
+        }
+        if (auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
+            controller->SetDisplayActiveLayer(self);
+        } else if (auto* label = core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>();
+                   label != nullptr && self->Layer() != nullptr) {
+            // Without the sheet controller (a panel on its own) the label is told at once.
+            label->UpdateActiveLayer(self->Layer());
         }
         self->ChildChanged();
     });
+}
+
+namespace {
+
+// The sketch while it lives, for routines that must not keep it.
+std::shared_ptr<PIDSketchObject> Alive(const std::weak_ptr<trees::IBaseQZRObject>& weak) {
+    return std::dynamic_pointer_cast<PIDSketchObject>(weak.lock());
+}
+
+core::Routine NameWithSheet(std::weak_ptr<trees::IBaseQZRObject> weak, pid::TextLabel text) {
+    while (true) {
+        const auto self = Alive(weak);
+        if (!self) {
+            co_return;
+        }
+        if (const auto drawing = self->GetDrawingElement()) {
+            if (text.Text && text.SetText) {
+                text.SetText(text.Text() + " (" + drawing->DisplayName.value_or(std::string()) + ")");
+            }
+            co_return;
+        }
+        co_yield nullptr;
+    }
+}
+
+core::Routine ShowActiveLayer(std::weak_ptr<trees::IBaseQZRObject> weak) {
+    while (true) {
+        const auto self = Alive(weak);
+        if (!self) {
+            co_return;
+        }
+        if (self->GetDrawingElement()) {
+            if (pid::sketch::SorviPidLayerItem* layer = self->Layer()) {
+                if (auto* label = core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>()) {
+                    label->UpdateActiveLayer(layer);
+                    co_return;
+                }
+            }
+        }
+        co_yield nullptr;
+    }
+}
+
+}  // namespace
+
+core::Routine PIDSketchObject::SetPIDSketchObjectName(pid::TextLabel text) {
+    return NameWithSheet(shared_from_this(), std::move(text));
+}
+
+core::Routine PIDSketchObject::SetDisplayActiveLayer() {
+    return ShowActiveLayer(shared_from_this());
 }
 
 void PIDSketchObject::Register(bool inTree) {

@@ -68,7 +68,8 @@ class PIDSketchObject : public trees::BaseQZRObject,
                         public trees::IEditable,
                         public trees::IShowable,
                         public IMarkupHolder,
-                        public pid::ISheetContentObject {
+                        public pid::ISheetContentObject,
+                        public pid::IPidSketchObject {
 public:
     PIDSketchObject();
     ~PIDSketchObject() override;
@@ -98,6 +99,10 @@ public:
     void FinishEditing() override { _currentlyEdited = false; }
     bool HasChanges() const override { return _hasChanges; }
     void SetHasChanges(bool value) override { _hasChanges = value; }
+
+    // IPidSketchObject: each waits frame by frame and ends early when the sketch goes.
+    core::Routine SetPIDSketchObjectName(pid::TextLabel text) override;
+    core::Routine SetDisplayActiveLayer() override;
 
     // IShowable
     bool Shown() const override { return _shown; }

@@ -4,6 +4,7 @@
 
 #include "annotations/sheets/PIDSketchObject.h"
 #include "core/services/InstanceLocator.h"
+#include "pid/controller/SorviPidController.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 
 namespace qzr::annotations {
@@ -59,7 +60,23 @@ void DisplayActiveLayer::SetColour(const pid::sketch::SorviPidLayerItem* layer) 
 
 void DisplayActiveLayer::UpdateActiveLayer(pid::sketch::SorviPidLayerItem* layer) {
     if (_label) {
-        _label->setText(QString::fromStdString(AddPIDSketchName(Text(), nullptr)));
+        const auto sketch = PIDSketchObject::ActivePIDSketchObject();
+        auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+        if (sketch && !sketch->GetDrawingElement() && controller != nullptr) {
+            // The sheet is not known yet: the name now, the sheet once it is.
+            _label->setText(QString::fromStdString(sketch->Name().empty() ? std::string("PIDSketch")
+                                                                          : sketch->Name()));
+            QPointer<QLabel> label = _label;
+            controller->SetPIDSketchObjectName(
+                sketch, pid::TextLabel{[label] { return label ? label->text().toStdString() : std::string(); },
+                                       [label](const std::string& text) {
+                                           if (label) {
+                                               label->setText(QString::fromStdString(text));
+                                           }
+                                       }});
+        } else {
+            _label->setText(QString::fromStdString(AddPIDSketchName(Text(), nullptr)));
+        }
     }
     SetColour(layer);
 }

@@ -389,7 +389,9 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
     const std::string sheetName = view->Drawing()->DisplayName.value_or("");
-    EXPECT_EQ(label->text().toStdString(), "Valves (" + sheetName + ")");
+    // The label is filled in once the sketch's sheet and layer are there.
+    EXPECT_TRUE(run.RunUntil([&] { return label->text().toStdString() == "Valves (" + sheetName + ")"; }))
+        << label->text().toStdString();
 
     // An empty name makes no layer: the user is told so.
     const std::size_t layersBefore =

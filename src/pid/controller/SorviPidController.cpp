@@ -111,6 +111,13 @@ void SorviPidController::OnDestroy() {
     if (_relatedSketchItemsRoutine) {
         core::ExecutionController::StopRoutine(*_relatedSketchItemsRoutine);
     }
+    for (const auto& [sketch, routine] : _sketchNameRoutines) {
+        core::ExecutionController::StopRoutine(routine);
+    }
+    _sketchNameRoutines.clear();
+    if (_activeLayerRoutine) {
+        core::ExecutionController::StopRoutine(*_activeLayerRoutine);
+    }
     _sheetSelectionSubscription.Reset();
     _threeDSelectionSubscription.Reset();
     if (_guiStateToken) {
@@ -835,6 +842,30 @@ void SorviPidController::StartCreateRelatedSketchItems() {
         core::ExecutionController::StopRoutine(*_relatedSketchItemsRoutine);
     }
     _relatedSketchItemsRoutine = core::ExecutionController::StartRoutine(CreateRelatedSketchItems());
+}
+
+void SorviPidController::SetPIDSketchObjectName(const std::shared_ptr<IPidSketchObject>& pidSketchObject,
+                                                TextLabel text) {
+    if (!pidSketchObject || _inert) {
+        return;
+    }
+    const auto running = _sketchNameRoutines.find(pidSketchObject.get());
+    if (running != _sketchNameRoutines.end()) {
+        core::ExecutionController::StopRoutine(running->second);
+    }
+    _sketchNameRoutines[pidSketchObject.get()] =
+        core::ExecutionController::StartRoutine(pidSketchObject->SetPIDSketchObjectName(std::move(text)));
+}
+
+void SorviPidController::SetDisplayActiveLayer(const std::shared_ptr<IPidSketchObject>& pidSketchObject) {
+    if (!pidSketchObject || _inert) {
+        return;
+    }
+    // Only the last sketch's layer is worth showing.
+    if (_activeLayerRoutine) {
+        core::ExecutionController::StopRoutine(*_activeLayerRoutine);
+    }
+    _activeLayerRoutine = core::ExecutionController::StartRoutine(pidSketchObject->SetDisplayActiveLayer());
 }
 
 }  // namespace qzr::pid

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,9 @@ public:
     core::Routine CreateRelatedSketchItems();
     // Runs CreateRelatedSketchItems for as long as this controller lives (a run still going is replaced).
     void StartCreateRelatedSketchItems();
+    // Run the sketch's own routines (IPidSketchObject) for as long as this controller lives.
+    void SetPIDSketchObjectName(const std::shared_ptr<IPidSketchObject>& pidSketchObject, TextLabel text);
+    void SetDisplayActiveLayer(const std::shared_ptr<IPidSketchObject>& pidSketchObject);
     static constexpr const char* NoMatchedDrawingTerm = "App/PidSketch/TXT_NoMatchedDrawingForTreeElement";
     static constexpr const char* WarningTitleTerm = "UIScripts/MessageBox/MessageBoxManager/TXT_Warning";
 
@@ -201,6 +205,10 @@ private:
     bool _followingSelection = false;
     std::optional<core::RoutineHandle> _defaultDrawingRoutine;
     std::optional<core::RoutineHandle> _relatedSketchItemsRoutine;
+    // The sketch routines started here, by sketch (a sketch's new run replaces its last), stopped when the
+    // controller goes.
+    std::unordered_map<const IPidSketchObject*, core::RoutineHandle> _sketchNameRoutines;
+    std::optional<core::RoutineHandle> _activeLayerRoutine;
 };
 
 }  // namespace qzr::pid

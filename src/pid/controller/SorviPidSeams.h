@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/ids/Guid.h"
+#include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
@@ -41,6 +42,23 @@ class ISheetContentObject {
 public:
     virtual ~ISheetContentObject() = default;
     virtual std::optional<std::string> SavedContent() = 0;
+};
+
+// A line of text shown to the user (a label of a panel), as the sheet routines see it.
+struct TextLabel {
+    std::function<std::string()> Text;
+    std::function<void(const std::string&)> SetText;
+};
+
+// A P&ID sketch of the user tree: its own routines that wait, frame by frame, for what they need of its
+// sheet; the sheet controller runs them (SorviPidController::SetPIDSketchObjectName, SetDisplayActiveLayer).
+class IPidSketchObject {
+public:
+    virtual ~IPidSketchObject() = default;
+    // Once the sketch's sheet is known, appends " (", the sheet's name and ")" to the label's text.
+    virtual core::Routine SetPIDSketchObjectName(TextLabel text) = 0;
+    // Once the sheet, the sketch's layer and the active-layer display are there, shows the layer in it.
+    virtual core::Routine SetDisplayActiveLayer() = 0;
 };
 
 using model::elements::ElementIdentifier;

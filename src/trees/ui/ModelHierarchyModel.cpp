@@ -43,7 +43,7 @@ ModelHierarchyModel::~ModelHierarchyModel() {
 
 void ModelHierarchyModel::Reset() {
     beginResetModel();
-    _exposed.clear();
+    _factory.Reset();
     _showsTree = true;
     endResetModel();
 }
@@ -248,11 +248,11 @@ void ModelHierarchyModel::Expose(AttributeNodeIdentifier folder) {
     endRemoveRows();
     const int count = _tree.ChildCount(folder);
     if (count == 0) {
-        _exposed.insert(folder._id);
+        _factory.CreateChildNodes(folder);
         return;
     }
     beginInsertRows(parent, 0, count - 1);
-    _exposed.insert(folder._id);
+    _factory.CreateChildNodes(folder);
     endInsertRows();
 }
 
@@ -280,7 +280,7 @@ void ModelHierarchyModel::RefreshCheckStates() {
     }
     const QModelIndex root = index(0, 0);
     emit dataChanged(root, root, {Qt::CheckStateRole});
-    for (const std::int32_t folder : _exposed) {
+    for (const std::int32_t folder : _factory.FoldersWithChildNodes()) {
         const QModelIndex parent = IndexOf({folder, AttributeNodeType::Folder});
         const int count = rowCount(parent);
         if (count > 0) {

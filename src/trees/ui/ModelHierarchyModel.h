@@ -11,6 +11,7 @@
 
 #include "shell/TabInfo.h"
 #include "trees/hierarchy/AttributeTree.h"
+#include "trees/ui/TreeNodeFactory.h"
 
 namespace qzr::trees {
 
@@ -52,7 +53,11 @@ public:
     std::optional<AttributeNodeIdentifier> Node(const QModelIndex& index) const;
     QModelIndex IndexOf(AttributeNodeIdentifier node) const;
     bool IsLoadingRow(const QModelIndex& index) const;
-    bool IsExposed(AttributeNodeIdentifier folder) const { return _exposed.contains(folder._id); }
+    bool IsExposed(AttributeNodeIdentifier folder) const { return _factory.HasChildNodes(folder); }
+    // Which nodes have rows, and their rows.
+    const TreeNodeFactory& Factory() const { return _factory; }
+    // The tree has been built since the model came: row 0 is "3D".
+    bool ShowsTree() const { return _showsTree; }
     // Replaces the loading row of a loaded folder, whose own row is shown, by its children.
     void Expose(AttributeNodeIdentifier folder);
     // A side list's entries are read again; true when `index` is a side list.
@@ -74,7 +79,7 @@ private:
     AttributeTree& _tree;
     std::vector<HierarchySideList> _sideLists;
     std::vector<std::optional<std::vector<std::string>>> _sideEntries;
-    std::unordered_set<std::int32_t> _exposed;
+    TreeNodeFactory _factory{_tree, *this};
     std::uint64_t _resetToken = 0;
     // The tree has been built since the model came: row 0 is "3D".
     bool _showsTree = false;

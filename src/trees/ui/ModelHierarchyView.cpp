@@ -131,9 +131,17 @@ void ModelHierarchyView::ShowPath(const std::vector<AttributeNodeIdentifier>& pa
         _model->Expose(folder);
         _view->expand(_model->IndexOf(folder));
     }
-    const QModelIndex row = _model->IndexOf(element);
+    ScrollToNode(element);
+}
+
+bool ModelHierarchyView::ScrollToNode(AttributeNodeIdentifier node) {
+    const QModelIndex row = _model->Factory().GetTreeNode(node);
+    if (!row.isValid()) {
+        return false;
+    }
     _view->setCurrentIndex(row);
     _view->scrollTo(row);
+    return true;
 }
 
 }  // namespace qzr::trees

@@ -29,6 +29,8 @@ public:
     ModelHierarchyModel* Model() const { return _model; }
     // Expands down to the element and selects its row, loading the folders on the way.
     void ExpandTo(AttributeNodeIdentifier element);
+    // Selects the node's row and scrolls it into sight; false when the node has no row yet.
+    bool ScrollToNode(AttributeNodeIdentifier node);
     // Whether a single element selected in 3D is expanded to by the panel itself (on unless a tree bar
     // sends the panel its requests).
     void SetFollowsSelection(bool follows) { _followsSelection = follows; }

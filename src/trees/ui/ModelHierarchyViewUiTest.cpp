@@ -47,6 +47,11 @@ TEST_F(ModelHierarchyViewTest, FolderNamesThatLookLikeMarkupAreShownAsText) {
         auto* model = rows.model();
         ASSERT_EQ(model->rowCount(), 1);
         const QModelIndex root = model->index(0, 0);
+        const TreeNodeFactory& factory = view.Model()->Factory();
+        const AttributeNodeIdentifier element = tree.GetAttributeNodeIdentifier(PlantElements().front());
+        EXPECT_EQ(factory.GetTreeNode(tree.Root()), root);
+        EXPECT_FALSE(factory.HasTreeNode(element)) << "the root's rows are not made before it is expanded";
+        EXPECT_FALSE(view.ScrollToNode(element));
         rows.setFocus();
         rows.setCurrentIndex(root);
         QTest::keyClick(&rows, Qt::Key_Right);
@@ -60,6 +65,12 @@ TEST_F(ModelHierarchyViewTest, FolderNamesThatLookLikeMarkupAreShownAsText) {
         EXPECT_EQ(marked.data(Qt::ToolTipRole).toString().toStdString(),
                   "&lt;b&gt;Bold&lt;/b&gt; &amp; &lt;img src=x&gt;");
         EXPECT_EQ(model->index(1, 0, root).data().toString(), "NULL");
+        // The folder of the labelled element has its row now; the element waits for that folder's rows.
+        const auto folder = tree.GetChildFolder(tree.GetFolder(tree.Root()).ChildFoldersStartIndex);
+        EXPECT_EQ(factory.GetTreeNode(folder), marked);
+        EXPECT_FALSE(factory.GetTreeNode(element).isValid());
+        EXPECT_TRUE(view.ScrollToNode(folder));
+        EXPECT_EQ(rows.currentIndex(), marked);
     }
     core::InstanceLocator::UnregisterInstance(repository.get());
     core::InitializationObserver::Clear();
