@@ -1,10 +1,13 @@
 #include "output/DrawingExport.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 
 #include "engine/render/Mesh.h"
+#include "interaction/picking/IClippingVolumes.h"
 #include "interaction/selection/Selection.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "model/elements/ElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "output/export/ObjectImporterAndExporter.h"
@@ -16,6 +19,7 @@ namespace qzr::output {
 namespace {
 
 using drawings::DrawingArea;
+using math::Vector3D;
 using model::elements::ElementIdentifier;
 
 std::shared_ptr<engine::Mesh> ToEngineMesh(const model::streaming::MeshStorage::Mesh& mesh) {
@@ -160,6 +164,15 @@ core::Routine DrawingExport::CreateDrawing(
     input.UseColors = request.UseColors;
     input.MaxTextureSize = _services.MaxTextureSize;
     input.MemoryFits = _services.MemoryFits;
+    const interaction::IClippingVolumes* clipping = _services.Clipping ? _services.Clipping() : nullptr;
+    if (clipping != nullptr) {
+        if (const auto volume = clipping->VolumeClippingBounds()) {
+            // In the axes the meshes are measured in (scene positions with engineering axes).
+            const Vector3D size = math::Extensions::ToEngineeringCoordinates(volume->size());
+            input.ClipBounds = math::BoundsD(math::Extensions::ToEngineeringCoordinates(volume->center),
+                                             Vector3D(std::abs(size.X), std::abs(size.Y), std::abs(size.Z)));
+        }
+    }
     std::map<std::string, std::size_t> slots;
     if (!elements.empty() && _services.Meshes != nullptr) {
         auto meshes = _services.Meshes->RequestMeshDataForElement(elements, nullptr, nullptr);

@@ -18,6 +18,7 @@
 
 namespace qzr::interaction {
 class Selection;
+class IClippingVolumes;
 }
 namespace qzr::model {
 class ModelFilePathProvider;
@@ -43,6 +44,8 @@ struct DrawingExportServices {
     exporting::ObjectImporterAndExporter* Meshes = nullptr;
     // The view's selection; outlives the export (or is null).
     interaction::Selection* Selection = nullptr;
+    // The view's clipping (or none): an active clipping volume bounds what the drawing measures.
+    std::function<const interaction::IClippingVolumes*()> Clipping;
     // Whether a drawing of that many triangles and picture bytes fits into memory (none: it does).
     std::function<bool(std::int64_t triangles, std::int64_t imageBytes)> MemoryFits;
     int MaxTextureSize = 8192;

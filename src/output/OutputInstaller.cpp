@@ -12,6 +12,7 @@
 #include "engine/render/SystemInfo.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Ref.h"
+#include "interaction/picking/IClippingVolumes.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/meshes/AspectController.h"
@@ -234,6 +235,7 @@ void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
     drawings.Elements = model.Elements;
     drawings.Meshes = services.Objects.get();
     drawings.Selection = selection;
+    drawings.Clipping = [] { return core::InstanceLocator::Resolve<interaction::IClippingVolumes>(); };
     drawings.MemoryFits = [](std::int64_t triangles, std::int64_t imageBytes) {
         auto* memory = core::InstanceLocator::Resolve<core::MemoryController>();
         return memory == nullptr || memory->CheckAvailableMemoryForDrawing(triangles, imageBytes, true);

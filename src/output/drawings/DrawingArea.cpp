@@ -7,6 +7,7 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "math/mesh/MeshClipper.h"
 #include "math/tracer/Tracer.h"
 #include "output/drawings/DrawingText.h"
 #include "output/drawings/MidLineDetector.h"
@@ -93,6 +94,18 @@ void DrawingArea::AddBox(const math::BoundsD& box, const std::optional<math::Bou
         for (const Vector3D& corner : *corners) {
             AddPoint(corner);
         }
+    }
+}
+
+void DrawingArea::CalculateBound(const math::PseudoMesh& mesh, const std::optional<math::BoundsD>& clip) {
+    const math::PseudoMesh clipped = clip ? math::MeshClipper::Clip(mesh, *clip) : math::PseudoMesh();
+    const math::PseudoMesh& inside = clip ? clipped : mesh;
+    if (inside.Triangles.size() < 3) {
+        return;
+    }
+    const auto vertices = inside.GetVertices(false);
+    for (const std::int32_t index : inside.Triangles) {
+        AddPoint(vertices[index]);
     }
 }
 

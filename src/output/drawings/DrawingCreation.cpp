@@ -1,6 +1,7 @@
 #include "output/drawings/DrawingCreation.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "core/logging/IDebugLogger.h"
@@ -25,9 +26,28 @@ Vector3D Engineering(const Vector3& scene) {
     return math::Extensions::ToEngineeringCoordinates(scene);
 }
 
-// Widens every area by the corners of every mesh's placed bounds (a quick first view box for sizing).
+// The placed mesh's bounds in engineering coordinates: the box about the corners of its own bounds.
+math::BoundsD PlacedBounds(const ObjectMesh& mesh) {
+    const auto& b = mesh.Mesh->bounds();
+    const Vector3 min = b.min();
+    const Vector3 max = b.max();
+    constexpr double kMax = std::numeric_limits<double>::max();
+    Vector3D low(kMax, kMax, kMax);
+    Vector3D high(-kMax, -kMax, -kMax);
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 local((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
+                            (corner & 4) ? max.z : min.z);
+        DrawingArea::WidenBounds(Engineering(mesh.Matrix.MultiplyPoint3x4(local)), high, low);
+    }
+    math::BoundsD box;
+    box.SetMinMax(low, high);
+    return box;
+}
+
+// Widens every area by every mesh's placed bounds, or their part inside the clip box (a quick first
+// view box for sizing).
 void WidenByBounds(std::vector<DrawingArea>& areas, const std::vector<DrawingObjectData>& objects,
-                   std::int64_t& triangles) {
+                   const std::optional<math::BoundsD>& clip, std::int64_t& triangles) {
     for (const DrawingObjectData& object : objects) {
         for (const ObjectMesh& mesh : object.Meshes) {
             if (mesh.Mesh == nullptr) {
@@ -36,26 +56,51 @@ void WidenByBounds(std::vector<DrawingArea>& areas, const std::vector<DrawingObj
             for (std::int32_t sub = 0; sub < mesh.Mesh->subMeshCount(); ++sub) {
                 triangles += mesh.Mesh->GetSubMesh(sub).indexCount / 3;
             }
-            const auto& b = mesh.Mesh->bounds();
-            const Vector3 min = b.min();
-            const Vector3 max = b.max();
-            for (int corner = 0; corner < 8; ++corner) {
-                const Vector3 local((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
-                                    (corner & 4) ? max.z : min.z);
-                const Vector3D point = Engineering(mesh.Matrix.MultiplyPoint3x4(local));
-                for (DrawingArea& area : areas) {
-                    area.AddPoint(point);
-                }
+            const math::BoundsD box = PlacedBounds(mesh);
+            for (DrawingArea& area : areas) {
+                area.AddBox(box, clip);
             }
         }
     }
 }
 
-// Widens every area by the placed vertices of every mesh (the exact view box).
-void WidenByVertices(std::vector<DrawingArea>& areas, const std::vector<DrawingObjectData>& objects) {
+// The placed mesh's triangles in engineering coordinates.
+math::PseudoMesh PlacedTriangles(const ObjectMesh& mesh) {
+    std::vector<Vector3D> vertices;
+    for (const Vector3& vertex : mesh.Mesh->vertices()) {
+        vertices.push_back(Engineering(mesh.Matrix.MultiplyPoint3x4(vertex)));
+    }
+    std::vector<std::int32_t> triangles;
+    for (std::int32_t sub = 0; sub < mesh.Mesh->subMeshCount(); ++sub) {
+        if (mesh.Mesh->GetTopology(sub) == engine::MeshTopology::Triangles) {
+            const std::vector<std::int32_t> indices = mesh.Mesh->GetIndices(sub);
+            triangles.insert(triangles.end(), indices.begin(), indices.end());
+        }
+    }
+    return math::PseudoMesh(std::move(vertices), std::move(triangles));
+}
+
+// Widens every area by the placed vertices of every mesh (the exact view box); with a clip box, by the
+// vertices of the meshes cut to it, so that only what lies inside the volume is measured.
+void WidenByVertices(std::vector<DrawingArea>& areas, const std::vector<DrawingObjectData>& objects,
+                     const std::optional<math::BoundsD>& clip) {
     for (const DrawingObjectData& object : objects) {
         for (const ObjectMesh& mesh : object.Meshes) {
             if (mesh.Mesh == nullptr) {
+                continue;
+            }
+            if (clip) {
+                const math::BoundsD box = PlacedBounds(mesh);
+                std::optional<math::PseudoMesh> placed;
+                for (DrawingArea& area : areas) {
+                    if (area.IsInTheBounds(box, clip)) {
+                        continue;
+                    }
+                    if (!placed) {
+                        placed = PlacedTriangles(mesh);
+                    }
+                    area.CalculateBound(*placed, clip);
+                }
                 continue;
             }
             for (const Vector3& vertex : mesh.Mesh->vertices()) {
@@ -102,7 +147,7 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
     }
     // A first view box from the meshes' bounds sizes the pictures for the memory check.
     std::int64_t triangles = 0;
-    WidenByBounds(areas, input.Objects, triangles);
+    WidenByBounds(areas, input.Objects, input.ClipBounds, triangles);
     std::int64_t imageBytes = 0;
     for (DrawingArea& area : areas) {
         const double scale = area.PrintScale;
@@ -121,7 +166,7 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
     }
     co_yield nullptr;
 
-    WidenByVertices(areas, input.Objects);
+    WidenByVertices(areas, input.Objects, input.ClipBounds);
     if (!progress({}, 0.1F)) {
         done(std::nullopt);
         co_return;

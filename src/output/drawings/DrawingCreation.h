@@ -30,6 +30,9 @@ struct DrawingInput {
     std::vector<std::uint8_t> TemplatePage;
     std::vector<DrawingArea> Areas;
     std::vector<DrawingObjectData> Objects;
+    // The clipping volume in engineering coordinates: only the parts of the objects inside it are
+    // measured for the areas' view boxes. None: the whole objects.
+    std::optional<math::BoundsD> ClipBounds;
     bool UseColors = true;
     // Turns the areas' views about the vertical axis (radians).
     double Bearing = 0.0;

@@ -132,6 +132,53 @@ TEST(DrawingCreationGpuTest, DrawsTheObjectsOfAnAreaAsPictureAndOutlinesOnThePag
     std::filesystem::remove_all(directory, ignored);
 }
 
+TEST(DrawingCreationGpuTest, AClippingVolumeBoundsWhatTheAreasMeasureAndShow) {
+    QZR_REQUIRE_GPU();
+    engine::Scene scene;
+    // The boxes of the first test: red over x -3..-1 and y 0..3, blue over x 0.5..3.5 and y 0..2.
+    struct Case {
+        const char* name;
+        math::BoundsD clip;  // engineering axes: x east, y north, z up
+        double aspect;       // width / height of what is left inside the volume
+        bool blueShown;
+    };
+    const Case cases[] = {
+        {"around the red box only", math::BoundsD({-2, 0, 1.5}, {4, 4, 5}), 2.0 / 3.0, false},
+        // Cuts both boxes: the red from x -2.5 on, both at a height of 1.
+        {"through both boxes", math::BoundsD({1.25, 0, 0.5}, {7.5, 10, 1}), 6.0 / 1.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawingInput input =
+            Input({{{{testing::Box({1, 1.5F, 1}), Matrix4x4::Translate({-2, 1.5F, 0})}}, 0xFFC00000u},
+                   {{{testing::Box({1.5F, 1, 1}), Matrix4x4::Translate({2, 1, 0})}}, 0xFF0000C0u}});
+        input.ClipBounds = c.clip;
+        const Creation run = Create(std::move(input));
+        ASSERT_TRUE(run.result.has_value());
+        ASSERT_EQ(run.result->Png.size(), 1u);
+        const shared::Image picture = shared::ImageCodec::Decode(run.result->Png[0].second);
+        EXPECT_EQ(std::max(picture.width, picture.height), 1024);
+        // The shorter side follows the content's shape to a pixel.
+        if (c.aspect >= 1.0) {
+            EXPECT_NEAR(picture.height, picture.width / c.aspect, 1.0);
+        } else {
+            EXPECT_NEAR(picture.width, picture.height * c.aspect, 1.0);
+        }
+        int red = 0;
+        int blue = 0;
+        for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+            const std::uint8_t* p = &picture.rgba[i];
+            red += p[0] == 0xC0 && p[1] == 0 && p[2] == 0 ? 1 : 0;
+            blue += p[0] == 0 && p[1] == 0 && p[2] == 0xC0 ? 1 : 0;
+        }
+        EXPECT_GT(red, 100);
+        EXPECT_EQ(blue > 0, c.blueShown) << blue;
+        EXPECT_EQ(run.result->Svg.find("<g id=\"Group" + std::to_string(0xFF0000C0u) + "\">") !=
+                      std::string::npos,
+                  c.blueShown);
+    }
+}
+
 TEST(DrawingCreationGpuTest, WithoutObjectsThePageHasNoPicturesAndCancellingGivesNoResult) {
     QZR_REQUIRE_GPU();
     engine::Scene scene;
