@@ -152,13 +152,16 @@ TEST_F(HttpRequestHandlerTest, AByteLimitStopsTheTransferAsTheBytesArrive) {
     struct Case {
         std::int64_t limit;
         std::string body;
+        // False: the server is still sending when the limit is passed.
+        bool finished;
         std::optional<std::string> error;
     };
+    const std::string tooMuch = "https://host/big sent more than 8 bytes";
     for (const Case& c : {
-             Case{0, "abcdefghijkl", std::nullopt},
-             Case{8, "abcdefgh", std::nullopt},
-             Case{8, "abcdefghi", std::string("https://host/big sent more than 8 bytes")},
-             Case{8, "abcdefghijkl", std::string("https://host/big sent more than 8 bytes")},
+             Case{0, "abcdefghijkl", true, std::nullopt},
+             Case{8, "abcdefgh", true, std::nullopt},
+             Case{8, "abcdefghi", true, tooMuch},
+             Case{8, "abcdefghijkl", false, tooMuch},
          }) {
         path = std::make_shared<RequestPath>("https://host/big");
         path->HttpRequestOptions->ChunkSize = 4;
@@ -167,7 +170,7 @@ TEST_F(HttpRequestHandlerTest, AByteLimitStopsTheTransferAsTheBytesArrive) {
         transfer = env.Transport->Transfers.back();
         transfer->Respond(200, "OK");
         transfer->Body(c.body);
-        if (!c.error) {
+        if (c.finished) {
             transfer->Finish();
         }
         ASSERT_TRUE(env.Frames.RunUntil([&] { return handler->IsDone(); }, 5)) << c.body;
@@ -175,7 +178,7 @@ TEST_F(HttpRequestHandlerTest, AByteLimitStopsTheTransferAsTheBytesArrive) {
         EXPECT_EQ(transfer->Cancelled(), c.error.has_value()) << c.body;
         if (c.error) {
             EXPECT_EQ(handler->Buffer(), nullptr);
-            EXPECT_EQ(env.Log->Count(core::LogLevel::Error, *c.error), 1) << c.body;
+            EXPECT_EQ(env.Log->Count(core::LogLevel::Error, ") failed: " + *c.error), 1) << c.body;
         } else {
             ASSERT_NE(handler->Buffer(), nullptr);
             EXPECT_EQ(handler->Buffer()->Length, static_cast<std::int64_t>(c.body.size()));
