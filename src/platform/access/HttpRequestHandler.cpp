@@ -142,9 +142,16 @@ void HttpRequestHandler::OnUpdate(IHttpTransfer& transfer) {
     if (_finished) {
         return;
     }
+    const std::int64_t limit = _httpRequestOptions->MaximumBytes;
     for (auto& fragment : transfer.TakeFragments()) {
         if (fragment.empty()) {
             continue;
+        }
+        if (limit > 0 && _resultStream->Length() + static_cast<std::int64_t>(fragment.size()) > limit) {
+            _streamFailure = DisplayUri() + " sent more than " + LimitText(limit);
+            _overLimit = true;
+            transfer.Cancel();
+            break;
         }
         try {
             _resultStream->AddChunk(std::move(fragment));
@@ -179,6 +186,12 @@ std::optional<std::string> HttpRequestHandler::ErrorText(const IHttpTransfer& tr
     return "Download not finished: " + std::string(ToString(transfer.State()));
 }
 
+std::string HttpRequestHandler::LimitText(std::int64_t bytes) {
+    constexpr std::int64_t mebibyte = std::int64_t{1} << 20;
+    return bytes % mebibyte == 0 ? std::to_string(bytes / mebibyte) + " MiB"
+                                 : std::to_string(bytes) + " bytes";
+}
+
 void HttpRequestHandler::Finish(IHttpTransfer& transfer) {
     _finished = true;
     const HttpResponse* response = transfer.Response();
@@ -198,7 +211,13 @@ void HttpRequestHandler::Finish(IHttpTransfer& transfer) {
     if (!IsNullOrWhiteSpace(error)) {
         ErrorHandler::Handle(*_fileDownloaderOptions, _httpRequestOptions->UriText(), *error, code);
     }
-    SetBuffer(response ? _resultStream->GetData() : nullptr);
+    if (_overLimit) {
+        // Only a part of the answer arrived: nobody gets to read it as the whole.
+        _resultStream->Dispose();
+        SetBuffer(nullptr);
+    } else {
+        SetBuffer(response ? _resultStream->GetData() : nullptr);
+    }
 
     if (!response || code != 401 || !_basicAuthNeeded) {
         if (_basicAuthNeeded) {

@@ -31,6 +31,8 @@ public:
     // The error text of an ended transfer: none for a success.
     static std::optional<std::string> ErrorText(const IHttpTransfer& transfer,
                                                 const std::optional<std::string>& failure);
+    // "64 MiB" for whole mebibytes, "1000 bytes" otherwise.
+    static std::string LimitText(std::int64_t bytes);
 
 private:
     void OnUpdate(IHttpTransfer& transfer);
@@ -39,6 +41,7 @@ private:
     std::unique_ptr<shared::ChunkedStream> _resultStream;
     std::shared_ptr<IHttpTransfer> _transfer;
     std::optional<std::string> _streamFailure;
+    bool _overLimit = false;
     bool _finished = false;
 };
 

@@ -146,6 +146,49 @@ TEST_F(HttpRequestHandlerTest, BasicChallengeIsReportedToTheCallback) {
     EXPECT_EQ(authCalls, (std::vector<bool>{true, false}));
 }
 
+// The limit is counted as the bytes arrive: the fragment that passes it stops the transfer before the
+// server has finished, and the request keeps nothing of the partial body.
+TEST_F(HttpRequestHandlerTest, AByteLimitStopsTheTransferAsTheBytesArrive) {
+    struct Case {
+        std::int64_t limit;
+        std::string body;
+        // False: the server is still sending when the limit is passed.
+        bool finished;
+        std::optional<std::string> error;
+    };
+    const std::string tooMuch = "https://host/big sent more than 8 bytes";
+    for (const Case& c : {
+             Case{0, "abcdefghijkl", true, std::nullopt},
+             Case{8, "abcdefgh", true, std::nullopt},
+             Case{8, "abcdefghi", true, tooMuch},
+             Case{8, "abcdefghijkl", false, tooMuch},
+         }) {
+        path = std::make_shared<RequestPath>("https://host/big");
+        path->HttpRequestOptions->ChunkSize = 4;
+        path->HttpRequestOptions->MaximumBytes = c.limit;
+        auto handler = std::make_shared<HttpRequestHandler>([](bool) {}, path, path->HttpRequestOptions);
+        transfer = env.Transport->Transfers.back();
+        transfer->Respond(200, "OK");
+        transfer->Body(c.body);
+        if (c.finished) {
+            transfer->Finish();
+        }
+        ASSERT_TRUE(env.Frames.RunUntil([&] { return handler->IsDone(); }, 5)) << c.body;
+        EXPECT_EQ(handler->ErrorMessage(), c.error) << c.body;
+        EXPECT_EQ(transfer->Cancelled(), c.error.has_value()) << c.body;
+        if (c.error) {
+            EXPECT_EQ(handler->Buffer(), nullptr);
+            EXPECT_EQ(env.Log->Count(core::LogLevel::Error, ") failed: " + *c.error), 1) << c.body;
+        } else {
+            ASSERT_NE(handler->Buffer(), nullptr);
+            EXPECT_EQ(handler->Buffer()->Length, static_cast<std::int64_t>(c.body.size()));
+        }
+        env.Log->Clear();
+    }
+    EXPECT_EQ(HttpRequestHandler::LimitText(std::int64_t{64} << 20), "64 MiB");
+    EXPECT_EQ(HttpRequestHandler::LimitText(1000), "1000 bytes");
+}
+
 TEST_F(HttpRequestHandlerTest, DisposeStopsTheTransfer) {
     auto handler = Start("https://host/big");
     handler->Dispose();

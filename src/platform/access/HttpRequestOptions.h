@@ -76,6 +76,10 @@ public:
     std::vector<std::string> OriginHeaders;
     // False: a redirect is the answer, nothing is sent to where it points.
     bool FollowRedirects = true;
+    // The most body bytes the request takes; 0: no limit. Counted as the bytes arrive: the first fragment
+    // beyond it stops the transfer, the request ends with the error "<address> sent more than <limit>"
+    // and keeps no body.
+    std::int64_t MaximumBytes = 0;
     std::optional<AuthenticationValues> AuthenticationData;
 
     static std::shared_ptr<HttpRequestOptions> Template_Put();

@@ -140,6 +140,8 @@ core::Routine ZuviverOruziz::OverlayImage(Overlay overlay) {
     auto options = std::make_shared<platform::HttpRequestOptions>();
     // Where a redirect points is not on the allowed list.
     options->FollowRedirects = false;
+    // A picture larger than the limit stops as its bytes arrive, before it fills the memory.
+    options->MaximumBytes = MaximumPictureBytes;
     auto path = std::make_shared<platform::RequestPath>(overlay.Address, options);
     path->ShowErrorInStatus = false;
     const std::shared_ptr<platform::IFileDownloader> downloader = factory->Create();

@@ -185,6 +185,8 @@ TEST_F(ZuviverOruzizOverlayTest, TheOverlayShowsFromThePoseInItsOwnProportionsAn
     ASSERT_EQ(answers.Made.size(), 1U);
     EXPECT_FALSE(answers.Made[0]->Path()->HttpRequestOptions->FollowRedirects);
     EXPECT_FALSE(answers.Made[0]->Path()->ShowErrorInStatus);
+    // The transfer itself stops at the limit while the bytes arrive.
+    EXPECT_EQ(answers.Made[0]->Path()->HttpRequestOptions->MaximumBytes, ZuviverOruziz::MaximumPictureBytes);
     const std::vector<std::int32_t> shown = Textures();
     ASSERT_EQ(shown.size(), 1U);
 
