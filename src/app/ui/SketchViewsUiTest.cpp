@@ -1370,6 +1370,16 @@ TEST_F(SketchViewsUiTest, ASelectedModelObjectBecomesASketchItemDrawnFromItsMesh
         << "as large as the object";
     EXPECT_FALSE(master->GetEnabled(*object)) << "the object leaves the view";
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
+    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    ASSERT_NE(properties, nullptr);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(drawn.center));
+    QLineEdit* reference = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        reference = qobject_cast<QLineEdit*>(properties->Field("ReferenceUids"));
+        return reference != nullptr && reference->isVisible();
+    })) << "a click on the item shows the object it was made from";
+    EXPECT_EQ(reference->text().toStdString(), master->GetUid(*object).ToString());
+    EXPECT_TRUE(reference->isReadOnly());
     run.Window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
     CtrlKey(Qt::Key_Z);

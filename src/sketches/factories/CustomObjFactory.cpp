@@ -90,7 +90,7 @@ namespace {
 // The selection road: the model objects' meshes asked of the model, prepared, and drawn as the item's
 // solids once they came; without any the item goes again.
 core::Routine ConvertModelObjects(core::Routine meshes, items::SketchCustomOBJ* item, core::OwnerToken alive,
-                                  items::SketchRenderServices services,
+                                  ISketchFactoryHost* host, items::SketchRenderServices services,
                                   std::shared_ptr<std::optional<std::vector<importing::ColoredMesh>>> owned) {
     co_yield std::move(meshes);
     if (alive.expired()) {
@@ -103,6 +103,9 @@ core::Routine ConvertModelObjects(core::Routine meshes, items::SketchCustomOBJ* 
     }
     const items::SketchItemKit kit(services, nullptr);
     importing::AddPreparedMeshes(kit, *item, importing::PrepareCustomObjMeshes(**owned));
+    // The view's items live with the view: while the item lives, so does its host. The new item is what
+    // the user works on next.
+    host->SelectExclusive(*item);
     item->UpdateSketchItemProperties();
 }
 
@@ -125,7 +128,8 @@ void CustomObjFactory::InitializeRenderInformation(items::SketchItem& item,
             custom->SourceObjectUids,
             [delivered](std::optional<std::vector<importing::ColoredMesh>> result) { *delivered = std::move(result); });
         core::ExecutionController::StartRoutine(
-            ConvertModelObjects(std::move(meshes), custom, custom->lifetimeToken(), Host().RenderServices(), delivered));
+            ConvertModelObjects(std::move(meshes), custom, custom->lifetimeToken(), &Host(), Host().RenderServices(),
+                                delivered));
         return;
     }
     std::string text;

@@ -1150,6 +1150,20 @@ void SketchCustomObjProperties::Initialise() {
     Width = create(K::Width, size.x);
     Length = create(K::Length, size.z);
     Height = create(K::Height, size.y);
+    if (const auto* custom = dynamic_cast<const items::SketchCustomOBJ*>(_item);
+        custom != nullptr && !custom->SourceObjectUids.empty()) {
+        // The model objects the item was made from, "; " between them.
+        std::string uids;
+        for (const core::Guid& uid : custom->SourceObjectUids) {
+            uids += (uids.empty() ? "" : "; ") + uid.ToString();
+        }
+        IAttributeValueProvider& reference = _store->CreateAttribute("ReferenceUids");
+        auto definition = reference.Definition();
+        definition.ReadOnly = true;
+        reference.SetDefinition(definition);
+        reference.SetValueSilently(uids);
+        reference.SetDeletable(false);
+    }
 }
 
 void SketchCustomObjProperties::Refresh() {
