@@ -121,6 +121,18 @@ core::Routine DrawingExport::LoadTemplates(
     }
 }
 
+std::optional<math::BoundsD> DrawingExport::ClipBounds() const {
+    const interaction::IClippingVolumes* clipping = _services.Clipping ? _services.Clipping() : nullptr;
+    const auto volume = clipping != nullptr ? clipping->VolumeClippingBounds() : std::nullopt;
+    if (!volume) {
+        return std::nullopt;
+    }
+    // In the axes the meshes are measured in (scene positions with engineering axes).
+    const Vector3D size = math::Extensions::ToEngineeringCoordinates(volume->size());
+    return math::BoundsD(math::Extensions::ToEngineeringCoordinates(volume->center),
+                         Vector3D(std::abs(size.X), std::abs(size.Y), std::abs(size.Z)));
+}
+
 core::Routine DrawingExport::CreateDrawing(
     DrawingRequest request, drawings::DrawingProgress progress,
     std::function<void(std::optional<DrawingOutcome>, std::string)> done) {
@@ -164,15 +176,7 @@ core::Routine DrawingExport::CreateDrawing(
     input.UseColors = request.UseColors;
     input.MaxTextureSize = _services.MaxTextureSize;
     input.MemoryFits = _services.MemoryFits;
-    const interaction::IClippingVolumes* clipping = _services.Clipping ? _services.Clipping() : nullptr;
-    if (clipping != nullptr) {
-        if (const auto volume = clipping->VolumeClippingBounds()) {
-            // In the axes the meshes are measured in (scene positions with engineering axes).
-            const Vector3D size = math::Extensions::ToEngineeringCoordinates(volume->size());
-            input.ClipBounds = math::BoundsD(math::Extensions::ToEngineeringCoordinates(volume->center),
-                                             Vector3D(std::abs(size.X), std::abs(size.Y), std::abs(size.Z)));
-        }
-    }
+    input.ClipBounds = ClipBounds();
     std::map<std::string, std::size_t> slots;
     if (!elements.empty() && _services.Meshes != nullptr) {
         auto meshes = _services.Meshes->RequestMeshDataForElement(elements, nullptr, nullptr);

@@ -84,6 +84,8 @@ public:
     // Downloads and reads the template file: the templates, or none and the message that says why.
     core::Routine LoadTemplates(
         std::function<void(std::optional<std::vector<drawings::DrawingTemplate>>, std::string message)> done);
+    // The active clipping volume, which bounds what a drawing measures; none while there is none.
+    std::optional<math::BoundsD> ClipBounds() const;
     // Downloads the template's page, collects the objects and their meshes and creates the drawing;
     // `done` is called once, with none when cancelled, when memory does not suffice or when the page
     // cannot be had (then with the message that says why).

@@ -293,11 +293,19 @@ SvgComment* SvgCommentManager::Find(const core::Guid& objectId) const {
     return items.empty() ? nullptr : items.front().second;
 }
 
+ElementIdentifier SvgCommentManager::SelectedCommentId() const {
+    return SelectedCommentAndId().second;
+}
+
 SvgComment* SvgCommentManager::SelectedComment() const {
+    return SelectedCommentAndId().first;
+}
+
+std::pair<SvgComment*, ElementIdentifier> SvgCommentManager::SelectedCommentAndId() const {
     pid::SorviPidView* view = pid::SorviPidView::Current();
     pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
     if (view == nullptr || controller == nullptr) {
-        return nullptr;
+        return {nullptr, ElementIdentifier::Empty};
     }
     const auto& items = pid::sketch::SorviPidSketchItems::Of(*view);
     for (const ElementIdentifier& id : controller->SelectedElements()) {
@@ -306,10 +314,10 @@ SvgComment* SvgCommentManager::SelectedComment() const {
         }
         if (auto* comment = dynamic_cast<SvgComment*>(items.ItemOf(id));
             comment != nullptr && !comment->isDestroyed()) {
-            return comment;
+            return {comment, id};
         }
     }
-    return nullptr;
+    return {nullptr, ElementIdentifier::Empty};
 }
 
 ElementIdentifier SvgCommentManager::GetSelectedElementId() const {

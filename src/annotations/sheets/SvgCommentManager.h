@@ -49,8 +49,9 @@ public:
     // The manager while a P&ID view is current, else null.
     static SvgCommentManager* CurrentSvgCommentManager();
 
-    // The selected comment of the current view, or null. It stands for the selected comment's element
-    // id: every caller needs the comment itself (its GUID, its text), which the id would only look up.
+    // The first selected element of the current view that is a comment, or ElementIdentifier::Empty.
+    model::elements::ElementIdentifier SelectedCommentId() const;
+    // That comment itself (its GUID, its text), or null.
     pid::annotate::SvgComment* SelectedComment() const;
     // The first selected element of the current view, or ElementIdentifier::Empty.
     model::elements::ElementIdentifier GetSelectedElementId() const;
@@ -122,6 +123,7 @@ public:
     static core::Guid IsolationPointsIdentifier(const std::string& sheetPath);
 
 private:
+    std::pair<pid::annotate::SvgComment*, model::elements::ElementIdentifier> SelectedCommentAndId() const;
     struct Sheet {
         std::string Path;
         pid::sketch::SketchConfigPtr Comments;

@@ -28,6 +28,7 @@
 #include "annotations/markup/Targets.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
+#include "interaction/clipping/ClippingController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "packages/PackageModel.h"
 #include "packages/PackageObject.h"
@@ -943,6 +944,42 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
                              "print(hi[0] > lo[0] and hi[1] > lo[1])\n";
     EXPECT_EQ(testing::RunCommand("/usr/bin/python3 '" + script.string() + "' '" + dxf.string() + "' 2>&1", status),
               "True ['Ebene 1'] AC1009\nTrue\n");
+
+    // With a clipping volume over the western half of the object, the window says so, and the drawing is
+    // fitted to that half: its picture takes another shape.
+    auto& clipping = interaction::clipping::ClippingController::Instance();
+    const std::vector<model::elements::ElementIdentifier> chosen{element};
+    clipping.SetVolumeClipping(chosen);
+    ASSERT_TRUE(run.RunUntil([&] { return clipping.VolumeClippingBounds().has_value(); }));
+    math::types::Bounds half = *clipping.VolumeClippingBounds();
+    half.extents.x *= 0.5F;
+    half.center.x -= half.extents.x;
+    clipping.SetVolumeClipping(half, false);
+    ASSERT_TRUE(run.RunUntil([&] { return clipping.VolumeClippingBounds().has_value(); }));
+    Click(RowOf(root));
+    const auto clipped =
+        std::dynamic_pointer_cast<trees::DrawingObject>(Add(trees::ObjectTypes::Drawing, "Half"));
+    ASSERT_NE(clipped, nullptr);
+    QWidget* halfWindow = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        halfWindow = run.Window().findChild<QWidget*>("DrawingExportWindow");
+        return halfWindow != nullptr && halfWindow->isVisible() && halfWindow->isEnabled();
+    }));
+    auto* note = halfWindow->findChild<QLabel*>("VolumeText");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text().toStdString(),
+              "The drawing is fitted to what of the chosen objects lies inside the clipping volume.");
+    EXPECT_EQ(halfWindow->findChild<QLabel*>("VolumeText2"), nullptr);
+    QTest::mouseClick(halfWindow->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return clipped->Drawing.Content.contains(trees::DrawingSaveType::Png); }));
+    clipping.DisableClipping();
+    const auto& halfPng = clipped->Drawing.Content.at(trees::DrawingSaveType::Png).begin()->second;
+    const QImage halfArea = QImage::fromData(halfPng.data(), static_cast<int>(halfPng.size()), "PNG");
+    ASSERT_FALSE(halfArea.isNull());
+    const double shapeChange = (static_cast<double>(halfArea.width()) / halfArea.height()) /
+                               (static_cast<double>(area.width()) / area.height());
+    EXPECT_TRUE(shapeChange < 0.8 || shapeChange > 1.25)
+        << area.width() << "x" << area.height() << " then " << halfArea.width() << "x" << halfArea.height();
 
     // In German, the window speaks German; Cancel takes a new drawing out of the tree again.
     shell::TranslationManager::SetLanguage("de");

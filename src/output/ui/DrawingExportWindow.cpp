@@ -144,9 +144,10 @@ DrawingExportWindow::DrawingExportWindow(QWidget* parent, std::shared_ptr<trees:
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Text(Terms::TXT_Title()));
     auto* layout = new QVBoxLayout(this);
-    // No clipping volume bounds a drawing here: the note says what it shows.
-    auto* note = new QLabel(Text(Terms::TXT_WholeObjects()), this);
-    note->setObjectName("VolumeText2");
+    // The note says what the drawing shows: the objects whole, or what of them lies in the clipping volume.
+    const bool clipped = _exporter != nullptr && _exporter->ClipBounds().has_value();
+    auto* note = new QLabel(Text(clipped ? Terms::TXT_InsideClippingVolume() : Terms::TXT_WholeObjects()), this);
+    note->setObjectName(clipped ? "VolumeText" : "VolumeText2");
     layout->addWidget(note);
     auto* title = new QLabel(Text(Terms::TXT_Template()), this);
     layout->addWidget(title);

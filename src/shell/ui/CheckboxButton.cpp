@@ -43,7 +43,7 @@ void CheckboxButton::UpdateImages() {
         return;
     }
     const QSignalBlocker quiet(_button);
-    _button->setChecked(_checked && _button->isEnabled());
+    _button->setChecked(CheckedImage());
 }
 
 }  // namespace qzr::shell

@@ -2,6 +2,8 @@
 
 // The program's check box: a checkable button whose state the program sets and reads, with a change
 // event that fires only for a real change. A box that cannot be used shows no mark at all, checked or not.
+// Qt's QCheckBox draws the two pictures of the box (the mark and the empty box); CheckedImage() and
+// UncheckedImage() say which of them shows.
 
 #include <QCheckBox>
 #include <QObject>
@@ -29,6 +31,11 @@ public:
     void ToggleState() { SetChecked(!_checked); }
     bool Interactable() const;
     void SetInteractable(bool state);
+
+    // The checked picture shows while the box is checked and usable, the unchecked one while it is
+    // unchecked and usable; a box that cannot be used shows neither.
+    bool CheckedImage() const { return _checked && Interactable(); }
+    bool UncheckedImage() const { return !_checked && Interactable(); }
 
     QCheckBox* button() const { return _button.data(); }
     core::Event<bool> OnCheckedChanged;

@@ -19,6 +19,12 @@ class QWidget;
 
 namespace qzr::shell {
 
+// The cursor shown while a view's pan mode is on: the desktop's open hand (Qt draws it; this names it
+// for the views that pan).
+inline QCursor PanCursor() {
+    return QCursor(Qt::OpenHandCursor);
+}
+
 class BasePanHandler : public QObject {
     Q_OBJECT
 

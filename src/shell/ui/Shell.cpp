@@ -245,7 +245,7 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     for (const auto& [key, uiid] :
          {std::pair{core::ConfigKey::SorviPidPanMode, interaction::UIID::SorviPidPanMode},
           std::pair{core::ConfigKey::PDFPanMode, interaction::UIID::PDFPanMode}}) {
-        shell->AddComponent<PanModeUpdater>(new BasePanHandler(view, QCursor(Qt::OpenHandCursor), key, uiid));
+        shell->AddComponent<PanModeUpdater>(new BasePanHandler(view, PanCursor(), key, uiid));
     }
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.

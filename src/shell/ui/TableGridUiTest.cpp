@@ -215,11 +215,17 @@ TEST(CheckboxButtonUiTest, OnlyRealChangesAreAnnouncedAndAnUnusableBoxShowsNoMar
     box->ToggleState();
     box->ToggleState();
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    // Checked and usable, then unusable, then unchecked and usable: mark, nothing, empty box.
     box->SetChecked(true);
+    EXPECT_TRUE(box->CheckedImage() && !box->UncheckedImage());
     box->SetInteractable(false);
     EXPECT_FALSE(box->button()->isChecked());
+    EXPECT_FALSE(box->CheckedImage() || box->UncheckedImage());
     box->SetInteractable(true);
     EXPECT_TRUE(box->button()->isChecked());
+    box->SetChecked(false);
+    EXPECT_TRUE(!box->CheckedImage() && box->UncheckedImage());
+    EXPECT_FALSE(box->button()->isChecked());
 }
 
 }  // namespace
