@@ -336,8 +336,8 @@ TEST_F(SketchItemKindsTest, TheMapKnowsExactShapeTypesOnly) {
     // The unknown kind has an add function of its own that no shape leads to.
     auto* unknown = ShapeRenderMap::AddUnknownRenderInformation(*object);
     EXPECT_EQ(typeid(*unknown), typeid(UnknownRenderInformation));
-    EXPECT_EQ(typeid(*ShapeRenderMap::AddHexagonalSolidRenderInformation(*object)),
-              typeid(HexagonRenderInformation));
+    auto* hexagonal = ShapeRenderMap::AddHexagonalSolidRenderInformation(*object);
+    EXPECT_EQ(typeid(*hexagonal), typeid(HexagonRenderInformation));
 }
 
 TEST_F(SketchItemKindsTest, HebProfilesHaveTheirMeasuresAndAClosedOutline) {
