@@ -4,6 +4,7 @@
 // for each of the six default directions. Each item carries one behaviour, set by its factory.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,14 @@ class SketchItem;
 
 // A rotate handle that turns the item about a point of its own: the axis (world), the point, the
 // direction from the point the handle stands along, and the line the turn's angle is measured from.
+// `NeighbourDirection`: the direction of the first other section at the point, when the point has one.
 struct RotateHandlerInfo {
     math::types::Vector3 Direction;
     math::types::Vector3 CenterPosition;
     math::types::Vector3 HandlerOffset;
     math::types::Vector3 ReferenceDirection;
     bool PositionCorrection = false;
+    std::optional<math::types::Vector3> NeighbourDirection;
 };
 
 class SketchItemHandleBehaviour {

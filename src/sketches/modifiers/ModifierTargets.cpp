@@ -3,6 +3,7 @@
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchParametricSymbol.h"
 #include "sketches/items/SketchPlatform.h"
 #include "sketches/items/SketchShapeItems.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
@@ -19,6 +20,10 @@ std::shared_ptr<SketchModifierTarget> CreateModifierTarget(items::SketchItem& it
     }
     if (dynamic_cast<items::SketchCustomOBJ*>(&item) != nullptr) {
         return std::make_shared<CustomObjModificationBehaviour>(item.transform(), environment);
+    }
+    // A symbol moves and turns as a whole; its parameters, not its solids, give its size.
+    if (dynamic_cast<items::SketchParametricSymbol*>(&item) != nullptr) {
+        return std::make_shared<ParametricSymbolModificationBehaviour>(item.transform(), environment);
     }
     auto* render = item.GetComponentInChildren<items::RenderInformation>(true);
     if (render == nullptr) {

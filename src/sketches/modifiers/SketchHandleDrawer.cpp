@@ -16,6 +16,7 @@
 #include "engine/scene/Transform.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "sketches/items/SketchItem.h"
+#include "sketches/items/SketchItemMaterialBehaviour.h"
 #include "sketches/items/SketchItemHandleBehaviour.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchItemModifier.h"
@@ -120,7 +121,8 @@ void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditM
         if (!pivots.empty()) {
             for (const items::RotateHandlerInfo& pivot : pivots) {
                 auto* handle = static_cast<SketchPipingNodeRotator*>(MakeHandle<SketchPipingNodeRotator>(*_parent));
-                handle->SetPivot(pivot.CenterPosition, pivot.HandlerOffset, pivot.ReferenceDirection);
+                handle->SetPivot(pivot.CenterPosition, pivot.HandlerOffset, pivot.ReferenceDirection,
+                                 pivot.NeighbourDirection);
                 handle->setGuidePlane(MakeGuidePlane(*handle));
                 AddHandle(*handle, item, pivot.Direction, target);
             }
@@ -161,7 +163,7 @@ void SketchHandleDrawer::AddHandle(SketchItemModifier& handle, items::SketchItem
     auto* solid = solidObject->AddComponent<items::BoxRenderInformation>();
     solid->setServices(_services);
     solid->InitialShapeDefinition = BoxOfEdge(kHandleSize);
-    solid->InitialColor = math::types::Color(1.0F, 0.8F, 0.0F, 1.0F);
+    solid->InitialColor = kHandleColour;
     solid->Initialize();
     handle.Initialise(item, direction);
     handle.Attach(*_environment, target);
@@ -172,6 +174,7 @@ void SketchHandleDrawer::AddHandle(SketchItemModifier& handle, items::SketchItem
     Place(handle, item);
     FitToScreen(handle);
     Place(handle, item);
+    ShowLook(handle);
 }
 
 engine::SceneObject* SketchHandleDrawer::MakeGuidePlane(SketchItemModifier& handle) {
@@ -274,10 +277,37 @@ void SketchHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem& it
                                     AxisAngle::Of(item.transform().position(), item.transform().rotation()));
 }
 
+math::types::Color SketchHandleDrawer::LookColour(const SketchItemModifier& handle) {
+    const auto& look = handle.LookDirection();
+    if (!look) {
+        return kHandleColour;
+    }
+    const Vector3 axis = FirstAxis(*look);
+    if (axis.x != 0.0F) {
+        return {0.9F, 0.2F, 0.15F, 1.0F};
+    }
+    if (axis.y != 0.0F) {
+        return {0.2F, 0.75F, 0.2F, 1.0F};
+    }
+    return {0.2F, 0.4F, 0.95F, 1.0F};
+}
+
+void SketchHandleDrawer::ShowLook(SketchItemModifier& handle) {
+    const auto at = std::find(_handles.begin(), _handles.end(), &handle);
+    if (at == _handles.end()) {
+        return;
+    }
+    items::BoxRenderInformation* box = _boxes[static_cast<std::size_t>(at - _handles.begin())];
+    if (!box->isDestroyed() && box->materialBehaviour() != nullptr) {
+        box->materialBehaviour()->SetColor(LookColour(handle), false);
+    }
+}
+
 void SketchHandleDrawer::RepositionHandles(items::SketchItem& item) {
     for (auto* handle : _handles) {
         if (handle->Item() == &item) {
             Place(*handle, item);
+            ShowLook(*handle);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "math/types/Bounds.h"
+#include "math/types/Color.h"
 #include "math/types/Vector3.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemType.h"
@@ -45,6 +46,9 @@ public:
     static constexpr float kHandleSizeInMM = 5.0F;
     static constexpr float kMinHandleScale = 0.05F;
     static constexpr float kMaxHandleScale = 5.0F;
+    // A handle's colour, and the colours of the axis looks a handle may be given (x red, y green, z blue).
+    static constexpr math::types::Color kHandleColour{1.0F, 0.8F, 0.0F, 1.0F};
+    static math::types::Color LookColour(const SketchItemModifier& handle);
 
     SketchHandleDrawer(engine::SceneObject& parent, items::SketchRenderServices services,
                        IModifierEnvironment& environment)
@@ -76,6 +80,8 @@ private:
                    const std::shared_ptr<SketchModifierTarget>& target);
     engine::SceneObject* MakeGuidePlane(SketchItemModifier& handle);
     void Place(SketchItemModifier& handle, items::SketchItem& item);
+    // Colours the handle's box by the look its handle was given.
+    void ShowLook(SketchItemModifier& handle);
     // Scales the handle's box until its edge shows at HandleSizeInPixels.
     void FitToScreen(SketchItemModifier& handle);
 

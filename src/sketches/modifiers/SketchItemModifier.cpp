@@ -7,6 +7,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "interaction/handles/DragHandles.h"
+#include "math/geometry/Math3D.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
@@ -112,6 +114,18 @@ bool SketchItemModifier::Shown() const {
 
 void SketchItemModifier::Initialise(items::SketchItem& item, const Vector3& /*direction*/) {
     _item = &item;
+}
+
+void SketchItemModifier::InitialiseHandleLook(const Vector3& direction) {
+    _lookDirection = direction;
+    auto* setter = GetComponent<interaction::HandleDirectionSetter>();
+    if (setter == nullptr) {
+        const auto setters = GetComponentsInChildren<interaction::HandleDirectionSetter>(true);
+        setter = setters.empty() ? nullptr : setters.front();
+    }
+    if (setter != nullptr) {
+        setter->Initialise(direction);
+    }
 }
 
 void SketchItemModifier::Attach(IModifierEnvironment& environment,
@@ -467,12 +481,19 @@ float ShownSectionAngle(float dragAngle, float startAngle) {
     return b > 90.0F ? 180.0F - b : b;
 }
 
-void SketchPipingNodeRotator::SetPivot(const Vector3& center, const Vector3& offset, const Vector3& reference) {
+void SketchPipingNodeRotator::SetPivot(const Vector3& center, const Vector3& offset, const Vector3& reference,
+                                       std::optional<Vector3> neighbourDirection) {
     _hasPivot = true;
     _pivot = center;
     _planeCenter = center;
     _offset = offset;
     _nullVector = reference.normalized();
+    _neighbourDirection = neighbourDirection;
+}
+
+void SketchPipingNodeRotator::FixHandleColor(const AxisAngle& axisAngle, const Vector3& neighbourDirection) {
+    const bool alongNeighbour = math::Math3D::AreCollinear(neighbourDirection, axisAngle.Axis, 0.0001F);
+    InitialiseHandleLook(alongNeighbour ? Vector3::right : Vector3::up);
 }
 
 void SketchPipingNodeRotator::HandleSpecialPositioning(Bounds& bounds, const Vector3& direction,
@@ -480,6 +501,10 @@ void SketchPipingNodeRotator::HandleSpecialPositioning(Bounds& bounds, const Vec
     if (!_hasPivot) {
         SketchItemRotator::HandleSpecialPositioning(bounds, direction, axisAngle);
         return;
+    }
+    // A pivot joining two pipes offers two turns; their handles tell them apart by their look.
+    if (_neighbourDirection) {
+        FixHandleColor(axisAngle, *_neighbourDirection);
     }
     const Vector3 axis = axisAngle.Axis.normalized();
     const Vector3 to = Vector3::ProjectOnPlane(direction, axis);

@@ -83,6 +83,10 @@ public:
     bool IsDragging() const { return _isDragging; }
     items::SketchItem* Item() const { return _item; }
     items::SketchEditMode Mode = items::SketchEditMode::None;
+    // Gives the handle the look of an axis direction: a HandleDirectionSetter on the handle object takes
+    // it; without one the handle drawer colours the handle's box by the direction's axis.
+    void InitialiseHandleLook(const Vector3& direction);
+    const std::optional<Vector3>& LookDirection() const { return _lookDirection; }
     const GeneralModifierInformation* ModInfo() const { return _modInfo.get(); }
 
 protected:
@@ -104,6 +108,7 @@ private:
     IModifierEnvironment* _environment = nullptr;
     std::shared_ptr<SketchModifierTarget> _target;
     bool _supportsBackFaceCulling = true;
+    std::optional<Vector3> _lookDirection;
 };
 
 // The move handle: slides the item along the handle's world axis; the base of the other drag handles.
@@ -204,8 +209,13 @@ float ShownSectionAngle(float dragAngle, float startAngle);
 // plane and the angle hide and the pipe follows the cursor onto other elements.
 class SketchPipingNodeRotator final : public SketchItemRotator {
 public:
-    // The pivot and the direction from it to the pipe's other end; `reference` is the angle's zero.
-    void SetPivot(const Vector3& center, const Vector3& offset, const Vector3& reference);
+    // The pivot and the direction from it to the pipe's other end; `reference` is the angle's zero;
+    // `neighbourDirection` is the direction of the first other pipe at the pivot, when it has one.
+    void SetPivot(const Vector3& center, const Vector3& offset, const Vector3& reference,
+                  std::optional<Vector3> neighbourDirection = std::nullopt);
+    // The look of a turn about the neighbour pipe's axis (the x axis look) against a turn in the plane
+    // of the two pipes (the y axis look).
+    void FixHandleColor(const AxisAngle& axisAngle, const Vector3& neighbourDirection);
     bool HasPivot() const { return _hasPivot; }
     const Vector3& PivotOffset() const { return _offset; }
     const Vector3& PivotCentre() const { return _pivot; }
@@ -240,6 +250,7 @@ private:
     bool _hasPivot = false;
     Vector3 _pivot;
     Vector3 _offset;
+    std::optional<Vector3> _neighbourDirection;
     engine::SceneObject* _plane = nullptr;
     bool _snappingMode = false;
 };

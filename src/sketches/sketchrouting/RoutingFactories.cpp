@@ -197,7 +197,12 @@ std::vector<items::RotateHandlerInfo> SketchRoutingSectionHandleBehaviour::GetRo
             } else {
                 reference = neighbour->GetDirectionRelativeToNode(neighbour->GetComplementaryNode(pivot));
             }
-            handlers.push_back({axis, pivot->Position(), offset, reference, axes.size() == 2 && i == 0});
+            items::RotateHandlerInfo handler{axis, pivot->Position(), offset, reference, axes.size() == 2 && i == 0,
+                                             std::nullopt};
+            if (neighbour != nullptr) {
+                handler.NeighbourDirection = neighbour->Direction();
+            }
+            handlers.push_back(handler);
         }
     };
     // Without a neighbour, an axis across the pipe: the item's forward (up at the to-node), unless the

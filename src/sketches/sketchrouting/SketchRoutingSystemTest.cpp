@@ -9,6 +9,7 @@
 
 #include "engine/scene/Transform.h"
 #include "sketches/items/RenderInformation.h"
+#include "sketches/items/SketchItemMaterialBehaviour.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
@@ -650,6 +651,22 @@ TEST(SketchRoutingSystemTest, APipeWithAFreeEndTurnsAboutItsElbow) {
     ASSERT_NE(handle, nullptr);
     ASSERT_NE(handle->GuidePlane(), nullptr);
     EXPECT_FALSE(handle->GuidePlane()->activeSelf()) << "the plane shows only while dragged";
+    // The elbow offers two turns, and their handles look different: about the standing pipe's axis the
+    // x axis look, in the plane of both pipes the y axis look, each box coloured so.
+    const auto boxColour = [](const modifiers::SketchItemModifier& h) {
+        for (auto* box : h.GetComponentsInChildren<items::BoxRenderInformation>(true)) {
+            if (box->sceneObject().name() == "solid") {
+                return box->materialBehaviour()->CurrentColor();
+            }
+        }
+        return math::types::Color();
+    };
+    EXPECT_EQ(handle->LookDirection(), std::optional<Vector3>(Vector3(1, 0, 0)));
+    EXPECT_EQ(drawer.Handles()[1]->LookDirection(), std::optional<Vector3>(Vector3(0, 1, 0)));
+    EXPECT_EQ(boxColour(*handle), modifiers::SketchHandleDrawer::LookColour(*handle));
+    EXPECT_EQ(boxColour(*drawer.Handles()[1]), modifiers::SketchHandleDrawer::LookColour(*drawer.Handles()[1]));
+    EXPECT_NE(boxColour(*handle), boxColour(*drawer.Handles()[1]));
+    EXPECT_NE(boxColour(*handle), modifiers::SketchHandleDrawer::kHandleColour);
     auto* properties = arm->GetComponent<PipingSectionSketchProperties>();
     ASSERT_NE(properties, nullptr);
     const auto angle = [&]() -> std::optional<std::string> {
