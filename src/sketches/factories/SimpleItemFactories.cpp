@@ -276,6 +276,15 @@ void SteelFactory::InitializeRenderInformation(SketchItem& item, const ISketchIt
     solid->SetProfile(record->Profile);
 }
 
+void SteelFactory::FinishRenderInformationInitialization(SketchItem& item) {
+    GenericSketchItemFactory::FinishRenderInformationInitialization(item);
+    GenericSketchItemFactory::InitializeModificationBehaviour(item);
+    if (auto* steel = dynamic_cast<items::SketchSteel*>(&item)) {
+        // Through the new behaviour: the outline of the item's profile replaces what the solid was made with.
+        steel->setSteelProfile(steel->SteelProfile());
+    }
+}
+
 void SteelFactory::HandleSpecialPositioning(SketchItem& item) {
     switch (item.Type) {
         case T::Column:
@@ -329,11 +338,13 @@ void SketchPlatformFactory::InitializeRenderInformation(SketchItem& item,
         items->Add(*platform);
     }
     platform->ItemCreator = &Registry();
+    platform->RefreshModificationBehaviour();
     platform->setSteelProfile(record->Profile);
     const bool loaded = record->ChildItems && !record->ChildItems->empty();
     if (loaded) {
         platform->DisableAutoCreate = true;
         CreateChildren(*record->ChildItems, *platform);
+        platform->RefreshModificationBehaviour();
     }
     platform->setColumns(record->Columns);
     platform->setRows(record->Rows);

@@ -79,6 +79,10 @@ protected:
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
     void InitializeRenderInformation(items::SketchItem& item,
                                      const ISketchItemDescriptor& descriptor) override;
+    // The member's modification behaviour works on its solid's shape, so it is made once the solid has one
+    // (after the render information is initialised), not before the render step.
+    void InitializeModificationBehaviour(items::SketchItem& /*item*/) override {}
+    void FinishRenderInformationInitialization(items::SketchItem& item) override;
 };
 
 class SketchPlatformFactory final : public ContainerFactory {

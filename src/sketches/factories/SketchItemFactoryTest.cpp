@@ -28,6 +28,8 @@
 #include "sketches/items/SketchPlatform.h"
 #include "sketches/items/SketchShapeItems.h"
 #include "sketches/items/SketchSteel.h"
+#include "math/shapes/ExtrudedSolidShapeDefinition.h"
+#include "sketches/modifiers/SketchModifierTarget.h"
 
 namespace qzr::sketches::factories {
 namespace {
@@ -242,6 +244,89 @@ TEST_F(SketchItemFactoryTest, APlatformFromTheMenuHasTwoByTwoColumnsAndALoadedOn
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(static_cast<std::size_t>(loaded->ChildCount()), children);
     EXPECT_EQ(loaded->ContainedColumns().size(), 4U);
+}
+
+// The outline a solid shows now.
+std::vector<math::Vector2D> OutlineOf(const items::SketchSteel& steel) {
+    const auto* solid = steel.renderInformation();
+    const auto* shape = solid != nullptr ? dynamic_cast<const math::ExtrudedSolidShapeDefinition*>(
+                                               solid->shapeDefinition().get())
+                                         : nullptr;
+    return shape != nullptr ? shape->Vertices : std::vector<math::Vector2D>{};
+}
+
+std::vector<math::Vector2D> HebOutline(items::SteelProfiles profile) {
+    items::SteelHEB heb;
+    return heb.GetVerticesByProfile(profile);
+}
+
+TEST_F(SketchItemFactoryTest, ASteelMembersBehaviourWorksOnItsShapedSolidAndSwapsOnlyItsProfile) {
+    using P = items::SteelProfiles;
+    struct Case {
+        T type;
+        P recorded;
+        P changedTo;
+    };
+    for (const Case& c : {Case{T::Column, P::HEB300, P::HEB800}, Case{T::Brace, P::HEB600, P::HEB100},
+                          Case{T::Beam, P::HEB1000, P::HEB160}}) {
+        SCOPED_TRACE(items::ToString(c.type));
+        descriptors::SteelDescriptor record;
+        record.Type = c.type;
+        record.Length = 2.5;
+        record.Profile = c.recorded;
+        record.Position = math::Vector3D(1, 2, 3);
+        record.Rotation = math::Vector3D(0, 30, 0);
+        auto* steel = dynamic_cast<items::SketchSteel*>(registry.CreateSketchItem(record));
+        ASSERT_NE(steel, nullptr);
+        auto* behaviour = dynamic_cast<modifiers::SteelModificationBehaviour*>(steel->Target.get());
+        ASSERT_NE(behaviour, nullptr);
+        // The behaviour is bound to the solid the member draws, which has its shape by then.
+        EXPECT_EQ(&behaviour->RenderInformation(), steel->renderInformation());
+        ASSERT_NE(steel->renderInformation()->shapeDefinition(), nullptr);
+        EXPECT_EQ(OutlineOf(*steel), HebOutline(c.recorded));
+
+        const auto& solid = steel->renderInformation()->transform();
+        const Vector3 position = solid.localPosition();
+        const auto rotation = solid.localRotation();
+        steel->setSteelProfile(c.changedTo);
+        EXPECT_EQ(OutlineOf(*steel), HebOutline(c.changedTo));
+        EXPECT_EQ(steel->SteelProfile(), c.changedTo);
+        EXPECT_NEAR(steel->Length(), 2.5, 1e-6);
+        EXPECT_EQ(solid.localPosition(), position);
+        EXPECT_EQ(solid.localRotation(), rotation);
+        const auto written = std::dynamic_pointer_cast<descriptors::SteelDescriptor>(steel->Serialize());
+        ASSERT_NE(written, nullptr);
+        EXPECT_EQ(written->Profile, c.changedTo);
+    }
+}
+
+TEST_F(SketchItemFactoryTest, APlatformsBehaviourHoldsItsMembersAndGivesEveryColumnTheProfile) {
+    auto* platform =
+        dynamic_cast<items::SketchPlatform*>(registry.CreateSketchItemFromMenu(T::Platform, Vector3()));
+    ASSERT_NE(platform, nullptr);
+    auto* behaviour = dynamic_cast<modifiers::PlatformModificationBehaviour*>(platform->Target.get());
+    ASSERT_NE(behaviour, nullptr);
+    platform->setColumns(3);
+    platform->setRows(4);
+    EXPECT_EQ(behaviour->ContainedColumns(), platform->ContainedColumns());
+    EXPECT_EQ(behaviour->ContainedSlabs(), platform->ContainedSlabs());
+    EXPECT_EQ(behaviour->ContainedColumns().size(), 12U);
+    EXPECT_EQ(behaviour->ContainedSlabs().size(), 6U);
+
+    platform->setSteelProfile(items::SteelProfiles::HEB500);
+    for (auto* column : platform->ContainedColumns()) {
+        EXPECT_EQ(column->SteelProfile(), items::SteelProfiles::HEB500);
+        EXPECT_EQ(OutlineOf(*column), HebOutline(items::SteelProfiles::HEB500));
+    }
+    // A loaded platform's behaviour holds the members read from the record.
+    const auto record = platform->Serialize();
+    platform->DeleteItem();
+    auto* loaded = dynamic_cast<items::SketchPlatform*>(registry.CreateSketchItem(*record));
+    ASSERT_NE(loaded, nullptr);
+    auto* loadedBehaviour = dynamic_cast<modifiers::PlatformModificationBehaviour*>(loaded->Target.get());
+    ASSERT_NE(loadedBehaviour, nullptr);
+    EXPECT_EQ(loadedBehaviour->ContainedColumns(), loaded->ContainedColumns());
+    EXPECT_EQ(loadedBehaviour->ContainedColumns().size(), 12U);
 }
 
 TEST_F(SketchItemFactoryTest, FactoriesRefuseTypesThatAreNotTheirs) {

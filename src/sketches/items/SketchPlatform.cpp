@@ -42,9 +42,19 @@ void SketchPlatform::setGridLengths(float colLength, float rowLength) {
 
 void SketchPlatform::setSteelProfile(SteelProfiles profile) {
     _profile = profile;
+    if (auto* behaviour = dynamic_cast<IPlatformModificationBehaviour*>(Target.get())) {
+        behaviour->ChangeSteelProfiles(profile);
+        return;
+    }
     for (auto* column : ContainedColumns()) {
         column->setSteelProfile(profile);
         column->UpdateSketchItemProperties();
+    }
+}
+
+void SketchPlatform::RefreshModificationBehaviour() {
+    if (auto* behaviour = dynamic_cast<IPlatformModificationBehaviour*>(Target.get())) {
+        behaviour->SetChildren(ContainedColumns(), ContainedSlabs());
     }
 }
 
@@ -83,6 +93,7 @@ void SketchPlatform::AdaptPillarsGroundPlates() {
         adapt(ContainedColumns(), static_cast<std::size_t>(_columns * _rows), [this] { CreateSteel(); });
         adapt(ContainedSlabs(), static_cast<std::size_t>((_columns - 1) * (_rows - 1)),
               [this] { CreateSlab(); });
+        RefreshModificationBehaviour();
         RealignColumnsRows();
     }
     if (auto* host = Host()) {

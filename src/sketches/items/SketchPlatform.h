@@ -13,6 +13,15 @@ namespace qzr::sketches::items {
 
 class SketchSlab;
 
+// What a platform's modification behaviour keeps of the platform: its columns and slabs, which its drags
+// re-lay, and the profile of every column.
+class IPlatformModificationBehaviour {
+public:
+    virtual ~IPlatformModificationBehaviour() = default;
+    virtual void SetChildren(std::vector<SketchSteel*> columns, std::vector<SketchSlab*> slabs) = 0;
+    virtual void ChangeSteelProfiles(SteelProfiles profile) = 0;
+};
+
 class SketchPlatform final : public SketchItemContainer, public ISteelProfile {
 public:
     // Counts come from files and property fields; a grid beyond this is refused as too large.
@@ -46,7 +55,10 @@ public:
     void setColumnLength(float length);
 
     SteelProfiles SteelProfile() const override { return _profile; }
+    // Stores the profile and gives it to every column, through the modification behaviour when there is one.
     void setSteelProfile(SteelProfiles profile) override;
+    // Hands the current columns and slabs to the modification behaviour.
+    void RefreshModificationBehaviour();
 
     std::vector<SketchSteel*> ContainedColumns() const;
     std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;

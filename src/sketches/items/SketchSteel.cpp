@@ -77,6 +77,10 @@ std::vector<Vector2D> SteelHEB::CreateVertices(SteelProfiles /*profile*/) const 
 
 void SketchSteel::setSteelProfile(SteelProfiles profile) {
     _profile = profile;
+    if (auto* behaviour = dynamic_cast<ISteelModificationBehaviour*>(Target.get())) {
+        behaviour->ChangeVertices(profile);
+        return;
+    }
     if (auto* solid = dynamic_cast<ExtrudedSolidRenderInformation*>(renderInformation())) {
         SteelHEB heb;
         solid->ChangeBaseVertices(heb.GetVerticesByProfile(profile));

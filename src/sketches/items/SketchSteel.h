@@ -17,6 +17,14 @@ public:
     virtual void setSteelProfile(SteelProfiles profile) = 0;
 };
 
+// What a member's modification behaviour does when the member's profile changes: the drawn outline becomes
+// the profile's, with the member's length and placement kept.
+class ISteelModificationBehaviour {
+public:
+    virtual ~ISteelModificationBehaviour() = default;
+    virtual void ChangeVertices(SteelProfiles profile) = 0;
+};
+
 class SteelType {
 public:
     virtual ~SteelType() = default;
@@ -59,7 +67,8 @@ private:
 class SketchSteel : public GenericSketchItem, public ISteelProfile {
 public:
     SteelProfiles SteelProfile() const override { return _profile; }
-    // Stores the profile and gives the drawn solid its outline.
+    // Stores the profile and gives the drawn solid its outline, through the member's modification
+    // behaviour when it has one.
     void setSteelProfile(SteelProfiles profile) override;
     // The member's length: the x scale of its solid.
     double Length() const;

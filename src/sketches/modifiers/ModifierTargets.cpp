@@ -6,6 +6,7 @@
 #include "sketches/items/SketchParametricSymbol.h"
 #include "sketches/items/SketchPlatform.h"
 #include "sketches/items/SketchShapeItems.h"
+#include "sketches/items/SketchSteel.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 
 namespace qzr::sketches::modifiers {
@@ -33,9 +34,10 @@ std::shared_ptr<SketchModifierTarget> CreateModifierTarget(items::SketchItem& it
         dynamic_cast<items::SphereRenderInformation*>(render) != nullptr) {
         return std::make_shared<SphereModificationBehaviour>(ShapeOf(*render), item.transform(), environment);
     }
-    if (item.Type == items::SketchItemType::Column || item.Type == items::SketchItemType::Brace) {
-        return std::make_shared<SteelModificationBehaviour>(ShapeOf(*render), item.transform(), item.Type,
-                                                            environment);
+    // Beams too: only columns and braces have a lengthening rule of their own.
+    if (auto* steel = dynamic_cast<items::SteelHebRenderInformation*>(render);
+        steel != nullptr && dynamic_cast<items::SketchSteel*>(&item) != nullptr) {
+        return std::make_shared<SteelModificationBehaviour>(*steel, item.transform(), item.Type, environment);
     }
     if (item.Type == items::SketchItemType::EquipmentVertical) {
         return std::make_shared<VerticalEquipmentModificationBehaviour>(ShapeOf(*render), item.transform(),

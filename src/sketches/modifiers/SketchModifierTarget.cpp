@@ -253,6 +253,17 @@ float SketchModifierTarget::PullSign(const Vector3& change, const ScaleInformati
     return info.ReverseDirection ? -sign : sign;
 }
 
+SteelModificationBehaviour::SteelModificationBehaviour(items::SteelHebRenderInformation& info,
+                                                       engine::Transform& itemTransform,
+                                                       items::SketchItemType type,
+                                                       IModifierEnvironment* environment)
+    : GenericModificationBehaviour(ShapeOf(info), itemTransform, environment), _info(&info), _itemType(type) {}
+
+void SteelModificationBehaviour::ChangeVertices(items::SteelProfiles profile) {
+    _info->SetProfile(profile);
+    _info->ChangeBaseVertices(_steelType.GetVerticesByProfile(profile));
+}
+
 Vector3 SteelModificationBehaviour::CalculateNewScale(ScaleInformation& info) {
     // The drag in the member's own frame: the solid's forward axis taken to the world's.
     const Vector3 forward = Render().rotation() * Vector3::forward;
@@ -546,7 +557,11 @@ void PlatformModificationBehaviour::FinishItemModification(const std::vector<ite
 }
 
 void PlatformModificationBehaviour::ChangeSteelProfiles(items::SteelProfiles profile) {
-    Platform().setSteelProfile(profile);
+    SetChildren(Platform().ContainedColumns(), Platform().ContainedSlabs());
+    for (items::SketchSteel* column : _containedColumns) {
+        column->setSteelProfile(profile);
+        column->UpdateSketchItemProperties();
+    }
 }
 
 }  // namespace qzr::sketches::modifiers

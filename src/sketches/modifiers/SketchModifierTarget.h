@@ -17,6 +17,8 @@
 #include "math/types/Vector3.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/items/SketchItemType.h"
+#include "sketches/items/SketchPlatform.h"
+#include "sketches/items/SketchSteel.h"
 #include "sketches/modifiers/ModifierInformation.h"
 
 namespace qzr::engine {
@@ -26,10 +28,8 @@ class Transform;
 namespace qzr::sketches::items {
 class RenderInformation;
 class SketchItem;
-class SketchPlatform;
 class SketchSlab;
-class SketchSteel;
-enum class SteelProfiles : std::int32_t;
+class SteelHebRenderInformation;
 }  // namespace qzr::sketches::items
 
 namespace qzr::sketches::modifiers {
@@ -165,16 +165,22 @@ public:
 };
 
 // Lengthens a steel member only: a column with the vertical part of the drag, a brace with the part along
-// its own x axis; the item moves by half the change towards the dragged end.
-class SteelModificationBehaviour final : public GenericModificationBehaviour {
+// its own x axis; the item moves by half the change towards the dragged end. It also swaps the member's
+// profile outline.
+class SteelModificationBehaviour final : public GenericModificationBehaviour,
+                                         public items::ISteelModificationBehaviour {
 public:
-    SteelModificationBehaviour(ModifiableShape shape, engine::Transform& itemTransform,
-                               items::SketchItemType type, IModifierEnvironment* environment)
-        : GenericModificationBehaviour(std::move(shape), itemTransform, environment), _itemType(type) {}
+    SteelModificationBehaviour(items::SteelHebRenderInformation& info, engine::Transform& itemTransform,
+                               items::SketchItemType type, IModifierEnvironment* environment);
     Vector3 CalculateNewScale(ScaleInformation& info) override;
     void ScaleDelta(const Vector3& newScale, ScaleInformation& info) override;
+    // The solid's outline becomes the profile's; its length, rotation and position stay.
+    void ChangeVertices(items::SteelProfiles profile) override;
+    items::SteelHebRenderInformation& RenderInformation() const { return *_info; }
 
 private:
+    items::SteelHebRenderInformation* _info;
+    items::SteelHEB _steelType;
     items::SketchItemType _itemType;
 };
 
@@ -269,7 +275,8 @@ private:
 // columns re-laid, the slabs resized to the cells) with the side opposite the handle kept in place; the up
 // handle makes every column longer, with the bottom kept and the slabs on the columns' tops. A platform
 // turns about its own axes.
-class PlatformModificationBehaviour final : public SketchContainerModificationBehaviour {
+class PlatformModificationBehaviour final : public SketchContainerModificationBehaviour,
+                                            public items::IPlatformModificationBehaviour {
 public:
     PlatformModificationBehaviour(engine::Transform& itemTransform, items::SketchPlatform& platform,
                                   IModifierEnvironment* environment);
@@ -286,12 +293,15 @@ public:
     void FinishRotate(GeneralModifierInformation& info) override;
     void CancelDragging(GeneralModifierInformation& info) override;
 
-    void SetChildren(std::vector<items::SketchSteel*> columns, std::vector<items::SketchSlab*> slabs);
+    void SetChildren(std::vector<items::SketchSteel*> columns, std::vector<items::SketchSlab*> slabs) override;
     void RealignColumnsRows(std::vector<items::SketchSteel*> columns, std::vector<items::SketchSlab*> slabs);
     // Writes the members' new sizes and places into their shapes.
     void FinishModification();
     static void FinishItemModification(const std::vector<items::SketchItem*>& items);
-    void ChangeSteelProfiles(items::SteelProfiles profile);
+    // Every column takes the profile and shows it in its properties.
+    void ChangeSteelProfiles(items::SteelProfiles profile) override;
+    const std::vector<items::SketchSteel*>& ContainedColumns() const { return _containedColumns; }
+    const std::vector<items::SketchSlab*>& ContainedSlabs() const { return _containedSlabs; }
 
 private:
     items::SketchPlatform& Platform() const;
