@@ -401,15 +401,19 @@ void ParametricSymbolFactory::InitializeRenderInformation(SketchItem& item,
                                   " has not been read: the symbol has no shapes");
         return;
     }
-    catalogue::ParameterValues values;
-    for (const auto& [key, value] : record->DynamicProperties.Items()) {
-        if (value) {
-            values.Set(key, *value);
+    // The symbol draws itself again from its definition whenever a parameter changes (its handles).
+    symbol->ShapesForProperties = [definition](const descriptors::DynamicPropertyMap& properties) {
+        catalogue::ParameterValues values;
+        for (const auto& [key, value] : properties.Items()) {
+            if (value) {
+                values.Set(key, *value);
+            }
         }
-    }
+        return definition->GetShapes(catalogue::SymbolDesignerDefinition::RemovePrefix(values));
+    };
     symbol->setServices(Host().RenderServices());
-    symbol->RecalculateShapesFromProperties(
-        definition->GetShapes(catalogue::SymbolDesignerDefinition::RemovePrefix(values)), record->Color);
+    symbol->RecalculateShapesFromProperties(symbol->ShapesForProperties(record->DynamicProperties),
+                                            record->Color);
 }
 
 void ParametricSymbolFactory::CreateFinished(SketchItem& item) {

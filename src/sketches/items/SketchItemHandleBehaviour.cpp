@@ -6,6 +6,7 @@
 #include "sketches/items/ISketchItemHost.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchParametricSymbol.h"
 
 namespace qzr::sketches::items {
 
@@ -155,6 +156,22 @@ bool SketchSteelHandleBehaviour::AllowsRotate(const Vector3& direction) const {
         default:
             return false;
     }
+}
+
+std::vector<engine::Component*> SketchParametricSymbolHandleBehaviour::InstantiateAdditionalHandles(
+    IAdditionalHandleMaker& maker) const {
+    std::vector<engine::Component*> handles;
+    auto* symbol = dynamic_cast<SketchParametricSymbol*>(&Item());
+    if (symbol == nullptr) {
+        return handles;
+    }
+    for (const auto& shape : symbol->ParametricHandleShapes) {
+        if (auto* handle = maker.InstantiateParametricHandle(kParametricSymbolHandle, kParametricHandleObject,
+                                                             *symbol, math::types::Vector3::right, shape)) {
+            handles.push_back(handle);
+        }
+    }
+    return handles;
 }
 
 }  // namespace qzr::sketches::items

@@ -4,6 +4,7 @@
 // for each of the six default directions. Each item carries one behaviour, set by its factory.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +12,29 @@
 #include "math/types/Vector3.h"
 #include "sketches/items/SketchItemType.h"
 
+namespace qzr::engine {
+class Component;
+}
+namespace qzr::math {
+class ShapeDefinition;
+}
+
 namespace qzr::sketches::items {
 
 class SketchItem;
+
+// Makes the object of one additional handle from its template. The handle kinds live with the modifiers,
+// above the items, so the handle drawer makes them for the behaviours.
+class IAdditionalHandleMaker {
+public:
+    virtual ~IAdditionalHandleMaker() = default;
+    // The handle component made from `templatePath`, its object named `name`, initialised with the item and
+    // `direction` and given the handle shape; none for a shape that no handle kind serves.
+    virtual engine::Component* InstantiateParametricHandle(const std::string& templatePath,
+                                                           const std::string& name, SketchItem& item,
+                                                           const math::types::Vector3& direction,
+                                                           std::shared_ptr<const math::ShapeDefinition> shape) = 0;
+};
 
 // A rotate handle that turns the item about a point of its own: the axis (world), the point, the
 // direction from the point the handle stands along, and the line the turn's angle is measured from.
@@ -69,6 +90,10 @@ public:
     // The rotate handles about points of the item's own; when there are any, they are the rotate mode's
     // only handles.
     virtual std::vector<RotateHandlerInfo> GetRotateHandlers() const { return {}; }
+    // The item kind's handles beside the directional ones, in every edit mode; none in the base.
+    virtual std::vector<engine::Component*> InstantiateAdditionalHandles(IAdditionalHandleMaker& /*maker*/) const {
+        return {};
+    }
     // Whether a handle of that mode is drawn along the direction; an unknown mode is logged and draws none.
     bool WantsHandle(SketchEditMode mode, const math::types::Vector3& direction) const;
 
@@ -187,9 +212,16 @@ private:
     bool InPlatform() const;
 };
 
+// Symbols move and turn as a whole; each of their handle shapes gets a handle of its own that changes the
+// parameter it drives.
 class SketchParametricSymbolHandleBehaviour final : public SketchItemHandleBehaviour {
 public:
+    static constexpr const char* kParametricSymbolHandle = "Prefabs/Sketch/ParametricSymbolHandle";
+    static constexpr const char* kParametricHandleObject = "PARAMETRICHANDLEOBJECT";
+
     using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    // One handle per handle shape of the symbol, in the order of its shapes.
+    std::vector<engine::Component*> InstantiateAdditionalHandles(IAdditionalHandleMaker& maker) const override;
     bool Scalable() const override { return false; }
     bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
 };

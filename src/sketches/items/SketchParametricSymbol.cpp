@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "attributes/changeable/ElementAttributeStore.h"
 #include "core/logging/IDebugLogger.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -26,8 +27,11 @@ void SketchParametricSymbol::RecalculateShapesFromProperties(
     const Shapes& shapes, const std::optional<math::types::Color>& colour) {
     _renderInformations.clear();
     ParametricHandleShapes.clear();
+    // The solids go; the handles' dimension graphics below the symbol stay.
     for (auto* child : sceneObject().children()) {
-        sceneObject().ownerScene().DestroyImmediate(child);
+        if (child->GetComponentInChildren<RenderInformation>(true) != nullptr) {
+            sceneObject().ownerScene().DestroyImmediate(child);
+        }
     }
     for (const auto& shape : shapes) {
         if (!shape) {
@@ -65,6 +69,25 @@ void SketchParametricSymbol::RecalculateShapesFromProperties(
         }
     }
     UpdateSketchItemProperties();
+}
+
+bool SketchParametricSymbol::RecalculateShapesFromProperties(const std::optional<math::types::Color>& colour) {
+    if (!ShapesForProperties) {
+        return false;
+    }
+    RecalculateShapesFromProperties(ShapesForProperties(DynamicProperties), colour);
+    return true;
+}
+
+void SketchParametricSymbol::SetWithPrefix(const std::string& parameter, const std::string& value) {
+    std::string key = attributes::ParametricSymbolAttributeStore::IsSymbolDesignerParameter(parameter)
+                          ? parameter
+                          : attributes::ParametricSymbolAttributeStore::AsSymbolDesignerParameter(parameter);
+    DynamicProperties.insert_or_assign(key, value);
+    // The property panel shows the new value without taking it as an edit of its own.
+    PropertyChanged(key);
+    RecalculateShapesFromProperties(GetColor());
+    RequestResponsiveUpdate();
 }
 
 }  // namespace qzr::sketches::items

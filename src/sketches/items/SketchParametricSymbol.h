@@ -3,6 +3,7 @@
 // A parametric symbol placed in a sketch: the shapes its definition gives for the item's parameters, each
 // drawn as a solid on a child object, and its handle shapes kept for the symbol's own handles.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,12 @@ public:
 
     std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override;
 
+    // The shapes the symbol's definition gives for a set of the item's attribute values; set by the symbol's
+    // factory once the symbol workbook is read, empty before.
+    std::function<Shapes(const descriptors::DynamicPropertyMap&)> ShapesForProperties;
+
     void setServices(const SketchRenderServices& services) { _services = services; }
+    const SketchRenderServices& services() const { return _services; }
     const std::vector<RenderInformation*>& RenderInformations() const { return _renderInformations; }
 
     // Selecting a part of the symbol selects the symbol itself.
@@ -35,6 +41,12 @@ public:
     // that cannot be drawn is logged and leaves nothing behind.
     void RecalculateShapesFromProperties(const Shapes& shapes,
                                          const std::optional<math::types::Color>& colour);
+    // The same for the shapes of the item's attribute values as they are now; false (nothing drawn again)
+    // while the symbol's definition is not known.
+    bool RecalculateShapesFromProperties(const std::optional<math::types::Color>& colour);
+    // Stores a designer parameter (its name without the "Symbol Attributes/" category) as the item's
+    // attribute, tells the property panel and draws the symbol again in its colour.
+    void SetWithPrefix(const std::string& parameter, const std::string& value);
 
 private:
     SketchRenderServices _services;

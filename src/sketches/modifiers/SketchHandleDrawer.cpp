@@ -21,6 +21,8 @@
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
+#include "sketches/modifiers/SketchParametricSymbolModifier.h"
+#include "math/shapes/HandleMarkers.h"
 
 namespace qzr::sketches::modifiers {
 
@@ -48,6 +50,33 @@ std::shared_ptr<math::BoxShapeDefinition> BoxOfEdge(float edge) {
     return std::make_shared<math::BoxShapeDefinition>(0, edge, edge, edge, math::Vector3D(),
                                                       math::Vector3D(-edge / 2, 0, 0));
 }
+
+// Makes a symbol's parameter handle of the kind its handle shape asks for.
+class ParametricHandleMaker final : public items::IAdditionalHandleMaker {
+public:
+    explicit ParametricHandleMaker(engine::SceneObject& parent) : _parent(&parent) {}
+
+    engine::Component* InstantiateParametricHandle(const std::string& /*templatePath*/, const std::string& name,
+                                                   items::SketchItem& item, const Vector3& direction,
+                                                   std::shared_ptr<const math::ShapeDefinition> shape) override {
+        SketchParametricSymbolModifier* handle = nullptr;
+        if (dynamic_cast<const math::AngularHandleShapeDefinition*>(shape.get()) != nullptr) {
+            handle = _parent->ownerScene().CreateObject(name, _parent)->AddComponent<AngularHandleModifier>();
+        } else if (dynamic_cast<const math::LinearHandleShapeDefinition*>(shape.get()) != nullptr) {
+            handle = _parent->ownerScene().CreateObject(name, _parent)->AddComponent<LinearHandleModifier>();
+        }
+        if (handle == nullptr) {
+            return nullptr;
+        }
+        handle->Initialise(item, direction);
+        handle->HandleShape = std::move(shape);
+        handle->CreateHandleDimension(false);
+        return handle;
+    }
+
+private:
+    engine::SceneObject* _parent;
+};
 
 }  // namespace
 
@@ -152,6 +181,13 @@ void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditM
         }
         AddHandle(*handle, item, direction, target);
     }
+    // The kind's additional handles (a symbol's parameter handles), which place themselves.
+    ParametricHandleMaker maker(*_parent);
+    for (engine::Component* made : behaviour->InstantiateAdditionalHandles(maker)) {
+        if (auto* handle = dynamic_cast<SketchItemModifier*>(made)) {
+            AddHandle(*handle, item, Vector3::one, target);
+        }
+    }
     SetHandlesVisible(_visible);
 }
 
@@ -246,6 +282,10 @@ void SketchHandleDrawer::FitToScreen(SketchItemModifier& handle) {
 }
 
 void SketchHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem& item) {
+    if (auto* parametric = dynamic_cast<SketchParametricSymbolModifier*>(&handle)) {
+        parametric->UpdateHandlePosition();
+        return;
+    }
     math::types::Bounds bounds = item.ItemBounds();
     if (auto* pivoted = dynamic_cast<SketchPipingNodeRotator*>(&handle); pivoted != nullptr && pivoted->HasPivot()) {
         // Beside the pipe's middle, out along the rotation axis until it clears the pipe.

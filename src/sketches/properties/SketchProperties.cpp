@@ -331,9 +331,16 @@ void SketchProperties::Awake() {
             _store->CreateAttribute(key).SetValue(value);
         }
         // A change made outside the properties (a drag, an undo, a recolour) is shown again.
-        _itemChanges = item->PropertyChanged.Subscribe([this](const std::string& name) {
+        _itemChanges = item->PropertyChanged.Subscribe([this, item](const std::string& name) {
             if (name.empty()) {
                 Refresh();
+                return;
+            }
+            // An attribute the item changed itself (a symbol parameter dragged by its handle) is shown
+            // without being taken for an edit of the panel's.
+            if (IAttributeValueProvider* attribute = _store->Find(name);
+                attribute != nullptr && item->DynamicProperties.contains(name)) {
+                attribute->SetValueSilently(item->DynamicProperties.at(name));
             }
         });
     }
