@@ -204,6 +204,9 @@ descriptors::DescriptorList SketchItemContainer::SerializeChildren() const {
     descriptors::DescriptorList children;
     children.reserve(_containedItems.size());
     for (const SketchItem* child : _containedItems) {
+        if (dynamic_cast<const INonSeriazableSketchItem*>(child) != nullptr) {
+            continue;
+        }
         if (auto record = child->Serialize()) {
             children.push_back(std::move(record));
         }

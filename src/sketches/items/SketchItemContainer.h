@@ -51,7 +51,13 @@ protected:
 
 // The temporary group of a multiple selection. Its items keep the container they belong to, and return
 // under it when they leave the group. Never written to a sketch file.
-class SketchSelectionContainer final : public SketchItemContainer {
+// Marks an item that is never written to a sketch file (a container's record leaves it out).
+class INonSeriazableSketchItem {
+public:
+    virtual ~INonSeriazableSketchItem() = default;
+};
+
+class SketchSelectionContainer final : public SketchItemContainer, public INonSeriazableSketchItem {
 public:
     std::vector<SketchItem*> GetContainedItems() const override { return _containedItems; }
     void Add(SketchItem& item) override;

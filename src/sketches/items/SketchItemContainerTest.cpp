@@ -11,6 +11,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "sketches/items/ISketchItemHost.h"
+#include "sketches/items/SketchContainerElements.h"
 #include "sketches/items/SketchItemsController.h"
 
 namespace qzr::sketches::items {
@@ -298,6 +299,52 @@ TEST_F(SketchItemContainerTest, OnlyTurnedItemsWhileScalingAreRotatedObjects) {
     EXPECT_TRUE(item->RotatedObject());
     item->transform().setRotation(Quaternion::identity);
     EXPECT_FALSE(item->RotatedObject());
+}
+
+}  // namespace
+}  // namespace qzr::sketches::items
+
+namespace qzr::sketches::items {
+namespace {
+
+TEST_F(SketchItemContainerTest, AContainersRecordLeavesOutTheSelectionGroup) {
+    auto* folder = Make<FolderItem>("Folder");
+    auto* nested = Make<FolderItem>("Nested");
+    auto* group = Make<SketchSelectionContainer>("Group");
+    folder->Add(*nested);
+    folder->Add(*group);
+    const auto record = std::dynamic_pointer_cast<descriptors::ContainerDescriptor>(folder->Serialize());
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->ChildItems.has_value());
+    ASSERT_EQ(record->ChildItems->size(), 1U);
+    EXPECT_EQ(record->ChildItems->front()->Name, "Nested");
+}
+
+TEST_F(SketchItemContainerTest, ContainerElementsAreFoundByGuidUntilTheirComponentGoes) {
+    SketchContainerElements elements;
+    auto* first = Make<FolderItem>("First");
+    auto* plain = Make<PlainItem>("Plain");
+    auto* second = Make<FolderItem>("Second");
+    const core::Guid a = core::Guid::NewGuid();
+    const core::Guid b = core::Guid::NewGuid();
+    const core::Guid c = core::Guid::NewGuid();
+    elements.Add(a, *first);
+    elements.Add(b, *plain);
+    elements.Add(c, *second);
+    EXPECT_THROW(elements.Add(a, *second), base::ArgumentError);
+    EXPECT_THROW(elements.GetMono(core::Guid::NewGuid()), base::KeyNotFoundError);
+    EXPECT_EQ(elements.GetMono(b), plain);
+    EXPECT_EQ(elements.GetContainer<FolderItem>(), (std::vector<FolderItem*>{first, second}));
+
+    elements.ReplaceMono(a, *plain);
+    EXPECT_EQ(elements.GetMono(a), plain);
+    scene.DestroyImmediate(&second->sceneObject());
+    EXPECT_FALSE(elements.Contains(c));
+    // The gone entry was dropped: the key is free again.
+    elements.Add(c, *first);
+    EXPECT_TRUE(elements.Contains(c));
+    elements.Remove(b);
+    EXPECT_FALSE(elements.Contains(b));
 }
 
 }  // namespace

@@ -74,6 +74,23 @@ bool SketchItemHandleBehaviour::WantsHandle(SketchEditMode mode, const Vector3& 
     return false;
 }
 
+engine::Component* SketchItemHandleBehaviour::InstantiateHandle(SketchEditMode mode, const Vector3& direction,
+                                                                IHandleMaker& maker) const {
+    if (!WantsHandle(mode, direction)) {
+        return nullptr;
+    }
+    switch (mode) {
+        case SketchEditMode::Move:
+            return maker.InstantiateHandle(GetPositionerTemplate(direction), GetPositioner(direction));
+        case SketchEditMode::Scale:
+            return maker.InstantiateHandle(GetScalerTemplate(direction), GetScaler(direction));
+        case SketchEditMode::Rotate:
+            return maker.InstantiateHandle(GetRotatorTemplate(direction), GetRotator(direction));
+        default:
+            return nullptr;
+    }
+}
+
 namespace {
 
 bool HoldsItems(const SketchItem& item) {
@@ -159,7 +176,7 @@ bool SketchSteelHandleBehaviour::AllowsRotate(const Vector3& direction) const {
 }
 
 std::vector<engine::Component*> SketchParametricSymbolHandleBehaviour::InstantiateAdditionalHandles(
-    IAdditionalHandleMaker& maker) const {
+    IHandleMaker& maker) const {
     std::vector<engine::Component*> handles;
     auto* symbol = dynamic_cast<SketchParametricSymbol*>(&Item());
     if (symbol == nullptr) {

@@ -4,6 +4,7 @@
 // for each of the six default directions. Each item carries one behaviour, set by its factory.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,11 +24,21 @@ namespace qzr::sketches::items {
 
 class SketchItem;
 
-// Makes the object of one additional handle from its template. The handle kinds live with the modifiers,
-// above the items, so the handle drawer makes them for the behaviours.
-class IAdditionalHandleMaker {
+// The kinds of handle a behaviour asks for; the handle classes live with the modifiers.
+enum class HandleKind : std::uint8_t {
+    Positioner,           // SketchItemPositioner
+    Scaler,               // SketchItemScaler
+    Rotator,              // SketchItemRotator
+    RoutingNodeExtruder,  // SketchRoutingNodeExtruder: grows the route from a node
+};
+
+// Makes handle objects from their templates. The handle classes live with the modifiers, above the items,
+// so the handle drawer makes them for the behaviours.
+class IHandleMaker {
 public:
-    virtual ~IAdditionalHandleMaker() = default;
+    virtual ~IHandleMaker() = default;
+    // A handle of the kind made from `templatePath`, its object named "HANDLEOBJECT".
+    virtual engine::Component* InstantiateHandle(const std::string& templatePath, HandleKind kind) = 0;
     // The handle component made from `templatePath`, its object named `name`, initialised with the item and
     // `direction` and given the handle shape; none for a shape that no handle kind serves.
     virtual engine::Component* InstantiateParametricHandle(const std::string& templatePath,
@@ -83,6 +94,11 @@ public:
     virtual std::string GetMultiplierTemplate(const math::types::Vector3& /*direction*/) const {
         return kMultiplyHandle;
     }
+    virtual HandleKind GetRotator(const math::types::Vector3& /*direction*/) const { return HandleKind::Rotator; }
+    virtual HandleKind GetScaler(const math::types::Vector3& /*direction*/) const { return HandleKind::Scaler; }
+    virtual HandleKind GetPositioner(const math::types::Vector3& /*direction*/) const {
+        return HandleKind::Positioner;
+    }
     virtual bool AllowsSelect(const math::types::Vector3& /*direction*/) const { return false; }
     virtual bool AllowsScale(const math::types::Vector3& direction) const;
     virtual bool AllowsRotate(const math::types::Vector3& direction) const;
@@ -91,9 +107,13 @@ public:
     // only handles.
     virtual std::vector<RotateHandlerInfo> GetRotateHandlers() const { return {}; }
     // The item kind's handles beside the directional ones, in every edit mode; none in the base.
-    virtual std::vector<engine::Component*> InstantiateAdditionalHandles(IAdditionalHandleMaker& /*maker*/) const {
+    virtual std::vector<engine::Component*> InstantiateAdditionalHandles(IHandleMaker& /*maker*/) const {
         return {};
     }
+    // The handle of the mode along the direction, made from the mode's template as the mode's kind; none
+    // where the behaviour allows none.
+    virtual engine::Component* InstantiateHandle(SketchEditMode mode, const math::types::Vector3& direction,
+                                                 IHandleMaker& maker) const;
     // Whether a handle of that mode is drawn along the direction; an unknown mode is logged and draws none.
     bool WantsHandle(SketchEditMode mode, const math::types::Vector3& direction) const;
 
@@ -221,7 +241,7 @@ public:
 
     using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
     // One handle per handle shape of the symbol, in the order of its shapes.
-    std::vector<engine::Component*> InstantiateAdditionalHandles(IAdditionalHandleMaker& maker) const override;
+    std::vector<engine::Component*> InstantiateAdditionalHandles(IHandleMaker& maker) const override;
     bool Scalable() const override { return false; }
     bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
 };

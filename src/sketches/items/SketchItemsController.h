@@ -24,6 +24,8 @@ struct ItemsUpdate {
     std::unordered_set<SketchItem*> AddedItems;
     std::unordered_set<model::elements::ElementIdentifier> RemovedItems;
 };
+// What listens to ItemsChanged.
+using ItemsChangedEventHandler = std::function<void(const ItemsUpdate&)>;
 
 // A component on the view's scene object; items taken out of a container return under that object.
 class SketchItemsController final : public engine::Component {

@@ -71,11 +71,15 @@ void SketchParametricSymbol::RecalculateShapesFromProperties(
     UpdateSketchItemProperties();
 }
 
+SketchParametricSymbol::Shapes SketchParametricSymbol::GetShapesFromXml() const {
+    return ShapesForProperties ? ShapesForProperties(DynamicProperties) : Shapes{};
+}
+
 bool SketchParametricSymbol::RecalculateShapesFromProperties(const std::optional<math::types::Color>& colour) {
     if (!ShapesForProperties) {
         return false;
     }
-    RecalculateShapesFromProperties(ShapesForProperties(DynamicProperties), colour);
+    RecalculateShapesFromProperties(GetShapesFromXml(), colour);
     return true;
 }
 

@@ -41,6 +41,9 @@ public:
     // that cannot be drawn is logged and leaves nothing behind.
     void RecalculateShapesFromProperties(const Shapes& shapes,
                                          const std::optional<math::types::Color>& colour);
+    // The definition's shapes for the item's attribute values as they are now; none while the definition is
+    // not known.
+    Shapes GetShapesFromXml() const;
     // The same for the shapes of the item's attribute values as they are now; false (nothing drawn again)
     // while the symbol's definition is not known.
     bool RecalculateShapesFromProperties(const std::optional<math::types::Color>& colour);

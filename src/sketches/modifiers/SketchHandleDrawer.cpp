@@ -51,10 +51,25 @@ std::shared_ptr<math::BoxShapeDefinition> BoxOfEdge(float edge) {
                                                       math::Vector3D(-edge / 2, 0, 0));
 }
 
-// Makes a symbol's parameter handle of the kind its handle shape asks for.
-class ParametricHandleMaker final : public items::IAdditionalHandleMaker {
+// Makes the handles the behaviours ask for under the drawer's object.
+class HandleMaker final : public items::IHandleMaker {
 public:
-    explicit ParametricHandleMaker(engine::SceneObject& parent) : _parent(&parent) {}
+    explicit HandleMaker(engine::SceneObject& parent) : _parent(&parent) {}
+
+    engine::Component* InstantiateHandle(const std::string& /*templatePath*/, items::HandleKind kind) override {
+        auto* object = _parent->ownerScene().CreateObject("HANDLEOBJECT", _parent);
+        switch (kind) {
+            case items::HandleKind::Positioner:
+                return object->AddComponent<SketchItemPositioner>();
+            case items::HandleKind::Scaler:
+                return object->AddComponent<SketchItemScaler>();
+            case items::HandleKind::Rotator:
+                return object->AddComponent<SketchItemRotator>();
+            case items::HandleKind::RoutingNodeExtruder:
+                return object->AddComponent<SketchRoutingNodeExtruder>();
+        }
+        return nullptr;
+    }
 
     engine::Component* InstantiateParametricHandle(const std::string& /*templatePath*/, const std::string& name,
                                                    items::SketchItem& item, const Vector3& direction,
@@ -141,7 +156,7 @@ float CalculateHandleOffset(const math::types::Bounds& box, bool reverse, const 
 void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditMode mode,
                                      std::shared_ptr<SketchModifierTarget> target) {
     DestroyHandles();
-    const auto* behaviour = item.HandleBehaviour();
+    auto* behaviour = item.HandleBehaviour();
     if (behaviour == nullptr || !target) {
         return;
     }
@@ -159,30 +174,14 @@ void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditM
             return;
         }
     }
+    HandleMaker maker(*_parent);
     for (const Vector3& direction : items::SketchItemHandleBehaviour::DefaultDirections()) {
-        if (!behaviour->WantsHandle(mode, direction)) {
-            continue;
+        behaviour->setCurrentModifierBuildDirection(direction);
+        if (auto* handle = dynamic_cast<SketchItemModifier*>(behaviour->InstantiateHandle(mode, direction, maker))) {
+            AddHandle(*handle, item, direction, target);
         }
-        SketchItemModifier* handle = nullptr;
-        switch (mode) {
-            case items::SketchEditMode::Move:
-                handle = MakeHandle<SketchItemPositioner>(*_parent);
-                break;
-            case items::SketchEditMode::Scale:
-                // A routing element grows its route instead of being sized.
-                handle = item.RoutingElement() ? MakeHandle<SketchRoutingNodeExtruder>(*_parent)
-                                               : MakeHandle<SketchItemScaler>(*_parent);
-                break;
-            case items::SketchEditMode::Rotate:
-                handle = MakeHandle<SketchItemRotator>(*_parent);
-                break;
-            default:
-                continue;
-        }
-        AddHandle(*handle, item, direction, target);
     }
     // The kind's additional handles (a symbol's parameter handles), which place themselves.
-    ParametricHandleMaker maker(*_parent);
     for (engine::Component* made : behaviour->InstantiateAdditionalHandles(maker)) {
         if (auto* handle = dynamic_cast<SketchItemModifier*>(made)) {
             AddHandle(*handle, item, Vector3::one, target);

@@ -50,6 +50,10 @@ public:
     bool AllowsMove(const math::types::Vector3& direction) const override;
     bool AllowsScale(const math::types::Vector3& direction) const override;
     bool AllowsRotate(const math::types::Vector3& direction) const override;
+    // In scale mode a node grows its route instead of being sized.
+    items::HandleKind GetScaler(const math::types::Vector3& /*direction*/) const override {
+        return items::HandleKind::RoutingNodeExtruder;
+    }
 
 private:
     SketchRoutingElementBase& _node;
