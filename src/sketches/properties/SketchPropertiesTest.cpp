@@ -18,6 +18,7 @@
 #include "model/meshes/MeshCache.h"
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchParametricSymbol.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchPlatform.h"
 #include "sketches/items/SketchShapeItems.h"
@@ -393,6 +394,24 @@ TEST_F(SketchPropertiesTest, StoredAttributesAreTakenUpAndSavedOnesReachTheItems
     items::SketchItem* fresh = Make(SketchItemType::Cube);
     Properties(*fresh);
     EXPECT_EQ(fresh->DynamicProperties.at("Task").value_or(""), "Sketching");
+}
+
+TEST_F(SketchPropertiesTest, AParameterTheSymbolSetsItselfIsShownWithoutAnUndoStepOfThePanels) {
+    auto* symbol = kit.CreateParametricSymbol(view, "Valve.xlsx", "A", {}, {}, Color{1, 0, 0, 1});
+    symbol->DynamicProperties.insert_or_assign("Symbol Attributes/Length", std::string("1 m"));
+    int drawn = 0;
+    symbol->ShapesForProperties = [&drawn](const descriptors::DynamicPropertyMap&) {
+        ++drawn;
+        return items::SketchParametricSymbol::Shapes{};
+    };
+    SketchProperties& properties = Properties(*symbol);
+    EXPECT_EQ(At(properties, "Symbol Attributes/Length").Value().value_or(""), "1 m");
+    // As a parameter handle's drag step does it.
+    symbol->SetWithPrefix("Length", "2.5 m");
+    EXPECT_EQ(At(properties, "Symbol Attributes/Length").Value().value_or(""), "2.5 m");
+    EXPECT_EQ(symbol->DynamicProperties.at("Symbol Attributes/Length").value_or(""), "2.5 m");
+    EXPECT_EQ(drawn, 1) << "drawn again once, by the symbol";
+    EXPECT_EQ(context->Steps, 0) << "the drag records its own step when it ends";
 }
 
 // The entry list: identities are unique, and its text form names the first entry.
