@@ -999,19 +999,36 @@ class Workflow(RunningViewer):
 
     def answer(self, client, request_id, name, parameters):
         client.command(name, request_id, parameters)
+        # A login answers once it has ended, however long a busy machine takes over it (while the viewer
+        # also streams the plant): the test's own time limit stands guard, not the socket's.
+        client.sock.settimeout(None)
         result = client.result_of(request_id)
         return result["ErrorCode"], result["ErrorMessage"]
+
+    def wait_until(self, condition, what):
+        """Until the condition holds, as long as the viewer runs (the test's time limit ends a hang)."""
+        while not condition():
+            self.assertIsNone(self.process.poll(), "%s; the viewer ended:\n%s" % (what, open(self.log).read()[-4000:]))
+            time.sleep(0.3)
 
     def test_a_login_the_server_refuses_is_answered_with_the_servers_address(self):
         client = self.client()
         self.assertLess(count_pixels_where(white, 0, 100, 240, 800), 100)
-        # No identity provider answers for this authority: the server's probe is refused.
-        self.assertEqual(self.answer(client, 1, "TavLogin", ["https://id.example", self.server_address]),
-                         (1, "The login to the workflow server %s failed" % self.server_address))
+        # A server that is neither https nor on this machine is refused before anything is sent: the
+        # command is answered all the same.
+        self.assertEqual(self.answer(client, 2, "TavLogin", ["https://id.example", "http://tickets.example"]),
+                         (1, "The login to the workflow server http://tickets.example failed"))
+        self.assertEqual(self.requested(), [])
+        # No identity provider answers for this authority: a port of this machine that is held but never
+        # listened on refuses at once (an outside name would hang on the resolver of a machine off the net).
+        with socket.socket() as unanswered:
+            unanswered.bind(("127.0.0.1", 0))
+            authority = "https://127.0.0.1:%d" % unanswered.getsockname()[1]
+            self.assertEqual(self.answer(client, 1, "TavLogin", [authority, self.server_address]),
+                             (1, "The login to the workflow server %s failed" % self.server_address))
         self.assertTrue(self.requested(), "the workflow server was not asked")
         # The object tree panel, where the tickets would appear, shows all the same.
-        Commands.wait_for(self, lambda: count_pixels_where(white, 0, 100, 240, 800) > 1000,
-                          "the object tree panel stays shut")
+        self.wait_until(lambda: count_pixels_where(white, 0, 100, 240, 800) > 1000, "the object tree panel stays shut")
 
 
 class Links(RunningViewer):

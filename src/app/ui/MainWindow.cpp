@@ -887,17 +887,9 @@ core::Routine LogInToWorkflow(QPointer<remote::ui::PanelController> panel, std::
     remote::workflow::WorkflowDataAccess::SetTavAuthority(authority);
     remote::workflow::WorkflowDataAccess::SetTavConnection(connection);
     panel->InitTree();
-    // The login has begun once the panel says so; it has ended when it says so no more. Frame by frame.
-    bool began = false;
-    for (;;) {
-        if (panel && panel->LoggingIn()) {
-            began = true;
-        } else {
-            const auto* access = core::InstanceLocator::Resolve<remote::workflow::WorkflowDataAccess>();
-            if (!panel || began || (access != nullptr && access->Initialized)) {
-                break;
-            }
-        }
+    // The login's first step runs at once, so a login that goes on says so now; one refused in that step
+    // has already ended. Frame by frame until the panel says it logs in no more.
+    while (panel && panel->LoggingIn()) {
         co_yield nullptr;
     }
     const auto* access = core::InstanceLocator::Resolve<remote::workflow::WorkflowDataAccess>();

@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "core/services/InstanceLocator.h"
+#include "remote/ui/WorkflowUiTemplates.h"
+#include "remote/workflow/WorkflowDataAccess.h"
+
 namespace qzr::remote::ui {
 
 LooseValue ParseFilterText(PropertyType type, const QString& text, const QLocale& locale, const QTimeZone& zone) {
@@ -53,26 +57,41 @@ FilterProperty::FilterProperty(workflow::TemplateProperty property, const std::v
         Dropdown = new QComboBox(this);
         Dropdown->setEditable(true);
         Dropdown->setInsertPolicy(QComboBox::NoInsert);
-        for (const auto& choice : choices) {
-            Dropdown->addItem(QString::fromStdString(choice.Value), choice.Id);
-        }
-        Dropdown->setCurrentIndex(-1);
+        SetChoices(choices);
         // Typing searches the entries anywhere in their text.
         Dropdown->completer()->setFilterMode(Qt::MatchContains);
         Dropdown->completer()->setCompletionMode(QCompleter::PopupCompletion);
         row->addWidget(Dropdown, 1);
     } else {
         Text = new QLineEdit(this);
-        if (_property.Type == PropertyType::Date) {
-            Text->setPlaceholderText(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        }
         row->addWidget(Text, 1);
     }
+    SetProperty(_property);
     RemoveButton = new QToolButton(this);
     RemoveButton->setText(QStringLiteral("\u00d7"));
     RemoveButton->setToolTip(tr("Remove filter"));
     row->addWidget(RemoveButton);
     connect(RemoveButton, &QToolButton::clicked, this, [this] { RemoveFilter(); });
+}
+
+void FilterProperty::SetProperty(workflow::TemplateProperty property) {
+    _property = std::move(property);
+    NameField->setText(QString::fromStdString(_property.Name));
+    if (Text) {
+        Text->setPlaceholderText(_property.Type == PropertyType::Date ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                                      : QString());
+    }
+}
+
+void FilterProperty::SetChoices(const std::vector<CodeListChoice>& choices) {
+    if (!Dropdown) {
+        return;
+    }
+    Dropdown->clear();
+    for (const auto& choice : choices) {
+        Dropdown->addItem(QString::fromStdString(choice.Value), choice.Id);
+    }
+    Dropdown->setCurrentIndex(-1);
 }
 
 QString FilterProperty::Name() const {
@@ -108,6 +127,20 @@ void FilterProperty::SetFilterMode(int mode) {
     if (index != ModeField->currentIndex()) {
         ModeField->setCurrentIndex(index);
     }
+}
+
+std::unique_ptr<FilterProperty> WorkflowPropertyFilterFactory::Create(PropertyType type) {
+    return TakeFirst<FilterProperty>(WorkflowPropertyFilterUiTemplateManager::GetUiTemplate(type).Instantiate());
+}
+
+void WorkflowPropertyFilterFactory::FillDropdown(std::int32_t codeListId, FilterProperty& row) {
+    std::vector<CodeListChoice> choices;
+    if (const auto* client = core::InstanceLocator::Resolve<workflow::WorkflowDataAccess>()) {
+        for (const auto& item : client->GetCodeList(codeListId)) {
+            choices.push_back({item.Id, item.Label});
+        }
+    }
+    row.SetChoices(choices);
 }
 
 }  // namespace qzr::remote::ui

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
                    QWidget* parent = nullptr);
 
     const workflow::TemplateProperty& Property() const { return _property; }
+    // The property the row filters on: its name shows, and its kind reads the value.
+    void SetProperty(workflow::TemplateProperty property);
+    // The entries of a code list row's list (nothing picked).
+    void SetChoices(const std::vector<CodeListChoice>& choices);
     FilterOperator Mode = FilterOperator::Equal;
 
     QString Name() const;
@@ -69,6 +74,16 @@ public:
 
 private:
     workflow::TemplateProperty _property;
+};
+
+// The filter rows of the property types, made from their templates.
+class WorkflowPropertyFilterFactory {
+public:
+    // The row of the type's template, its property not yet set (a base::NotImplementedError for a type
+    // without a template).
+    static std::unique_ptr<FilterProperty> Create(workflow::PropertyType type);
+    // The row's list becomes the entries of the code list, from the registered workflow server client.
+    static void FillDropdown(std::int32_t codeListId, FilterProperty& row);
 };
 
 }  // namespace qzr::remote::ui

@@ -546,7 +546,9 @@ void PanelController::PopulateGroup(const workflow::Group& group, WorkflowGroup*
             if (!property.CodeListId) {
                 throw base::ArgumentError("CodeListId has no value");
             }
-            static_cast<WorkflowDropdown&>(*editor).SetOptions(Items(DataAccess->GetCodeList(*property.CodeListId)));
+            if (auto* dropdown = dynamic_cast<WorkflowDropdown*>(editor.get())) {
+                WorkflowPropertyFactory::FillDropdown(*property.CodeListId, *dropdown, property.Required);
+            }
         }
         auto* raw = editor.release();
         raw->setParent(header);

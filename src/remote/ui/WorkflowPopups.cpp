@@ -20,6 +20,7 @@
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "platform/access/RequestPath.h"
+#include "remote/ui/WorkflowUiTemplates.h"
 
 namespace qzr::remote::ui {
 
@@ -252,6 +253,22 @@ bool ImageViewerPopup::ShowPicture(const QByteArray& bytes) {
 
 // Factory ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// The template's widget under `parent`: the root of the tree the template makes.
+template <class T>
+T* Make(const WorkflowUiTemplate& popupTemplate, QWidget* parent) {
+    QWidget* root = popupTemplate.Instantiate(parent);
+    if (auto* popup = qobject_cast<T*>(root)) {
+        return popup;
+    }
+    delete root;
+    throw base::InvalidOperationError("The template " + popupTemplate.Path + " holds no " +
+                                      T::staticMetaObject.className());
+}
+
+}  // namespace
+
 QWidget* WorkflowPopupFactory::ScreenCanvas() {
     if (auto* canvas = engine::ScreenCanvas::Instance()) {
         return canvas;
@@ -259,10 +276,13 @@ QWidget* WorkflowPopupFactory::ScreenCanvas() {
     return QApplication::activeWindow();
 }
 
-WorkflowAttachment* WorkflowPopupFactory::Create(QWidget* parent) { return new WorkflowAttachment(parent); }
+WorkflowAttachment* WorkflowPopupFactory::Create(QWidget* parent) {
+    return Make<WorkflowAttachment>(WorkflowPopupUiTemplateManager::GetAttachmentUiTemplate(), parent);
+}
 
 WorkflowAttachmentPopup* WorkflowPopupFactory::ShowAttachmentPopup(QWidget*) {
-    auto* popup = new WorkflowAttachmentPopup(ScreenCanvas());
+    auto* popup =
+        Make<WorkflowAttachmentPopup>(WorkflowPopupUiTemplateManager::GetAttachmentPopupUiTemplate(), ScreenCanvas());
     popup->adjustSize();
     if (auto* canvas = popup->parentWidget()) {
         popup->move((canvas->width() - popup->width()) / 2, (canvas->height() - popup->height()) / 2);
@@ -273,7 +293,7 @@ WorkflowAttachmentPopup* WorkflowPopupFactory::ShowAttachmentPopup(QWidget*) {
 }
 
 WorkflowErrorPopup* WorkflowPopupFactory::ShowErrorPopup(const std::string& message) {
-    auto* popup = new WorkflowErrorPopup(ScreenCanvas());
+    auto* popup = Make<WorkflowErrorPopup>(WorkflowPopupUiTemplateManager::GetErrorPopupUiTemplate(), ScreenCanvas());
     popup->Text->setText(QString::fromStdString(message));
     popup->adjustSize();
     if (auto* canvas = popup->parentWidget()) {
@@ -285,7 +305,7 @@ WorkflowErrorPopup* WorkflowPopupFactory::ShowErrorPopup(const std::string& mess
 }
 
 TextViewerPopup* WorkflowPopupFactory::ShowTextViewerPopup(QWidget* parent) {
-    auto* popup = new TextViewerPopup(parent);
+    auto* popup = Make<TextViewerPopup>(WorkflowPopupUiTemplateManager::GetTextViewerPopupUiTemplate(), parent);
     // Fills the screen it opens on.
     if (const auto* screen = parent ? parent->screen() : QApplication::primaryScreen()) {
         popup->setGeometry(screen->availableGeometry());
@@ -295,7 +315,7 @@ TextViewerPopup* WorkflowPopupFactory::ShowTextViewerPopup(QWidget* parent) {
 }
 
 ImageViewerPopup* WorkflowPopupFactory::ShowImageViewerPopup(QWidget* parent) {
-    auto* popup = new ImageViewerPopup(parent);
+    auto* popup = Make<ImageViewerPopup>(WorkflowPopupUiTemplateManager::GetImageViewerPopupUiTemplate(), parent);
     popup->show();
     return popup;
 }

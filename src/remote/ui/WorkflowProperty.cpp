@@ -10,16 +10,14 @@
 #include <algorithm>
 
 #include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
+#include "remote/ui/WorkflowUiTemplates.h"
+#include "remote/workflow/WorkflowDataAccess.h"
 
 namespace qzr::remote::ui {
 namespace {
 
 using workflow::PropertyType;
-
-bool HasEditor(PropertyType type) {
-    const int number = static_cast<int>(type);
-    return number >= static_cast<int>(PropertyType::Unknown) && number <= static_cast<int>(PropertyType::CodeList);
-}
 
 }  // namespace
 
@@ -235,21 +233,23 @@ WorkflowGroup::WorkflowGroup(QWidget* parent) : QWidget(parent) {
 }
 
 std::unique_ptr<WorkflowProperty> WorkflowPropertyFactory::Create(PropertyType type) {
-    if (!HasEditor(type)) {
-        throw base::NotImplementedError("No prefab specified: " + std::to_string(static_cast<int>(type)));
-    }
-    std::unique_ptr<WorkflowProperty> editor;
-    if (type == PropertyType::CodeList) {
-        editor = std::make_unique<WorkflowDropdown>();
-    } else {
-        editor = std::make_unique<WorkflowInput>();
-    }
+    auto editor = TakeFirst<WorkflowProperty>(WorkflowPropertyUiTemplateManager::GetUiTemplate(type).Instantiate());
     editor->Type = type;
     return editor;
 }
 
 std::unique_ptr<WorkflowGroup> WorkflowPropertyFactory::CreateGroup() {
-    return std::make_unique<WorkflowGroup>();
+    return TakeFirst<WorkflowGroup>(WorkflowPropertyUiTemplateManager::GetGroupUiTemplate().Instantiate());
+}
+
+void WorkflowPropertyFactory::FillDropdown(std::int32_t codeListId, WorkflowDropdown& dropdown, bool) {
+    std::vector<WorkflowDropdownItem> items;
+    if (const auto* client = core::InstanceLocator::Resolve<workflow::WorkflowDataAccess>()) {
+        for (const auto& item : client->GetCodeList(codeListId)) {
+            items.push_back({item.Id, item.Label});
+        }
+    }
+    dropdown.SetOptions(items);
 }
 
 }  // namespace qzr::remote::ui

@@ -123,11 +123,16 @@ public:
     QLabel* Title = nullptr;
 };
 
+// The editors and group headers, made from their templates (WorkflowUiTemplates.h).
 class WorkflowPropertyFactory {
 public:
-    // The editor of a property of kind `type` (a NotImplementedError for a kind without one).
+    // The editor of the type's template, its Type set (a base::NotImplementedError for a type without
+    // a template).
     static std::unique_ptr<WorkflowProperty> Create(workflow::PropertyType type);
     static std::unique_ptr<WorkflowGroup> CreateGroup();
+    // The dropdown's options become the entries of the code list, from the registered workflow server
+    // client. The required flag changes nothing here (the editor keeps its own).
+    static void FillDropdown(std::int32_t codeListId, WorkflowDropdown& dropdown, bool required);
 };
 
 }  // namespace qzr::remote::ui
