@@ -4,6 +4,7 @@
 
 #include "annotations/sheets/IsolationPoints.h"
 #include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/keys_and_sets/FilteredAttributeLoader.h"
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
@@ -373,6 +374,35 @@ void CommentSVGObject::SetIsolationPointValue(const std::string& name, const std
     UpdateVersion();
 }
 
+std::shared_ptr<attributes::AttributeLookupGroupLoader>
+CommentSVGObject::StoreIsolationPointCustomAttributes() {
+    const pid::annotate::SvgComment* item = SvgComment();
+    auto* executor = core::ExecutionController::Instance();
+    if (!IsIsolationPoint() || item == nullptr || executor == nullptr) {
+        return nullptr;
+    }
+    auto job = std::make_shared<attributes::AttributeLookupGroupLoader>(
+        [weak = weak_from_this()](attributes::LookupResult result) {
+            auto self = std::dynamic_pointer_cast<CommentSVGObject>(weak.lock());
+            if (!self || result.empty()) {
+                return;
+            }
+            pid::sketch::TextMap values(false);
+            for (const auto& [name, value] : result.begin()->second) {
+                if (value) {
+                    values.Set(name, *value);
+                }
+            }
+            for (const SheetCommentDescriptor& d : {self->Kept(), self->_descriptor}) {
+                d->IsolationPointCustomAttributes = values;
+            }
+        },
+        std::vector<model::elements::ElementIdentifier>{item->ElementId}, model::AttributeSource::SorviPid,
+        true, true);
+    executor->EnqueueJob(job);
+    return job;
+}
+
 void CommentSVGObject::SetColor(const math::types::Color& color) {
     _descriptor->Color = color;
     if (SvgCommentManager* manager = Manager(); manager != nullptr && _onSheet) {
@@ -440,6 +470,13 @@ std::shared_ptr<shared::SerializationContainer> CommentSVGObject::MakeContainer(
 
 core::Routine CommentSVGObject::ToContainer(trees::ContainerCallback callback) {
     co_yield nullptr;  // one frame, as the sheet's sketch state settles
+    // An isolation point saves its element's values with it.
+    if (const auto lookup = StoreIsolationPointCustomAttributes()) {
+        while (!lookup->IsFinished()) {
+            co_yield nullptr;
+        }
+        co_yield nullptr;
+    }
     callback(MakeContainer());
 }
 

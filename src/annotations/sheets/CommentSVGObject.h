@@ -17,6 +17,10 @@
 #include "core/state/GuiStateHandler.h"
 #include "pid/controller/SorviPidSeams.h"
 
+namespace qzr::attributes {
+class AttributeLookupGroupLoader;
+}
+
 namespace qzr::annotations {
 
 class CommentSVGObject : public CommentTreeObject,
@@ -61,6 +65,11 @@ public:
     void SetIsolationPointKey(const std::string& key);
     void SetIsolationPointValue(const std::string& name, const std::string& value);
     void SetColor(const math::types::Color& color);
+    // Looks the isolation point's element up on its sheet (every attribute value, the changeable and
+    // custom ones with them) and keeps the values in the comment's saved form, which the project file
+    // stores. The queued lookup; null when the comment is no isolation point, its sheet is not open or no
+    // job executor runs.
+    std::shared_ptr<attributes::AttributeLookupGroupLoader> StoreIsolationPointCustomAttributes();
 
     // The descriptor and sheet of a CommentSvg container; "Wrong feature type: {0}" and "Unsupported
     // version: {0}.{1}" (base::ArgumentError) for what it cannot read.

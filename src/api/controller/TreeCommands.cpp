@@ -8,7 +8,7 @@
 #include "base/Ascii.h"
 #include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
-#include "trees/hierarchy/AttributeTree.h"
+#include "trees/hierarchy/AttributeNode.h"
 
 namespace qzr::api {
 
@@ -42,15 +42,11 @@ core::OrderedJson Node(trees::AttributeTree& tree, AttributeNodeIdentifier node)
     return record;
 }
 
-core::OrderedJson Children(trees::AttributeTree& tree, AttributeNodeIdentifier folder,
-                           std::optional<AttributeNodeIdentifier> without = std::nullopt) {
+core::OrderedJson Children(trees::AttributeTree& tree, AttributeNodeIdentifier folder) {
     core::OrderedJson nodes = core::OrderedJson::array();
     const std::int32_t count = tree.ChildCount(folder);
     for (std::int32_t i = 0; i < count; ++i) {
-        const AttributeNodeIdentifier child = tree.GetChildNodeIdentifier(folder, i);
-        if (child != without) {
-            nodes.push_back(Node(tree, child));
-        }
+        nodes.push_back(Node(tree, tree.GetChildNodeIdentifier(folder, i)));
     }
     return nodes;
 }
@@ -71,11 +67,21 @@ AttributeNodeIdentifier FolderNamed(trees::AttributeTree& tree, const ApiCommand
 
 // Loads the folder's children and marks it expanded, one step a frame.
 core::Routine Expand(std::shared_ptr<trees::AttributeTree> tree, AttributeNodeIdentifier folder) {
-    if (!tree->GetFolder(folder).IsExpanded) {
-        core::Routine loading = tree->LoadChildren(folder);
-        co_yield std::move(loading);
-        tree->SetIsExpanded(folder, true);
+    const std::shared_ptr<trees::AttributeFolderNode> node = tree->GetFolderNode(folder);
+    if (!node->IsExpanded()) {
+        core::Routine expanding = node->Expand();
+        co_yield std::move(expanding);
     }
+}
+
+using NodeList = std::vector<std::shared_ptr<trees::AttributeNode>>;
+
+core::OrderedJson Nodes(trees::AttributeTree& tree, const NodeList& nodes) {
+    core::OrderedJson list = core::OrderedJson::array();
+    for (const auto& node : nodes) {
+        list.push_back(Node(tree, node->NodeIdentifier()));
+    }
+    return list;
 }
 
 }  // namespace
@@ -159,17 +165,13 @@ core::Routine TreeCommands::Run(std::shared_ptr<ApiCommand> command,
                     paths[uid] = core::OrderedJson::array();
                     continue;
                 }
-                const AttributeNodeIdentifier node = tree->GetAttributeNodeIdentifier(element);
-                auto path = std::make_shared<std::vector<AttributeNodeIdentifier>>();
-                core::Routine loading = tree->LoadPathTo(node, path);
-                co_yield std::move(loading);
-                core::OrderedJson nodes = core::OrderedJson::array();
-                for (const AttributeNodeIdentifier& folder : *path) {
-                    tree->SetIsExpanded(folder, true);
-                    nodes.push_back(Node(*tree, folder));
-                }
-                nodes.push_back(Node(*tree, node));
-                paths[uid] = std::move(nodes);
+                // The folders above the element are loaded and expanded on the way.
+                const auto node = tree->GetElementNode(tree->GetAttributeNodeIdentifier(element));
+                auto path = std::make_shared<NodeList>();
+                core::Routine expanding =
+                    node->GetTreeStructure([path](const NodeList& nodes) { *path = nodes; });
+                co_yield std::move(expanding);
+                paths[uid] = Nodes(*tree, *path);
             }
             data[name] = std::move(paths);
             co_return;
@@ -188,14 +190,17 @@ core::Routine TreeCommands::Run(std::shared_ptr<ApiCommand> command,
                 data[name] = std::move(nodes);
                 co_return;
             }
-            core::Routine expanding = Expand(tree, folder);
-            co_yield std::move(expanding);
             if (command->Command == CommandType::GetTreeFolderChildren) {
+                core::Routine expanding = Expand(tree, folder);
+                co_yield std::move(expanding);
                 data[name] = Children(*tree, folder);
                 co_return;
             }
-            const auto parent = tree->GetFolder(folder).Parent;
-            data[name] = parent ? Children(*tree, *parent, folder) : core::OrderedJson::array();
+            auto siblings = std::make_shared<NodeList>();
+            core::Routine expanding = tree->GetFolderNode(folder)->GetSiblings(
+                [siblings](const NodeList& nodes) { *siblings = nodes; });
+            co_yield std::move(expanding);
+            data[name] = Nodes(*tree, *siblings);
             co_return;
         }
         default:

@@ -14,6 +14,7 @@
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "shared/collections/Slices.h"
+#include "trees/hierarchy/AttributeNode.h"
 #include "trees/hierarchy/FolderOrder.h"
 
 namespace qzr::trees {
@@ -67,13 +68,15 @@ void AttributeTree::OnElementsArrived(model::elements::MasterElementStorage* mas
     auto& storage = master->GetThreeDElementStorage();
     const auto count = static_cast<std::size_t>(storage.ElementsCount());
     _elementCount = static_cast<std::int32_t>(count);
-    _elements.reserve(count);
+    _elements.EnsureCapacity(static_cast<std::int32_t>(count));
     _childItems.reserve(count);
-    // Raised on the thread that changed the element; the views hear of it on the next frame.
+    // Raised on the thread that changed the element; the views hear of it at the next close of the update
+    // bracket.
     _propertyToken = storage.OnElementPropertyChanged.Subscribe(
-        [this](model::elements::ElementProperties, model::elements::ElementPropertyChangedEventArgs args) {
+        [this](model::elements::ElementProperties element,
+               model::elements::ElementPropertyChangedEventArgs args) {
             if (args.PropertyName == model::elements::ElementPropertyName::Enabled) {
-                _elementsChanged.store(true, std::memory_order_relaxed);
+                _recursiveUpdater.OnElementPropertyChanged({element.Id().Id(), AttributeNodeType::Element});
             }
         });
     ReadAhead();
@@ -104,6 +107,10 @@ AttributeNodeIdentifier AttributeTree::Root() {
     return {0, AttributeNodeType::Folder};
 }
 
+std::shared_ptr<AttributeFolderNode> AttributeTree::RootNode() {
+    return GetFolderNode(Root());
+}
+
 void AttributeTree::ForceInitializationOfRootNode() {
     if (!_hasRoot) {
         ResetDefaultRootNode();
@@ -118,39 +125,65 @@ void AttributeTree::ResetDefaultRootNode() {
     {
         const std::unique_lock lock(_storeMutex);
         _folderUidNodeLookup.clear();
-        _elements.clear();
-        _folders.clear();
+        _elements.Clear();
+        _folders.Clear();
         _folderNames.clear();
         _subtreeRanges.clear();
         _childFolders.clear();
         _childItems.clear();
         _folderCheckStates.clear();
+        _cachedFolderNodes.clear();
+        _cachedElementNodes.clear();
+        _elementNodesPruneAt = 1024;
     }
+    _nodesToSynchronize.clear();
+    _recursiveUpdater.Clear();
+    const AttributeNodeIdentifier rootId{0, AttributeNodeType::Folder};
     auto& root = CreateNewFolder(0, std::nullopt, std::string(RootName), -1, -1);
     root.ChildItemsStartIndex = 0;
-    root.VisibleOnGui = true;
     _hasRoot = true;
+    SetNodeIsVisibleOnGui(rootId, true);
+    RegisterNodeForSynchronization(rootId);
     const auto& storage = _master->GetThreeDElementStorage();
     const std::int32_t count = storage.ElementsCount();
     std::unique_lock lock(_storeMutex);
     // Every element below the root, element n as record n, in one pass: a record's number is its model
     // element's id for as long as the records live, which lets a load read the ids without the records.
-    _elements.resize(static_cast<std::size_t>(count));
-    _childItems.resize(static_cast<std::size_t>(count));
+    _elements.EnsureCapacity(count);
+    _childItems.reserve(static_cast<std::size_t>(count));
     for (std::int32_t id = 0; id < count; ++id) {
-        const AttributeNodeIdentifier node{id, AttributeNodeType::Element};
-        auto& data = _elements[static_cast<std::size_t>(id)];
-        data = AttributeElementData{};
-        data.ParentFolder = 0;
-        data.Level = 1;
-        data.IndexWithinParentItems = id;
-        data.SetLastCheckState(storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked);
-        _childItems[static_cast<std::size_t>(id)] = node;
+        AppendElement(id, 1, rootId, storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked);
     }
-    Folder({0, AttributeNodeType::Folder}).ChildItemsCount = count;
     _subtreeRanges[0] = {0, count};
     lock.unlock();
     OnReset();
+}
+
+void AttributeTree::CreateNewElement(const ElementIdentifier& elementIdentifier, std::int32_t level,
+                                     AttributeNodeIdentifier parent, CheckState currentCheckState) {
+    const std::unique_lock lock(_storeMutex);
+    AppendElement(elementIdentifier.Id(), level, parent, currentCheckState);
+    auto& range = _subtreeRanges[0];
+    range = {0, range.second + 1};
+}
+
+void AttributeTree::AppendElement(std::int32_t elementId, std::int32_t level, AttributeNodeIdentifier parent,
+                                  CheckState currentCheckState) {
+    auto& folder = Folder(parent);
+    // Only the root, whose elements start the item list, takes elements one by one; and record n is
+    // element n.
+    if (folder.ChildItemsStartIndex != 0 || elementId != _elements.Count ||
+        folder.ChildItemsCount != static_cast<std::int32_t>(_childItems.size())) {
+        throw base::ArgumentOutOfRangeError("parent");
+    }
+    AttributeElementData data;
+    data.ParentFolder = parent._id;
+    data.Level = static_cast<std::int16_t>(level);
+    data.IndexWithinParentItems = static_cast<std::int32_t>(_childItems.size());
+    data.SetLastCheckState(currentCheckState);
+    _elements.Add(data);
+    _childItems.push_back({elementId, AttributeNodeType::Element});
+    ++folder.ChildItemsCount;
 }
 
 AttributeFolderData& AttributeTree::CreateNewFolder(std::int32_t level,
@@ -167,7 +200,7 @@ AttributeFolderData& AttributeTree::CreateNewFolder(std::int32_t level,
         position = parentFolder.ChildFoldersCount++;
     }
     AttributeFolderData data;
-    data.Identifier = {static_cast<std::int32_t>(_folders.size()), AttributeNodeType::Folder};
+    data.Identifier = {_folders.Count, AttributeNodeType::Folder};
     data.Parent = parent;
     data.Level = static_cast<std::int16_t>(level);
     data.DisplayNameIndex = static_cast<std::int32_t>(_folderNames.size());
@@ -177,44 +210,53 @@ AttributeFolderData& AttributeTree::CreateNewFolder(std::int32_t level,
     {
         const std::unique_lock lock(_storeMutex);
         _folderNames.push_back(std::move(displayName));
-        _folders.push_back(data);
+        _folders.Add(data);
         _subtreeRanges.emplace_back(0, 0);
         _folderCheckStates.emplace_back();
+        _cachedFolderNodes.emplace_back();
         if (parent) {
             _childFolders.push_back(data.Identifier);
         }
     }
     _folderUidNodeLookup[GetFolderGUID(data.Identifier._id)] = data.Identifier;
-    return _folders.back();
+    return _folders.Data()[_folders.Count - 1];
 }
 
 AttributeFolderData& AttributeTree::Folder(AttributeNodeIdentifier folder) {
-    if (folder.NodeType != AttributeNodeType::Folder || folder._id < 0 ||
-        static_cast<std::size_t>(folder._id) >= _folders.size()) {
+    if (folder.NodeType != AttributeNodeType::Folder || folder._id < 0 || folder._id >= _folders.Count) {
         throw base::ArgumentOutOfRangeError("folder");
     }
-    return _folders[static_cast<std::size_t>(folder._id)];
+    return _folders.Data()[folder._id];
 }
 
 AttributeElementData& AttributeTree::Element(AttributeNodeIdentifier element) {
-    if (element.NodeType != AttributeNodeType::Element || element._id < 0 ||
-        static_cast<std::size_t>(element._id) >= _elements.size()) {
+    if (element.NodeType != AttributeNodeType::Element || element._id < 0 || element._id >= _elements.Count) {
         throw base::ArgumentOutOfRangeError("element");
     }
-    return _elements[static_cast<std::size_t>(element._id)];
+    return _elements.Data()[element._id];
 }
 
-const AttributeFolderData& AttributeTree::GetFolder(AttributeNodeIdentifier folder) const {
+const AttributeFolderData& AttributeTree::Folder(AttributeNodeIdentifier folder) const {
     return const_cast<AttributeTree*>(this)->Folder(folder);
 }
 
-const AttributeElementData& AttributeTree::GetElement(AttributeNodeIdentifier element) const {
+const AttributeElementData& AttributeTree::Element(AttributeNodeIdentifier element) const {
     return const_cast<AttributeTree*>(this)->Element(element);
+}
+
+AttributeFolder AttributeTree::GetFolder(AttributeNodeIdentifier folder) const {
+    Folder(folder);
+    return {folder._id, const_cast<AttributeTree&>(*this)};
+}
+
+AttributeElement AttributeTree::GetElement(AttributeNodeIdentifier element) const {
+    Element(element);
+    return {element._id, const_cast<AttributeTree&>(*this)};
 }
 
 std::string AttributeTree::DisplayName(AttributeNodeIdentifier node) const {
     if (node.NodeType == AttributeNodeType::Folder) {
-        return _folderNames[static_cast<std::size_t>(GetFolder(node).DisplayNameIndex)];
+        return _folderNames[static_cast<std::size_t>(Folder(node).DisplayNameIndex)];
     }
     return "Object " + Uid(node).ToString();
 }
@@ -231,9 +273,9 @@ core::Guid AttributeTree::GetFolderGUID(std::int32_t folderId) {
 
 core::Guid AttributeTree::Uid(AttributeNodeIdentifier node) const {
     if (node.NodeType == AttributeNodeType::Folder) {
-        return GetFolderGUID(GetFolder(node).Identifier._id);
+        return GetFolderGUID(Folder(node).Identifier._id);
     }
-    GetElement(node);
+    Element(node);
     return _master->GetThreeDElementStorage().GetUid(node._id);
 }
 
@@ -279,14 +321,14 @@ AttributeNodeIdentifier AttributeTree::GetChildItem(std::int32_t index) const {
 
 std::int32_t AttributeTree::ChildCount(AttributeNodeIdentifier folder) const {
     const std::shared_lock lock(_storeMutex);
-    const auto& data = GetFolder(folder);
+    const auto& data = Folder(folder);
     return data.ChildFoldersCount + data.ChildItemsCount;
 }
 
 AttributeNodeIdentifier AttributeTree::GetChildNodeIdentifier(AttributeNodeIdentifier folder,
                                                               std::int32_t index) const {
     const std::shared_lock lock(_storeMutex);
-    const auto& data = GetFolder(folder);
+    const auto& data = Folder(folder);
     if (index < 0 || index >= data.ChildFoldersCount + data.ChildItemsCount) {
         throw base::ArgumentOutOfRangeError("index");
     }
@@ -298,14 +340,14 @@ AttributeNodeIdentifier AttributeTree::GetChildNodeIdentifier(AttributeNodeIdent
 
 ElementIdentifier AttributeTree::GetElementIdentifier(AttributeNodeIdentifier element) const {
     const std::shared_lock lock(_storeMutex);
-    GetElement(element);
+    Element(element);
     return ElementOfRecord(element._id);
 }
 
 void AttributeTree::ChildElements(AttributeNodeIdentifier folder,
                                   std::vector<ElementIdentifier>& elements) const {
     const std::shared_lock lock(_storeMutex);
-    const auto& data = GetFolder(folder);
+    const auto& data = Folder(folder);
     elements.clear();
     if (data.ChildItemsStartIndex < 0) {
         return;
@@ -321,7 +363,7 @@ std::vector<ElementIdentifier> AttributeTree::GetSubElements(AttributeNodeIdenti
     if (node.NodeType == AttributeNodeType::Element) {
         return {GetElementIdentifier(node)};
     }
-    GetFolder(node);
+    Folder(node);
     // Every element sits in exactly one range, so the folder's range lists each of them once.
     const auto [start, count] = _subtreeRanges[static_cast<std::size_t>(node._id)];
     std::vector<ElementIdentifier> result;
@@ -363,7 +405,7 @@ void AttributeTree::MakeFolders(AttributeNodeIdentifier folder, std::int32_t sta
             }
             const std::int32_t node = ordered[i];
             items[i] = {node, AttributeNodeType::Element};
-            auto& element = _elements[static_cast<std::size_t>(node)];
+            auto& element = _elements.Data()[node];
             element.ParentFolder = made[group]._id;
             element.Level = elementLevel;
             element.IndexWithinParentItems = static_cast<std::int32_t>(i - folderStarts[group]);
@@ -527,7 +569,11 @@ core::Routine AttributeTree::LoadPathTo(AttributeNodeIdentifier element,
 }
 
 void AttributeTree::SetIsExpanded(AttributeNodeIdentifier folder, bool value) {
-    Folder(folder).IsExpanded = value;
+    auto& data = Folder(folder);
+    if (data.IsExpanded != value) {
+        data.IsExpanded = value;
+        RegisterNodeForSynchronization(folder);
+    }
 }
 
 bool AttributeTree::Enabled(const ElementIdentifier& element) const {
@@ -562,28 +608,140 @@ void AttributeTree::SetCheckState(AttributeNodeIdentifier node, CheckState state
     if (_inTransaction) {
         BackupStates(elements);
     }
+    // The registry tells the tree of each change, and the close of the update bracket carries it up.
     for (const auto& element : elements) {
         if (Enabled(element) != enabled) {
             _master->SetEnabled(element, enabled);
         }
-        Element({element.Id(), AttributeNodeType::Element}).SetLastCheckState(state);
     }
     std::fill(_folderCheckStates.begin(), _folderCheckStates.end(), std::nullopt);
-    _elementsChanged.store(true, std::memory_order_relaxed);
+}
+
+bool AttributeTree::NodeIsVisibleOnGui(AttributeNodeIdentifier node) const {
+    switch (node.NodeType) {
+        case AttributeNodeType::Folder:
+            return Folder(node).VisibleOnGui;
+        case AttributeNodeType::Element:
+            return Element(node).VisibleOnGui;
+    }
+    throw base::ArgumentOutOfRangeError("nodeIdentifier");
+}
+
+void AttributeTree::SetNodeIsVisibleOnGui(AttributeNodeIdentifier node, bool visible) {
+    switch (node.NodeType) {
+        case AttributeNodeType::Folder:
+            Folder(node).VisibleOnGui = visible;
+            return;
+        case AttributeNodeType::Element:
+            Element(node).VisibleOnGui = visible;
+            return;
+    }
+    throw base::ArgumentOutOfRangeError("nodeIdentifier");
+}
+
+void AttributeTree::RegisterNodeForSynchronization(AttributeNodeIdentifier node) {
+    _nodesToSynchronize.insert(node);
+}
+
+int AttributeTree::NodePriorityCompare(const AttributeNode& a, const AttributeNode& b) {
+    if (a.Level() != b.Level()) {
+        return a.Level() < b.Level() ? -1 : 1;
+    }
+    const auto typeA = a.NodeIdentifier().NodeType;
+    const auto typeB = b.NodeIdentifier().NodeType;
+    if (typeA != typeB) {
+        return typeA == AttributeNodeType::Folder ? -1 : 1;
+    }
+    if (typeA == AttributeNodeType::Folder) {
+        const int order = core::Utf8::CompareIgnoreCase(a.DisplayName(), b.DisplayName());
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    // The lower-case text forms compare as the GUIDs' fields do, as unsigned numbers in text order.
+    const int order = a.Id().ToString().compare(b.Id().ToString());
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 void AttributeTree::SynchronizeWithGui() {
-    if (IsUpdating() || !_elementsChanged.exchange(false, std::memory_order_relaxed)) {
+    if (_nodesToSynchronize.empty()) {
         return;
     }
-    std::fill(_folderCheckStates.begin(), _folderCheckStates.end(), std::nullopt);
+    OnGuiSynchronizationBegin();
+    if (!OnGuiSynchronizationNode.Empty()) {
+        std::vector<std::shared_ptr<AttributeNode>> nodes;
+        nodes.reserve(_nodesToSynchronize.size());
+        for (const auto& node : _nodesToSynchronize) {
+            if (NodeIsVisibleOnGui(node)) {
+                nodes.push_back(GetAttributeNode(node));
+            }
+        }
+        std::sort(nodes.begin(), nodes.end(),
+                  [](const auto& a, const auto& b) { return NodePriorityCompare(*a, *b) < 0; });
+        for (const auto& node : nodes) {
+            OnGuiSynchronizationNode(AttributeNodeChangedEventArgs{node});
+        }
+    }
+    _nodesToSynchronize.clear();
     OnGuiSynchronizationEnd();
 }
 
 void AttributeTree::EndUpdate() {
-    if (_updateCalls > 0 && --_updateCalls == 0) {
+    if (_updateCalls <= 0) {
+        return;
+    }
+    if (_updateCalls == 1) {
+        // Still inside the bracket, so that what the views do on the events opens no second close.
+        _recursiveUpdater.Update();
         SynchronizeWithGui();
     }
+    --_updateCalls;
+}
+
+std::shared_ptr<AttributeNode> AttributeTree::GetAttributeNode(AttributeNodeIdentifier node) {
+    switch (node.NodeType) {
+        case AttributeNodeType::Folder:
+            return GetFolderNode(node);
+        case AttributeNodeType::Element:
+            return GetElementNode(node);
+    }
+    throw base::ArgumentOutOfRangeError("nodeIdentifier");
+}
+
+std::shared_ptr<AttributeFolderNode> AttributeTree::GetFolderNode(AttributeNodeIdentifier folder) {
+    Folder(folder);
+    auto& slot = _cachedFolderNodes[static_cast<std::size_t>(folder._id)];
+    if (auto node = slot.lock()) {
+        return node;
+    }
+    auto node = std::make_shared<AttributeFolderNode>(*this, AttributeFolder(folder._id, *this));
+    slot = node;
+    return node;
+}
+
+std::shared_ptr<AttributeElementNode> AttributeTree::GetElementNode(AttributeNodeIdentifier element) {
+    Element(element);
+    auto& slot = _cachedElementNodes[element._id];
+    if (auto node = slot.lock()) {
+        return node;
+    }
+    auto node = std::make_shared<AttributeElementNode>(*this, AttributeElement(element._id, *this));
+    slot = node;
+    if (_cachedElementNodes.size() >= _elementNodesPruneAt) {
+        PruneElementNodes();
+    }
+    return node;
+}
+
+void AttributeTree::PruneElementNodes() {
+    std::erase_if(_cachedElementNodes, [](const auto& entry) { return entry.second.expired(); });
+    _elementNodesPruneAt = std::max<std::size_t>(1024, _cachedElementNodes.size() * 2);
+}
+
+std::shared_ptr<AttributeNode> AttributeTree::GetAttributeNode(const core::Guid& uid) {
+    const auto node = GetAttributeNodeIdentifier(uid);
+    if (!node) {
+        return nullptr;
+    }
+    return GetAttributeNode(*node);
 }
 
 void AttributeTree::BeginTransaction() {
@@ -606,25 +764,159 @@ void AttributeTree::BackupStates(const std::vector<ElementIdentifier>& elements)
     }
 }
 
-void AttributeTree::CommitTransaction() {
+void AttributeTree::CommitTransaction(SaveFlags saveFlags) {
+    if (_inTransaction && _master != nullptr && !IsInFlags(SaveFlags::CheckState, saveFlags)) {
+        // Each change reaches the views through the registry at the next close of the update bracket.
+        for (const auto& state : _elementPropertiesBackup) {
+            if (Enabled(state.Element) != state.Enabled) {
+                _master->SetEnabled(state.Element, state.Enabled);
+            }
+        }
+        std::fill(_folderCheckStates.begin(), _folderCheckStates.end(), std::nullopt);
+    }
     _inTransaction = false;
     _elementPropertiesBackup.clear();
     _backupIndex.clear();
 }
 
 void AttributeTree::RollbackTransaction() {
-    if (!_inTransaction) {
+    CommitTransaction(SaveFlags::None);
+}
+
+// The handles read and write the records of their tree in place.
+
+AttributeFolderData& AttributeFolder::Data() const {
+    return _storage->_folders.Data()[_storageIndex];
+}
+
+core::Guid AttributeFolder::Uid() const {
+    return GetFolderGUID(_storageIndex);
+}
+
+std::string AttributeFolder::DisplayName() const {
+    return _storage->_folderNames[static_cast<std::size_t>(Data().DisplayNameIndex)];
+}
+
+AttributeNodeIdentifier AttributeFolder::GetChildNodeIdentifier(std::int32_t index,
+                                                                const AttributeTree& tree) const {
+    return tree.GetChildNodeIdentifier(Identifier(), index);
+}
+
+core::Guid AttributeFolder::GetFolderGUID(std::int32_t folderId) {
+    return AttributeTree::GetFolderGUID(folderId);
+}
+
+CheckState AttributeFolder::GetCheckState() const {
+    return _storage->GetCheckState(Identifier());
+}
+
+void AttributeFolder::SetCheckState(CheckState state) {
+    _storage->SetCheckState(Identifier(),
+                            state == CheckState::Checked ? CheckState::Checked : CheckState::Unchecked);
+}
+
+AttributeElementData& AttributeElement::Data() const {
+    return _storage->_elements.Data()[_storageIndex];
+}
+
+std::string AttributeElement::DisplayName() const {
+    return _storage->DisplayName(Identifier());
+}
+
+CheckState AttributeElement::GetCheckState() const {
+    return _storage->GetCheckState(Identifier());
+}
+
+model::elements::ElementIdentifier AttributeElement::ElementIdentifier() const {
+    return ElementOfRecord(_storageIndex);
+}
+
+// Check states travel up: an element whose state differs from the one last told notes its folder, a
+// folder its parent, one level a pass.
+
+void AttributeNodeRecursiveUpdater::OnElementPropertyChanged(AttributeNodeIdentifier element) {
+    if (element._id < 0) {
         return;
     }
-    BeginUpdate();
-    for (const auto& state : _elementPropertiesBackup) {
-        if (Enabled(state.Element) != state.Enabled) {
-            _master->SetEnabled(state.Element, state.Enabled);
+    const std::scoped_lock lock(_mutex);
+    const auto id = static_cast<std::size_t>(element._id);
+    if (id >= _noted.size()) {
+        _noted.resize(id + 1);
+    }
+    if (!_noted[id]) {
+        _noted[id] = true;
+        _changedElements.push_back(element._id);
+    }
+}
+
+bool AttributeNodeRecursiveUpdater::HasWork() const {
+    const std::scoped_lock lock(_mutex);
+    return !_changedElements.empty() || !_checkStateNodesToUpdate.empty();
+}
+
+void AttributeNodeRecursiveUpdater::Clear() {
+    {
+        const std::scoped_lock lock(_mutex);
+        _changedElements.clear();
+        _noted.clear();
+    }
+    _checkStateNodesToUpdate.clear();
+    _previousCheckStateNodesToUpdate.clear();
+}
+
+void AttributeNodeRecursiveUpdater::Update() {
+    std::vector<std::int32_t> elements;
+    {
+        const std::scoped_lock lock(_mutex);
+        elements.swap(_changedElements);
+        for (const std::int32_t id : elements) {
+            _noted[static_cast<std::size_t>(id)] = false;
         }
     }
-    _elementsChanged.store(true, std::memory_order_relaxed);
-    CommitTransaction();
-    EndUpdate();
+    if (!_tree.HasRoot() || !_tree.HasElements()) {
+        // No records yet (the first rebuild reads every element's state), or the elements are gone.
+        return;
+    }
+    if (!elements.empty()) {
+        std::fill(_tree._folderCheckStates.begin(), _tree._folderCheckStates.end(), std::nullopt);
+    }
+    // The first pass, over the elements noted.
+    for (const std::int32_t id : elements) {
+        if (id < _tree.ElementCount()) {
+            CheckNodeCheckStateForUpdate({id, AttributeNodeType::Element});
+        }
+    }
+    while (!_checkStateNodesToUpdate.empty()) {
+        std::swap(_checkStateNodesToUpdate, _previousCheckStateNodesToUpdate);
+        for (const auto& node : _previousCheckStateNodesToUpdate) {
+            CheckNodeCheckStateForUpdate(node);
+        }
+        _previousCheckStateNodesToUpdate.clear();
+    }
+}
+
+void AttributeNodeRecursiveUpdater::CheckNodeCheckStateForUpdate(AttributeNodeIdentifier node) {
+    switch (node.NodeType) {
+        case AttributeNodeType::Element: {
+            auto& element = _tree.Element(node);
+            const CheckState state = _tree.GetCheckState(node);
+            if (state == element.LastCheckState()) {
+                return;
+            }
+            element.SetLastCheckState(state);
+            _checkStateNodesToUpdate.insert(element.Parent());
+            _tree.RegisterNodeForSynchronization(node);
+            return;
+        }
+        case AttributeNodeType::Folder: {
+            if (const auto parent = _tree.Folder(node).Parent) {
+                _checkStateNodesToUpdate.insert(*parent);
+            }
+            _tree.RegisterNodeForSynchronization(node);
+            return;
+        }
+    }
+    _tree.RegisterNodeForSynchronization(node);
 }
 
 }  // namespace qzr::trees

@@ -9,6 +9,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "attributes/tree/AttributeTreeRepository.h"
@@ -16,7 +17,9 @@
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "core/messages/Lifetime.h"
+#include "shared/collections/WrappedArray.h"
 #include "shell/PagingList.h"
+#include "trees/hierarchy/AttributeNodeRecursiveUpdater.h"
 #include "trees/hierarchy/FolderOrder.h"
 
 namespace qzr::model::elements {
@@ -67,6 +70,83 @@ private:
 };
 static_assert(sizeof(AttributeElementData) <= 12, "a large model keeps a record for each of its elements");
 
+class AttributeTree;
+class AttributeNode;
+class AttributeFolderNode;
+class AttributeElementNode;
+
+// A folder of the tree as a value: its record number and the tree whose folder store holds the record.
+// Every property reads or writes the record in place; a handle is good until the next rebuild.
+class AttributeFolder {
+public:
+    AttributeFolder(std::int32_t storageIndex, AttributeTree& storage)
+        : _storageIndex(storageIndex), _storage(&storage) {}
+
+    AttributeNodeIdentifier Identifier() const { return Data().Identifier; }
+    // The folder GUID (see AttributeTree::GetFolderGUID).
+    core::Guid Uid() const;
+    std::optional<AttributeNodeIdentifier> Parent() const { return Data().Parent; }
+    std::int32_t Level() const { return Data().Level; }
+    std::string DisplayName() const;
+    std::int32_t AttributeIndex() const { return Data().AttributeIndex; }
+    std::int32_t SubAttributeIndex() const { return Data().SubAttributeIndex; }
+    std::int32_t IndexWithinParentFolders() const { return Data().IndexWithinParentFolders; }
+    std::int32_t ChildCount() const { return Data().ChildFoldersCount + Data().ChildItemsCount; }
+    AttributeNodeIdentifier GetChildNodeIdentifier(std::int32_t index, const AttributeTree& tree) const;
+    bool GetVisibleOnGui() const { return Data().VisibleOnGui; }
+    void SetVisibleOnGui(bool value) { Data().VisibleOnGui = value; }
+    bool GetIsLoaded() const { return Data().IsLoaded; }
+    void SetIsLoaded(bool value) { Data().IsLoaded = value; }
+    bool GetIsLoading() const { return Data().IsLoading; }
+    void SetIsLoading(bool value) { Data().IsLoading = value; }
+    bool GetIsExpanded() const { return Data().IsExpanded; }
+    void SetIsExpanded(bool value) { Data().IsExpanded = value; }
+    std::int32_t GetChildItemsCount() const { return Data().ChildItemsCount; }
+    std::int32_t GetChildItemsStartIndex() const { return Data().ChildItemsStartIndex; }
+    std::int32_t GetChildFoldersCount() const { return Data().ChildFoldersCount; }
+    std::int32_t GetChildFoldersStartIndex() const { return Data().ChildFoldersStartIndex; }
+    static core::Guid GetFolderGUID(std::int32_t folderId);
+    CheckState GetCheckState() const;
+    void SetCheckState(CheckState state);
+
+private:
+    AttributeFolderData& Data() const;
+
+    std::int32_t _storageIndex;
+    AttributeTree* _storage;
+};
+
+// A 3D element of the tree as a value: its record number (which is also the element's id) and the tree.
+class AttributeElement {
+public:
+    AttributeElement(std::int32_t storageIndex, AttributeTree& storage)
+        : _storageIndex(storageIndex), _storage(&storage) {}
+
+    AttributeNodeIdentifier Identifier() const { return {_storageIndex, AttributeNodeType::Element}; }
+    std::string DisplayName() const;
+    AttributeNodeIdentifier GetParent() const { return Data().Parent(); }
+    bool GetVisibleOnGui() const { return Data().VisibleOnGui; }
+    void SetVisibleOnGui(bool value) { Data().VisibleOnGui = value; }
+    std::int32_t GetLevel() const { return Data().Level; }
+    std::int32_t GetIndexWithinParentItems() const { return Data().IndexWithinParentItems; }
+    CheckState GetLastCheckState() const { return Data().LastCheckState(); }
+    void SetLastCheckState(CheckState state) { Data().SetLastCheckState(state); }
+    // Checked when the element is shown, Unchecked when hidden.
+    CheckState GetCheckState() const;
+    model::elements::ElementIdentifier ElementIdentifier() const;
+
+private:
+    AttributeElementData& Data() const;
+
+    std::int32_t _storageIndex;
+    AttributeTree* _storage;
+};
+
+// What the views are told of one node in a synchronization: the node to read again.
+struct AttributeNodeChangedEventArgs {
+    std::shared_ptr<AttributeNode> Node;
+};
+
 // The model hierarchy: every 3D element of the loaded model grouped into folders, level by level, by
 // the values of the active attribute keys. The root "3D" first holds every element; a folder is grouped
 // by the next level only when it is loaded (the first time it is expanded), through the tree repository.
@@ -87,30 +167,46 @@ public:
     AttributeTree(const AttributeTree&) = delete;
     AttributeTree& operator=(const AttributeTree&) = delete;
 
-    // Raised after every rebuild: identifiers taken before it are stale.
+    // Raised after every rebuild: identifiers and node objects taken before it are stale.
     core::Event<> OnReset;
-    // Raised once a frame in which the shown state of elements changed (SynchronizeWithGui).
+    // A synchronization (SynchronizeWithGui): Begin, then Node for each changed node the views know, parents
+    // before children, then End.
+    core::Event<> OnGuiSynchronizationBegin;
+    core::Event<const AttributeNodeChangedEventArgs&> OnGuiSynchronizationNode;
     core::Event<> OnGuiSynchronizationEnd;
 
     bool HasElements() const { return _master != nullptr; }
+    // Counts the rebuilds: whatever was taken before a change of it is stale.
+    std::uint64_t Generation() const { return _generation; }
     // Whether the tree has been built since the elements came.
     bool HasRoot() const { return _hasRoot; }
     // The root; rebuilds the tree first when there is none yet.
     AttributeNodeIdentifier Root();
+    // The root's node object; rebuilds the tree first when there is none yet.
+    std::shared_ptr<AttributeFolderNode> RootNode();
     void ForceInitializationOfRootNode();
     // Throws every folder away and starts again with every element below the root; raises OnReset.
     void ResetDefaultRootNode();
 
-    const AttributeFolderData& GetFolder(AttributeNodeIdentifier folder) const;
-    const AttributeElementData& GetElement(AttributeNodeIdentifier element) const;
-    std::int32_t FolderCount() const { return static_cast<std::int32_t>(_folders.size()); }
-    std::int32_t ElementCount() const { return static_cast<std::int32_t>(_elements.size()); }
+    // Handles on the records; the identifier must name a record of the kind asked for.
+    AttributeFolder GetFolder(AttributeNodeIdentifier folder) const;
+    AttributeElement GetElement(AttributeNodeIdentifier element) const;
+    std::int32_t FolderCount() const { return _folders.Count; }
+    std::int32_t ElementCount() const { return _elements.Count; }
     // A folder's name, "3D" for the root; an element's is "Object " and its GUID.
     std::string DisplayName(AttributeNodeIdentifier node) const;
     // Zero but for the last four bytes, which hold the id, most significant byte first.
     static core::Guid GetFolderGUID(std::int32_t folderId);
     // The folder GUID of a folder, the element's GUID of an element.
     core::Guid Uid(AttributeNodeIdentifier node) const;
+
+    // The node object of a record: the same object as long as anyone holds it (the tree holds it weakly).
+    std::shared_ptr<AttributeNode> GetAttributeNode(AttributeNodeIdentifier node);
+    std::shared_ptr<AttributeFolderNode> GetFolderNode(AttributeNodeIdentifier folder);
+    std::shared_ptr<AttributeElementNode> GetElementNode(AttributeNodeIdentifier element);
+    // The node of an element GUID or a folder GUID, after building the tree when there is none; none for
+    // any other GUID.
+    std::shared_ptr<AttributeNode> GetAttributeNode(const core::Guid& uid);
 
     AttributeNodeIdentifier GetAttributeNodeIdentifier(const ElementIdentifier& element) const;
     // An element GUID of the 3D model or a folder GUID; nothing for any other.
@@ -141,6 +237,7 @@ public:
     // gets the folders from the root to that folder.
     core::Routine LoadPathTo(AttributeNodeIdentifier element,
                              std::shared_ptr<std::vector<AttributeNodeIdentifier>> path);
+    // Stores whether the folder is expanded; a change is announced to the views.
     void SetIsExpanded(AttributeNodeIdentifier folder, bool value);
 
     // Checked when every element below is shown, Unchecked when none is, Mixed otherwise.
@@ -148,22 +245,50 @@ public:
     // Shows (Checked) or hides (Unchecked) the element or every element below the folder.
     void SetCheckState(AttributeNodeIdentifier node, CheckState state);
 
-    // Element changes seen since the last call reach the views: OnGuiSynchronizationEnd once. Called
-    // once a frame by the views' owner; silent inside an update bracket.
+    // The nodes the views have been shown: the root and the children of expanded folders.
+    bool NodeIsVisibleOnGui(AttributeNodeIdentifier node) const;
+    void SetNodeIsVisibleOnGui(AttributeNodeIdentifier node, bool visible);
+    // The node is told to the views at the next synchronization (once, however often it is registered).
+    void RegisterNodeForSynchronization(AttributeNodeIdentifier node);
+    // Whether the close of the update bracket has anything to tell the views.
+    bool HasChangesWaiting() const { return !_nodesToSynchronize.empty() || _recursiveUpdater.HasWork(); }
+    // The registered nodes the views know reach them (OnGuiSynchronizationBegin, Node, End); nothing is
+    // raised when no node is registered.
     void SynchronizeWithGui();
+    // Lower level first; at one level folders by name (ignoring case), then elements by GUID.
+    static int NodePriorityCompare(const AttributeNode& a, const AttributeNode& b);
+    // Brackets nest; the close of the outermost carries changed shown states up to the root and
+    // synchronizes.
     void BeginUpdate() { ++_updateCalls; }
     void EndUpdate();
     bool IsUpdating() const { return _updateCalls > 0; }
 
+    // What a commit keeps of the changes made during a transaction.
+    enum class SaveFlags : std::uint32_t { None = 0, Color = 1, CheckState = 2 };
+    // True when `value` has no flag outside `flags`.
+    static bool IsInFlags(SaveFlags value, SaveFlags flags) {
+        return (static_cast<std::uint32_t>(value) & ~static_cast<std::uint32_t>(flags)) == 0;
+    }
+
     // Transactions around a temporary change of the elements' shown state: BackupStates keeps the
-    // state of elements not kept yet; Rollback puts the kept states back, Commit forgets them.
+    // state of elements not kept yet; Rollback puts the kept states back, Commit keeps the changes the
+    // flags name and puts the rest back.
     void BeginTransaction();
     void BackupStates(const std::vector<ElementIdentifier>& elements);
-    void CommitTransaction();
+    void CommitTransaction(SaveFlags saveFlags = SaveFlags::CheckState);
     void RollbackTransaction();
     bool IsInTransaction() const { return _inTransaction; }
 
+    // Adds the record of the next 3D element of the store below the root during a rebuild: the records
+    // follow the store's order, so that record n is element n.
+    void CreateNewElement(const ElementIdentifier& elementIdentifier, std::int32_t level,
+                          AttributeNodeIdentifier parent, CheckState currentCheckState);
+
 private:
+    friend class AttributeFolder;
+    friend class AttributeElement;
+    friend class AttributeNodeRecursiveUpdater;
+
     struct ElementState {
         ElementIdentifier Element;
         bool Enabled = true;
@@ -171,9 +296,16 @@ private:
 
     AttributeFolderData& Folder(AttributeNodeIdentifier folder);
     AttributeElementData& Element(AttributeNodeIdentifier element);
+    const AttributeFolderData& Folder(AttributeNodeIdentifier folder) const;
+    const AttributeElementData& Element(AttributeNodeIdentifier element) const;
+    // CreateNewElement under the store's lock, which the caller holds.
+    void AppendElement(std::int32_t elementId, std::int32_t level, AttributeNodeIdentifier parent,
+                       CheckState currentCheckState);
     AttributeFolderData& CreateNewFolder(std::int32_t level, std::optional<AttributeNodeIdentifier> parent,
                                          std::string displayName, std::int32_t attributeIndex,
                                          std::int32_t subAttributeIndex);
+    // Drops the node objects the views have let go of (their slots of the element cache).
+    void PruneElementNodes();
     // Makes the child folders of a grouped folder over its element range from `start`, in the given
     // order: `ordered` holds the elements' records, folder n those from `folderStarts[n]` to the next start.
     void MakeFolders(AttributeNodeIdentifier folder, std::int32_t start,
@@ -197,8 +329,8 @@ private:
     std::unordered_map<core::Guid, AttributeNodeIdentifier> _folderUidNodeLookup;
     // The 3D elements the tree was given; element n has the element node n once the root is made.
     std::int32_t _elementCount = 0;
-    std::vector<AttributeElementData> _elements;
-    std::vector<AttributeFolderData> _folders;
+    shared::WrappedArray<AttributeElementData> _elements;
+    shared::WrappedArray<AttributeFolderData> _folders;
     std::vector<std::string> _folderNames;
     // The range of `_childItems` that holds every element below each folder, at any depth.
     std::vector<std::pair<std::int32_t, std::int32_t>> _subtreeRanges;
@@ -207,7 +339,13 @@ private:
     attributes::AttributeSetCacheMap _attributeSetCache;
     // Folder check states worked out since the last change, per folder; empty when not known.
     std::vector<std::optional<CheckState>> _folderCheckStates;
-    std::atomic<bool> _elementsChanged{false};
+    // One slot per folder record; element node objects by record, only for those made (a large model has
+    // a million elements, of which the views hold a few).
+    std::vector<std::weak_ptr<AttributeFolderNode>> _cachedFolderNodes;
+    std::unordered_map<std::int32_t, std::weak_ptr<AttributeElementNode>> _cachedElementNodes;
+    std::size_t _elementNodesPruneAt = 1024;
+    std::unordered_set<AttributeNodeIdentifier> _nodesToSynchronize;
+    AttributeNodeRecursiveUpdater _recursiveUpdater{*this};
     bool _inTransaction = false;
     std::vector<ElementState> _elementPropertiesBackup;
     // The room of the last folder grouped, kept for the next; none while a grouping holds it.

@@ -12,7 +12,9 @@
 #include "core/text/Utf8.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
+#include "trees/hierarchy/AttributeNode.h"
 #include "trees/hierarchy/AttributeTreeSelection.h"
+#include "trees/hierarchy/AttributeTreeUpdater.h"
 
 namespace qzr::trees {
 namespace {
@@ -41,7 +43,7 @@ protected:
     void Load(AttributeNodeIdentifier folder) {
         auto routine = Tree->LoadChildren(folder);
         ASSERT_TRUE(Package.Env.RunUntil([&] { return !routine.Step(); }));
-        ASSERT_TRUE(Tree->GetFolder(folder).IsLoaded);
+        ASSERT_TRUE(Tree->GetFolder(folder).GetIsLoaded());
     }
 
     // Child folder name -> folder, in order.
@@ -69,6 +71,25 @@ protected:
         return values;
     }
 
+    // Runs a routine to its end.
+    void RunToEnd(core::Routine routine) {
+        ASSERT_TRUE(Package.Env.RunUntil([&] { return !routine.Step(); }));
+    }
+
+    // The root expanded: the children of the root are known to the views; what it registered is told.
+    std::shared_ptr<AttributeFolderNode> ExpandedRoot() {
+        auto root = Tree->RootNode();
+        RunToEnd(root->Expand());
+        Close();
+        return root;
+    }
+
+    // What the views are told at the close of an update bracket.
+    void Close() {
+        Tree->BeginUpdate();
+        Tree->EndUpdate();
+    }
+
     std::shared_ptr<attributes::AttributeTreeRepository> Repository =
         std::make_shared<attributes::AttributeTreeRepository>();
     std::unique_ptr<AttributeTree> Tree;
@@ -89,7 +110,7 @@ TEST_F(AttributeTreeTest, TheRootHoldsEveryElementUntilItIsGroupedByTheFirstLeve
 
     Keys().SetAttributeKeys({"Type", "Tag"});
     const auto rebuilt = Tree->Root();
-    EXPECT_FALSE(Tree->GetFolder(rebuilt).IsLoaded);
+    EXPECT_FALSE(Tree->GetFolder(rebuilt).GetIsLoaded());
     Load(rebuilt);
     const auto types = Values("Type");
     std::map<std::string, std::set<std::int32_t>, std::less<>> expected;
@@ -104,16 +125,16 @@ TEST_F(AttributeTreeTest, TheRootHoldsEveryElementUntilItIsGroupedByTheFirstLeve
         if (i > 0) {
             EXPECT_LT(core::Utf8::CompareIgnoreCase(folders[i - 1].first, name), 0);
         }
-        const auto& data = Tree->GetFolder(folder);
-        EXPECT_EQ(data.Level, 1);
-        EXPECT_EQ(data.AttributeIndex, 0);
-        EXPECT_FALSE(data.IsLoaded);
+        const AttributeFolder data = Tree->GetFolder(folder);
+        EXPECT_EQ(data.Level(), 1);
+        EXPECT_EQ(data.AttributeIndex(), 0);
+        EXPECT_FALSE(data.GetIsLoaded());
         std::set<std::int32_t> ids;
         for (const auto& element : Tree->GetSubElements(folder)) {
             EXPECT_TRUE(ids.insert(element.Id()).second) << "listed twice in " << name;
             const auto node = Tree->GetAttributeNodeIdentifier(element);
-            EXPECT_EQ(Tree->GetElement(node).Parent(), folder);
-            EXPECT_EQ(Tree->GetElement(node).Level, 2);
+            EXPECT_EQ(Tree->GetElement(node).GetParent(), folder);
+            EXPECT_EQ(Tree->GetElement(node).GetLevel(), 2);
             seen.insert(element.Id());
         }
         EXPECT_EQ(ids, expected[name]) << name;
@@ -128,8 +149,8 @@ TEST_F(AttributeTreeTest, TheRootHoldsEveryElementUntilItIsGroupedByTheFirstLeve
     // The second level: one folder per tag.
     Load(folders.front().second);
     for (const auto& [name, folder] : Folders(folders.front().second)) {
-        EXPECT_EQ(Tree->GetFolder(folder).AttributeIndex, 1);
-        EXPECT_EQ(Tree->GetFolder(folder).Level, 2);
+        EXPECT_EQ(Tree->GetFolder(folder).AttributeIndex(), 1);
+        EXPECT_EQ(Tree->GetFolder(folder).Level(), 2);
     }
 }
 
@@ -151,7 +172,7 @@ TEST_F(AttributeTreeTest, ElementsWithoutAValueShareTheNullFolderAndAnEmptyLevel
     ASSERT_EQ(folders.size(), 2U);
     EXPECT_EQ(folders[0].first, "NULL");
     EXPECT_TRUE(folders[1].first == "pump" || folders[1].first == "PUMP") << folders[1].first;
-    EXPECT_EQ(Tree->GetFolder(folders[1].second).AttributeIndex, 1);
+    EXPECT_EQ(Tree->GetFolder(folders[1].second).AttributeIndex(), 1);
     EXPECT_EQ(Tree->ChildCount(folders[1].second), 2);
     EXPECT_EQ(Tree->ChildCount(folders[0].second), static_cast<std::int32_t>(Elements.size()) - 2);
 }
@@ -200,13 +221,13 @@ TEST_F(AttributeTreeTest, UncheckingAFolderHidesItsElementsAndARollbackShowsThem
     EXPECT_EQ(Tree->GetCheckState(folder), CheckState::Unchecked);
     EXPECT_EQ(Tree->GetCheckState(root), CheckState::Mixed);
     EXPECT_EQ(Tree->GetCheckState(Folders(root).back().second), CheckState::Checked);
-    Tree->SynchronizeWithGui();
-    Tree->SynchronizeWithGui();
+    Close();
+    Close();
     EXPECT_EQ(changes, 1);
 
-    // A change from elsewhere reaches the check boxes on the next synchronisation.
+    // A change from elsewhere reaches the check boxes at the next close of the update bracket.
     Package.Elements->SetEnabled(below.front(), true);
-    Tree->SynchronizeWithGui();
+    Close();
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(Tree->GetCheckState(folder), below.size() > 1 ? CheckState::Mixed : CheckState::Checked);
 
@@ -221,6 +242,194 @@ TEST_F(AttributeTreeTest, UncheckingAFolderHidesItsElementsAndARollbackShowsThem
     for (const auto& element : Elements) {
         EXPECT_TRUE(storage.GetEnabled(element.Id()));
     }
+}
+
+// Node changes as the views hear of them: only nodes they were shown, parents before children, each once.
+TEST_F(AttributeTreeTest, TheViewsAreToldOfTheChangedNodesTheyWereShownParentsFirst) {
+    Keys().SetAttributeKeys({"Type"});
+    const auto root = ExpandedRoot();
+    auto folders = Folders(root->NodeIdentifier());
+    ASSERT_GE(folders.size(), 2U);
+    // The folder with the most elements, and another.
+    std::sort(folders.begin(), folders.end(), [&](const auto& a, const auto& b) {
+        return Tree->ChildCount(a.second) > Tree->ChildCount(b.second);
+    });
+    const auto [nameA, folderA] = folders[0];
+    const auto [nameB, folderB] = folders[1];
+    const auto inA = Tree->GetSubElements(folderA);
+    const auto inB = Tree->GetSubElements(folderB);
+    ASSERT_GE(inA.size(), 3U);
+    const auto name = [&](const ElementIdentifier& element) {
+        return Tree->DisplayName(Tree->GetAttributeNodeIdentifier(element));
+    };
+    const auto hide = [&](const ElementIdentifier& element, bool shown = false) {
+        Package.Elements->SetEnabled(element, shown);
+    };
+
+    std::vector<std::string> told;
+    Tree->OnGuiSynchronizationBegin.Subscribe([&] { told.emplace_back("begin"); });
+    Tree->OnGuiSynchronizationNode.Subscribe(
+        [&](const AttributeNodeChangedEventArgs& args) { told.push_back(args.Node->DisplayName()); });
+    Tree->OnGuiSynchronizationEnd.Subscribe([&] { told.emplace_back("end"); });
+
+    struct Case {
+        std::string What;
+        std::function<void()> Change;
+        std::function<std::vector<std::string>()> Told;
+    };
+    const std::vector<Case> cases{
+        {"nothing changed", [] {}, [] { return std::vector<std::string>{}; }},
+        {"an element of a folder never expanded: the element is not shown", [&] { hide(inA[0]); },
+         [&] {
+             return std::vector<std::string>{"begin", "3D", nameA, "end"};
+         }},
+        {"an element hidden and shown again",
+         [&] {
+             hide(inA[1]);
+             hide(inA[1], true);
+         },
+         [] { return std::vector<std::string>{}; }},
+        {"an element of an expanded folder and one of another folder",
+         [&] {
+             RunToEnd(Tree->GetFolderNode(folderA)->Expand());
+             Close();
+             told.clear();
+             hide(inA[2]);
+             hide(inB[0]);
+         },
+         [&] {
+             std::vector<std::string> order{nameA, nameB};
+             if (core::Utf8::CompareIgnoreCase(nameB, nameA) < 0) {
+                 std::swap(order[0], order[1]);
+             }
+             return std::vector<std::string>{"begin", "3D", order[0], order[1], name(inA[2]), "end"};
+         }},
+        {"a folder unchecked: the folders above and the shown elements",
+         [&] { Tree->GetFolderNode(folderB)->SetCheckstate(CheckState::Unchecked); },
+         [&] {
+             return std::vector<std::string>{"begin", "3D", nameB, "end"};
+         }},
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        c.Change();
+        Close();
+        EXPECT_EQ(told, c.Told()) << c.What;
+    }
+
+    // Nested brackets tell nothing until the outermost closes.
+    hide(inA[2], true);
+    told.clear();
+    Tree->BeginUpdate();
+    Tree->BeginUpdate();
+    Tree->EndUpdate();
+    EXPECT_TRUE(told.empty());
+    Tree->EndUpdate();
+    EXPECT_EQ(told, (std::vector<std::string>{"begin", "3D", nameA, name(inA[2]), "end"}));
+}
+
+TEST_F(AttributeTreeTest, WithoutListenersForNodesASynchronizationStillBeginsEndsAndForgetsTheNodes) {
+    Keys().SetAttributeKeys({"Type"});
+    ExpandedRoot();
+    int begins = 0;
+    int ends = 0;
+    Tree->OnGuiSynchronizationBegin.Subscribe([&] { ++begins; });
+    Tree->OnGuiSynchronizationEnd.Subscribe([&] { ++ends; });
+    Package.Elements->SetEnabled(Elements.front(), false);
+    Close();
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(Tree->HasChangesWaiting());
+    Close();
+    EXPECT_EQ(begins, 1);
+}
+
+// The updater closes its bracket once a tenth of a second has passed, and then opens a new one.
+TEST_F(AttributeTreeTest, TheUpdaterTellsTheViewsAtMostTenTimesASecond) {
+    Keys().SetAttributeKeys({"Type"});
+    ExpandedRoot();
+    int ends = 0;
+    Tree->OnGuiSynchronizationEnd.Subscribe([&] { ++ends; });
+    const auto start = AttributeTreeUpdater::Clock::now();
+    using std::chrono::milliseconds;
+    {
+        AttributeTreeUpdater updater(*Tree);
+        updater.Update(start);
+        EXPECT_TRUE(Tree->IsUpdating());
+        EXPECT_FALSE(updater.TimeUntilChangesShow(start));
+        Package.Elements->SetEnabled(Elements.front(), false);
+        ASSERT_TRUE(updater.TimeUntilChangesShow(start + milliseconds(40)));
+        EXPECT_EQ(*updater.TimeUntilChangesShow(start + milliseconds(40)), milliseconds(60));
+        updater.Update(start + milliseconds(50));
+        EXPECT_EQ(ends, 0);
+        updater.Update(start + milliseconds(100));
+        EXPECT_EQ(ends, 1);
+        EXPECT_TRUE(Tree->IsUpdating()) << "a new bracket is opened at once";
+        Package.Elements->SetEnabled(Elements.front(), true);
+    }
+    // The updater closed its bracket as it went.
+    EXPECT_FALSE(Tree->IsUpdating());
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(AttributeTreeTest, NodeObjectsStayTheSameWhileHeldAndAnswerForTheirPlaceInTheTree) {
+    Keys().SetAttributeKeys({"Type"});
+    const auto root = ExpandedRoot();
+    EXPECT_EQ(Tree->GetAttributeNode(Tree->Root()), root);
+    EXPECT_EQ(Tree->GetAttributeNode(core::Guid()), root) << "the root's folder GUID";
+    EXPECT_EQ(Tree->GetAttributeNode(core::Guid::NewGuid()), nullptr);
+    const auto folders = Folders(root->NodeIdentifier());
+    ASSERT_GE(folders.size(), 2U);
+    const auto a = Tree->GetFolderNode(folders[0].second);
+    const auto b = Tree->GetFolderNode(folders[1].second);
+    const auto inA = a->At(0);
+    const auto inB = b->At(0);
+    EXPECT_EQ(inA->Parent(), a);
+    EXPECT_EQ(inA->Level(), 2);
+    EXPECT_EQ(a->IndexOf(inA.get()), 0);
+    EXPECT_EQ(a->IndexOf(inB.get()), -1);
+    EXPECT_EQ(a->IndexOf(nullptr), -1);
+    EXPECT_EQ(root->IndexOf(b.get()), 1);
+    EXPECT_THROW(a->ElementAt(a->ChildCount()), base::ArgumentOutOfRangeError);
+
+    std::optional<std::vector<std::shared_ptr<AttributeNode>>> siblings;
+    RunToEnd(root->GetSiblings([&](const auto& nodes) { siblings = nodes; }));
+    ASSERT_TRUE(siblings);
+    EXPECT_TRUE(siblings->empty());
+    RunToEnd(a->GetSiblings([&](const auto& nodes) { siblings = nodes; }));
+    ASSERT_EQ(siblings->size(), folders.size() - 1);
+    EXPECT_EQ(siblings->front(), b);
+    EXPECT_TRUE(a->IsExpanded());
+
+    // An element is shown or hidden; a folder set to mixed hides what is below it.
+    auto* element = dynamic_cast<AttributeElementNode*>(inA.get());
+    ASSERT_NE(element, nullptr);
+    EXPECT_THROW(element->SetCheckstate(CheckState::Mixed), base::ArgumentError);
+    EXPECT_EQ(element->Checkstate(), CheckState::Checked);
+    b->SetCheckstate(CheckState::Mixed);
+    EXPECT_EQ(b->Checkstate(), CheckState::Unchecked);
+    EXPECT_EQ(root->Checkstate(), CheckState::Mixed);
+}
+
+TEST_F(AttributeTreeTest, ACommitKeepsTheShownStatesItIsToldToKeepAndPutsTheRestBack) {
+    EXPECT_TRUE(AttributeTree::IsInFlags(AttributeTree::SaveFlags::None, AttributeTree::SaveFlags::None));
+    EXPECT_TRUE(
+        AttributeTree::IsInFlags(AttributeTree::SaveFlags::CheckState, AttributeTree::SaveFlags::CheckState));
+    EXPECT_FALSE(
+        AttributeTree::IsInFlags(AttributeTree::SaveFlags::CheckState, AttributeTree::SaveFlags::Color));
+    const auto root = Tree->Root();
+    Tree->BeginTransaction();
+    Tree->BackupStates(Elements);
+    Tree->SetCheckState(root, CheckState::Unchecked);
+    Tree->CommitTransaction(AttributeTree::SaveFlags::CheckState);
+    EXPECT_EQ(Tree->GetCheckState(root), CheckState::Unchecked);
+
+    Tree->BeginTransaction();
+    Tree->BackupStates(Elements);
+    Tree->SetCheckState(root, CheckState::Checked);
+    Tree->CommitTransaction(AttributeTree::SaveFlags::Color);
+    EXPECT_EQ(Tree->GetCheckState(root), CheckState::Unchecked);
+    EXPECT_FALSE(Tree->IsInTransaction());
 }
 
 TEST_F(AttributeTreeTest, TheSelectionTurnsAFolderGuidIntoTheElementsBelowIt) {
@@ -313,16 +522,35 @@ TEST_F(LargePlantTreeTest, ThePathToAnElementLoadsEveryFolderOnTheWay) {
     const auto path = LoadPathTo(element);
     ASSERT_GT(path->size(), 2U);
     EXPECT_EQ(path->front(), tree->Root());
-    EXPECT_EQ(path->back(), tree->GetElement(element).Parent());
+    EXPECT_EQ(path->back(), tree->GetElement(element).GetParent());
     for (std::size_t i = 1; i < path->size(); ++i) {
-        EXPECT_EQ(tree->GetFolder((*path)[i]).Parent, (*path)[i - 1]);
-        EXPECT_TRUE(tree->GetFolder((*path)[i - 1]).IsLoaded);
+        EXPECT_EQ(tree->GetFolder((*path)[i]).Parent(), (*path)[i - 1]);
+        EXPECT_TRUE(tree->GetFolder((*path)[i - 1]).GetIsLoaded());
     }
     // The path's segments are levels of one key, then the type.
-    EXPECT_EQ(tree->GetFolder((*path)[1]).AttributeIndex, 0);
-    EXPECT_EQ(tree->GetFolder((*path)[1]).SubAttributeIndex, 0);
-    EXPECT_EQ(tree->GetFolder(path->back()).AttributeIndex, 1);
+    EXPECT_EQ(tree->GetFolder((*path)[1]).AttributeIndex(), 0);
+    EXPECT_EQ(tree->GetFolder((*path)[1]).SubAttributeIndex(), 0);
+    EXPECT_EQ(tree->GetFolder(path->back()).AttributeIndex(), 1);
     EXPECT_EQ(tree->GetSubElements(tree->Root()).size(), 3000U);
+}
+
+// The path to an element below unloaded levels: each level is loaded and expanded in turn, and the path
+// runs from the root to the element.
+TEST_F(LargePlantTreeTest, TheTreeStructureOfAnElementExpandsEveryFolderAboveIt) {
+    const auto element = tree->GetElementNode(Element2500());
+    std::vector<std::shared_ptr<AttributeNode>> path;
+    auto routine = element->GetTreeStructure([&](const auto& nodes) { path = nodes; });
+    ASSERT_TRUE(Package.Env.RunUntil([&] { return !routine.Step(); }));
+    ASSERT_GT(path.size(), 3U);
+    EXPECT_EQ(path.front(), tree->RootNode());
+    EXPECT_EQ(path.back(), element);
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        auto* folder = dynamic_cast<AttributeFolderNode*>(path[i].get());
+        ASSERT_NE(folder, nullptr);
+        EXPECT_TRUE(folder->IsExpanded());
+        EXPECT_EQ(path[i + 1]->Parent().get(), folder);
+        EXPECT_TRUE(tree->NodeIsVisibleOnGui(path[i + 1]->NodeIdentifier()));
+    }
 }
 
 // The sets of the levels are read once the keys are set, before anything is expanded; the folders still
@@ -354,7 +582,7 @@ TEST_F(LargePlantTreeTest, TheLevelsSetsAreReadAheadAndTheFoldersStillComeOnlyWh
     const auto element = Element2500();
     const auto path = LoadPathTo(element);
     ASSERT_GT(path->size(), 2U);
-    EXPECT_EQ(tree->GetFolder(path->back()).AttributeIndex, 1);
+    EXPECT_EQ(tree->GetFolder(path->back()).AttributeIndex(), 1);
     EXPECT_TRUE(tree->AttributeSetCache().contains("hierarchy PATH"));
     EXPECT_TRUE(tree->AttributeSetCache().contains("Type"));
     // A key no longer active lets its set go; the one still active keeps it.
@@ -363,7 +591,7 @@ TEST_F(LargePlantTreeTest, TheLevelsSetsAreReadAheadAndTheFoldersStillComeOnlyWh
     const auto root = tree->Root();
     auto load = tree->LoadChildren(root);
     ASSERT_TRUE(Package.Env.RunUntil([&] { return !load.Step(); }));
-    EXPECT_GT(tree->GetFolder(root).ChildFoldersCount, 1);
+    EXPECT_GT(tree->GetFolder(root).GetChildFoldersCount(), 1);
 }
 
 // A load given up while its set is being read leaves the read to run to its end on its own; the next
@@ -375,8 +603,8 @@ TEST_F(LargePlantTreeTest, ALoadGivenUpWhileItsSetIsReadLeavesTheReadToTheNextLo
         ASSERT_TRUE(routine.Step());
         ASSERT_TRUE(repository->IsReadingAhead());
     }
-    EXPECT_FALSE(tree->GetFolder(root).IsLoading);
-    EXPECT_FALSE(tree->GetFolder(root).IsLoaded);
+    EXPECT_FALSE(tree->GetFolder(root).GetIsLoading());
+    EXPECT_FALSE(tree->GetFolder(root).GetIsLoaded());
     ASSERT_TRUE(Package.Env.RunUntil([&] { return !repository->IsReadingAhead(); }));
     const auto path = LoadPathTo(Element2500());
     EXPECT_GT(path->size(), 2U);

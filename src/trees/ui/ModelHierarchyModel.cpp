@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include "shell/localization/ScriptLocalization.h"
+#include "trees/hierarchy/AttributeNode.h"
 
 namespace qzr::trees {
 
@@ -111,10 +112,10 @@ QModelIndex ModelHierarchyModel::parent(const QModelIndex& child) const {
         case Kind::Node: {
             const auto node = *Node(child);
             if (node.NodeType == AttributeNodeType::Folder) {
-                const auto& parent = _tree.GetFolder(node).Parent;
+                const auto parent = _tree.GetFolder(node).Parent();
                 return parent ? IndexOf(*parent) : QModelIndex();
             }
-            return IndexOf(_tree.GetElement(node).Parent());
+            return IndexOf(_tree.GetElement(node).GetParent());
         }
     }
     return {};
@@ -122,13 +123,13 @@ QModelIndex ModelHierarchyModel::parent(const QModelIndex& child) const {
 
 QModelIndex ModelHierarchyModel::IndexOf(AttributeNodeIdentifier node) const {
     if (node.NodeType == AttributeNodeType::Folder) {
-        const auto& folder = _tree.GetFolder(node);
-        const int row = folder.Parent ? folder.IndexWithinParentFolders : 0;
+        const AttributeFolder folder = _tree.GetFolder(node);
+        const int row = folder.Parent() ? folder.IndexWithinParentFolders() : 0;
         return createIndex(row, 0, Pack(Kind::Node, static_cast<quint32>(node._id), 1));
     }
-    const auto& element = _tree.GetElement(node);
-    const auto& parent = _tree.GetFolder(element.Parent());
-    return createIndex(parent.ChildFoldersCount + element.IndexWithinParentItems, 0,
+    const AttributeElement element = _tree.GetElement(node);
+    const AttributeFolder parent = _tree.GetFolder(element.GetParent());
+    return createIndex(parent.GetChildFoldersCount() + element.GetIndexWithinParentItems(), 0,
                        Pack(Kind::Node, static_cast<quint32>(node._id), 0));
 }
 
@@ -216,7 +217,8 @@ bool ModelHierarchyModel::setData(const QModelIndex& index, const QVariant& valu
         return false;
     }
     const auto state = static_cast<Qt::CheckState>(value.toInt());
-    _tree.SetCheckState(*node, state == Qt::Unchecked ? CheckState::Unchecked : CheckState::Checked);
+    _tree.GetAttributeNode(*node)->SetCheckstate(state == Qt::Unchecked ? CheckState::Unchecked
+                                                                        : CheckState::Checked);
     _checkToggled = true;
     RefreshCheckStates();
     return true;
@@ -240,7 +242,7 @@ Qt::ItemFlags ModelHierarchyModel::flags(const QModelIndex& index) const {
 }
 
 void ModelHierarchyModel::Expose(AttributeNodeIdentifier folder) {
-    if (IsExposed(folder) || !_tree.GetFolder(folder).IsLoaded) {
+    if (IsExposed(folder) || !_tree.GetFolder(folder).GetIsLoaded()) {
         return;
     }
     const QModelIndex parent = IndexOf(folder);
@@ -286,6 +288,12 @@ void ModelHierarchyModel::RefreshCheckStates() {
         if (count > 0) {
             emit dataChanged(index(0, 0, parent), index(count - 1, 0, parent), {Qt::CheckStateRole});
         }
+    }
+}
+
+void ModelHierarchyModel::RefreshNode(AttributeNodeIdentifier node) {
+    if (const QModelIndex row = _factory.GetTreeNode(node); row.isValid()) {
+        emit dataChanged(row, row, {Qt::CheckStateRole, Qt::DisplayRole});
     }
 }
 

@@ -49,6 +49,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    AttributeTree& Tree() const { return _tree; }
     // The hierarchy node of a row; nothing for the loading rows and the side lists.
     std::optional<AttributeNodeIdentifier> Node(const QModelIndex& index) const;
     QModelIndex IndexOf(AttributeNodeIdentifier node) const;
@@ -64,6 +65,8 @@ public:
     bool ExposeSideList(const QModelIndex& index);
     // The check boxes read the elements' shown state again.
     void RefreshCheckStates();
+    // The node's row, when it has one, is drawn again.
+    void RefreshNode(AttributeNodeIdentifier node);
     void OpenEntry(const QModelIndex& index) const;
     // Whether a check box was toggled since the last call.
     bool TakeCheckToggled() { return std::exchange(_checkToggled, false); }

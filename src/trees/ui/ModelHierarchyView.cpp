@@ -1,12 +1,12 @@
 #include "trees/ui/ModelHierarchyView.h"
 
 #include <QHeaderView>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <span>
-
 #include "core/logging/IDebugLogger.h"
+#include "trees/hierarchy/AttributeNode.h"
 
 namespace qzr::trees {
 
@@ -40,18 +40,30 @@ ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<Hierarch
       _tree(tree),
       _view(new QTreeView(this)),
       _model(new ModelHierarchyModel(tree, std::move(sideLists), this)),
-      _selection(selection) {
+      _rows(new ProjectTreeViewComponent(*_model, selection, this)),
+      _selection(selection),
+      _updater(std::make_unique<AttributeTreeUpdater>(tree)),
+      _syncTimer(new QTimer(this)) {
     setObjectName("ModelHierarchyView");
+    _syncTimer->setSingleShot(true);
+    connect(_syncTimer, &QTimer::timeout, this, &ModelHierarchyView::Synchronize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_view);
     _view->setObjectName("ModelHierarchyTree");
     _view->setModel(_model);
+    _view->setItemDelegate(_rows);
     _view->setHeaderHidden(true);
     // Every row is one line: the view need not measure a hundred thousand rows to lay them out.
     _view->setUniformRowHeights(true);
     _view->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(_view, &QTreeView::expanded, this, &ModelHierarchyView::OnExpanded);
+    connect(_view, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        const auto node = _model->Node(index);
+        if (node && node->NodeType == AttributeNodeType::Folder) {
+            _tree.GetFolderNode(*node)->Collapse();
+        }
+    });
     connect(_view, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { _model->OpenEntry(index); });
     // A row the user clicks selects its element, or every element below its folder, in 3D.
@@ -61,9 +73,7 @@ ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<Hierarch
         if (_model->TakeCheckToggled() || !node) {
             return;
         }
-        const core::Guid uid = _tree.Uid(*node);
-        _selection.SetSelection(std::span<const core::Guid>(&uid, 1),
-                                interaction::SelectOperation::Exclusive);
+        _rows->OnSelect(index);
     });
     _selectionEvents =
         _selection.SubscribeSelectionChanged([this](const interaction::SelectionChangedEventArgs& args) {
@@ -77,12 +87,17 @@ ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<Hierarch
             _tree.ForceInitializationOfRootNode();
             ExpandTo(_tree.GetAttributeNodeIdentifier(element));
         });
-    _syncToken = _tree.OnGuiSynchronizationEnd.Subscribe([this] { _model->RefreshCheckStates(); });
+    // The tree tells of the changed nodes the panel has shown, parents first.
+    _syncToken = _tree.OnGuiSynchronizationNode.Subscribe([this](const AttributeNodeChangedEventArgs& args) {
+        _model->RefreshNode(args.Node->NodeIdentifier());
+    });
 }
 
 ModelHierarchyView::~ModelHierarchyView() {
     _selectionEvents.Reset();
-    _tree.OnGuiSynchronizationEnd.Unsubscribe(_syncToken);
+    _tree.OnGuiSynchronizationNode.Unsubscribe(_syncToken);
+    // Its bracket closes while the panel still listens.
+    _updater.reset();
     for (const auto& handle : _routines) {
         core::ExecutionController::StopRoutine(handle);
     }
@@ -95,7 +110,11 @@ void ModelHierarchyView::Synchronize() {
     if (_tree.HasElements()) {
         _tree.ForceInitializationOfRootNode();
     }
-    _tree.SynchronizeWithGui();
+    _updater->Update();
+    if (const auto left = _updater->TimeUntilChangesShow(); left && !_syncTimer->isActive()) {
+        _syncTimer->start(std::chrono::duration_cast<std::chrono::milliseconds>(*left) +
+                          std::chrono::milliseconds(1));
+    }
 }
 
 void ModelHierarchyView::Run(core::Routine routine) {
@@ -111,18 +130,25 @@ void ModelHierarchyView::OnExpanded(const QModelIndex& index) {
     if (!node || node->NodeType != AttributeNodeType::Folder) {
         return;
     }
-    _tree.SetIsExpanded(*node, true);
+    const auto folderNode = _tree.GetFolderNode(*node);
     if (_model->IsExposed(*node)) {
+        folderNode->SetIsExpanded(true);
         return;
     }
     const AttributeNodeIdentifier folder = *node;
-    Run(RunCounted(_tree.LoadChildren(folder), _running, [this, folder] { _model->Expose(folder); }));
+    Run(RunCounted(folderNode->Expand(), _running, [this, folder] { _model->Expose(folder); }));
 }
 
 void ModelHierarchyView::ExpandTo(AttributeNodeIdentifier element) {
+    // The folders from the root down to the element's, each loaded and expanded.
     auto path = std::make_shared<std::vector<AttributeNodeIdentifier>>();
-    Run(RunCounted(_tree.LoadPathTo(element, path), _running,
-                   [this, path, element] { ShowPath(*path, element); }));
+    auto structure = _tree.GetElementNode(element)->GetTreeStructure(
+        [path](const std::vector<std::shared_ptr<AttributeNode>>& nodes) {
+            for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+                path->push_back(nodes[i]->NodeIdentifier());
+            }
+        });
+    Run(RunCounted(std::move(structure), _running, [this, path, element] { ShowPath(*path, element); }));
 }
 
 void ModelHierarchyView::ShowPath(const std::vector<AttributeNodeIdentifier>& path,

@@ -7,8 +7,11 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "interaction/selection/Selection.h"
+#include "trees/hierarchy/AttributeTreeUpdater.h"
 #include "trees/ui/ModelHierarchyModel.h"
+#include "trees/ui/ProjectTreeViewComponent.h"
 
+class QTimer;
 class QTreeView;
 
 namespace qzr::trees {
@@ -16,7 +19,9 @@ namespace qzr::trees {
 // The panel of the model hierarchy: "3D" and its folders by the active attribute keys, then the
 // package's drawings, P&ID sheets and documents. A folder loads its level the first time it is
 // expanded (the work runs frame by frame while "Loading ..." stands in for its rows); a check box hides or
-// shows every element below its row; a single element selected in 3D is expanded to and selected.
+// shows every element below its row; a single element selected in 3D is expanded to and selected. The
+// panel works through the hierarchy's node objects (expanding, the path to an element, selecting) and
+// refreshes the rows of the nodes the tree reports changed, in batches of its AttributeTreeUpdater.
 class ModelHierarchyView final : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +43,8 @@ public:
     bool IsBusy() const { return *_running > 0; }
 
 public slots:
-    // Once a frame: builds the tree once the model is there and lets element changes reach the rows.
+    // Once a frame: builds the tree once the model is there and lets element changes reach the rows (at
+    // most ten times a second; a change waiting then asks for a later call by itself).
     void Synchronize();
 
 private:
@@ -52,11 +58,14 @@ private:
     AttributeTree& _tree;
     QTreeView* _view;
     ModelHierarchyModel* _model;
+    ProjectTreeViewComponent* _rows;
     std::vector<core::RoutineHandle> _routines;
     std::shared_ptr<int> _running = std::make_shared<int>(0);
     interaction::Selection& _selection;
     interaction::SelectionSubscription _selectionEvents;
     std::uint64_t _syncToken = 0;
+    std::unique_ptr<AttributeTreeUpdater> _updater;
+    QTimer* _syncTimer;
     bool _followsSelection = true;
 };
 

@@ -15,6 +15,7 @@
 #include "trees/BaseQZRObject.h"
 #include "trees/DependencyTable.h"
 #include "trees/ModelObject.h"
+#include "trees/ui/ObjectsTreeViewComponent.h"
 #include "trees/ui/QuickActionsPanel.h"
 #include "trees/ui/TreePanelController.h"
 
@@ -29,16 +30,6 @@ constexpr int kHoldDelayMs = 750;
 
 bool TouchUse() {
     return core::DeviceSpecificSettingsController::TouchInputMode();
-}
-
-bool IsEditModeActive(const IBaseQZRObject& obj) {
-    const auto* editable = dynamic_cast<const IEditable*>(&obj);
-    return editable != nullptr && editable->CurrentlyEdited();
-}
-
-bool IsCurrentlyShown(const IBaseQZRObject& obj) {
-    const auto* showable = dynamic_cast<const IShowable*>(&obj);
-    return showable != nullptr && showable->Shown();
 }
 
 QString RowText(const IBaseQZRObject& obj) {
@@ -146,14 +137,8 @@ QVariant ObjectsTreeModel::data(const QModelIndex& index, int role) const {
                 return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
             }
             return Icon ? Icon(shown->Type()) : QIcon();
-        case Qt::FontRole: {
-            QFont font;
-            const bool edited = IsEditModeActive(obj);
-            const bool visible = IsCurrentlyShown(obj);
-            font.setBold(edited);
-            font.setItalic(visible || (!edited && obj.IsReference()));
-            return font;
-        }
+        case Qt::FontRole:
+            return ObjectsTreeViewComponent::ResolveFontStyle(obj);
         case Qt::ForegroundRole: {
             const auto* showable = dynamic_cast<const IShowable*>(&obj);
             const bool dragged = DraggedNode != nullptr && node == DraggedNode;
@@ -271,6 +256,7 @@ ObjectsTreeView::ObjectsTreeView(TreePanelController& controller, QWidget* paren
     : QTreeView(parent), _controller(controller), _model(new ObjectsTreeModel(this)) {
     setObjectName("ObjectsTreeView");
     setModel(_model);
+    setItemDelegate(new ObjectsTreeViewComponent(this));
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -297,7 +283,7 @@ ObjectsTreeView::ObjectsTreeView(TreePanelController& controller, QWidget* paren
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         _firstClickNode = nullptr;
         if (ObjectsTreeNode* node = _model->NodeOf(index); node != nullptr && node->Item) {
-            node->Item->DefaultAction();
+            ObjectsTreeViewComponent::DefaultAction(*node->Item);
         }
     });
 }

@@ -445,8 +445,8 @@ bool TreeBar::TryGetElement(const TreeBarItem& node, TreeBarItem& element) const
         return true;
     }
     if (node.Type == TreeBarItem::Kind::Model) {
-        const AttributeFolderData& folder = _tree.GetFolder(node.Node);
-        if (folder.IsExpanded && _tree.ChildCount(node.Node) == 1) {
+        const AttributeFolder folder = _tree.GetFolder(node.Node);
+        if (folder.GetIsExpanded() && _tree.ChildCount(node.Node) == 1) {
             const AttributeNodeIdentifier child = _tree.GetChildNodeIdentifier(node.Node, 0);
             if (child.NodeType == AttributeNodeType::Element) {
                 element = TreeBarItem{TreeBarItem::Kind::Model, child, -1, -1};

@@ -10,13 +10,13 @@ bool TreeNodeFactory::HasTreeNode(AttributeNodeIdentifier node) const {
     }
     // One step up per level: as deep as the active keys are many.
     std::optional<AttributeNodeIdentifier> parent =
-        node.NodeType == AttributeNodeType::Folder ? _tree.GetFolder(node).Parent
-                                                   : std::optional(_tree.GetElement(node).Parent());
+        node.NodeType == AttributeNodeType::Folder ? _tree.GetFolder(node).Parent()
+                                                   : std::optional(_tree.GetElement(node).GetParent());
     while (parent) {
         if (!HasChildNodes(*parent)) {
             return false;
         }
-        parent = _tree.GetFolder(*parent).Parent;
+        parent = _tree.GetFolder(*parent).Parent();
     }
     return true;
 }
