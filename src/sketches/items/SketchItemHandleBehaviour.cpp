@@ -142,6 +142,7 @@ bool SketchEquipmentHandleBehaviour::AllowsRotate(const Vector3& direction) cons
 void SketchEquipmentHandleBehaviour::setCurrentModifierBuildDirection(const Vector3& direction) {
     SketchItemHandleBehaviour::setCurrentModifierBuildDirection(direction);
     _scalerTemplate = kScaleHandle;
+    _scalerKind = HandleKind::Scaler;
 }
 
 bool SketchSphereHandleBehaviour::AllowsScale(const Vector3& direction) const {

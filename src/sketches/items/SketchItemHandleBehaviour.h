@@ -208,10 +208,13 @@ public:
     std::string GetScalerTemplate(const math::types::Vector3& /*direction*/) const override {
         return _scalerTemplate;
     }
+    HandleKind GetScaler(const math::types::Vector3& /*direction*/) const override { return _scalerKind; }
+    // Sets the scale handles' template and kind back to the standard ones.
     void setCurrentModifierBuildDirection(const math::types::Vector3& direction) override;
 
 private:
     std::string _scalerTemplate = kScaleHandle;
+    HandleKind _scalerKind = HandleKind::Scaler;
 };
 
 class SketchSphereHandleBehaviour final : public SketchItemHandleBehaviour {

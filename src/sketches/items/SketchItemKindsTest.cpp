@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -431,12 +432,41 @@ TEST_F(SketchItemKindsTest, ASlabIsDeletedOnlyOutsideAPlatform) {
     }
 }
 
+// Records the handles a behaviour asks for, and makes none.
+class RecordingHandleMaker final : public IHandleMaker {
+public:
+    std::vector<std::pair<std::string, HandleKind>> Made;
+    engine::Component* InstantiateHandle(const std::string& templatePath, HandleKind kind) override {
+        Made.emplace_back(templatePath, kind);
+        return nullptr;
+    }
+    engine::Component* InstantiateParametricHandle(const std::string& /*templatePath*/, const std::string& /*name*/,
+                                                   SketchItem& /*item*/, const Vector3& /*direction*/,
+                                                   std::shared_ptr<const math::ShapeDefinition> /*shape*/) override {
+        return nullptr;
+    }
+};
+
 TEST_F(SketchItemKindsTest, EachKindShowsTheHandlesOfItsBehaviour) {
     const auto& d = SketchItemHandleBehaviour::DefaultDirections();
+    // Which directions get a handle, each made from the mode's template as the mode's kind.
     auto mask = [&](const SketchItem& item, SketchEditMode mode) {
+        static const std::map<SketchEditMode, std::pair<std::string, HandleKind>> made{
+            {SketchEditMode::Move, {"Prefabs/Sketch/MoveHandle", HandleKind::Positioner}},
+            {SketchEditMode::Scale, {"Prefabs/Sketch/ScaleHandle", HandleKind::Scaler}},
+            {SketchEditMode::Rotate, {"Prefabs/Sketch/RotateHandle", HandleKind::Rotator}},
+        };
         std::string bits;
         for (const auto& direction : d) {
-            bits += item.HandleBehaviour()->WantsHandle(mode, direction) ? '1' : '0';
+            RecordingHandleMaker maker;
+            item.HandleBehaviour()->setCurrentModifierBuildDirection(direction);
+            EXPECT_EQ(item.HandleBehaviour()->InstantiateHandle(mode, direction, maker), nullptr);
+            const bool wanted = item.HandleBehaviour()->WantsHandle(mode, direction);
+            EXPECT_EQ(maker.Made.size(), wanted ? 1U : 0U);
+            if (!maker.Made.empty()) {
+                EXPECT_EQ(maker.Made.front(), made.at(mode));
+            }
+            bits += wanted ? '1' : '0';
         }
         return bits;
     };
