@@ -343,6 +343,15 @@ void SketchHandleDrawer::ShowLook(SketchItemModifier& handle) {
 }
 
 void SketchHandleDrawer::RepositionHandles(items::SketchItem& item) {
+    // A symbol drawn again (a parameter typed in its properties) has new handle shapes: its handles take
+    // them before they place themselves.
+    for (auto* handle : _handles) {
+        if (auto* parametric = dynamic_cast<SketchParametricSymbolModifier*>(handle);
+            parametric != nullptr && handle->Item() == &item) {
+            parametric->UpdateAllModifiers();
+            break;
+        }
+    }
     for (auto* handle : _handles) {
         if (handle->Item() == &item) {
             Place(*handle, item);

@@ -163,6 +163,19 @@ TEST_F(SketchParametricSymbolModifierTest, EveryHandleShapeOfTheSymbolGetsAHandl
     ASSERT_NE(arc, nullptr);
     EXPECT_NEAR(arc->Angle, 30 * kDegree, 1e-9);
     EXPECT_TRUE(linear->HandleDimensionComponents.empty());
+
+    // Drawn again for parameters typed elsewhere (the properties), the handles follow when placed again.
+    symbol->DynamicProperties.insert_or_assign("Symbol Attributes/Length", std::string("3 m"));
+    symbol->DynamicProperties.insert_or_assign("Symbol Attributes/Opening", std::string("60 deg"));
+    symbol->RecalculateShapesFromProperties(symbol->GetColor());
+    drawer.RepositionHandles(*symbol);
+    EXPECT_NEAR(linear->transform().position().x, 3.0F, 1e-5F);
+    EXPECT_NEAR(angular->transform().position().y, std::sin(60 * kDegree), 1e-5);
+    ASSERT_EQ(angular->HandleDimensionComponents.size(), 1U);
+    EXPECT_NEAR(dynamic_cast<const math::RectangularTorusShapeDefinition&>(
+                    *angular->HandleDimensionComponents[0].second)
+                    .Angle,
+                60 * kDegree, 1e-9);
 }
 
 TEST_F(SketchParametricSymbolModifierTest, ALinearDragWritesTheLengthInStepsOfFiveMillimetresWithinItsLimits) {

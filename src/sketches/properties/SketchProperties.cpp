@@ -1313,6 +1313,8 @@ void SketchParametricSymbolProperties::RecalculateShapes(bool draw) {
         return;
     }
     symbol->RecalculateShapesFromProperties(shapes, symbol->GetColor());
+    // The parameter handles follow the new shapes.
+    Context()->RepositionHandles(*symbol);
     RecordChange();
     RequestResponsiveUpdate();
 }
