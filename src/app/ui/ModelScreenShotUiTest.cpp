@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/LayerMask.h"
+#include "interaction/selection/Selection.h"
+#include "model/elements/ElementProperties.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/render/IScreenshotService.h"
 #include "model/render/MeshController.h"
@@ -178,6 +184,99 @@ TEST_F(ModelScreenShotUiTest, ThePassDrawsThePlantAsTheViewDrawsItShapesIncluded
     EXPECT_GT(viewCovered, 1000);
     EXPECT_NEAR(static_cast<double>(*pass.Covered), static_cast<double>(viewCovered),
                 0.05 * static_cast<double>(viewCovered));
+}
+
+// The identity map of a drawing over the loaded model: every pixel names one of the drawing's objects or
+// none, and every pixel that shows an object in the whole plant shows it in the drawing too, also for a
+// selected object (whose box the view draws over it) and one whose colour was changed just before.
+TEST_F(ModelScreenShotUiTest, EveryPixelOfADrawingOfTheModelMapsBackToItsObject) {
+    using model::elements::ElementIdentifier;
+    auto& storage =
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
+    std::vector<ElementIdentifier> all;
+    for (model::elements::ElementProperties element : storage.AllElementProperties()) {
+        if (element.GetEnabled() && element.PartsCount() > 0) {
+            all.push_back(element.Id());
+        }
+    }
+    ASSERT_FALSE(all.empty());
+    const ModelView view{300, 200, 2.0F * kSize, 2.0F * kSize / 200.0F};
+    const auto maps = [&](const std::vector<ElementIdentifier>& objects) {
+        std::optional<ModelMaps> result;
+        auto steps = ObjectRendering::RenderModelMaps(objects, view, nullptr, _services);
+        auto step = steps.begin();
+        EXPECT_TRUE(run.RunUntil([&] {
+            if (step == std::default_sentinel) {
+                return true;
+            }
+            if (*step) {
+                result = std::move(**step);
+            }
+            ++step;
+            return false;
+        }));
+        return result;
+    };
+
+    // The whole plant: which object each pixel shows, and the four that show most.
+    const std::optional<ModelMaps> plant = maps(all);
+    ASSERT_TRUE(plant);
+    std::map<std::uint32_t, int> shown;
+    for (const std::uint32_t key : plant->Ids.Values()) {
+        if (key < all.size()) {
+            ++shown[key];
+        }
+    }
+    std::vector<std::pair<int, std::uint32_t>> largest;
+    for (const auto& [key, pixels] : shown) {
+        largest.emplace_back(pixels, key);
+    }
+    std::sort(largest.rbegin(), largest.rend());
+    ASSERT_GE(largest.size(), 4U) << "the plant shows several objects";
+    std::vector<ElementIdentifier> drawing;
+    for (std::size_t i = 0; i < 4; ++i) {
+        drawing.push_back(all[largest[i].second]);
+    }
+
+    // Object 1 is selected, object 2 turns blue the frame before the drawing starts.
+    auto* selection = interaction::Selection::Installed();
+    ASSERT_NE(selection, nullptr);
+    selection->SetSelection(drawing[1], interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(run.RunUntil([&] { return selection->SelectedObject() == drawing[1]; }));
+    const math::types::Color32 blue(0, 0, 255, 255);
+    storage.GetElementProperties(drawing[2]).SetFilledColor(blue);
+    const std::optional<ModelMaps> objects = maps(drawing);
+    ASSERT_TRUE(objects);
+
+    std::map<std::uint32_t, int> misplaced;
+    std::map<std::uint32_t, int> foreign;
+    for (int y = 0; y < view.Height; ++y) {
+        for (int x = 0; x < view.Width; ++x) {
+            const std::uint32_t key = objects->Ids(x, y);
+            if (key != BackgroundColor && key >= drawing.size()) {
+                ++foreign[key];
+            }
+            const std::uint32_t before = plant->Ids(x, y);
+            for (std::uint32_t i = 0; i < drawing.size(); ++i) {
+                if (before < all.size() && all[before] == drawing[i] && key != i) {
+                    ++misplaced[i];
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(foreign.empty()) << "pixels of no object of the drawing, e.g. key " << foreign.begin()->first;
+    for (std::uint32_t i = 0; i < drawing.size(); ++i) {
+        EXPECT_EQ(misplaced[i], 0) << "object " << i << " of " << largest[i].first << " pixels";
+    }
+
+    // The plant is shown again as it was, with the new colour and the selection.
+    EXPECT_EQ(storage.GetElementProperties(drawing[2]).GetFilledColor(), blue);
+    EXPECT_EQ(selection->SelectedObject(), drawing[1]);
+    for (const ElementIdentifier& id : all) {
+        ASSERT_TRUE(storage.GetElementProperties(id).GetEnabled());
+    }
+    storage.GetElementProperties(drawing[2]).SetFilledColor(std::nullopt);
+    selection->ClearSelection();
 }
 
 TEST_F(ModelScreenShotUiTest, APassDroppedInItsBatchLoopGivesTheCameraAndTheLoadOrderBack) {

@@ -127,6 +127,8 @@ void MeshCombiner::Start() {
 }
 
 void MeshCombiner::OnDestroy() {
+    // What is still queued is never drawn: it keeps nobody waiting for a settled model.
+    streaming::ModelStats::SetMeshCombinerWorking(false);
     // Only while the controller is still the registered one: otherwise it went first, with its event.
     if (_renderModeController != nullptr &&
         core::InstanceLocator::Resolve<IRenderModeController>() == _renderModeController) {
@@ -194,8 +196,13 @@ void MeshCombiner::SetMeshTexture(CombinedMeshIdentifier meshIdentifier,
 }
 
 void MeshCombiner::Enqueue(ChangeRequest request) {
-    std::lock_guard lock(_queueLock);
-    _changeRequests.push_back(std::move(request));
+    {
+        std::lock_guard lock(_queueLock);
+        _changeRequests.push_back(std::move(request));
+    }
+    // Announced at once: a request queued while a cycle runs must not let anybody take the model for
+    // settled (and draw its old colours) before the cycle after it has applied and uploaded it.
+    streaming::ModelStats::SetMeshCombinerWorking(true);
 }
 
 bool MeshCombiner::TryDequeue(ChangeRequest& request) {
@@ -478,8 +485,7 @@ core::Routine MeshCombiner::CommitChanges() {
 }
 
 core::Routine MeshCombiner::UpdateRequests() {
-    streaming::ModelStats::SetMeshCombinerWorking(_working || QueuedRequestCount() > 0 ||
-                                                  _affectedMeshes.Count() > 0);
+    streaming::ModelStats::SetMeshCombinerWorking(IsWorking());
     if (QueuedRequestCount() > 0) {
         auto job = _jobs.Start([this] { ApplyChanges(); });
         while (!job->IsDone()) {
@@ -509,6 +515,8 @@ void MeshCombiner::Update() {
         _cycle = {};
         _isApplierRunning = false;
         _commitsRunning = 0;
+        // The flag clears only when nothing is queued, applied or waiting for upload any more.
+        streaming::ModelStats::SetMeshCombinerWorking(IsWorking());
     }
     if (IsWorking()) {
         engine::Application::RequestPromptFrame();

@@ -247,10 +247,11 @@ TEST_F(MeshCombinerTest, MeshesOfOnePassShareWrappersAndLaterPassesGetNewOnes) {
         EXPECT_EQ(wrapper->SceneObject()->layer(), combiner->Resources()->Layer);
     }
     // A later small mesh does not join the half-empty wrapper; the idle optimisation then merges them.
-    // While the later mesh waits for its pass and its upload, the statistics see the combiner at work.
+    // From the moment it is queued until its pass and its upload are done, the statistics see the
+    // combiner at work, so nobody takes the model for settled in between.
     const auto late =
         combiner->AddMesh(MeshWithTransform(Strip(*storage, 300), MeshTransform::Identity), kRed, nullptr);
-    EXPECT_FALSE(streaming::ModelStats::MeshCombinerWorking());
+    EXPECT_TRUE(streaming::ModelStats::MeshCombinerWorking());
     engine::Application::Frame();
     EXPECT_TRUE(streaming::ModelStats::MeshCombinerWorking());
     ASSERT_NO_FATAL_FAILURE(Settle());

@@ -68,6 +68,7 @@ struct State {
     bool loadingScreenEnabled = false;
     std::shared_ptr<engine::CommandBuffer> commandBuffer;
     bool handleCameraRenderEvents = false;
+    bool postRenderOverlays = true;
     std::int32_t skyboxLayerMask = 0;
     PostProcessLayer* postProcessLayer = nullptr;
     std::shared_ptr<engine::RenderTexture> sceneRenderTexture;
@@ -284,6 +285,10 @@ bool RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
         camera->setClearFlags(engine::CameraClearFlags::Nothing);
     }
     s.handleCameraRenderEvents = true;
+    // The overlays drawn after the camera (the selection's boxes, the view cube's placement) belong to
+    // the view's picture, not to a picture of identities, depths or normals, whose every pixel must
+    // come from the model.
+    s.postRenderOverlays = !options.ReplacementShader;
     if (progress != nullptr) {
         if (!camera->RenderPart(*progress, stop)) {
             return false;
@@ -495,9 +500,8 @@ void ContinuePictureInParts() {
         // changes its scene every few frames, and starting again each time would keep its first picture
         // back until the streaming has come to rest.
         s.sliced.scene = engine::Camera::PartialRender{};
-        RenderModeCameras(options, &s.sliced.scene, s.pictureShown ? stop : std::function<bool()>([] {
-            return false;
-        }));
+        RenderModeCameras(options, &s.sliced.scene,
+                          s.pictureShown ? stop : std::function<bool()>([] { return false; }));
     }
 }
 
@@ -625,7 +629,7 @@ void OnPreRender(engine::Camera& camera) {
 
 void OnPostRender(engine::Camera& camera) {
     State& s = S();
-    if (s.handleCameraRenderEvents) {
+    if (s.handleCameraRenderEvents && s.postRenderOverlays) {
         RenderController::OnCameraPostRender().Invoke(camera);
     }
     if (s.renderTarget != nullptr && &camera == s.mainCamera && s.screenUiCamera != nullptr &&

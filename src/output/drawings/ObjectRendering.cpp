@@ -20,6 +20,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "model/elements/ElementProperties.h"
+#include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
 #include "model/meshes/ClippedPartSet.h"
@@ -114,6 +116,85 @@ void main() {
 Color ToColor(const Color32& c) {
     return {c.r / 255.0F, c.g / 255.0F, c.b / 255.0F, c.a / 255.0F};
 }
+
+// Finds the edges with `detect` on a worker job, polled once a frame, into `edges`; a detection that
+// fails ends the routine with its error. The job holds what `detect` holds, so a routine abandoned while
+// the job runs leaves it its data; `edges` is written only by the routine, after the job has ended.
+core::Routine FindEdges(std::function<Grid<std::uint32_t>()> detect,
+                        std::optional<Grid<std::uint32_t>>& edges) {
+    struct Work {
+        Grid<std::uint32_t> Edges;
+        std::string Failure;
+        bool Finished = false;
+    };
+    auto work = std::make_shared<Work>();
+    auto job = std::make_shared<core::VoidAsyncJob>([work, detect = std::move(detect)] {
+        try {
+            work->Edges = detect();
+            work->Finished = true;
+        } catch (const std::exception& error) {
+            work->Failure = error.what();
+        }
+    });
+    job->Start();
+    while (!job->IsDone()) {
+        co_yield job;
+    }
+    if (!work->Finished) {
+        throw std::runtime_error("The edges of the drawing cannot be found: " +
+                                 (work->Failure.empty() ? std::string("the worker stopped") : work->Failure));
+    }
+    edges = std::move(work->Edges);
+}
+
+// The drawing's objects shown alone, each in its index colour, while it lives: every other element of
+// the 3D model is disabled. The enabled states of all elements and the part colours of the objects come
+// back as they were when it goes.
+class IndexColouring {
+public:
+    IndexColouring(model::elements::ElementStorage& storage,
+                   const std::vector<model::elements::ElementIdentifier>& objects)
+        : _storage(storage) {
+        for (model::elements::ElementProperties element : storage.AllElementProperties()) {
+            _enabled.push_back(element.GetEnabled());
+        }
+        for (const model::elements::ElementIdentifier& id : objects) {
+            model::elements::ElementProperties element = storage.GetElementProperties(id);
+            std::vector<std::optional<Color32>> colours;
+            for (std::int32_t part = 0; part < element.PartsCount(); ++part) {
+                colours.push_back(element.GetOverriddenPartColor(part));
+            }
+            _colours.emplace_back(id, std::move(colours));
+        }
+        for (model::elements::ElementProperties element : storage.AllElementProperties()) {
+            element.SetEnabled(false);
+        }
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            model::elements::ElementProperties element = storage.GetElementProperties(objects[i]);
+            element.SetFilledColor(PixelInfo::ConvertIdToColor(static_cast<std::uint32_t>(i)));
+            element.SetEnabled(true);
+        }
+    }
+    IndexColouring(const IndexColouring&) = delete;
+    IndexColouring& operator=(const IndexColouring&) = delete;
+    ~IndexColouring() {
+        for (auto& [id, colours] : _colours) {
+            _storage.GetElementProperties(id).SetPartColors(colours);
+        }
+        std::size_t row = 0;
+        for (model::elements::ElementProperties element : _storage.AllElementProperties()) {
+            if (row < _enabled.size()) {
+                element.SetEnabled(_enabled[row]);
+            }
+            ++row;
+        }
+    }
+
+private:
+    model::elements::ElementStorage& _storage;
+    std::vector<bool> _enabled;
+    std::vector<std::pair<model::elements::ElementIdentifier, std::vector<std::optional<Color32>>>> _colours;
+};
 
 }  // namespace
 
@@ -210,31 +291,27 @@ core::Routine ObjectRendering::Render(std::function<void(Grid<std::uint32_t>)> r
                                       std::shared_ptr<core::CancellationToken> cancellationToken) const {
     const Shaders& shaders = DrawingShaders();
     const auto cancelled = [&] { return cancellationToken != nullptr && cancellationToken->Cancel.load(); };
-    // The pictures and what the worker makes of them, shared with the job: a routine that is abandoned
-    // while the job runs leaves it its own data.
-    struct EdgeWork {
+    // The pictures, shared with the worker: a routine abandoned while the job runs leaves it its data.
+    struct Pictures {
         Grid<math::types::Color32> Ids;
         Grid<math::types::Color32> Depths;
         Grid<math::types::Color32> Normals;
-        Grid<std::uint32_t> Edges;
-        std::string Failure;
-        bool Finished = false;
     };
-    auto work = std::make_shared<EdgeWork>();
+    auto pictures = std::make_shared<Pictures>();
     if (cancelled()) {
         co_return;
     }
-    work->Ids = RenderPass(shaders.ObjectId, camera);
+    pictures->Ids = RenderPass(shaders.ObjectId, camera);
     co_yield nullptr;
     if (cancelled()) {
         co_return;
     }
-    work->Depths = RenderPass(shaders.Depth, camera);
+    pictures->Depths = RenderPass(shaders.Depth, camera);
     co_yield nullptr;
     if (cancelled()) {
         co_return;
     }
-    work->Normals = RenderPass(shaders.Normal, camera);
+    pictures->Normals = RenderPass(shaders.Normal, camera);
     co_yield nullptr;
     if (cancelled()) {
         co_return;
@@ -243,29 +320,19 @@ core::Routine ObjectRendering::Render(std::function<void(Grid<std::uint32_t>)> r
     const float nearPlane = camera.NearClipPlane;
     const float farPlane = camera.FarClipPlane;
     const float distancePerPixel = camera.DistancePerPixel;
-    auto job = std::make_shared<core::VoidAsyncJob>([work, nearPlane, farPlane, distancePerPixel] {
-        try {
-            const Grid<std::uint32_t> ids = CreateIdMap(work->Ids);
-            const Grid<float> depths = CreateDepthMap(work->Depths, nearPlane, farPlane, false);
-            const Grid<math::types::Vector3> normals = CreateNormalMap(work->Normals);
-            work->Edges = EdgeDetector(ids, depths, normals, farPlane, distancePerPixel).Detect();
-            work->Finished = true;
-        } catch (const std::exception& error) {
-            work->Failure = error.what();
-        }
-    });
-    job->Start();
-    while (!job->IsDone()) {
-        co_yield job;
-    }
-    if (!work->Finished) {
-        throw std::runtime_error("The edges of the drawing cannot be found: " +
-                                 (work->Failure.empty() ? std::string("the worker stopped") : work->Failure));
-    }
-    if (cancelled()) {
+    std::optional<Grid<std::uint32_t>> edges;
+    co_yield FindEdges(
+        [pictures, nearPlane, farPlane, distancePerPixel] {
+            const Grid<std::uint32_t> ids = CreateIdMap(pictures->Ids);
+            const Grid<float> depths = CreateDepthMap(pictures->Depths, nearPlane, farPlane, false);
+            const Grid<math::types::Vector3> normals = CreateNormalMap(pictures->Normals);
+            return EdgeDetector(ids, depths, normals, farPlane, distancePerPixel).Detect();
+        },
+        edges);
+    if (cancelled() || !edges) {
         co_return;
     }
-    resultAction(std::move(work->Edges));
+    resultAction(std::move(*edges));
 }
 
 void ObjectRendering::RenderBuffer(const std::shared_ptr<engine::Shader>& shader,
@@ -373,6 +440,110 @@ ObjectRendering::Steps<Grid<Color32>> ObjectRendering::ModelPicture(std::shared_
         }
     }
     co_yield std::move(pixels);
+}
+
+}  // namespace qzr::output::drawings
+
+namespace qzr::output::drawings {
+
+ObjectRendering::Steps<ModelMaps> ObjectRendering::RenderModelMaps(
+    std::vector<model::elements::ElementIdentifier> objects, ModelView view,
+    std::shared_ptr<core::CancellationToken> cancellationToken, ScreenShotServices services) {
+    if (objects.empty()) {
+        throw base::ArgumentError("objects must not be empty");
+    }
+    // Fails before anything changes when there are more objects than index colours.
+    (void)PixelInfo::ConvertIdToColor(
+        static_cast<std::uint32_t>(std::min<std::size_t>(objects.size() - 1, 0xFFFFFFFFu)));
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (master == nullptr) {
+        throw base::InvalidOperationError("There is no model to draw");
+    }
+    const auto cancelled = [&cancellationToken] {
+        return cancellationToken != nullptr && cancellationToken->Cancel.load();
+    };
+    const IndexColouring colouring(master->GetThreeDElementStorage(), objects);
+    if (cancelled()) {
+        co_return;
+    }
+    model::render::RenderBuffer buffer(view.Width, view.Height, false, false);
+    struct Dispose {
+        model::render::RenderBuffer& buffer;
+        ~Dispose() { buffer.Dispose(); }
+    } dispose{buffer};
+    if (cancelled()) {
+        co_return;
+    }
+    const float nearPlane = services.Camera != nullptr ? services.Camera->NearClipPlane() : 0.01F;
+    const float farPlane = services.Camera != nullptr ? services.Camera->FarClipPlane() : 1000.0F;
+    const Shaders& shaders = DrawingShaders();
+    // As replacement programs the shaders read what the model's materials lack from their defaults.
+    shaders.Depth->defaults().SetFloat("_DrawingNear", nearPlane);
+    shaders.Depth->defaults().SetFloat("_DrawingFar", farPlane);
+    const float size = view.OrthographicHeight * 0.5F;
+
+    // Each pass's picture becomes its map on the worker; the map goes into place on the main thread.
+    using Fill = std::function<void(ModelMaps&)>;
+    const std::pair<std::shared_ptr<engine::Shader>, std::function<Fill(Grid<Color32>)>> passes[] = {
+        {shaders.ObjectId,
+         [](Grid<Color32> image) -> Fill {
+             return [ids = CreateIdMap(image)](ModelMaps& maps) { maps.Ids = ids; };
+         }},
+        {shaders.Depth,
+         [nearPlane, farPlane](Grid<Color32> image) -> Fill {
+             return [depths = CreateDepthMap(image, nearPlane, farPlane, false)](ModelMaps& maps) {
+                 maps.Depths = depths;
+             };
+         }},
+        {shaders.Normal, [](Grid<Color32> image) -> Fill {
+             return [normals = CreateNormalMap(image)](ModelMaps& maps) { maps.Normals = normals; };
+         }}};
+    ModelMaps maps;
+    for (const auto& [shader, convert] : passes) {
+        for (auto& step : GetScreenShot<Fill>(shader, buffer, size, convert, services)) {
+            if (step) {
+                (*step)(maps);
+            } else {
+                co_yield std::nullopt;
+            }
+        }
+        if (cancelled()) {
+            co_return;
+        }
+    }
+    co_yield std::optional<ModelMaps>(std::move(maps));
+}
+
+core::Routine ObjectRendering::RenderModel(std::vector<model::elements::ElementIdentifier> objects,
+                                           std::function<void(Grid<std::uint32_t>)> resultAction,
+                                           ModelView view,
+                                           std::shared_ptr<core::CancellationToken> cancellationToken,
+                                           ScreenShotServices services) {
+    const float farPlane = services.Camera != nullptr ? services.Camera->FarClipPlane() : 1000.0F;
+    auto maps = std::make_shared<ModelMaps>();
+    bool drawn = false;
+    for (auto& step : RenderModelMaps(std::move(objects), view, cancellationToken, std::move(services))) {
+        if (step) {
+            *maps = std::move(*step);
+            drawn = true;
+        } else {
+            co_yield nullptr;
+        }
+    }
+    if (!drawn) {
+        co_return;
+    }
+    const float distancePerPixel = view.DistancePerPixel;
+    std::optional<Grid<std::uint32_t>> edges;
+    co_yield FindEdges(
+        [maps, farPlane, distancePerPixel] {
+            return EdgeDetector(maps->Ids, maps->Depths, maps->Normals, farPlane, distancePerPixel).Detect();
+        },
+        edges);
+    if ((cancellationToken != nullptr && cancellationToken->Cancel.load()) || !edges) {
+        co_return;
+    }
+    resultAction(std::move(*edges));
 }
 
 }  // namespace qzr::output::drawings

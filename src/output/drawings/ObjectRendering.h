@@ -18,11 +18,12 @@
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/CancellationToken.h"
 #include "core/jobs/Routine.h"
-#include "model/render/RenderController.h"
 #include "math/types/Color32.h"
 #include "math/types/Matrix4x4.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
+#include "model/ids/ElementIdentifier.h"
+#include "model/render/RenderController.h"
 #include "output/drawings/Grid.h"
 
 namespace qzr::engine {
@@ -73,6 +74,22 @@ struct ScreenShotServices {
     std::function<void(const model::render::RenderController::RenderOptions&)> OnRender;
 };
 
+// The picture of a pass over the loaded model: the main camera's view, orthographic and `OrthographicHeight`
+// high, in `Width` x `Height` pixels of `DistancePerPixel` metres.
+struct ModelView {
+    int Width = 1;
+    int Height = 1;
+    float OrthographicHeight = 1.0F;
+    float DistancePerPixel = 0.001F;
+};
+
+// The three maps of the drawing's objects drawn over the loaded model.
+struct ModelMaps {
+    Grid<std::uint32_t> Ids;
+    Grid<float> Depths;
+    Grid<math::types::Vector3> Normals;
+};
+
 class ObjectRendering {
 public:
     using RenderOptions = model::render::RenderController::RenderOptions;
@@ -103,13 +120,32 @@ public:
     core::Routine Render(std::function<void(Grid<std::uint32_t>)> resultAction, DrawingCamera camera,
                          std::shared_ptr<core::CancellationToken> cancellationToken) const;
 
+    // The drawing's objects (3D elements; an object's index is its place in the list) as the main camera
+    // sees them in the loaded model: every other element hidden, each object in its index colour, and
+    // three passes over the whole model (identity, depth, normal), each batch by batch in the printing
+    // load order. The enabled states and colours of the elements come back when the steps end, however
+    // they end. ArgumentError "objects must not be empty" for none; an InvalidOperationError for more
+    // objects than index colours. Main thread, one step a frame; the maps are the last step, none when
+    // the token is cancelled first.
+    static Steps<ModelMaps> RenderModelMaps(std::vector<model::elements::ElementIdentifier> objects,
+                                            ModelView view,
+                                            std::shared_ptr<core::CancellationToken> cancellationToken,
+                                            ScreenShotServices services);
+    // The edge image of those maps, found on a worker job; `resultAction` is called once at the end,
+    // never when the token is cancelled first.
+    static core::Routine RenderModel(std::vector<model::elements::ElementIdentifier> objects,
+                                     std::function<void(Grid<std::uint32_t>)> resultAction, ModelView view,
+                                     std::shared_ptr<core::CancellationToken> cancellationToken,
+                                     ScreenShotServices services);
+
     // One picture of every object drawn by `shader` (row 0 at the top), cleared to black.
     Grid<math::types::Color32> RenderPass(const std::shared_ptr<engine::Shader>& shader,
                                           const DrawingCamera& camera) const;
 
     // Every target of `buffer` rendered with the replacement shader and the options.
-    static void RenderBuffer(const std::shared_ptr<engine::Shader>& shader, model::render::RenderBuffer& buffer,
-                             RenderOptions options, const ScreenShotServices& services);
+    static void RenderBuffer(const std::shared_ptr<engine::Shader>& shader,
+                             model::render::RenderBuffer& buffer, RenderOptions options,
+                             const ScreenShotServices& services);
     // The buffer's pixels (row 0 at the top), as the only and last step.
     static Steps<Grid<math::types::Color32>> ConvertBuffer(model::render::RenderBuffer& buffer);
 
@@ -125,8 +161,8 @@ public:
                                   float orthographicSize,
                                   std::function<T(Grid<math::types::Color32>)> conversion,
                                   ScreenShotServices services) {
-        Steps<Grid<math::types::Color32>> pass = ModelPicture(std::move(shader), buffer, orthographicSize,
-                                                              std::move(services));
+        Steps<Grid<math::types::Color32>> pass =
+            ModelPicture(std::move(shader), buffer, orthographicSize, std::move(services));
         std::optional<Grid<math::types::Color32>> pixels;
         for (auto& step : pass) {
             if (step) {
@@ -158,8 +194,9 @@ public:
             co_yield std::nullopt;
         }
         if (!work->Result) {
-            throw base::InvalidOperationError("The picture of the model cannot be converted: " +
-                                              (work->Failure.empty() ? std::string("no value") : work->Failure));
+            throw base::InvalidOperationError(
+                "The picture of the model cannot be converted: " +
+                (work->Failure.empty() ? std::string("no value") : work->Failure));
         }
         co_yield std::move(work->Result);
     }
@@ -168,7 +205,8 @@ private:
     // Steps 1 to 8 of GetScreenShot: the pixels as the last step, the restoration when the steps go.
     static Steps<Grid<math::types::Color32>> ModelPicture(std::shared_ptr<engine::Shader> shader,
                                                           model::render::RenderBuffer& buffer,
-                                                          float orthographicSize, ScreenShotServices services);
+                                                          float orthographicSize,
+                                                          ScreenShotServices services);
 
     std::vector<std::vector<ObjectMesh>> _objects;
     std::vector<math::types::Color32> _colors;

@@ -108,7 +108,7 @@ QImage ScreenshotBuilder::Capture(std::int32_t width, std::int32_t height) {
 
 void ScreenshotBuilder::Write(const QImage& picture, const std::string& path) {
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
-    if (extension == ".pdf") {
+    if (IsPdfMode(path)) {
         PrintOnPage(picture, path);
         return;
     }
@@ -177,9 +177,21 @@ core::Routine ScreenshotBuilder::CreateScreenshot(BytesAction resultAction) {
     }
 }
 
+bool ScreenshotBuilder::IsPdfMode(std::string_view fileName) {
+    return !fileName.empty() && Lower(std::string(fileName)).ends_with("pdf");
+}
+
+core::Routine ScreenshotBuilder::CreateScreenshot(std::string path, BytesAction resultAction) {
+    if (resultAction) {
+        co_yield CreateScreenshot(std::move(resultAction));
+    } else if (!path.empty()) {
+        co_yield CreateScreenshotFromPath(std::move(path));
+    }
+}
+
 core::Routine ScreenshotBuilder::CreateScreenshotFromPath(std::string path) {
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
-    const bool pdf = extension == ".pdf";
+    const bool pdf = IsPdfMode(path);
     QImage picture;
     std::string failure;
     try {
@@ -200,7 +212,7 @@ core::Routine ScreenshotBuilder::CreateScreenshotFromPath(std::string path) {
 }
 
 void ScreenshotBuilder::StartScreenshotFromPath(const std::string& path) {
-    Run(CreateScreenshotFromPath(path));
+    Run(CreateScreenshot(path, {}));
 }
 
 void ScreenshotBuilder::Run(core::Routine routine) {
@@ -278,7 +290,7 @@ void PrintingController::CreateScreenshot() {
 }
 
 core::Routine PrintingController::CreateAndReturnScreenshot(ScreenshotBuilder::BytesAction resultAction) {
-    co_yield Builder().CreateScreenshot(std::move(resultAction));
+    co_yield Builder().CreateScreenshot({}, std::move(resultAction));
 }
 
 std::string PrintingController::CreateNamedScreenshot() {

@@ -54,6 +54,11 @@ public:
     // Writes the picture to `path`: ".pdf" prints it on one landscape page, ".png" and ".jpg"/".jpeg"
     // encode it. A failure is logged and shown, naming the file.
     core::Routine CreateScreenshotFromPath(std::string path);
+    // With `resultAction`, hands the JPEG bytes to it and writes no file; otherwise writes the picture to
+    // `path` as CreateScreenshotFromPath does; with neither, does nothing.
+    core::Routine CreateScreenshot(std::string path, BytesAction resultAction);
+    // Whether a picture for this file name is written as a PDF page: a name ending in "pdf", in any case.
+    static bool IsPdfMode(std::string_view fileName);
     // Starts CreateScreenshotFromPath; the builder stops it when it goes.
     void StartScreenshotFromPath(const std::string& path);
 

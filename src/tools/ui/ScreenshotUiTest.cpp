@@ -152,6 +152,31 @@ TEST_F(ScreenshotUiTest, APdfScreenshotIsOneLandscapePageWithThePicture) {
     EXPECT_NE(images.find("1500  1061"), std::string::npos) << images;
 }
 
+// A name ending in "pdf" in any case is a PDF page; with a result action the bytes go there, no file.
+TEST_F(ScreenshotUiTest, ThePdfEndingIsTestedInAnyCaseAndAResultActionWritesNoFile) {
+    const struct {
+        const char* name;
+        bool pdf;
+    } names[] = {{"view.pdf", true},  {"VIEW.PDF", true},      {"view.Pdf", true}, {"viewpdf", true},
+                 {"view.jpg", false}, {"view.pdf.png", false}, {"", false}};
+    for (const auto& name : names) {
+        EXPECT_EQ(ScreenshotBuilder::IsPdfMode(name.name), name.pdf) << name.name;
+    }
+    const fs::path pdf = out / "VIEW.PDF";
+    builder->StartScreenshotFromPath(pdf.string());
+    ASSERT_TRUE(Written(pdf));
+    EXPECT_EQ(Field("\n" + Run("pdfinfo '" + pdf.string() + "'"), "Pages:"), "1");
+
+    std::vector<std::uint8_t> bytes;
+    const fs::path unused = out / "unused.jpg";
+    core::ExecutionController::StartRoutine(builder->CreateScreenshot(
+        unused.string(), [&bytes](std::vector<std::uint8_t> taken) { bytes = std::move(taken); }));
+    ASSERT_TRUE(RunUntil([&] { return !bytes.empty(); }));
+    EXPECT_EQ(bytes[0], 0xFF) << "JPEG";
+    EXPECT_EQ(bytes[1], 0xD8);
+    EXPECT_FALSE(fs::exists(unused));
+}
+
 // PNG and JPEG pictures have the fixed size, whatever the window's, in the named type.
 TEST_F(ScreenshotUiTest, PngAndJpegPicturesKeepTheFixedSize) {
     for (const char* name : {"view.png", "view.JPG", "view.jpeg"}) {
