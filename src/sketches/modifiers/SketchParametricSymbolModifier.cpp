@@ -153,15 +153,17 @@ void SketchParametricSymbolModifier::UpdateAllModifiers() {
 void SketchParametricSymbolModifier::DisableOtherModifiers() {
     for (SketchParametricSymbolModifier* handle : SymbolHandles()) {
         for (auto& [object, shape] : handle->HandleDimensionComponents) {
-            object->SetActive(handle == this);
+            if (engine::SceneObject* shown = object.Get()) {
+                shown->SetActive(handle == this);
+            }
         }
     }
 }
 
 void SketchParametricSymbolModifier::DestroyHandleDimension() {
     for (auto& [object, shape] : HandleDimensionComponents) {
-        if (object != nullptr && !object->isDestroyed()) {
-            object->ownerScene().Destroy(object);
+        if (engine::SceneObject* shown = object.Get(); shown != nullptr && !shown->isDestroyed()) {
+            shown->ownerScene().Destroy(shown);
         }
     }
     HandleDimensionComponents.clear();
@@ -205,7 +207,7 @@ engine::SceneObject* SketchParametricSymbolModifier::CreateHandleDimensionCompon
     block.SetColor("_Color", color);
     block.SetColor("_MaterialColor", color);
     renderer->SetPropertyBlock(block);
-    HandleDimensionComponents.emplace_back(object, std::move(shape));
+    HandleDimensionComponents.emplace_back(engine::Ref<engine::SceneObject>(object), std::move(shape));
     return object;
 }
 
@@ -389,13 +391,14 @@ void AngularHandleModifier::RecalculateMesh() {
         return;
     }
     for (auto& [object, shape] : HandleDimensionComponents) {
-        if (object == nullptr || object->isDestroyed() || !shape) {
+        engine::SceneObject* shown = object.Get();
+        if (shown == nullptr || shown->isDestroyed() || !shape) {
             continue;
         }
         auto result = symbol->services().MeshCache->GetEngineMeshResult(*shape, kDimensionQuality);
-        object->transform().setLocalScale(result.Scale);
-        PlaceHandleDimension(*object, *shape, HandleShape->Rotation(), HandleShape->Translation());
-        if (auto* filter = object->GetComponent<engine::MeshFilter>()) {
+        shown->transform().setLocalScale(result.Scale);
+        PlaceHandleDimension(*shown, *shape, HandleShape->Rotation(), HandleShape->Translation());
+        if (auto* filter = shown->GetComponent<engine::MeshFilter>()) {
             filter->setSharedMesh(result.EngineMesh);
         }
     }

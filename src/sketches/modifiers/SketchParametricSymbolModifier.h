@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
 #include "math/algebra/Matrix4D.h"
 #include "math/algebra/Vector3D.h"
 #include "math/shapes/ShapeDefinition.h"
@@ -33,7 +35,8 @@ public:
     // The symbol's handle shape this handle edits.
     std::shared_ptr<const math::ShapeDefinition> HandleShape;
     // The dimension graphics of the handle and the shape each one shows.
-    std::vector<std::pair<engine::SceneObject*, std::shared_ptr<const math::ShapeDefinition>>>
+    // (They sit below the symbol, which may go before its handles.)
+    std::vector<std::pair<engine::Ref<engine::SceneObject>, std::shared_ptr<const math::ShapeDefinition>>>
         HandleDimensionComponents;
 
     // The item when it is a parametric symbol.

@@ -257,3 +257,22 @@ TEST_F(SketchParametricSymbolModifierTest, HandlesOfATurnedSymbolWorkInItsFrame)
 
 }  // namespace
 }  // namespace qzr::sketches::modifiers
+
+namespace qzr::sketches::modifiers {
+namespace {
+
+TEST_F(SketchParametricSymbolModifierTest, ASymbolThatGoesBeforeItsHandlesLeavesThemNothingToTouch) {
+    auto* angular = Handle<AngularHandleModifier>();
+    ASSERT_NE(angular, nullptr);
+    ASSERT_EQ(angular->HandleDimensionComponents.size(), 1U);
+    // The symbol and its arc go in one frame, its handles in the next.
+    scene.Destroy(&symbol->sceneObject());
+    scene.ProcessDestroyed();
+    EXPECT_EQ(angular->HandleDimensionComponents[0].first.Get(), nullptr);
+    drawer.DestroyHandles();
+    scene.ProcessDestroyed();
+    EXPECT_TRUE(drawer.Handles().empty());
+}
+
+}  // namespace
+}  // namespace qzr::sketches::modifiers
