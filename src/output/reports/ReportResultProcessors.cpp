@@ -288,7 +288,8 @@ core::Routine ExcelReportResultProcessor::Postprocess(std::shared_ptr<ReportGene
         core::Logger().LogError("The report could not be saved to " + file + ": " + *saveError);
         co_return;
     }
-    if (!csv && !path->AttachToTree && _services.UrlOpener) {
+    // A workbook written here opens; one put into the tree or a workflow ticket is not on this computer.
+    if (!csv && !path->AttachToTree && !path->IsWorkflow() && _services.UrlOpener) {
         _services.UrlOpener->OpenUrl(path->Url);
     }
 }

@@ -421,7 +421,7 @@ void ReportFileChooser::ChooseReportFile(const std::optional<std::string>& sugge
         shell::OpenSaveEnum::Save, "xlsx|csv",
         shell::FileChooserManager::PathCallback(
             [onChosen = std::move(onChosen)](platform::RequestPath path) { onChosen(std::move(path)); }),
-        {}, suggestedFileName);
+        {}, suggestedFileName, false, true);
 }
 
 ReportCommandsInstallation::ReportCommandsInstallation(QWidget* window, ReportDialogServices services)

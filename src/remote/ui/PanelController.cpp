@@ -114,6 +114,8 @@ PanelController::PanelController(QWidget* parent, platform::AuthenticationManage
                                                                       true);
     core::InstanceLocator::RegisterInstance<trees::IWorkflowRootActions>(
         static_cast<trees::IWorkflowRootActions*>(this), true);
+    core::InstanceLocator::RegisterInstance<shell::IOpenTicketFiles>(static_cast<shell::IOpenTicketFiles*>(this),
+                                                                    true);
     _view->ShowFeed();
     UpdateUi();
 }
@@ -123,6 +125,7 @@ PanelController::~PanelController() {
     core::ExecutionController::StopRoutine(_save);
     core::InstanceLocator::UnregisterInstance<workflow::IWorkflowPanel>(this);
     core::InstanceLocator::UnregisterInstance<trees::IWorkflowRootActions>(this);
+    core::InstanceLocator::UnregisterInstance<shell::IOpenTicketFiles>(this);
     if (DataAccess) {
         core::InstanceLocator::UnregisterInstance<WorkflowDataAccess>(DataAccess.get());
     }
@@ -130,6 +133,22 @@ PanelController::~PanelController() {
 
 workflow::TicketDto* PanelController::Workflow() const {
     return TavTicketObject && TavTicketObject->UpdateTicket ? &TavTicketObject->UpdateTicket->Ticket : nullptr;
+}
+
+std::optional<std::string> PanelController::OpenTicketName() const {
+    // A new ticket has no folder on the server until it is first saved.
+    if (!DataAccess || !TavTicketObject || TavTicketObject->FolderId == 0) {
+        return std::nullopt;
+    }
+    return TavTicketObject->Name();
+}
+
+std::optional<platform::RequestPath> PanelController::TicketUploadPath(const std::string& fileName) {
+    if (!OpenTicketName() || fileName.empty()) {
+        return std::nullopt;
+    }
+    core::Logger().Log("Uploading: " + fileName);
+    return *WorkflowDataAccess::GetUploadPath(TavTicketObject, fileName);
 }
 
 void PanelController::InitTree() {

@@ -21,6 +21,7 @@
 #include "remote/ui/WorkflowPanel.h"
 #include "remote/workflow/TavTicketObject.h"
 #include "remote/workflow/WorkflowDataAccess.h"
+#include "shell/ui/FileChooserManager.h"
 #include "trees/IWorkflowRootActions.h"
 
 class QDockWidget;
@@ -41,7 +42,8 @@ class WorkflowProperty;
 
 class PanelController final : public QObject,
                               public workflow::IWorkflowPanel,
-                              public trees::IWorkflowRootActions {
+                              public trees::IWorkflowRootActions,
+                              public shell::IOpenTicketFiles {
     Q_OBJECT
 
 public:
@@ -75,6 +77,10 @@ public:
     bool ConnectionValid() const { return _connectionValid; }
     // While a login started by `InitTree` runs.
     bool LoggingIn() const { return _loggingIn; }
+
+    // Files saved into the open ticket: while a ticket with a folder on the server is open.
+    std::optional<std::string> OpenTicketName() const override;
+    std::optional<platform::RequestPath> TicketUploadPath(const std::string& fileName) override;
 
     // The workflow root's quick actions.
     void InitTree() override;

@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,10 +22,15 @@
 #include <vector>
 
 #include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ScreenCanvas.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/NativeBrowser.h"
 #include "platform/download/FileDownloader.h"
+#include "platform/files/FileUtils.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "platform/settings/StoredSettings.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/PanelController.h"
 #include "remote/ui/RemoteUiTestSupport.h"
@@ -31,6 +39,9 @@
 #include "remote/ui/WorkflowViews.h"
 #include "remote/workflow/WorkflowStandInTestSupport.h"
 #include "shell/settings/SettingsTargets.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
+#include "testing/core/TempFolder.h"
 #include "testing/platform/LoopbackHttpServer.h"
 #include "testing/platform/OpenIdProvider.h"
 #include "testing/platform/RequestTestEnvironment.h"
@@ -481,6 +492,72 @@ TEST_F(WorkflowSessionUiTest, ATicketTakesSeveralStakeholdersInTheOrderTheUserTi
     ASSERT_EQ(panel->Workflow()->AccountStakeholders->size(), 1u);
     EXPECT_EQ(panel->Workflow()->AccountStakeholders->front().AccountId, 2);
     EXPECT_EQ(panel->Workflow()->OrganizationStakeholders->size(), 1u);
+}
+
+}  // namespace
+}  // namespace qzr::remote::ui
+
+namespace qzr::remote::ui {
+namespace {
+
+TEST_F(WorkflowSessionUiTest, AFileSavedIntoTheOpenTicketGoesToItsFolderAndItsNextSaveLinksIt) {
+    LogIn("ann");
+    const auto ticket = OpenTicket(100);
+    ASSERT_NE(ticket, nullptr);
+
+    // The save dialog as the program shows it, on a window's screen canvas.
+    qzr::testing::TempFolder folder{"qzr-ticket-save-"};
+    platform::StoredSettings::SetCurrent(std::make_shared<platform::StoredSettings>(folder.Path() / "settings.json"));
+    const std::shared_ptr<void> settingsGo(nullptr, [](void*) { platform::StoredSettings::SetCurrent(nullptr); });
+    platform::MiscDataRepository::SetLastFileBrowserPath(folder.Path().string());
+    engine::Scene scene;
+    QMainWindow files;
+    files.setCentralWidget(new engine::ScreenCanvas(&files));
+    files.resize(900, 640);
+    files.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&files));
+    shell::FileChooserManager chooser;
+
+    // A caller that does not write through the save routines is offered no ticket.
+    chooser.Show(shell::OpenSaveEnum::Save, "csv", shell::FileChooserManager::PathCallback([](platform::RequestPath) {}));
+    ASSERT_NE(chooser.CurrentFileBrowser(), nullptr);
+    EXPECT_TRUE(chooser.CurrentFileBrowser()->toTicketToggle->isHidden());
+    chooser.CurrentFileBrowser()->CancelButtonClicked();
+
+    std::shared_ptr<platform::IFileDownloader> written;
+    chooser.Show(
+        shell::OpenSaveEnum::Save, "csv",
+        shell::FileChooserManager::PathCallback([&](platform::RequestPath path) {
+            env.Executor.StartRoutine(platform::FileUtils::Save(
+                std::make_shared<platform::RequestPath>(std::move(path)), std::string("bar;12\nbar;30\n"),
+                [&](std::shared_ptr<platform::IFileDownloader> done) { written = std::move(done); }));
+        }),
+        {}, std::string("readings"), false, true);
+    shell::FileBrowser* browser = chooser.CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    QCheckBox* toTicket = browser->toTicketToggle;
+    ASSERT_FALSE(toTicket->isHidden());
+    EXPECT_TRUE(toTicket->text().contains(QString::fromStdString(ticket->Name()))) << toTicket->text().toStdString();
+    QTest::mouseClick(toTicket, Qt::LeftButton, {}, QPoint(4, toTicket->height() / 2));
+    ASSERT_TRUE(toTicket->isChecked());
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+
+    ASSERT_TRUE(RunUntil([&] { return written != nullptr; }));
+    EXPECT_FALSE(written->ErrorMessage().has_value() && !written->ErrorMessage()->empty()) << *written->ErrorMessage();
+    const auto parts = Parts();
+    ASSERT_EQ(parts.count("readings.csv"), 1u);
+    EXPECT_EQ(parts.at("readings.csv")["path"], "/api/documents/1000");
+    EXPECT_EQ(parts.at("readings.csv")["size"], 14);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "readings.csv"));
+    // The server's answer reached the ticket, whose next save links the document.
+    ASSERT_TRUE(ticket->UpdateTicket && ticket->UpdateTicket->DocumentLinks);
+    EXPECT_EQ(ticket->UpdateTicket->DocumentLinks->size(), 1u);
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return panel->Status->text() == "Workflow updated"; }))
+        << panel->Status->text().toStdString();
+    const auto put = server->Last("PUT", "/api/tickets/100");
+    ASSERT_FALSE(put.is_null());
+    EXPECT_EQ(core::OrderedJson::parse(put["body"].get<std::string>())["DocumentLinks"].size(), 1u);
 }
 
 }  // namespace

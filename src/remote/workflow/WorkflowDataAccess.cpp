@@ -10,6 +10,7 @@
 #include "platform/access/RequestPath.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/download/FileDownloader.h"
+#include "platform/files/FileUtils.h"
 #include "shared/uri/Uri.h"
 
 namespace qzr::remote::signalling {
@@ -41,12 +42,26 @@ std::string WithoutTrailingSlashes(std::string_view address) {
 
 // The upload's ticket and the tree object it was made from, named in the request so that its answer
 // finds them.
-class UploadTarget final : public platform::WorkflowTarget {
+// The ticket an upload goes to. A file saved into it through platform::FileUtils hands the server's answer
+// back here, and the ticket links what the server made.
+class UploadTarget final : public platform::WorkflowTarget, public platform::IWorkflowUploadReceiver {
 public:
     UploadTarget(std::weak_ptr<IWorkflowUploadTarget> ticket, std::weak_ptr<trees::IBaseQZRObject> source)
         : Ticket(std::move(ticket)), ReferenceObject(std::move(source)) {}
     std::weak_ptr<IWorkflowUploadTarget> Ticket;
     std::weak_ptr<trees::IBaseQZRObject> ReferenceObject;
+
+    void OnUploadFinished(const platform::RequestPath& path, const std::string& uploadResults) override {
+        std::vector<UploadResultDto> results;
+        try {
+            signalling::ReadValue(Json::parse(uploadResults), "answer", results);
+        } catch (const std::exception& error) {
+            core::Logger().LogError("The upload results of " + path.Url + " cannot be read: " + error.what());
+        }
+        if (auto owner = Ticket.lock()) {
+            owner->OnUploadFinished(path, results);
+        }
+    }
 };
 
 template <class T>
@@ -322,6 +337,13 @@ std::shared_ptr<platform::RequestPath> WorkflowDataAccess::GetUploadPath(std::in
     options->FormData->Fields.emplace_back("description", "todo");
     return std::make_shared<platform::RequestPath>(TavApiConnection() + "documents/" + std::to_string(folderId),
                                                    options);
+}
+
+std::shared_ptr<platform::RequestPath> WorkflowDataAccess::GetUploadPath(std::shared_ptr<IWorkflowUploadTarget> ticket,
+                                                                          const std::string& fileName) {
+    auto path = GetUploadPath(ticket->UploadFolderId(), fileName);
+    path->WorkflowTarget = std::make_shared<UploadTarget>(ticket, std::weak_ptr<trees::IBaseQZRObject>());
+    return path;
 }
 
 trees::ObjectPtr WorkflowDataAccess::UploadSource(const platform::RequestPath& path) {

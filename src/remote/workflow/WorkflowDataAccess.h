@@ -111,6 +111,10 @@ public:
     void PutTicket(const UpdateTicketDto& update, DownloadCallback finished);
     void SetDefault(const TicketViewDto& view, std::function<void()> done);
     static std::shared_ptr<platform::RequestPath> GetUploadPath(std::int32_t folderId, const std::string& fileName);
+    // The same into the ticket's folder, naming the ticket: a save through platform::FileUtils hands it the
+    // server's answer.
+    static std::shared_ptr<platform::RequestPath> GetUploadPath(std::shared_ptr<IWorkflowUploadTarget> ticket,
+                                                                const std::string& fileName);
     // `source`: the tree object the content was made from; the answer hands it back (`UploadSource`).
     void UploadDocument(std::shared_ptr<IWorkflowUploadTarget> ticket, const std::string& fileName,
                         std::vector<std::uint8_t> content, trees::ObjectPtr source = nullptr);

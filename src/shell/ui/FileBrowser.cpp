@@ -178,6 +178,9 @@ FileBrowser::FileBrowser() : RealTime(&core::Time::RealtimeSinceStartup) {
     toTreeToggle = new QCheckBox(window);
     toTreeToggle->setObjectName("ToTree");
     toTreeToggle->hide();
+    toTicketToggle = new QCheckBox(window);
+    toTicketToggle->setObjectName("ToTicket");
+    toTicketToggle->hide();
     auto* nameRow = new QHBoxLayout();
     nameRow->addWidget(FilenameInput, 1);
     nameRow->addWidget(typeDropDown);
@@ -193,6 +196,7 @@ FileBrowser::FileBrowser() : RealTime(&core::Time::RealtimeSinceStartup) {
     BindText(cancelButton, &ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup::TXT_Cancel);
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(toTreeToggle);
+    buttons->addWidget(toTicketToggle);
     buttons->addStretch(1);
     buttons->addWidget(ShareButton);
     buttons->addWidget(SelectButton);
@@ -217,12 +221,16 @@ FileBrowser::FileBrowser() : RealTime(&core::Time::RealtimeSinceStartup) {
         defaultPath = StartFolder();
     }
 
-    QObject::connect(toTreeToggle, &QCheckBox::toggled, toTreeToggle, [this](bool on) {
-        dirContent->setVisible(!on);
-        fileContent->setVisible(!on);
-        currentPathField->setEnabled(!on);
-        searchField->setEnabled(!on);
-    });
+    // Saved into the tree or a ticket, the file needs a name but no folder.
+    for (auto* toggle : {toTreeToggle, toTicketToggle}) {
+        QObject::connect(toggle, &QCheckBox::toggled, toggle, [this](bool) {
+            const bool folder = !toTreeToggle->isChecked() && !toTicketToggle->isChecked();
+            dirContent->setVisible(folder);
+            fileContent->setVisible(folder);
+            currentPathField->setEnabled(folder);
+            searchField->setEnabled(folder);
+        });
+    }
     QObject::connect(fileContent, &QListWidget::itemClicked, fileContent,
                      [this](QListWidgetItem* item) { OnFileClick(fileContent->row(item)); });
     QObject::connect(fileContent, &QListWidget::itemActivated, fileContent, [this](QListWidgetItem* item) {

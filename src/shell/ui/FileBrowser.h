@@ -88,6 +88,8 @@ public:
     QToolButton* searchCancelButton = nullptr;
     QPushButton* cancelButton = nullptr;
     QCheckBox* toTreeToggle = nullptr;
+    // Into the open workflow ticket instead of a folder (shown by the file chooser when it offers that).
+    QCheckBox* toTicketToggle = nullptr;
 
     std::string defaultPath;
     bool selectDirectory = false;

@@ -90,14 +90,34 @@ FileBrowser* FileChooserManager::CurrentFileBrowser() const {
 
 void FileChooserManager::Show(OpenSaveEnum methode, const std::string& extension, PathCallback yesCallback,
                               NoCallback noCallback, std::optional<std::string> suggestedFileName,
-                              bool selectDirectory) {
+                              bool selectDirectory, bool supportsWorkflow) {
     auto* client = core::InstanceLocator::Resolve<IBrowserClientFileIO>();
     if (client != nullptr && client->UseBrowserClientIO()) {
         ShowForClient(methode, extension, yesCallback, noCallback, suggestedFileName, selectDirectory,
                       *client);
         return;
     }
+    auto* tickets = supportsWorkflow && methode == OpenSaveEnum::Save && !selectDirectory
+                        ? core::InstanceLocator::Resolve<IOpenTicketFiles>()
+                        : nullptr;
+    const std::optional<std::string> ticket = tickets != nullptr ? tickets->OpenTicketName() : std::nullopt;
     Show(methode, extension, StringCallback([this, yesCallback](const std::string& path) {
+             if (_lastIntoTicket) {
+                 // Only the name counts: the file goes into the ticket's folder on the server.
+                 auto* open = core::InstanceLocator::Resolve<IOpenTicketFiles>();
+                 auto upload = open != nullptr
+                                   ? open->TicketUploadPath(std::filesystem::path(path).filename().string())
+                                   : std::nullopt;
+                 if (!upload) {
+                     // Not written somewhere the user did not choose.
+                     core::Logger().LogError("The ticket is no longer open: " + path + " was not saved");
+                     return;
+                 }
+                 if (yesCallback) {
+                     yesCallback(std::move(*upload));
+                 }
+                 return;
+             }
              platform::RequestPath request = UserInputPath(path);
              request.AttachToTree = _lastAttachToTree;
              if (yesCallback) {
@@ -105,6 +125,12 @@ void FileChooserManager::Show(OpenSaveEnum methode, const std::string& extension
              }
          }),
          std::move(noCallback), std::move(suggestedFileName), selectDirectory);
+    if (ticket && _currentFileBrowser) {
+        auto* toggle = _currentFileBrowser->toTicketToggle;
+        toggle->setText(QCoreApplication::translate("FileChooserManager", "Into the open ticket %1")
+                            .arg(QString::fromStdString(*ticket)));
+        toggle->show();
+    }
 }
 
 void FileChooserManager::Show(OpenSaveEnum methode, const std::string& extension, StringCallback yesCallback,
@@ -154,6 +180,8 @@ void FileChooserManager::Show(OpenSaveEnum methode, StringCallback yesCallback, 
     browser->Show(
         [this, yesCallback](std::string path) {
             _lastAttachToTree = _currentFileBrowser && _currentFileBrowser->toTreeToggle->isChecked();
+            _lastIntoTicket = _currentFileBrowser && !_currentFileBrowser->toTicketToggle->isHidden() &&
+                              _currentFileBrowser->toTicketToggle->isChecked();
             Close();
             if (!path.empty() && path.back() == '.') {
                 path.pop_back();

@@ -37,6 +37,17 @@ public:
     virtual std::string TemporaryCachePath() const = 0;
 };
 
+// The workflow ticket open in the workflow panel, into whose folder on the workflow server a save dialog
+// can put its file instead of on this computer.
+class IOpenTicketFiles {
+public:
+    virtual ~IOpenTicketFiles() = default;
+    // The open ticket's name; none when no ticket is open or it has no folder on the server yet.
+    virtual std::optional<std::string> OpenTicketName() const = 0;
+    // The upload of a file of this name into the open ticket's folder; none when no ticket takes it.
+    virtual std::optional<platform::RequestPath> TicketUploadPath(const std::string& fileName) = 0;
+};
+
 class FileChooserManager {
 public:
     static constexpr const char* TemplatePath = "Prefabs/UI/Ferrowick";
@@ -52,9 +63,12 @@ public:
     // without boxes (one that serves no client) only logs the refusal.
     explicit FileChooserManager(platform::IMessageBoxService* boxes = nullptr) : _boxes(boxes) {}
 
+    // With `supportsWorkflow` (a caller that writes the chosen path through platform::FileUtils) a save
+    // dialog offers, while a workflow ticket is open, to put the file into the ticket's folder instead: the
+    // callback then gets the upload into the ticket.
     void Show(OpenSaveEnum methode, const std::string& extension, PathCallback yesCallback,
               NoCallback noCallback = {}, std::optional<std::string> suggestedFileName = std::nullopt,
-              bool selectDirectory = false);
+              bool selectDirectory = false, bool supportsWorkflow = false);
     void Show(OpenSaveEnum methode, const std::string& extension, StringCallback yesCallback,
               NoCallback noCallback = {}, std::optional<std::string> suggestedFileName = std::nullopt,
               bool selectDirectory = false, bool supportsWorkflow = false);
@@ -82,6 +96,7 @@ private:
     platform::IMessageBoxService* _boxes;
     bool _isOpen = false;
     bool _lastAttachToTree = false;
+    bool _lastIntoTicket = false;
     PathCallback _shareCallback;
     engine::Ref<FileBrowser> _currentFileBrowser;
 };
