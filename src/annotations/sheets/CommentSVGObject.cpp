@@ -378,7 +378,9 @@ std::shared_ptr<attributes::AttributeLookupGroupLoader>
 CommentSVGObject::StoreIsolationPointCustomAttributes() {
     const pid::annotate::SvgComment* item = SvgComment();
     auto* executor = core::ExecutionController::Instance();
-    if (!IsIsolationPoint() || item == nullptr || executor == nullptr) {
+    // The values are those of the element the point sits on.
+    if (!IsIsolationPoint() || item == nullptr || executor == nullptr ||
+        item->RelatedObjectId == model::elements::ElementIdentifier::Empty) {
         return nullptr;
     }
     auto job = std::make_shared<attributes::AttributeLookupGroupLoader>(
@@ -387,18 +389,21 @@ CommentSVGObject::StoreIsolationPointCustomAttributes() {
             if (!self || result.empty()) {
                 return;
             }
-            pid::sketch::TextMap values(false);
-            for (const auto& [name, value] : result.begin()->second) {
-                if (value) {
-                    values.Set(name, *value);
+            // The element's values over those kept so far: a value the point was given that the
+            // element's attributes do not hold stays.
+            for (const SheetCommentDescriptor& d : {self->Kept(), self->_descriptor}) {
+                if (!d->IsolationPointCustomAttributes) {
+                    d->IsolationPointCustomAttributes.emplace(false);
+                }
+                for (const auto& [name, value] : result.begin()->second) {
+                    if (value) {
+                        d->IsolationPointCustomAttributes->Set(name, *value);
+                    }
                 }
             }
-            for (const SheetCommentDescriptor& d : {self->Kept(), self->_descriptor}) {
-                d->IsolationPointCustomAttributes = values;
-            }
         },
-        std::vector<model::elements::ElementIdentifier>{item->ElementId}, model::AttributeSource::SorviPid,
-        true, true);
+        std::vector<model::elements::ElementIdentifier>{item->RelatedObjectId},
+        model::AttributeSource::SorviPid, true, true);
     executor->EnqueueJob(job);
     return job;
 }

@@ -30,6 +30,7 @@
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/IsolationPointCommands.h"
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -180,6 +181,30 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
     Named(points, "IP-1")->SetIsolationPointValue("Point_Method", "Chain");
     Named(points, "IP-2")->SetIsolationPointValue("Point_Type", "Blind");
     Named(points, "IP-2")->SetIsolationPointValue("Point_Method", "Flange");
+    // A project file keeps the sheet values of the point's element with the point (as a lookup of that
+    // element finds them), and the values the point was given.
+    {
+        std::optional<attributes::LookupResult> found;
+        auto expected = std::make_shared<attributes::AttributeLookupGroupLoader>(
+            [&](attributes::LookupResult values) { found = std::move(values); },
+            std::vector<model::elements::ElementIdentifier>{elements[0]}, model::AttributeSource::SorviPid,
+            true, true);
+        core::ExecutionController::Instance()->EnqueueJob(expected);
+        const auto lookup = Named(points, "IP-1")->StoreIsolationPointCustomAttributes();
+        ASSERT_NE(lookup, nullptr);
+        ASSERT_TRUE(run.RunUntil([&] { return lookup->IsFinished() && expected->IsFinished(); }));
+        ASSERT_TRUE(found);
+        ASSERT_FALSE(found->empty()) << "the element has values on its sheet";
+        for (const auto& [element, values] : *found) {
+            for (const auto& [name, value] : values) {
+                if (value) {
+                    EXPECT_EQ(Value(*Named(points, "IP-1"), name), *value) << name;
+                }
+            }
+        }
+        EXPECT_EQ(Value(*Named(points, "IP-1"), "Point_Type"), "Lock");
+        EXPECT_EQ(Value(*Named(points, "IP-1"), "Point_Method"), "Chain");
+    }
     const auto firstPosition = Named(points, "IP-1")->SvgComment()->TextPosition();
     const core::Guid firstElement = Named(points, "IP-1")->SvgCommentDescriptor()->RelatedObjectUid;
 
