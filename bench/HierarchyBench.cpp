@@ -102,7 +102,9 @@ void BM_Hierarchy(benchmark::State& state) {
         tree.OnGuiSynchronizationEnd.Subscribe([&] { synchronised = true; });
         start = Clock::now();
         tree.SetCheckState(big, qzr::shell::CheckState::Unchecked);
-        tree.SynchronizeWithGui();
+        // The close of the update bracket carries the change up and tells the views.
+        tree.BeginUpdate();
+        tree.EndUpdate();
         const auto hiddenState = tree.GetCheckState(big);
         const double hide = Milliseconds(start);
 
