@@ -1,7 +1,7 @@
 #include "tools/ui/CenterOfGravityLayer.h"
 
-#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "attributes/keys_and_sets/FilteredAttributeLoader.h"
 #include "core/jobs/ExecutionController.h"
@@ -286,73 +286,6 @@ void CenterOfGravityLayer::FollowFrame() {
     }
     if (_controller->Revision() != _placedRevision) {
         PlaceMarkers();
-    }
-}
-
-void CenterOfGravityLayer::TidyLabels(std::vector<QRectF>& labels, const QRectF& view) {
-    // Labels that stick out of the view come back in first, so that the separation below works on
-    // what is seen.
-    for (QRectF& label : labels) {
-        if (label.width() > view.width() || label.height() > view.height()) {
-            continue;
-        }
-        QPointF shift;
-        if (label.left() < view.left()) {
-            shift.rx() = view.left() - label.left();
-        } else if (label.right() > view.right()) {
-            shift.rx() = view.right() - label.right();
-        }
-        if (label.top() < view.top()) {
-            shift.ry() = view.top() - label.top();
-        } else if (label.bottom() > view.bottom()) {
-            shift.ry() = view.bottom() - label.bottom();
-        }
-        label.translate(shift);
-    }
-    const QPointF centre = view.center();
-    const auto distance = [&](const QRectF& label) {
-        const QPointF d = label.center() - centre;
-        return d.x() * d.x() + d.y() * d.y();
-    };
-    std::vector<std::size_t> order(labels.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return distance(labels[a]) > distance(labels[b]); });
-    const auto overlapsOthers = [&](std::size_t index, const QRectF& at) {
-        for (std::size_t other = 0; other < labels.size(); ++other) {
-            if (other != index && at.intersects(labels[other])) {
-                return true;
-            }
-        }
-        return false;
-    };
-    for (const std::size_t index : order) {
-        QRectF& label = labels[index];
-        if (!overlapsOthers(index, label)) {
-            continue;
-        }
-        QPointF outwards = label.center() - centre;
-        const double length = std::hypot(outwards.x(), outwards.y());
-        // A label at the very centre goes up.
-        outwards = length > 1e-9 ? outwards / length : QPointF(0.0, -1.0);
-        // Outwards first; where the view's edge stops that, up, down or inwards.
-        for (const QPointF direction : {outwards, QPointF(0.0, -1.0), QPointF(0.0, 1.0), -outwards}) {
-            const QPointF step(direction.x() * label.width() / 2.0, direction.y() * label.height() / 2.0);
-            QRectF moved = label;
-            for (int n = 0; n < 1000 && overlapsOthers(index, moved); ++n) {
-                const QRectF next = moved.translated(step);
-                if (!view.contains(next)) {
-                    break;
-                }
-                moved = next;
-            }
-            if (!overlapsOthers(index, moved)) {
-                label = moved;
-                break;
-            }
-        }
     }
 }
 

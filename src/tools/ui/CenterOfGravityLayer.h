@@ -6,13 +6,11 @@
 // labels to the program's 3D comment labels.
 
 #include <QPointer>
-#include <QRectF>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
@@ -54,13 +52,6 @@ public:
 
     CenterOfGravityController& Controller() { return *_controller; }
     COGExporter& Exporter() { return *_exporter; }
-
-    // Moves the labels (view coordinates) into `view` and apart: every label that sticks out of the view
-    // is moved back in (one larger than the view stays where it is); then each overlapping one, farthest
-    // from the view's centre first, is pushed in steps of half its size, outwards from the centre or,
-    // where the view's edge stops that, up, down or inwards, until it overlaps none of the others (at
-    // most 1000 steps a direction, never out of the view).
-    static void TidyLabels(std::vector<QRectF>& labels, const QRectF& view);
 
 protected:
     void FollowFrame() override;
