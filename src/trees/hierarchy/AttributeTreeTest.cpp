@@ -254,8 +254,10 @@ TEST_F(AttributeTreeTest, TheViewsAreToldOfTheChangedNodesTheyWereShownParentsFi
     std::sort(folders.begin(), folders.end(), [&](const auto& a, const auto& b) {
         return Tree->ChildCount(a.second) > Tree->ChildCount(b.second);
     });
-    const auto [nameA, folderA] = folders[0];
-    const auto [nameB, folderB] = folders[1];
+    const std::string nameA = folders[0].first;
+    const AttributeNodeIdentifier folderA = folders[0].second;
+    const std::string nameB = folders[1].first;
+    const AttributeNodeIdentifier folderB = folders[1].second;
     const auto inA = Tree->GetSubElements(folderA);
     const auto inB = Tree->GetSubElements(folderB);
     ASSERT_GE(inA.size(), 3U);
