@@ -7,7 +7,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-#include "interaction/handles/DragHandles.h"
 #include "math/geometry/Math3D.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
@@ -118,14 +117,6 @@ void SketchItemModifier::Initialise(items::SketchItem& item, const Vector3& /*di
 
 void SketchItemModifier::InitialiseHandleLook(const Vector3& direction) {
     _lookDirection = direction;
-    auto* setter = GetComponent<interaction::HandleDirectionSetter>();
-    if (setter == nullptr) {
-        const auto setters = GetComponentsInChildren<interaction::HandleDirectionSetter>(true);
-        setter = setters.empty() ? nullptr : setters.front();
-    }
-    if (setter != nullptr) {
-        setter->Initialise(direction);
-    }
 }
 
 void SketchItemModifier::Attach(IModifierEnvironment& environment,

@@ -83,8 +83,8 @@ public:
     bool IsDragging() const { return _isDragging; }
     items::SketchItem* Item() const { return _item; }
     items::SketchEditMode Mode = items::SketchEditMode::None;
-    // Gives the handle the look of an axis direction: a HandleDirectionSetter on the handle object takes
-    // it; without one the handle drawer colours the handle's box by the direction's axis.
+    // Gives the handle the look of an axis direction: the handle drawer colours the handle's box by the
+    // direction's axis (the drawer's boxes take the place of a HandleDirectionSetter's axis pictures).
     void InitialiseHandleLook(const Vector3& direction);
     const std::optional<Vector3>& LookDirection() const { return _lookDirection; }
     const GeneralModifierInformation* ModInfo() const { return _modInfo.get(); }
