@@ -188,7 +188,8 @@ TEST_F(ModelScreenShotUiTest, ThePassDrawsThePlantAsTheViewDrawsItShapesIncluded
 
 // The identity map of a drawing over the loaded model: every pixel names one of the drawing's objects or
 // none, and every pixel that shows an object in the whole plant shows it in the drawing too, also for a
-// selected object (whose box the view draws over it) and one whose colour was changed just before.
+// selected object (whose box the view draws over it), one whose colour was changed just before, and while
+// the highlight paints the elements in the background colour.
 TEST_F(ModelScreenShotUiTest, EveryPixelOfADrawingOfTheModelMapsBackToItsObject) {
     using model::elements::ElementIdentifier;
     auto& storage =
@@ -238,7 +239,17 @@ TEST_F(ModelScreenShotUiTest, EveryPixelOfADrawingOfTheModelMapsBackToItsObject)
         drawing.push_back(all[largest[i].second]);
     }
 
-    // Object 1 is selected, object 2 turns blue the frame before the drawing starts.
+    // Object 1 is selected, object 2 turns blue the frame before the drawing starts, and the highlight
+    // paints every element in the background colour.
+    model::render::MeshController::SetUseBackgroundColor(true);
+    _services.Meshes->UpdateColors();
+    struct Unhighlight {
+        model::render::MeshController* meshes;
+        ~Unhighlight() {
+            model::render::MeshController::SetUseBackgroundColor(false);
+            meshes->UpdateColors();
+        }
+    } unhighlight{_services.Meshes};
     auto* selection = interaction::Selection::Installed();
     ASSERT_NE(selection, nullptr);
     selection->SetSelection(drawing[1], interaction::SelectOperation::Exclusive);
@@ -269,7 +280,8 @@ TEST_F(ModelScreenShotUiTest, EveryPixelOfADrawingOfTheModelMapsBackToItsObject)
         EXPECT_EQ(misplaced[i], 0) << "object " << i << " of " << largest[i].first << " pixels";
     }
 
-    // The plant is shown again as it was, with the new colour and the selection.
+    // The plant is shown again as it was, with the new colour, the selection and the highlight.
+    EXPECT_FALSE(_services.Meshes->OwnColorsOnly());
     EXPECT_EQ(storage.GetElementProperties(drawing[2]).GetFilledColor(), blue);
     EXPECT_EQ(selection->SelectedObject(), drawing[1]);
     for (const ElementIdentifier& id : all) {

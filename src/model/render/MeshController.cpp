@@ -570,6 +570,9 @@ std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
     if (!_loadedElements.contains(element)) {
         return math::types::Color32(0, 0, 0, 0);
     }
+    if (_ownColorsOnly.load()) {
+        return std::nullopt;
+    }
     const Shared& s = S();
     if (sources.CustomAttributeEditing != nullptr && sources.CustomAttributeEditing->IsInEditingMode() &&
         !sources.CustomAttributeEditing->IsMarked(element)) {
@@ -653,6 +656,14 @@ void MeshController::UpdateColors() {
     for (const auto& [element, parts] : _loadedElements) {
         ApplyElementColor(element, sources);
     }
+}
+
+void MeshController::SetOwnColorsOnly(bool value) {
+    if (_ownColorsOnly == value) {
+        return;
+    }
+    _ownColorsOnly = value;
+    UpdateColors();
 }
 
 void MeshController::UpdateColors(const ElementIdentifier& elementIdentifier) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,6 +123,12 @@ public:
 
     void UpdateColors();
     void UpdateColors(const elements::ElementIdentifier& elementIdentifier);
+    // While set, every element shows its own part colours: the modes that paint over them (the
+    // highlight's background colour, default colours, the centre of gravity, line tracking, custom
+    // attribute editing) are held back, for pictures whose colours must be the elements' exactly.
+    // Changing it recolours the loaded elements.
+    void SetOwnColorsOnly(bool value);
+    bool OwnColorsOnly() const { return _ownColorsOnly.load(); }
     void UpdateTexture(const elements::ElementIdentifier& elementIdentifier);
     std::optional<math::types::Color32> CalculateBaseElementColor(
         const elements::ElementIdentifier& element) const;
@@ -192,6 +199,7 @@ private:
     std::vector<Pass> _passes;
     Dependencies _dependencies;
     bool _automaticUpdate = true;
+    std::atomic<bool> _ownColorsOnly{false};
     bool _vrModeEnabled = false;
     bool _cameraMoved = false;
     bool _viewHasChanged = false;

@@ -148,13 +148,18 @@ core::Routine FindEdges(std::function<Grid<std::uint32_t>()> detect,
 }
 
 // The drawing's objects shown alone, each in its index colour, while it lives: every other element of
-// the 3D model is disabled. The enabled states of all elements and the part colours of the objects come
-// back as they were when it goes.
+// the 3D model is disabled, and the mesh controller (if any) shows the elements' own colours, whatever
+// colour mode is on. The enabled states of all elements, the part colours of the objects and the colour
+// mode come back as they were when it goes.
 class IndexColouring {
 public:
     IndexColouring(model::elements::ElementStorage& storage,
-                   const std::vector<model::elements::ElementIdentifier>& objects)
-        : _storage(storage) {
+                   const std::vector<model::elements::ElementIdentifier>& objects,
+                   model::render::MeshController* meshes)
+        : _storage(storage), _meshes(meshes), _ownColorsOnly(meshes != nullptr && meshes->OwnColorsOnly()) {
+        if (_meshes != nullptr) {
+            _meshes->SetOwnColorsOnly(true);
+        }
         for (model::elements::ElementProperties element : storage.AllElementProperties()) {
             _enabled.push_back(element.GetEnabled());
         }
@@ -188,10 +193,15 @@ public:
             }
             ++row;
         }
+        if (_meshes != nullptr) {
+            _meshes->SetOwnColorsOnly(_ownColorsOnly);
+        }
     }
 
 private:
     model::elements::ElementStorage& _storage;
+    model::render::MeshController* _meshes;
+    bool _ownColorsOnly;
     std::vector<bool> _enabled;
     std::vector<std::pair<model::elements::ElementIdentifier, std::vector<std::optional<Color32>>>> _colours;
 };
@@ -462,7 +472,7 @@ ObjectRendering::Steps<ModelMaps> ObjectRendering::RenderModelMaps(
     const auto cancelled = [&cancellationToken] {
         return cancellationToken != nullptr && cancellationToken->Cancel.load();
     };
-    const IndexColouring colouring(master->GetThreeDElementStorage(), objects);
+    const IndexColouring colouring(master->GetThreeDElementStorage(), objects, services.Meshes);
     if (cancelled()) {
         co_return;
     }
