@@ -23,8 +23,10 @@
 #include <string>
 
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/search/SearchCategory.h"
 #include "attributes/search/SearchManagers.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
@@ -36,6 +38,7 @@
 #include "model/render/MeshController.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shared/containers/SerializationContainer.h"
+#include "shell/ILoadingScreen.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
@@ -719,8 +722,14 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
               "P6 1500 1061 ");
 
     // Opened again: a tab of the file's sketch name, its cube built from the file.
+    // The file loads frame by frame behind the loading screen, which goes when the sketch is there.
+    auto* loading = core::InstanceLocator::Resolve<shell::ILoadingScreen>();
+    ASSERT_NE(loading, nullptr);
     dialog("LoadSketch", "pumps.qzrsk");
-    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2 && views->Current() != &first; }));
+    ASSERT_TRUE(run.RunUntil([&] {
+        return views->OpenViews().size() == 2 && views->Current() != &first &&
+               views->Current()->ItemsController()->Items().size() == 1 && !loading->Enabled();
+    }));
     sketches::SketchView& second = *views->Current();
     EXPECT_EQ(FrontSketch(), first.DisplayName);
     ASSERT_EQ(second.ItemsController()->Items().size(), 1U);
@@ -739,7 +748,10 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
     ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(withObj); }));
     std::filesystem::remove(run.Root / "pump.obj");
     dialog("LoadSketch", "with-obj.qzrsk");
-    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 3; }));
+    ASSERT_TRUE(run.RunUntil([&] {
+        return views->OpenViews().size() == 3 && views->Current()->ItemsController()->Items().size() == 2 &&
+               !loading->Enabled();
+    }));
     sketches::SketchView& third = *views->Current();
     ASSERT_EQ(third.ItemsController()->Items().size(), 2U);
     std::size_t solids = 0;
@@ -802,6 +814,13 @@ TEST_F(SketchViewsUiTest, TheTreesSketchObjectKeepsTheSketchWhileItsTabIsClosed)
     core::RunToCompletion(object->ToContainer([&](trees::ContainerPtr c) { saved = std::move(c); }));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->Info->FeatureType, shared::FeatureTypes::Sketch);
+    // With the picture of the sketch in front, as djpeg reads it.
+    ASSERT_TRUE(saved->PreviewFiles.contains("default.jpg"));
+    const auto& picture = saved->PreviewFiles.at("default.jpg");
+    const auto preview = run.Root / "tree-preview.jpg";
+    std::ofstream(preview, std::ios::binary)
+        .write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
+    EXPECT_EQ(testing::CommandOutput("djpeg -pnm '" + preview.string() + "' | head -c 2"), "P6");
     auto copy = std::dynamic_pointer_cast<sketches::SketchObject>(object->CreateCopy());
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->IsOpen());
@@ -1401,6 +1420,21 @@ TEST_F(SketchViewsUiTest, ASelectedModelObjectBecomesASketchItemDrawnFromItsMesh
     auto* item = converted();
     EXPECT_TRUE(item->Clone) << "a copy";
     EXPECT_EQ(item->Source, sketches::items::CustomObjSource::Selection);
+    // Named after the object's "Name" attribute as the attribute lookup reads it.
+    std::optional<std::string> name;
+    auto lookup = std::make_shared<attributes::AttributeLookupGroupLoader>(
+        [&name](attributes::LookupResult found) {
+            for (const auto& [element, table] : found) {
+                if (const auto entry = table.find("Name"); entry != table.end()) {
+                    name = entry->second;
+                }
+            }
+        },
+        std::vector<ElementIdentifier>{*object}, model::AttributeSource::Default, true, true);
+    core::ExecutionController::Instance()->EnqueueJob(lookup);
+    ASSERT_TRUE(run.RunUntil([&] { return lookup->IsFinished(); }));
+    ASSERT_TRUE(name.has_value()) << "the plant's objects carry names";
+    EXPECT_EQ(item->Name(), *name);
     ASSERT_EQ(item->SelectedElements.size(), 1U);
     EXPECT_EQ(item->SelectedElements.front(), *object);
     EXPECT_EQ(item->SourceObjectUids, std::vector<core::Guid>{master->GetUid(*object)});

@@ -9,11 +9,9 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "sketches/importing/CustomObjMeshPreparation.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
-#include "platform/access/IMessageBoxService.h"
 #include "shared/containers/SerializationContainer.h"
 #include "sketches/importing/CustomObjects.h"
 #include "sketches/items/SketchCustomObj.h"
@@ -77,11 +75,7 @@ void CustomObjFactory::InitialiseHandleBehaviour(items::SketchItem& item) {
 
 void CustomObjFactory::Fail(items::SketchItem& item, const std::string& message) const {
     engine::Destroy(&item.sceneObject());
-    if (Host().LoadingSketch() != nullptr) {
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-            boxes->ShowError("One or more files could not be found!\n" + message);
-        }
-    }
+    // A sketch being loaded tells the user once of all its items that failed so.
     throw base::IOError(message);
 }
 
@@ -101,8 +95,15 @@ core::Routine ConvertModelObjects(core::Routine meshes, items::SketchCustomOBJ* 
         engine::Destroy(&item->sceneObject());
         co_return;
     }
+    // Combining and splitting large meshes is worker-thread work; the item is drawn from its result.
+    const auto prepare = std::make_shared<importing::CustomObjMeshPrepareAsyncJob>(std::move(**owned));
+    prepare->Start();
+    co_yield *prepare;
+    if (alive.expired()) {
+        co_return;
+    }
     const items::SketchItemKit kit(services, nullptr);
-    importing::AddPreparedMeshes(kit, *item, importing::PrepareCustomObjMeshes(**owned));
+    importing::AddPreparedMeshes(kit, *item, prepare->Result);
     // The view's items live with the view: while the item lives, so does its host. The new item is what
     // the user works on next.
     host->SelectExclusive(*item);

@@ -40,8 +40,8 @@ protected:
     void FinishRenderInformationInitialization(items::SketchItem&) override {}
 
 private:
-    // Removes the item and stops its creation with the cause (a base::IOError); while a sketch file
-    // loads, the user is told at once, as its other items go on loading.
+    // Removes the item and stops its creation with the cause (a base::IOError); a sketch file being
+    // loaded goes on with its other items and tells the user of all such failures in one box.
     [[noreturn]] void Fail(items::SketchItem& item, const std::string& message) const;
 };
 

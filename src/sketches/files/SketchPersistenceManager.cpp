@@ -1,9 +1,11 @@
 #include "sketches/files/SketchPersistenceManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <unordered_set>
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
@@ -80,14 +82,23 @@ std::vector<std::uint8_t> ReadBounded(const fs::path& path, std::uint64_t limit)
 
 }  // namespace
 
+core::Routine ISketchDocument::TakeScreenshot(std::function<void(std::vector<std::uint8_t>)> delivered) {
+    if (auto picture = Screenshot(); picture && delivered) {
+        delivered(std::move(*picture));
+    }
+    co_return;
+}
+
 SketchPersistenceManager::SketchPersistenceManager(ISketchWorkspace& workspace,
                                                    platform::IMessageBoxService* messageBoxes,
                                                    std::shared_ptr<QzrcExporter> qzrcExporter,
-                                                   std::function<std::string(std::string_view)> localize)
+                                                   std::function<std::string(std::string_view)> localize,
+                                                   SketchLoadingScreen loadingScreen)
     : _workspace(workspace),
       _messageBoxes(messageBoxes),
       _qzrcExporter(std::move(qzrcExporter)),
-      _localize(std::move(localize)) {}
+      _localize(std::move(localize)),
+      _loadingScreen(std::move(loadingScreen)) {}
 
 SketchPersistenceManager::~SketchPersistenceManager() = default;
 
@@ -109,6 +120,72 @@ void SketchPersistenceManager::ShowBox(const std::string& text, const std::strin
 void SketchPersistenceManager::ShowLoadFailed() const {
     ShowBox("An error occured", "Load sketch failed");
 }
+
+void SketchPersistenceManager::ShowCustomObjFailedToLoadBox() {
+    if (_customObjectsFailed.empty()) {
+        return;
+    }
+    std::string text = "One or more files could not be found!";
+    for (const auto& cause : _customObjectsFailed) {
+        text += "\n" + cause;
+    }
+    _customObjectsFailed.clear();
+    if (_messageBoxes != nullptr) {
+        _messageBoxes->ShowError(text);
+    }
+}
+
+void SketchPersistenceManager::Loading(const std::string& text) const {
+    if (_loadingScreen.SetText) {
+        _loadingScreen.SetText(text);
+    }
+}
+
+void SketchPersistenceManager::LoadingProgress(float share) const {
+    if (_loadingScreen.SetProgress) {
+        _loadingScreen.SetProgress(share);
+    }
+}
+
+void SketchPersistenceManager::ShowLoading(bool shown) const {
+    if (_loadingScreen.SetEnabled) {
+        _loadingScreen.SetEnabled(shown);
+    }
+}
+
+namespace {
+
+// Shows the loading screen for as long as it lives, however the routine holding it ends.
+class LoadingShown {
+public:
+    explicit LoadingShown(std::function<void(bool)> enable) : _enable(std::move(enable)) {
+        if (_enable) {
+            _enable(true);
+        }
+    }
+    ~LoadingShown() {
+        if (_enable) {
+            _enable(false);
+        }
+    }
+    LoadingShown(const LoadingShown&) = delete;
+    LoadingShown& operator=(const LoadingShown&) = delete;
+
+private:
+    std::function<void(bool)> _enable;
+};
+
+std::string Counted(const std::string& what, const std::string& name, std::size_t k, std::size_t n) {
+    return what + ": " + name + " (" + std::to_string(k) + "/" + std::to_string(n) + ")";
+}
+
+void CheckOpen(const ISketchWorkspace& workspace, const ISketchDocument& sketch, const char* during) {
+    if (!workspace.IsOpen(sketch)) {
+        throw base::InvalidOperationError(std::string("The sketch was closed while it was being ") + during);
+    }
+}
+
+}  // namespace
 
 bool SketchPersistenceManager::CanSave(ISketchDocument& sketch) const {
     if (!sketch.RoutingSnapshots().empty()) {
@@ -135,14 +212,16 @@ bool SketchPersistenceManager::SaveCurrentSketch(const std::string& path) {
     return SaveSketch(*sketch, path);
 }
 
-bool SketchPersistenceManager::SaveSketch(
-    ISketchDocument& sketch, const std::optional<std::string>& path,
-    const std::function<void(std::shared_ptr<shared::SerializationContainer>)>& containerCallback) {
-    auto* registry = sketch.SketchItems();
-    if (registry == nullptr && !containerCallback) {
-        core::Logger().LogError("No sketch items controller available --> Nothing to save");
-        return false;
-    }
+bool SketchPersistenceManager::SaveSketch(ISketchDocument& sketch, const std::optional<std::string>& path,
+                                          const ContainerCallback& containerCallback) {
+    bool saved = false;
+    core::RunToCompletion(SaveSketchSteps(sketch, path, containerCallback, [&saved](bool ok) { saved = ok; }));
+    return saved;
+}
+
+namespace {
+
+std::vector<items::SketchItem*> SaveableItems(items::SketchItemsController* registry) {
     std::vector<items::SketchItem*> collected;
     if (registry != nullptr) {
         for (auto* item : ItemsInOrder(*registry)) {
@@ -151,41 +230,96 @@ bool SketchPersistenceManager::SaveSketch(
             }
         }
     }
-    if (collected.empty() && !containerCallback && sketch.RoutingSnapshots().empty()) {
+    return collected;
+}
+
+bool IsWebPath(const std::string& path) {
+    return path.find("://") != std::string::npos && path.rfind("file://", 0) != 0;
+}
+
+}  // namespace
+
+core::Routine SketchPersistenceManager::WriteCustomObjects(std::vector<items::SketchItem*> items,
+                                                           std::function<void(EmbeddedFile)> written) {
+    const LoadingShown shown(_loadingScreen.SetEnabled);
+    LoadingProgress(0.0F);
+    co_yield nullptr;
+    // Imported items that are copies, or came from a file the user chose, travel in the sketch file.
+    struct Custom {
+        items::SketchCustomOBJ* Item;
+        core::OwnerToken Alive;
+    };
+    std::vector<Custom> customs;
+    for (auto* item : items) {
+        auto* custom = dynamic_cast<items::SketchCustomOBJ*>(item);
+        if (custom != nullptr && (custom->Clone || custom->Source == items::CustomObjSource::Dialog)) {
+            customs.push_back({custom, custom->LifetimeToken()});
+        }
+    }
+    std::size_t count = 0;
+    for (std::size_t c = 0; c < customs.size(); ++c) {
+        if (customs[c].Alive.expired()) {
+            throw base::InvalidOperationError("An imported item went while the sketch was being saved");
+        }
+        items::SketchCustomOBJ& custom = *customs[c].Item;
+        Loading(Counted("Exporting custom sketch item", custom.Name(), c + 1, customs.size()));
+        std::ostringstream obj;
+        importing::ExportCustomObject(custom, obj);
+        const auto name = "customObj_" + std::to_string(count++) + ".obj";
+        const auto text = obj.str();
+        written(EmbeddedFile{name, std::vector<std::uint8_t>(text.begin(), text.end())});
+        custom.ObjectPath = name;
+        LoadingProgress(static_cast<float>(c + 1) / static_cast<float>(customs.size()));
+        co_yield nullptr;
+    }
+}
+
+core::Routine SketchPersistenceManager::SaveSketchSteps(ISketchDocument& sketch, std::optional<std::string> path,
+                                                        ContainerCallback containerCallback,
+                                                        std::function<void(bool)> finished) {
+    const auto finish = [&finished](bool ok) {
+        if (finished) {
+            finished(ok);
+        }
+    };
+    auto* registry = sketch.SketchItems();
+    if (registry == nullptr && !containerCallback) {
+        core::Logger().LogError("No sketch items controller available --> Nothing to save");
+        finish(false);
+        co_return;
+    }
+    if (SaveableItems(registry).empty() && !containerCallback && sketch.RoutingSnapshots().empty()) {
         ShowBox(_localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_NoSketchItemsFound"),
                 _localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_NothingToSave"));
-        return false;
+        finish(false);
+        co_return;
     }
     if (registry != nullptr) {
         registry->DeselectAllSketchItems();
     }
     if (!path && !containerCallback) {
-        return true;  // the user chose no file
+        finish(true);  // the user chose no file
+        co_return;
     }
     std::string error;
     try {
         const auto extension = path ? core::Utf8::ToLowerInvariant(fs::path(*path).extension().string()) : "";
         if (path && extension == "." + std::string(kQzrcExtension)) {
-            if (path->find("://") != std::string::npos && path->rfind("file://", 0) != 0) {
-                throw base::NotSupportedError("Not supported");
-            }
-            if (_qzrcExporter == nullptr) {
+            if (IsWebPath(*path) || _qzrcExporter == nullptr) {
                 throw base::NotSupportedError("Not supported");
             }
             _qzrcExporter->ExportSketch(
-                *path, CollectSketchObjects(collected, [&](const ElementIdentifier& id) {
+                *path, CollectSketchObjects(SaveableItems(registry), [&](const ElementIdentifier& id) {
                     const auto* item =
                         FindItem(registry, [&](const items::SketchItem& i) { return i.ElementId == id; });
                     return item != nullptr ? item->Uid : core::Guid();
                 }));
-            return true;
+            finish(true);
+            co_return;
         }
         if (path && extension == "." + std::string(kDgnExtension)) {
-            if (path->find("://") != std::string::npos && path->rfind("file://", 0) != 0) {
-                throw base::NotSupportedError("Not supported");
-            }
             auto* writer = core::InstanceLocator::Resolve<shell::IDgnShapeWriter>();
-            if (writer == nullptr) {
+            if (IsWebPath(*path) || writer == nullptr) {
                 throw base::NotSupportedError("Not supported");
             }
             const std::string file =
@@ -193,43 +327,50 @@ bool SketchPersistenceManager::SaveSketch(
             writer->WriteDgn(
                 file, CollectSketchDgnObjects(registry != nullptr ? ItemsInOrder(*registry)
                                                                   : std::vector<items::SketchItem*>{}));
-            return true;
+            finish(true);
+            co_return;
         }
-        const auto preview = sketch.Screenshot();
-        // Imported items that are copies, or came from a file the user chose, travel in the sketch file.
+        std::optional<std::vector<std::uint8_t>> preview;
+        try {
+            core::Routine shot = sketch.TakeScreenshot([into = &preview](std::vector<std::uint8_t> bytes) {
+                if (!bytes.empty()) {
+                    *into = std::move(bytes);
+                }
+            });
+            co_yield std::move(shot);
+        } catch (const std::exception& e) {
+            // The file is still written, without its picture.
+            core::Logger().LogWarning("No preview picture for the sketch file: " + std::string(e.what()));
+        }
+        CheckOpen(_workspace, sketch, "saved");
+        // Frames have passed: the items as they are now.
+        const std::vector<items::SketchItem*> collected = SaveableItems(sketch.SketchItems());
         std::vector<EmbeddedFile> embedded;
-        for (auto* item : collected) {
-            auto* custom = dynamic_cast<items::SketchCustomOBJ*>(item);
-            if (custom == nullptr || !(custom->Clone || custom->Source == items::CustomObjSource::Dialog)) {
-                continue;
-            }
-            std::ostringstream obj;
-            importing::ExportCustomObject(*custom, obj);
-            const auto name = "customObj_" + std::to_string(embedded.size()) + ".obj";
-            const auto text = obj.str();
-            embedded.push_back({name, std::vector<std::uint8_t>(text.begin(), text.end())});
-            custom->ObjectPath = name;
-        }
-        const auto model = CreateJsonFile(sketch, collected);
+        core::Routine objects =
+            WriteCustomObjects(collected, [into = &embedded](EmbeddedFile file) { into->push_back(std::move(file)); });
+        co_yield std::move(objects);
+        CheckOpen(_workspace, sketch, "saved");
+        const auto model = CreateJsonFile(sketch, SaveableItems(sketch.SketchItems()));
         auto container = std::make_shared<shared::SerializationContainer>(
             CreateSketchContainer(model, preview, sketch.SketchName(), sketch.SketchIdentifier(), embedded));
         if (containerCallback) {
             containerCallback(container);
             container->Info->Name = sketch.SketchName();
-            return true;
+            finish(true);
+            co_return;
         }
         shared::PersistenceUtils::SaveTo(*container, *path);
         // Only a written file makes the sketch count as saved.
         sketch.ClearDirty();
-        return true;
+        finish(true);
+        co_return;
     } catch (const std::exception& e) {
         error = e.what();
-        core::Logger().LogError("Saving the sketch \"" + sketch.SketchName() + "\" to " + path.value_or("") +
-                                " failed: " + error);
+        core::Logger().LogError("Saving the sketch to " + path.value_or("a container") + " failed: " + error);
     }
     ShowBox(_localize("ControllerScripts/Sketches/DGNExporter/TXT_UnableToSaveFile") + "\n" + error,
             _localize("ControllerScripts/Sketches/DGNExporter/TXT_ErrorWhileSaving"));
-    return false;
+    finish(false);
 }
 
 SketchModel SketchPersistenceManager::CreateJsonFile(ISketchDocument& sketch,
@@ -272,33 +413,65 @@ SketchModel SketchPersistenceManager::CreateJsonFile(ISketchDocument& sketch,
 }
 
 bool SketchPersistenceManager::LoadSketch(const fs::path& path, const std::optional<std::string>& viewName) {
-    _lastLoadedPath = path;
+    bool loaded = false;
+    core::RunToCompletion(LoadSketchSteps(path, viewName, [&loaded](bool ok) { loaded = ok; }));
+    return loaded;
+}
+
+core::Routine SketchPersistenceManager::LoadSketchSteps(fs::path path, std::optional<std::string> viewName,
+                                                        std::function<void(bool)> finished) {
+    // One sketch file loads at a time: they share the state imported items read.
+    if (_fileLoadRunning) {
+        co_yield core::WaitUntil{[running = &_fileLoadRunning] { return !*running; }};
+    }
+    _fileLoadRunning = true;
+    struct Running {
+        bool& running;
+        ~Running() { running = false; }
+    } running{_fileLoadRunning};
     bool success = false;
     std::string cause;
-    try {
-        const auto bytes =
-            ReadBounded(path, SketchFileLimits::DefaultContainerLimits().Zip.MaxTotalUncompressedBytes);
-        auto file = ReadSketchFile(bytes, path.extension().string());
-        if (viewName && !viewName->empty()) {
-            file.Container.Info->Name = *viewName;
+    {
+        const LoadingShown shown(_loadingScreen.SetEnabled);
+        Loading("Loading sketch...");
+        LoadingProgress(0.0F);
+        _lastLoadedPath = path;
+        try {
+            const auto bytes =
+                ReadBounded(path, SketchFileLimits::DefaultContainerLimits().Zip.MaxTotalUncompressedBytes);
+            auto file = ReadSketchFile(bytes, path.extension().string());
+            co_yield nullptr;
+            if (viewName && !viewName->empty()) {
+                file.Container.Info->Name = *viewName;
+            }
+            auto container = std::make_shared<const shared::SerializationContainer>(std::move(file.Container));
+            ISketchDocument* made = nullptr;
+            core::Routine process = ProcessContainer(std::move(container), std::move(file.Model), nullptr,
+                                                     [into = &made](ISketchDocument* sketch) { *into = sketch; });
+            co_yield std::move(process);
+            success = made != nullptr;
+        } catch (const std::exception& e) {
+            cause = e.what();
+            core::Logger().LogError("Loading the sketch " + path.string() + " failed: " + cause);
         }
-        success = ProcessContainer(file.Container, std::move(file.Model), nullptr) != nullptr;
-    } catch (const std::exception& e) {
-        cause = e.what();
-        core::Logger().LogError("Loading the sketch " + path.string() + " failed: " + cause);
+        _currentLoadingSketch.reset();
     }
-    _currentLoadingSketch.reset();
     if (!success && !cause.empty()) {
         ShowBox("An error occured\n" + path.string() + ": " + cause, "Load sketch failed");
     }
-    return success;
+    if (finished) {
+        finished(success);
+    }
 }
 
 ISketchDocument* SketchPersistenceManager::LoadSketch(const shared::SerializationContainer& container,
                                                       ISketchDocument* target) {
     ISketchDocument* loaded = nullptr;
     try {
-        loaded = ProcessContainer(container, ReadContent(container.Content.value_or("")), target);
+        auto model = ReadContent(container.Content.value_or(""));
+        core::RunToCompletion(ProcessContainer(std::make_shared<const shared::SerializationContainer>(container),
+                                               std::move(model), target,
+                                               [&loaded](ISketchDocument* sketch) { loaded = sketch; }));
     } catch (const std::exception& e) {
         core::Logger().LogError("Loading the sketch \"" +
                                 (container.Info ? container.Info->Name : std::string()) +
@@ -308,17 +481,18 @@ ISketchDocument* SketchPersistenceManager::LoadSketch(const shared::Serializatio
     return loaded;
 }
 
-ISketchDocument* SketchPersistenceManager::ProcessContainer(const shared::SerializationContainer& container,
-                                                            SketchModel model, ISketchDocument* target) {
-    shared::Metadata info = container.Info.value_or(shared::Metadata{});
+core::Routine SketchPersistenceManager::ProcessContainer(
+    std::shared_ptr<const shared::SerializationContainer> container, SketchModel model, ISketchDocument* target,
+    std::function<void(ISketchDocument*)> report) {
+    shared::Metadata info = container->Info.value_or(shared::Metadata{});
     if (const auto refusal = CheckVersion(info)) {
         if (!refusal->Log.empty()) {
             core::Logger().LogWarning(refusal->Log);
         }
         ShowBox(refusal->Message, refusal->Title);
-        return nullptr;
+        co_return;
     }
-    _currentLoadingSketch = std::make_shared<const shared::SerializationContainer>(container);
+    _currentLoadingSketch = container;
     _loading = true;
     struct LoadingEnds {
         bool& loading;
@@ -339,7 +513,28 @@ ISketchDocument* SketchPersistenceManager::ProcessContainer(const shared::Serial
     }
     FixLoadedSketch(model, info.MajorVersion, info.MinorVersion);
 
-    sketch->SetCreateCounter(model.SketchViewCreateCounter);
+    core::Routine building = CreateSketchItems(model, *sketch);
+    co_yield std::move(building);
+    CheckOpen(_workspace, *sketch, "loaded");
+
+    SketchCamera camera{model.CameraEulerRotation, model.CameraPosition, model.CameraTarget};
+    const bool version20 = model.FileVersionMajor == 2 && model.FileVersionMinor == 0;
+    if (version20) {
+        const auto euler =
+            model.CameraRotation ? model.CameraRotation->eulerAngles() : math::types::Vector3();
+        camera.EulerRotation = math::Vector3D(euler.x, euler.y, euler.z);
+    }
+    _workspace.SetCamera(camera, model.FileVersionMajor <= 3);
+    if (report) {
+        report(sketch);
+    }
+}
+
+core::Routine SketchPersistenceManager::CreateSketchItems(const SketchModel& model, ISketchDocument& sketch) {
+    Loading("Loading sketch items...");
+    co_yield nullptr;
+    CheckOpen(_workspace, sketch, "loaded");
+    sketch.SetCreateCounter(model.SketchViewCreateCounter);
     descriptors::DescriptorList records;
     for (const auto& json : model.SketchItems) {
         try {
@@ -351,12 +546,18 @@ ISketchDocument* SketchPersistenceManager::ProcessContainer(const shared::Serial
             records.push_back(std::move(descriptor));
         } catch (const std::exception& e) {
             // One bad record costs only itself.
-            core::Logger().LogWarning("A record of the sketch \"" + info.Name +
+            core::Logger().LogWarning("A record of the sketch \"" + sketch.SketchName() +
                                       "\" is left out: " + e.what());
         }
     }
-    const auto created = UpdateView(records, *sketch);
-    sketch->HideObjects(model.HiddenObjects);
+    UpdatedItems created;
+    _customObjectsFailed.clear();
+    core::Routine update = UpdateViewSteps(std::move(records), sketch, {},
+                                           [into = &created](UpdatedItems made) { *into = std::move(made); });
+    co_yield std::move(update);
+    ShowCustomObjFailedToLoadBox();
+    CheckOpen(_workspace, sketch, "loaded");
+    sketch.HideObjects(model.HiddenObjects);
     std::vector<items::SketchItem*> loaded;
     for (const auto& [id, item] : created) {
         loaded.push_back(item);
@@ -364,28 +565,35 @@ ISketchDocument* SketchPersistenceManager::ProcessContainer(const shared::Serial
     std::sort(loaded.begin(), loaded.end(), [](const items::SketchItem* a, const items::SketchItem* b) {
         return a->ElementId < b->ElementId;
     });
-    sketch->RecordLoadedItems(loaded);
-
-    SketchCamera camera{model.CameraEulerRotation, model.CameraPosition, model.CameraTarget};
-    const bool version20 = model.FileVersionMajor == 2 && model.FileVersionMinor == 0;
-    if (version20) {
-        const auto euler =
-            model.CameraRotation ? model.CameraRotation->eulerAngles() : math::types::Vector3();
-        camera.EulerRotation = math::Vector3D(euler.x, euler.y, euler.z);
-    }
-    _workspace.SetCamera(camera, model.FileVersionMajor <= 3);
-    return sketch;
+    sketch.RecordLoadedItems(loaded);
 }
 
-std::unordered_map<ElementIdentifier, items::SketchItem*> SketchPersistenceManager::UpdateView(
+SketchPersistenceManager::UpdatedItems SketchPersistenceManager::UpdateView(
     const descriptors::DescriptorList& descriptors, ISketchDocument& sketch,
     const std::vector<ElementIdentifier>& deletions) {
-    std::unordered_map<ElementIdentifier, items::SketchItem*> updated;
-    for (const auto& original : descriptors) {
+    UpdatedItems updated;
+    core::RunToCompletion(UpdateViewSteps(descriptors, sketch, deletions,
+                                          [&updated](UpdatedItems made) { updated = std::move(made); }));
+    return updated;
+}
+
+core::Routine SketchPersistenceManager::UpdateViewSteps(descriptors::DescriptorList descriptors,
+                                                        ISketchDocument& sketch,
+                                                        std::vector<ElementIdentifier> deletions,
+                                                        std::function<void(UpdatedItems)> result) {
+    using Clock = std::chrono::steady_clock;
+    // Many items are built a slice of a frame at a time, so that the loading screen moves.
+    constexpr auto slice = std::chrono::milliseconds(30);
+    UpdatedItems updated;
+    auto sliceStart = Clock::now();
+    for (std::size_t k = 0; k < descriptors.size(); ++k) {
+        const auto& original = descriptors[k];
         if (!original) {
             continue;
         }
         const auto descriptor = descriptors::DeprecatedSketchItems::CheckDescriptor(original);
+        Loading(Counted("Creating sketch item", descriptor->Name, k + 1, descriptors.size()));
+        LoadingProgress(static_cast<float>(k) / static_cast<float>(descriptors.size()));
         std::optional<ElementIdentifier> kept;
         if (!descriptor->ObjectId.IsEmpty()) {
             const auto uid = descriptor->ObjectId;
@@ -401,14 +609,33 @@ std::unordered_map<ElementIdentifier, items::SketchItem*> SketchPersistenceManag
         } catch (const std::exception& e) {
             core::Logger().LogWarning("The sketch item \"" + descriptor->Name +
                                       "\" cannot be built: " + e.what());
+            // An imported item of a sketch being loaded whose OBJ file is missing: told once for all.
+            if (_loading && dynamic_cast<const base::IOError*>(&e) != nullptr &&
+                dynamic_cast<const descriptors::CustomObjDescriptorBase*>(descriptor.get()) != nullptr) {
+                _customObjectsFailed.push_back(e.what());
+            }
         }
-        if (item == nullptr) {
-            continue;
+        if (item != nullptr) {
+            if (kept) {
+                item->ElementId = *kept;
+            }
+            updated[item->ElementId] = item;
         }
-        if (kept) {
-            item->ElementId = *kept;
+        if (Clock::now() - sliceStart >= slice) {
+            co_yield nullptr;
+            CheckOpen(_workspace, sketch, "loaded");
+            // Items of this update that went meanwhile are no longer handed back.
+            std::unordered_set<const items::SketchItem*> live;
+            if (const auto* registry = sketch.SketchItems()) {
+                for (const auto* i : registry->Items()) {
+                    if (!i->Deleted()) {
+                        live.insert(i);
+                    }
+                }
+            }
+            std::erase_if(updated, [&live](const auto& entry) { return !live.contains(entry.second); });
+            sliceStart = Clock::now();
         }
-        updated[item->ElementId] = item;
     }
     for (const auto& id : deletions) {
         if (auto* item = FindItem(sketch.SketchItems(),
@@ -417,7 +644,10 @@ std::unordered_map<ElementIdentifier, items::SketchItem*> SketchPersistenceManag
         }
         updated.erase(id);
     }
-    return updated;
+    LoadingProgress(1.0F);
+    if (result) {
+        result(std::move(updated));
+    }
 }
 
 }  // namespace qzr::sketches::files

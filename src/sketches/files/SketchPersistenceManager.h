@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/ids/Guid.h"
+#include "core/jobs/Routine.h"
 #include "math/algebra/Vector3D.h"
 #include "model/ids/ElementIdentifier.h"
 #include "shared/containers/SerializationContainer.h"
@@ -64,6 +65,9 @@ public:
     virtual void HideObjects(const std::vector<core::Guid>& uids) = 0;
     // A JPEG picture of the view, none when none can be taken.
     virtual std::optional<std::vector<std::uint8_t>> Screenshot() = 0;
+    // The picture a save puts into the file, taken over frames where the view needs them; hands the JPEG
+    // bytes over once, or nothing when none can be taken. By default the picture Screenshot gives.
+    virtual core::Routine TakeScreenshot(std::function<void(std::vector<std::uint8_t>)> delivered);
     virtual void ClearDirty() = 0;
     // The item a record (in scene conventions) builds through the item factories, none when none.
     virtual items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) = 0;
@@ -86,14 +90,26 @@ public:
     virtual ISketchDocument& CreateNewSketch(const std::string& name, const core::Guid& identifier) = 0;
     virtual SketchCamera Camera() const = 0;
     virtual void SetCamera(const SketchCamera& camera, bool sceneEulerAngles) = 0;
+    // Whether the sketch is still open: a load or save that spans frames stops when its sketch went.
+    virtual bool IsOpen(const ISketchDocument& /*sketch*/) const { return true; }
+};
+
+// The loading overlay as loads and saves drive it; any part may be empty.
+struct SketchLoadingScreen {
+    std::function<void(const std::string&)> SetText;
+    std::function<void(float)> SetProgress;  // the share done, 0 to 1
+    std::function<void(bool)> SetEnabled;
 };
 
 class SketchPersistenceManager {
 public:
     SketchPersistenceManager(ISketchWorkspace& workspace, platform::IMessageBoxService* messageBoxes,
                              std::shared_ptr<QzrcExporter> qzrcExporter,
-                             std::function<std::string(std::string_view)> localize);
+                             std::function<std::string(std::string_view)> localize,
+                             SketchLoadingScreen loadingScreen = {});
     ~SketchPersistenceManager();
+
+    using ContainerCallback = std::function<void(std::shared_ptr<shared::SerializationContainer>)>;
 
     // The extension list of the save dialog: "qzrsk|dgn|qzrc" (without the sketch file when it may not
     // be chosen), and of the open dialog: "json|qzrsk".
@@ -105,9 +121,14 @@ public:
     // succeeded; a failure is shown ("The file cannot be saved." and the cause, "Error while saving"),
     // nothing to save is shown too ("There is nothing to save."). The sketch counts as saved only when
     // the file was written.
-    bool SaveSketch(
-        ISketchDocument& sketch, const std::optional<std::string>& path,
-        const std::function<void(std::shared_ptr<shared::SerializationContainer>)>& containerCallback = {});
+    // Runs SaveSketchSteps to its end at once.
+    bool SaveSketch(ISketchDocument& sketch, const std::optional<std::string>& path,
+                    const ContainerCallback& containerCallback = {});
+    // The save as a step routine: the picture of the view, then the embedded OBJ files one a frame
+    // ("Exporting custom sketch item: NAME (k/n)" with its progress on the loading screen), then the file
+    // or the container. `finished` hears whether it succeeded; a sketch closed meanwhile fails the save.
+    core::Routine SaveSketchSteps(ISketchDocument& sketch, std::optional<std::string> path,
+                                  ContainerCallback containerCallback, std::function<void(bool)> finished = {});
     // Whether the sketch holds anything to save; when not, says so ("There is nothing to save.").
     bool CanSave(ISketchDocument& sketch) const;
     // The same for the sketch in front; without one logs "No sketch selected".
@@ -115,7 +136,12 @@ public:
 
     // Loads a local sketch file (".qzrsk" or an older ".json") into a new sketch; the view name, when
     // given, names it. False when it failed ("An error occured", "Load sketch failed").
+    // Runs LoadSketchSteps to its end at once.
     bool LoadSketch(const std::filesystem::path& path, const std::optional<std::string>& viewName = {});
+    // The load as a step routine, behind the loading screen: "Loading sketch...", "Loading sketch items...",
+    // then "Creating sketch item: NAME (k/n)" with its progress. `finished` hears whether it succeeded.
+    core::Routine LoadSketchSteps(std::filesystem::path path, std::optional<std::string> viewName,
+                                  std::function<void(bool)> finished = {});
     // Loads a container held in memory into the target (none: a new sketch); gives the sketch, none
     // when it failed or its version was refused.
     ISketchDocument* LoadSketch(const shared::SerializationContainer& container, ISketchDocument* target);
@@ -123,9 +149,13 @@ public:
     // Builds items from records (scene conventions) in the sketch: a record whose object already has an
     // item there replaces it, keeping its identifier; then the listed items are deleted. A record that
     // cannot be built is left out with a warning naming it. Gives the items made by their identifiers.
-    std::unordered_map<model::elements::ElementIdentifier, items::SketchItem*> UpdateView(
-        const descriptors::DescriptorList& descriptors, ISketchDocument& sketch,
-        const std::vector<model::elements::ElementIdentifier>& deletions = {});
+    using UpdatedItems = std::unordered_map<model::elements::ElementIdentifier, items::SketchItem*>;
+    UpdatedItems UpdateView(const descriptors::DescriptorList& descriptors, ISketchDocument& sketch,
+                            const std::vector<model::elements::ElementIdentifier>& deletions = {});
+    // The same as a step routine that lets frames pass while it builds many items.
+    core::Routine UpdateViewSteps(descriptors::DescriptorList descriptors, ISketchDocument& sketch,
+                                  std::vector<model::elements::ElementIdentifier> deletions,
+                                  std::function<void(UpdatedItems)> result);
 
     // The sketch model of a sketch's items, in engineering conventions, embedded objects named.
     SketchModel CreateJsonFile(ISketchDocument& sketch, const std::vector<items::SketchItem*>& items);
@@ -135,10 +165,23 @@ public:
     const std::optional<std::filesystem::path>& LastLoadedPath() const { return _lastLoadedPath; }
     const shared::SerializationContainer* CurrentLoadingSketch() const { return _currentLoadingSketch.get(); }
     bool IsLoading() const { return _loading; }
+    // The imported items of the sketch being loaded whose OBJ files could not be read, in one error box
+    // ("One or more files could not be found!" and each cause); nothing when all were read.
+    void ShowCustomObjFailedToLoadBox();
 
 private:
-    ISketchDocument* ProcessContainer(const shared::SerializationContainer& container, SketchModel model,
-                                      ISketchDocument* target);
+    core::Routine ProcessContainer(std::shared_ptr<const shared::SerializationContainer> container,
+                                   SketchModel model, ISketchDocument* target,
+                                   std::function<void(ISketchDocument*)> report);
+    // The items of a read model built in the sketch, the model objects it hides hidden, and the items
+    // recorded as the start of its history; `model` outlives the routine.
+    core::Routine CreateSketchItems(const SketchModel& model, ISketchDocument& sketch);
+    // Yields one EmbeddedFile a step for each imported item that travels in the sketch file.
+    core::Routine WriteCustomObjects(std::vector<items::SketchItem*> items,
+                                     std::function<void(EmbeddedFile)> written);
+    void Loading(const std::string& text) const;
+    void LoadingProgress(float share) const;
+    void ShowLoading(bool shown) const;
     void ShowBox(const std::string& text, const std::string& title) const;
     void ShowLoadFailed() const;
 
@@ -146,9 +189,12 @@ private:
     platform::IMessageBoxService* _messageBoxes;
     std::shared_ptr<QzrcExporter> _qzrcExporter;
     std::function<std::string(std::string_view)> _localize;
+    SketchLoadingScreen _loadingScreen;
     std::optional<std::filesystem::path> _lastLoadedPath;
     std::shared_ptr<const shared::SerializationContainer> _currentLoadingSketch;
     bool _loading = false;
+    bool _fileLoadRunning = false;
+    std::vector<std::string> _customObjectsFailed;
 };
 
 }  // namespace qzr::sketches::files

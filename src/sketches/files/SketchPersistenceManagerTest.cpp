@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,8 @@ public:
     }
     SketchCamera Camera() const override { return camera; }
     void SetCamera(const SketchCamera& value, bool) override { camera = value; }
+    bool IsOpen(const ISketchDocument& sketch) const override { return &sketch != closed; }
+    const ISketchDocument* closed = nullptr;
 
     engine::Scene scene;
     std::shared_ptr<model::streaming::MeshStorage> storage =
@@ -99,9 +103,14 @@ public:
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
     std::vector<std::unique_ptr<FakeSketch>> sketches;
     SketchCamera camera{{0, 0, 45}, {1, 2, 3}, {4, 5, 6}};
+    // What the loading screen was told, in order: texts, "shown"/"hidden", and progress as "%" lines.
+    std::vector<std::string> screen;
     SketchPersistenceManager manager{
         *this, &boxes, std::make_shared<QzrcExporter>(host, &boxes),
-        [](std::string_view term) { return std::string(term.substr(term.rfind('/') + 1)); }};
+        [](std::string_view term) { return std::string(term.substr(term.rfind('/') + 1)); },
+        SketchLoadingScreen{[this](const std::string& text) { screen.push_back(text); },
+                            [this](float share) { screen.push_back(std::to_string(int(share * 100)) + "%"); },
+                            [this](bool shown) { screen.push_back(shown ? "shown" : "hidden"); }}};
     qzr::testing::TempFolder folder{"qzr-sketch-persistence-"};
 
     FakeSketch& First() { return *sketches.front(); }
@@ -146,7 +155,7 @@ items::SketchItem* FakeSketch::CreateSketchItem(const descriptors::BaseDescripto
         // The embedded file of the sketch being loaded.
         const auto* loading = fixture.manager.CurrentLoadingSketch();
         if (loading == nullptr || !custom->Path || !loading->FileDependencies.contains(*custom->Path)) {
-            throw base::KeyNotFoundError("no embedded file " + custom->Path.value_or(""));
+            throw base::IOError("no embedded file " + custom->Path.value_or(""));
         }
         const auto& bytes = loading->FileDependencies.at(*custom->Path);
         auto* item =
@@ -215,6 +224,78 @@ TEST_F(PersistenceFixture, ASavedSketchIsAFileOthersReadAndLoadsBackAsItWas) {
     EXPECT_EQ(loaded.controller->Items().size(), 4U);
     EXPECT_EQ(manager.LastLoadedPath(), file);
     EXPECT_EQ(manager.CurrentLoadingSketch(), nullptr);
+}
+
+// Loads and saves are step routines: frames pass between their steps, and the loading screen tells the
+// user what is being done, hidden again at the end.
+TEST_F(PersistenceFixture, SavingAndLoadingRunFrameByFrameBehindTheLoadingScreen) {
+    auto& sketch = static_cast<FakeSketch&>(CreateNewSketch("Pumps", core::Guid::NewGuid()));
+    auto kit = Kit(sketch);
+    sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)),
+                    {})
+        ->setName("Cube");
+    for (const char* name : {"Left", "Right"}) {
+        auto* copy = sketch.Register(
+            kit.CreateCustomObj(sketch.root, Triangle(), "", {{5, 0, 0}, {}}, Color(0, 1, 1, 1)), {});
+        copy->setName(name);
+        static_cast<items::SketchCustomOBJ*>(copy)->Clone = true;
+    }
+    // A picture the sketch hands over: a real JPEG made by an independent encoder.
+    const auto ppm = folder / "view.ppm";
+    std::ofstream(ppm, std::ios::binary) << "P6 4 2 255\n" << std::string(4 * 2 * 3, '\x80');
+    const std::string jpeg = CommandOutput("cjpeg '" + ppm.string() + "'");
+    sketch.screenshot = std::vector<std::uint8_t>(jpeg.begin(), jpeg.end());
+
+    const auto file = folder / "Pumps.qzrsk";
+    std::optional<bool> saved;
+    core::Routine save = manager.SaveSketchSteps(sketch, file.string(), {}, [&](bool ok) { saved = ok; });
+    int steps = 0;
+    while (save.Step()) {
+        ++steps;
+    }
+    ASSERT_EQ(saved, true) << (boxes.shown.empty() ? "" : boxes.shown[0]);
+    EXPECT_GE(steps, 3) << "one step for the screen, one for each embedded object";
+    EXPECT_EQ(screen, (std::vector<std::string>{"shown", "0%", "Exporting custom sketch item: Left (1/2)", "50%",
+                                                "Exporting custom sketch item: Right (2/2)", "100%", "hidden"}));
+    const std::string path = "'" + file.string() + "'";
+    EXPECT_EQ(CommandOutput("unzip -Z1 " + path + " | grep / | sort"),
+              "files/customObj_0.obj\nfiles/customObj_1.obj\npreviews/default.jpg\n");
+    EXPECT_EQ(CommandOutput("unzip -p " + path + " previews/default.jpg | djpeg -pnm | head -c 7"), "P6\n4 2\n");
+    EXPECT_EQ(CommandOutput("unzip -p " + path + " content.json | jq -c '[.SketchItems[].Path]'"),
+              "[null,\"customObj_0.obj\",\"customObj_1.obj\"]\n");
+
+    screen.clear();
+    std::optional<bool> loaded;
+    core::Routine load = manager.LoadSketchSteps(file, std::string("Pumps again"), [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(load.Step());
+    EXPECT_EQ(screen, (std::vector<std::string>{"shown", "Loading sketch...", "0%"}));
+    EXPECT_EQ(sketches.size(), 1U) << "the sketch opens in a later frame";
+    while (load.Step()) {
+    }
+    ASSERT_EQ(loaded, true) << (boxes.shown.empty() ? "" : boxes.shown[0]);
+    ASSERT_EQ(sketches.size(), 2U);
+    EXPECT_EQ(sketches.back()->name, "Pumps again");
+    EXPECT_EQ(sketches.back()->controller->Items().size(), 3U);
+    const std::vector<std::string> items(std::find(screen.begin(), screen.end(), "Loading sketch items..."),
+                                         screen.end());
+    EXPECT_EQ(items, (std::vector<std::string>{"Loading sketch items...", "Creating sketch item: Cube (1/3)", "0%",
+                                               "Creating sketch item: Left (2/3)", "33%",
+                                               "Creating sketch item: Right (3/3)", "66%", "100%", "hidden"}));
+
+    // A sketch closed while it is being saved is not written, and the user hears why.
+    screen.clear();
+    saved.reset();
+    const auto second = folder / "closed.qzrsk";
+    core::Routine closing = manager.SaveSketchSteps(sketch, second.string(), {}, [&](bool ok) { saved = ok; });
+    ASSERT_TRUE(closing.Step());
+    closed = &sketch;
+    while (closing.Step()) {
+    }
+    closed = nullptr;
+    EXPECT_EQ(saved, false);
+    EXPECT_FALSE(fs::exists(second));
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_NE(boxes.shown.back().find("closed while it was being saved"), std::string::npos) << boxes.shown.back();
 }
 
 TEST_F(PersistenceFixture, SavesThatCannotBeDoneSayWhyAndLeaveTheSketchUnsaved) {
@@ -323,6 +404,16 @@ TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
     auto& sketch = *sketches.back();
     EXPECT_EQ(sketch.name, "TXT_Sketch") << "a sketch without a name gets the default one";
     EXPECT_EQ(sketch.controller->Items().size(), 2U) << "the two readable records";
+
+    // Imported items whose files are missing are told of in one box, naming each cause; the rest loads.
+    boxes.shown.clear();
+    ASSERT_TRUE(manager.LoadSketch(write("missing.qzrsk", 6,
+                                         R"({"Type": 9999, "Name": "P1", "Path": "a.obj", "Clone": true},
+                                            {"Type": 9999, "Name": "P2", "Path": "b.obj", "Clone": true},
+                                            {"Type": 1050, "Name": "C", "Diameter": 1})")));
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"One or more files could not be found!\n"
+                                                    "no embedded file a.obj\nno embedded file b.obj"});
+    EXPECT_EQ(sketches.back()->controller->Items().size(), 1U);
 
     // A record of an item the sketch holds replaces it and keeps its identifier.
     items::SketchItem* first = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/jobs/AsyncJob.h"
 #include "math/mesh/PseudoMesh.h"
 #include "math/types/Color32.h"
 #include "sketches/importing/ObjImporter.h"
@@ -32,5 +33,21 @@ std::vector<ObjMesh> SplitMesh(const ObjMesh& mesh, std::size_t maxVertices = kP
 // more than 65 000 vertices, in input order, then per colour (in the order the colours first appear) the
 // combined batches.
 std::vector<math::PseudoMesh> PrepareCustomObjMeshes(const std::vector<ColoredMesh>& meshes);
+
+// PrepareCustomObjMeshes on a thread of the worker pool: the job owns its input, and the main thread reads
+// `Result` once the job is done.
+class CustomObjMeshPrepareAsyncJob final : public core::AsyncJob {
+public:
+    explicit CustomObjMeshPrepareAsyncJob(std::vector<ColoredMesh> meshes) : _meshes(std::move(meshes)) {}
+    ~CustomObjMeshPrepareAsyncJob() override { WaitUntilDone(); }
+
+    std::vector<math::PseudoMesh> Result;
+
+protected:
+    void Work() override { Result = PrepareCustomObjMeshes(_meshes); }
+
+private:
+    std::vector<ColoredMesh> _meshes;
+};
 
 }  // namespace qzr::sketches::importing

@@ -1,6 +1,7 @@
 #include "sketches/importing/CustomObjects.h"
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <system_error>
 
@@ -191,6 +192,25 @@ void ExportCustomObject(const items::SketchItem& item, std::ostream& out) {
         mesh.Triangles = pseudo.Triangles;
         writer.Write(mesh);
     }
+}
+
+std::optional<std::string> MostFrequentName(const std::vector<std::optional<std::string>>& names) {
+    std::map<std::string, std::size_t> counts;
+    std::optional<std::string> best;
+    std::size_t bestCount = 0;
+    for (const auto& name : names) {
+        if (name) {
+            ++counts[*name];
+        }
+    }
+    // The first value reaching the highest count wins ties.
+    for (const auto& name : names) {
+        if (name && counts[*name] > bestCount) {
+            best = *name;
+            bestCount = counts[*name];
+        }
+    }
+    return best;
 }
 
 }  // namespace qzr::sketches::importing

@@ -51,4 +51,9 @@ void AddPreparedMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& 
 // as one OBJ group "Sketch" without materials.
 void ExportCustomObject(const items::SketchItem& item, std::ostream& out);
 
+// The name of an item made of model objects, from their "Name" attributes in the order of the objects
+// (none where an object has none): the most frequent value, texts compared exactly; of equally frequent
+// values the one met first. None when no object has a name.
+std::optional<std::string> MostFrequentName(const std::vector<std::optional<std::string>>& names);
+
 }  // namespace qzr::sketches::importing

@@ -97,5 +97,24 @@ TEST(CustomObjectsTest, AnImportedMeshStandsOnItsPlaceAndIsWrittenBackAsItWasRea
     EXPECT_EQ(out.str().substr(0, 9), "g Sketch\n");
 }
 
+TEST(CustomObjectsTest, AnItemOfModelObjectsIsNamedAfterTheirMostFrequentName) {
+    using Names = std::vector<std::optional<std::string>>;
+    const struct {
+        Names names;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {{"P-1", "P-1", "P-2", "P-2", "P-3"}, "P-1"},  // the first of the most frequent
+        {{"P-2", "P-1", "P-1", "P-2", "P-1"}, "P-1"},
+        {{std::nullopt, "P-3", std::nullopt}, "P-3"},   // objects without a name do not count
+        {{std::nullopt, std::nullopt}, std::nullopt},  // no name anywhere: the factory's name stays
+        {{}, std::nullopt},
+        {{"pump", "Pump", "Pump"}, "Pump"},  // case counts
+        {{"", "", "A"}, ""},                 // an empty name is a name
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MostFrequentName(c.names), c.expected) << c.names.size() << " names";
+    }
+}
+
 }  // namespace
 }  // namespace qzr::sketches::importing

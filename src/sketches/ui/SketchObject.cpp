@@ -123,14 +123,15 @@ void SketchObject::Save() {
 }
 
 core::Routine SketchObject::ToContainer(trees::ContainerCallback callback) {
-    if (const auto view = _sketch.lock()) {
-        if (auto* views = Views(); views != nullptr && views->Persistence() != nullptr) {
-            views->Persistence()->SaveSketch(*view, std::nullopt, callback);
-        }
-    } else if (_container) {
+    auto* views = Views();
+    SketchView* view = _sketch.lock().get();
+    if (view != nullptr && views != nullptr && views->Persistence() != nullptr) {
+        // The open sketch as it is now, with the picture of its view when it is in front.
+        core::Routine save = views->Persistence()->SaveSketchSteps(*view, std::nullopt, callback);
+        co_yield std::move(save);
+    } else if (view == nullptr && _container) {
         callback(_container);
     }
-    co_return;
 }
 
 trees::ObjectPtr SketchObject::CreateCopy() {

@@ -1,6 +1,7 @@
 #include "sketches/ui/SketchViewsController.h"
 
 #include "model/render/IScreenshotService.h"
+#include "shell/ILoadingScreen.h"
 
 #include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchTreeView.h"
@@ -16,6 +17,8 @@
 #include <QToolBar>
 #include <unordered_set>
 
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
@@ -54,6 +57,7 @@
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/factories/CustomObjFactory.h"
+#include "sketches/importing/CustomObjects.h"
 #include "sketches/files/SketchExport.h"
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemContainer.h"
@@ -962,6 +966,49 @@ std::vector<model::elements::ElementIdentifier> SketchView::ModelObjectIdentifie
     return found;
 }
 
+namespace {
+
+// The item of the selected model objects, named after the most frequent "Name" attribute among them once
+// their attributes are read, as one undo step.
+core::Routine NameAndCreateCustomObject(std::weak_ptr<SketchView> self, descriptors::CustomObjDescriptor descriptor,
+                                        std::vector<model::elements::ElementIdentifier> ids) {
+    auto* jobs = core::ExecutionController::Instance();
+    if (jobs != nullptr && !ids.empty()) {
+        attributes::LookupResult values;
+        auto loader = std::make_shared<attributes::AttributeLookupGroupLoader>(
+            [into = &values](attributes::LookupResult found) { *into = std::move(found); }, ids,
+            model::AttributeSource::Default, true, true);
+        jobs->EnqueueJob(loader);
+        // A plain pointer: g++ 12 destroys the temporaries of a co_yield operand twice.
+        co_yield core::WaitUntil{[job = loader.get()] { return job->IsFinished(); }};
+        std::vector<std::optional<std::string>> names;
+        for (const auto& [element, table] : values) {
+            const auto name = table.find("Name");
+            names.push_back(name != table.end() ? name->second : std::nullopt);
+        }
+        if (auto name = importing::MostFrequentName(names)) {
+            descriptor.Name = std::move(*name);
+        }
+    }
+    const std::shared_ptr<SketchView> view = self.lock();
+    if (!view) {
+        co_return;
+    }
+    try {
+        if (items::SketchItem* item = view->CreateSketchItem(descriptor)) {
+            view->RecordChange(*item);
+            // The objects the item stands for leave the view while it shows.
+            view->ChangeHiddenItemVisibility(false, false);
+            Redraw();
+        }
+    } catch (const std::exception& error) {
+        core::Logger().LogError("The selected model objects cannot become a sketch item: " +
+                                std::string(error.what()));
+    }
+}
+
+}  // namespace
+
 bool SketchView::ConvertSelectedModelObjects() {
     const interaction::Selection* selection = _owner != nullptr ? _owner->Selection() : nullptr;
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
@@ -996,11 +1043,7 @@ bool SketchView::ConvertSelectedModelObjects() {
         }
     }
     const math::types::Vector3 centre = bounds->center;
-    const auto create = [self, uids, centre](bool copy) {
-        const std::shared_ptr<SketchView> view = self.lock();
-        if (!view) {
-            return;
-        }
+    const auto create = [self, uids, centre, ids](bool copy) {
         descriptors::CustomObjDescriptor descriptor;
         descriptor.Type = items::SketchItemType::CustomObj;
         descriptor.Position = math::Extensions::ToVector3D(centre);
@@ -1008,17 +1051,7 @@ bool SketchView::ConvertSelectedModelObjects() {
         descriptor.Clone = copy;
         descriptor.Source = items::CustomObjSource::Selection;
         descriptor.ShowSourceObject = false;
-        try {
-            if (items::SketchItem* item = view->CreateSketchItem(descriptor)) {
-                view->RecordChange(*item);
-                // The objects the item stands for leave the view while it shows.
-                view->ChangeHiddenItemVisibility(false, false);
-                Redraw();
-            }
-        } catch (const std::exception& error) {
-            core::Logger().LogError("The selected model objects cannot become a sketch item: " +
-                                    std::string(error.what()));
-        }
+        core::ExecutionController::StartRoutine(NameAndCreateCustomObject(self, std::move(descriptor), ids));
     };
     auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
     if (boxes == nullptr) {
@@ -1273,32 +1306,33 @@ void SketchViewsController::SaveWithChooser(bool qzrskAvailable) {
 }
 
 core::Routine SketchViewsController::SaveWithPreview(std::weak_ptr<SketchView> view, std::string path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool sketchFile = extension != "." + std::string(files::kDgnExtension) &&
-                            extension != "." + std::string(files::kQzrcExtension);
+    // The save checks after each frame that the sketch is still open; this routine keeps no hold on it.
+    SketchView* saved = view.lock().get();
+    if (saved == nullptr || !_persistence) {
+        co_return;
+    }
+    core::Routine save = _persistence->SaveSketchSteps(*saved, std::move(path), {});
+    co_yield std::move(save);
+}
+
+core::Routine SketchView::TakeScreenshot(std::function<void(std::vector<std::uint8_t>)> delivered) {
     auto* screenshots = core::InstanceLocator::Resolve<model::render::IScreenshotService>();
-    if (sketchFile && screenshots != nullptr) {
-        std::optional<std::vector<std::uint8_t>> picture;
-        auto* into = &picture;
-        model::render::ScreenshotParameters parameters;
-        parameters.Format = model::render::ScreenshotParameters::ImageFormat::Jpg;
-        core::Routine shot = screenshots->TakeScreenshot(
-            [into](std::vector<std::uint8_t> bytes) { *into = std::move(bytes); }, std::move(parameters));
-        try {
-            co_yield std::move(shot);
-        } catch (const std::exception& e) {
-            // The file is still written, without its picture.
-            core::Logger().LogWarning("No preview picture for " + path + ": " + e.what());
+    if (_owner == nullptr || _owner->Current() != this || screenshots == nullptr) {
+        if (auto picture = Screenshot(); picture && delivered) {
+            delivered(std::move(*picture));
         }
-        if (const auto sketch = view.lock(); sketch && picture && !picture->empty()) {
-            sketch->SetPreview(std::move(*picture));
-        }
+        co_return;
     }
-    if (const auto sketch = view.lock(); sketch && _persistence) {
-        _persistence->SaveSketch(*sketch, path);
-    }
+    model::render::ScreenshotParameters parameters;
+    parameters.Format = model::render::ScreenshotParameters::ImageFormat::Jpg;
+    core::Routine shot = screenshots->TakeScreenshot(std::move(delivered), std::move(parameters));
+    co_yield std::move(shot);
+}
+
+bool SketchViewsController::IsOpen(const files::ISketchDocument& sketch) const {
+    return std::any_of(_views.begin(), _views.end(), [&sketch](const std::shared_ptr<SketchView>& view) {
+        return static_cast<const files::ISketchDocument*>(view.get()) == &sketch;
+    });
 }
 
 void SketchViewsController::OpenSketchFile() {
@@ -1309,7 +1343,8 @@ void SketchViewsController::OpenSketchFile() {
         files.Show(shell::OpenSaveEnum::Open, files::SketchPersistenceManager::OpenExtensions(),
                    shell::FileChooserManager::StringCallback([this](const std::string& path) {
                        if (_persistence) {
-                           _persistence->LoadSketch(path);
+                           _saves.push_back(core::ExecutionController::StartRoutine(
+                               _persistence->LoadSketchSteps(path, std::nullopt)));
                        }
                    }));
     });
@@ -1680,7 +1715,23 @@ void SketchViewsController::Start() {
         *this, boxes,
         std::make_shared<files::QzrcExporter>(std::make_shared<files::ExternalFrameworkShapeExportHost>(),
                                               boxes),
-        [](std::string_view term) { return shell::Localize(term); });
+        [](std::string_view term) { return shell::Localize(term); },
+        files::SketchLoadingScreen{
+            [](const std::string& text) {
+                if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+                    screen->SetText(text);
+                }
+            },
+            [](float share) {
+                if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+                    screen->SetProgress(share);
+                }
+            },
+            [](bool shown) {
+                if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+                    screen->SetEnabled(shown);
+                }
+            }});
     SketchObject::RegisterObjectType();
     shell::MenuCommands::Set(UIID::SaveSketch, [this] { SaveCurrentSketch(); });
     shell::MenuCommands::Set(UIID::LoadSketch, [this] { OpenSketchFile(); });

@@ -285,6 +285,9 @@ public:
     // The picture of the view taken for the save under way (JPEG), handed over once; none without one.
     std::optional<std::vector<std::uint8_t>> Screenshot() override { return std::exchange(_preview, std::nullopt); }
     void SetPreview(std::vector<std::uint8_t> jpeg) { _preview = std::move(jpeg); }
+    // A JPEG of the 3D view through the screenshot service while this sketch is in front (the picture a
+    // sketch file keeps); else the picture handed over with SetPreview, if any.
+    core::Routine TakeScreenshot(std::function<void(std::vector<std::uint8_t>)> delivered) override;
     void ClearDirty() override { UnReDoManager.ClearDirty(); }
     items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) override;
     void DeleteInternal(items::SketchItem& item) override;
@@ -384,6 +387,7 @@ public:
     }
     files::SketchCamera Camera() const override;
     void SetCamera(const files::SketchCamera& camera, bool sceneEulerAngles) override;
+    bool IsOpen(const files::ISketchDocument& sketch) const override;
     // The sketch tab's create command: an item of the type at the model point under the centre of the
     // view (10 m ahead when the view shows nothing there). Nothing without a sketch in front.
     items::SketchItem* CreateItemAtViewCentre(items::SketchItemType type);
@@ -451,6 +455,7 @@ private:
     edit::SketchController _controller{*this};
     std::unique_ptr<files::SketchPersistenceManager> _persistence;
     // The saves waiting for their pictures; stopped when the controller goes.
+    // The sketch file loads and saves under way, stopped when the controller goes.
     std::vector<core::RoutineHandle> _saves;
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
