@@ -30,7 +30,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
-#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchPanelController.h"
 #include "attributes/ui/SearchResultsController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
@@ -130,7 +130,7 @@ OpenWindow& Window() {
 // From Return in the input to the first row of the 3D model's list, and to the end of every group's search.
 void BM_SearchPanelReturnToHits(benchmark::State& state) {
     OpenWindow& open = Window();
-    attributes::SearchPanel* panel = open.window->searchPanel();
+    attributes::SearchPanelController* panel = open.window->searchPanel();
     auto* model = panel->List(attributes::SearchTypes::Default);
     double first = 0, all = 0;
     int rows = 0;
@@ -141,11 +141,11 @@ void BM_SearchPanelReturnToHits(benchmark::State& state) {
         const long framesBefore = open.frames;
         QTest::keyClick(panel->Input(), Qt::Key_Return);
         open.RunUntil([&] {
-            return model->ItemCount() > 0 || panel->GetMode() == attributes::SearchPanel::Mode::Finished;
+            return model->ItemCount() > 0 || panel->GetMode() == attributes::SearchPanelController::Mode::Finished;
         });
         first = Since(start);
         const long firstFrames = open.frames - framesBefore;
-        open.RunUntil([&] { return panel->GetMode() == attributes::SearchPanel::Mode::Finished; });
+        open.RunUntil([&] { return panel->GetMode() == attributes::SearchPanelController::Mode::Finished; });
         all = Since(start);
         rows = model->ItemCount();
         // The first search reads the attribute sets it needs; the next finds them read.

@@ -99,8 +99,15 @@ AttributeInstallation InstallAttributes(interaction::Selection& selection,
     attributes.CustomAttributes = std::make_shared<CustomAttributeRepositoryManager>();
     core::InstanceLocator::RegisterInstance(attributes.CustomAttributes, true);
     attributes.Keys = std::make_shared<AttributeKeyManager>(*attributes.ChangeableAttributes);
+    attributes.CustomAttributes->SetStoreRegistration(
+        [keys = std::weak_ptr<AttributeKeyManager>(attributes.Keys)](
+            AttributeSource source, std::shared_ptr<CustomAttributeStore> store) {
+            if (const auto held = keys.lock()) {
+                (*held)[source].SetCustomAttributeStore(std::move(store));
+            }
+        });
     for (auto source : AllAttributeSources) {
-        (*attributes.Keys)[source].SetCustomAttributeStore((*attributes.CustomAttributes)[source]);
+        attributes.CustomAttributes->InitDefinition(source);
     }
     core::InstanceLocator::RegisterInstance(attributes.Keys, true);
     attributes.Events = std::make_shared<AttributeEventManager>();

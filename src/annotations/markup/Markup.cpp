@@ -183,7 +183,7 @@ void Markup::UpgradeVersion() {
     }
 }
 
-std::string Markup::ToContentJson() const {
+ordered_json Markup::ToPersistenceMarkup() const {
     ordered_json content = ordered_json::object();
     content["Target"] = _target ? _target->CreatePersistenceTarget() : ordered_json(nullptr);
     ordered_json commands = ordered_json::array();
@@ -191,8 +191,10 @@ std::string Markup::ToContentJson() const {
         commands.push_back(command->CreatePersistenceRenderCommand(*_target));
     }
     content["RenderCommands"] = std::move(commands);
-    return content.dump(2);
+    return content;
 }
+
+std::string Markup::ToContentJson() const { return ToPersistenceMarkup().dump(2); }
 
 std::shared_ptr<shared::SerializationContainer> Markup::ToContainer() const {
     auto container = std::make_shared<shared::SerializationContainer>();

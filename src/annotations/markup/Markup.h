@@ -73,6 +73,9 @@ public:
 
     // The container: content {"Target", "RenderCommands"}, preview "default.jpg", file "initial.jpg".
     std::shared_ptr<shared::SerializationContainer> ToContainer() const;
+    // The saved form of the markup's drawing: {"Target": the saved target, "RenderCommands": the saved
+    // commands in drawing order}. The container around it carries the name, identity, version and pictures.
+    core::OrderedJson ToPersistenceMarkup() const;
     // The content JSON (two-space indentation).
     std::string ToContentJson() const;
 

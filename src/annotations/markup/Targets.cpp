@@ -1,6 +1,8 @@
 #include "annotations/markup/Targets.h"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "annotations/markup/RenderCommands.h"
 #include "base/Ascii.h"
@@ -96,45 +98,63 @@ const TargetEnvironment& EnvironmentTarget::Env() const {
     return _environment != nullptr ? *_environment : none;
 }
 
-TargetPtr CreateFromPersistence(const std::string& type, const ordered_json& json,
-                                TargetEnvironmentPtr environment) {
-    if (type == "3D") {
-        const auto [position, rotation] = ReadPose(json);
-        return std::make_shared<ThreeD>(position, rotation, std::move(environment));
-    }
-    if (type == "Sketch") {
-        const auto [position, rotation] = ReadPose(json);
-        return std::make_shared<Sketch>(ReadGuid(json).value_or(core::Guid()), position, rotation,
-                                        std::move(environment));
-    }
-    if (type == "SorviPid") {
-        return std::make_shared<SorviPid>(
-            ReadVector2(json, "ViewPosition"), static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
-            Read<std::string>(json, "SorviPidPath", {}), std::move(environment));
-    }
-    const auto page = [&](TargetType kind, const char* pathKey) -> TargetPtr {
-        return std::make_shared<PdfBase>(
-            kind, ReadVector2(json, "ViewPosition"), static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
-            Read<std::int32_t>(json, "PdfPage", 0),
-            pathKey != nullptr ? Read<std::string>(json, pathKey, {}) : std::string(),
-            pathKey != nullptr ? std::nullopt : ReadGuid(json), environment);
+namespace {
+
+TargetPtr ReadThreeD(const ordered_json& json, TargetEnvironmentPtr environment) {
+    const auto [position, rotation] = ReadPose(json);
+    return std::make_shared<ThreeD>(position, rotation, std::move(environment));
+}
+
+TargetPtr ReadSketch(const ordered_json& json, TargetEnvironmentPtr environment) {
+    const auto [position, rotation] = ReadPose(json);
+    return std::make_shared<Sketch>(ReadGuid(json).value_or(core::Guid()), position, rotation,
+                                    std::move(environment));
+}
+
+TargetPtr ReadSorviPid(const ordered_json& json, TargetEnvironmentPtr environment) {
+    return std::make_shared<SorviPid>(
+        ReadVector2(json, "ViewPosition"), static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
+        Read<std::string>(json, "SorviPidPath", {}), std::move(environment));
+}
+
+// A page target; with a path key the page names its file, without one its tree object's identifier.
+template <TargetType Kind>
+TargetPtr ReadPage(const ordered_json& json, TargetEnvironmentPtr environment) {
+    constexpr const char* pathKey = Kind == TargetType::DocumentPdf  ? "DocumentPath"
+                                    : Kind == TargetType::DrawingPdf ? "DrawingPath"
+                                                                     : nullptr;
+    return std::make_shared<PdfBase>(
+        Kind, ReadVector2(json, "ViewPosition"), static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
+        Read<std::int32_t>(json, "PdfPage", 0),
+        pathKey != nullptr ? Read<std::string>(json, pathKey, {}) : std::string(),
+        pathKey != nullptr ? std::nullopt : ReadGuid(json), std::move(environment));
+}
+
+}  // namespace
+
+TargetBindingDescriptor::Binding TargetBindingDescriptor::GetBinding(const std::string& typeName) {
+    static constexpr std::pair<std::string_view, Binding> kBindings[] = {
+        {"3D", &ReadThreeD},
+        {"Sketch", &ReadSketch},
+        {"SorviPid", &ReadSorviPid},
+        {"DrawingPdf", &ReadPage<TargetType::DrawingPdf>},
+        {"DocumentPdf", &ReadPage<TargetType::DocumentPdf>},
+        {"DrawingSvg", &ReadPage<TargetType::DrawingSvg>},
+        {"Screenshot", &ReadPage<TargetType::Screenshot>},
+        {"Photo", &ReadPage<TargetType::Photo>},
     };
-    if (type == "DocumentPdf") {
-        return page(TargetType::DocumentPdf, "DocumentPath");
-    }
-    if (type == "DrawingPdf") {
-        return page(TargetType::DrawingPdf, "DrawingPath");
-    }
-    if (type == "DrawingSvg") {
-        return page(TargetType::DrawingSvg, nullptr);
-    }
-    if (type == "Photo") {
-        return page(TargetType::Photo, nullptr);
-    }
-    if (type == "Screenshot") {
-        return page(TargetType::Screenshot, nullptr);
+    for (const auto& [name, binding] : kBindings) {
+        if (name == typeName) {
+            return binding;
+        }
     }
     return nullptr;
+}
+
+TargetPtr CreateFromPersistence(const std::string& type, const ordered_json& json,
+                                TargetEnvironmentPtr environment) {
+    const TargetBindingDescriptor::Binding binding = TargetBindingDescriptor::GetBinding(type);
+    return binding != nullptr ? binding(json, std::move(environment)) : nullptr;
 }
 
 // ---- The 3D view ----------------------------------------------------------------------------------

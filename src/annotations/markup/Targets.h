@@ -59,6 +59,17 @@ struct TargetEnvironment {
 
 namespace Targets {
 
+// The table of saved target types: "3D", "Sketch", "SorviPid", "DrawingPdf", "DocumentPdf",
+// "DrawingSvg", "Screenshot" and "Photo", each to the reader of its target class (letter case counts).
+// Markups and the view targets of points of interest read their targets through it.
+struct TargetBindingDescriptor {
+    using Binding = TargetPtr (*)(const core::OrderedJson& json, TargetEnvironmentPtr environment);
+    // The reader of `typeName`, or null for a type of no target class.
+    static Binding GetBinding(const std::string& typeName);
+    // The table has no state that could be wrong.
+    static void CheckError() {}
+};
+
 // The target of a saved target object of the given "Type", or null for an unknown type; it is given
 // `environment`.
 TargetPtr CreateFromPersistence(const std::string& type, const core::OrderedJson& json,

@@ -60,7 +60,7 @@
 #include "attributes/ui/AttributesDocks.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
-#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchPanelController.h"
 #include "attributes/ui/SearchPanelDock.h"
 #include "attributes/ui/SearchTerms.h"
 #include "core/jobs/ExecutionController.h"
@@ -657,7 +657,7 @@ StartScreen* MainWindow::AddStartScreen() {
     return start;
 }
 
-attributes::SearchPanel* MainWindow::searchPanel() const {
+attributes::SearchPanelController* MainWindow::searchPanel() const {
     return &_search->Panel();
 }
 

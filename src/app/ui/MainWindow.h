@@ -23,7 +23,7 @@ struct ApiInstallation;
 }
 
 namespace qzr::attributes {
-class SearchPanel;
+class SearchPanelController;
 class SearchPanelInstallation;
 }  // namespace qzr::attributes
 
@@ -97,7 +97,7 @@ public:
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }
-    attributes::SearchPanel* searchPanel() const;
+    attributes::SearchPanelController* searchPanel() const;
 
     // Shows the search panel beside the view with the keyboard in its input (Ctrl+F).
     void ShowSearchPanel();

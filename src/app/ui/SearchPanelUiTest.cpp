@@ -19,7 +19,7 @@
 #include <set>
 
 #include "app/ui/WindowTestSupport.h"
-#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchPanelController.h"
 #include "attributes/ui/SearchResultsController.h"
 #include "attributes/ui/SorviPidSearchResultFilter.h"
 #include "engine/render/Camera.h"
@@ -32,7 +32,7 @@
 namespace qzr::app {
 namespace {
 
-using attributes::SearchPanel;
+using attributes::SearchPanelController;
 using attributes::SearchResultsController;
 using attributes::SearchTypes;
 using model::elements::ElementIdentifier;
@@ -100,7 +100,7 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
     test::SampleWindowRun run("qzr-search-panel-ui");
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     MainWindow& window = run.Window();
-    SearchPanel* panel = window.searchPanel();
+    SearchPanelController* panel = window.searchPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible());
 
@@ -113,8 +113,8 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
     EXPECT_TRUE(panel->Input()->hasFocus());
 
     TypeAndSearch(panel->Input(), "vessel|drum");
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
-    ASSERT_TRUE(run.RunUntil([&] { return panel->GetMode() == SearchPanel::Mode::Finished; }));
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Searching);
+    ASSERT_TRUE(run.RunUntil([&] { return panel->GetMode() == SearchPanelController::Mode::Finished; }));
     auto* model = panel->List(SearchTypes::Default);
     ASSERT_NE(model, nullptr);
     const int typeRow = RowNamed(*model, "Type");
@@ -210,7 +210,7 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
 
     // The reset button clears the finished search.
     panel->ResetButton()->click();
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Normal);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Normal);
     EXPECT_EQ(model->ItemCount(), 0);
 }
 
@@ -220,14 +220,14 @@ TEST(SearchPanelUiTest, ASearchTypedWhileAnotherRunsGetsOnlyItsOwnResults) {
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     MainWindow& window = run.Window();
     window.ShowSearchPanel();
-    SearchPanel* panel = window.searchPanel();
+    SearchPanelController* panel = window.searchPanel();
 
     TypeAndSearch(panel->Input(), "vessel");
-    ASSERT_TRUE(run.RunUntil([&] { return panel->GetMode() == SearchPanel::Mode::Finished; }));
+    ASSERT_TRUE(run.RunUntil([&] { return panel->GetMode() == SearchPanelController::Mode::Finished; }));
     TypeAndSearch(panel->Input(), "beam");
     // The second search has started its jobs and stepped once; meanwhile the input is not editable.
     run.Frames(1);
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Searching);
     EXPECT_TRUE(panel->Input()->isReadOnly());
     // A history entry searches at once, also while a search runs: the older text, now second.
     ASSERT_EQ(panel->HistoryDropdown()->itemText(1), "vessel");
@@ -235,7 +235,7 @@ TEST(SearchPanelUiTest, ASearchTypedWhileAnotherRunsGetsOnlyItsOwnResults) {
     QTest::keyClick(panel->HistoryDropdown(), Qt::Key_Down);
     EXPECT_EQ(panel->HistoryDropdown()->currentIndex(), -1);
     EXPECT_EQ(panel->Input()->text(), "vessel");
-    ASSERT_TRUE(run.RunUntil([&] { return panel->GetMode() == SearchPanel::Mode::Finished; }));
+    ASSERT_TRUE(run.RunUntil([&] { return panel->GetMode() == SearchPanelController::Mode::Finished; }));
     // A few more frames for anything late of the first search.
     run.Frames(20);
     const auto values = ValuesOf(*panel->List(SearchTypes::Default));
@@ -245,7 +245,7 @@ TEST(SearchPanelUiTest, ASearchTypedWhileAnotherRunsGetsOnlyItsOwnResults) {
         EXPECT_FALSE(text.contains("beam")) << value;
         EXPECT_TRUE(text.contains("vessel")) << value;
     }
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Finished);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Finished);
     EXPECT_EQ(panel->HistoryDropdown()->itemText(0), "vessel");
     EXPECT_EQ(panel->HistoryDropdown()->itemText(1), "beam");
     EXPECT_EQ(panel->HistoryDropdown()->count(), 2);
@@ -263,14 +263,14 @@ TEST(SearchPanelUiTest, ASheetSearchFindsTheSheetsElementsAndFiltersThemByDrawin
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     MainWindow& window = run.Window();
     window.ShowSearchPanel();
-    SearchPanel* panel = window.searchPanel();
+    SearchPanelController* panel = window.searchPanel();
     // The sheets' elements are numbered once their mapping is read.
     auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     ASSERT_TRUE(run.RunUntil([&] { return registry->GetSorviPidElementStorage()->IsInitialized(); }));
 
     // Both sheets show pipes; the drums' sheet shows the drums.
     TypeAndSearch(panel->Input(), "D-10*");
-    ASSERT_TRUE(run.RunUntil([&] { return panel->GetMode() == SearchPanel::Mode::Finished; }));
+    ASSERT_TRUE(run.RunUntil([&] { return panel->GetMode() == SearchPanelController::Mode::Finished; }));
     auto* sheets = panel->List(SearchTypes::SorviPid);
     ASSERT_NE(sheets, nullptr);
     const int tagRow = RowNamed(*sheets, "Tag");

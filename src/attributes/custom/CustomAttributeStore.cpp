@@ -292,4 +292,15 @@ void CustomAttributeRepositoryManager::Replace(AttributeSource source,
     _stores[source] = std::move(store);
 }
 
+void CustomAttributeRepositoryManager::InitDefinition(AttributeSource source) {
+    CheckAttributeSource(source);
+    std::shared_ptr<CustomAttributeStore>& store = _stores[source];
+    if (!store) {
+        store = std::make_shared<CustomAttributeStore>(source);
+    }
+    if (_registration) {
+        _registration(source, store);
+    }
+}
+
 }  // namespace qzr::attributes

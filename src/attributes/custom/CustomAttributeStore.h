@@ -272,13 +272,22 @@ private:
 // One store per source, made at construction.
 class CustomAttributeRepositoryManager {
 public:
+    // Hands a source's store to that source's attribute key repository, so that custom attribute names take
+    // part in attribute lists and queries (the installer gives it; none: the stores stay unregistered).
+    using StoreRegistration = std::function<void(AttributeSource, std::shared_ptr<CustomAttributeStore>)>;
+
     CustomAttributeRepositoryManager();
     // A source outside the enumeration is a base::KeyNotFoundError.
     std::shared_ptr<CustomAttributeStore> operator[](AttributeSource source) const;
     void Replace(AttributeSource source, std::shared_ptr<CustomAttributeStore> store);
 
+    void SetStoreRegistration(StoreRegistration registration) { _registration = std::move(registration); }
+    // Makes the source's store when there is none and registers it with the source's key repository.
+    void InitDefinition(AttributeSource source);
+
 private:
     std::unordered_map<AttributeSource, std::shared_ptr<CustomAttributeStore>> _stores;
+    StoreRegistration _registration;
 };
 
 // Every member of the attribute source enumeration, in its order.

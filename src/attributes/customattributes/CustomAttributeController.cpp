@@ -239,6 +239,7 @@ bool CustomAttributeController::IsInitializing(AttributeSource source) const {
 
 void CustomAttributeController::InitiateCustomAttributes(const CustomAttributeExcelReaderResult& result) {
     const AttributeSource source = result.Source;
+    InitDefinition(source);
     const CodeListBuilder codeLists(result.CodeListEntries, result.LinkedCodeListDependencyGraphs);
     const FilterGroupDefinitionBuilder filters(result.FilterEntries);
     std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> realKeys;
@@ -278,8 +279,20 @@ void CustomAttributeController::InitiateCustomAttributes(const CustomAttributeEx
 
 core::Routine CustomAttributeController::InitiateCustomAttributes(
     std::vector<CustomAttributeDefinition> definitions, bool append, AttributeSource attributeSource) {
+    if (!append) {
+        InitDefinition(attributeSource);
+    }
     Logs(attributeSource).Reset();
     co_yield LoadCustomAttributeData(attributeSource, std::move(definitions), {}, {}, {}, false, append);
+}
+
+void CustomAttributeController::InitDefinition(AttributeSource source) {
+    try {
+        _stores->InitDefinition(source);
+    } catch (const std::exception& error) {
+        // A source outside the enumeration: the load that follows reports it.
+        core::Logger().LogWarning(std::string("No custom attribute store for the source: ") + error.what());
+    }
 }
 
 core::Routine CustomAttributeController::LoadCustomAttributeData(

@@ -121,6 +121,8 @@ public:
     std::function<void(AttributeSource)> LoadDefaultAttributeState;
 
 private:
+    // The stores' InitDefinition, a source outside the enumeration logged.
+    void InitDefinition(AttributeSource source);
     core::Routine Initialize(std::shared_ptr<CustomAttributeStore> store,
                              std::vector<CustomAttributeDefinition> definitions, AttributeSource source,
                              bool append);

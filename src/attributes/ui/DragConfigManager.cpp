@@ -55,6 +55,19 @@ DropAreaHandler::~DropAreaHandler() {
     }
 }
 
+DragItem::DragItem(const QString& key) : QListWidgetItem(key) { setData(Qt::UserRole, key); }
+
+DragItem::DragItem() : IsPlaceholder(true) { setFlags(Qt::NoItemFlags); }
+
+DropAreaEventListener::DropAreaEventListener(DropAreaHandler& receiver, Handler handler)
+    : QObject(receiver.viewport()), Receiver(&receiver), _handler(std::move(handler)) {
+    receiver.viewport()->installEventFilter(this);
+}
+
+bool DropAreaEventListener::eventFilter(QObject* watched, QEvent* event) {
+    return watched == Receiver->viewport() && _handler && _handler(*Receiver, event);
+}
+
 void DropAreaHandler::Initialise(const std::vector<std::string>& keys) {
     _delayedAppend->stop();
     if (_placeHolder != nullptr && row(_placeHolder) < 0) {
@@ -63,8 +76,7 @@ void DropAreaHandler::Initialise(const std::vector<std::string>& keys) {
     clear();
     _placeHolder = nullptr;
     for (const auto& key : keys) {
-        auto* row = new QListWidgetItem(QString::fromStdString(key), this);
-        row->setData(Qt::UserRole, QString::fromStdString(key));
+        addItem(new DragItem(QString::fromStdString(key)));
     }
 }
 
@@ -85,8 +97,7 @@ int DropAreaHandler::PlaceHolderRow() const {
 void DropAreaHandler::ShowDropPlaceHolder(QListWidgetItem* target, bool before) {
     _delayedAppend->stop();
     if (_placeHolder == nullptr) {
-        _placeHolder = new QListWidgetItem();
-        _placeHolder->setFlags(Qt::NoItemFlags);
+        _placeHolder = new DragItem();
         _placeHolder->setBackground(palette().alternateBase());
         _placeHolder->setSizeHint(QSize(0, fontMetrics().height() + 4));
     } else if (row(_placeHolder) >= 0) {
@@ -125,8 +136,7 @@ void DropAreaHandler::DropAtPlaceHolder(const QString& key) {
         return;
     }
     takeItem(at);
-    auto* row = new QListWidgetItem(key);
-    row->setData(Qt::UserRole, key);
+    auto* row = new DragItem(key);
     insertItem(at, row);
     if (!_resortOnDrop) {
         setCurrentItem(row);
@@ -193,7 +203,9 @@ AttributeListEditor::AttributeListEditor(const std::string& termPrefix, const st
         column->addWidget(new QLabel(SearchTerm(termPrefix + term), this));
         column->addWidget(area);
         lists->addLayout(column);
-        area->viewport()->installEventFilter(this);
+        new DropAreaEventListener(*area, [this](DropAreaHandler& receiver, QEvent* event) {
+            return OnAreaEvent(receiver, event);
+        });
     }
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(_reset);
@@ -239,13 +251,8 @@ DropAreaHandler* AttributeListEditor::AreaAt(const QPoint& globalPosition) const
     return nullptr;
 }
 
-bool AttributeListEditor::eventFilter(QObject* watched, QEvent* event) {
-    DropAreaHandler* area = watched == _available->viewport()  ? _available
-                            : watched == _selected->viewport() ? _selected
-                                                               : nullptr;
-    if (area == nullptr) {
-        return QDialog::eventFilter(watched, event);
-    }
+bool AttributeListEditor::OnAreaEvent(DropAreaHandler& receiver, QEvent* event) {
+    DropAreaHandler* area = &receiver;
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
@@ -285,8 +292,18 @@ bool AttributeListEditor::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }
+
+namespace {
+
+// The dragged copy's offset from the pointer: the row's own.
+QPoint DragOffset(const QListWidgetItem* row) {
+    const auto* item = dynamic_cast<const DragItem*>(row);
+    return item != nullptr ? item->offset : DragItem().offset;
+}
+
+}  // namespace
 
 void AttributeListEditor::BeginDrag(DropAreaHandler* area, QListWidgetItem* row,
                                     const QPoint& globalPosition) {
@@ -300,13 +317,13 @@ void AttributeListEditor::BeginDrag(DropAreaHandler* area, QListWidgetItem* row,
     _dragCopy->setAutoFillBackground(true);
     _dragCopy->setFrameShape(QFrame::Box);
     _dragCopy->resize(area->visualItemRect(row).size());
-    _dragCopy->move(mapFromGlobal(globalPosition) + QPoint(OffsetX, OffsetY));
+    _dragCopy->move(mapFromGlobal(globalPosition) + DragOffset(_dragRow));
     _dragCopy->show();
     _dragCopy->raise();
 }
 
 void AttributeListEditor::DragTo(const QPoint& globalPosition) {
-    _dragCopy->move(mapFromGlobal(globalPosition) + QPoint(OffsetX, OffsetY));
+    _dragCopy->move(mapFromGlobal(globalPosition) + DragOffset(_dragRow));
     DropAreaHandler* area = AreaAt(globalPosition);
     if (area != _hoveredArea) {
         if (_hoveredArea != nullptr) {
@@ -401,11 +418,13 @@ DragHandlerBase AutomaticLabelingAttributesHandler::ToDragHandler() const {
     return handler;
 }
 
-AttributeListEditor* DragConfigManager::ShowAutoLabelingAttributes(
-    AttributeSource source, const AutomaticLabelingAttributesHandler& labelling) {
+AttributeListEditor* DragConfigManager::ShowAutoLabelingAttributes(AttributeSource source,
+                                                                   AutomaticLabelingAttributesHandler labelling) {
+    labelling.AttributeSource = source;
     auto* editor = new AttributeListEditor(kAutoLabelPrefix, "TXT_AutomaticLabelingAttributes",
                                            labelling.ToDragHandler(), _parent);
-    editor->setObjectName(source == AttributeSource::SorviPid ? "SheetLabelAttributes" : "LabelAttributes");
+    editor->setObjectName(labelling.AttributeSource == AttributeSource::SorviPid ? "SheetLabelAttributes"
+                                                                                 : "LabelAttributes");
     editor->open();
     return editor;
 }

@@ -26,7 +26,38 @@ using model::AttributeSource;
 
 class AttributeListEditor;
 
-// One list of an editor: a row per key; while a key is dragged over it, an empty placeholder row shows
+class DropAreaHandler;
+
+// One row of a list: the key it shows (its Content), or the placeholder where a dragged key would land.
+class DragItem final : public QListWidgetItem {
+public:
+    // A row showing `key`; without a key the placeholder, which never reacts to the pointer.
+    explicit DragItem(const QString& key);
+    DragItem();
+
+    QString Content() const { return text(); }
+    // Where the dragged copy's corner lies relative to the pointer.
+    QPoint offset{10, 10};
+    bool IsPlaceholder = false;
+};
+
+// Hands the pointer events of a list's viewport (presses, moves, releases: the drag and its drop) to the
+// editor, naming the list they reached.
+class DropAreaEventListener final : public QObject {
+public:
+    using Handler = std::function<bool(DropAreaHandler& receiver, QEvent* event)>;
+    DropAreaEventListener(DropAreaHandler& receiver, Handler handler);
+
+    DropAreaHandler* Receiver;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Handler _handler;
+};
+
+// One list of an editor: a row per key (a DragItem); while a key is dragged over it, an empty placeholder row shows
 // where it would land.
 class DropAreaHandler final : public QListWidget {
     Q_OBJECT
@@ -81,6 +112,8 @@ struct DropObjectComparer {
 // The editor of the attributes the automatic labels of one source show, over that source's labelling
 // controller (the 3D one for the model, the P&ID one for sheets), whose three calls it is given.
 struct AutomaticLabelingAttributesHandler {
+    // The source whose labels the editor configures; the editor's opener writes it.
+    model::AttributeSource AttributeSource = model::AttributeSource::Default;
     std::function<std::vector<std::string>()> AvailableAttributes;
     std::function<std::vector<std::string>()> SelectedAttributes;
     std::function<void(const std::vector<std::string>&)> SetSelectedAttributes;
@@ -112,14 +145,10 @@ public:
     void OnCancelButtonClick();
     void OnResetButtonClick();
 
-    // Where the pointer lies relative to the dragged copy's corner.
-    static constexpr int OffsetX = 10;
-    static constexpr int OffsetY = 10;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A pointer event that reached a list (through its DropAreaEventListener); true when it was taken.
+    bool OnAreaEvent(DropAreaHandler& area, QEvent* event);
     DropAreaHandler* AreaAt(const QPoint& globalPosition) const;
     void BeginDrag(DropAreaHandler* area, QListWidgetItem* row, const QPoint& globalPosition);
     void DragTo(const QPoint& globalPosition);
@@ -153,7 +182,7 @@ public:
     AttributeListEditor* ShowTreeConfiguration();
     AttributeListEditor* ShowPriorityAttributes(AttributeSource source);
     AttributeListEditor* ShowAutoLabelingAttributes(AttributeSource source,
-                                                    const AutomaticLabelingAttributesHandler& labelling);
+                                                    AutomaticLabelingAttributesHandler labelling);
 
     // The default levels of the tree: the package's configuration file read by a job, handed to the
     // callback on the main thread (empty without the file).

@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchPanelController.h"
 #include "attributes/ui/SearchTerms.h"
 #include "core/logging/IDebugLogger.h"
 #include "platform/settings/StoredSettings.h"
@@ -24,7 +24,7 @@ SearchPanelInstallation::SearchPanelInstallation(QWidget& window)
     } catch (const std::exception& e) {
         core::Logger().LogWarning(std::string("The search history is not kept: ") + e.what());
     }
-    _panel = new SearchPanel(nullptr, settings, _dock);
+    _panel = new SearchPanelController(nullptr, settings, _dock);
     _dock->setWidget(_panel);
     _dock->hide();
     _show = new QAction(SearchTerm("RightMenu/Search/TXT_SearchPanel"), &window);

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace qzr::attributes {
 
-class SearchPanel;
+class SearchPanelController;
 
 // What `InstallSearchPanel` made: the dock (for the window to place), its panel and the Find action on the
 // window. It removes the action when it goes; the dock goes with the window that holds it.
@@ -23,14 +23,14 @@ public:
     SearchPanelInstallation& operator=(const SearchPanelInstallation&) = delete;
 
     QDockWidget& Dock() const { return *_dock; }
-    SearchPanel& Panel() const { return *_panel; }
+    SearchPanelController& Panel() const { return *_panel; }
     // Shows and raises the dock and puts the focus into the search text, selected.
     void Show() const;
 
 private:
     QWidget& _window;
     QDockWidget* _dock;
-    SearchPanel* _panel;
+    SearchPanelController* _panel;
     QAction* _show;
 };
 

@@ -23,7 +23,7 @@
 
 #include "attributes/search/SearchInputItem.h"
 #include "attributes/search/SearchManagerFactory.h"
-#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchPanelController.h"
 #include "attributes/ui/SearchResultsController.h"
 #include "attributes/ui/SearchResultsNavigationController.h"
 #include "attributes/ui/SearchTerms.h"
@@ -148,13 +148,13 @@ protected:
     }
     ~SearchPanelTest() override { std::filesystem::remove_all(_folder); }
 
-    std::unique_ptr<SearchPanel> MakePanel() {
-        auto panel = std::make_unique<SearchPanel>(Factory, Settings.get());
+    std::unique_ptr<SearchPanelController> MakePanel() {
+        auto panel = std::make_unique<SearchPanelController>(Factory, Settings.get());
         panel->resize(400, 600);
         panel->show();
         return panel;
     }
-    static void TypeAndSearch(SearchPanel& panel, const QString& text) {
+    static void TypeAndSearch(SearchPanelController& panel, const QString& text) {
         panel.Input()->clear();
         QTest::keyClicks(panel.Input(), text);
         QTest::keyClick(panel.Input(), Qt::Key_Return);
@@ -181,7 +181,7 @@ TEST_F(SearchPanelTest, ANewSearchAbortsTheRunningOneAndItsLateResultsNeverLand)
     TypeAndSearch(*panel, "pump");
     const auto first = Factory->RunsOf("pump");
     ASSERT_EQ(first.size(), 4u);  // model, P&ID, drawings, documents
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Searching);
     first[0]->Result(
         Category("Type", SearchTypes::Default, {{"Pump", {ElementIdentifier(1, ElementSource::ThreeD)}}}));
     auto* model = panel->List(SearchTypes::Default);
@@ -206,7 +206,7 @@ TEST_F(SearchPanelTest, ANewSearchAbortsTheRunningOneAndItsLateResultsNeverLand)
     first[0]->Progress(100);
     FinishAll(first);
     EXPECT_EQ(model->ItemCount(), 0);
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Searching);
     EXPECT_EQ(panel->ProgressBar()->value(), 0);
 
     second[0]->Result(
@@ -214,9 +214,9 @@ TEST_F(SearchPanelTest, ANewSearchAbortsTheRunningOneAndItsLateResultsNeverLand)
     second[0]->Progress(100);
     EXPECT_EQ(panel->ProgressBar()->value(), 25);
     FinishAll({second[0], second[1], second[2]});
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Searching);
     second[3]->Finished();
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Finished);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Finished);
     ASSERT_EQ(model->ItemCount(), 1);
     EXPECT_EQ(model->Item(0).Label.toStdString(), "Type (1)");
     // Only the tab with results keeps its head, and its page is the one shown.
@@ -241,13 +241,13 @@ TEST_F(SearchPanelTest, TheResetButtonAbortsWhileSearchingAndClearsWhenFinished)
     ASSERT_EQ(Factory->Runs.size(), 4u);
     ASSERT_TRUE(panel->ResetButton()->isVisible());
     panel->ResetButton()->click();
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Aborted);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Aborted);
     for (const auto& run : Factory->Runs) {
         EXPECT_TRUE(run->Aborted);
     }
     EXPECT_FALSE(panel->ResetButton()->isVisible());
     FinishAll(Factory->Runs);
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Finished);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Finished);
     // Nothing found: the no-results page instead of the tabs' heads and pages.
     for (const auto* list : panel->ResultLists()) {
         EXPECT_FALSE(panel->Head(list)->isVisible());
@@ -255,7 +255,7 @@ TEST_F(SearchPanelTest, TheResetButtonAbortsWhileSearchingAndClearsWhenFinished)
     }
     EXPECT_TRUE(panel->findChild<QLabel*>("SearchNoResults")->isVisible());
     panel->ResetButton()->click();
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Normal);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Normal);
     EXPECT_TRUE(panel->Input()->text().isEmpty());
 }
 
@@ -290,7 +290,7 @@ TEST_F(SearchPanelTest, ThePdfViewerSearchesItsTextAndTheFirstModelHitIsFocusedW
     auto* input = core::InstanceLocator::Resolve<ISearchInputItem>();
     input->SearchFromPdfViewer("P-101");
     EXPECT_EQ(panel->Input()->text(), "P-101");
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Searching);
     QApplication::processEvents();
     const auto runs = Factory->RunsOf("P-101");
     ASSERT_EQ(runs.size(), 4u);
@@ -306,7 +306,7 @@ TEST_F(SearchPanelTest, ThePdfViewerSearchesItsTextAndTheFirstModelHitIsFocusedW
         }
     }
     FinishAll(runs);
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Finished);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Finished);
     for (const auto& run : runs) {
         EXPECT_EQ(run->Activated.size(), run->Type == SearchTypes::Default ? 1u : 0u);
     }
@@ -346,12 +346,12 @@ TEST_F(SearchPanelTest, AQueryOfTheExternalInterfaceFallsBackToASearchForItsValu
     FinishAll(Factory->RunsOf("old"));
     SearchInputUtils::SetSearchFallback(command("Name=P-101&Task=A1", "OR"), false);
     EXPECT_EQ(panel->Input()->text(), "P-101|A1");
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Normal);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Normal);
     EXPECT_TRUE(Factory->RunsOf("P-101|A1").empty());
     // A query without a hit searches them.
     SearchInputUtils::SetSearchFallback(command("Name=P-101&Task=A1", "AND"), true);
     EXPECT_EQ(panel->Input()->text(), "P-101&A1");
-    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Searching);
     QApplication::processEvents();
     EXPECT_EQ(Factory->RunsOf("P-101&A1").size(), 4u);
 }

@@ -10,6 +10,18 @@ std::unordered_set<PipingPortMapping, PipingPortMappingComparer, PipingPortMappi
 std::map<std::string, std::string> Base::PipingPortCodeListMappings;
 Equation::ParserDictionary Base::ParserDictionary;
 std::string Base::PlaneAngleSiBaseUnit = "rad";
+std::optional<VisualBasicFile> Base::SymbolClass;
+std::optional<VisualBasicFile> Base::SymbolClassDefinition;
+
+std::int32_t Base::VersionNumber() {
+    if (SymbolClass) {
+        return SymbolClass->Version();
+    }
+    if (SymbolClassDefinition) {
+        return SymbolClassDefinition->Version();
+    }
+    return 1998;
+}
 
 void Base::ShapeNamesInit() {
     static constexpr const char* kNames[ShapeNameCount] = {"Box",

@@ -15,6 +15,7 @@
 
 #include "math/expressions/Equation.h"
 #include "math/symbols/PipingPortMapping.h"
+#include "math/symbols/VisualBasicFile.h"
 
 namespace qzr::math {
 
@@ -38,9 +39,13 @@ public:
     // Token substitutions handed to every formula evaluation (aspect names to their values).
     static Equation::ParserDictionary ParserDictionary;
     static std::string PlaneAngleSiBaseUnit;
+    // The generated code of the symbol class and of the symbol definition. Nothing in this program writes
+    // either, so both stay none and the interpreter reads the symbols in the 1998 dialect.
+    static std::optional<VisualBasicFile> SymbolClass;
+    static std::optional<VisualBasicFile> SymbolClassDefinition;
 
-    // The version of the generated code; no code file is ever made here, so always 1998.
-    static std::int32_t VersionNumber() { return 1998; }
+    // The version of the generated code: that of the symbol class, else that of the definition, else 1998.
+    static std::int32_t VersionNumber();
     static void ShapeNamesInit();
     // The module's name resolver: it knows no names.
     static std::optional<std::string> CalculateExpression(const std::string& expression,

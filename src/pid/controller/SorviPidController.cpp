@@ -16,6 +16,7 @@
 #include "interaction/selection/SelectionController.h"
 #include "math/types/Color32.h"
 #include "model/elements/MasterElementStorage.h"
+#include "pid/annotate/LegendPositions.h"
 #include "pid/annotate/SvgComment.h"
 #include "pid/annotate/TextMarkerItem.h"
 #include "pid/controller/SorviPidTabController.h"
@@ -221,6 +222,14 @@ void SorviPidController::SetSelectionOpacity(float opacity) {
         return;
     }
     SetSelectionColor({c.r, c.g, c.b, opacity});
+}
+
+annotate::LegendPositionMap& SorviPidController::SorviPidLegendPositions() {
+    return annotate::SorviPidLegendPersistenceManager::GetLegendPositions();
+}
+
+math::types::Vector2 SorviPidController::SorviPidDefaultLegendPosition() {
+    return annotate::SorviPidLegendPersistenceManager::DefaultLegendPosition();
 }
 
 void SorviPidController::UndoColor() {

@@ -21,6 +21,7 @@
 #include "interaction/selection/Selection.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "math/types/Color.h"
+#include "math/types/Vector2.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/sketch/SketchPersistence.h"
 #include "trees/IBaseQZRObject.h"
@@ -37,6 +38,10 @@ struct SelectionChangedEventArgs;
 
 namespace qzr::model::elements {
 class MasterElementStorage;
+}
+
+namespace qzr::pid::annotate {
+class LegendPositionMap;
 }
 
 namespace qzr::pid {
@@ -107,6 +112,11 @@ public:
     const math::types::Color& PidBackgroundColor() const { return _pidBackgroundColor; }
     // Takes the colours of colour files off every sheet; the current sheet keeps its background.
     void UndoColor();
+
+    // The project's legend positions (drawing to anchor) and the default anchor of every sheet's legend,
+    // as the legend persistence keeps them.
+    static annotate::LegendPositionMap& SorviPidLegendPositions();
+    static math::types::Vector2 SorviPidDefaultLegendPosition();
 
     // The sheet commands on the current sheet.
     void ToggleTextMarkerHighlighting();

@@ -139,7 +139,7 @@ core::Routine SorviPidToPdfExecuter::Execute() {
     for (std::size_t i = 0; i < _input.size(); ++i) {
         const SorviPidToPdfInput& input = _input[i];
         SorviPidToPdfResult& result = _results[i];
-        result.OutputPath = input.OutputPath;
+        result.OutputPath = input.LegacyOutputPath;
         result.DisplayName =
             input.Drawing != nullptr ? input.Drawing->DisplayName.value_or(std::string()) : std::string();
         // Stepped here, one step a frame: a job's routine yields nothing but null.
@@ -170,7 +170,7 @@ core::Routine SorviPidToPdfExecuter::ProcessToPdf(const SorviPidToPdfInput& inpu
     const auto fail = [&result, &input](const std::string& cause) {
         result.Succeeded = false;
         result.Error = cause;
-        core::Logger().LogError((input.OutputPath.empty() ? result.DisplayName : input.OutputPath) +
+        core::Logger().LogError((input.LegacyOutputPath.empty() ? result.DisplayName : input.LegacyOutputPath) +
                                 ": Failed writing pdf - " + cause);
     };
     const int all = static_cast<int>(_input.size());
@@ -229,8 +229,8 @@ core::Routine SorviPidToPdfExecuter::ProcessToPdf(const SorviPidToPdfInput& inpu
         fail(error.what());
         co_return;
     }
-    if (!input.OutputPath.empty()) {
-        const std::string error = WriteFile(input.OutputPath, bytes);
+    if (!input.LegacyOutputPath.empty()) {
+        const std::string error = WriteFile(input.LegacyOutputPath, bytes);
         if (!error.empty()) {
             fail(error);
             co_return;

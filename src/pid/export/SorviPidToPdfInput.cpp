@@ -27,7 +27,7 @@ SorviPidToPdfInput::SorviPidToPdfInput(std::string fileName, std::shared_ptr<Dra
     : FileName(std::move(fileName)),
       Drawing(std::move(drawing)),
       Result(std::move(resultAction)),
-      OutputPath(GetSavePath(FileName).value_or(std::string())) {}
+      LegacyOutputPath(GetSavePath(FileName).value_or(std::string())) {}
 
 std::optional<std::string> SorviPidToPdfInput::GetSavePath(const std::string& fileName) {
     if (fileName.empty()) {

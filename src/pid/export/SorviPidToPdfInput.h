@@ -25,8 +25,9 @@ struct SorviPidToPdfInput {
     std::string FileName;
     std::shared_ptr<DrawingElement> Drawing;
     ResultAction Result;
-    // The normalised file name the PDF is written to; empty for an export into memory only.
-    std::string OutputPath;
+    // The normalised file name the PDF is written to (a local file: the export writes nothing through the
+    // data-access layer); empty for an export into memory only.
+    std::string LegacyOutputPath;
 
     // "plan", "plan.PDF" and "plan." give "plan.pdf"; an existing folder gives "SorviPid.pdf" inside it; the
     // empty name gives none.

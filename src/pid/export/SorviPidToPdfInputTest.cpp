@@ -40,8 +40,8 @@ TEST(SorviPidToPdfInputTest, TheSavePathEndsInOnePdfExtension) {
     }
     // No name writes no file (the PDF only goes to the result action), rather than a stray ".pdf".
     EXPECT_FALSE(SorviPidToPdfInput::GetSavePath("").has_value());
-    EXPECT_TRUE(SorviPidToPdfInput("", nullptr, {}).OutputPath.empty());
-    EXPECT_EQ(SorviPidToPdfInput("plan.", nullptr, {}).OutputPath, "plan.pdf");
+    EXPECT_TRUE(SorviPidToPdfInput("", nullptr, {}).LegacyOutputPath.empty());
+    EXPECT_EQ(SorviPidToPdfInput("plan.", nullptr, {}).LegacyOutputPath, "plan.pdf");
     fs::remove_all(folder);
 }
 

@@ -134,7 +134,7 @@ void SketchController::AddModify(const std::vector<BaseSketchItem*>& sketchItems
             continue;
         }
         seen.push_back(item);
-        states.push_back(UndoManager::Descriptor{item->ElementId, item->Serialize(), std::nullopt});
+        states.push_back(UndoManager::SerializeItem(*item));
         _objectIds[item->ElementId] = states.back().Value->ObjectId;
     }
     std::vector<ElementIdentifier> gone;

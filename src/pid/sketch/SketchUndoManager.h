@@ -5,6 +5,7 @@
 // (`Apply`), asked at that moment, so that it always reaches the sheet in front.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,12 @@ public:
 
     // Called after every change of what the buttons show (the menu's buttons listen here).
     std::function<void()> Changed;
+
+    // The recorded state of one item: its element identifier and its saved form, in no container.
+    template <typename Item>
+    static Descriptor SerializeItem(const Item& item) {
+        return Descriptor{item.ElementId, item.Serialize(), std::nullopt};
+    }
 
     // One step: the items' states after an edit and the identifiers of the items it deleted.
     void AddModify(const std::vector<Descriptor>& items, const std::vector<ElementIdentifier>& deletedItems) {

@@ -376,7 +376,7 @@ void PdfExportConfigurationDialog::OkButtonClick() {
             bool exists = false;
             for (std::size_t i = 0; i < drawings.size(); ++i) {
                 inputs.emplace_back(files[i], drawings[i], nullptr);
-                exists = exists || fs::exists(inputs.back().OutputPath, error);
+                exists = exists || fs::exists(inputs.back().LegacyOutputPath, error);
             }
             if (exists) {
                 AskOverwrite("App/PdfExport/TXT_OverwriteFiles",
@@ -404,7 +404,7 @@ void PdfExportConfigurationDialog::OkButtonClick() {
                     [drawing, mode](const std::string& file) {
                         std::vector<SorviPidToPdfInput> inputs;
                         inputs.emplace_back(file, drawing, nullptr);
-                        const std::string target = inputs.back().OutputPath;
+                        const std::string target = inputs.back().LegacyOutputPath;
                         std::error_code error;
                         if (fs::exists(target, error)) {
                             AskOverwrite("App/PdfExport/TXT_OverwriteFile", [inputs, mode, target] {

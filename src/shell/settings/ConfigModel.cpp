@@ -182,7 +182,7 @@ std::vector<std::pair<SettingKeys, Json>> ConfigModel::GetEntriesFrom(SettingAre
     return entries;
 }
 
-void ConfigModel::ExtractArea(const ConfigModel* other, SettingAreas area) {
+void ConfigModel::ExtractArea(const IConfigModel* other, SettingAreas area) {
     if (other == nullptr) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,28 @@ public:
     std::shared_ptr<Filtering::IFilter> Filter;
 };
 
+// The settings of both settings areas as the settings loader merges them: by key and by area. The typed
+// settings (KioskMode, TreeConfig, ...) are ConfigModel's own readers over GetData.
+class IConfigModel {
+public:
+    virtual ~IConfigModel() = default;
+
+    virtual SettingAreaRelation Areas() const = 0;
+    virtual std::optional<Json> GetData(SettingKeys key) const = 0;
+    virtual void SetData(SettingKeys key, Json value) = 0;
+    virtual void TrySetData(std::string_view key, Json value) = 0;
+    virtual bool HasArea(SettingAreas area) const = 0;
+    virtual Json ToDictionary(SettingAreas area) const = 0;
+    virtual void ClearArea(SettingAreas area) = 0;
+    virtual void Clear() = 0;
+    virtual std::vector<std::pair<std::string, Json>> ExtractLegacyGuiStates() const = 0;
+    // Copies every setting `other` puts in `area` into this model, replacing; none does nothing.
+    virtual void ExtractArea(const IConfigModel* other, SettingAreas area) = 0;
+    virtual std::vector<std::pair<SettingKeys, Json>> GetEntriesFrom(SettingAreas area) const = 0;
+};
+
 // The settings of both settings areas. Values are kept exactly as read or set.
-class ConfigModel {
+class ConfigModel final : public IConfigModel {
 public:
     std::optional<bool> KioskMode() const { return Bool(SettingKeys::KioskMode); }
     void SetKioskMode(std::optional<bool> value) { SetOptional(SettingKeys::KioskMode, value); }
@@ -63,22 +84,22 @@ public:
 
     bool Has(SettingKeys key) const { return Find(key) != nullptr; }
     // The stored value, or none.
-    std::optional<Json> GetData(SettingKeys key) const;
-    void SetData(SettingKeys key, Json value);
+    std::optional<Json> GetData(SettingKeys key) const override;
+    void SetData(SettingKeys key, Json value) override;
     // `key` read as a setting key name ignoring case; names of no key are ignored.
-    void TrySetData(std::string_view key, Json value);
+    void TrySetData(std::string_view key, Json value) override;
     void Remove(SettingKeys key);
 
-    SettingAreaRelation Areas() const { return _area.Clone(); }
-    std::vector<std::pair<SettingKeys, Json>> GetEntriesFrom(SettingAreas area) const;
-    bool HasArea(SettingAreas area) const { return !GetEntriesFrom(area).empty(); }
-    void ExtractArea(const ConfigModel* other, SettingAreas area);
-    void ClearArea(SettingAreas area);
-    void Clear() { _data.clear(); }
+    SettingAreaRelation Areas() const override { return _area.Clone(); }
+    std::vector<std::pair<SettingKeys, Json>> GetEntriesFrom(SettingAreas area) const override;
+    bool HasArea(SettingAreas area) const override { return !GetEntriesFrom(area).empty(); }
+    void ExtractArea(const IConfigModel* other, SettingAreas area) override;
+    void ClearArea(SettingAreas area) override;
+    void Clear() override { _data.clear(); }
     // The settings block of one area.
-    Json ToDictionary(SettingAreas area) const;
+    Json ToDictionary(SettingAreas area) const override;
     // The stored settings that are also GUI states, by name (CenterOfGravity never is).
-    std::vector<std::pair<std::string, Json>> ExtractLegacyGuiStates() const;
+    std::vector<std::pair<std::string, Json>> ExtractLegacyGuiStates() const override;
     const std::vector<std::pair<SettingKeys, Json>>& Entries() const { return _data; }
 
     static std::shared_ptr<ConfigModel> FromDict(const Json& data);

@@ -111,7 +111,7 @@ core::Routine SettingsLoader::PrepareSettingMigration(std::shared_ptr<SettingsTa
                                                       std::shared_ptr<GlobalConfigModel> newConfig,
                                                       bool replace, ConfigAreaSettings areaSettings,
                                                       ConfigAreas configArea, SettingAreas settingArea) {
-    ConfigModel& fresh = *newConfig->Settings;
+    IConfigModel& fresh = *newConfig->Settings;
     if (!areaSettings[configArea]) {
         fresh.ClearArea(settingArea);
         fresh.ExtractArea(oldConfig->Settings.get(), settingArea);

@@ -146,6 +146,12 @@ WidgetMenuGroup::WidgetMenuGroup(QAbstractButton* header, QWidget* content)
 
 void WidgetMenuGroup::Start() {
     AbstractMenuGroup::Start();
+    _allowResize = AllowResizeInitialValue;
+    UpdateVisibilityStates();
+}
+
+void WidgetMenuGroup::SetAllowResize(bool value) {
+    _allowResize = value;
     UpdateVisibilityStates();
 }
 
@@ -172,6 +178,9 @@ void WidgetMenuGroup::UpdateVisibilityStates() {
     }
     if (CollapsedHeader) {
         CollapsedHeader->setVisible(IsVisible() && !IsExpanded());
+    }
+    if (PanelSlider) {
+        PanelSlider->setVisible(shown && _allowResize);
     }
     if (Content && Content->isVisibleTo(Content->parentWidget()) != shown) {
         Content->setVisible(shown);

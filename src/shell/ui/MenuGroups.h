@@ -126,7 +126,10 @@ public:
     QPointer<QAbstractButton> Header;
     QPointer<QWidget> Content;
     QPointer<QWidget> CollapsedHeader;
+    // The group's resize handle, shown only while the group is shown and may be resized.
+    QPointer<QWidget> PanelSlider;
     QPointer<QWidget> FocusOn;
+    bool AllowResizeInitialValue = true;
 
     bool IsExpanded() const override { return _expanded; }
     void SetIsExpanded(bool value) override { SetState(value); }
@@ -137,6 +140,8 @@ public:
     void ToggleState() { SetState(!IsExpanded()); }
     void OnExpandButtonClick() { SetState(true); }
     void OnCollapseButtonClick() { SetState(false); }
+    bool AllowResize() const { return _allowResize; }
+    void SetAllowResize(bool value);
     void UpdateVisibilityStates();
 
 protected:
@@ -145,6 +150,7 @@ protected:
 private:
     bool _expanded = false;
     bool _modeActivated = false;
+    bool _allowResize = true;
 };
 
 // A group bound both ways to the boolean key of its element identifier.

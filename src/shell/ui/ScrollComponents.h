@@ -211,6 +211,10 @@ protected:
     void Start() override;
 };
 
+// Marks the scene object of the main window's shell; it has no behaviour of its own (Qt's main window
+// does the window's work).
+class WindowController : public engine::Component {};
+
 // A target that accepts the clicks the event relay hands it.
 class RelayTarget {
 public:

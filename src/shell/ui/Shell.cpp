@@ -39,9 +39,11 @@
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/PanMode.h"
+#include "shell/ui/ScrollComponents.h"
 #include "shell/ui/SettingsControllerService.h"
 #include "shell/ui/SettingsPanel.h"
 #include "shell/ui/ShellTemplates.h"
+#include "shell/ui/SmallControls.h"
 #include "shell/ui/StatusbarController.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TooltipManager.h"
@@ -231,6 +233,8 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     LoadingScreen::CreateLoadingCanvas(view->screenCanvas());
 
     engine::SceneObject* shell = engine::SceneObject::Create("Shell");
+    shell->AddComponent<WindowController>();
+    shell->AddComponent<StandaloneWindowMaximizer>();
     shell->AddComponent<TabButtonController>(strip, boxes);
     shell->AddComponent<StatusbarController>(bar, text);
     shell->AddComponent<CloseMessageManager>(boxes);

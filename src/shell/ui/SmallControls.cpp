@@ -87,12 +87,23 @@ double InputDragSlider::Factor(bool control, bool shift) {
 }
 
 InputDragSlider::InputDragSlider(QWidget* handle, QDoubleSpinBox* field) : QObject(handle), _field(field) {
-    handle->setCursor(Qt::SizeHorCursor);
+    handle->setCursor(MoveCursor);
     handle->installEventFilter(this);
 }
 
-bool InputDragSlider::eventFilter(QObject*, QEvent* event) {
-    if (!_field) {
+void InputDragSlider::SetCursors(const QPixmap& moveCursor, const QPixmap& clickCursor) {
+    MoveCursor = QCursor(moveCursor, moveCursor.width() / 2, moveCursor.height() / 2);
+    ClickCursor = QCursor(clickCursor, 0, 0);
+}
+
+bool InputDragSlider::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter) {
+        if (auto* handle = qobject_cast<QWidget*>(watched)) {
+            handle->setCursor(ClickValue ? ClickCursor : MoveCursor);
+        }
+        return false;
+    }
+    if (!_field || ClickValue) {
         return false;
     }
     switch (event->type()) {
@@ -189,10 +200,10 @@ void SliderInputFieldSynchronizer::Deselect() {
     _editing = false;
 }
 
-void DoubleClickHandler::SimulateClick() {
+void DoubleClickHandler::OnPointerClick(const QMouseEvent* event) {
     const double now = core::Time::UnscaledTime();
     if (_firstClick >= 0 && now - _firstClick < Delay) {
-        OnDoubleClick.Invoke();
+        OnDoubleClick.Invoke(event);
         return;
     }
     _firstClick = now;

@@ -24,6 +24,7 @@ class QDoubleSpinBox;
 class QEvent;
 class QLabel;
 class QLineEdit;
+class QMouseEvent;
 class QWidget;
 
 namespace qzr::shell {
@@ -80,6 +81,14 @@ public:
     InputDragSlider(QWidget* handle, QDoubleSpinBox* field);
     std::function<void()> FinishedUpdatingValue;
 
+    // The cursors over the handle: MoveCursor (its hot spot at its centre) for a number, ClickCursor (its
+    // hot spot at the top left) for a value that is clicked rather than dragged (a switch or a colour).
+    QCursor MoveCursor{Qt::SizeHorCursor};
+    QCursor ClickCursor{Qt::PointingHandCursor};
+    void SetCursors(const QPixmap& moveCursor, const QPixmap& clickCursor);
+    // Whether the value under the handle is clicked (ClickCursor) rather than dragged.
+    bool ClickValue = false;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -122,13 +131,18 @@ private:
     bool _editing = false;
 };
 
-// Two clicks within Delay seconds of frame time raise OnDoubleClick; a double click does not start the
-// next pair.
+// A notification that carries the pointer event it is about: the mouse event of a click, or null for a
+// click made without one (SimulateClick).
+class PointerEvent : public core::Event<const QMouseEvent*> {};
+
+// Two clicks within Delay seconds of frame time raise OnDoubleClick with the second click's event; a
+// double click does not start the next pair.
 class DoubleClickHandler : public engine::Component {
 public:
     double Delay = 0.3;
-    core::Event<> OnDoubleClick;
-    void SimulateClick();
+    PointerEvent OnDoubleClick;
+    void OnPointerClick(const QMouseEvent* event);
+    void SimulateClick() { OnPointerClick(nullptr); }
 
 private:
     double _firstClick = -1;
@@ -176,6 +190,10 @@ private:
     QPointer<QWidget> _handle;
     std::function<void(int)> _setResizeBorder;
 };
+
+// Sits on the main window's shell. The desktop window manager maximises and restores the window itself
+// (the title bar, Qt::WindowMaximized), so there is nothing for this component to do.
+class StandaloneWindowMaximizer : public engine::Component {};
 
 // A menu button in the program's theme: its label goes when it starts (the button shows its picture).
 class MenuButtonTheme : public engine::Component {

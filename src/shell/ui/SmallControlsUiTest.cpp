@@ -73,7 +73,7 @@ TEST(SmallControlsUiTest, ThreeQuickClicksMakeTwoDoubleClicksAndDisabledFeatures
     ShellHost host;
     auto* handler = engine::SceneObject::Create("Clicks", nullptr)->AddComponent<DoubleClickHandler>();
     int doubles = 0;
-    handler->OnDoubleClick.Subscribe([&] { ++doubles; });
+    handler->OnDoubleClick.Subscribe([&](const QMouseEvent*) { ++doubles; });
     for (int i = 0; i < 3; ++i) {
         handler->SimulateClick();
         host.Frame(0.1);

@@ -93,6 +93,7 @@ std::shared_ptr<MeasureNode> MeasureController::CreatePointHandle() {
 
 void MeasureController::AttachAdditionalInformationResultView(MeasureNode& node) {
     node.AdditionalResultView = std::make_unique<MeasureResultView>();
+    node.AdditionalResultView->AutoFollow = true;
     node.AdditionalResultView->AddButton = true;
 }
 

@@ -56,6 +56,9 @@ public:
     std::function<void()> OnDelete;
     std::function<void()> OnEdit;
     std::function<void()> OnAdd;
+    // Whether the label follows AutoFollowTarget by itself, every frame, rather than being placed by its
+    // owner (the node labels of a chain, which stay on their point while the node's handle is hidden).
+    bool AutoFollow = false;
     // Where the label hangs, as a scene point; drawn only while that point lies in front of the camera.
     math::types::Vector3 AutoFollowTarget;
 };

@@ -388,12 +388,15 @@ void MeasureLayer::PaintNodeLabels(QPainter& painter,
                                    const std::vector<std::shared_ptr<MeasureNode>>& nodes) {
     for (const auto& node : nodes) {
         const auto at = ToView(node->Position());
+        if (node->AdditionalResultView) {
+            // A following label hangs on its own point; the others on the node's handle.
+            const MeasureResultView& label = *node->AdditionalResultView;
+            if (const auto anchor = label.AutoFollow ? ToView(label.AutoFollowTarget) : at) {
+                DrawLabel(painter, label, *anchor + QPointF(HandleRadius + 2, -HandleRadius - 2), QPointF(0, 1));
+            }
+        }
         if (!at) {
             continue;
-        }
-        if (node->AdditionalResultView) {
-            DrawLabel(painter, *node->AdditionalResultView,
-                      *at + QPointF(HandleRadius + 2, -HandleRadius - 2), QPointF(0, 1));
         }
         if (node->Label && node->Label->ShownFor(*node, 1.0F)) {
             PositionLabel& coordinates = *node->Label;

@@ -14,6 +14,7 @@
 
 #include "attributes/search/SearchCategory.h"
 #include "attributes/search/SearchInputItem.h"
+#include "core/messages/Event.h"
 #include "shell/ui/TabPageControl.h"
 
 class QComboBox;
@@ -31,24 +32,32 @@ namespace qzr::attributes {
 
 class SearchManagerFactory;
 class SearchResultsController;
-class SearchPanel;
+class SearchPanelController;
 
 // Makes the open history list as wide as the whole search row (field, buttons and the history button) and
 // hangs it under that row, right-aligned with the history button; while it is open it follows the row as
 // the panel's mode shows or hides the row's buttons.
 class SearchHistoryDropdownResizer final : public QObject {
 public:
-    SearchHistoryDropdownResizer(SearchPanel& panel, QWidget& row, QComboBox& dropdown);
+    SearchHistoryDropdownResizer(SearchPanelController& panel, QWidget& row, QComboBox& dropdown);
     void Resize();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    SearchPanel* _panel;
+    SearchPanelController* _panel;
     QWidget* _row;
     QComboBox* _dropdown;
     QMetaObject::Connection _modeChanges;
+};
+
+// One entry of the history list: the text it shows and the notification raised when the user picks it
+// (the panel then searches the text again). The list is the history drop-down; its rows stand for the
+// items' select buttons.
+struct SearchHistoryItem {
+    QString DisplayText;
+    core::Event<> OnClicked;
 };
 
 // The searched texts, oldest first, kept under "SearchHistory_0" ... in the stored settings.
@@ -70,7 +79,7 @@ public:
     std::vector<std::string> Terms;
 };
 
-class SearchPanel : public QWidget, public ISearchInputItem {
+class SearchPanelController : public QWidget, public ISearchInputItem {
     Q_OBJECT
 public:
     enum class Mode : std::int32_t { Normal = 0, Typing = 1, Searching = 2, Aborted = 3, Finished = 4 };
@@ -78,9 +87,9 @@ public:
     // The factory makes each group's manager anew for every search (without one, the factory the start-up
     // registered for the loaded package); the settings hold the history (without them it lasts as long as
     // the panel).
-    SearchPanel(std::shared_ptr<const SearchManagerFactory> factory, platform::StoredSettings* settings,
+    SearchPanelController(std::shared_ptr<const SearchManagerFactory> factory, platform::StoredSettings* settings,
                 QWidget* parent = nullptr);
-    ~SearchPanel() override;
+    ~SearchPanelController() override;
 
     static bool HasValidInput(const QString& text) { return !text.isEmpty(); }
 
@@ -129,6 +138,8 @@ private:
     platform::StoredSettings* _settings;
     void StoreHistory();
     SearchHistoryController _history;
+    // The entries of the history drop-down, newest first, as it shows them.
+    std::vector<std::shared_ptr<SearchHistoryItem>> _historyItems;
     std::vector<SearchResultsController*> _lists;
     QLineEdit* _input;
     QToolButton* _searchButton;

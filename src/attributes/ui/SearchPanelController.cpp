@@ -1,4 +1,4 @@
-#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchPanelController.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -63,7 +63,7 @@ void SearchHistoryController::AddSearchTerm(const std::string& term) {
     }
 }
 
-SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
+SearchPanelController::SearchPanelController(std::shared_ptr<const SearchManagerFactory> factory,
                          platform::StoredSettings* settings, QWidget* parent)
     : QWidget(parent), _factory(std::move(factory)), _settings(settings) {
     setObjectName("SearchPanel");
@@ -146,8 +146,8 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
             StartSearch();
         }
     });
-    connect(_input, &QLineEdit::textChanged, this, &SearchPanel::OnTextChanged);
-    connect(_searchButton, &QToolButton::clicked, this, &SearchPanel::StartSearch);
+    connect(_input, &QLineEdit::textChanged, this, &SearchPanelController::OnTextChanged);
+    connect(_searchButton, &QToolButton::clicked, this, &SearchPanelController::StartSearch);
     connect(_resetButton, &QToolButton::clicked, this, [this] {
         if (_mode == Mode::Searching) {
             Abort();
@@ -156,13 +156,12 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
         }
     });
     connect(_historyDropdown, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        if (index < 0) {
+        if (index < 0 || static_cast<std::size_t>(index) >= _historyItems.size()) {
             return;
         }
-        const QString text = _historyDropdown->itemText(index);
-        _input->setText(text);
-        Search(text);
-        _historyDropdown->setCurrentIndex(-1);
+        // Held while it raises: the search it starts refills the history.
+        const std::shared_ptr<SearchHistoryItem> item = _historyItems[static_cast<std::size_t>(index)];
+        item->OnClicked.Invoke();
     });
 
     if (_settings != nullptr) {
@@ -179,14 +178,14 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
     }
 }
 
-SearchPanel::~SearchPanel() {
+SearchPanelController::~SearchPanelController() {
     core::InstanceLocator::UnregisterInstance<ISearchInputItem>(this);
     ++_generation;
     StoreHistory();
 }
 
 // Written after every search as well as at the end, so that a program that ends abruptly keeps it.
-void SearchPanel::StoreHistory() {
+void SearchPanelController::StoreHistory() {
     if (_settings == nullptr) {
         return;
     }
@@ -197,7 +196,7 @@ void SearchPanel::StoreHistory() {
     }
 }
 
-QString SearchPanel::TabName(SearchTypes type) const {
+QString SearchPanelController::TabName(SearchTypes type) const {
     switch (type) {
         case SearchTypes::Default:
             return SearchTerm("RightMenu/Search/TXT_TabModel");
@@ -212,20 +211,20 @@ QString SearchPanel::TabName(SearchTypes type) const {
     }
 }
 
-SearchResultsController* SearchPanel::List(SearchTypes type) const {
+SearchResultsController* SearchPanelController::List(SearchTypes type) const {
     const auto found =
         std::find_if(_lists.begin(), _lists.end(), [type](auto* l) { return l->SearchType() == type; });
     return found != _lists.end() ? *found : nullptr;
 }
 
-void SearchPanel::StartSearch() {
+void SearchPanelController::StartSearch() {
     _startedText = _input->text();
     if (HasValidInput(_startedText)) {
         Search(_startedText);
     }
 }
 
-void SearchPanel::Search(const QString& text) {
+void SearchPanelController::Search(const QString& text) {
     // The searches of the run before end here: each list's new manager replaces (and aborts) the old one,
     // and the old run's callbacks carry a generation that no longer counts.
     const std::uint64_t generation = ++_generation;
@@ -254,7 +253,7 @@ void SearchPanel::Search(const QString& text) {
     StoreHistory();
 }
 
-void SearchPanel::StartSubSearches(std::uint64_t generation) {
+void SearchPanelController::StartSubSearches(std::uint64_t generation) {
     if (generation != _generation) {
         return;
     }
@@ -277,12 +276,12 @@ void SearchPanel::StartSubSearches(std::uint64_t generation) {
     UpdateProgress();
 }
 
-void SearchPanel::StartSingleSearch(SearchResultsController* list, std::uint64_t generation) {
+void SearchPanelController::StartSingleSearch(SearchResultsController* list, std::uint64_t generation) {
     auto* manager = list->SearchManager();
     if (manager == nullptr) {
         return;
     }
-    const QPointer<SearchPanel> self(this);
+    const QPointer<SearchPanelController> self(this);
     const auto current = [self, generation] { return self && self->_generation == generation; };
     manager->StartSearch(
         _shownText.toStdString(),
@@ -308,7 +307,7 @@ void SearchPanel::StartSingleSearch(SearchResultsController* list, std::uint64_t
         });
 }
 
-void SearchPanel::UpdateProgress() {
+void SearchPanelController::UpdateProgress() {
     if (_lists.empty()) {
         return;
     }
@@ -319,7 +318,7 @@ void SearchPanel::UpdateProgress() {
     _progress->setValue(static_cast<int>(std::nearbyint(sum / static_cast<double>(_lists.size()))));
 }
 
-void SearchPanel::OnFinishedSearch(SearchResultsController* list) {
+void SearchPanelController::OnFinishedSearch(SearchResultsController* list) {
     list->OnFinishedSearch();
     if (_runningSearches <= 0) {
         return;
@@ -331,16 +330,16 @@ void SearchPanel::OnFinishedSearch(SearchResultsController* list) {
     }
 }
 
-void SearchPanel::ShowOnlyTabsWithResults() {
+void SearchPanelController::ShowOnlyTabsWithResults() {
     _tabPageControl->ShowOnlyTabsWithResults();
 }
 
-QAbstractButton* SearchPanel::Head(const SearchResultsController* list) const {
+QAbstractButton* SearchPanelController::Head(const SearchResultsController* list) const {
     const auto found = std::find(_lists.begin(), _lists.end(), list);
     return found != _lists.end() ? _heads[static_cast<std::size_t>(found - _lists.begin())] : nullptr;
 }
 
-void SearchPanel::Abort() {
+void SearchPanelController::Abort() {
     SetMode(Mode::Aborted);
     _progress->hide();
     for (auto* list : _lists) {
@@ -350,7 +349,7 @@ void SearchPanel::Abort() {
     }
 }
 
-void SearchPanel::Reset() {
+void SearchPanelController::Reset() {
     ++_generation;
     _runningSearches = 0;
     _input->clear();
@@ -364,7 +363,7 @@ void SearchPanel::Reset() {
     SetMode(Mode::Normal);
 }
 
-void SearchPanel::ClearResult() {
+void SearchPanelController::ClearResult() {
     _input->clear();
     if (_mode == Mode::Searching) {
         Abort();
@@ -372,11 +371,11 @@ void SearchPanel::ClearResult() {
     Reset();
 }
 
-void SearchPanel::SetInputText(const std::string& text) {
+void SearchPanelController::SetInputText(const std::string& text) {
     _input->setText(QString::fromStdString(text));
 }
 
-void SearchPanel::SearchFromPdfViewer(const std::string& text) {
+void SearchPanelController::SearchFromPdfViewer(const std::string& text) {
     ClearResult();
     SetInputText(text);
     StartSearch();
@@ -386,7 +385,7 @@ void SearchPanel::SearchFromPdfViewer(const std::string& text) {
     // The first model hit is focused when this run ends; a later run or a reset takes its place.
     const std::uint64_t generation = _generation;
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &SearchPanel::ModeUpdated, this, [this, generation, connection] {
+    *connection = connect(this, &SearchPanelController::ModeUpdated, this, [this, generation, connection] {
         if (_generation != generation) {
             disconnect(*connection);
         } else if (_mode == Mode::Finished) {
@@ -398,18 +397,18 @@ void SearchPanel::SearchFromPdfViewer(const std::string& text) {
     });
 }
 
-void SearchPanel::ResultItemWasClicked() {
+void SearchPanelController::ResultItemWasClicked() {
     if (_mode == Mode::Searching) {
         Abort();
     }
 }
 
-void SearchPanel::OnTextChanged(const QString& text) {
+void SearchPanelController::OnTextChanged(const QString& text) {
     _searchButton->setEnabled(HasValidInput(text));
     _searchButton->setVisible((_mode == Mode::Normal || _mode == Mode::Finished) && text != _startedText);
 }
 
-void SearchPanel::SetMode(Mode mode) {
+void SearchPanelController::SetMode(Mode mode) {
     const bool editable = mode == Mode::Normal || mode == Mode::Finished;
     _searchButton->setVisible(editable && _input->text() != _startedText);
     _input->setReadOnly(!editable);
@@ -425,16 +424,25 @@ void SearchPanel::SetMode(Mode mode) {
     emit ModeUpdated();
 }
 
-void SearchPanel::RefreshHistory() {
+void SearchPanelController::RefreshHistory() {
     const QSignalBlocker block(_historyDropdown);
     _historyDropdown->clear();
+    _historyItems.clear();
     for (auto term = _history.Terms.rbegin(); term != _history.Terms.rend(); ++term) {
-        _historyDropdown->addItem(QString::fromStdString(*term));
+        auto item = std::make_shared<SearchHistoryItem>();
+        item->DisplayText = QString::fromStdString(*term);
+        item->OnClicked.Subscribe([this, text = item->DisplayText] {
+            _input->setText(text);
+            Search(text);
+            _historyDropdown->setCurrentIndex(-1);
+        });
+        _historyDropdown->addItem(item->DisplayText);
+        _historyItems.push_back(std::move(item));
     }
     _historyDropdown->setCurrentIndex(-1);
 }
 
-SearchHistoryDropdownResizer::SearchHistoryDropdownResizer(SearchPanel& panel, QWidget& row,
+SearchHistoryDropdownResizer::SearchHistoryDropdownResizer(SearchPanelController& panel, QWidget& row,
                                                            QComboBox& dropdown)
     : QObject(&dropdown), _panel(&panel), _row(&row), _dropdown(&dropdown) {
     // The list's window is made with the view and stays for the life of the drop-down.
@@ -445,7 +453,7 @@ bool SearchHistoryDropdownResizer::eventFilter(QObject* watched, QEvent* event) 
     if (event->type() == QEvent::Show) {
         // The drop-down places its list once it shows: the row's place is set after that.
         QMetaObject::invokeMethod(this, &SearchHistoryDropdownResizer::Resize, Qt::QueuedConnection);
-        _modeChanges = connect(_panel, &SearchPanel::ModeUpdated, this, [this] {
+        _modeChanges = connect(_panel, &SearchPanelController::ModeUpdated, this, [this] {
             QMetaObject::invokeMethod(this, &SearchHistoryDropdownResizer::Resize, Qt::QueuedConnection);
         });
     } else if (event->type() == QEvent::Hide) {
