@@ -141,7 +141,8 @@ void BM_SearchPanelReturnToHits(benchmark::State& state) {
         const long framesBefore = open.frames;
         QTest::keyClick(panel->Input(), Qt::Key_Return);
         open.RunUntil([&] {
-            return model->ItemCount() > 0 || panel->GetMode() == attributes::SearchPanelController::Mode::Finished;
+            return model->ItemCount() > 0 ||
+                   panel->GetMode() == attributes::SearchPanelController::Mode::Finished;
         });
         first = Since(start);
         const long firstFrames = open.frames - framesBefore;

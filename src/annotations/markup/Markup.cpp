@@ -194,7 +194,9 @@ ordered_json Markup::ToPersistenceMarkup() const {
     return content;
 }
 
-std::string Markup::ToContentJson() const { return ToPersistenceMarkup().dump(2); }
+std::string Markup::ToContentJson() const {
+    return ToPersistenceMarkup().dump(2);
+}
 
 std::shared_ptr<shared::SerializationContainer> Markup::ToContainer() const {
     auto container = std::make_shared<shared::SerializationContainer>();

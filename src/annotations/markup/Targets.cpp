@@ -112,9 +112,9 @@ TargetPtr ReadSketch(const ordered_json& json, TargetEnvironmentPtr environment)
 }
 
 TargetPtr ReadSorviPid(const ordered_json& json, TargetEnvironmentPtr environment) {
-    return std::make_shared<SorviPid>(
-        ReadVector2(json, "ViewPosition"), static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
-        Read<std::string>(json, "SorviPidPath", {}), std::move(environment));
+    return std::make_shared<SorviPid>(ReadVector2(json, "ViewPosition"),
+                                      static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
+                                      Read<std::string>(json, "SorviPidPath", {}), std::move(environment));
 }
 
 // A page target; with a path key the page names its file, without one its tree object's identifier.

@@ -55,9 +55,13 @@ DropAreaHandler::~DropAreaHandler() {
     }
 }
 
-DragItem::DragItem(const QString& key) : QListWidgetItem(key) { setData(Qt::UserRole, key); }
+DragItem::DragItem(const QString& key) : QListWidgetItem(key) {
+    setData(Qt::UserRole, key);
+}
 
-DragItem::DragItem() : IsPlaceholder(true) { setFlags(Qt::NoItemFlags); }
+DragItem::DragItem() : IsPlaceholder(true) {
+    setFlags(Qt::NoItemFlags);
+}
 
 DropAreaEventListener::DropAreaEventListener(DropAreaHandler& receiver, Handler handler)
     : QObject(receiver.viewport()), Receiver(&receiver), _handler(std::move(handler)) {
@@ -203,9 +207,8 @@ AttributeListEditor::AttributeListEditor(const std::string& termPrefix, const st
         column->addWidget(new QLabel(SearchTerm(termPrefix + term), this));
         column->addWidget(area);
         lists->addLayout(column);
-        new DropAreaEventListener(*area, [this](DropAreaHandler& receiver, QEvent* event) {
-            return OnAreaEvent(receiver, event);
-        });
+        new DropAreaEventListener(
+            *area, [this](DropAreaHandler& receiver, QEvent* event) { return OnAreaEvent(receiver, event); });
     }
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(_reset);
@@ -418,8 +421,8 @@ DragHandlerBase AutomaticLabelingAttributesHandler::ToDragHandler() const {
     return handler;
 }
 
-AttributeListEditor* DragConfigManager::ShowAutoLabelingAttributes(AttributeSource source,
-                                                                   AutomaticLabelingAttributesHandler labelling) {
+AttributeListEditor* DragConfigManager::ShowAutoLabelingAttributes(
+    AttributeSource source, AutomaticLabelingAttributesHandler labelling) {
     labelling.AttributeSource = source;
     auto* editor = new AttributeListEditor(kAutoLabelPrefix, "TXT_AutomaticLabelingAttributes",
                                            labelling.ToDragHandler(), _parent);

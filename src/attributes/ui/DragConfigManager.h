@@ -57,8 +57,8 @@ private:
     Handler _handler;
 };
 
-// One list of an editor: a row per key (a DragItem); while a key is dragged over it, an empty placeholder row shows
-// where it would land.
+// One list of an editor: a row per key (a DragItem); while a key is dragged over it, an empty placeholder row
+// shows where it would land.
 class DropAreaHandler final : public QListWidget {
     Q_OBJECT
 public:
@@ -144,7 +144,6 @@ public:
     void OnOKButtonClick();
     void OnCancelButtonClick();
     void OnResetButtonClick();
-
 
 private:
     // A pointer event that reached a list (through its DropAreaEventListener); true when it was taken.

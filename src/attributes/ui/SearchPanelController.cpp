@@ -1,6 +1,7 @@
 #include "attributes/ui/SearchPanelController.h"
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -8,7 +9,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QButtonGroup>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,7 +64,7 @@ void SearchHistoryController::AddSearchTerm(const std::string& term) {
 }
 
 SearchPanelController::SearchPanelController(std::shared_ptr<const SearchManagerFactory> factory,
-                         platform::StoredSettings* settings, QWidget* parent)
+                                             platform::StoredSettings* settings, QWidget* parent)
     : QWidget(parent), _factory(std::move(factory)), _settings(settings) {
     setObjectName("SearchPanel");
     auto* layout = new QVBoxLayout(this);

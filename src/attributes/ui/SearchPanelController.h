@@ -87,8 +87,8 @@ public:
     // The factory makes each group's manager anew for every search (without one, the factory the start-up
     // registered for the loaded package); the settings hold the history (without them it lasts as long as
     // the panel).
-    SearchPanelController(std::shared_ptr<const SearchManagerFactory> factory, platform::StoredSettings* settings,
-                QWidget* parent = nullptr);
+    SearchPanelController(std::shared_ptr<const SearchManagerFactory> factory,
+                          platform::StoredSettings* settings, QWidget* parent = nullptr);
     ~SearchPanelController() override;
 
     static bool HasValidInput(const QString& text) { return !text.isEmpty(); }

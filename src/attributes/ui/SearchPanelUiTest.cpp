@@ -382,6 +382,30 @@ TEST_F(SearchPanelTest, TheOpenHistoryIsAsWideAsTheSearchRowAndHangsUnderIt) {
     history->hidePopup();
 }
 
+TEST_F(SearchPanelTest, PickingAHistoryEntrySearchesItsTextAgain) {
+    auto panel = MakePanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    TypeAndSearch(*panel, "pump");
+    FinishAll(Factory->Runs);
+    TypeAndSearch(*panel, "valve");
+    FinishAll(Factory->Runs);
+    QComboBox* history = panel->HistoryDropdown();
+    ASSERT_EQ(history->count(), 2);
+    Factory->Runs.clear();
+    QTest::mouseClick(history, Qt::LeftButton);
+    QAbstractItemView* list = history->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+    // The older entry, second in the list, chosen with the keyboard; its search refills the history while
+    // the pick is handled.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !Factory->RunsOf("pump").empty() && !list->isVisible(); }, 10000));
+    EXPECT_EQ(panel->Input()->text(), "pump");
+    EXPECT_EQ(history->currentIndex(), -1);
+    EXPECT_EQ(history->itemText(0), "pump") << "the picked text is the newest again";
+}
+
 TEST_F(SearchPanelTest, TheHistoryKeepsTenTermsInTheStoredSettingsAndClosesGaps) {
     Settings->SetString("SearchHistory_0", "oldest");
     Settings->SetString("SearchHistory_2", "newer");

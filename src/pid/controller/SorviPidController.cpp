@@ -4,10 +4,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/text/Format.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -38,11 +40,9 @@
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shared/colors/ColorHelper.h"
 #include "trees/TreeManager.h"
-#include "platform/access/IMessageBoxService.h"
-#include "core/text/Format.h"
-#include "base/Errors.h"
 
 namespace qzr::pid {
 

@@ -170,8 +170,9 @@ core::Routine SorviPidToPdfExecuter::ProcessToPdf(const SorviPidToPdfInput& inpu
     const auto fail = [&result, &input](const std::string& cause) {
         result.Succeeded = false;
         result.Error = cause;
-        core::Logger().LogError((input.LegacyOutputPath.empty() ? result.DisplayName : input.LegacyOutputPath) +
-                                ": Failed writing pdf - " + cause);
+        core::Logger().LogError(
+            (input.LegacyOutputPath.empty() ? result.DisplayName : input.LegacyOutputPath) +
+            ": Failed writing pdf - " + cause);
     };
     const int all = static_cast<int>(_input.size());
     if (auto* progress = Progress()) {

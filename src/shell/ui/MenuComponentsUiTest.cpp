@@ -257,6 +257,24 @@ TEST(MenuComponentsUiTest, GroupsBehaveAsAnAccordionThatSparesStickyOnesAndOpens
     EXPECT_FALSE(g.groups[0]->Header->isVisible());
 }
 
+TEST(MenuComponentsUiTest, AGroupsResizeHandleShowsOnlyWhileTheGroupIsOpenAndMayBeResized) {
+    MenuHost host;
+    Groups g(host);
+    WidgetMenuGroup& group = *g.groups[0];
+    group.PanelSlider = new QWidget(host.canvas);
+    group.UpdateVisibilityStates();
+    EXPECT_FALSE(group.PanelSlider->isVisibleTo(host.canvas)) << "collapsed";
+    group.SetState(true);
+    EXPECT_TRUE(group.PanelSlider->isVisibleTo(host.canvas));
+    group.SetAllowResize(false);
+    EXPECT_FALSE(group.PanelSlider->isVisibleTo(host.canvas));
+    EXPECT_TRUE(group.Content->isVisibleTo(host.canvas)) << "the content stays";
+    group.SetAllowResize(true);
+    host.guiState.Set(ConfigKey::Mode, core::ModeType::SorviPidMode);
+    host.Frame();
+    EXPECT_FALSE(group.PanelSlider->isVisibleTo(host.canvas)) << "not shown in this mode";
+}
+
 TEST(MenuComponentsUiTest, TheTopMenuFollowsItsKeyAndHidesWhereItDoesNotFit) {
     MenuHost host;
     Groups g(host);

@@ -392,7 +392,8 @@ void MeasureLayer::PaintNodeLabels(QPainter& painter,
             // A following label hangs on its own point; the others on the node's handle.
             const MeasureResultView& label = *node->AdditionalResultView;
             if (const auto anchor = label.AutoFollow ? ToView(label.AutoFollowTarget) : at) {
-                DrawLabel(painter, label, *anchor + QPointF(HandleRadius + 2, -HandleRadius - 2), QPointF(0, 1));
+                DrawLabel(painter, label, *anchor + QPointF(HandleRadius + 2, -HandleRadius - 2),
+                          QPointF(0, 1));
             }
         }
         if (!at) {
