@@ -1,5 +1,7 @@
 #include "math/symbols/Base.h"
 
+#include "math/symbols/VisualBasicFile.h"
+
 namespace qzr::math {
 
 std::vector<std::string> Base::PlaneAngleSpacesAndUnitSigns;
@@ -10,8 +12,8 @@ std::unordered_set<PipingPortMapping, PipingPortMappingComparer, PipingPortMappi
 std::map<std::string, std::string> Base::PipingPortCodeListMappings;
 Equation::ParserDictionary Base::ParserDictionary;
 std::string Base::PlaneAngleSiBaseUnit = "rad";
-std::optional<VisualBasicFile> Base::SymbolClass;
-std::optional<VisualBasicFile> Base::SymbolClassDefinition;
+std::shared_ptr<VisualBasicFile> Base::SymbolClass;
+std::shared_ptr<VisualBasicFile> Base::SymbolClassDefinition;
 
 std::int32_t Base::VersionNumber() {
     if (SymbolClass) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -15,11 +16,11 @@
 
 #include "math/expressions/Equation.h"
 #include "math/symbols/PipingPortMapping.h"
-#include "math/symbols/VisualBasicFile.h"
 
 namespace qzr::math {
 
 class TreeCell;
+class VisualBasicFile;
 
 class Base {
 public:
@@ -41,8 +42,8 @@ public:
     static std::string PlaneAngleSiBaseUnit;
     // The generated code of the symbol class and of the symbol definition. Nothing in this program writes
     // either, so both stay none and the interpreter reads the symbols in the 1998 dialect.
-    static std::optional<VisualBasicFile> SymbolClass;
-    static std::optional<VisualBasicFile> SymbolClassDefinition;
+    static std::shared_ptr<VisualBasicFile> SymbolClass;
+    static std::shared_ptr<VisualBasicFile> SymbolClassDefinition;
 
     // The version of the generated code: that of the symbol class, else that of the definition, else 1998.
     static std::int32_t VersionNumber();
