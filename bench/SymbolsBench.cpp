@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SymbolXml.h"
 #include "shared/spreadsheet/Excel.h"
 #include "shared/spreadsheet/ExcelSheet.h"
 #include "shared/spreadsheet/SpreadsheetExcelProvider.h"
@@ -20,16 +21,8 @@ namespace {
 
 using qzr::symbols::Symbol;
 
-std::string Param(const std::string& name, const std::string& value) {
-    return "<node Name=\"" + name + "\" Type=\"Parameter\" Value=\"" + value +
-           "\" Quantity=\"length\" Visible=\"-1\"/>";
-}
-
-std::string Group(const std::string& name, const std::string& type, const std::string& children,
-                  const std::string& value = "") {
-    return "<node Name=\"" + name + "\" Type=\"" + type + "\" Value=\"" + value + "\" Visible=\"-1\">" +
-           children + "</node>";
-}
+using qzr::benchsupport::Group;
+using qzr::benchsupport::Param;
 
 // A symbol of `items` boxes, each sized by the parameter L and placed along X.
 std::string SymbolXml(int items) {

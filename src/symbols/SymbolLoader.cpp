@@ -153,6 +153,12 @@ const TreeCell* Ancestor(const TreeCell* cell, int levels) {
     return cell;
 }
 
+// The group of a handle that holds its limits and its driven parameter.
+bool IsHandleLimits(std::string_view handleType, std::string_view groupName) {
+    return (handleType == "LinearHandle" && groupName == "Length") ||
+           (handleType == "AngularHandle" && groupName == "Angle");
+}
+
 std::string TypeOf(const TreeCell* cell) {
     return cell == nullptr ? std::string() : cell->NodeType;
 }
@@ -369,6 +375,12 @@ std::string Symbol::LoadNodeToTree(TreeCell* parent, shared::XmlNode node, bool 
             } else if (type == "SmartPipingConnector") {
                 allowed = TypeOf(grand) == "DatumPoint";
             }
+        }
+        // A handle's limits and driven parameter: the renderer reads them from the handle's "Length"
+        // (linear) or "Angle" (angular) group, so that group and its values are kept.
+        if (IsHandleLimits(parentType, name) ||
+            (IsHandleLimits(TypeOf(grand), text::LastSegment(parentKey)) && type == "Parameter")) {
+            allowed = true;
         }
         if (parentType == "Parameters" && TypeOf(grand) == "ForLoop" && name == "Parameter1") {
             return "'";

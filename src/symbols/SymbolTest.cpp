@@ -7,6 +7,7 @@
 
 #include "math/shapes/Aspect.h"
 #include "math/shapes/Body.h"
+#include "math/shapes/HandleMarkers.h"
 #include "math/symbols/Base.h"
 #include "symbols/HostileSymbols.h"
 #include "symbols/Resources.h"
@@ -184,6 +185,44 @@ TEST_F(SymbolTest, ColoursComeFromTheAspectUnlessSelected) {
     EXPECT_EQ(box->Color, math::types::Color32(255, 127, 0, 255));
     EXPECT_TRUE(box->ShowLocalCoordinates);
     math::Aspect::Color.clear();
+}
+
+// A symbol's handles keep their limits and driven parameter, which the renderer reads from the handle's
+// "Length" or "Angle" group; the same group under another item is still refused.
+TEST(SymbolHandles, AHandleKeepsItsLimitsAndItsParameter) {
+    math::Base::ShapeNamesInit();
+    const auto limits = [](const std::string& group, const std::string& maximum) {
+        return Group(group, group,
+                     Param("Minimum", "0.1") + Param("Maximum", maximum) + Param("UsesParameter", "L1"));
+    };
+    const std::string geometry =
+        Group("Stem", "LinearHandle", limits("Length", "2") + Translation("0", "0", "1"), "1") +
+        Group("Turn", "AngularHandle", limits("Angle", "1.5"), "1") +
+        Group("Box", "Box",
+              Group("Geometry", "Geometry", Param("L1", "L1") + Param("L2", "L1") + Param("L3", "L1")) +
+                  limits("Length", "3"),
+              "1");
+    Symbol symbol;
+    symbol.LoadXml(Group("Project", "Project",
+                         Group("Symbol", "Symbol",
+                               Group("Parameters", "Parameters", Param("L1", "0.5")) +
+                                   Group("Geometry", "Geometry", geometry))),
+                   false);
+    symbol.SetTreeParameter("L1", "0.5");
+    symbol.CheckChildNodes(*symbol.GetNode("Project"), false);
+    EXPECT_EQ(symbol.GetNode("Project.Symbol.Geometry.Box.Length"), nullptr);
+    const auto shapes = symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0");
+    ASSERT_EQ(shapes.size(), 3u);
+    const auto* linear = dynamic_cast<const math::LinearHandleShapeDefinition*>(shapes[0].get());
+    ASSERT_NE(linear, nullptr);
+    EXPECT_EQ(linear->UsesParameter, "L1");
+    EXPECT_DOUBLE_EQ(linear->_length, 0.5);
+    EXPECT_DOUBLE_EQ(linear->Length1Minimum, 0.1);
+    EXPECT_DOUBLE_EQ(linear->Length1Maximum, 2.0);
+    const auto* angular = dynamic_cast<const math::AngularHandleShapeDefinition*>(shapes[1].get());
+    ASSERT_NE(angular, nullptr);
+    EXPECT_DOUBLE_EQ(angular->Angle1Maximum, 1.5);
+    EXPECT_EQ(angular->UsesParameter, "L1");
 }
 
 TEST(SymbolVersion, ProjectVersionsKeepOnlyZeros) {

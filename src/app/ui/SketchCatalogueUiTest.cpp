@@ -30,6 +30,8 @@
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchParametricSymbol.h"
+#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchParametricSymbolModifier.h"
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingContainer.h"
@@ -70,9 +72,12 @@ def p(name, value, kind='Parameter', quantity='length'):
 def g(name, kind, children, value=''):
     return '<node Name="%s" Type="%s" Value="%s" Visible="-1">%s</node>' % (name, kind, value, children)
 box = g('Box', 'Box', g('Geometry', 'Geometry', p('L1', 'L1') + p('L2', 'L1') + p('L3', 'L1')), '1')
+# The edge's own handle: a length along x from 0.1 m to 2 m.
+handle = g('Edge', 'LinearHandle', g('Length', 'Length', p('Minimum', '0.1') + p('Maximum', '2') +
+                                       p('UsesParameter', 'L1')), '1')
 xml = g('Project', 'Project', g('Settings', 'Settings', g('Description', 'Description', p('Name', "'x", 'Text', ''))) +
         g('Symbol', 'Symbol', g('Parameters', 'Parameters', p('L1', '0') + p('Twice', 'L1*2', 'WritebackParameter')) +
-          g('Geometry', 'Geometry', box)))
+          g('Geometry', 'Geometry', box + handle)))
 wb = openpyxl.Workbook()
 ws = wb.active; ws.title = 'Code'
 ws['A1'] = 'Version'; ws['A2'] = 17; ws['A3'] = xml
@@ -392,6 +397,54 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     ASSERT_TRUE(symbol->DynamicProperties.contains("Symbol Attributes/L1"));
     EXPECT_EQ(symbol->DynamicProperties.at("Symbol Attributes/L1").value_or(""), "500")
         << "the file keeps it";
+
+    // In move mode the symbol shows its edge's handle at the edge's length; dragged outwards it makes the
+    // cube larger, in steps of 5 mm, as one undo step.
+    run.View().setFocus();
+    QTest::keyClick(&run.View(), Qt::Key_M);
+    sketches::modifiers::parametric::LinearHandleModifier* handle = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        handle = nullptr;
+        if (view.HandleDrawer() != nullptr) {
+            for (auto* modifier : view.HandleDrawer()->Handles()) {
+                if (auto* found = dynamic_cast<sketches::modifiers::parametric::LinearHandleModifier*>(modifier)) {
+                    handle = found;
+                }
+            }
+        }
+        return handle != nullptr && handle->Item() == symbol;
+    })) << "the selected symbol shows its parameter's handle";
+    const math::types::Vector3 grip = handle->transform().position();
+    EXPECT_NEAR((grip - symbol->transform().position()).magnitude(), 0.5F, 0.01F) << "at the edge's length";
+    const math::types::Vector3 farther = grip + symbol->transform().TransformDirection({0.3F, 0, 0});
+    const int before = view.ViewSnapshotManager.ChangeSetCount();
+    const auto edgeValue = [&] { return symbol->DynamicProperties.at("Symbol Attributes/L1").value_or(""); };
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    const QPoint from = OnView(grip);
+    const QPoint to = OnView(farther);
+    QTest::mouseMove(&run.View(), from);
+    ASSERT_TRUE(run.RunUntil([&] { return views->Cursor()->HoveredHandle() == handle; }))
+        << "the pointer is over the handle, shown " << handle->Shown();
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 5; ++step) {
+        const std::string previous = edgeValue();
+        QTest::mouseMove(&run.View(), from + (to - from) * step / 5);
+        ASSERT_TRUE(run.RunUntil([&] { return views->Cursor()->DraggingHandle() && edgeValue() != previous; }))
+            << "step " << step << ": " << previous << ", dragging " << views->Cursor()->DraggingHandle();
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, to);
+    ASSERT_TRUE(run.RunUntil([&] { return !views->Cursor()->DraggingHandle(); })) << "the drag ended";
+    const std::string dragged = edgeValue();
+    EXPECT_TRUE(dragged.ends_with(" m")) << dragged;
+    const double metres = std::stod(dragged.substr(0, dragged.find(' ')));
+    EXPECT_NEAR(metres, 0.8, 0.05) << dragged;
+    EXPECT_NEAR(std::fmod(metres * 1000.0 + 1e-6, 5.0), 0.0, 1e-3) << "a step of 5 mm: " << dragged;
+    ASSERT_TRUE(run.RunUntil([&] { return std::fabs(symbol->ItemBounds().extents.x - metres / 2) < 0.01F; }))
+        << "extent " << symbol->ItemBounds().extents.x;
+    EXPECT_LT((handle->transform().position() - symbol->transform().TransformPoint({static_cast<float>(metres), 0, 0})).magnitude(), 0.01F)
+        << "the handle follows the edge";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), before + 1) << "the drag is one undo step";
 
     // The unreadable workbook is listed with its cause once opened; the rest stays usable.
     Press("Back");

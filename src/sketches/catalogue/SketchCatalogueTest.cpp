@@ -58,6 +58,24 @@ std::shared_ptr<const SketchCatalogueIndex> ReadIndex(
     return read;
 }
 
+// What a symbol's handle writes carries its unit and reaches the symbol in metres and radians; a plain
+// number keeps the unit of its column.
+TEST(SymbolDesignerDefinitionTest, AHandlesValueReachesTheSymbolInItsOwnUnits) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"1.235 m", "1.235"},
+        {"-0.5 m", "-0.5"},
+        {"180 deg", "3.141592653589793"},
+        {"0 deg", "0"},
+        {"500", std::nullopt},
+        {"abc m", std::nullopt},
+        {"1.5 mm", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [value, base] : cases) {
+        EXPECT_EQ(SymbolDesignerDefinition::HandleValueInBase(value), base) << value;
+    }
+}
+
 TEST(SketchCatalogueIndexTest, LinesAreReadAsTheCatalogueReadsThem) {
     const struct {
         const char* Text;

@@ -1,6 +1,7 @@
 #include "sketches/catalogue/SymbolDesignerDefinition.h"
 
 #include <exception>
+#include <numbers>
 #include <regex>
 
 #include "attributes/changeable/ElementAttributeStore.h"
@@ -8,6 +9,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "math/algebra/Helper.h"
 #include "math/algebra/Matrix4D.h"
+#include "math/text/NumberText.h"
 #include "shared/spreadsheet/Excel.h"
 #include "shared/spreadsheet/SpreadsheetExcelProvider.h"
 #include "symbols/ConfigurationFile.h"
@@ -160,6 +162,20 @@ void SymbolDesignerDefinition::ExtractParameterMapping() {
     }
 }
 
+std::optional<std::string> SymbolDesignerDefinition::HandleValueInBase(std::string_view value) {
+    const auto space = value.rfind(' ');
+    if (space == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view number = value.substr(0, space);
+    const std::string_view unit = value.substr(space + 1);
+    if ((unit != "m" && unit != "deg") || !math::Helper::IsNumeric(number)) {
+        return std::nullopt;
+    }
+    const double amount = math::Helper::DoubleParseInvariant(number);
+    return math::ToInvariantString(unit == "deg" ? amount * std::numbers::pi / 180.0 : amount);
+}
+
 std::vector<std::shared_ptr<const math::ShapeDefinition>> SymbolDesignerDefinition::GetShapes(
     const ParameterValues& properties, attributes::IElementAttributeProvider* store) {
     std::vector<std::shared_ptr<const math::ShapeDefinition>> shapes;
@@ -180,7 +196,12 @@ std::vector<std::shared_ptr<const math::ShapeDefinition>> SymbolDesignerDefiniti
         if (base::Ascii::EqualsIgnoreCase(name, "Name")) {
             continue;
         }
-        // A number goes in with the unit of its column; any other text as plain text.
+        // A value a handle dragged carries its unit; a number goes in with the unit of its column; any
+        // other text as plain text.
+        if (const auto base = HandleValueInBase(value)) {
+            _symbol->SetTreeParameter(name, *base);
+            continue;
+        }
         _symbol->TransferParameter(value, name, columnType);
     }
     if (math::TreeRow* root = _symbol->GetNode("Project")) {

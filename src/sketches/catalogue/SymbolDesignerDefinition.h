@@ -107,6 +107,9 @@ public:
     // "PipingPort1", "PipingPort2" and "parFacetoFace".
     static bool CheckPipingSymbol(const Variant& variant);
     static bool IsPipingPort(std::string_view name);
+    // A value a symbol's handle writes, "<number> m" or "<number> deg", in the symbol's own units (metres,
+    // radians); none for any other text.
+    static std::optional<std::string> HandleValueInBase(std::string_view value);
     // The values with the attribute prefix taken off every key.
     static ParameterValues RemovePrefix(const ParameterValues& values);
 
