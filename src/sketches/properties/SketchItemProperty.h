@@ -147,34 +147,110 @@ private:
     std::vector<SketchItemProperty*> _list;
 };
 
-// The attribute keys, entry identities and captions of the sketch item properties.
+// The attribute keys, entry identities and captions of the sketch item properties. Some texts keep the
+// blank at their start or end that stored sketches carry.
 namespace SketchPropertyKeys {
+// Placement.
+inline constexpr const char* Position = "Position";
 inline constexpr const char* PositionX = "Position X";
 inline constexpr const char* PositionY = "Position Y";
 inline constexpr const char* PositionZ = "Position Z";
+inline constexpr const char* Scale = "Scale";
 inline constexpr const char* ScaleX = "Scale X";
 inline constexpr const char* ScaleY = "Scale Y";
 inline constexpr const char* ScaleZ = "Scale Z";
+inline constexpr const char* Rotation = "Rotation";
 inline constexpr const char* RotationX = "Rotation X";
 inline constexpr const char* RotationY = "Rotation Y";
 inline constexpr const char* RotationZ = "Rotation Z";
+inline constexpr const char* LabelRoll = "Roll";
+inline constexpr const char* LabelPitch = "Pitch";
+inline constexpr const char* LabelYaw = "Yaw";
+inline constexpr const char* Angle = "Angle";
+// Dimensions.
+inline constexpr const char* Radius = "Radius";
 inline constexpr const char* Height = "Height";
 inline constexpr const char* Length = "Length";
 inline constexpr const char* Width = "Width";
+inline constexpr const char* Thickness = "Thickness";
 inline constexpr const char* Diameter = "Diameter";
+inline constexpr const char* Depth = "Depth";
+inline constexpr const char* Junior = "Corner1";
+inline constexpr const char* Senior = "Corner2";
+inline constexpr const char* JuniorX = "Corner1 X";
+inline constexpr const char* JuniorY = "Corner1 Y";
+inline constexpr const char* JuniorZ = "Corner1 Z";
+inline constexpr const char* JuniorHeight = "Corner1 Height";
+inline constexpr const char* SeniorX = "Corner2 X";
+inline constexpr const char* SeniorY = "Corner2 Y";
+inline constexpr const char* SeniorZ = "Corner2 Z";
+inline constexpr const char* SeniorHeight = "Corner2 Height";
+// Item state.
 inline constexpr const char* Name = "Name";
 inline constexpr const char* Deactivated = "Deactivated";
 inline constexpr const char* Color = "Color";
+inline constexpr const char* Opacity = "Opacity";
+inline constexpr const char* ButtonToggleOpacity = "Toggle Opacity";
 inline constexpr const char* Task = "Task";
 inline constexpr const char* Sketching = "Sketching";
+inline constexpr const char* ClippingAttributeDisplay = "LaserscanClipping";
 inline constexpr const char* ClippingAttribute = "LaserscanClippingMode";
+// Steel and platforms.
 inline constexpr const char* Profile = "Profile";
 inline constexpr const char* Columns = "Columns";
 inline constexpr const char* Rows = "Rows";
+inline constexpr const char* Levels = "Levels";
+inline constexpr const char* Sections = "Sections";
 inline constexpr const char* ReactivateItems = "Reactivate items";
+inline constexpr const char* Platform = "Platform ";
+// Piping.
+inline constexpr const char* EndPreparation = "End Preparation";
+inline constexpr const char* NodeType = "Node type";
+inline constexpr const char* PipeClass = "Pipe class";
+inline constexpr const char* PipeIsolationType = "Isolation type";
+inline constexpr const char* PipeIsolationThickness = "Isolation thickness";
+inline constexpr const char* FirstPipeDiameter = "FirstDiameter";
+inline constexpr const char* SecondPipeDiameter = "SecondDiameter";
+inline constexpr const char* PipeLength = "Pipe Length";
+inline constexpr const char* PropertyPipeLength = "Pipe length";
+inline constexpr const char* PropertyRun = "Run ID";
+inline constexpr const char* ValveDirection = "Direction";
+inline constexpr const char* OperatorLength = "Operator Length ";
+inline constexpr const char* ValveLength = "Valve Length ";
+inline constexpr const char* FilterLength = "Filter Length";
+inline constexpr const char* ValveOperator = "Operator";
+inline constexpr const char* FlangeVariant = "Flange";
+inline constexpr const char* FlangeType = "Type";
+inline constexpr const char* ElbowDirection = "Elbow Direction";
+inline constexpr const char* LabelDeleteRun = "Delete Run";
+inline constexpr const char* ButtonDeleteRun = "Delete";
+// Workflow buttons.
+inline constexpr const char* LabelFinishWorkflow = "Workflow";
+inline constexpr const char* ButtonFinish = "Finish";
+inline constexpr const char* LabelCancelWorkflow = "Workflow";
+inline constexpr const char* ButtonCancel = "Cancel";
+inline constexpr const char* LabelWorkflow = "";
+inline constexpr const char* ButtonGroupWorkflow = "Workflow";
+// Spheres, markers and images.
+inline constexpr const char* LabelJump = "Jump";
+inline constexpr const char* ButtonJumpIntoSphere = " into";
+inline constexpr const char* ButtonJumpOutOfSphere = " out of";
+inline constexpr const char* ButtonCreateMarker = "Create 3D Marker";
+inline constexpr const char* LabelChooseImage = "Image";
+inline constexpr const char* ButtonChooseImage = "...";
+inline constexpr const char* ButtonCreatePanorama = "...";
+inline constexpr const char* FileErrorMessage = "Unable to load file";
+inline constexpr const char* ButtonJumpToNext3DMarker = "Jump to next 3D Marker";
+inline constexpr const char* ButtonJumpToMainSphere = "Jump to main sphere";
+inline constexpr const char* ButtonToggleViewMode = "Toggle sphere view";
+inline constexpr const char* ButtonCalculateSpherePosition = "Calculate position";
+// Captions of the sphere buttons.
+inline constexpr const char* SetSphereByNameButton = "Sphere by filename";
+inline constexpr const char* ButtonPlus10 = "+10";
+inline constexpr const char* ButtonMinus10 = "-10";
+// The counts of a container item.
 inline constexpr const char* Objects = "Objects";
 inline constexpr const char* Containers = "Containers";
-inline constexpr const char* FileErrorMessage = "Unable to load file";
 }  // namespace SketchPropertyKeys
 
 }  // namespace qzr::sketches::properties

@@ -30,13 +30,13 @@ class SketchPipingSection;
 class SketchPipingSystem;
 
 namespace PipingPropertyKeys {
-inline constexpr const char* NodeType = "Node type";
-inline constexpr const char* Angle = "Angle";
-inline constexpr const char* Rotation = "Rotation";
-inline constexpr const char* EndPreparation = "End Preparation";
+inline constexpr const char* NodeType = properties::SketchPropertyKeys::NodeType;
+inline constexpr const char* Angle = properties::SketchPropertyKeys::Angle;
+inline constexpr const char* Rotation = properties::SketchPropertyKeys::Rotation;
+inline constexpr const char* EndPreparation = properties::SketchPropertyKeys::EndPreparation;
 inline constexpr const char* Diameter1 = "Diameter 1";
 inline constexpr const char* Diameter2 = "Diameter 2";
-inline constexpr const char* Direction = "Direction";
+inline constexpr const char* Direction = properties::SketchPropertyKeys::ValveDirection;
 inline constexpr const char* Nodes = "Nodes";
 // With the trailing blank the key has always had.
 inline constexpr const char* Sections = "Sections ";

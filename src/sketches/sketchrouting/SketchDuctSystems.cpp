@@ -648,8 +648,8 @@ SketchItem* SketchHvacSectionProprties::Item() const {
 }
 
 void SketchHvacSectionProprties::Initialise() {
-    _editableLength =
-        &MakeRoutingAttribute(*_store, "Length", properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+    _editableLength = &MakeRoutingAttribute(*_store, properties::SketchPropertyKeys::Length,
+                                            properties::SketchPropertyUtils::InputUnsignedFloat(), true);
     _profileType = &MakeRoutingAttribute(*_store, "Cross Section Type", {}, true);
     _profileX = &MakeRoutingAttribute(*_store, "Cross Section X",
                                       properties::SketchPropertyUtils::InputUnsignedFloat(), true);
@@ -684,11 +684,11 @@ SketchItem* SketchCablewayProperties::Item() const {
 }
 
 void SketchCablewayProperties::Initialise() {
-    _width =
-        &MakeRoutingAttribute(*_store, "Width", properties::SketchPropertyUtils::InputUnsignedFloat(), true);
-    _depth =
-        &MakeRoutingAttribute(*_store, "Depth", properties::SketchPropertyUtils::InputUnsignedFloat(), true);
-    _thickness = &MakeRoutingAttribute(*_store, "Thickness",
+    _width = &MakeRoutingAttribute(*_store, properties::SketchPropertyKeys::Width,
+                                   properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+    _depth = &MakeRoutingAttribute(*_store, properties::SketchPropertyKeys::Depth,
+                                   properties::SketchPropertyUtils::InputUnsignedFloat(), true);
+    _thickness = &MakeRoutingAttribute(*_store, properties::SketchPropertyKeys::Thickness,
                                        properties::SketchPropertyUtils::InputUnsignedFloat(), true);
 }
 
