@@ -51,6 +51,7 @@
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/SettingsPanel.h"
 #include "shell/ui/TabButtonController.h"
+#include "tools/sitecameras/ZuviverOruziz.h"
 #include "trees/TreeManager.h"
 #include "trees/ViewObject.h"
 #include "trees/ui/TreeBar.h"
@@ -397,6 +398,36 @@ TEST_F(SettingsPanelUiTest, ASettingChangedInThePanelActsAtOnceAndIsKept) {
     QTest::keyClick(hidden, Qt::Key_Return);
     run->Frames(2);
     EXPECT_TRUE(Shown("Fit"));
+}
+
+TEST_F(SettingsPanelUiTest, AnOverlayOriginTypedInThePanelIsStoredAndAllowsItsPictures) {
+    using tools::zuviveroruziz::ZuviverOruziz;
+    OpenPanel();
+    auto* origins = Find<QLineEdit>("SiteCameraOverlayAddresses");
+    ASSERT_NE(origins, nullptr);
+    EXPECT_TRUE(origins->isVisibleTo(&run->Window()));
+    EXPECT_EQ(origins->text(), "");
+    const std::string picture = "https://cameras.example.com/site/7.jpg";
+    EXPECT_TRUE(ZuviverOruziz::RefusalOf(picture, "").has_value());
+
+    origins->selectAll();
+    QTest::keyClicks(origins, "  https://cameras.example.com ");
+    QTest::keyClick(origins, Qt::Key_Return);
+    const auto stored = platform::StoredSettings::Current().GetString(ZuviverOruziz::AllowedAddressesSetting);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, "https://cameras.example.com");
+    EXPECT_FALSE(ZuviverOruziz::RefusalOf(picture, *stored).has_value());
+    // In the file, not only in memory.
+    platform::StoredSettings reread(home / "settings.json");
+    EXPECT_EQ(reread.GetString(ZuviverOruziz::AllowedAddressesSetting), stored);
+
+    // An emptied row allows no origin again.
+    origins->selectAll();
+    QTest::keyClick(origins, Qt::Key_Delete);
+    QTest::keyClick(origins, Qt::Key_Return);
+    EXPECT_FALSE(platform::StoredSettings::Current().HasKey(ZuviverOruziz::AllowedAddressesSetting));
+    EXPECT_FALSE(
+        platform::StoredSettings(home / "settings.json").HasKey(ZuviverOruziz::AllowedAddressesSetting));
 }
 
 TEST_F(SettingsPanelUiTest, TheRenderQualityDropdownSetsTheLevelAndFollowsItWhoeverChangesIt) {

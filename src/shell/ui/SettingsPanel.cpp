@@ -36,6 +36,7 @@
 #include "model/files/ProjectInfoRepository.h"
 #include "model/ui/RenderQualityLevelSettings.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/settings/StoredSettings.h"
 #include "shared/colors/ColorHelper.h"
 #include "shell/MenuCommands.h"
 #include "shell/MenuItemManager.h"
@@ -483,6 +484,49 @@ void AddInterfaceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken ow
     layout->addWidget(ui);
 }
 
+// The origins that site-camera overlay pictures may come from, kept in the user's stored settings
+// under the key the overlays read ("SiteCameraOverlayAddresses"): origins separated by blanks, commas
+// or semicolons, none allowed while the row is empty.
+void SiteCameraOverlayAddressesRow(QFormLayout* form, QWidget* parent) {
+    static constexpr std::string_view key = "SiteCameraOverlayAddresses";
+    auto* addresses = new QLineEdit(parent);
+    addresses->setObjectName("SiteCameraOverlayAddresses");
+    addresses->setPlaceholderText("https://cameras.example.com, http://127.0.0.1:8080");
+    try {
+        addresses->setText(
+            QString::fromStdString(platform::StoredSettings::Current().GetString(key).value_or(std::string())));
+    } catch (const base::IOError& error) {
+        core::Logger().LogWarning(error.what());
+    }
+    form->addRow(Label(parent, &Own::TXT_SiteCameraOverlayAddresses), addresses);
+    QObject::connect(addresses, &QLineEdit::editingFinished, addresses, [addresses] {
+        const std::string text = addresses->text().trimmed().toStdString();
+        try {
+            auto& stored = platform::StoredSettings::Current();
+            if (stored.GetString(key).value_or(std::string()) == text) {
+                return;
+            }
+            if (text.empty()) {
+                stored.DeleteKey(key);
+            } else {
+                stored.SetString(key, text);
+            }
+            stored.Save();
+        } catch (const base::IOError& error) {
+            core::Logger().LogError(error.what());
+        }
+    });
+}
+
+// The site cameras: where their overlay pictures may come from.
+void AddSiteCameraRows(QWidget* content, QVBoxLayout* layout) {
+    auto* cameras = new QGroupBox(content);
+    BindTerms(cameras, [cameras] { cameras->setTitle(QString::fromStdString(Own::TXT_SiteCameras())); });
+    auto* camerasForm = new QFormLayout(cameras);
+    SiteCameraOverlayAddressesRow(camerasForm, cameras);
+    layout->addWidget(cameras);
+}
+
 }  // namespace
 
 void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen) {
@@ -716,6 +760,7 @@ void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, cor
     AddAttributeRows(content, layout, owner);
     AddPerformanceRows(content, layout, owner);
     AddInterfaceRows(content, layout, owner);
+    AddSiteCameraRows(content, layout);
     AddFileRows(content, layout, owner);
 }
 
