@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "base/Errors.h"
@@ -41,21 +43,28 @@ FileChooserManager* Chooser() {
     return core::InstanceLocator::Resolve<FileChooserManager>();
 }
 
-void OpenChooser(OpenSaveEnum mode, FileChooserManager::StringCallback chosen) {
+template <class Callback>
+void OpenChooser(OpenSaveEnum mode, Callback chosen) {
     auto* chooser = Chooser();
     if (chooser == nullptr) {
         return;
     }
     try {
-        chooser->Show(mode, SettingsViewController::Extension, std::move(chosen));
+        if constexpr (std::is_same_v<Callback, FileChooserManager::PathCallback>) {
+            // Written through the save routines: the file may also go into an open workflow ticket.
+            chooser->Show(mode, SettingsViewController::Extension, std::move(chosen), {}, std::nullopt, false, true);
+        } else {
+            chooser->Show(mode, SettingsViewController::Extension, std::move(chosen));
+        }
     } catch (const base::InvalidOperationError& error) {
         core::Logger().LogWarning(error.what());
     }
 }
 
 // Writes the file and shows a failure (of the write or of starting it) with the file's name and the cause.
-core::Routine SaveAndReport(std::string path, std::string text, platform::IMessageBoxService& errors) {
-    auto request = std::make_shared<platform::RequestPath>(UserInputPath(path));
+core::Routine SaveAndReport(platform::RequestPath target, std::string text, platform::IMessageBoxService& errors) {
+    auto request = std::make_shared<platform::RequestPath>(std::move(target));
+    const std::string path = request->Url;
     std::optional<std::string> failure;
     bool answered = false;
     try {
@@ -290,20 +299,22 @@ void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSett
     if (configAreaSettings.Has(ConfigAreas::CurrentViewSettings)) {
         settings->SetDefaultViewToCurrent();
     }
-    OpenChooser(OpenSaveEnum::Save, [configAreaSettings, &errors](const std::string& path) {
-        auto* current = Settings();
-        if (current == nullptr) {
-            return;
-        }
-        current->GetCurrentConfigText(configAreaSettings, [path, &errors](std::string text) {
-            // The write is waited for: a settings file that could not be written is told, not lost quietly.
-            core::ExecutionController::StartRoutine(SaveAndReport(path, std::move(text), errors));
-        });
-    });
+    OpenChooser(OpenSaveEnum::Save,
+                FileChooserManager::PathCallback([configAreaSettings, &errors](platform::RequestPath path) {
+                    auto* current = Settings();
+                    if (current == nullptr) {
+                        return;
+                    }
+                    current->GetCurrentConfigText(configAreaSettings, [path, &errors](std::string text) {
+                        // The write is waited for: a settings file that could not be written is told, not
+                        // lost quietly.
+                        core::ExecutionController::StartRoutine(SaveAndReport(path, std::move(text), errors));
+                    });
+                }));
 }
 
 void SettingsViewController::LoadConfig(platform::IMessageBoxService& errors) {
-    OpenChooser(OpenSaveEnum::Open, [&errors](const std::string& path) {
+    OpenChooser(OpenSaveEnum::Open, FileChooserManager::StringCallback([&errors](const std::string& path) {
         auto* executor = core::ExecutionController::Instance();
         if (executor == nullptr || Settings() == nullptr) {
             return;
@@ -346,7 +357,7 @@ void SettingsViewController::LoadConfig(platform::IMessageBoxService& errors) {
         } catch (const std::exception& error) {
             ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path + ": " + error.what());
         }
-    });
+    }));
 }
 
 }  // namespace qzr::shell
