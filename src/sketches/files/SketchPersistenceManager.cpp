@@ -413,6 +413,11 @@ SketchModel SketchPersistenceManager::CreateJsonFile(ISketchDocument& sketch,
 }
 
 bool SketchPersistenceManager::LoadSketch(const fs::path& path, const std::optional<std::string>& viewName) {
+    if (_fileLoadRunning) {
+        // A load run to its end at once cannot wait for the one under way.
+        throw base::InvalidOperationError("The sketch " + path.string() +
+                                          " cannot be loaded while another sketch file is loading");
+    }
     bool loaded = false;
     core::RunToCompletion(LoadSketchSteps(path, viewName, [&loaded](bool ok) { loaded = ok; }));
     return loaded;

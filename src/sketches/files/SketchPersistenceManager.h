@@ -136,7 +136,8 @@ public:
 
     // Loads a local sketch file (".qzrsk" or an older ".json") into a new sketch; the view name, when
     // given, names it. False when it failed ("An error occured", "Load sketch failed").
-    // Runs LoadSketchSteps to its end at once.
+    // Runs LoadSketchSteps to its end at once; while another file loads frame by frame, an
+    // InvalidOperationError naming the file instead.
     bool LoadSketch(const std::filesystem::path& path, const std::optional<std::string>& viewName = {});
     // The load as a step routine, behind the loading screen: "Loading sketch...", "Loading sketch items...",
     // then "Creating sketch item: NAME (k/n)" with its progress. `finished` hears whether it succeeded.

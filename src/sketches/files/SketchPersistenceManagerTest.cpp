@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -270,6 +271,8 @@ TEST_F(PersistenceFixture, SavingAndLoadingRunFrameByFrameBehindTheLoadingScreen
     ASSERT_TRUE(load.Step());
     EXPECT_EQ(screen, (std::vector<std::string>{"shown", "Loading sketch...", "0%"}));
     EXPECT_EQ(sketches.size(), 1U) << "the sketch opens in a later frame";
+    // One sketch file loads at a time: a load that cannot wait says so.
+    EXPECT_THROW(manager.LoadSketch(file), base::InvalidOperationError);
     while (load.Step()) {
     }
     ASSERT_EQ(loaded, true) << (boxes.shown.empty() ? "" : boxes.shown[0]);
