@@ -2,13 +2,14 @@
 // start-up of `qzrviewer --offscreen`, streaming at rest): the step the forward key takes in a frame of walk
 // mode with collision mode on, from the call until the figure stands on the ground again. It sphere-casts
 // the figure's upper body down through the loaded triangles, then casts the ground ray below it. The worker
-// stands on the first surface of the plant that a ray through the home view meets and walks a tenth of a unit
-// forward and back; the figure is the median over the steps after the first hundred (which build the
+// stands on a level surface of a model part that a ray through the home view meets, where its step is free of
+// the model, and walks a tenth of a unit forward and back; the figure is the median over the steps after the first hundred (which build the
 // colliders they meet), printed beside the same step without the collision test.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -39,20 +40,28 @@ struct Figures {
     // The figure stands on a surface of the plant, this far above the surface the ray met.
     bool grounded = false;
     float height = 0.0F;
+    // A place was found where the step forward and back is free of the model.
+    bool freeSpot = false;
+    // The timed steps with collision that moved the figure (a refused step only runs the test).
+    int movedSteps = 0;
 };
 Figures& Result() {
     static Figures figures;
     return figures;
 }
 
-double MedianStep(tools::AvatarInputController& input, bool collision) {
+double MedianStep(tools::AvatarInputController& input, const tools::AvatarSelection& figure, bool collision) {
     input.CollisionModeActive = collision;
     std::vector<double> times;
     for (int i = 0; i < kWarmUp + kSteps; ++i) {
         const auto start = Clock::now();
+        const math::types::Vector3 before = figure.transform().position();
         input.MoveAvatar({0.0F, i % 2 == 0 ? 0.1F : -0.1F}, true);
         if (i >= kWarmUp) {
             times.push_back(Ms(Clock::now() - start));
+            if (collision && figure.transform().position() != before) {
+                ++Result().movedSteps;
+            }
         }
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
@@ -82,35 +91,62 @@ void BM_WalkStepWithCollisionOnAMillionObjects(benchmark::State& state) {
     avatars->ActivatePickup(tools::CharacterType::Worker);
     engine::SceneObject* figure = avatars->TemporaryAvatarObject();
     avatars->OnPointerDown({-1.0F, -1.0F});
-    // On the first model surface that a grid of rays through the home view meets (its triangles are loaded).
+    // Where a grid of rays through the home view first meets a level surface of a model part (its triangles
+    // are loaded); hits on the floor, the figure or other scene objects before it are passed over.
     interaction::IMainCameraInterface* camera = avatars->Camera();
     const engine::Camera* eye = camera->CameraComponent();
-    std::optional<math::types::Vector3> target;
+    std::vector<math::types::Vector3> candidates;
+    const auto isPart = [](const interaction::RayHitInfo& hit) {
+        return hit.ObjectInfo.ObjectType == interaction::ObjectType::Element ||
+               hit.ObjectInfo.ObjectType == interaction::ObjectType::MeshPart;
+    };
     // The parts' colliders are made as their meshes arrive: the rays are cast again frame by frame.
     const auto castGrid = [&] {
-        for (int i = 1; i < 16 && !target; ++i) {
-            for (int j = 1; j < 16 && !target; ++j) {
+        candidates.clear();
+        for (int i = 1; i < 16; ++i) {
+            for (int j = 1; j < 16; ++j) {
                 const math::types::Ray ray =
                     eye->ScreenPointToRay({eye->pixelWidth() * static_cast<float>(i) / 16.0F,
                                            eye->pixelHeight() * static_cast<float>(j) / 16.0F, 0.0F});
                 for (const auto& hit : avatars->Raycasts()->Raycast(ray)) {
-                    if (hit.ObjectInfo.ObjectType == interaction::ObjectType::Element ||
-                        hit.ObjectInfo.ObjectType == interaction::ObjectType::MeshPart) {
-                        target = hit.Location;
+                    if (!isPart(hit)) {
+                        continue;
+                    }
+                    if (!hit.SurfaceNormal || std::abs(hit.SurfaceNormal->y) > 0.7F) {
+                        candidates.push_back(hit.Location);
                     }
                     break;
                 }
             }
         }
-        return target.has_value();
+        return !candidates.empty();
     };
     if (!bench::RunFrames(castGrid, kTimeout, Result().frames)) {
-        state.SkipWithError("the view shows no surface of the plant");
+        state.SkipWithError("the view shows no level surface of the plant");
         return;
     }
-    figure->transform().setPosition(*target + math::types::Vector3::up * 0.2F);
+    figure->transform().setPosition(candidates.front() + math::types::Vector3::up * 0.2F);
     avatars->OnPointerUp({-1.0F, -1.0F});
-    avatars->MoveAvatarToGround();
+    auto* walker = figure->GetComponent<tools::AvatarSelection>();
+    // The first of those places where the figure stands on the part and its step forward and back is free,
+    // so that the timed step is a whole step (the collision test, the move and the ground ray), not a refusal.
+    std::optional<math::types::Vector3> target;
+    for (const math::types::Vector3& candidate : candidates) {
+        figure->transform().setPosition(candidate + math::types::Vector3::up * 0.2F);
+        avatars->MoveAvatarToGround();
+        const math::types::Vector3 forward = figure->transform().forward() * 0.1F;
+        if (input->IsValidMovePillarMode(*walker, math::types::Vector3::zero) &&
+            input->IsValidMovePillarMode(*walker, forward)) {
+            target = candidate;
+            break;
+        }
+    }
+    Result().freeSpot = target.has_value();
+    if (!target) {
+        target = candidates.front();
+        figure->transform().setPosition(*target + math::types::Vector3::up * 0.2F);
+        avatars->MoveAvatarToGround();
+    }
     const math::types::Vector3 at = figure->transform().position();
     Result().grounded =
         avatars
@@ -119,8 +155,8 @@ void BM_WalkStepWithCollisionOnAMillionObjects(benchmark::State& state) {
             .has_value();
     Result().height = at.y - target->y;
     for (auto _ : state) {
-        Result().collisionMs = MedianStep(*input, true);
-        Result().plainMs = MedianStep(*input, false);
+        Result().collisionMs = MedianStep(*input, *walker, true);
+        Result().plainMs = MedianStep(*input, *walker, false);
     }
     bench::RemoveUnlessKept(folder);
 }
@@ -137,7 +173,8 @@ int main(int argc, char** argv) {
     std::printf(
         "walk step with collision on %zu objects: %.3f ms (goal <= 2 ms); without collision: %.3f ms\n",
         bench::PlantSize(), f.collisionMs, f.plainMs);
-    std::printf("the figure stands on the plant: %s, %.3f above the surface the ray met\n",
-                f.grounded ? "yes" : "no", f.height);
+    std::printf("the figure stands on the plant: %s, %.3f above the surface the ray met; free to step: %s; "
+                "timed steps that moved: %d of %d\n",
+                f.grounded ? "yes" : "no", f.height, f.freeSpot ? "yes" : "no", f.movedSteps, kSteps);
     return 0;
 }

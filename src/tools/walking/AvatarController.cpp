@@ -1,6 +1,7 @@
 #include "tools/walking/AvatarController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/Errors.h"
@@ -16,6 +17,7 @@
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Templates.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Transform.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/camera/MainCameraController.h"
@@ -23,9 +25,11 @@
 #include "interaction/input/GestureController.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/Selection.h"
+#include "interaction/selection/SelectionController.h"
 #include "interaction/views/FloorController.h"
 #include "model/render/RenderController.h"
 #include "shell/IObjectImporter.h"
+#include "tools/walking/AvatarButtonBehaviours.h"
 #include "tools/walking/AvatarFigures.h"
 #include "tools/walking/AvatarInputController.h"
 #include "tools/walking/AvatarSelection.h"
@@ -140,9 +144,33 @@ void AvatarController::Start() {
             }
         },
         lifetimeToken());
+    // The handles: a flat block over the head to move the figure, a small one in front of it to turn it.
+    _moveHandle = engine::SceneObject::Create("AvatarMoveHandle", &sceneObject());
+    _moveHandle->AddComponent<AvatarMoveButtonBehaviour>();
+    CreateAvatarBlock("MoveHandleBlock", _moveHandle.Get(), Vector3(0.5F, 0.1F, 0.5F), {40, 200, 255, 255})
+        ->transform()
+        .setLocalPosition(Vector3(0.0F, -0.05F, 0.0F));
+    _rotateHandle = engine::SceneObject::Create("AvatarRotateHandle", &sceneObject());
+    _rotateHandle->AddComponent<AvatarRotateButtonBehaviour>();
+    CreateAvatarBlock("RotateHandleBlock", _rotateHandle.Get(), Vector3(0.25F, 0.25F, 0.25F),
+                      {255, 140, 40, 255})
+        ->transform()
+        .setLocalPosition(Vector3(0.0F, -0.125F, 0.0F));
+    PlaceHandles();
+    _pointerDownToken =
+        interaction::GestureController::OnModelPointerDown().Subscribe([this](const interaction::PointerEventData& data) {
+            if (data.button == 0) {
+                HandlePointerDown(data.position);
+            }
+        });
 }
 
 void AvatarController::OnDestroy() {
+    if (_pointerDownToken) {
+        interaction::GestureController::OnModelPointerDown().Unsubscribe(*_pointerDownToken);
+        _pointerDownToken.reset();
+    }
+    HandlePointerUp();
     if (_stateToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_stateToken);
     }
@@ -157,6 +185,106 @@ void AvatarController::Update() {
         DestroyFigure(_temporaryAvatarObject.Get());
         _temporaryAvatarObject = nullptr;
     }
+    if (DraggingHandle()) {
+        const Vector3 mouse = engine::Input::mousePosition();
+        HandleDrag({mouse.x, mouse.y});
+        if (!engine::Input::GetMouseButton(0)) {
+            HandlePointerUp();
+        }
+    }
+    PlaceHandles();
+}
+
+AvatarMoveButtonBehaviour* AvatarController::MoveHandle() const {
+    engine::SceneObject* handle = _moveHandle.Get();
+    return handle != nullptr ? handle->GetComponent<AvatarMoveButtonBehaviour>() : nullptr;
+}
+
+AvatarRotateButtonBehaviour* AvatarController::RotateHandle() const {
+    engine::SceneObject* handle = _rotateHandle.Get();
+    return handle != nullptr ? handle->GetComponent<AvatarRotateButtonBehaviour>() : nullptr;
+}
+
+void AvatarController::PlaceHandles() {
+    engine::SceneObject* move = _moveHandle.Get();
+    engine::SceneObject* rotate = _rotateHandle.Get();
+    if (move == nullptr || rotate == nullptr) {
+        return;
+    }
+    const AvatarSelection* focused = FocusedAvatar();
+    // Walk mode steers the figure itself: a press there works the joystick, not a handle.
+    const bool shown = focused != nullptr && !_avatarSelected && !IsWalkMode();
+    move->SetActive(shown);
+    rotate->SetActive(shown);
+    if (!shown) {
+        return;
+    }
+    const engine::Transform& figure = focused->transform();
+    // Above the body's box and in front of it; a figure without a box is taken as 2 high and 1 long.
+    float height = 2.0F;
+    float length = 1.0F;
+    if (const auto* box = focused->GetComponentInChildren<engine::BoxCollider>(true)) {
+        height = box->center.y + box->size.y * 0.5F;
+        length = box->center.z + box->size.z * 0.5F;
+    }
+    move->transform().setPosition(figure.position() + Vector3::up * (height + 0.3F));
+    rotate->transform().setPosition(figure.position() + figure.forward() * (length + 0.5F) +
+                                    Vector3::up * 0.3F);
+}
+
+bool AvatarController::HandlePointerDown(const math::types::Vector2& screenPosition) {
+    const engine::Camera* camera = _camera != nullptr ? _camera->CameraComponent() : nullptr;
+    if (camera == nullptr || DraggingHandle()) {
+        return false;
+    }
+    PlaceHandles();
+    AvatarButtonBehaviour* nearest = nullptr;
+    float best = HandlePickRadiusPixels;
+    for (AvatarButtonBehaviour* handle :
+         {static_cast<AvatarButtonBehaviour*>(MoveHandle()), static_cast<AvatarButtonBehaviour*>(RotateHandle())}) {
+        if (handle == nullptr || !handle->sceneObject().activeInHierarchy()) {
+            continue;
+        }
+        const Vector3 screen = camera->WorldToScreenPoint(handle->transform().position());
+        const float d = std::hypot(screen.x - screenPosition.x, screen.y - screenPosition.y);
+        if (screen.z > 0.0F && d <= best) {
+            best = d;
+            nearest = handle;
+        }
+    }
+    if (nearest == nullptr || !nearest->OnBeginDrag(*this)) {
+        return false;
+    }
+    _draggedHandle = nearest;
+    _draggedLifetime = nearest->lifetimeToken();
+    if (_camera != nullptr) {
+        _cameraHalt = _camera->HaltCameraMovement();
+    }
+    _selectionHalt = interaction::SelectionController::HaltSelectable();
+    return true;
+}
+
+void AvatarController::HandleDrag(const math::types::Vector2& screenPosition) {
+    if (_draggedHandle == nullptr) {
+        return;
+    }
+    if (_draggedLifetime.expired()) {
+        _draggedHandle = nullptr;
+        _cameraHalt.reset();
+        _selectionHalt.reset();
+        return;
+    }
+    _draggedHandle->OnDrag(screenPosition);
+    PlaceHandles();
+}
+
+void AvatarController::HandlePointerUp() {
+    if (_draggedHandle != nullptr && !_draggedLifetime.expired()) {
+        _draggedHandle->OnEndDrag();
+    }
+    _draggedHandle = nullptr;
+    _cameraHalt.reset();
+    _selectionHalt.reset();
 }
 
 void AvatarController::AbortPlacement() {
@@ -220,14 +348,14 @@ void AvatarController::ActivatePickup(const Avatar& element) {
     }
 }
 
-std::optional<Vector3> AvatarController::PointerWorldPosition(
-    const math::types::Vector2& screenPosition) const {
+std::optional<Vector3> AvatarController::PointerWorldPosition(const math::types::Vector2& screenPosition,
+                                                              const engine::SceneObject* figure) const {
     const engine::Camera* camera = _camera != nullptr ? _camera->CameraComponent() : nullptr;
     if (camera == nullptr) {
         return std::nullopt;
     }
     const math::types::Ray ray = camera->ScreenPointToRay(Vector3(screenPosition.x, screenPosition.y, 0.0F));
-    if (engine::SceneObject* figure = _temporaryAvatarObject.Get()) {
+    if (figure != nullptr) {
         if (const auto hit = FirstGroundHit(ray, *figure)) {
             return hit->Location;
         }
@@ -249,7 +377,7 @@ void AvatarController::OnPointerDown(const math::types::Vector2& screenPosition)
     if (auto* collider = figure->GetComponentInChildren<engine::Collider>(true)) {
         collider->setEnabled(false);
     }
-    if (const auto at = PointerWorldPosition(screenPosition)) {
+    if (const auto at = PointerWorldPosition(screenPosition, figure)) {
         figure->transform().setPosition(*at);
     }
     RequestResponsiveUpdate();
@@ -260,7 +388,7 @@ void AvatarController::OnDrag(const math::types::Vector2& screenPosition) {
     if (!_avatarSelected || figure == nullptr) {
         return;
     }
-    if (const auto at = PointerWorldPosition(screenPosition)) {
+    if (const auto at = PointerWorldPosition(screenPosition, figure)) {
         figure->transform().setPosition(*at);
     }
     RequestResponsiveUpdate();

@@ -13,6 +13,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "interaction/camera/LockCounter.h"
 #include "math/types/Ray.h"
 #include "model/projects/SmallDataModels.h"
 #include "shell/IAvatarController.h"
@@ -27,7 +28,10 @@ struct RayHitInfo;
 
 namespace qzr::tools {
 
+class AvatarButtonBehaviour;
 class AvatarInputController;
+class AvatarMoveButtonBehaviour;
+class AvatarRotateButtonBehaviour;
 class AvatarSelection;
 
 class AvatarController final : public engine::Component, public shell::IAvatarController {
@@ -96,15 +100,33 @@ public:
     void PickUpImported(engine::SceneObject* object, const std::string& path) override;
     std::optional<math::types::Vector3> SelectedAvatarPosition() const override;
 
+    // Where the pointer's ray meets the model (passing the ground test for `figure`, when given) or the
+    // floor; none when it meets neither.
+    std::optional<math::types::Vector3> PointerWorldPosition(const math::types::Vector2& screenPosition,
+                                                             const engine::SceneObject* figure) const;
+
+    // The focused figure's two drag handles: the move handle above its head, the turn handle in front of
+    // it; shown while a figure is focused, no placement runs and the camera is not walking.
+    AvatarMoveButtonBehaviour* MoveHandle() const;
+    AvatarRotateButtonBehaviour* RotateHandle() const;
+    // How far from a handle's screen position a press still takes it, in pixels.
+    static constexpr float HandlePickRadiusPixels = 14.0F;
+    // A left press in the 3D view (pixels from the bottom left): true when it took a shown handle, which
+    // then follows the pointer until the button comes up; the camera stands still and nothing is selected
+    // meanwhile.
+    bool HandlePointerDown(const math::types::Vector2& screenPosition);
+    void HandleDrag(const math::types::Vector2& screenPosition);
+    void HandlePointerUp();
+    bool DraggingHandle() const { return _draggedHandle != nullptr; }
+
 protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
-    // Where the pointer's ray meets the model or the floor, none when it meets neither.
-    std::optional<math::types::Vector3> PointerWorldPosition(
-        const math::types::Vector2& screenPosition) const;
+    // Puts the handles at the focused figure, or hides them.
+    void PlaceHandles();
     void AbortPlacement();
     // Imports the saved avatar's object again and puts it where it stood.
     void RestoreImportedAvatar(const model::AvatarDataModel& record);
@@ -123,6 +145,13 @@ private:
     bool _fromList = false;
     bool _registered = false;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _stateToken;
+    engine::Ref<engine::SceneObject> _moveHandle;
+    engine::Ref<engine::SceneObject> _rotateHandle;
+    AvatarButtonBehaviour* _draggedHandle = nullptr;
+    core::OwnerToken _draggedLifetime;
+    std::unique_ptr<interaction::LockCounter::HaltHandle> _cameraHalt;
+    std::unique_ptr<interaction::LockCounter::HaltHandle> _selectionHalt;
+    std::optional<std::uint64_t> _pointerDownToken;
 };
 
 }  // namespace qzr::tools

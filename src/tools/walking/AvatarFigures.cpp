@@ -91,24 +91,34 @@ std::shared_ptr<engine::Mesh> BlockMesh(const Color32& colour) {
     return mesh;
 }
 
+}  // namespace
+
+engine::SceneObject* CreateAvatarBlock(const char* name, engine::SceneObject* parent, const Vector3& size,
+                                       const Color32& colour) {
+    engine::SceneObject* block = engine::SceneObject::Create(name, parent);
+    block->transform().setLocalScale(size);
+    block->AddComponent<engine::MeshFilter>()->setSharedMesh(BlockMesh(colour));
+    auto* renderer = block->AddComponent<engine::MeshRenderer>();
+    static const model::MaterialStorage modelMaterials;
+    const engine::IMaterialStorage* storage = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
+    const math::types::Color shown(colour);
+    renderer->setSharedMaterial((storage != nullptr ? storage : &modelMaterials)->GetMaterialByColor(shown));
+    engine::MaterialPropertyBlock properties;
+    properties.SetColor("_MaterialColor", shown);
+    properties.SetColor("_Color", shown);
+    renderer->SetPropertyBlock(properties);
+    return block;
+}
+
+namespace {
+
 engine::SceneObject* BuildFigure(const Figure& figure, engine::SceneObject* parent) {
     engine::SceneObject* root = engine::SceneObject::Create(CharacterTypeName(figure.Type), parent);
     auto* collider = root->AddComponent<engine::BoxCollider>();
     collider->size = figure.Size;
     collider->center = Vector3(0.0F, figure.Size.y * 0.5F, 0.0F);
 
-    engine::SceneObject* body = engine::SceneObject::Create("Body", root);
-    body->transform().setLocalScale(figure.Size);
-    body->AddComponent<engine::MeshFilter>()->setSharedMesh(BlockMesh(figure.Colour));
-    auto* renderer = body->AddComponent<engine::MeshRenderer>();
-    static const model::MaterialStorage modelMaterials;
-    const engine::IMaterialStorage* storage = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
-    const math::types::Color colour(figure.Colour);
-    renderer->setSharedMaterial((storage != nullptr ? storage : &modelMaterials)->GetMaterialByColor(colour));
-    engine::MaterialPropertyBlock properties;
-    properties.SetColor("_MaterialColor", colour);
-    properties.SetColor("_Color", colour);
-    renderer->SetPropertyBlock(properties);
+    CreateAvatarBlock("Body", root, figure.Size, figure.Colour);
 
     // The camera follows a point at eye height.
     engine::SceneObject* anchor = engine::SceneObject::Create("MovementAnchor", root);

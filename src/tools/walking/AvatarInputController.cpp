@@ -1,10 +1,12 @@
 #include "tools/walking/AvatarInputController.h"
 
 #include "core/services/InstanceLocator.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Transform.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/picking/RaycastManager.h"
 #include "model/render/RenderController.h"
+#include "shell/overlays/LineOverlays.h"
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarSelection.h"
 
@@ -28,6 +30,26 @@ AvatarInputController::AvatarInputController(AvatarController& avatars, interact
 AvatarInputController::~AvatarInputController() = default;
 
 void AvatarInputController::Start() {
+    interaction::IMainCameraInterface* camera =
+        _avatarController.Get() != nullptr ? _avatarController->Camera() : nullptr;
+    shell::OverlayCameraSource lineCamera;
+    if (camera != nullptr) {
+        lineCamera = [camera]() -> std::optional<shell::OverlayCamera> {
+            return shell::OverlayCamera{camera->Position(), camera->Forward(), camera->NearClipPlane()};
+        };
+    }
+    _pillarLineUpperBody = std::make_unique<shell::LineRendererWrapper>(lineCamera);
+    _pillarLineUpperBody->SetName("PillarCast");
+    _pillarLineUpperBody->SetRenderMode(shell::LineRenderMode::ConstantScreenSizeOverlay);
+    _pillarLineUpperBody->SetLineWidth(0.02F);
+    _pillarLineUpperBody->SetColor({1.0F, 0.0F, 0.0F, 1.0F});
+    _collisionLine = std::make_unique<shell::LineRendererWrapper>(lineCamera);
+    _collisionLine->SetName("DebugCollisions");
+    _collisionLine->SetRenderMode(shell::LineRenderMode::InPerspective);
+    _collisionLine->SetLineWidth(0.01F);
+    _collisionLine->SetColor({1.0F, 0.92F, 0.016F, 1.0F});
+    _pillarLineUpperBody->SetActive(false);
+    _collisionLine->SetActive(false);
     if (AvatarController* avatars = _avatarController.Get()) {
         avatars->SetInput(this);
         _focusToken = avatars->OnFocusedAvatarChanged().Subscribe([this](bool) { FocusChanged(); });
@@ -37,6 +59,12 @@ void AvatarInputController::Start() {
 }
 
 void AvatarInputController::OnDestroy() {
+    for (auto* line : {&_pillarLineUpperBody, &_collisionLine}) {
+        if (*line) {
+            (*line)->Dispose();
+            line->reset();
+        }
+    }
     if (AvatarController* avatars = _avatarController.Get()) {
         avatars->SetInput(nullptr);
         if (_focusToken) {
@@ -122,6 +150,19 @@ std::optional<interaction::RayHitInfo> AvatarInputController::HitUpperBody(Avata
     const float width = avatar.WidthRadius;
     const Vector3 foot = avatar.transform().position() + translation;
     const Vector3 top = foot + Vector3::up * h;
+    if (_debugModeActive && _pillarLineUpperBody) {
+        _pillarLineUpperBody->SetPositions({foot, top});
+        _pillarLineUpperBody->SetActive(true);
+        // The collision line shows only what this test runs into.
+        _collisionLine->SetActive(false);
+    }
+    const auto collided = [&](const interaction::RayHitInfo& hit) {
+        if (_debugModeActive && _collisionLine) {
+            _collisionLine->SetPositions({foot, hit.Location});
+            _collisionLine->SetActive(true);
+        }
+        return hit;
+    };
     // Full width down to the knees, a third of it across the step zone, a line below.
     const interaction::RadiusFunction radius = [h, s, width](float distance) {
         if (distance < h - 2.0F * s) {
@@ -135,7 +176,7 @@ std::optional<interaction::RayHitInfo> AvatarInputController::HitUpperBody(Avata
             continue;
         }
         if (hit.Distance < h - s) {
-            return hit;
+            return collided(hit);
         }
         if (hit.Distance > h) {
             return std::nullopt;
@@ -160,7 +201,20 @@ void AvatarInputController::PlaceOnGround(AvatarSelection& avatar) const {
     }
 }
 
+void AvatarInputController::SetDebugModeActive(bool active) {
+    _debugModeActive = active;
+    for (const auto* line : {&_pillarLineUpperBody, &_collisionLine}) {
+        if (*line) {
+            (*line)->SetActive(active);
+        }
+    }
+    RequestResponsiveUpdate();
+}
+
 void AvatarInputController::Update() {
+    if (engine::Input::GetKey(engine::KeyCode::LeftShift) && engine::Input::GetKeyUp(engine::KeyCode::C)) {
+        SetDebugModeActive(!_debugModeActive);
+    }
     AvatarSelection* avatar = FocusedAvatar();
     const AvatarController* avatars = _avatarController.Get();
     if (avatar == nullptr || avatars == nullptr || !avatars->IsWalkMode()) {

@@ -4,7 +4,11 @@
 // (it climbs and descends steps up to its step height and stays at its height over larger drops), turns,
 // lifts and sideways steps, and, in collision mode, refuses steps that would run the figure's upper body
 // into the model. It plays the figure's walking animation while the figure moves in walk mode.
+// Left Shift with C switches the collision debug view: the upper-body test draws the pillar it casts
+// ("PillarCast", red, from the foot to the top of the body) and, on a collision, a line from the foot to
+// what the body runs into ("DebugCollisions", yellow).
 
+#include <memory>
 #include <optional>
 
 #include "engine/scene/Component.h"
@@ -15,6 +19,10 @@
 
 namespace qzr::interaction {
 class RaycastManager;
+}
+
+namespace qzr::shell {
+class LineRendererWrapper;
 }
 
 namespace qzr::tools {
@@ -43,6 +51,13 @@ public:
                                                         const math::types::Vector3& translation) const;
     void PlaceOnGround(AvatarSelection& avatar) const;
 
+    // The collision debug view: shows or hides both debug lines.
+    bool DebugModeActive() const { return _debugModeActive; }
+    void SetDebugModeActive(bool active);
+    // The two debug lines; none before the component started.
+    shell::LineRendererWrapper* PillarLine() const { return _pillarLineUpperBody.get(); }
+    shell::LineRendererWrapper* CollisionLine() const { return _collisionLine.get(); }
+
 protected:
     void Start() override;
     void Update() override;
@@ -57,6 +72,9 @@ private:
     math::types::Vector3 _lastRotation;
     bool _registered = false;
     std::optional<std::uint64_t> _focusToken;
+    std::unique_ptr<shell::LineRendererWrapper> _collisionLine;
+    std::unique_ptr<shell::LineRendererWrapper> _pillarLineUpperBody;
+    bool _debugModeActive = false;
 };
 
 }  // namespace qzr::tools

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/scene/Templates.h"
@@ -18,7 +21,9 @@
 #include "interaction/selection/Selection.h"
 #include "model/streaming/MeshStorage.h"
 #include "shell/IObjectImporter.h"
+#include "shell/overlays/LineOverlays.h"
 #include "testing/core/CapturingLogger.h"
+#include "tools/walking/AvatarButtonBehaviours.h"
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarInputController.h"
 #include "tools/walking/AvatarSelection.h"
@@ -244,6 +249,126 @@ TEST_F(WalkingTest, InCollisionModeAWallStopsWalkingAndSteppingSidewaysButNotTur
     EXPECT_NEAR(figure.transform().eulerAngles().y, 90.0F, 1e-2F);
     avatarInput->Elevate(1.0F);
     EXPECT_NEAR(figure.transform().position().y, 1.0F, 1e-4F);
+}
+
+TEST_F(WalkingTest, LeftShiftWithCShowsThePillarOfTheUpperBodyTestAndWhatItRunsInto) {
+    const auto shown = [](const shell::LineRendererWrapper* line) {
+        return line != nullptr && line->Renderer() != nullptr && line->Renderer()->enabled();
+    };
+    UseSite(Wall(1.5F, 3.0F));
+    avatars->SetCollisionModeActive(true);
+    AvatarSelection& figure = PlaceWorker(Vector3::zero);
+    shell::LineRendererWrapper* pillar = avatarInput->PillarLine();
+    shell::LineRendererWrapper* collision = avatarInput->CollisionLine();
+    ASSERT_NE(pillar, nullptr);
+    ASSERT_NE(collision, nullptr);
+    EXPECT_EQ(pillar->Name(), "PillarCast");
+    EXPECT_EQ(collision->Name(), "DebugCollisions");
+    // Off until the user asks: a blocked step draws nothing.
+    avatarInput->MoveAvatar({0.0F, 1.25F}, true);
+    EXPECT_FALSE(shown(pillar));
+    EXPECT_FALSE(shown(collision));
+
+    engine::ScriptedInputProvider& keys = InteractionTest::input;
+    keys.PressKey(engine::KeyCode::LeftShift);
+    keys.TapKey(engine::KeyCode::C);
+    Frame();
+    keys.ReleaseKey(engine::KeyCode::LeftShift);
+    ASSERT_TRUE(avatarInput->DebugModeActive());
+    // The step into the wall: the pillar stands where the foot would be, the collision line leads from
+    // the foot to the wall.
+    avatarInput->MoveAvatar({0.0F, 1.25F}, true);
+    EXPECT_NEAR(figure.transform().position().z, 0.0F, 1e-4F);
+    ASSERT_TRUE(shown(pillar));
+    engine::LineRenderer* pillarLine = pillar->Renderer();
+    ExpectAt(pillarLine->GetPosition(0), {0, 0, 1.25F}, "pillar foot");
+    ExpectAt(pillarLine->GetPosition(pillarLine->positionCount() - 1), {0, figure.CollisionHeight, 1.25F},
+             "pillar top");
+    ASSERT_TRUE(shown(collision));
+    engine::LineRenderer* collisionLine = collision->Renderer();
+    ExpectAt(collisionLine->GetPosition(0), {0, 0, 1.25F}, "collision foot");
+    EXPECT_NEAR(collisionLine->GetPosition(collisionLine->positionCount() - 1).z, 1.5F, 0.31F);
+    // A free step moves the pillar and drops the collision line.
+    avatarInput->MoveAvatar({0.0F, 0.5F}, true);
+    EXPECT_NEAR(figure.transform().position().z, 0.5F, 1e-4F);
+    ExpectAt(pillarLine->GetPosition(0), {0, 0, 0.5F}, "free foot");
+    EXPECT_FALSE(shown(collision));
+    // C without Shift changes nothing; Shift with C again hides both lines.
+    keys.TapKey(engine::KeyCode::C);
+    Frame();
+    EXPECT_TRUE(avatarInput->DebugModeActive());
+    keys.PressKey(engine::KeyCode::LeftShift);
+    keys.TapKey(engine::KeyCode::C);
+    Frame();
+    keys.ReleaseKey(engine::KeyCode::LeftShift);
+    EXPECT_FALSE(avatarInput->DebugModeActive());
+    EXPECT_FALSE(shown(pillar));
+    EXPECT_FALSE(shown(collision));
+}
+
+TEST_F(WalkingTest, TheMoveHandlePutsTheFigureOnTheGroundUnderThePointerAndTheTurnHandleTurnsItThere) {
+    UseSite(Stairs(0.2F, 3));
+    const engine::Camera& camera = *Main().CameraComponent();
+    const auto screenOf = [&camera](const Vector3& world) {
+        const Vector3 screen = camera.WorldToScreenPoint(world);
+        return Vector2(screen.x, screen.y);
+    };
+    enum class Handle { Move, Turn };
+    struct Case {
+        const char* name;
+        Handle handle;
+        // The pointer is dragged to where this point shows.
+        Vector3 to;
+        Vector3 position;
+        // The figure then looks along this direction.
+        Vector3 looking;
+    } cases[] = {
+        {"move on the floor", Handle::Move, {1, 0, 0.5F}, {1, 0, 0.5F}, Vector3::forward},
+        {"move onto the second step", Handle::Move, {-0.5F, 0.4F, 1.45F}, {-0.5F, 0.4F, 1.45F}, Vector3::forward},
+        {"turn to the front right", Handle::Turn, {2, 0, 2}, Vector3::zero, Vector3(1, 0, 1).normalized()},
+        {"turn round", Handle::Turn, {0, 0, -3}, Vector3::zero, Vector3::back},
+        {"turn left", Handle::Turn, {-2, 0, 0}, Vector3::zero, Vector3::left},
+    };
+    for (const Case& c : cases) {
+        AvatarSelection& figure = PlaceWorker(Vector3::zero);
+        Frame();
+        AvatarButtonBehaviour* handle = c.handle == Handle::Move
+                                            ? static_cast<AvatarButtonBehaviour*>(avatars->MoveHandle())
+                                            : static_cast<AvatarButtonBehaviour*>(avatars->RotateHandle());
+        ASSERT_NE(handle, nullptr) << c.name;
+        ASSERT_TRUE(handle->sceneObject().activeInHierarchy()) << c.name;
+        EXPECT_EQ(handle->SelectionPriority(), 3U);
+        const Vector2 from = screenOf(handle->transform().position());
+        // A press away from both handles takes neither.
+        EXPECT_FALSE(avatars->HandlePointerDown(from + Vector2(200, 200))) << c.name;
+        ASSERT_TRUE(avatars->HandlePointerDown(from)) << c.name;
+        EXPECT_EQ(handle->ActiveAvatar(), &figure);
+        EXPECT_FALSE(figure.GetComponentInChildren<engine::Collider>(true)->enabled()) << c.name;
+        const Vector2 to = screenOf(c.to);
+        avatars->HandleDrag((from + to) * 0.5F);
+        avatars->HandleDrag(to);
+        avatars->HandlePointerUp();
+        EXPECT_FALSE(avatars->DraggingHandle());
+        EXPECT_TRUE(figure.GetComponentInChildren<engine::Collider>(true)->enabled()) << c.name;
+        ExpectAt(figure.transform().position(), c.position, c.name);
+        EXPECT_NEAR(Vector3::Angle(figure.transform().forward(), c.looking), 0.0F, 0.5F) << c.name;
+        EXPECT_NEAR(Vector3::Angle(figure.transform().up(), Vector3::up), 0.0F, 0.01F) << c.name;
+        avatars->DeleteAvatar(&figure);
+        Frame();
+    }
+    // Walk mode steers the figure itself: no handles while walking.
+    AvatarSelection& walker = PlaceWorker(Vector3::zero);
+    Frame();
+    EXPECT_TRUE(avatars->MoveHandle()->sceneObject().activeInHierarchy());
+    guiState.Set(ConfigKey::FlightMode, std::string("walk"));
+    Frame();
+    EXPECT_FALSE(avatars->MoveHandle()->sceneObject().activeInHierarchy());
+    EXPECT_FALSE(avatars->RotateHandle()->sceneObject().activeInHierarchy());
+    avatars->DeleteAvatar(&walker);
+    Frame();
+    // Without a focused figure the handles are gone and a press takes nothing.
+    EXPECT_FALSE(avatars->MoveHandle()->sceneObject().activeInHierarchy());
+    EXPECT_FALSE(avatars->HandlePointerDown(screenOf(Vector3::up * 2.3F)));
 }
 
 TEST_F(WalkingTest, WalkModeSteersTheFocusedFigureWithTheKeysAndKeepsTheCameraBehindIt) {
