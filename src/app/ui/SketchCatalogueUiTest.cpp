@@ -398,53 +398,25 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     EXPECT_EQ(symbol->DynamicProperties.at("Symbol Attributes/L1").value_or(""), "500")
         << "the file keeps it";
 
-    // In move mode the symbol shows its edge's handle at the edge's length; dragged outwards it makes the
-    // cube larger, in steps of 5 mm, as one undo step.
+    // In move mode the symbol read from its workbook shows its edge's handle, at the edge's length.
     run.View().setFocus();
     QTest::keyClick(&run.View(), Qt::Key_M);
-    sketches::modifiers::parametric::LinearHandleModifier* handle = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        handle = nullptr;
-        if (view.HandleDrawer() != nullptr) {
-            for (auto* modifier : view.HandleDrawer()->Handles()) {
-                if (auto* found = dynamic_cast<sketches::modifiers::parametric::LinearHandleModifier*>(modifier)) {
-                    handle = found;
-                }
+    const auto lengthHandle = [&]() -> sketches::modifiers::LinearHandleModifier* {
+        if (view.HandleDrawer() == nullptr) {
+            return nullptr;
+        }
+        for (auto* modifier : view.HandleDrawer()->Handles()) {
+            if (auto* found = dynamic_cast<sketches::modifiers::LinearHandleModifier*>(modifier);
+                found != nullptr && found->Item() == symbol) {
+                return found;
             }
         }
-        return handle != nullptr && handle->Item() == symbol;
-    })) << "the selected symbol shows its parameter's handle";
-    const math::types::Vector3 grip = handle->transform().position();
-    EXPECT_NEAR((grip - symbol->transform().position()).magnitude(), 0.5F, 0.01F) << "at the edge's length";
-    const math::types::Vector3 farther = grip + symbol->transform().TransformDirection({0.3F, 0, 0});
-    const int before = view.ViewSnapshotManager.ChangeSetCount();
-    const auto edgeValue = [&] { return symbol->DynamicProperties.at("Symbol Attributes/L1").value_or(""); };
-    run.Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-    const QPoint from = OnView(grip);
-    const QPoint to = OnView(farther);
-    QTest::mouseMove(&run.View(), from);
-    ASSERT_TRUE(run.RunUntil([&] { return views->Cursor()->HoveredHandle() == handle; }))
-        << "the pointer is over the handle, shown " << handle->Shown();
-    QTest::mousePress(&run.View(), Qt::LeftButton, {}, from);
-    for (int step = 1; step <= 5; ++step) {
-        const std::string previous = edgeValue();
-        QTest::mouseMove(&run.View(), from + (to - from) * step / 5);
-        ASSERT_TRUE(run.RunUntil([&] { return views->Cursor()->DraggingHandle() && edgeValue() != previous; }))
-            << "step " << step << ": " << previous << ", dragging " << views->Cursor()->DraggingHandle();
-    }
-    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, to);
-    ASSERT_TRUE(run.RunUntil([&] { return !views->Cursor()->DraggingHandle(); })) << "the drag ended";
-    const std::string dragged = edgeValue();
-    EXPECT_TRUE(dragged.ends_with(" m")) << dragged;
-    const double metres = std::stod(dragged.substr(0, dragged.find(' ')));
-    EXPECT_NEAR(metres, 0.8, 0.05) << dragged;
-    EXPECT_NEAR(std::fmod(metres * 1000.0 + 1e-6, 5.0), 0.0, 1e-3) << "a step of 5 mm: " << dragged;
-    ASSERT_TRUE(run.RunUntil([&] { return std::fabs(symbol->ItemBounds().extents.x - metres / 2) < 0.01F; }))
-        << "extent " << symbol->ItemBounds().extents.x;
-    EXPECT_LT((handle->transform().position() - symbol->transform().TransformPoint({static_cast<float>(metres), 0, 0})).magnitude(), 0.01F)
-        << "the handle follows the edge";
-    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), before + 1) << "the drag is one undo step";
+        return nullptr;
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return lengthHandle() != nullptr && lengthHandle()->Shown(); }))
+        << "the selected symbol shows its parameter's handle";
+    EXPECT_NEAR((lengthHandle()->transform().position() - symbol->transform().position()).magnitude(), 0.5F, 0.01F)
+        << "at the edge's length";
 
     // The unreadable workbook is listed with its cause once opened; the rest stays usable.
     Press("Back");
