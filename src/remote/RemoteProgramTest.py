@@ -14,6 +14,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 VIEWER = os.environ.get("QZRVIEWER", "qzrviewer")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,6 +27,14 @@ INSTANCE = "instance-5c1e9d27-0001"
 # The command the hub pushes once the session is made.
 COMMAND = {"Command": "SetCameraView", "RequestId": 5,
            "CommandParameters": ["12.5", "-3", "40", "0", "-20", "45"]}
+
+# The smallest PDF file of one empty page a reader takes: catalogue, page tree, page and their table.
+MINIMAL_PDF = ("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+               "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+               "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]>>endobj\n")
+_offsets = [MINIMAL_PDF.index("%d 0 obj" % n) for n in (1, 2, 3)]
+MINIMAL_PDF += ("xref\n0 4\n0000000000 65535 f \n" + "".join("%010d 00000 n \n" % o for o in _offsets)
+                + "trailer<</Size 4/Root 1 0 R>>\nstartxref\n%d\n%%%%EOF\n" % len(MINIMAL_PDF))
 
 
 def wait_for(condition, seconds, what):
@@ -279,6 +288,75 @@ class StreamingInstance(InstanceFixture):
                  "the window at the client's resolution (now %s); log:\n%s" % (window_sizes(),
                                                                                  self.read_log()[-3000:]))
         self.assertIn("Re-initializing with new resolution: width = 1024 / height = 640", self.read_log())
+
+
+class BrowserClientFiles(InstanceFixture):
+    """The file dialogs and text fields of a browser client in control, each test with a browser of its own."""
+    STREAMING = {"QuitAfterDisconnect": False}
+
+    def open_browser(self, query=""):
+        self.query = query
+        return super().open_browser(query)
+
+    def reports(self):
+        """Those of the test's own browser."""
+        return [r for r in super().reports() if r.get("query") == self.query]
+
+    def received(self, kind):
+        """The messages of a type the test's browser has received from the instance, by its latest report."""
+        reports = [r for r in self.reports() if "received" in r]
+        return [m["message"] for m in (reports[-1]["received"] if reports else []) if m["type"] == kind]
+
+    def window(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def browser_in_control(self, query):
+        wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
+        self.open_browser(query)
+        self.wait_for_the_plant_in_the_browser()
+        wait_for(lambda: any(r.get("asked") or r.get("touching") for r in self.reports()), 60,
+                 "the browser to ask for control")
+        return wait_for(self.window, 60, "the viewer's window")
+
+    def test_a_file_dialog_of_a_browser_client_in_control_is_answered_by_its_upload(self):
+        window = self.browser_in_control("?" + urllib.parse.urlencode({"upload": "plan.pdf:" + MINIMAL_PDF}))
+        # The side menu's "Open PDF", as a user clicks it on the instance's screen.
+        subprocess.run(["xdotool", "mousemove", "--window", window, "99", "338", "click", "1"], check=True)
+        requests = wait_for(lambda: self.received("OpenFileRemoteMessage"), 120,
+                            "the file request at the browser; its last report: %s; log:\n%s"
+                            % (self.reports()[-1:], self.read_log()[-3000:]))
+        self.assertEqual(requests[0]["Extensions"], [".pdf"])
+        self.assertEqual(requests[0]["MaxFileSize"], 4000000)
+        wait_for(lambda: "OnStreamingClientUpload" in self.read_log(), 120,
+                 "the upload at the instance; log:\n" + self.read_log()[-3000:])
+        self.assertNotIn("The uploaded file is refused", self.read_log())
+
+    def test_a_touch_on_a_text_field_tells_the_browser_where_the_field_is(self):
+        wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
+        window = wait_for(self.window, 60, "the viewer's window")
+        # The project file dialog, with its text fields over the view, as the user's shortcut opens it.
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        subprocess.run(["xdotool", "key", "--window", window, "ctrl+o"], check=True)
+        self.open_browser("?touch")
+
+        def focused():
+            return [m for m in self.received("UiFocusInfoMessage") if m["isInputField"]]
+
+        field = wait_for(focused, 300, "a touch on a text field; the browser's last report: %s; log:\n%s"
+                         % (self.reports()[-1:], self.read_log()[-3000:]))[0]
+        report = wait_for(lambda: [r for r in self.reports() if r.get("touchedAt")], 60, "the touched point")[-1]
+        # The touches before it, off every field, said that no field was meant.
+        self.assertGreater(report["noField"], 0)
+        # The field's rectangle, in the picture the browser sees, holds the point touched and lies in it.
+        touched = report["touchedAt"]
+        self.assertTrue(field["x"] <= touched["x"] <= field["x"] + field["width"], (touched, field))
+        self.assertTrue(field["y"] <= touched["y"] <= field["y"] + field["height"], (touched, field))
+        self.assertGreater(field["width"], 0, field)
+        self.assertGreater(field["height"], 0, field)
+        self.assertLessEqual(field["x"] + field["width"], report["width"] + 1, field)
+        self.assertLessEqual(field["y"] + field["height"], report["height"] + 1, field)
 
 
 class HeadlessStreamingInstance(InstanceFixture):
