@@ -160,6 +160,15 @@ void DocumentLinkHandler::OpenPdf(const DocumentLinkDto& link) {
     });
 }
 
+void DocumentLinkHandler::OpenPdfInWindow(const DocumentLinkDto& link) {
+    QPointer<PdfViewerPopup> popup = WorkflowPopupFactory::ShowPdfViewerPopup();
+    Fetch(link, [popup, name = link.Name](std::vector<std::uint8_t> bytes) {
+        if (popup) {
+            popup->ShowPdf(bytes, name);
+        }
+    });
+}
+
 void DocumentLinkHandler::OpenImage(const DocumentLinkDto& link) {
     QPointer<ImageViewerPopup> popup = WorkflowPopupFactory::ShowImageViewerPopup(_popupParent);
     Fetch(link, [popup](std::vector<std::uint8_t> bytes) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Opens the documents linked to a ticket inside the viewer: PDFs in a document tab of the PDF viewer;
-// texts, XML, JSON and pictures in the document viewer's tabs (or, through OpenText and OpenImage, in the
-// workflow's own viewer windows); P&ID sketch containers on their sheets. Each download goes to the
+// texts, XML, JSON and pictures in the document viewer's tabs (or, through OpenText, OpenImage and
+// OpenPdfInWindow, in the workflow's own viewer windows); P&ID sketch containers on their sheets. Each download goes to the
 // workflow server only (its own origin, where the login's token belongs) as a job of the program's job
 // executor, and its completion opens the result. A download that fails opens nothing and says why in the
 // status bar. Downloaded files are never run: a kind without an action here is refused with a message.
@@ -69,6 +69,8 @@ public:
 
     void OpenDocumentViewer(const workflow::DocumentLinkDto& link, pid::DocumentTypes type);
     void OpenPdf(const workflow::DocumentLinkDto& link);
+    // The PDF in a viewer window of its own instead of a document tab.
+    void OpenPdfInWindow(const workflow::DocumentLinkDto& link);
     void OpenImage(const workflow::DocumentLinkDto& link);
     void OpenText(const workflow::DocumentLinkDto& link, bool formatJson);
     // Loads the sketch container's drawings onto their sheets and says so when done.

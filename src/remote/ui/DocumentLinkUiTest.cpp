@@ -3,10 +3,13 @@
 // message (never handed to another program), a failed download shown in the status bar with nothing
 // opened; and the addresses the downloads may go to.
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -29,7 +32,9 @@
 #include "testing/core/TempFolder.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/TabStripTestSupport.h"
+#include "pid/view/PdfTestSupport.h"
 #include "remote/ui/DocumentLinkHandler.h"
+#include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowPopups.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/ShellUiTestSupport.h"
@@ -275,6 +280,87 @@ TEST_F(DocumentLinkUiTest, ThePictureViewerFitsThePictureToItsWidthAndTheTextVie
     texts = host.window->findChildren<TextViewerPopup*>();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[1]->Text->toPlainText(), R"({"a":)");
+}
+
+// A PDF of pages `width` points wide and twice as high: the first page black on its left half, the second
+// on its right half.
+std::vector<std::uint8_t> HalfBlackPdf(int width) {
+    const std::string size = "[0 0 " + std::to_string(width) + " " + std::to_string(2 * width) + "]";
+    const auto half = [&](int left) {
+        const std::string paint = std::to_string(left) + " 0 " + std::to_string(width / 2) + " " +
+                                  std::to_string(2 * width) + " re f";
+        return "<< /Length " + std::to_string(paint.size()) + " >>\nstream\n" + paint + "\nendstream";
+    };
+    return pid::testsupport::PdfOf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox " + size + " /Contents 4 0 R >>",
+        half(0),
+        "<< /Type /Page /Parent 2 0 R /MediaBox " + size + " /Contents 6 0 R >>",
+        half(width / 2),
+    });
+}
+
+TEST_F(DocumentLinkUiTest, APdfOpensInAWindowOfItsOwnPageByPage) {
+    server.files["pdf"] = HalfBlackPdf(200);
+    server.files["junk"] = Bytes("no pdf at all");
+    const auto popups = [] {
+        QList<PdfViewerPopup*> found;
+        for (auto* window : QApplication::topLevelWidgets()) {
+            if (auto* popup = qobject_cast<PdfViewerPopup*>(window)) {
+                found.push_back(popup);
+            }
+        }
+        return found;
+    };
+    // The feed's thumbnail of a PDF offers the window in its context menu; a picture's does not.
+    struct NoLookup final : workflow::IFeedLookup {
+        std::string ResolveAccount(std::int32_t) const override { return "Unknown account"; }
+        std::string GetCodeListValue(std::int32_t, std::int32_t) const override { return {}; }
+    } lookup;
+    workflow::RevisionDto revision;
+    revision.DocumentLinks = std::vector<DocumentLinkDto>{Link("Inspection.pdf", "pdf"), Link("photo.png", "pic")};
+    FeedEntry entry(host.window.get());
+    entry.Init(revision, nullptr, lookup, {}, [](const DocumentLinkDto&) {});
+    ASSERT_EQ(entry.Thumbnails().size(), 2U);
+    EXPECT_TRUE(entry.Thumbnails()[1]->actions().isEmpty());
+    ASSERT_EQ(entry.Thumbnails()[0]->actions().size(), 1);
+    QAction* inWindow = entry.Thumbnails()[0]->actions()[0];
+    EXPECT_EQ(inWindow->text(), "Open in a window");
+    EXPECT_EQ(entry.Thumbnails()[0]->contextMenuPolicy(), Qt::ActionsContextMenu);
+    inWindow->trigger();
+    ASSERT_EQ(popups().size(), 1);
+    PdfViewerPopup* popup = popups()[0];
+    EXPECT_EQ(popup->parentWidget(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_EQ(popup->windowTitle(), "Inspection.pdf");
+    EXPECT_EQ(popup->PageNumber->text(), "Page 1 of 2");
+    EXPECT_FALSE(popup->PreviousButton->isEnabled());
+    // The page as drawn: as wide as the viewer, twice as high, black on the side its page paints.
+    const auto blackSide = [&] {
+        const QImage page = popup->Page->pixmap().toImage();
+        EXPECT_NEAR(page.height(), 2 * page.width(), 2);
+        const bool left = qGray(page.pixel(page.width() / 4, page.height() / 2)) < 64;
+        const bool right = qGray(page.pixel(3 * page.width() / 4, page.height() / 2)) < 64;
+        return left == right ? std::string("neither") : left ? std::string("left") : std::string("right");
+    };
+    EXPECT_EQ(blackSide(), "left");
+    EXPECT_GT(popup->Page->width(), 200);
+    QTest::mouseClick(popup->NextButton, Qt::LeftButton);
+    EXPECT_EQ(popup->PageNumber->text(), "Page 2 of 2");
+    EXPECT_EQ(blackSide(), "right");
+    EXPECT_FALSE(popup->NextButton->isEnabled());
+    popup->close();
+    ASSERT_TRUE(shell::testing::FramesUntil(host, [&] { return popups().isEmpty(); }));
+
+    // A file that is no PDF: the window says which and why, and offers no pages.
+    handler->OpenPdfInWindow(Link("Broken.pdf", "junk"));
+    ASSERT_EQ(popups().size(), 1);
+    popup = popups()[0];
+    EXPECT_TRUE(popup->Page->text().contains("Broken.pdf")) << popup->Page->text().toStdString();
+    EXPECT_FALSE(popup->NextButton->isEnabled());
+    EXPECT_EQ(popup->PageCount(), 0);
+    popup->close();
 }
 
 TEST(DocumentLinkTest, ThePictureSizeFollowsTheViewerWidth) {

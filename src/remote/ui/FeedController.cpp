@@ -1,5 +1,6 @@
 #include "remote/ui/FeedController.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -68,6 +69,18 @@ void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::Temp
         auto* thumbnail = new Thumbnail(fetch, open, ThumbnailContainer);
         _thumbnails.push_back(thumbnail);
         thumbnail->Init(link);
+        if (DocumentLinkHandler::KeyOf(link.Name) == ".pdf") {
+            // A click opens the PDF in a document tab; the context menu offers a window of its own.
+            auto* inWindow = new QAction(tr("Open in a window"), thumbnail);
+            inWindow->setObjectName("OpenInWindow");
+            connect(inWindow, &QAction::triggered, thumbnail, [link] {
+                if (auto* handler = core::InstanceLocator::Resolve<DocumentLinkHandler>()) {
+                    handler->OpenPdfInWindow(link);
+                }
+            });
+            thumbnail->addAction(inWindow);
+            thumbnail->setContextMenuPolicy(Qt::ActionsContextMenu);
+        }
         thumbnails->insertWidget(thumbnails->count() - 1, thumbnail);
         thumbnail->show();
     }

@@ -16,9 +16,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <exception>
+
 #include "base/Errors.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "engine/ui/ScreenCanvas.h"
+#include "pid/view/PdfDocument.h"
 #include "platform/access/RequestPath.h"
 #include "remote/ui/WorkflowUiTemplates.h"
 
@@ -208,18 +212,33 @@ TextViewerPopup::TextViewerPopup(QWidget* parent) : QDialog(parent) {
 
 void TextViewerPopup::SetText(const std::string& text) { Text->setPlainText(QString::fromStdString(text)); }
 
+namespace {
+
+// A scroll area with its vertical bar always shown, around a label for a picture (or a text instead).
+QScrollArea* PictureScroll(QWidget* owner, QLabel*& picture) {
+    auto* scroll = new QScrollArea(owner);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    picture = new QLabel();
+    picture->setTextFormat(Qt::PlainText);
+    picture->setAlignment(Qt::AlignCenter);
+    scroll->setWidget(picture);
+    return scroll;
+}
+
+// The width a picture has in the scroll area: its whole width less the frame and the vertical bar.
+int PictureWidth(const QScrollArea& scroll) {
+    return scroll.width() - scroll.frameWidth() * 2 - scroll.verticalScrollBar()->sizeHint().width();
+}
+
+}  // namespace
+
 ImageViewerPopup::ImageViewerPopup(QWidget* parent) : QDialog(parent) {
     setObjectName("ImageViewerPopup");
     setAttribute(Qt::WA_DeleteOnClose);
     resize(640, 480);
     auto* column = new QVBoxLayout(this);
-    Scroll = new QScrollArea(this);
-    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Image = new QLabel();
-    Image->setTextFormat(Qt::PlainText);
-    Image->setAlignment(Qt::AlignCenter);
-    Scroll->setWidget(Image);
+    Scroll = PictureScroll(this, Image);
     auto* close = new QPushButton(tr("Close"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     column->addWidget(Scroll, 1);
@@ -240,15 +259,111 @@ bool ImageViewerPopup::ShowPicture(const QByteArray& bytes) {
         Image->adjustSize();
         return false;
     }
-    // The scroll area's whole width less its vertical bar (the frame aside).
-    const int frame = Scroll->frameWidth() * 2;
-    const QSize size =
-        ImageSize(Scroll->width() - frame, Scroll->verticalScrollBar()->sizeHint().width(), _picture.size());
+    const QSize size = ImageSize(PictureWidth(*Scroll), 0, _picture.size());
     Image->setPixmap(QPixmap::fromImage(
         _picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     Image->resize(size);
     Scroll->verticalScrollBar()->setValue(0);
     return true;
+}
+
+WorkflowLinkPopup::WorkflowLinkPopup(QWidget* parent) : QFrame(parent) {
+    setObjectName("WorkflowLinkPopup");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    Name = new QLabel(this);
+    Name->setTextFormat(Qt::PlainText);
+    Address = new QLabel(this);
+    Address->setTextFormat(Qt::PlainText);
+    Address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    CloseButton = new QPushButton(tr("Close"), this);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    column->addWidget(Name);
+    column->addWidget(Address);
+    column->addWidget(CloseButton, 0, Qt::AlignRight);
+}
+
+void WorkflowLinkPopup::SetLink(const std::string& name, const std::string& address) {
+    Name->setText(QString::fromStdString(name));
+    Address->setText(QString::fromStdString(address));
+}
+
+PdfViewerPopup::PdfViewerPopup(QWidget* parent) : QDialog(parent) {
+    setObjectName("PdfViewerPopup");
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(800, 900);
+    auto* column = new QVBoxLayout(this);
+    Scroll = PictureScroll(this, Page);
+    Page->setText(tr("Loading..."));
+    auto* buttons = new QHBoxLayout();
+    PreviousButton = new QPushButton(tr("Previous page"), this);
+    NextButton = new QPushButton(tr("Next page"), this);
+    PageNumber = new QLabel(this);
+    auto* close = new QPushButton(tr("Close"), this);
+    connect(PreviousButton, &QPushButton::clicked, this, [this] { ShowPage(_page - 1); });
+    connect(NextButton, &QPushButton::clicked, this, [this] { ShowPage(_page + 1); });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    buttons->addWidget(PreviousButton);
+    buttons->addWidget(PageNumber);
+    buttons->addWidget(NextButton);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    column->addWidget(Scroll, 1);
+    column->addLayout(buttons);
+    UpdateButtons();
+}
+
+PdfViewerPopup::~PdfViewerPopup() = default;
+
+std::int32_t PdfViewerPopup::PageCount() const { return _document ? _document->PageCount() : 0; }
+
+bool PdfViewerPopup::ShowPdf(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+    _document.reset();
+    _picture = QImage();
+    setWindowTitle(QString::fromStdString(name));
+    try {
+        _document = std::make_unique<pid::PdfDocument>(bytes, name);
+    } catch (const std::exception& error) {
+        Page->setText(QString::fromStdString(error.what()));
+        Page->adjustSize();
+        UpdateButtons();
+        return false;
+    }
+    _page = -1;
+    ShowPage(0);
+    return !_picture.isNull();
+}
+
+void PdfViewerPopup::ShowPage(std::int32_t index) {
+    if (!_document || index < 0 || index >= _document->PageCount()) {
+        return;
+    }
+    _page = index;
+    const int width = std::max(1, PictureWidth(*Scroll));
+    const float pageWidth = std::max(1.0F, static_cast<float>(_document->PageSize(index).x));
+    const float scale = std::clamp(static_cast<float>(width) / pageWidth, 0.1F, 8.0F);
+    try {
+        const pid::PdfDocument::Picture drawn = _document->RenderPage(index, scale);
+        _picture = QImage(drawn.Rgba.data(), drawn.Width, drawn.Height, drawn.Width * 4, QImage::Format_RGBA8888)
+                       .copy();
+        Page->setPixmap(QPixmap::fromImage(_picture));
+        Page->resize(_picture.size());
+    } catch (const std::exception& error) {
+        _picture = QImage();
+        Page->setText(QString::fromStdString(error.what()));
+        Page->adjustSize();
+    }
+    Scroll->verticalScrollBar()->setValue(0);
+    UpdateButtons();
+}
+
+void PdfViewerPopup::UpdateButtons() {
+    const std::int32_t count = PageCount();
+    PreviousButton->setEnabled(count > 0 && _page > 0);
+    NextButton->setEnabled(count > 0 && _page + 1 < count);
+    PageNumber->setText(count > 0 ? tr("Page %1 of %2").arg(_page + 1).arg(count) : QString());
 }
 
 // Factory ----------------------------------------------------------------------------------------------
@@ -316,6 +431,12 @@ TextViewerPopup* WorkflowPopupFactory::ShowTextViewerPopup(QWidget* parent) {
 
 ImageViewerPopup* WorkflowPopupFactory::ShowImageViewerPopup(QWidget* parent) {
     auto* popup = Make<ImageViewerPopup>(WorkflowPopupUiTemplateManager::GetImageViewerPopupUiTemplate(), parent);
+    popup->show();
+    return popup;
+}
+
+PdfViewerPopup* WorkflowPopupFactory::ShowPdfViewerPopup() {
+    auto* popup = Make<PdfViewerPopup>(WorkflowPopupUiTemplateManager::GetPdfViewerPopupUiTemplate(), nullptr);
     popup->show();
     return popup;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The small windows of the workflow (the feed's change rows are FeedController.h's): the self-closing
-// error popup, the attachment popup with its rows, the text and picture viewers of linked documents, the
+// error popup, the attachment popup with its rows, the link popup, the text, picture and PDF viewers of
+// linked documents, the
 // two events of the workflow widgets, and the factory that opens the popups (over the screen canvas, or
 // the parent given). Every text from the server is shown as plain text.
 
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,9 @@ class QToolButton;
 
 namespace qzr::platform {
 class RequestPath;
+}
+namespace qzr::pid {
+class PdfDocument;
 }
 
 namespace qzr::remote::ui {
@@ -168,6 +173,52 @@ private:
     QImage _picture;
 };
 
+// A linked document's name and address (as plain text), with a close button.
+class WorkflowLinkPopup : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit WorkflowLinkPopup(QWidget* parent = nullptr);
+    void SetLink(const std::string& name, const std::string& address);
+
+    QLabel* Name = nullptr;
+    QLabel* Address = nullptr;
+    QPushButton* CloseButton = nullptr;
+};
+
+// A linked PDF document, one page at a time at the width of the viewer, drawn by the program's PDF
+// drawing (pid::PdfDocument, which reads and draws the file in its drawing program under limits).
+class PdfViewerPopup : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit PdfViewerPopup(QWidget* parent = nullptr);
+    ~PdfViewerPopup() override;
+
+    // Reads the document and shows its first page; false for a file that cannot be shown (the viewer
+    // then names the file and the cause instead).
+    bool ShowPdf(const std::vector<std::uint8_t>& bytes, const std::string& name);
+    // Shows the page (from 0); an index outside the pages is ignored.
+    void ShowPage(std::int32_t index);
+    std::int32_t CurrentPage() const { return _page; }
+    std::int32_t PageCount() const;
+    // The page shown, as drawn; null before a page is shown.
+    const QImage& PagePicture() const { return _picture; }
+
+    QScrollArea* Scroll = nullptr;
+    QLabel* Page = nullptr;
+    QLabel* PageNumber = nullptr;
+    QPushButton* PreviousButton = nullptr;
+    QPushButton* NextButton = nullptr;
+
+private:
+    void UpdateButtons();
+
+    std::unique_ptr<pid::PdfDocument> _document;
+    std::int32_t _page = 0;
+    QImage _picture;
+};
+
 class WorkflowPopupFactory {
 public:
     static WorkflowAttachment* Create(QWidget* parent = nullptr);
@@ -176,6 +227,8 @@ public:
     static WorkflowErrorPopup* ShowErrorPopup(const std::string& message);
     static TextViewerPopup* ShowTextViewerPopup(QWidget* parent);
     static ImageViewerPopup* ShowImageViewerPopup(QWidget* parent);
+    // A window of its own (no parent).
+    static PdfViewerPopup* ShowPdfViewerPopup();
     // The screen canvas of the program, else the active window (tests without a canvas).
     static QWidget* ScreenCanvas();
 };

@@ -93,6 +93,10 @@ const std::map<std::string, Builder, std::less<>>& Resources() {
          [](QWidget* parent) { return new TextViewerPopup(parent); }},
         {WorkflowPopupUiTemplateManager::ImageViewerPopupPath,
          [](QWidget* parent) { return new ImageViewerPopup(parent); }},
+        {WorkflowPopupUiTemplateManager::LinkPopupPath,
+         [](QWidget* parent) { return new WorkflowLinkPopup(parent); }},
+        {WorkflowPopupUiTemplateManager::PdfViewerPopupPath,
+         [](QWidget* parent) { return new PdfViewerPopup(parent); }},
     };
     return resources;
 }

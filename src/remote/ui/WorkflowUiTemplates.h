@@ -105,8 +105,7 @@ public:
     static const WorkflowUiTemplate& GetUiTemplate(workflow::PropertyType type);
 };
 
-// The templates of the workflow popups. The link popup and the PDF viewer popup have no resource of
-// their own: linked PDFs open in the document tabs instead, and their getters answer "Prefab not found".
+// The templates of the workflow popups.
 class WorkflowPopupUiTemplateManager {
 public:
     static constexpr const char* AttachmentPath = "Prefabs/UI/Ticketing/WorkflowAttachment";

@@ -98,9 +98,16 @@ TEST(WorkflowUiTemplatesUiTest, ATemplateLoadsOnceAndAMissingResourceIsNamed) {
     EXPECT_EQ(loads, 3);
     EXPECT_FALSE(cache.Contains(2));
 
-    // The popups that have no resource of their own say which path they looked for.
-    EXPECT_EQ(ErrorOf<base::KeyNotFoundError>([] { WorkflowPopupUiTemplateManager::GetLinkPopupUiTemplate(); }),
-              "Prefab not found: Prefabs/UI/Ticketing/WorkflowLinkPopup");
+    // Every popup of the table has its resource, each making its own window class.
+    const auto makes = [](const WorkflowUiTemplate& popup, const char* path, const char* className) {
+        EXPECT_EQ(popup.Path, path);
+        std::unique_ptr<QWidget> made(popup.Instantiate());
+        EXPECT_STREQ(made->metaObject()->className(), className) << path;
+    };
+    makes(WorkflowPopupUiTemplateManager::GetLinkPopupUiTemplate(), "Prefabs/UI/Ticketing/WorkflowLinkPopup",
+          "qzr::remote::ui::WorkflowLinkPopup");
+    makes(WorkflowPopupUiTemplateManager::GetPdfViewerPopupUiTemplate(),
+          "Prefabs/UI/Ticketing/Viewer/PdfViewerPopup", "qzr::remote::ui::PdfViewerPopup");
     EXPECT_EQ(&WorkflowPopupUiTemplateManager::GetErrorPopupUiTemplate(),
               &WorkflowPopupUiTemplateManager::GetErrorPopupUiTemplate());
     std::unique_ptr<WorkflowAttachment> row(WorkflowPopupFactory::Create());
