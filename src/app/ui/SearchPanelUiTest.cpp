@@ -214,6 +214,36 @@ TEST(SearchPanelUiTest, ATypedSearchListsItsHitsAndAClickedResultIsSelectedInThe
     EXPECT_EQ(model->ItemCount(), 0);
 }
 
+// The panel dragged wider for a search's results takes its own width again when the search is reset.
+TEST(SearchPanelUiTest, APanelDraggedWideForItsResultsGivesUpThatWidthWhenTheSearchIsReset) {
+    SearchSettings settings;
+    test::SampleWindowRun run("qzr-search-panel-width-ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    MainWindow& window = run.Window();
+    window.resize(1400, 800);
+    SearchPanelController* panel = window.searchPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* dock = window.findChild<QDockWidget*>("SearchDock");
+    ASSERT_NE(dock, nullptr);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(run.RunUntil([&] { return dock->isVisible() && !dock->isFloating(); }));
+    run.Frames(2);
+    const int before = dock->width();
+
+    TypeAndSearch(panel->Input(), "vessel|drum");
+    ASSERT_TRUE(run.RunUntil([&] { return panel->GetMode() == SearchPanelController::Mode::Finished; }));
+    // The user drags the panel's edge 300 pixels to the left.
+    window.resizeDocks({dock}, {before + 300}, Qt::Horizontal);
+    ASSERT_TRUE(run.RunUntil([&] { return dock->width() >= before + 250; })) << dock->width();
+
+    QTest::mouseClick(panel->ResetButton(), Qt::LeftButton);
+    EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Normal);
+    EXPECT_TRUE(run.RunUntil([&] { return dock->width() <= before; }))
+        << dock->width() << " after reset, " << before << " before the search";
+}
+
 TEST(SearchPanelUiTest, ASearchTypedWhileAnotherRunsGetsOnlyItsOwnResults) {
     SearchSettings settings;
     test::SampleWindowRun run("qzr-search-panel-rerun-ui");

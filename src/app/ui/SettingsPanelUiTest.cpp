@@ -614,6 +614,8 @@ TEST_F(SettingsPanelUiTest, TheSheetSettingsTabChangesTheSheetsSettingsAndKeepsT
 // restart; the list offers the two languages only; "P&ID" keeps its "&". English again at the end.
 TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
     OpenPanel();
+    const QWidget* sideMenu = Find<QWidget>("SideMenuScroll");
+    const int englishWidth = sideMenu->width();
     auto* language = Find<QComboBox>("LocalizationLanguage");
     ASSERT_NE(language, nullptr);
     QStringList offered;
@@ -658,9 +660,25 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
         ASSERT_NE(bar, nullptr) << name;
         EXPECT_EQ(bar->Title().text(), QString::fromUtf8(title)) << name;
     }
-    // The side menu widens to the longer German captions.
+    // The side menu widens to the longer German captions, but only a little: the longest take a second
+    // line, whole, and only a caption that would not fit on one line is broken.
     EXPECT_TRUE(run->RunUntil([] { return CutAtTheSideMenusEdge().isEmpty(); }))
         << CutAtTheSideMenusEdge().join(", ").toStdString();
+    EXPECT_TRUE(CutCaptions().isEmpty()) << CutCaptions().join(", ").toStdString();
+    EXPECT_LE(sideMenu->width(), englishWidth + 3 * sideMenu->fontMetrics().averageCharWidth())
+        << englishWidth << " in English";
+    QStringList broken;
+    for (const QToolButton* button : Find<QWidget>("SideMenu")->findChildren<QToolButton*>()) {
+        const QString line = QString(button->text()).replace('\n', ' ');
+        if (button->text().contains('\n')) {
+            broken << line;
+        }
+        if (button->text().contains('\n') && button->isVisible()) {
+            EXPECT_GT(button->fontMetrics().size(Qt::TextShowMnemonic, line).width(), button->width())
+                << line.toStdString() << " fits on one line";
+        }
+    }
+    EXPECT_TRUE(broken.contains("Automatische Beschriftung")) << broken.join(", ").toStdString();
     // The settings tab and the panel's section headers.
     QStringList tabTexts;
     for (const QPushButton* label : run->Window().findChildren<QPushButton*>("Label")) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 
 #include <exception>
@@ -27,6 +28,16 @@ SearchPanelInstallation::SearchPanelInstallation(QWidget& window)
     _panel = new SearchPanelController(nullptr, settings, _dock);
     _dock->setWidget(_panel);
     _dock->hide();
+    // The panel may be dragged wider for the results of a search; reset, it shows no results and takes
+    // its own width again, with the panels that share its side.
+    QObject::connect(_panel, &SearchPanelController::ModeUpdated, _dock, [dock = _dock, panel = _panel] {
+        auto* main = qobject_cast<QMainWindow*>(dock->parentWidget());
+        const int own = dock->sizeHint().width();
+        if (panel->GetMode() == SearchPanelController::Mode::Normal && main != nullptr && dock->isVisible() &&
+            !dock->isFloating() && dock->width() > own) {
+            main->resizeDocks({dock}, {own}, Qt::Horizontal);
+        }
+    });
     _show = new QAction(SearchTerm("RightMenu/Search/TXT_SearchPanel"), &window);
     _show->setObjectName("ShowSearchPanel");
     _show->setShortcut(QKeySequence::Find);

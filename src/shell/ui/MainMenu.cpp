@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,7 @@
 #include "shell/ui/TermBinding.h"
 #include "shell/ui/ToggleVisibility.h"
 #include "shell/ui/ToolsDropdown.h"
+#include "shell/ui/TwoLineButton.h"
 #include "shell/ui/TriStateToggle.h"
 #include "shell/ui/UiControls.h"
 #include "shell/ui/UndoRedoButtons.h"
@@ -95,9 +97,13 @@ Tip MenuTip(std::string_view term, std::string_view fallback) {
 
 // The side menu scrolls only up and down: it is at least 150 pixels wide and as wide as its widest
 // command button's caption with the margins around it, in every mode and group, shown or not, so that
-// it follows a change of language or font but not the opening of a group or a sheet.
+// it follows a change of language or font but not the opening of a group or a sheet. A caption wider
+// than `LongCaption` average characters takes a second line instead of widening the menu further, and
+// the menu is then as wide as the longer of its two lines.
 class SideMenuWidth : public QObject {
 public:
+    static constexpr int LongCaption = 28;
+
     SideMenuWidth(QScrollArea* scroll, QWidget* side) : QObject(scroll), _scroll(scroll), _side(side) {
         side->installEventFilter(this);
         Update();
@@ -112,26 +118,54 @@ protected:
     }
 
 private:
-    int Widest() const {
-        int widest = 0;
-        for (const QToolButton* button : _side->findChildren<QToolButton*>()) {
-            int width = button->sizeHint().width();
+    // One button's caption on one line and on two, each with the margins of the layouts around it.
+    struct CaptionWidths {
+        QToolButton* Button;
+        QString Line;
+        int One;
+        int Two;
+    };
+
+    std::vector<CaptionWidths> Captions() const {
+        std::vector<CaptionWidths> captions;
+        for (QToolButton* button : _side->findChildren<QToolButton*>()) {
+            int margins = 0;
             for (const QWidget* w = button->parentWidget(); w != nullptr; w = w->parentWidget()) {
                 if (const QLayout* layout = w->layout()) {
-                    const QMargins margins = layout->contentsMargins();
-                    width += margins.left() + margins.right();
+                    const QMargins around = layout->contentsMargins();
+                    margins += around.left() + around.right();
                 }
                 if (w == _side) {
                     break;
                 }
             }
-            widest = std::max(widest, width);
+            const QFontMetrics metrics = button->fontMetrics();
+            const QString shown = button->text();
+            const QString line = QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // The button's own frame and padding around its text.
+            const int frame = button->sizeHint().width() - metrics.size(Qt::TextShowMnemonic, shown).width();
+            const auto width = [&](const QString& text) {
+                return margins + frame + metrics.size(Qt::TextShowMnemonic, text).width();
+            };
+            captions.push_back({button, line, width(line), width(BrokenInTwo(line))});
         }
-        return widest;
+        return captions;
     }
 
     void Update() {
-        const int width = std::max(150, Widest()) + _scroll->verticalScrollBar()->sizeHint().width();
+        const std::vector<CaptionWidths> captions = Captions();
+        const int longest = LongCaption * _side->fontMetrics().averageCharWidth();
+        int widest = 150;
+        for (const CaptionWidths& caption : captions) {
+            widest = std::max(widest, std::min(caption.One, std::max(longest, caption.Two)));
+        }
+        for (const CaptionWidths& caption : captions) {
+            const QString shown = caption.One <= widest ? caption.Line : BrokenInTwo(caption.Line);
+            if (caption.Button->text() != shown) {
+                caption.Button->setText(shown);
+            }
+        }
+        const int width = widest + _scroll->verticalScrollBar()->sizeHint().width();
         if (_scroll->minimumWidth() != width) {
             _scroll->setMinimumWidth(width);
         }

@@ -40,6 +40,7 @@
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/PanMode.h"
 #include "shell/ui/ScrollComponents.h"
+#include "shell/ui/ScrollingTabStrip.h"
 #include "shell/ui/SettingsControllerService.h"
 #include "shell/ui/SettingsPanel.h"
 #include "shell/ui/ShellTemplates.h"
@@ -186,12 +187,8 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* strip = new QWidget(root);
-    strip->setObjectName("TabStrip");
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(4, 2, 4, 2);
-    stripLayout->setSpacing(2);
-    stripLayout->addStretch(1);
+    // Many open tabs scroll in the strip rather than widen the window.
+    auto* strip = new ScrollingTabStrip(root);
     strip->hide();
 
     auto* bar = new QWidget(root);
@@ -235,7 +232,7 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     engine::SceneObject* shell = engine::SceneObject::Create("Shell");
     shell->AddComponent<WindowController>();
     shell->AddComponent<StandaloneWindowMaximizer>();
-    shell->AddComponent<TabButtonController>(strip, boxes);
+    shell->AddComponent<TabButtonController>(strip, boxes, strip->Row());
     shell->AddComponent<StatusbarController>(bar, text);
     shell->AddComponent<CloseMessageManager>(boxes);
     // The interface's font takes the current language's default font first.

@@ -20,6 +20,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/ScrollingTabStrip.h"
 #include "shell/ui/TooltipManager.h"
 
 namespace qzr::shell {
@@ -160,8 +161,8 @@ void TabButtonBehaviour::OnClose() {
     }
 }
 
-TabButtonController::TabButtonController(QWidget* target, platform::IMessageBoxService& boxes)
-    : Target(target), _boxes(boxes) {}
+TabButtonController::TabButtonController(QWidget* target, platform::IMessageBoxService& boxes, QWidget* row)
+    : Target(target), _boxes(boxes), _row(row != nullptr ? row : target) {}
 
 TabButtonController::~TabButtonController() {
     *_alive = false;
@@ -264,9 +265,9 @@ TabButtonBehaviour* TabButtonController::CreateTabObject(const TabInfo& info, bo
     tab->SetInteractable(true);
     tab->SetCloseable(closable);
     tab->Renamable = renamable;
-    if (QWidget* face = tab->widget(); face && Target) {
-        face->setParent(Target);
-        if (QLayout* layout = Target->layout()) {
+    if (QWidget* face = tab->widget(); face && _row) {
+        face->setParent(_row);
+        if (QLayout* layout = _row->layout()) {
             // Before the stretch that ends the strip, when it has one.
             auto* box = qobject_cast<QBoxLayout*>(layout);
             const int stretch = box ? box->count() - 1 : -1;
@@ -342,6 +343,10 @@ void TabButtonController::SwitchTo(const TabInfo& info, bool force, FinishedActi
                 next->Tint(active);
             }
             _selected = next;
+            // A strip that scrolls brings the tab into sight.
+            if (auto* strip = dynamic_cast<ScrollingTabStrip*>(Target)) {
+                strip->Reveal(next->widget());
+            }
             Statusbar::SetActiveTab(next->ViewType());
             OnTabChanged.Invoke(TabChangedEventArgs{next, old});
             finished(true);

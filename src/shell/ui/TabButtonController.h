@@ -115,8 +115,10 @@ class TabButtonController : public engine::Component {
 public:
     using FinishedAction = std::function<void(bool active)>;
 
-    // The tab buttons are made under `target`, the strip's widget; a refused rename is told in `boxes`.
-    TabButtonController(QWidget* target, platform::IMessageBoxService& boxes);
+    // The tab buttons are made under `target`, the strip's widget, or under `row` inside it when given
+    // (the row of a scrolling strip); the strip shows while there are tabs. A refused rename is told in
+    // `boxes`.
+    TabButtonController(QWidget* target, platform::IMessageBoxService& boxes, QWidget* row = nullptr);
     ~TabButtonController() override;
 
     static TabButtonController* Instance();
@@ -171,6 +173,7 @@ private:
     void Remove(std::size_t slot);
 
     platform::IMessageBoxService& _boxes;
+    QWidget* _row;
     TabButtonBehaviour* _3DNode = nullptr;
     TabButtonBehaviour* _selected = nullptr;
     // The open tabs by slot: a tab added after removals takes the most recently freed slot, and the

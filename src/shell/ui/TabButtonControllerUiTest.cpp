@@ -12,6 +12,7 @@
 #include "engine/scene/SceneObject.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/DialogFrame.h"
+#include "shell/ui/ScrollingTabStrip.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TabDependentActiveSetter.h"
@@ -114,6 +115,64 @@ TEST_F(TabsTest, ALongNameInANarrowStripIsCutWithTheWholeNameInTheTooltip) {
     // Wide again, the whole name.
     strip->resize(host.window->width(), strip->height());
     EXPECT_TRUE(QTest::qWaitFor([&] { return tab->TabButton->width() >= whole; }));
+}
+
+// In the scrolling strip many tabs keep their whole names and scroll: the arrows come while tabs are out
+// of sight, the tab switched to is brought into sight, and the strip never asks for more width.
+TEST(ScrollingTabStripTest, ManyTabsScrollWithArrowsAndTheTabSwitchedToComesIntoSight) {
+    ShellHost host(480, 300);
+    auto* strip = new ScrollingTabStrip(host.window.get());
+    strip->setGeometry(0, 0, host.window->width(), 40);
+    auto* tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(
+        strip, testing::MessageBoxes(), strip->Row());
+    host.Frame();
+    const auto seen = [&](const TabInfo& tab) {
+        const QWidget* face = tabs->Find(tab)->widget();
+        const QWidget* viewport = strip->Row()->parentWidget();
+        return viewport->rect().contains(QRect(face->mapTo(viewport, QPoint(0, 0)), face->size()));
+    };
+    tabs->AddTab(kSettings, true, false);
+    host.Frame();
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_FALSE(strip->Forward()->isVisible()) << "two tabs fit";
+
+    std::vector<TabInfo> opened;
+    for (int i = 1; !strip->Forward()->isVisible() && i < 30; ++i) {
+        opened.emplace_back(TabViewType::Sketch, core::Guid::NewGuid(),
+                            "Sketch of the pump station " + std::to_string(i));
+        tabs->AddTab(opened.back(), true, false);
+        host.Frame();
+    }
+    ASSERT_TRUE(strip->Forward()->isVisible());
+    EXPECT_TRUE(strip->Back()->isVisible());
+    EXPECT_LE(strip->minimumSizeHint().width(), 120) << "the strip never widens its window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen(opened.back()); })) << "the tab in front is in sight";
+    EXPECT_FALSE(seen(TabButtonController::RootNodeTab()));
+    const TabButtonBehaviour* last = tabs->Find(opened.back());
+    EXPECT_GE(last->TabButton->width(), last->TabButton->sizeHint().width()) << "its whole name";
+    EXPECT_FALSE(strip->Forward()->isEnabled());
+
+    for (std::size_t click = 0; click < 4 * opened.size() && strip->Back()->isEnabled(); ++click) {
+        QTest::mouseClick(strip->Back(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(seen(TabButtonController::RootNodeTab()));
+    EXPECT_TRUE(strip->Forward()->isEnabled());
+    QTest::mouseClick(tabs->Find(TabButtonController::RootNodeTab())->TabButton, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        host.Frame();
+        return tabs->Is3DActive();
+    }));
+    tabs->SwitchTo(opened.back());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        host.Frame();
+        return seen(opened.back());
+    }));
+
+    for (const TabInfo& tab : opened) {
+        tabs->CloseTab(tab);
+        host.Frame();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !strip->Forward()->isVisible() && !strip->Back()->isVisible(); }));
 }
 
 TEST_F(TabsTest, AddingAnOpenTabOrTheRootFails) {

@@ -27,7 +27,7 @@ QSize TwoLineButton::sizeHint() const {
 
 QSize TwoLineButton::minimumSizeHint() const {
     const QSize one = SizeFor(_caption);
-    const QSize two = SizeFor(Broken());
+    const QSize two = SizeFor(BrokenInTwo(_caption));
     return {two.width(), std::max(one.height(), two.height())};
 }
 
@@ -36,18 +36,18 @@ void TwoLineButton::resizeEvent(QResizeEvent* event) {
     Arrange();
 }
 
-QString TwoLineButton::Broken() const {
-    const int middle = static_cast<int>(_caption.size()) / 2;
+QString BrokenInTwo(const QString& caption) {
+    const int middle = static_cast<int>(caption.size()) / 2;
     int best = -1;
-    for (int i = 0; i < _caption.size(); ++i) {
-        if (_caption[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - middle) < std::abs(best - middle))) {
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - middle) < std::abs(best - middle))) {
             best = i;
         }
     }
     if (best < 0) {
-        return _caption;
+        return caption;
     }
-    QString broken = _caption;
+    QString broken = caption;
     broken[best] = QLatin1Char('\n');
     return broken;
 }
@@ -61,7 +61,7 @@ QSize TwoLineButton::SizeFor(const QString& text) const {
 }
 
 void TwoLineButton::Arrange() {
-    const QString shown = width() >= SizeFor(_caption).width() ? _caption : Broken();
+    const QString shown = width() >= SizeFor(_caption).width() ? _caption : BrokenInTwo(_caption);
     if (text() != shown) {
         setText(shown);
     }

@@ -12,6 +12,9 @@
 
 namespace qzr::shell {
 
+// `caption` broken onto two lines at the space nearest its middle; a caption without a space as it is.
+QString BrokenInTwo(const QString& caption);
+
 class TwoLineButton final : public QPushButton {
 public:
     // `caption` gives the caption in the language in force; it is asked again after every change of
@@ -26,8 +29,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The caption broken at the space nearest its middle.
-    QString Broken() const;
     QSize SizeFor(const QString& text) const;
     void Arrange();
 
