@@ -685,6 +685,13 @@ TEST_F(SettingsPanelUiTest, ALanguagePickedInTheSettingsIsTheSideMenusAtOnce) {
         tabTexts << label->text();
     }
     EXPECT_TRUE(tabTexts.contains("Einstellungen")) << tabTexts.join(", ").toStdString();
+    // The settings tab has the room of its whole German name in a strip with room to spare.
+    for (const QPushButton* label : run->Window().findChildren<QPushButton*>("Label")) {
+        if (label->text() == "Einstellungen") {
+            EXPECT_TRUE(run->RunUntil([&] { return label->width() >= label->sizeHint().width(); }))
+                << label->width() << " for " << label->sizeHint().width();
+        }
+    }
     QStringList sections;
     for (const QGroupBox* box : Find<QWidget>("SettingsPanel")->findChildren<QGroupBox*>()) {
         sections << box->title();

@@ -97,9 +97,9 @@ Tip MenuTip(std::string_view term, std::string_view fallback) {
 
 // The side menu scrolls only up and down: it is at least 150 pixels wide and as wide as its widest
 // command button's caption with the margins around it, in every mode and group, shown or not, so that
-// it follows a change of language or font but not the opening of a group or a sheet. A caption wider
-// than `LongCaption` average characters takes a second line instead of widening the menu further, and
-// the menu is then as wide as the longer of its two lines.
+// it follows a change of language or font but not the opening of a group or a sheet. A button's caption
+// wider than `LongCaption` average characters takes a second line instead of widening the menu further,
+// and the menu is then as wide as the longer of its two lines; a check box's caption stays whole on one.
 class SideMenuWidth : public QObject {
 public:
     static constexpr int LongCaption = 28;
@@ -118,7 +118,8 @@ protected:
     }
 
 private:
-    // One button's caption on one line and on two, each with the margins of the layouts around it.
+    // One button's caption on one line and on two, each with the margins of the layouts around it. A
+    // check box's caption stays on one line: it has no button to break.
     struct CaptionWidths {
         QToolButton* Button;
         QString Line;
@@ -126,19 +127,24 @@ private:
         int Two;
     };
 
+    int Margins(const QWidget* button) const {
+        int margins = 0;
+        for (const QWidget* w = button->parentWidget(); w != nullptr; w = w->parentWidget()) {
+            if (const QLayout* layout = w->layout()) {
+                const QMargins around = layout->contentsMargins();
+                margins += around.left() + around.right();
+            }
+            if (w == _side) {
+                break;
+            }
+        }
+        return margins;
+    }
+
     std::vector<CaptionWidths> Captions() const {
         std::vector<CaptionWidths> captions;
         for (QToolButton* button : _side->findChildren<QToolButton*>()) {
-            int margins = 0;
-            for (const QWidget* w = button->parentWidget(); w != nullptr; w = w->parentWidget()) {
-                if (const QLayout* layout = w->layout()) {
-                    const QMargins around = layout->contentsMargins();
-                    margins += around.left() + around.right();
-                }
-                if (w == _side) {
-                    break;
-                }
-            }
+            const int margins = Margins(button);
             const QFontMetrics metrics = button->fontMetrics();
             const QString shown = button->text();
             const QString line = QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -148,6 +154,10 @@ private:
                 return margins + frame + metrics.size(Qt::TextShowMnemonic, text).width();
             };
             captions.push_back({button, line, width(line), width(BrokenInTwo(line))});
+        }
+        for (const QCheckBox* box : _side->findChildren<QCheckBox*>()) {
+            const int width = Margins(box) + box->sizeHint().width();
+            captions.push_back({nullptr, box->text(), width, width});
         }
         return captions;
     }
@@ -161,7 +171,7 @@ private:
         }
         for (const CaptionWidths& caption : captions) {
             const QString shown = caption.One <= widest ? caption.Line : BrokenInTwo(caption.Line);
-            if (caption.Button->text() != shown) {
+            if (caption.Button != nullptr && caption.Button->text() != shown) {
                 caption.Button->setText(shown);
             }
         }

@@ -69,8 +69,11 @@ protected:
         QStylePainter painter(this);
         QStyleOptionButton option;
         initStyleOption(&option);
-        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(width() - Padding(), 0),
-                                               Qt::TextShowMnemonic);
+        // Cut only when the label has less room than its whole name asks for.
+        if (width() < sizeHint().width()) {
+            option.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(width() - Padding(), 0),
+                                                   Qt::TextShowMnemonic);
+        }
         painter.drawControl(QStyle::CE_PushButton, option);
     }
 
@@ -122,6 +125,10 @@ void TabButtonBehaviour::SetText(const std::string& text) {
     TabButton->setText(QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     // The full name, also where the strip has to cut it.
     TooltipTrigger::Of(TabButton)->text = text;
+    // The strip gives the tab the room of its new name, also when the tab has not been laid out yet.
+    if (QWidget* face = widget()) {
+        face->updateGeometry();
+    }
 }
 
 bool TabButtonBehaviour::Interactable() const {

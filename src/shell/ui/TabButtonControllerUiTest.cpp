@@ -131,9 +131,15 @@ TEST(ScrollingTabStripTest, ManyTabsScrollWithArrowsAndTheTabSwitchedToComesInto
         const QWidget* viewport = strip->Row()->parentWidget();
         return viewport->rect().contains(QRect(face->mapTo(viewport, QPoint(0, 0)), face->size()));
     };
+    // A tab named anew as it opens (the settings tab takes the name of the language in force) gets the
+    // room of its new name.
     tabs->AddTab(kSettings, true, false);
+    tabs->Find(kSettings)->SetText("Einstellungen");
     host.Frame();
     EXPECT_TRUE(strip->isVisible());
+    const QPushButton* settings = tabs->Find(kSettings)->TabButton;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings->width() >= settings->sizeHint().width(); }))
+        << settings->width() << " for " << settings->sizeHint().width();
     EXPECT_FALSE(strip->Forward()->isVisible()) << "two tabs fit";
 
     std::vector<TabInfo> opened;
