@@ -334,7 +334,11 @@ TEST_F(DocumentLinkUiTest, APdfOpensInAWindowOfItsOwnPageByPage) {
     EXPECT_EQ(popup->parentWidget(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
     EXPECT_EQ(popup->windowTitle(), "Inspection.pdf");
-    EXPECT_EQ(popup->PageNumber->text(), "Page 1 of 2");
+    // Read and drawn beside the window: the page number shows with the page.
+    const auto showsPage = [&](const char* number) {
+        return shell::testing::FramesUntil(host, [&] { return popup->PageNumber->text() == number; });
+    };
+    ASSERT_TRUE(showsPage("Page 1 of 2"));
     EXPECT_FALSE(popup->PreviousButton->isEnabled());
     // The page as drawn: as wide as the viewer, twice as high, black on the side its page paints.
     const auto blackSide = [&] {
@@ -347,7 +351,7 @@ TEST_F(DocumentLinkUiTest, APdfOpensInAWindowOfItsOwnPageByPage) {
     EXPECT_EQ(blackSide(), "left");
     EXPECT_GT(popup->Page->width(), 200);
     QTest::mouseClick(popup->NextButton, Qt::LeftButton);
-    EXPECT_EQ(popup->PageNumber->text(), "Page 2 of 2");
+    ASSERT_TRUE(showsPage("Page 2 of 2"));
     EXPECT_EQ(blackSide(), "right");
     EXPECT_FALSE(popup->NextButton->isEnabled());
     popup->close();
@@ -357,6 +361,7 @@ TEST_F(DocumentLinkUiTest, APdfOpensInAWindowOfItsOwnPageByPage) {
     handler->OpenPdfInWindow(Link("Broken.pdf", "junk"));
     ASSERT_EQ(popups().size(), 1);
     popup = popups()[0];
+    ASSERT_TRUE(shell::testing::FramesUntil(host, [&] { return !popup->Page->text().startsWith("Reading"); }));
     EXPECT_TRUE(popup->Page->text().contains("Broken.pdf")) << popup->Page->text().toStdString();
     EXPECT_FALSE(popup->NextButton->isEnabled());
     EXPECT_EQ(popup->PageCount(), 0);

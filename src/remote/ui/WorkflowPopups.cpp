@@ -22,7 +22,6 @@
 #include "base/Errors.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "engine/ui/ScreenCanvas.h"
-#include "pid/view/PdfDocument.h"
 #include "platform/access/RequestPath.h"
 #include "remote/ui/WorkflowUiTemplates.h"
 
@@ -296,7 +295,6 @@ PdfViewerPopup::PdfViewerPopup(QWidget* parent) : QDialog(parent) {
     resize(800, 900);
     auto* column = new QVBoxLayout(this);
     Scroll = PictureScroll(this, Page);
-    Page->setText(tr("Loading..."));
     auto* buttons = new QHBoxLayout();
     PreviousButton = new QPushButton(tr("Previous page"), this);
     NextButton = new QPushButton(tr("Next page"), this);
@@ -312,6 +310,8 @@ PdfViewerPopup::PdfViewerPopup(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(close);
     column->addWidget(Scroll, 1);
     column->addLayout(buttons);
+    _poll.setInterval(PollInterval);
+    connect(&_poll, &QTimer::timeout, this, &PdfViewerPopup::Poll);
     UpdateButtons();
 }
 
@@ -320,42 +320,100 @@ PdfViewerPopup::~PdfViewerPopup() = default;
 std::int32_t PdfViewerPopup::PageCount() const { return _document ? _document->PageCount() : 0; }
 
 bool PdfViewerPopup::ShowPdf(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+    _poll.stop();
     _document.reset();
+    _opening.reset();
     _picture = QImage();
+    _page = 0;
+    _wanted.reset();
     setWindowTitle(QString::fromStdString(name));
     try {
-        _document = std::make_unique<pid::PdfDocument>(bytes, name);
+        _opening = std::make_unique<pid::PdfDocument::Opening>(bytes, name);
     } catch (const std::exception& error) {
-        Page->setText(QString::fromStdString(error.what()));
-        Page->adjustSize();
-        UpdateButtons();
+        ShowError(error.what());
         return false;
     }
-    _page = -1;
-    ShowPage(0);
-    return !_picture.isNull();
+    Page->setText(tr("Reading %1...").arg(QString::fromStdString(name)));
+    Page->adjustSize();
+    _wanted = 0;
+    _poll.start();
+    UpdateButtons();
+    return true;
 }
 
 void PdfViewerPopup::ShowPage(std::int32_t index) {
     if (!_document || index < 0 || index >= _document->PageCount()) {
         return;
     }
-    _page = index;
-    const int width = std::max(1, PictureWidth(*Scroll));
-    const float pageWidth = std::max(1.0F, static_cast<float>(_document->PageSize(index).x));
-    const float scale = std::clamp(static_cast<float>(width) / pageWidth, 0.1F, 8.0F);
-    try {
-        const pid::PdfDocument::Picture drawn = _document->RenderPage(index, scale);
+    _wanted = index;
+    BeginWanted();
+}
+
+void PdfViewerPopup::BeginWanted() {
+    if (!_document || !_wanted || _document->PageInProgress()) {
+        return;
+    }
+    const std::int32_t index = *_wanted;
+    // The page across the scroll area's width less its vertical bar.
+    const float pageWidth = std::max(1.0F, _document->PageSize(index).x);
+    const float scale = std::clamp(static_cast<float>(std::max(1, PictureWidth(*Scroll))) / pageWidth, 0.1F, 8.0F);
+    if (_document->BeginPage(index, scale)) {
+        _wanted.reset();
+        _poll.start();
+    }
+}
+
+void PdfViewerPopup::Poll() {
+    if (_opening) {
+        try {
+            _document = _opening->Poll();
+        } catch (const std::exception& error) {
+            _opening.reset();
+            _poll.stop();
+            ShowError(error.what());
+            return;
+        }
+        if (!_document) {
+            return;
+        }
+        _opening.reset();
+        BeginWanted();
+        return;
+    }
+    if (!_document) {
+        _poll.stop();
+        return;
+    }
+    std::optional<pid::PdfDocument::PageOutcome> outcome = _document->PollPage();
+    if (!outcome) {
+        if (!_document->PageInProgress()) {
+            _poll.stop();
+        }
+        return;
+    }
+    _page = outcome->Index;
+    if (outcome->Error.empty()) {
+        const auto& drawn = outcome->Drawn;
         _picture = QImage(drawn.Rgba.data(), drawn.Width, drawn.Height, drawn.Width * 4, QImage::Format_RGBA8888)
                        .copy();
         Page->setPixmap(QPixmap::fromImage(_picture));
         Page->resize(_picture.size());
-    } catch (const std::exception& error) {
-        _picture = QImage();
-        Page->setText(QString::fromStdString(error.what()));
-        Page->adjustSize();
+        Scroll->verticalScrollBar()->setValue(0);
+        UpdateButtons();
+    } else {
+        ShowError(outcome->Error);
     }
-    Scroll->verticalScrollBar()->setValue(0);
+    if (_wanted) {
+        BeginWanted();
+    } else {
+        _poll.stop();
+    }
+}
+
+void PdfViewerPopup::ShowError(const std::string& text) {
+    _picture = QImage();
+    Page->setText(QString::fromStdString(text));
+    Page->adjustSize();
     UpdateButtons();
 }
 

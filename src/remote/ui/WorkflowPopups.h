@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "pid/view/PdfDocument.h"
+
 class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
@@ -34,9 +36,6 @@ class QToolButton;
 
 namespace qzr::platform {
 class RequestPath;
-}
-namespace qzr::pid {
-class PdfDocument;
 }
 
 namespace qzr::remote::ui {
@@ -187,22 +186,25 @@ public:
 };
 
 // A linked PDF document, one page at a time at the width of the viewer, drawn by the program's PDF
-// drawing (pid::PdfDocument, which reads and draws the file in its drawing program under limits).
+// drawing (pid::PdfDocument, which reads and draws the file in its drawing program under limits). The
+// document is read and its pages drawn while the window stays responsive; it polls them with a timer.
 class PdfViewerPopup : public QDialog {
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::milliseconds PollInterval{20};
+
     explicit PdfViewerPopup(QWidget* parent = nullptr);
     ~PdfViewerPopup() override;
 
-    // Reads the document and shows its first page; false for a file that cannot be shown (the viewer
-    // then names the file and the cause instead).
+    // Starts reading the document, then shows its first page; false for a file that cannot even be
+    // started on (the viewer names the file and the cause instead, as it does for one that fails later).
     bool ShowPdf(const std::vector<std::uint8_t>& bytes, const std::string& name);
-    // Shows the page (from 0); an index outside the pages is ignored.
+    // Shows the page (from 0) once it is drawn; an index outside the pages is ignored.
     void ShowPage(std::int32_t index);
     std::int32_t CurrentPage() const { return _page; }
     std::int32_t PageCount() const;
-    // The page shown, as drawn; null before a page is shown.
+    // The page shown, as drawn; null while none is shown.
     const QImage& PagePicture() const { return _picture; }
 
     QScrollArea* Scroll = nullptr;
@@ -212,11 +214,18 @@ public:
     QPushButton* NextButton = nullptr;
 
 private:
+    void Poll();
+    void BeginWanted();
+    void ShowError(const std::string& text);
     void UpdateButtons();
 
+    std::unique_ptr<pid::PdfDocument::Opening> _opening;
     std::unique_ptr<pid::PdfDocument> _document;
     std::int32_t _page = 0;
+    // The page the user asked for last, drawn once the one under way is done.
+    std::optional<std::int32_t> _wanted;
     QImage _picture;
+    QTimer _poll;
 };
 
 class WorkflowPopupFactory {
