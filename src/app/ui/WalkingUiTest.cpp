@@ -1,7 +1,7 @@
 // Walking as a user meets it in the main window: a worker dragged from the side menu's avatar list into the
 // 3D view stands on the plant where it was dropped, selected and focused; the list's walk switch puts the
 // camera behind it and the arrow keys walk it through the plant; the list's delete button removes it and
-// the camera goes back to orbiting.
+// the camera goes back to orbiting. Before walking, the figure's move handle drags it elsewhere on the plant.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,15 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <optional>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "interaction/selection/SelectionController.h"
+#include "tools/walking/AvatarButtonBehaviours.h"
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarSelection.h"
 
@@ -83,6 +86,34 @@ TEST(WalkingUiTest, AWorkerDraggedFromTheAvatarListStandsOnThePlantAndWalkModeSt
     EXPECT_EQ(&placed->sceneObject(), figure);
     EXPECT_TRUE(placed->IsSelected());
     EXPECT_LT((placed->transform().position() - *surface).magnitude(), 0.05F);
+
+    // The move handle over the figure's head: pressed and dragged to another point of the plant, the figure
+    // stands there; the camera stays where it is and the figure stays focused.
+    tools::AvatarMoveButtonBehaviour* move = avatars->MoveHandle();
+    ASSERT_NE(move, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return move->sceneObject().activeInHierarchy(); }));
+    std::optional<QPoint> elsewhere;
+    std::optional<Vector3> second;
+    for (int dx = 40; dx < run.View().width() / 3 && !second; dx += 10) {
+        elsewhere = QPoint(run.View().width() / 2 - dx, run.View().height() / 2);
+        second = SurfaceAt(run, *elsewhere);
+    }
+    ASSERT_TRUE(second.has_value());
+    const double ratio = run.View().devicePixelRatioF();
+    const Vector3 handle = run.MainCamera().CameraComponent()->WorldToScreenPoint(move->transform().position());
+    const QPoint handleAt(static_cast<int>(std::lround(handle.x / ratio)),
+                          run.View().height() - static_cast<int>(std::lround(handle.y / ratio)));
+    const Vector3 eye = run.MainCamera().Position();
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, handleAt);
+    ASSERT_TRUE(run.RunUntil([&] { return avatars->DraggingHandle(); }));
+    QTest::mouseMove(&run.View(), (handleAt + *elsewhere) / 2);
+    QTest::mouseMove(&run.View(), *elsewhere);
+    EXPECT_TRUE(run.RunUntil([&] { return (placed->transform().position() - *second).magnitude() < 0.05F; }))
+        << placed->transform().position().ToString() << " for " << second->ToString();
+    EXPECT_LT((run.MainCamera().Position() - eye).magnitude(), 1e-3F) << "the camera stands still";
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, *elsewhere);
+    ASSERT_TRUE(run.RunUntil([&] { return !avatars->DraggingHandle(); }));
+    EXPECT_EQ(avatars->FocusedAvatar(), placed);
 
     // The list's walk switch: the camera goes behind the figure, the arrow key walks it on.
     auto* walk = run.Window().findChild<QAbstractButton*>("WalkMode");
