@@ -291,7 +291,9 @@ class StreamingInstance(InstanceFixture):
 
 
 class BrowserClientFiles(InstanceFixture):
-    """The file dialogs and text fields of a browser client in control, each test with a browser of its own."""
+    """The file dialogs and text fields of a browser client in control, each test with a browser of its own.
+    The instance's screen is clicked where the window, at its first size, shows the commands; the tests run
+    in name order, the download first, before the opened PDF document changes the window."""
     STREAMING = {"QuitAfterDisconnect": False}
 
     def open_browser(self, query=""):
@@ -315,9 +317,10 @@ class BrowserClientFiles(InstanceFixture):
     def browser_in_control(self, query):
         wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
         self.open_browser(query)
-        self.wait_for_the_plant_in_the_browser()
-        wait_for(lambda: any(r.get("asked") or r.get("touching") for r in self.reports()), 60,
-                 "the browser to ask for control")
+        # It asks once its channels are open and frames arrive (of the plant, or of a document in front).
+        wait_for(lambda: any(r.get("asked") or r.get("touching") for r in self.reports()), 240,
+                 "the browser to ask for control; its last report: %s; log:\n%s"
+                 % (self.reports()[-1:], self.read_log()[-3000:]))
         return wait_for(self.window, 60, "the viewer's window")
 
     def test_a_file_dialog_of_a_browser_client_in_control_is_answered_by_its_upload(self):
@@ -332,6 +335,36 @@ class BrowserClientFiles(InstanceFixture):
         wait_for(lambda: "OnStreamingClientUpload" in self.read_log(), 120,
                  "the upload at the instance; log:\n" + self.read_log()[-3000:])
         self.assertNotIn("The uploaded file is refused", self.read_log())
+
+    def click(self, window, x, y):
+        """A click on the instance's screen at a point of its window, as a user's."""
+        subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], check=True)
+
+    def test_a_download_of_a_saved_file_reaches_the_browser_client_in_control(self):
+        window = self.browser_in_control("?download")
+        # The tools menu's "Export objects", then the whole plant as OBJ, saved.
+        self.click(window, 334, 47)
+        self.click(window, 363, 314)
+        self.click(window, 485, 385)
+        self.click(window, 655, 413)
+        # The question of the height axis, answered "No" once it shows.
+
+        def downloaded():
+            found = self.received("StreamingClientDownloadMessage")
+            if len(found) < 2:
+                self.click(window, 692, 450)
+            return found if len(found) >= 2 else None
+
+        downloads = wait_for(downloaded, 180, "the OBJ and MTL files at the browser; its last report: %s; log:\n%s"
+                             % (self.reports()[-1:], self.read_log()[-3000:]))
+        obj, mtl = downloads[0], downloads[1]
+        self.assertTrue(obj["FileName"].endswith(".obj"), obj)
+        self.assertEqual(mtl["FileName"], obj["FileName"][:-4] + ".mtl")
+        for download in (obj, mtl):
+            self.assertGreater(download["Length"], 0, download)
+            self.assertEqual(download["decoded"], download["Length"], download)
+        self.assertIn("mtllib ./" + mtl["FileName"], obj["head"])
+        self.assertIn("newmtl ", mtl["head"])
 
     def test_a_touch_on_a_text_field_tells_the_browser_where_the_field_is(self):
         wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
