@@ -222,6 +222,13 @@ TEST_F(ModelScreenShotUiTest, EveryPixelOfADrawingOfTheModelMapsBackToItsObject)
     // The whole plant: which object each pixel shows, and the four that show most.
     const std::optional<ModelMaps> plant = maps(all);
     ASSERT_TRUE(plant);
+    // Every pixel that shows an object lies before the far plane, the plant's shapes included.
+    const float farPlane = run.MainCamera().FarClipPlane();
+    std::size_t onFarPlane = 0;
+    for (std::size_t i = 0; i < plant->Ids.Values().size(); ++i) {
+        onFarPlane += plant->Ids.Values()[i] < all.size() && plant->Depths.Values()[i] >= farPlane * 0.999F ? 1 : 0;
+    }
+    EXPECT_EQ(onFarPlane, 0U);
     std::map<std::uint32_t, int> shown;
     for (const std::uint32_t key : plant->Ids.Values()) {
         if (key < all.size()) {

@@ -487,9 +487,15 @@ ObjectRendering::Steps<ModelMaps> ObjectRendering::RenderModelMaps(
     const float nearPlane = services.Camera != nullptr ? services.Camera->NearClipPlane() : 0.01F;
     const float farPlane = services.Camera != nullptr ? services.Camera->FarClipPlane() : 1000.0F;
     const Shaders& shaders = DrawingShaders();
-    // As replacement programs the shaders read what the model's materials lack from their defaults.
-    shaders.Depth->defaults().SetFloat("_DrawingNear", nearPlane);
-    shaders.Depth->defaults().SetFloat("_DrawingFar", farPlane);
+    // As replacement programs the shaders read what the model's materials lack from their defaults: the
+    // depth program's own and those of its variant for the shape renderer's instances, which copied the
+    // defaults when it was made (without them the shapes' depths would all lie on the far plane).
+    engine::Shader shapes("Drawing shape instances", {shaders.Depth->pass(0)});
+    shapes.SetTag(engine::Shader::VertexInputTag, model::render::ShapeRendererPasses::ShapeInstancesVertexInput);
+    for (engine::Shader* depth : {shaders.Depth.get(), &shaders.Depth->ReplacementFor(shapes)}) {
+        depth->defaults().SetFloat("_DrawingNear", nearPlane);
+        depth->defaults().SetFloat("_DrawingFar", farPlane);
+    }
     const float size = view.OrthographicHeight * 0.5F;
 
     // Each pass's picture becomes its map on the worker; the map goes into place on the main thread.
