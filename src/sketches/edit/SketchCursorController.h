@@ -17,6 +17,7 @@
 #include "engine/scene/Component.h"
 #include "interaction/camera/LockCounter.h"
 #include "interaction/picking/ObjectInfo.h"
+#include "math/types/Color.h"
 #include "math/types/Ray.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
@@ -83,6 +84,14 @@ public:
     std::function<void(bool visible, const math::types::Vector3& position,
                        const math::types::Vector3& normal)>
         ShowMark;
+    // Colours the cursor's image (the cursor object's SketchCursorColorizer).
+    std::function<void(const math::types::Color&)> ChangeCursorColor;
+    // Hides the cursor object.
+    void ResetCreateCursor() {
+        if (ShowMark) {
+            ShowMark(false, {}, {});
+        }
+    }
     // A screen update after a visible change.
     std::function<void()> Redraw;
 

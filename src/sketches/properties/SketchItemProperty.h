@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "math/types/Vector3.h"
 #include "pid/sketch/SketchItemProperties.h"
 
 namespace qzr::sketches::properties {
@@ -83,6 +84,15 @@ struct SketchPropertyDropdownEntry {
     T Value;
 };
 
+// Drop-down entries with a whole number and with a vector.
+struct IntEntry : SketchPropertyDropdownEntry<int> {
+    IntEntry(std::string key, int value) : SketchPropertyDropdownEntry<int>{std::move(key), value} {}
+};
+struct VectorEntry : SketchPropertyDropdownEntry<math::types::Vector3> {
+    VectorEntry(std::string key, const math::types::Vector3& value)
+        : SketchPropertyDropdownEntry<math::types::Vector3>{std::move(key), value} {}
+};
+
 template <class T>
 class SketchItemDropdownProperty : public SketchItemProperty {
 public:
@@ -122,6 +132,10 @@ public:
         SetEditable(false);
     }
 };
+
+// A group of workflow buttons. It is no entry of an item's list, and the properties views show no row
+// for it.
+class SketchItemWorkflowButtonGroupProperty {};
 
 // The entries of one item, in the order they are shown.
 class SketchPropertiesList {

@@ -261,6 +261,16 @@ std::string ApplyFilter(InputFilter filter, std::string_view text) {
     return kept;
 }
 
+IAttributeValueProvider& CreateUnsignedFloat(SketchItemAttributeStore& store, const std::string& key,
+                                             const std::string& value) {
+    IAttributeValueProvider& attribute = store.CreateAttribute(key);
+    attribute.SetConsiderUserUnits(true);
+    attribute.SetDefinition(InputUnsignedFloat());
+    attribute.SetValue(value);
+    attribute.SetDeletable(false);
+    return attribute;
+}
+
 namespace {
 std::string FormatPrecise(double value) {
     char buffer[64];
@@ -411,18 +421,24 @@ void SketchProperties::InitiateTask() {
     Task->SetDeletable(false);
 }
 
-void SketchProperties::InitiateClippingAttributes() {
-    if (_context == nullptr || !_context->HasLaserscanAspect()) {
-        return;
-    }
+IAttributeValueProvider& SketchClippingAttributes::GetClippingAttributeProvider(
+    SketchItemAttributeStore& store) {
     std::vector<std::string> names;
     for (const core::EnumName& entry : kClippingNames) {
         names.emplace_back(entry.name);
     }
-    ClippingAttribute = &_store->CreateAttribute(K::ClippingAttribute);
-    ClippingAttribute->SetDeletable(false);
-    ClippingAttribute->SetDefinition(SketchPropertyUtils::Choice(names));
-    ClippingAttribute->SetValue(names.front());
+    IAttributeValueProvider& attribute = store.CreateAttribute(K::ClippingAttribute);
+    attribute.SetDeletable(false);
+    attribute.SetDefinition(SketchPropertyUtils::Choice(names));
+    attribute.SetValue(names.front());
+    return attribute;
+}
+
+void SketchProperties::InitiateClippingAttributes() {
+    if (_context == nullptr || !_context->HasLaserscanAspect()) {
+        return;
+    }
+    ClippingAttribute = &SketchClippingAttributes::GetClippingAttributeProvider(*_store);
     Subscribe(*ClippingAttribute, [this](const std::string& text) { OnClippingAttributeChanged(text); });
 }
 
@@ -1109,11 +1125,7 @@ void SketchSphereProperties::Initialise() {
     InitiatePosition(false);
     InitiateTask();
     InitiateClippingAttributes();
-    Diameter = &_store->CreateAttribute(K::Diameter);
-    Diameter->SetConsiderUserUnits(true);
-    Diameter->SetDefinition(SketchPropertyUtils::InputUnsignedFloat());
-    Diameter->SetValue(Format(CurrentScale().y));
-    Diameter->SetDeletable(false);
+    Diameter = &SketchPropertyUtils::CreateUnsignedFloat(*_store, K::Diameter, Format(CurrentScale().y));
     Subscribe(*Diameter, [this](const std::string& text) {
         const auto value = ParseSize(text);
         if (!value) {
@@ -1145,13 +1157,9 @@ void SketchCustomObjProperties::Initialise() {
     InitiateClippingAttributes();
     const Vector3 size = edit::CalculateTotalBounds(sceneObject()).size();
     auto create = [this](const char* key, float value) {
-        IAttributeValueProvider& attribute = _store->CreateAttribute(key);
-        attribute.SetConsiderUserUnits(true);
-        auto definition = SketchPropertyUtils::InputUnsignedFloat();
-        definition.ReadOnly = true;
-        attribute.SetDefinition(definition);
-        attribute.SetValue(Format(value));
-        attribute.SetDeletable(false);
+        IAttributeValueProvider& attribute =
+            SketchPropertyUtils::CreateUnsignedFloat(*_store, key, Format(value));
+        attribute.Definition().ReadOnly = true;
         return &attribute;
     };
     Width = create(K::Width, size.x);

@@ -89,6 +89,10 @@ attributes::CustomAttributeDefinition Choice(const std::vector<std::string>& nam
 attributes::CustomAttributeDefinition GetSteelProfilesDefinition();
 // A number as the properties write it: two decimals in the interface's culture.
 std::string Format(double value);
+// Creates (or takes) the attribute: a length not below 0 in the user's unit, with the value, not
+// deletable, saved with the item.
+IAttributeValueProvider& CreateUnsignedFloat(SketchItemAttributeStore& store, const std::string& key,
+                                             const std::string& value);
 
 // What an input field of an attribute lets the user type: free text, decimal numbers (with or without a
 // minus sign) or whole numbers.
@@ -102,6 +106,14 @@ std::string ToShown(const IAttributeValueProvider& attribute);
 // value, lengths back in metres. A text that is no number is passed on as it is (the edit ignores it).
 std::string FromShown(const IAttributeValueProvider& attribute, const std::string& text);
 }  // namespace SketchPropertyUtils
+
+// The laser-scan clipping mode of an item, which its "LaserscanClippingMode" attribute shows and edits.
+namespace SketchClippingAttributes {
+using items::LaserscanClippingMode;
+// Makes the clipping attribute in the store: a choice of the clipping modes, not deletable, "Ignore" at
+// first.
+IAttributeValueProvider& GetClippingAttributeProvider(SketchItemAttributeStore& store);
+}  // namespace SketchClippingAttributes
 
 class SketchProperties : public engine::Component {
 public:

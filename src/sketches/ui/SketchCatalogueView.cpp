@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -127,10 +128,26 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
     setObjectName("SketchCatalogue");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    const auto panel = [this](const char* name, const char* text) {
+        auto* label = new QLabel(QString::fromUtf8(text), this);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setVisible(false);
+        return label;
+    };
     _status = new QLabel(this);
     _status->setObjectName("SketchCatalogueStatus");
     _status->setWordWrap(true);
     _status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LoadingIndicator = new QProgressBar(this);
+    LoadingIndicator->setObjectName("SketchCatalogueLoadingIndicator");
+    LoadingIndicator->setRange(0, 0);
+    LoadingIndicator->setTextVisible(false);
+    LoadingIndicator->setVisible(false);
+    LoadingPanel = panel("SketchCatalogueLoadingPanel", "Loading the catalogue\u2026");
+    NoFileFoundPanel =
+        panel("SketchCatalogueNoFileFoundPanel", "No sketch item catalogue was found in the package.");
+    EmptyFilePanel = panel("SketchCatalogueEmptyFilePanel", "The sketch item catalogue is empty.");
     _list = new QListWidget(this);
     _list->setObjectName("SketchCatalogueList");
     _list->setViewMode(QListView::IconMode);
@@ -140,6 +157,10 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
     _list->setGridSize(QSize(88, 80));
     _list->setWordWrap(true);
     _list->setUniformItemSizes(true);
+    layout->addWidget(LoadingIndicator);
+    layout->addWidget(LoadingPanel);
+    layout->addWidget(NoFileFoundPanel);
+    layout->addWidget(EmptyFilePanel);
     layout->addWidget(_status);
     layout->addWidget(_list, 1);
     _status->setText("The catalogue is loaded with the package.");
@@ -153,8 +174,8 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
         SketchCatalogueBaseItem* entry = EntryOf(_list->itemAt(at));
         const catalogue::SketchCatalogueItem* item = entry != nullptr ? entry->AsItem() : nullptr;
         SketchViewsController* views = _views ? _views() : nullptr;
-        if (item == nullptr || !item->Selected() || views == nullptr ||
-            views->Cursor() == nullptr || views->Cursor()->CreateType() == items::SketchItemType::None) {
+        if (item == nullptr || !item->Selected() || views == nullptr || views->Cursor() == nullptr ||
+            views->Cursor()->CreateType() == items::SketchItemType::None) {
             return std::nullopt;
         }
         return views->Cursor()->CreateType();
@@ -190,7 +211,9 @@ void SketchCatalogueView::Load(std::shared_ptr<const model::ModelFilePathProvide
                 boxes->ShowError(text);
             }
         });
-    _status->setText("Loading the catalogue\u2026");
+    _status->clear();
+    _status->setVisible(false);
+    ShowLoading(true);
     LoadConfiguration();
     model::SketchCatalogueIndex::Read(_paths, model::AttributeSource::Default, _fetch,
                                       [this, alive = std::weak_ptr<bool>(_alive)](
@@ -269,6 +292,11 @@ QImage SketchCatalogueView::IconOf(const SketchCatalogueBaseItem& entry) const {
     return found != _icons.end() ? found->second : QImage();
 }
 
+void SketchCatalogueView::ShowLoading(bool loading) {
+    LoadingIndicator->setVisible(loading);
+    LoadingPanel->setVisible(loading);
+}
+
 SketchCatalogueBaseItem* SketchCatalogueView::EntryOf(const QListWidgetItem* row) const {
     if (row == nullptr) {
         return nullptr;
@@ -284,13 +312,12 @@ void SketchCatalogueView::Refresh() {
     if (_index == nullptr) {
         return;
     }
+    ShowLoading(false);
+    NoFileFoundPanel->setVisible(!_index->RootFound);
+    EmptyFilePanel->setVisible(_index->RootFound && _catalogue.EntryCount() == 0);
     QStringList status;
-    if (!_index->RootFound) {
-        status << "No sketch item catalogue was found in the package.";
-    } else if (_catalogue.EntryCount() == 0) {
-        status << "The sketch item catalogue is empty.";
-    }
-    if (catalogue::SketchCatalogueFolderItem* folder = _catalogue.CurrentFolder(); folder != nullptr && folder->Loading) {
+    if (catalogue::SketchCatalogueFolderItem* folder = _catalogue.CurrentFolder();
+        folder != nullptr && folder->Loading) {
         status << "Loading " + QString::fromStdString(folder->Name) + "\u2026";
     }
     for (const std::string& problem : _problems) {

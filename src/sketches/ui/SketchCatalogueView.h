@@ -5,7 +5,9 @@
 // (the next click into the 3D view places it at the cursor, or it is dragged on into the view and placed
 // where it is dropped); clicking it again ends create mode. A
 // symbol workbook is read when its folder is first opened and lists its variants; a workbook or an
-// index line that cannot be read is listed with its cause, and the rest stays usable.
+// index line that cannot be read is listed with its cause, and the rest stays usable. While the index is
+// read a busy bar (`LoadingIndicator`, a QProgressBar without range) and `LoadingPanel` show; a package
+// without an index shows `NoFileFoundPanel` and an index without entries `EmptyFilePanel` (QLabels).
 
 #include <functional>
 #include <map>
@@ -24,6 +26,7 @@
 #include "sketches/catalogue/SymbolDesignerDefinition.h"
 
 class QLabel;
+class QProgressBar;
 class QListWidget;
 class QListWidgetItem;
 
@@ -80,6 +83,8 @@ private:
     void LoadIcons();
     void LoadWorkbook(catalogue::SketchCatalogueFolderItem& folder);
     void LoadConfiguration();
+    // The loading animation on or off.
+    void ShowLoading(bool loading);
     QImage IconOf(const catalogue::SketchCatalogueBaseItem& entry) const;
 
     std::function<SketchViewsController*()> _views;
@@ -94,6 +99,10 @@ private:
     std::vector<std::string> _problems;
     bool _loading = false;
     QLabel* _status = nullptr;
+    QProgressBar* LoadingIndicator = nullptr;
+    QLabel* LoadingPanel = nullptr;
+    QLabel* NoFileFoundPanel = nullptr;
+    QLabel* EmptyFilePanel = nullptr;
     QListWidget* _list = nullptr;
     // Answers that come after the view has gone find this expired.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

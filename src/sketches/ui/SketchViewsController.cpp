@@ -22,7 +22,6 @@
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
-#include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/input/Input.h"
@@ -55,6 +54,7 @@
 #include "sketches/descriptors/DeprecatedSketchItems.h"
 #include "sketches/descriptors/SketchJson.h"
 #include "sketches/edit/SketchCursorController.h"
+#include "sketches/edit/SketchCursorObjects.h"
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/factories/CustomObjFactory.h"
 #include "sketches/importing/CustomObjects.h"
@@ -662,8 +662,8 @@ void SketchView::Deactivate() {
 }
 
 void SketchView::CleanView() {
-    if (_owner != nullptr && _owner->Cursor() != nullptr && _owner->Cursor()->ShowMark) {
-        _owner->Cursor()->ShowMark(false, {}, {});
+    if (_owner != nullptr && _owner->Cursor() != nullptr) {
+        _owner->Cursor()->ResetCreateCursor();
     }
     DestroyHandles();
     ChangeHiddenItemVisibility(true, true);
@@ -1568,6 +1568,7 @@ void SketchViewsController::ShowMark(bool visible, const math::types::Vector3& p
         }
         engine::Scene& scene = sceneObject().ownerScene();
         _mark = scene.CreateObject("SketchCursor", &sceneObject());
+        scene.CreateObject("CursorRect", _mark);
         engine::SceneObject* image = scene.CreateObject("CursorImage", _mark);
         image->AddComponent<engine::MeshFilter>();
         image->AddComponent<engine::MeshRenderer>();
@@ -1577,20 +1578,20 @@ void SketchViewsController::ShowMark(bool visible, const math::types::Vector3& p
         // A unit square across the mark's forward axis, centred on it (the box runs along x from its origin).
         solid->InitialShapeDefinition = std::make_shared<math::BoxShapeDefinition>(
             0, 1.0, 0.02, 1.0, math::Vector3D(), math::Vector3D(-0.5, 0, 0));
-        solid->InitialColor = math::types::Color(0.0F, 1.0F, 0.0F, 1.0F);
         solid->Initialize();
+        auto* colorizer = _mark->AddComponent<edit::SketchCursorColorizer>();
+        colorizer->cursorImage = solid;
+        colorizer->ChangeCursorColor(math::types::Color(0.0F, 1.0F, 0.0F, 1.0F));
+        _markScaler = _mark->AddComponent<edit::SketchCursorScaler>();
+        _markScaler->SceneCamera = [this]() -> const engine::Camera* {
+            return _cursor != nullptr ? _cursor->SceneCamera() : nullptr;
+        };
     }
     _mark->SetActive(true);
     _mark->transform().setPosition(position);
     const math::types::Vector3 facing = normal.sqrMagnitude() > 0.0F ? normal : math::types::Vector3::up;
     _mark->transform().setRotation(math::types::Quaternion::LookRotation(facing));
-    float scale = 0.05F;
-    if (const engine::Camera* camera = _cursor != nullptr ? _cursor->SceneCamera() : nullptr) {
-        // The same apparent size at every distance, five times larger for touch input.
-        const float factor = core::DeviceSpecificSettingsController::TouchInputMode() ? 0.25F : 0.05F;
-        scale = (camera->transform().position() - position).magnitude() * factor;
-    }
-    _mark->transform().setLocalScale({scale, scale, scale});
+    _markScaler->Rescale();
 }
 
 void SketchViewsController::ClearSelection() {
@@ -1608,8 +1609,8 @@ void SketchViewsController::SetCursorEnabled(bool enabled) {
         return;
     }
     _cursor->setEnabled(enabled);
-    if (!enabled && _cursor->ShowMark) {
-        _cursor->ShowMark(false, {}, {});
+    if (!enabled) {
+        _cursor->ResetCreateCursor();
     }
 }
 
@@ -1687,6 +1688,12 @@ void SketchViewsController::Start() {
     _cursor->Redraw = Redraw;
     _cursor->ShowMark = [this](bool visible, const math::types::Vector3& position,
                                const math::types::Vector3& normal) { ShowMark(visible, position, normal); };
+    _cursor->ChangeCursorColor = [this](const math::types::Color& color) {
+        auto* colorizer = _mark != nullptr ? _mark->GetComponent<edit::SketchCursorColorizer>() : nullptr;
+        if (colorizer != nullptr) {
+            colorizer->ChangeCursorColor(color);
+        }
+    };
     _cursor->EndCreateMode = [this] { _controller.DeactivateCreateMode(); };
     // A create click makes the chosen kind's item through the factories of the sketch in front.
     _cursor->CreateItem = [this](items::SketchItemType type, const math::types::Vector3& position) {

@@ -54,6 +54,7 @@ class SketchHandleDrawer;
 }
 namespace qzr::sketches::edit {
 class SketchCursorController;
+class SketchCursorScaler;
 }
 namespace qzr::sketches::sketchrouting {
 class SketchRoutingSystemFacade;
@@ -461,6 +462,7 @@ private:
     edit::SketchCursorController* _cursor = nullptr;
     catalogue::ISketchCatalogueChoice* _catalogueChoice = nullptr;
     engine::SceneObject* _mark = nullptr;
+    edit::SketchCursorScaler* _markScaler = nullptr;
     items::SketchItem* _preview = nullptr;
     core::OwnerToken _previewAlive;
     items::SketchItemType _previewType = items::SketchItemType::None;
