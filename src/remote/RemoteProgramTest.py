@@ -174,10 +174,13 @@ class StreamingInstance(InstanceFixture):
         self.assertEqual(request["streamingConnectionId"], INSTANCE)
         self.assertEqual(request["streamingConnectionType"], "server")
         self.assertTrue(request["streamingConnectionModel"].endswith("Data/"), request)
-        # It signed in with its own credential and showed the token to the hub.
+        # It signed in with its own credential and showed the token to the hub. An instance that has run for
+        # long (earlier tests of the class on a busy machine) may have renewed its token since.
         tokens = [r for r in self.records("http") if r["path"] == "/identity/token"]
-        self.assertEqual(len(tokens), 1)
+        self.assertGreaterEqual(len(tokens), 1)
         self.assertIn("grant_type=client_credentials", tokens[0]["body"])
+        for renewal in tokens[1:]:
+            self.assertRegex(renewal["body"], "grant_type=(client_credentials|refresh_token)")
         socket = self.records("hub-socket")[0]
         self.assertIn("&access_token=", socket["query"])
         token = socket["query"].split("access_token=", 1)[1].split("&")[0]
