@@ -2,8 +2,8 @@
 // start-up of `qzrviewer --offscreen`, streaming at rest): the step the forward key takes in a frame of walk
 // mode with collision mode on, from the call until the figure stands on the ground again. It sphere-casts
 // the figure's upper body down through the loaded triangles, then casts the ground ray below it. The worker
-// stands on a level surface of a model part that a ray through the home view meets, where its step is free of
-// the model, and walks a tenth of a unit forward and back; the figure is the median over the steps after the first hundred (which build the
+// stands on a model part that a ray through the home view meets (a level surface where there is one), where its
+// step is free of the model, and walks a tenth of a unit forward and back; the figure is the median over the steps after the first hundred (which build the
 // colliders they meet), printed beside the same step without the collision test.
 
 #include <benchmark/benchmark.h>
@@ -91,8 +91,8 @@ void BM_WalkStepWithCollisionOnAMillionObjects(benchmark::State& state) {
     avatars->ActivatePickup(tools::CharacterType::Worker);
     engine::SceneObject* figure = avatars->TemporaryAvatarObject();
     avatars->OnPointerDown({-1.0F, -1.0F});
-    // Where a grid of rays through the home view first meets a level surface of a model part (its triangles
-    // are loaded); hits on the floor, the figure or other scene objects before it are passed over.
+    // Where a grid of rays through the home view first meets a model part (its triangles are loaded), level
+    // surfaces first; hits on the floor, the figure or other scene objects before it are passed over.
     interaction::IMainCameraInterface* camera = avatars->Camera();
     const engine::Camera* eye = camera->CameraComponent();
     std::vector<math::types::Vector3> candidates;
@@ -101,8 +101,10 @@ void BM_WalkStepWithCollisionOnAMillionObjects(benchmark::State& state) {
                hit.ObjectInfo.ObjectType == interaction::ObjectType::MeshPart;
     };
     // The parts' colliders are made as their meshes arrive: the rays are cast again frame by frame.
+    std::vector<math::types::Vector3> steep;
     const auto castGrid = [&] {
         candidates.clear();
+        steep.clear();
         for (int i = 1; i < 16; ++i) {
             for (int j = 1; j < 16; ++j) {
                 const math::types::Ray ray =
@@ -114,15 +116,19 @@ void BM_WalkStepWithCollisionOnAMillionObjects(benchmark::State& state) {
                     }
                     if (!hit.SurfaceNormal || std::abs(hit.SurfaceNormal->y) > 0.7F) {
                         candidates.push_back(hit.Location);
+                    } else {
+                        steep.push_back(hit.Location);
                     }
                     break;
                 }
             }
         }
+        // Level places first; the figure is set on the ground below a steep one.
+        candidates.insert(candidates.end(), steep.begin(), steep.end());
         return !candidates.empty();
     };
     if (!bench::RunFrames(castGrid, kTimeout, Result().frames)) {
-        state.SkipWithError("the view shows no level surface of the plant");
+        state.SkipWithError("the view shows no surface of the plant");
         return;
     }
     figure->transform().setPosition(candidates.front() + math::types::Vector3::up * 0.2F);
