@@ -111,7 +111,7 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
             AddButton(tools, mode.Name, mode.Text,
                       QString(mode.Text) + " the selected sketch items with their handles", true);
         toolRow->addWidget(button, 0, at++);
-        _editToggles.push_back({mode.Mode, button});
+        _editToggles.push_back({{mode.Mode, button}});
         connect(button, &QToolButton::toggled, this, [this, mode = mode.Mode](bool on) {
             SketchViewsController* views = _views();
             if (_silent || views == nullptr) {
@@ -270,8 +270,8 @@ void SketchTabController::OnSketchMode(SketchItemType type) {
 
 void SketchTabController::OnSketchEditModeChange(SketchEditMode mode) {
     _silent = true;
-    for (const EditToggle& toggle : _editToggles) {
-        toggle.Button->setChecked(toggle.Mode == mode);
+    for (const SketchConditionalToggleGroupButton& toggle : _editToggles) {
+        toggle.toggle->setChecked(toggle.Mode == mode);
     }
     _silent = false;
 }
@@ -313,12 +313,13 @@ void SketchTabController::Update() {
     }
     const std::vector<items::SketchItem*> selected = current->SelectedSketchItems();
     // The conditional edit toggles: usable while the selection allows their mode, all without one.
-    for (const EditToggle& toggle : _editToggles) {
-        const bool allowed =
-            selected.empty() || (toggle.Mode == SketchEditMode::Move    ? current->MoveAllowed()
-                                 : toggle.Mode == SketchEditMode::Scale ? current->ScaleAllowed()
-                                                                        : current->RotateAllowed());
-        toggle.Button->setEnabled(allowed);
+    for (const SketchConditionalToggleGroupButton& toggle : _editToggles) {
+        const bool allowed = selected.empty()
+                                 ? toggle.VisibleByDefault
+                                 : (toggle.Mode == SketchEditMode::Move    ? current->MoveAllowed()
+                                    : toggle.Mode == SketchEditMode::Scale ? current->ScaleAllowed()
+                                                                           : current->RotateAllowed());
+        toggle.toggle->setEnabled(allowed);
     }
     if (_selectMode->isChecked() != interaction::SelectionController::MultiselectActive) {
         _selectMode->setChecked(interaction::SelectionController::MultiselectActive);

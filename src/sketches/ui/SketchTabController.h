@@ -37,6 +37,19 @@ class SketchCatalogueView;
 class SketchPanel;
 class SketchViewsController;
 
+// An edit-mode toggle of the panel (a checkable QToolButton does the work): on while its mode is the edit
+// mode, and a click switches the mode.
+struct SketchEditModesToggleGroupButton {
+    items::SketchEditMode Mode;
+    QToolButton* toggle;
+};
+
+// An edit-mode toggle usable only while the selected sketch item allows its mode; with no item selected
+// it is usable when VisibleByDefault.
+struct SketchConditionalToggleGroupButton : SketchEditModesToggleGroupButton {
+    bool VisibleByDefault = true;
+};
+
 class SketchTabController final : public QDockWidget {
 public:
     using PathsSource = std::function<std::shared_ptr<const model::ModelFilePathProvider>()>;
@@ -69,10 +82,6 @@ private:
         items::SketchItemType Type;
         QToolButton* Button;
     };
-    struct EditToggle {
-        items::SketchEditMode Mode;
-        QToolButton* Button;
-    };
     QToolButton* AddButton(QWidget* parent, const char* name, const QString& text, const QString& tip,
                            bool checkable);
     void Listen();
@@ -82,7 +91,7 @@ private:
     std::function<SketchViewsController*()> _views;
     PathsSource _paths;
     std::vector<CreateToggle> _createToggles;
-    std::vector<EditToggle> _editToggles;
+    std::vector<SketchConditionalToggleGroupButton> _editToggles;
     QToolButton* _selectMode = nullptr;
     QToolButton* _inputMode = nullptr;
     QToolButton* _hide = nullptr;
