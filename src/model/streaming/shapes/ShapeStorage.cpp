@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,7 +286,12 @@ int ShapeStorageKeyComparer::Compare(const ShapeStorageKey& x, const ShapeStorag
         std::string name = core::TypeName(typeid(shape));
         name = name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1);
         core::Logger().LogWarning("Missing ShapeDefinition comparer for " + name);
-        return -1;
+        // No two such shapes are one key, yet the order must stay strict: a key is only itself.
+        const std::less<const math::ShapeDefinition*> before;
+        if (before(x.Shape.get(), y.Shape.get())) {
+            return -1;
+        }
+        return before(y.Shape.get(), x.Shape.get()) ? 1 : 0;
     }
     return it->second(*x.Shape, *y.Shape);
 }

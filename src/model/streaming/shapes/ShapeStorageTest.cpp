@@ -158,5 +158,28 @@ TEST_F(ShapeStorageTest, AHoleListAbsentOrEmptyMakesTwoKeys) {
     EXPECT_NE(none.MeshStorageMesh, empty.MeshStorageMesh);
 }
 
+TEST_F(ShapeStorageTest, ShapesWithoutAFieldComparisonAreKeysOfTheirOwnAndGoCleanly) {
+    // Ply shapes have no comparison of their fields: each is a key of its own, in a strict order, so the
+    // storage's map keeps, finds and removes every one of them (an order that called every key smaller
+    // than every other lost entries of the map).
+    qzr::testing::ScopedLogCapture logs;
+    std::vector<std::shared_ptr<MeshStorage::Mesh>> held;
+    std::vector<std::shared_ptr<MeshStorage::Mesh>> dropped;
+    for (int i = 0; i < 24; ++i) {
+        auto mesh = std::make_shared<math::PseudoMesh>();
+        auto result = storage.GetMeshStorageResult(math::PlyShapeDefinition(i, mesh), 1).MeshStorageMesh;
+        for (const auto& other : held) {
+            EXPECT_NE(other, result) << i;
+        }
+        (i % 2 == 0 ? held : dropped).push_back(std::move(result));
+    }
+    EXPECT_EQ(storage.Count(), 24U);
+    dropped.clear();
+    // The next request reclaims the entries of the meshes nobody holds.
+    auto mesh = std::make_shared<math::PseudoMesh>();
+    held.push_back(storage.GetMeshStorageResult(math::PlyShapeDefinition(99, mesh), 1).MeshStorageMesh);
+    EXPECT_EQ(storage.Count(), held.size());
+}
+
 }  // namespace
 }  // namespace qzr::model::streaming
