@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
+
 #include "app/ui/WindowTestSupport.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
@@ -104,19 +106,39 @@ TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPan
     }));
     EXPECT_EQ(Captions(*bar).front(), "P&ID sheets");
     EXPECT_EQ(Captions(*bar).size(), 2u);
-    // The sheet's long name is cut with an ellipsis, whole in the level's tooltip.
-    const trees::TreeBarNode& sheetLevel = *bar->Levels()[1];
+    // With room to spare the sheet's long name shows whole, and whole in the level's tooltip.
+    trees::TreeBarNode& sheetLevel = *bar->Levels()[1];
     const auto* caption = sheetLevel.Control()->findChild<shell::ElidedLabel*>("TreeBarLevelCaption");
     ASSERT_NE(caption, nullptr);
     const QString name = caption->text();
     EXPECT_EQ(name.trimmed(), "PID-100 Columns and vessels");
     EXPECT_TRUE(sheetLevel.Control()->toolTip().contains(name.trimmed()))
         << sheetLevel.Control()->toolTip().toStdString();
-    ASSERT_LT(caption->contentsRect().width(), caption->fontMetrics().horizontalAdvance(name)) << "cut";
+    const int nameWidth = caption->fontMetrics().horizontalAdvance(name);
+    EXPECT_TRUE(run.RunUntil([&] { return caption->ShownText() == name; }))
+        << caption->ShownText().toStdString() << " in " << caption->contentsRect().width() << " px of "
+        << bar->width();
+    EXPECT_GE(caption->contentsRect().width(), nameWidth);
+    // Both levels whole take less than the bar; in a window too narrow for them the name is cut with an
+    // ellipsis and the level stays in sight.
+    auto* scroll = bar->findChild<QScrollArea*>("TreeBarScroll");
+    ASSERT_NE(scroll, nullptr);
+    const auto levelsWidth = [&] { return scroll->widget()->sizeHint().width(); };
+    EXPECT_LT(levelsWidth(), scroll->viewport()->width());
+    const QSize wide = run.Window().size();
+    run.Window().resize(std::max(run.Window().minimumSizeHint().width(), 240), wide.height());
+    ASSERT_TRUE(run.RunUntil([&] { return caption->contentsRect().width() < nameWidth; }))
+        << "cut in a bar of " << bar->width() << " px";
+    EXPECT_GT(levelsWidth(), scroll->viewport()->width()) << "the bar lacks room for the whole names";
+    EXPECT_TRUE(sheetLevel.Control()->isVisible());
     EXPECT_TRUE(caption->ShownText().endsWith(QChar(0x2026))) << caption->ShownText().toStdString();
     EXPECT_TRUE(name.startsWith(caption->ShownText().chopped(1))) << caption->ShownText().toStdString();
     EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->ShownText()),
               caption->contentsRect().width());
+    // Wide again, the name is whole again.
+    run.Window().resize(wide);
+    EXPECT_TRUE(run.RunUntil([&] { return caption->ShownText() == name; }))
+        << caption->ShownText().toStdString();
 
     // The 3D tab with nothing selected shows the root.
     run.ViewSelection().ClearSelection();
@@ -142,8 +164,6 @@ TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPan
     EXPECT_FALSE(bar->Levels()[1]->HasSelectedValue());
 
     // While the object tree panel shows, the levels are hidden.
-    auto* scroll = bar->findChild<QScrollArea*>("TreeBarScroll");
-    ASSERT_NE(scroll, nullptr);
     EXPECT_TRUE(scroll->isVisible());
     run.Window().findChild<QAction*>("ShowObjectTree")->trigger();
     ASSERT_TRUE(run.RunUntil([&] { return !scroll->isVisible(); }));

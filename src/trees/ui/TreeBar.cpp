@@ -119,6 +119,32 @@ private:
     int _count;
 };
 
+// A level's button is as wide as its check box, name and arrow need. Short of room it gives up width down
+// to `LeastNameRoom` (or its whole width when less), its name cut with an ellipsis; below that the bar
+// scrolls. A plain push button would size itself by its own (empty) text and ignore its layout.
+class LevelButton final : public QPushButton {
+public:
+    static constexpr int LeastNameRoom = 120;
+
+    explicit LevelButton(QWidget* parent) : QPushButton(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const QSize button = QPushButton::sizeHint();
+        return layout() != nullptr ? QSize(layout()->sizeHint().width(), button.height()) : button;
+    }
+
+    QSize minimumSizeHint() const override {
+        if (layout() == nullptr) {
+            return QPushButton::minimumSizeHint();
+        }
+        const int whole = layout()->sizeHint().width();
+        const int least = std::max(layout()->minimumSize().width(), LeastNameRoom);
+        return {std::min(whole, least), QPushButton::sizeHint().height()};
+    }
+};
+
 QString Escaped(const std::string& text) {
     // Labels and tool tips show names as they are: a name is never read as markup.
     return "<qt>" + QString::fromStdString(text).toHtmlEscaped() + "</qt>";
@@ -188,7 +214,7 @@ shell::PagingListViewTypes::IListViewItem& ItemListWithDummyItem::Item(std::size
 
 TreeBarNode::TreeBarNode(TreeBar& bar, std::unique_ptr<INodesSource> source, QWidget* parent)
     : Bar(bar), NodeSource(std::move(source)) {
-    _control = new QPushButton(parent);
+    _control = new LevelButton(parent);
     _control->setObjectName("TreeBarLevel");
     auto* layout = new QHBoxLayout(_control);
     layout->setContentsMargins(6, 0, 6, 0);
@@ -204,7 +230,6 @@ TreeBarNode::TreeBarNode(TreeBar& bar, std::unique_ptr<INodesSource> source, QWi
     auto* arrow = new QLabel(QStringLiteral("\u25BE"), _control);
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(arrow);
-    _control->setMinimumWidth(120);
     _object = engine::SceneObject::Create("TreeBarLevel");
     shell::PagingDropdown* dropDown = _object->AddComponent<shell::PagingDropdown>(_control);
     dropDown->SetTemplate(shell::PagingListTemplate{});
