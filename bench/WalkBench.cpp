@@ -2,9 +2,10 @@
 // start-up of `qzrviewer --offscreen`, streaming at rest): the step the forward key takes in a frame of walk
 // mode with collision mode on, from the call until the figure stands on the ground again. It sphere-casts
 // the figure's upper body down through the loaded triangles, then casts the ground ray below it. The worker
-// stands on a model part that a ray through the home view meets (a level surface where there is one), where its
-// step is free of the model, and walks a tenth of a unit forward and back; the figure is the median over the steps after the first hundred (which build the
-// colliders they meet), printed beside the same step without the collision test.
+// stands on a loaded model part that a ray cast down onto it meets (a level surface where there is one),
+// where its step is free of the model, and walks a tenth of a unit forward and back; the figure is the
+// median over the steps after the first hundred (which build the colliders they meet), printed beside the
+// same step without the collision test.
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +16,10 @@
 #include <vector>
 
 #include "StartSceneBench.h"
-#include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
-#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/picking/RaycastManager.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/render/MeshController.h"
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarInputController.h"
 #include "tools/walking/AvatarSelection.h"
@@ -91,44 +92,59 @@ void BM_WalkStepWithCollisionOnAMillionObjects(benchmark::State& state) {
     avatars->ActivatePickup(tools::CharacterType::Worker);
     engine::SceneObject* figure = avatars->TemporaryAvatarObject();
     avatars->OnPointerDown({-1.0F, -1.0F});
-    // Where a grid of rays through the home view first meets a model part (its triangles are loaded), level
-    // surfaces first; hits on the floor, the figure or other scene objects before it are passed over.
-    interaction::IMainCameraInterface* camera = avatars->Camera();
-    const engine::Camera* eye = camera->CameraComponent();
+    // Where rays cast straight down onto the parts whose meshes are loaded meet them, level surfaces first;
+    // hits on the floor, the figure or other scene objects above them are passed over. A ray through the
+    // home view of a plant this size meets hardly any loaded part: from there the view loads the biggest
+    // few parts, and most rays pass through one or two small ones that are not loaded.
+    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (meshes == nullptr || elements == nullptr) {
+        state.SkipWithError("no meshes");
+        return;
+    }
+    model::elements::ElementStorage& storage = elements->GetThreeDElementStorage();
     std::vector<math::types::Vector3> candidates;
     const auto isPart = [](const interaction::RayHitInfo& hit) {
         return hit.ObjectInfo.ObjectType == interaction::ObjectType::Element ||
                hit.ObjectInfo.ObjectType == interaction::ObjectType::MeshPart;
     };
-    // The parts' colliders are made as their meshes arrive: the rays are cast again frame by frame.
+    // The parts arrive as they stream in: the rays are cast again frame by frame until some meet.
     std::vector<math::types::Vector3> steep;
-    const auto castGrid = [&] {
+    const auto castOnLoadedParts = [&] {
         candidates.clear();
         steep.clear();
-        for (int i = 1; i < 16; ++i) {
-            for (int j = 1; j < 16; ++j) {
-                const math::types::Ray ray =
-                    eye->ScreenPointToRay({eye->pixelWidth() * static_cast<float>(i) / 16.0F,
-                                           eye->pixelHeight() * static_cast<float>(j) / 16.0F, 0.0F});
-                for (const auto& hit : avatars->Raycasts()->Raycast(ray)) {
-                    if (!isPart(hit)) {
-                        continue;
-                    }
-                    if (!hit.SurfaceNormal || std::abs(hit.SurfaceNormal->y) > 0.7F) {
-                        candidates.push_back(hit.Location);
-                    } else {
-                        steep.push_back(hit.Location);
-                    }
-                    break;
+        constexpr std::size_t kProbes = 200;
+        std::size_t probes = 0;
+        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+            if (probes == kProbes) {
+                break;
+            }
+            if (levels.empty()) {
+                continue;
+            }
+            ++probes;
+            const math::types::Bounds box =
+                storage.GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId).Bounds();
+            const math::types::Ray ray(box.center + math::types::Vector3::up * (box.extents.y + 1.0F),
+                                       math::types::Vector3::down);
+            for (const auto& hit : avatars->Raycasts()->Raycast(ray)) {
+                if (!isPart(hit)) {
+                    continue;
                 }
+                if (!hit.SurfaceNormal || std::abs(hit.SurfaceNormal->y) > 0.7F) {
+                    candidates.push_back(hit.Location);
+                } else {
+                    steep.push_back(hit.Location);
+                }
+                break;
             }
         }
         // Level places first; the figure is set on the ground below a steep one.
         candidates.insert(candidates.end(), steep.begin(), steep.end());
         return !candidates.empty();
     };
-    if (!bench::RunFrames(castGrid, kTimeout, Result().frames)) {
-        state.SkipWithError("the view shows no surface of the plant");
+    if (!bench::RunFrames(castOnLoadedParts, kTimeout, Result().frames)) {
+        state.SkipWithError("no loaded part of the plant has a surface to stand on");
         return;
     }
     figure->transform().setPosition(candidates.front() + math::types::Vector3::up * 0.2F);

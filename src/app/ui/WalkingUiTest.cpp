@@ -2,6 +2,7 @@
 // 3D view stands on the plant where it was dropped, selected and focused; the list's walk switch puts the
 // camera behind it and the arrow keys walk it through the plant; the list's delete button removes it and
 // the camera goes back to orbiting. Before walking, the figure's move handle drags it elsewhere on the plant.
+// Without a figure, a finger dragged over the view in walk mode walks the camera through the plant.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QPointingDevice>
 #include <QToolButton>
 
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
+#include "interaction/camera/WalkCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "tools/walking/AvatarButtonBehaviours.h"
 #include "tools/walking/AvatarController.h"
@@ -144,6 +147,46 @@ TEST(WalkingUiTest, AWorkerDraggedFromTheAvatarListStandsOnThePlantAndWalkModeSt
     EXPECT_TRUE(avatars->PlacedAvatars().empty());
     EXPECT_EQ(avatars->FocusedAvatar(), nullptr);
     EXPECT_FALSE(run.MainCamera().IsWalkMode());
+}
+
+TEST(WalkingUiTest, AFingerDraggedUpTheViewInWalkModeWalksTheCameraOnAtItsHeightUntilLifted) {
+    test::SampleWindowRun run("qzr-walking-touch-ui");
+    run.WaitUntilLoaded();
+    auto* header = run.Window().findChild<QAbstractButton*>("HeaderCamera");
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header, Qt::LeftButton);
+    auto* walk = run.WaitForVisible<QAbstractButton>("FlightMode_walk");
+    ASSERT_NE(walk, nullptr);
+    QTest::mouseClick(walk, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return run.MainCamera().IsWalkMode(); }));
+    auto* camera = dynamic_cast<interaction::WalkCameraController*>(run.MainCamera().CurrentCameraController());
+    ASSERT_NE(camera, nullptr);
+
+    QPointingDevice* screen = QTest::createTouchDevice();
+    const QPoint centre = run.View().rect().center();
+    QTest::touchEvent(&run.View(), screen).press(0, centre);
+    ASSERT_TRUE(run.RunUntil([&] { return camera->JoystickIndex() == 1; }));
+    const Vector3 start = run.MainCamera().Position();
+    const Vector3 forward = run.MainCamera().Forward();
+    // Up the view by the joystick's radius: full speed ahead.
+    const int radius = static_cast<int>(std::ceil(camera->ZoneRadius / run.View().devicePixelRatioF()));
+    QTest::touchEvent(&run.View(), screen).move(0, centre - QPoint(0, radius));
+    ASSERT_TRUE(run.RunUntil([&] {
+        Vector3 step = run.MainCamera().Position() - start;
+        step.y = 0.0F;
+        return step.magnitude() > 1.0F;
+    }));
+    Vector3 step = run.MainCamera().Position() - start;
+    EXPECT_NEAR(step.y, 0.0F, 1e-3F) << "the camera keeps its height";
+    Vector3 ahead = forward;
+    ahead.y = 0.0F;
+    EXPECT_LT(Vector3::Angle(step, ahead), 1.0F) << step.ToString() << " along " << ahead.ToString();
+
+    QTest::touchEvent(&run.View(), screen).release(0, centre - QPoint(0, radius));
+    ASSERT_TRUE(run.RunUntil([&] { return camera->JoystickIndex() == -1; }));
+    const Vector3 lifted = run.MainCamera().Position();
+    run.Frames(5);
+    EXPECT_LT((run.MainCamera().Position() - lifted).magnitude(), 1e-4F) << "no input once the finger is up";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"
@@ -71,7 +72,9 @@ void WalkCameraController::Move(const Gesture& gesture) {
 
 void WalkCameraController::HandleJoystick() {
     std::optional<Vector2> pointer;
-    if (Input::touchCount() == 0) {
+    if (Input::touchCount() > 0) {
+        pointer = HandleTouches();
+    } else {
         const bool released =
             Input::GetMouseButtonUp(0) || Input::GetMouseButtonUp(1) || Input::GetMouseButtonUp(2);
         if (released) {
@@ -99,6 +102,42 @@ void WalkCameraController::HandleJoystick() {
     }
     _joystickPosition = _joystickCenter + offset;
     ApplyJoystick(AxisValue(_joystickPosition - _joystickCenter));
+}
+
+std::optional<Vector2> WalkCameraController::HandleTouches() {
+    // The first three touches steer; their number picks the mode the moment one begins or ends, and the
+    // joystick's centre is then where they are.
+    const std::vector<engine::Touch> touches = Input::touches();
+    Vector2 sum;
+    int active = 0;
+    int summed = 0;
+    bool changed = false;
+    for (const engine::Touch& touch : touches) {
+        const engine::TouchPhase phase = touch.phase;
+        const bool ended = phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Canceled;
+        changed = changed || ended || phase == engine::TouchPhase::Began;
+        if (ended) {
+            continue;
+        }
+        ++active;
+        if (summed < 3) {
+            sum += touch.position;
+            ++summed;
+        }
+    }
+    if (summed == 0) {
+        if (changed) {
+            _joystickIndex = -1;
+        }
+        return std::nullopt;
+    }
+    const Vector2 position = sum / static_cast<float>(summed);
+    if (changed) {
+        // Four fingers or more pick no mode.
+        _joystickIndex = active;
+        _joystickCenter = position;
+    }
+    return position;
 }
 
 Vector2 WalkCameraController::AxisValue(const Vector2& offset) const {

@@ -5,8 +5,11 @@
 // the wheel changes; without one the same input moves the camera itself at its height, turns it about the
 // world's up axis, lifts and lowers it and tilts the view. A mouse button pressed over the model starts the
 // joystick at the pointer: the left button walks and turns, the right lifts and steps sideways, the middle
-// tilts the view and turns. Mouse look and centring on a selection do nothing while walking.
+// tilts the view and turns. One, two or three fingers on a touch screen start the same joystick at their
+// mean position, in the left, right and middle button's mode. Mouse look and centring on a selection do
+// nothing while walking.
 
+#include <optional>
 #include <string>
 
 #include "interaction/camera/CameraController.h"
@@ -74,6 +77,8 @@ protected:
 private:
     IWalkAvatar* FocusedAvatar() const;
     void HandleJoystick();
+    // The touches' mean position while any is down (the mode and centre set as touches begin and end).
+    std::optional<math::types::Vector2> HandleTouches();
     void ApplyJoystick(const math::types::Vector2& axis);
     void Pitch(float degrees);
 

@@ -468,6 +468,95 @@ TEST_F(WalkingTest, TheJoystickIgnoresTheDeadZoneReachesOneAtTheZoneEdgeAndKeeps
     EXPECT_EQ(camera->JoystickIndex(), -1);
 }
 
+TEST_F(WalkingTest, OneTwoOrThreeFingersWalkLiftOrTiltTheCameraAndMoreFingersDoNothing) {
+    guiState.Set(ConfigKey::FlightMode, std::string("walk"));
+    auto* camera = dynamic_cast<interaction::WalkCameraController*>(Main().CurrentCameraController());
+    ASSERT_NE(camera, nullptr);
+    const float r = camera->ZoneRadius;
+    engine::ScriptedInputProvider& input = InteractionTest::input;
+    // The fingers start side by side and are all dragged up the screen by the zone's radius: full
+    // input on the vertical axis for a tenth of a second.
+    enum class Moves { Forward, Up, TiltsUp, Nothing };
+    struct Case {
+        int fingers;
+        int mode;
+        Moves moves;
+    } cases[] = {{1, 1, Moves::Forward}, {2, 2, Moves::Up}, {3, 3, Moves::TiltsUp}, {4, 4, Moves::Nothing}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fingers);
+        Main().SetPosition({0, 6, -6});
+        Main().SetRotation(Quaternion::Euler(35, 0, 0));
+        Frame();
+        Vector2 mean;
+        for (int f = 0; f < c.fingers; ++f) {
+            const Vector2 at(400.0F + 20.0F * static_cast<float>(f), 300.0F);
+            input.BeginTouch(f, at);
+            mean += at / static_cast<float>(std::min(c.fingers, 3));
+        }
+        Frame();
+        EXPECT_EQ(camera->JoystickIndex(), c.mode);
+        if (c.fingers <= 3) {
+            EXPECT_NEAR((camera->JoystickCenter() - mean).magnitude(), 0.0F, 1e-3F);
+        }
+        const Vector3 position = Main().Position();
+        const Vector3 forward = Main().Forward();
+        for (int f = 0; f < c.fingers; ++f) {
+            input.MoveTouch(f, {400.0F + 20.0F * static_cast<float>(f), 300.0F + r});
+        }
+        Frame(0.1);
+        const Vector3 step = Main().Position() - position;
+        switch (c.moves) {
+            case Moves::Forward:
+                EXPECT_GT(step.z, 0.1F) << step.ToString();
+                EXPECT_NEAR(step.y, 0.0F, 1e-4F) << "the height is kept";
+                break;
+            case Moves::Up:
+                EXPECT_GT(step.y, 0.1F) << step.ToString();
+                break;
+            case Moves::TiltsUp:
+                EXPECT_GT(Main().Forward().y, forward.y + 0.01F) << Main().Forward().ToString();
+                EXPECT_NEAR(step.magnitude(), 0.0F, 1e-4F);
+                break;
+            case Moves::Nothing:
+                EXPECT_NEAR(step.magnitude(), 0.0F, 1e-5F);
+                EXPECT_NEAR(Vector3::Angle(Main().Forward(), forward), 0.0F, 1e-3F);
+                break;
+        }
+        for (int f = 0; f < c.fingers; ++f) {
+            input.EndTouch(f);
+        }
+        Frame();
+        EXPECT_EQ(camera->JoystickIndex(), -1);
+        Frame();
+    }
+
+    // Lifting one of two fingers walks on with the other, from where it is; a finger held in the dead zone
+    // moves nothing; lifting the last one ends the input.
+    Main().SetPosition({0, 6, -6});
+    Main().SetRotation(Quaternion::Euler(35, 0, 0));
+    input.BeginTouch(7, {400, 300});
+    input.BeginTouch(8, {500, 300});
+    Frame();
+    ASSERT_EQ(camera->JoystickIndex(), 2);
+    input.EndTouch(8);
+    Frame();
+    EXPECT_EQ(camera->JoystickIndex(), 1);
+    EXPECT_NEAR((camera->JoystickCenter() - Vector2(400, 300)).magnitude(), 0.0F, 1e-3F);
+    const Vector3 held = Main().Position();
+    input.MoveTouch(7, {400, 300 + camera->DeadZone});
+    Frame(0.1);
+    EXPECT_NEAR((Main().Position() - held).magnitude(), 0.0F, 1e-5F) << "inside the dead zone";
+    input.MoveTouch(7, {400, 300 + r});
+    Frame(0.1);
+    EXPECT_GT(Main().Position().z, held.z + 0.1F);
+    input.EndTouch(7);
+    Frame();
+    EXPECT_EQ(camera->JoystickIndex(), -1);
+    const Vector3 left = Main().Position();
+    Frame(0.1);
+    EXPECT_NEAR((Main().Position() - left).magnitude(), 0.0F, 1e-5F);
+}
+
 TEST_F(WalkingTest, APlacementSelectsAndFocusesTheDroppedFigureOnceAndIgnoresASecondPickup) {
     int focusChanges = 0;
     avatars->OnFocusedAvatarChanged().Subscribe([&](bool) { ++focusChanges; });
