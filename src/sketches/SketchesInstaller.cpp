@@ -60,7 +60,7 @@ void StartPipingSpecificationFetch(SketchesInstallation& sketches,
                                    platform::RequestPath endPreparations) {
     core::ExecutionController::StopRoutine(sketches.PipingSpecificationFetch);
     sketches.PipingSpecificationFetch = core::ExecutionController::StartRoutine(
-        piping::FetchPipingSpecification(std::move(downloaders), std::move(measurements),
+        piping::LoadPipingSpecification(std::move(downloaders), std::move(measurements),
                                          std::move(endPreparations), sketches.PipingSpecifications));
 }
 

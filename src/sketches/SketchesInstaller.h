@@ -54,7 +54,7 @@ SketchesInstallation InstallSketches(core::IDebugLogger& log,
                                      std::shared_ptr<model::meshes::MeshCache> meshCache);
 
 // Starts reading the package's pipe size workbooks at `measurements` and `endPreparations`
-// through `downloaders` into the installation's repository (piping::FetchPipingSpecification).
+// through `downloaders` into the installation's repository (piping::LoadPipingSpecification).
 void StartPipingSpecificationFetch(SketchesInstallation& sketches,
                                    std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                                    platform::RequestPath measurements, platform::RequestPath endPreparations);

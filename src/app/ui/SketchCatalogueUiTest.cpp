@@ -164,12 +164,12 @@ protected:
             const QPoint at(static_cast<int>(run.View().width() * share.x()),
                             static_cast<int>(run.View().height() * share.y()));
             QTest::mouseMove(&run.View(), at);
-            math::types::Vector3 place = views.Cursor()->CursorPosition();
+            math::types::Vector3 place = views.CursorController()->CursorPosition();
             int still = 0;
             for (int frame = 0; frame < 200 && still < 5; ++frame) {
                 run.Frames(1);
-                const math::types::Vector3 now = views.Cursor()->CursorPosition();
-                still = views.Cursor()->CursorVisible() && (now - place).magnitude() < 1e-4F ? still + 1 : 0;
+                const math::types::Vector3 now = views.CursorController()->CursorPosition();
+                still = views.CursorController()->CursorVisible() && (now - place).magnitude() < 1e-4F ? still + 1 : 0;
                 place = now;
             }
             if (still >= 5) {
@@ -250,7 +250,7 @@ TEST_F(SketchCatalogueUiTest, APipingSymbolClickedOntoAPipeBecomesAFittingOfIt) 
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
     QTest::mouseMove(&run.View(), OnView(middle));
     ASSERT_TRUE(run.RunUntil([&] {
-        return dynamic_cast<sr::SketchPipingSection*>(views->Cursor()->HoveredItem()) != nullptr;
+        return dynamic_cast<sr::SketchPipingSection*>(views->CursorController()->HoveredItem()) != nullptr;
     })) << "the pointer rests on the pipe";
     QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(middle));
     ASSERT_TRUE(run.RunUntil([&] { return nodes() == 3; })) << "the fitting splits the pipe";

@@ -552,12 +552,12 @@ TEST_F(SketchTreeUiTest, ACreateToggleDraggedIntoTheViewShowsItsPreviewAndPlaces
         EXPECT_TRUE(send(drag, QEvent::DragEnter)) << "the view takes the kind";
         SketchItem* preview = views->DragPreview();
         ASSERT_NE(preview, nullptr) << "a preview follows the pointer";
-        EXPECT_EQ(views->Cursor()->CreateType(), SketchItemType::Cube) << "create mode of the kind";
+        EXPECT_EQ(views->CursorController()->CreateType(), SketchItemType::Cube) << "create mode of the kind";
         EXPECT_NEAR(preview->GetColor().a, 0.5F, 1e-4F) << "half transparent";
         EXPECT_EQ(cubes(), 0) << "the preview is no item of the sketch";
         const auto bounds = sketches::edit::CalculateTotalBounds(preview->sceneObject());
         lowest = bounds.center.y - bounds.extents.y;
-        EXPECT_NEAR(lowest, views->Cursor()->CursorPosition().y, 1e-3F) << "its lowest point on the cursor";
+        EXPECT_NEAR(lowest, views->CursorController()->CursorPosition().y, 1e-3F) << "its lowest point on the cursor";
         // Moved again over the same point it stays: it does not climb onto itself.
         const float before = preview->transform().position().y;
         EXPECT_TRUE(send(drag, QEvent::DragMove));
@@ -572,7 +572,7 @@ TEST_F(SketchTreeUiTest, ACreateToggleDraggedIntoTheViewShowsItsPreviewAndPlaces
     const auto placedBounds = sketches::edit::CalculateTotalBounds(placed->sceneObject());
     EXPECT_NEAR(placedBounds.center.y - placedBounds.extents.y, lowest, 1e-3F) << "where the preview stood";
     EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps + 1) << "one undo step";
-    EXPECT_EQ(views->Cursor()->CreateType(), SketchItemType::None) << "the drop ends create mode";
+    EXPECT_EQ(views->CursorController()->CreateType(), SketchItemType::None) << "the drop ends create mode";
     EXPECT_FALSE(toggle->isChecked());
 
     dragToggle([&](QDrag& drag) {
@@ -583,7 +583,7 @@ TEST_F(SketchTreeUiTest, ACreateToggleDraggedIntoTheViewShowsItsPreviewAndPlaces
         EXPECT_EQ(views->DragPreview(), nullptr) << "the preview goes";
     });
     EXPECT_EQ(cubes(), 1) << "a cancelled drag places nothing";
-    EXPECT_EQ(views->Cursor()->CreateType(), SketchItemType::None) << "and ends create mode";
+    EXPECT_EQ(views->CursorController()->CreateType(), SketchItemType::None) << "and ends create mode";
     EXPECT_FALSE(toggle->isChecked());
 
     // A right press while the drag runs cancels it as leaving the view does.
@@ -592,7 +592,7 @@ TEST_F(SketchTreeUiTest, ACreateToggleDraggedIntoTheViewShowsItsPreviewAndPlaces
         EXPECT_NE(views->DragPreview(), nullptr);
         QTest::mousePress(target, Qt::RightButton, {}, onto);
         EXPECT_EQ(views->DragPreview(), nullptr) << "the preview goes";
-        EXPECT_EQ(views->Cursor()->CreateType(), SketchItemType::None) << "create mode ends";
+        EXPECT_EQ(views->CursorController()->CreateType(), SketchItemType::None) << "create mode ends";
         QTest::mouseRelease(target, Qt::RightButton, {}, onto);
     });
     EXPECT_EQ(cubes(), 1) << "a right press places nothing";

@@ -626,6 +626,12 @@ TEST_F(SketchViewsUiTest, ModelObjectsTheSketchHidesAreOffInItsTabAndTheHidingIs
     CtrlKey(Qt::Key_Y);
     ASSERT_TRUE(run.RunUntil([&] { return !enabled(); })) << "redone";
 
+    // The panel's buttons show the hidden objects (half transparent) and hide them again.
+    Click("SketchItemDeletedVisibilityButtonShow");
+    ASSERT_TRUE(run.RunUntil([&] { return enabled(); })) << "shown by the panel";
+    Click("SketchItemDeletedVisibilityButtonHide");
+    ASSERT_TRUE(run.RunUntil([&] { return !enabled(); })) << "hidden again by the panel";
+
     // In the 3D tab the model is whole; back in the sketch the object is off again.
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return enabled(); }));
@@ -656,6 +662,25 @@ TEST_F(SketchViewsUiTest, ModelObjectsTheSketchHidesAreOffInItsTabAndTheHidingIs
     shell::TabButtonController::Instance()->SwitchTo(view.GetTabInfo());
     ASSERT_TRUE(run.RunUntil([&] { return !enabled(); }));
     EXPECT_TRUE(replacedOn()) << "a custom item that shows its source leaves it on";
+}
+
+// The panel's multi-select toggle switches whether clicks add to the selection and shows the switch; the
+// touch input toggle is usable only on a device with a touch screen and a mouse, so not here.
+TEST_F(SketchViewsUiTest, TheMultiSelectToggleSwitchesWhetherClicksAddToTheSelection) {
+    ASSERT_NE(OpenSketch(), nullptr);
+    interaction::SelectionController::MultiselectActive = false;
+    QAbstractButton* toggle = Button("SelectModeToggle");
+    ASSERT_NE(toggle, nullptr);
+    for (const bool expected : {true, false, true}) {
+        Click("SelectModeToggle");
+        EXPECT_EQ(interaction::SelectionController::MultiselectActive, expected);
+        EXPECT_EQ(toggle->isChecked(), expected);
+    }
+    interaction::SelectionController::MultiselectActive = false;
+    ASSERT_TRUE(run.RunUntil([&] { return !toggle->isChecked(); })) << "the toggle follows the flag";
+    QAbstractButton* touch = Button("SketchInputModeToggle");
+    ASSERT_NE(touch, nullptr);
+    EXPECT_FALSE(touch->isEnabled());
 }
 
 // The sketch's file commands on its tool bar: an empty sketch has nothing to save; a placed cube is saved to

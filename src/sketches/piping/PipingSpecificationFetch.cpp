@@ -32,7 +32,7 @@ std::string FolderOf(const std::string& url) {
 
 }  // namespace
 
-core::Routine FetchPipingSpecification(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+core::Routine LoadPipingSpecification(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                                        platform::RequestPath measurements,
                                        platform::RequestPath endPreparations,
                                        std::shared_ptr<PipingSpecificationRepository> repository) {

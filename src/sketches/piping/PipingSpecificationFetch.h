@@ -18,7 +18,7 @@ namespace qzr::sketches::piping {
 
 class PipingSpecificationRepository;
 
-core::Routine FetchPipingSpecification(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+core::Routine LoadPipingSpecification(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                                        platform::RequestPath measurements,
                                        platform::RequestPath endPreparations,
                                        std::shared_ptr<PipingSpecificationRepository> repository);

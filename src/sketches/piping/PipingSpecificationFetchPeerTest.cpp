@@ -63,7 +63,7 @@ protected:
     void Open(const std::string& package) {
         auto paths = std::make_shared<model::ModelFilePathProvider>((Dir() / package).string() + "/");
         auto downloaders = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
-        const core::RoutineHandle handle = core::ExecutionController::StartRoutine(FetchPipingSpecification(
+        const core::RoutineHandle handle = core::ExecutionController::StartRoutine(LoadPipingSpecification(
             downloaders, paths->GetSketchMeasurements(), paths->GetSketchEndPreps(), Repository));
         ASSERT_TRUE(Env.RunUntil([&] { return !Env.Executor.IsRunning(handle); }));
     }

@@ -174,11 +174,11 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
         SketchCatalogueBaseItem* entry = EntryOf(_list->itemAt(at));
         const catalogue::SketchCatalogueItem* item = entry != nullptr ? entry->AsItem() : nullptr;
         SketchViewsController* views = _views ? _views() : nullptr;
-        if (item == nullptr || !item->Selected() || views == nullptr || views->Cursor() == nullptr ||
-            views->Cursor()->CreateType() == items::SketchItemType::None) {
+        if (item == nullptr || !item->Selected() || views == nullptr || views->CursorController() == nullptr ||
+            views->CursorController()->CreateType() == items::SketchItemType::None) {
             return std::nullopt;
         }
-        return views->Cursor()->CreateType();
+        return views->CursorController()->CreateType();
     });
 }
 
@@ -214,7 +214,7 @@ void SketchCatalogueView::Load(std::shared_ptr<const model::ModelFilePathProvide
     _status->clear();
     _status->setVisible(false);
     ShowLoading(true);
-    LoadConfiguration();
+    InitialiseConfig();
     model::SketchCatalogueIndex::Read(_paths, model::AttributeSource::Default, _fetch,
                                       [this, alive = std::weak_ptr<bool>(_alive)](
                                           std::shared_ptr<const model::SketchCatalogueIndex> index) {
@@ -224,7 +224,7 @@ void SketchCatalogueView::Load(std::shared_ptr<const model::ModelFilePathProvide
                                       });
 }
 
-void SketchCatalogueView::LoadConfiguration() {
+void SketchCatalogueView::InitialiseConfig() {
     // The first of the names that the package holds; without one the interpreter keeps its own tables.
     auto next = std::make_shared<std::function<void(std::size_t)>>();
     *next = [this, alive = std::weak_ptr<bool>(_alive),

@@ -82,7 +82,8 @@ private:
     void Loaded(std::shared_ptr<const model::SketchCatalogueIndex> index);
     void LoadIcons();
     void LoadWorkbook(catalogue::SketchCatalogueFolderItem& folder);
-    void LoadConfiguration();
+    // Reads the symbol interpreter's configuration workbook of the package, the first of its names found.
+    void InitialiseConfig();
     // The loading animation on or off.
     void ShowLoading(bool loading);
     QImage IconOf(const catalogue::SketchCatalogueBaseItem& entry) const;

@@ -122,21 +122,13 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
             OnSketchEditModeChange(views->Controller().EditMode());
         });
     }
-    _selectMode =
-        AddButton(tools, "SelectModeToggle", "Multi-select", "Select several objects with clicks", true);
-    connect(_selectMode, &QToolButton::clicked, this, [this] {
-        interaction::SelectionController::MultiselectActive =
-            !interaction::SelectionController::MultiselectActive;
-        _selectMode->setChecked(interaction::SelectionController::MultiselectActive);
-    });
-    _inputMode =
-        AddButton(tools, "SketchInputModeToggle", "Touch input", "Use the sketch as on a touch screen", true);
+    _selectMode = new SelectModeToggle(tools);
+    Dress(*_selectMode, "SelectModeToggle", "Multi-select", "Select several objects with clicks", true);
+    connect(_selectMode, &QToolButton::clicked, _selectMode, &SelectModeToggle::ChangeSelectMode);
+    _inputMode = new SketchInputModeToggle(tools);
+    Dress(*_inputMode, "SketchInputModeToggle", "Touch input", "Use the sketch as on a touch screen", true);
     _inputMode->setEnabled(false);
-    connect(_inputMode, &QToolButton::clicked, this, [this] {
-        core::DeviceSpecificSettingsController::SetForceTouchInput(
-            !core::DeviceSpecificSettingsController::ForceTouchInput());
-        _inputMode->setChecked(core::DeviceSpecificSettingsController::ForceTouchInput());
-    });
+    connect(_inputMode, &QToolButton::clicked, _inputMode, &SketchInputModeToggle::ChangeInputMode);
     toolRow->addWidget(_selectMode, 1, 0);
     toolRow->addWidget(_inputMode, 1, 1);
 
@@ -147,14 +139,16 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
             views->Current()->HideSelectedItems();
         }
     });
-    _showHidden = AddButton(tools, "SketchItemDeletedVisibilityButtonShow", "Show hidden",
-                            "Show the model objects this sketch hides, half transparent", false);
-    _hideHidden = AddButton(tools, "SketchItemDeletedVisibilityButtonHide", "Hide hidden",
-                            "Hide again the model objects this sketch hides", false);
-    for (auto [button, show] : {std::pair{_showHidden, true}, std::pair{_hideHidden, false}}) {
-        connect(button, &QToolButton::clicked, this, [this, show = show] {
+    _showHidden = new SketchItemDeletedVisibilityButton(true, tools);
+    Dress(*_showHidden, "SketchItemDeletedVisibilityButtonShow", "Show hidden",
+          "Show the model objects this sketch hides, half transparent", false);
+    _hideHidden = new SketchItemDeletedVisibilityButton(false, tools);
+    Dress(*_hideHidden, "SketchItemDeletedVisibilityButtonHide", "Hide hidden",
+          "Hide again the model objects this sketch hides", false);
+    for (SketchItemDeletedVisibilityButton* button : {_showHidden, _hideHidden}) {
+        connect(button, &QToolButton::clicked, this, [this, button] {
             if (SketchViewsController* views = _views(); views != nullptr && views->Current() != nullptr) {
-                views->Current()->ChangeHiddenItemVisibility(show, false);
+                views->Current()->ChangeHiddenItemVisibility(button->ShouldShow, false);
             }
         });
     }
@@ -215,15 +209,44 @@ SketchTabController::~SketchTabController() {
     }
 }
 
+void SelectModeToggle::ChangeSelectMode() {
+    interaction::SelectionController::MultiselectActive = !interaction::SelectionController::MultiselectActive;
+    Sync();
+}
+
+void SelectModeToggle::Sync() {
+    if (isChecked() != interaction::SelectionController::MultiselectActive) {
+        setChecked(interaction::SelectionController::MultiselectActive);
+    }
+}
+
+void SketchInputModeToggle::ChangeInputMode() {
+    core::DeviceSpecificSettingsController::SetForceTouchInput(
+        !core::DeviceSpecificSettingsController::ForceTouchInput());
+    Sync();
+}
+
+void SketchInputModeToggle::Sync() {
+    setEnabled(TouchAndMouse());
+    if (isChecked() != core::DeviceSpecificSettingsController::ForceTouchInput()) {
+        setChecked(core::DeviceSpecificSettingsController::ForceTouchInput());
+    }
+}
+
+void SketchTabController::Dress(QToolButton& button, const char* name, const QString& text, const QString& tip,
+                                bool checkable) {
+    button.setObjectName(name);
+    button.setText(text);
+    button.setToolTip(tip);
+    button.setCheckable(checkable);
+    button.setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
 QToolButton* SketchTabController::AddButton(QWidget* parent, const char* name, const QString& text,
                                             const QString& tip, bool checkable) {
     auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setToolTip(tip);
-    button->setCheckable(checkable);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Dress(*button, name, text, tip, checkable);
     return button;
 }
 
@@ -321,10 +344,8 @@ void SketchTabController::Update() {
                                                                            : current->RotateAllowed());
         toggle.toggle->setEnabled(allowed);
     }
-    if (_selectMode->isChecked() != interaction::SelectionController::MultiselectActive) {
-        _selectMode->setChecked(interaction::SelectionController::MultiselectActive);
-    }
-    _inputMode->setEnabled(TouchAndMouse());
+    _selectMode->Sync();
+    _inputMode->Sync();
     const interaction::Selection* selection = views->Selection();
     _hide->setEnabled(selection != nullptr && !selection->SelectedObjectIds().empty());
     _copy->setEnabled(!selected.empty() || (selection != nullptr && !selection->SelectedObjectIds().empty()));

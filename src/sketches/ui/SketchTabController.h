@@ -14,6 +14,7 @@
 
 #include <QDockWidget>
 #include <QPointer>
+#include <QToolButton>
 
 #include "core/messages/Lifetime.h"
 #include "core/messages/MessageManager.h"
@@ -21,7 +22,6 @@
 
 class QAbstractButton;
 class QMainWindow;
-class QToolButton;
 class QVBoxLayout;
 
 namespace qzr::engine {
@@ -48,6 +48,34 @@ struct SketchEditModesToggleGroupButton {
 // it is usable when VisibleByDefault.
 struct SketchConditionalToggleGroupButton : SketchEditModesToggleGroupButton {
     bool VisibleByDefault = true;
+};
+
+// The multi-select toggle (a checkable QToolButton does the work): shows whether clicks add to the
+// selection, and a click switches that.
+class SelectModeToggle final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    void ChangeSelectMode();
+    // Shows the flag in force.
+    void Sync();
+};
+
+// The touch input toggle (a checkable QToolButton does the work): usable only on a device with both a
+// touch screen and a mouse; a click makes the sketch treat the device as a touch device or not.
+class SketchInputModeToggle final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    void ChangeInputMode();
+    void Sync();
+};
+
+// A button that shows or hides again (ShouldShow) the model objects the sketch in front hides or stands in
+// for with its items (a QToolButton does the work).
+class SketchItemDeletedVisibilityButton final : public QToolButton {
+public:
+    SketchItemDeletedVisibilityButton(bool shouldShow, QWidget* parent)
+        : QToolButton(parent), ShouldShow(shouldShow) {}
+    const bool ShouldShow;
 };
 
 class SketchTabController final : public QDockWidget {
@@ -84,6 +112,8 @@ private:
     };
     QToolButton* AddButton(QWidget* parent, const char* name, const QString& text, const QString& tip,
                            bool checkable);
+    static void Dress(QToolButton& button, const char* name, const QString& text, const QString& tip,
+                      bool checkable);
     void Listen();
     // Makes the tree and property view for the workspace, a new one for each workspace.
     void FollowWorkspace(SketchViewsController* views);
@@ -92,11 +122,11 @@ private:
     PathsSource _paths;
     std::vector<CreateToggle> _createToggles;
     std::vector<SketchConditionalToggleGroupButton> _editToggles;
-    QToolButton* _selectMode = nullptr;
-    QToolButton* _inputMode = nullptr;
+    SelectModeToggle* _selectMode = nullptr;
+    SketchInputModeToggle* _inputMode = nullptr;
     QToolButton* _hide = nullptr;
-    QToolButton* _showHidden = nullptr;
-    QToolButton* _hideHidden = nullptr;
+    SketchItemDeletedVisibilityButton* _showHidden = nullptr;
+    SketchItemDeletedVisibilityButton* _hideHidden = nullptr;
     QToolButton* _copy = nullptr;
     SketchCatalogueView* _catalogue = nullptr;
     QWidget* _treeSlot = nullptr;

@@ -417,7 +417,7 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
     _object = parent.ownerScene().CreateObject(DisplayName, &parent);
     _items = _object->AddComponent<items::SketchItemsController>();
     _items->setHost(&owner->Controller());
-    if (edit::SketchCursorController* cursor = owner->Cursor()) {
+    if (edit::SketchCursorController* cursor = owner->CursorController()) {
         _environment = std::make_unique<edit::SketchViewEnvironment>(*cursor);
         _environment->Redraw = Redraw;
         _environment->Record = [this](items::SketchItem& item) { RecordChange(item); };
@@ -662,8 +662,8 @@ void SketchView::Deactivate() {
 }
 
 void SketchView::CleanView() {
-    if (_owner != nullptr && _owner->Cursor() != nullptr) {
-        _owner->Cursor()->ResetCreateCursor();
+    if (_owner != nullptr && _owner->CursorController() != nullptr) {
+        _owner->CursorController()->ResetCreateCursor();
     }
     DestroyHandles();
     ChangeHiddenItemVisibility(true, true);
@@ -736,8 +736,8 @@ void SketchView::CreateHandles(items::SketchItem& target) {
 }
 
 void SketchView::ClearCurrentPositioner() {
-    if (_owner != nullptr && _owner->Cursor() != nullptr) {
-        _owner->Cursor()->CurrentPositioner = nullptr;
+    if (_owner != nullptr && _owner->CursorController() != nullptr) {
+        _owner->CursorController()->CurrentPositioner = nullptr;
     }
 }
 
@@ -842,7 +842,7 @@ descriptors::DescriptorList SketchView::RoutingSnapshots() {
 }
 
 items::SketchItem* SketchView::HoveredSketchItem() const {
-    return _owner != nullptr && _owner->Cursor() != nullptr ? _owner->Cursor()->HoveredItem() : nullptr;
+    return _owner != nullptr && _owner->CursorController() != nullptr ? _owner->CursorController()->HoveredItem() : nullptr;
 }
 
 void SketchView::DeactivateCreateMode() {

@@ -340,7 +340,7 @@ public:
     void Copy();
     void Paste(bool useCursorPosition);
     const edit::CopyPasteBuffer& CopyBuffer() const { return _copyPasteBuffer; }
-    edit::SketchCursorController* Cursor() const { return _cursor; }
+    edit::SketchCursorController* CursorController() const { return _cursor; }
     // The sketch item catalogue of the sketch panel, while it is there.
     catalogue::ISketchCatalogueChoice* CatalogueChoice() const { return _catalogueChoice; }
     void SetCatalogueChoice(catalogue::ISketchCatalogueChoice* choice) { _catalogueChoice = choice; }
