@@ -164,6 +164,34 @@ protected:
         QTest::keyRelease(view, key);
         run.Frames(1);
     }
+    // The message of the box showing the button, which is then clicked; "no box" when none shows it.
+    std::string AnswerBox(const char* button) {
+        QPushButton* pressed = run.WaitForVisibleButton(button);
+        if (pressed == nullptr) {
+            return "no box";
+        }
+        // The message of this box: the nearest "Message" above its button.
+        QLabel* message = nullptr;
+        for (QWidget* w = pressed->parentWidget(); w != nullptr && message == nullptr; w = w->parentWidget()) {
+            message = w->findChild<QLabel*>("Message");
+        }
+        std::string text = message != nullptr ? message->text().toStdString() : "";
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        run.Frames(2);
+        return text;
+    }
+    // The piping system of a new sketch in which the tool bar's Pipe command started a pipe (two nodes);
+    // none when it did not.
+    sketches::sketchrouting::SketchPipingSystem* OpenSketchWithAPipe(sketches::SketchViewsController*& views) {
+        views = OpenSketch();
+        if (views == nullptr || views->Current()->Routing() == nullptr) {
+            return nullptr;
+        }
+        Click("SketchCreatePipingNode");
+        auto& piping = views->Current()->Routing()->Piping();
+        const bool started = run.RunUntil([&] { return !piping.IsEmpty() && piping.Container().Nodes().size() == 2; });
+        return started ? &piping : nullptr;
+    }
     sketches::SketchViewsController* OpenSketch() {
         run.WaitUntilLoaded();
         sketches::SketchViewsController* views = nullptr;
@@ -691,21 +719,7 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
     ASSERT_NE(views, nullptr);
     auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
     ASSERT_NE(files, nullptr);
-    const auto box = [&]() -> std::string {
-        QPushButton* ok = run.WaitForVisibleButton("OkButton");
-        if (ok == nullptr) {
-            return "no box";
-        }
-        // The message of this box: the nearest "Message" above its button.
-        QLabel* message = nullptr;
-        for (QWidget* w = ok->parentWidget(); w != nullptr && message == nullptr; w = w->parentWidget()) {
-            message = w->findChild<QLabel*>("Message");
-        }
-        std::string text = message != nullptr ? message->text().toStdString() : "";
-        QTest::mouseClick(ok, Qt::LeftButton);
-        run.Frames(2);
-        return text;
-    };
+    const auto box = [&] { return AnswerBox("OkButton"); };
     const auto dialog = [&](const char* command, const std::string& name) {
         Click(command);
         shell::FileBrowser* browser = nullptr;
@@ -888,6 +902,50 @@ TEST_F(SketchViewsUiTest, TheDeleteKeyAsksAndDeletesTheSelectedItemAsOneUndoStep
     ASSERT_TRUE(run.RunUntil([&] { return live() == 1; })) << "one undo step brings it back";
 }
 
+// The Delete key on a pipe's end node says that the node cannot be deleted and keeps it; on the pipe it
+// asks "all", "section only" or "cancel": cancel keeps the pipe, section only deletes it with its free
+// ends as one undo step, which undo takes back.
+TEST_F(SketchViewsUiTest, TheDeleteKeyOnAPipeAsksWhatGoesAndAnEndNodeStays) {
+    namespace sr = sketches::sketchrouting;
+    sketches::SketchViewsController* views = nullptr;
+    sr::SketchPipingSystem* started = OpenSketchWithAPipe(views);
+    ASSERT_NE(started, nullptr) << "the Pipe command starts a pipe";
+    sketches::SketchView& view = *views->Current();
+    auto& piping = *started;
+    const auto nodes = [&] { return piping.IsEmpty() ? 0U : piping.Container().Nodes().size(); };
+    const int steps = view.ViewSnapshotManager.ChangeSetCount();
+    const auto answer = [&](const char* button) { return AnswerBox(button); };
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+
+    auto* end = sr::ItemOf<sr::SketchPipingNode>(piping.Container().Nodes().front().get());
+    ASSERT_NE(end, nullptr);
+    views->SelectExclusively(*end);
+    ASSERT_TRUE(run.RunUntil([&] { return view.SelectedSketchItems().size() == 1; }));
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(answer("OkButton"), "This node cannot be deleted.");
+    EXPECT_EQ(nodes(), 2U) << "the end node stays";
+
+    auto* pipe = sr::ItemOf<sr::SketchPipingSection>(piping.Container().Sections().front().get());
+    ASSERT_NE(pipe, nullptr);
+    views->SelectExclusively(*pipe);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto selected = view.SelectedSketchItems();
+        return selected.size() == 1 && selected.front() == pipe;
+    }));
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(answer("NoButton"), "Delete only this section or the whole route?") << "the third button cancels";
+    EXPECT_EQ(nodes(), 2U);
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(answer("YesButton"), "Delete only this section or the whole route?") << "section only";
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 0; })) << "the pipe goes with its free ends";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 2 && !piping.Container().Sections().empty(); }))
+        << "undo brings the pipe back";
+}
+
 // A pipe with three bends, routed by clicks: the tool bar's Pipe starts a pipe on the model under the centre
 // of the view; its free end is clicked, S gives it its extrude handles, and a drag of one grows a new pipe
 // across the last one, bending it with an elbow; three times. Each step is one undo step; undo and redo take
@@ -895,14 +953,12 @@ TEST_F(SketchViewsUiTest, TheDeleteKeyAsksAndDeletesTheSelectedItemAsOneUndoStep
 // it; the sketch file keeps the pipe (read with unzip and jq) and builds it again when it is opened.
 TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchFile) {
     namespace sr = sketches::sketchrouting;
-    sketches::SketchViewsController* views = OpenSketch();
-    ASSERT_NE(views, nullptr);
+    sketches::SketchViewsController* views = nullptr;
+    sr::SketchPipingSystem* started = OpenSketchWithAPipe(views);
+    ASSERT_NE(started, nullptr) << "the Pipe command starts a pipe";
     sketches::SketchView& view = *views->Current();
-    ASSERT_NE(view.Routing(), nullptr);
-    Click("SketchCreatePipingNode");
-    auto& piping = view.Routing()->Piping();
+    auto& piping = *started;
     const auto nodes = [&] { return piping.IsEmpty() ? 0U : piping.Container().Nodes().size(); };
-    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 2; })) << "the Pipe command starts a pipe";
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1) << "as one undo step";
     const auto& routes = piping.Container();
     // The free end the pipe grew to: the node made last with one pipe.

@@ -42,6 +42,8 @@ public:
     // Shows model objects the view hid again, with their earlier colours.
     virtual void ShowHiddenItems(const std::vector<ElementIdentifier>& modelObjects) = 0;
     virtual platform::IMessageBoxService* MessageBoxes() const = 0;
+    // Nothing stays selected (before a deletion that may take selected items other than its own).
+    virtual void ClearSelection() {}
     // The text of a term in the current language.
     virtual std::string Localize(std::string_view termKey) const = 0;
 };

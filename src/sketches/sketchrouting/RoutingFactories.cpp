@@ -1005,54 +1005,10 @@ void RegisterRoutingFactories(factories::SketchItemFactory& registry, SketchRout
     registry.Register({T::PipingSection}, std::make_shared<PipingSectionFactory>(registry, facade));
     registry.Register({T::PipingGroup, T::PipingSystemContainer},
                       std::make_shared<PipingContainerItemFactory>(registry));
-    registry.Register({T::HvacNode, T::HvacSection, T::CablewaysNode, T::CablewaysSection},
-                      std::make_shared<DuctItemFactory>(registry, facade));
-}
-
-// --- Deleters ------------------------------------------------------------------------------------------
-
-deleters::RemovedSet SketchRoutingElementDeleter::DeleteInternal(deleters::ISketchDeleteContext& /*context*/,
-                                                                 SketchItem& item) {
-    routing::IRoutingElement* element = nullptr;
-    if (const auto* routingItem = dynamic_cast<const SketchRoutingElementBase*>(&item)) {
-        element = routingItem->DataElement();
-    } else if (const auto* group = dynamic_cast<const SketchPipingGroup*>(&item)) {
-        element = group->Data();
-    }
-    if (element == nullptr) {
-        return {};
-    }
-    const deleters::RemovedSet removed{item.ElementId};
-    routing::RoutingContainer& container = _system.Container();
-    _system.BeginEdit();
-    routing::RoutingContainerChanges changes;
-    if (auto* node = dynamic_cast<routing::RoutingNode*>(element)) {
-        changes = container.DeleteNode(node);
-    } else if (auto* section = dynamic_cast<routing::RoutingSection*>(element)) {
-        changes = container.DeleteSection(section);
-    } else if (auto* group = dynamic_cast<routing::RoutingGroup*>(element)) {
-        changes = container.DeleteGroupRecursively(group);
-    }
-    if (!changes.IsValid()) {
-        return {};
-    }
-    _system.ApplyChanges(changes, false);
-    return removed;
-}
-
-void SketchRoutingElementDeleter::MakeSnapshot(deleters::ISketchDeleteContext& /*context*/,
-                                               const deleters::RemovedSet& removed) {
-    if (!removed.empty()) {
-        _system.Host().RecordRouting(_system);
-    }
-}
-
-deleters::ISketchItemDeleter* SketchRoutingElementBase::MakeDeleter() const {
-    return _routingSystem != nullptr ? new SketchRoutingElementDeleter(*_routingSystem) : nullptr;
-}
-
-deleters::ISketchItemDeleter* SketchPipingGroup::MakeDeleter() const {
-    return _system != nullptr ? new SketchRoutingElementDeleter(*_system) : nullptr;
+    registry.Register({T::HvacNode}, std::make_shared<HvacNodeFactory>(registry, facade));
+    registry.Register({T::HvacSection}, std::make_shared<HvacSectionFactory>(registry, facade));
+    registry.Register({T::CablewaysNode}, std::make_shared<CablewaysNodeFactory>(registry, facade));
+    registry.Register({T::CablewaysSection}, std::make_shared<CablewaysSectionFactory>(registry, facade));
 }
 
 }  // namespace qzr::sketches::sketchrouting

@@ -6,8 +6,8 @@
 // node and section items get their handle behaviours (which handles each edit mode shows: a node moves
 // or extrudes along the directions the validator allows, a section moves across itself) and their
 // modification behaviours (each drag step asks the validator and shows the preview; the drop applies the
-// change record, and the piping system undoes it when faulty fittings remain). Deleting a node, a pipe or
-// a run is an edit of the route; each is one undo step of the view.
+// change record, and the piping system undoes it when faulty fittings remain). The routing items' deleters
+// are in SketchRoutingDeleters.h.
 
 #include <memory>
 #include <optional>
@@ -310,20 +310,5 @@ protected:
 
 // Registers the routing factories of the view's registry.
 void RegisterRoutingFactories(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade);
-
-// Deleting a node (a node between two pipes joins them), a pipe, or a run: asked first, then one undo
-// step of the view that keeps the system's snapshot.
-class SketchRoutingElementDeleter final : public deleters::SketchItemDeleter {
-public:
-    explicit SketchRoutingElementDeleter(SketchRoutingSystem& system) : _system(system) {}
-    deleters::RemovedSet DeleteInternal(deleters::ISketchDeleteContext& context,
-                                        items::SketchItem& item) override;
-
-protected:
-    void MakeSnapshot(deleters::ISketchDeleteContext& context, const deleters::RemovedSet& removed) override;
-
-private:
-    SketchRoutingSystem& _system;
-};
 
 }  // namespace qzr::sketches::sketchrouting

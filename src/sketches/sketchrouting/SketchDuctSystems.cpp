@@ -501,17 +501,33 @@ SketchDuctSystem* DuctItemFactory::SystemOf(SketchItemType type) const {
     return nullptr;
 }
 
-bool DuctItemFactory::CanCreate(SketchItemType type, const SketchItem* hovered) const {
-    return IsNodeType(type) && dynamic_cast<const SketchRoutingElementBase*>(hovered) == nullptr;
-}
-
-SketchItem* DuctItemFactory::CreateStandardItem(const Vector3& position, SketchItemType type) {
-    if (!IsNodeType(type)) {
-        throw base::NotImplementedError("Sections are not supposed to exist without nodes");
-    }
-    SketchItem* result = CreateNewRun(type, position, Host().CursorSurfaceNormal());
+SketchItem* DuctItemFactory::CreateRunAtCursor(SketchItemType nodeType, const Vector3& position) {
+    SketchItem* result = CreateNewRun(nodeType, position, Host().CursorSurfaceNormal());
     Host().DeactivateCreateMode();
     return result;
+}
+
+SketchItem* HvacNodeFactory::CreateStandardItem(const Vector3& position, SketchItemType type) {
+    const SketchItem* hovered = Host().HoveredSketchItem();
+    if (type != T::HvacNode || dynamic_cast<const SketchHvacNode*>(hovered) != nullptr ||
+        dynamic_cast<const SketchHvacSection*>(hovered) != nullptr) {
+        Host().DeactivateCreateMode();
+        return nullptr;
+    }
+    return CreateRunAtCursor(T::HvacNode, position);
+}
+
+SketchItem* HvacSectionFactory::CreateStandardItem(const Vector3& /*position*/, SketchItemType /*type*/) {
+    throw base::NotImplementedError("");
+}
+
+bool CablewaysNodeFactory::CanCreate(SketchItemType /*type*/, const SketchItem* hovered) const {
+    return dynamic_cast<const SketchCablewaysNode*>(hovered) == nullptr &&
+           dynamic_cast<const SketchCablewaysSection*>(hovered) == nullptr;
+}
+
+SketchItem* CablewaysNodeFactory::CreateStandardItem(const Vector3& position, SketchItemType /*type*/) {
+    return CreateRunAtCursor(T::CablewaysNode, position);
 }
 
 SketchItem* DuctItemFactory::CreateNewRun(SketchItemType type, const Vector3& position,
@@ -525,7 +541,9 @@ SketchItem* DuctItemFactory::CreateNewRun(SketchItemType type, const Vector3& po
     if (!a) {
         return nullptr;
     }
-    auto b = container.CreateNode(position + CorrectNormalToAxe(normal) * InitialPipeLength);
+    const float length = system == &_facade.Hvac() ? HvacNodeFactory::InitialHvacLength
+                                                   : CablewaysNodeFactory::InitialLength;
+    auto b = container.CreateNode(position + CorrectNormalToAxe(normal) * length);
     if (!b) {
         container.DeleteNode(a.get());
         return nullptr;

@@ -185,18 +185,16 @@ private:
     properties::IAttributeValueProvider* _thickness = nullptr;
 };
 
-// A create click with a duct or tray node starts a run of two nodes and one 1 m section along the axis the
-// clicked surface faces most; sections come only with their nodes.
-class DuctItemFactory final : public factories::GenericSketchItemFactory {
+// What the duct and tray factories share: the items' scene objects, their property sets, handles and
+// modification behaviours, and a new run of two nodes and one section (1 m along the axis the clicked
+// surface faces most). Sections come only with their nodes.
+class DuctItemFactory : public factories::GenericSketchItemFactory {
 public:
     DuctItemFactory(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade)
         : GenericSketchItemFactory(registry), _facade(facade) {}
-    std::string_view ClassName() const override { return "DuctItemFactory"; }
 
-    bool CanCreate(items::SketchItemType type, const items::SketchItem* hovered) const override;
+    // Routing items stay where the route puts them.
     void HandleSpecialPositioning(items::SketchItem& /*item*/) override {}
-    items::SketchItem* CreateStandardItem(const math::types::Vector3& position,
-                                          items::SketchItemType type) override;
     // A new run of the discipline of the node type; its section's item, or none.
     items::SketchItem* CreateNewRun(items::SketchItemType type, const math::types::Vector3& position,
                                     const math::types::Vector3& normal);
@@ -210,10 +208,53 @@ protected:
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
     void SetColor(items::SketchItem& /*item*/,
                   const factories::ISketchItemDescriptor& /*descriptor*/) override {}
+    // A new run at the cursor (its section's item, or none); create mode ends either way.
+    items::SketchItem* CreateRunAtCursor(items::SketchItemType nodeType, const math::types::Vector3& position);
 
 private:
     SketchDuctSystem* SystemOf(items::SketchItemType type) const;
     SketchRoutingSystemFacade& _facade;
+};
+
+// A create click with a duct node starts a new run, unless it is on a duct item.
+class HvacNodeFactory final : public DuctItemFactory {
+public:
+    static constexpr float InitialHvacLength = 1.0F;
+    using DuctItemFactory::DuctItemFactory;
+    std::string_view ClassName() const override { return "HvacNodeFactory"; }
+    items::SketchItem* CreateStandardItem(const math::types::Vector3& position,
+                                          items::SketchItemType type) override;
+};
+
+// Duct sections come only with their nodes: a create request is a NotImplementedError.
+class HvacSectionFactory final : public DuctItemFactory {
+public:
+    using DuctItemFactory::DuctItemFactory;
+    std::string_view ClassName() const override { return "HvacSectionFactory"; }
+    items::SketchItem* CreateStandardItem(const math::types::Vector3& position,
+                                          items::SketchItemType type) override;
+};
+
+// A create click with a tray node starts a new tray run; no create cursor over a tray item.
+class CablewaysNodeFactory final : public DuctItemFactory {
+public:
+    static constexpr float InitialLength = 1.0F;
+    using DuctItemFactory::DuctItemFactory;
+    std::string_view ClassName() const override { return "CablewaysNodeFactory"; }
+    bool CanCreate(items::SketchItemType type, const items::SketchItem* hovered) const override;
+    items::SketchItem* CreateStandardItem(const math::types::Vector3& position,
+                                          items::SketchItemType type) override;
+};
+
+// Tray sections come only with their nodes: a create request makes nothing.
+class CablewaysSectionFactory final : public DuctItemFactory {
+public:
+    using DuctItemFactory::DuctItemFactory;
+    std::string_view ClassName() const override { return "CablewaysSectionFactory"; }
+    items::SketchItem* CreateStandardItem(const math::types::Vector3& /*position*/,
+                                          items::SketchItemType /*type*/) override {
+        return nullptr;
+    }
 };
 
 }  // namespace qzr::sketches::sketchrouting

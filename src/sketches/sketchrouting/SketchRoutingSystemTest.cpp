@@ -31,9 +31,9 @@ using testing::RoutingView;
 constexpr Vector3 kUp{0, 1, 0};
 
 // One user step on a route: a new pipe at a point, an extrusion or a move of the node at a point, the
-// deletion of the node at a point, a fitting placed on the pipe under a point.
+// deletion of the node at a point (or its refusal), a fitting placed on the pipe under a point.
 struct Step {
-    enum Kind { NewPipe, Extrude, Move, Delete, Valve } What;
+    enum Kind { NewPipe, Extrude, Move, Delete, Refused, Valve } What;
     Vector3 At;
     Vector3 Delta{};
 };
@@ -56,12 +56,20 @@ void Apply(RoutingView& view, const Step& step) {
             return;
         }
         case Step::Delete:
+        case Step::Refused:
             ASSERT_NE(node, nullptr);
             {
                 testing::DeleteContext context;
-                ASSERT_FALSE(SketchRoutingElementDeleter(system)
-                                 .DeleteInternalWithSnapshot(context, *ItemOf<SketchPipingNode>(node))
-                                 .empty());
+                auto* item = ItemOf<SketchPipingNode>(node);
+                const std::size_t steps = view.recorded.size();
+                const auto removed = deleters::DeleterOf(*item)->DeleteInternalWithSnapshot(context, *item);
+                if (step.What == Step::Delete) {
+                    ASSERT_EQ(removed, deleters::RemovedSet{system.Id()});
+                    EXPECT_EQ(view.recorded.size(), steps + 1) << "one undo step";
+                } else {
+                    EXPECT_TRUE(removed.empty());
+                    EXPECT_EQ(view.recorded.size(), steps) << "no undo step for a refused deletion";
+                }
             }
             return;
         case Step::Valve: {
@@ -163,11 +171,11 @@ TEST(SketchRoutingSystemTest, RoutesBecomeItemsThatFollowEveryEdit) {
          2,
          1,
          {{PipingNodeType::EndNode, 2}}},
-        {"deleting an end node takes its pipe",
-         {{Step::NewPipe, o, kUp}, {Step::Extrude, top, {1, 0, 0}}, {Step::Delete, {1, 1, 0}}},
+        {"an end node stays: the validator lets only its pipe go",
+         {{Step::NewPipe, o, kUp}, {Step::Extrude, top, {1, 0, 0}}, {Step::Refused, {1, 1, 0}}},
+         3,
          2,
-         1,
-         {{PipingNodeType::EndNode, 2}}},
+         {{PipingNodeType::EndNode, 2}, {PipingNodeType::Elbow, 1}}},
         {"a valve on a pipe splits it",
          {{Step::NewPipe, o, {1, 0, 0}}, {Step::Extrude, {1, 0, 0}, {2, 0, 0}}, {Step::Valve, {2, 0, 0}}},
          4,

@@ -1184,6 +1184,12 @@ platform::IMessageBoxService* SketchView::MessageBoxes() const {
     return core::InstanceLocator::Resolve<platform::IMessageBoxService>();
 }
 
+void SketchView::ClearSelection() {
+    if (_owner != nullptr) {
+        _owner->ClearSelection();
+    }
+}
+
 std::string SketchView::Localize(std::string_view termKey) const {
     return shell::Localize(termKey);
 }

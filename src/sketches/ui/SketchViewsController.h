@@ -169,6 +169,7 @@ public:
     void RecordDeletion(const deleters::RemovedSet& removed) override;
     void ShowHiddenItems(const std::vector<model::elements::ElementIdentifier>& modelObjects) override;
     platform::IMessageBoxService* MessageBoxes() const override;
+    void ClearSelection() override;
     std::string Localize(std::string_view termKey) const override;
 
     // The view's scene object, under which its items live; null without a workspace.
