@@ -12,11 +12,13 @@
 #include <utility>
 
 #include "core/logging/IDebugLogger.h"
-#include "remote/signalling/HubConnection.h"
 #include "platform/auth/AuthenticationDomain.h"
 #include "platform/auth/IAuthenticationManager.h"
+#include "remote/signalling/HubConnection.h"
 #include "remote/workflow/WorkflowDataAccess.h"
 #include "shell/Statusbar.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::remote::ui {
 
@@ -51,8 +53,9 @@ ChatHub::ChatHub(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout();
     InputField = new QLineEdit(this);
     InputField->setObjectName("ChatInput");
-    InputField->setPlaceholderText("Message");
-    SubmitInput = new QPushButton("Send", this);
+    shell::BindPlaceholder(InputField, &shell::ScriptLocalization::Remote_Workflow::TXT_Message);
+    SubmitInput = new QPushButton(this);
+    shell::BindText(SubmitInput, &shell::ScriptLocalization::Remote_Workflow::TXT_Send);
     SubmitInput->setObjectName("ChatSend");
     row->addWidget(InputField, 1);
     row->addWidget(SubmitInput);

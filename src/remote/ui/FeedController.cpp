@@ -7,6 +7,8 @@
 
 #include "core/services/InstanceLocator.h"
 #include "remote/ui/DocumentLinkHandler.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::remote::ui {
 
@@ -35,7 +37,8 @@ FeedEntry::FeedEntry(QWidget* parent) : QWidget(parent) {
     Comment = new QLabel(this);
     Comment->setWordWrap(true);
     Comment->setTextFormat(Qt::PlainText);
-    PropertyHeader = new QLabel(tr("Changes"), this);
+    PropertyHeader = new QLabel(this);
+    shell::BindText(PropertyHeader, &shell::ScriptLocalization::Remote_Workflow::TXT_Changes);
     PropertyContainer = new QWidget(this);
     auto* rows = new QVBoxLayout(PropertyContainer);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +74,9 @@ void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::Temp
         thumbnail->Init(link);
         if (DocumentLinkHandler::KeyOf(link.Name) == ".pdf") {
             // A click opens the PDF in a document tab; the context menu offers a window of its own.
-            auto* inWindow = new QAction(tr("Open in a window"), thumbnail);
+            auto* inWindow = new QAction(
+                QString::fromStdString(shell::ScriptLocalization::Remote_Workflow::TXT_OpenInWindow()),
+                thumbnail);
             inWindow->setObjectName("OpenInWindow");
             connect(inWindow, &QAction::triggered, thumbnail, [link] {
                 if (auto* handler = core::InstanceLocator::Resolve<DocumentLinkHandler>()) {

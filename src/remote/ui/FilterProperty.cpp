@@ -10,6 +10,8 @@
 #include "core/services/InstanceLocator.h"
 #include "remote/ui/WorkflowUiTemplates.h"
 #include "remote/workflow/WorkflowDataAccess.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::remote::ui {
 
@@ -69,7 +71,7 @@ FilterProperty::FilterProperty(workflow::TemplateProperty property, const std::v
     SetProperty(_property);
     RemoveButton = new QToolButton(this);
     RemoveButton->setText(QStringLiteral("\u00d7"));
-    RemoveButton->setToolTip(tr("Remove filter"));
+    shell::BindToolTip(RemoveButton, &shell::ScriptLocalization::Remote_Workflow::TT_RemoveFilter);
     row->addWidget(RemoveButton);
     connect(RemoveButton, &QToolButton::clicked, this, [this] { RemoveFilter(); });
 }

@@ -21,6 +21,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/time/TimeExtensions.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
@@ -29,9 +30,10 @@
 #include "remote/ui/WorkflowPanel.h"
 #include "remote/ui/WorkflowProperty.h"
 #include "remote/ui/WorkflowViews.h"
-#include "shell/settings/SettingsTargets.h"
-#include "platform/access/IFileDownloader.h"
 #include "shared/containers/SerializationContainer.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/settings/SettingsTargets.h"
+#include "shell/ui/TermBinding.h"
 #include "trees/FolderObject.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -44,6 +46,7 @@ namespace {
 using workflow::LooseValue;
 using workflow::PropertyType;
 using workflow::WorkflowDataAccess;
+using Texts = shell::ScriptLocalization::Remote_Workflow;
 
 std::vector<WorkflowDropdownItem> Items(const std::vector<workflow::DropdownItem>& items) {
     std::vector<WorkflowDropdownItem> result;
@@ -74,8 +77,9 @@ void ApplyConfiguredConnection() {
     }
 }
 
-QPushButton* Button(QHBoxLayout* row, QWidget* parent, const QString& text, const char* name) {
-    auto* button = new QPushButton(text, parent);
+QPushButton* Button(QHBoxLayout* row, QWidget* parent, shell::TermAccessor text, const char* name) {
+    auto* button = new QPushButton(parent);
+    shell::BindText(button, text);
     button->setObjectName(QString::fromLatin1(name));
     row->addWidget(button);
     return button;
@@ -87,14 +91,15 @@ PanelController::PanelController(QWidget* parent, platform::AuthenticationManage
     : _view(new WorkflowPanel(parent)), _authentication(authentication) {
     auto* column = static_cast<QVBoxLayout*>(_view->layout());
     auto* buttons = new QHBoxLayout();
-    LoginButton = Button(buttons, _view, tr("Log in"), "WorkflowLogin");
-    NewButton = Button(buttons, _view, tr("New ticket"), "WorkflowNew");
-    SaveButton = Button(buttons, _view, tr("Save"), "WorkflowSave");
-    ResetButton = Button(buttons, _view, tr("Reset"), "WorkflowReset");
-    BrowserButton = Button(buttons, _view, tr("Open in browser"), "WorkflowBrowser");
-    CloseButton = Button(buttons, _view, tr("Close"), "WorkflowClose");
+    LoginButton = Button(buttons, _view, &Texts::TXT_LogIn, "WorkflowLogin");
+    NewButton = Button(buttons, _view, &Texts::TXT_NewTicket, "WorkflowNew");
+    SaveButton = Button(buttons, _view, &Texts::TXT_Save, "WorkflowSave");
+    ResetButton = Button(buttons, _view, &Texts::TXT_Reset, "WorkflowReset");
+    BrowserButton = Button(buttons, _view, &Texts::TXT_OpenInBrowser, "WorkflowBrowser");
+    CloseButton = Button(buttons, _view, &Texts::TXT_Close, "WorkflowClose");
     column->insertLayout(1, buttons);
-    ContentLoading = new QLabel(tr("Loading..."), _view);
+    ContentLoading = new QLabel(_view);
+    shell::BindText(ContentLoading, &Texts::TXT_Loading);
     ContentLoading->hide();
     column->insertWidget(2, ContentLoading);
     Status = new QLabel(_view);
@@ -537,7 +542,11 @@ void PanelController::RefreshProperties() {
                         continue;
                     }
                     auto header = WorkflowPropertyFactory::CreateGroup();
-                    header->Title->setText(withId ? QString::fromStdString(group.Id) : tr("Properties"));
+                    if (withId) {
+                        header->Title->setText(QString::fromStdString(group.Id));
+                    } else {
+                        shell::BindText(header->Title, &Texts::TXT_Properties);
+                    }
                     auto* raw = header.release();
                     raw->setParent(holder);
                     layout->insertWidget(layout->indexOf(_view->PropertyPanel) + 1, raw);
@@ -759,7 +768,7 @@ class Installation final : public WorkflowPanelInstallation {
 public:
     explicit Installation(QMainWindow& window) : _dock(new QDockWidget(&window)) {
         _dock->setObjectName("WorkflowDock");
-        _dock->setWindowTitle(QObject::tr("Workflow"));
+        shell::BindWindowTitle(_dock, &Texts::TXT_Workflow);
         auto* holder = new QWidget(_dock);
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(0, 0, 0, 0);

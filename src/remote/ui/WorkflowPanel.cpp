@@ -7,20 +7,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/text/Format.h"
 #include "remote/ui/ChatHub.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowProperty.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::remote::ui {
 namespace {
 
+using Texts = shell::ScriptLocalization::Remote_Workflow;
+
 template <class Editor>
-Editor* Field(QVBoxLayout* column, const QString& name, bool required,
-             workflow::PropertyType type = workflow::PropertyType::Text) {
+Editor* Field(QVBoxLayout* column, shell::TermAccessor name, bool required,
+              workflow::PropertyType type = workflow::PropertyType::Text) {
     auto* editor = new Editor();
     editor->Type = type;
     editor->Required = required;
-    editor->Name->setText(required ? name + QStringLiteral(" *") : name);
+    QLabel* label = editor->Name;
+    shell::BindTerms(label, [label, name, required] {
+        const QString text = QString::fromStdString(name());
+        label->setText(required ? text + QStringLiteral(" *") : text);
+    });
     column->addWidget(editor);
     return editor;
 }
@@ -39,14 +48,14 @@ WorkflowPanel::WorkflowPanel(QWidget* parent) : QWidget(parent) {
     Header = new QLabel(this);
     Header->setTextFormat(Qt::PlainText);
     column->addWidget(Header);
-    SetHeader(false, 0);
+    shell::BindTerms(Header, [this] { ShowHeader(); });
 
     auto* toggles = new QHBoxLayout();
     auto* group = new QButtonGroup(this);
     ToggleFeed = new QToolButton(this);
-    ToggleFeed->setText(tr("Feed"));
+    shell::BindText(ToggleFeed, &Texts::TXT_Feed);
     ToggleProperties = new QToolButton(this);
-    ToggleProperties->setText(tr("Properties"));
+    shell::BindText(ToggleProperties, &Texts::TXT_Properties);
     for (auto* toggle : {ToggleFeed, ToggleProperties}) {
         toggle->setCheckable(true);
         group->addButton(toggle);
@@ -77,16 +86,20 @@ WorkflowPanel::WorkflowPanel(QWidget* parent) : QWidget(parent) {
     propertiesScroll->setWidgetResizable(true);
     auto* fields = new QWidget();
     auto* fieldColumn = new QVBoxLayout(fields);
-    Title = Field<WorkflowInput>(fieldColumn, tr("Title"), true);
-    UserName = Field<WorkflowDropdown>(fieldColumn, tr("Assigned"), false, workflow::PropertyType::CodeList);
-    Template = Field<WorkflowDropdown>(fieldColumn, tr("Template"), false, workflow::PropertyType::CodeList);
-    Location = Field<WorkflowDropdown>(fieldColumn, tr("Location"), false, workflow::PropertyType::CodeList);
-    Stakeholders = Field<WorkflowDropdown>(fieldColumn, tr("Stakeholders"), false, workflow::PropertyType::CodeList);
+    Title = Field<WorkflowInput>(fieldColumn, &Texts::TXT_Title, true);
+    UserName =
+        Field<WorkflowDropdown>(fieldColumn, &Texts::TXT_Assigned, false, workflow::PropertyType::CodeList);
+    Template =
+        Field<WorkflowDropdown>(fieldColumn, &Texts::TXT_Template, false, workflow::PropertyType::CodeList);
+    Location =
+        Field<WorkflowDropdown>(fieldColumn, &Texts::TXT_Location, false, workflow::PropertyType::CodeList);
+    Stakeholders = Field<WorkflowDropdown>(fieldColumn, &Texts::TXT_Stakeholders, false,
+                                           workflow::PropertyType::CodeList);
     // A ticket concerns any number of organisations and accounts.
     Stakeholders->SetMultiSelect(true);
     PropertyPanel = new QWidget(fields);
     fieldColumn->addWidget(PropertyPanel);
-    Comment = Field<WorkflowInput>(fieldColumn, tr("Comment"), false);
+    Comment = Field<WorkflowInput>(fieldColumn, &Texts::TXT_Comment, false);
     fieldColumn->addStretch(1);
     propertiesScroll->setWidget(fields);
     PropertiesPanel = propertiesScroll;
@@ -126,13 +139,21 @@ bool WorkflowPanel::Validate() {
 }
 
 void WorkflowPanel::SetHeader(bool ticketOpen, std::int32_t ticketId) {
-    if (!ticketOpen) {
-        Header->setText(tr("WORKFLOW"));
-    } else if (ticketId == 0) {
-        Header->setText(tr("WORKFLOW - NEW"));
+    _ticketOpen = ticketOpen;
+    _ticketId = ticketId;
+    ShowHeader();
+}
+
+void WorkflowPanel::ShowHeader() {
+    std::string text;
+    if (!_ticketOpen) {
+        text = Texts::TXT_Header();
+    } else if (_ticketId == 0) {
+        text = Texts::TXT_HeaderNew();
     } else {
-        Header->setText(tr("WORKFLOW - #%1").arg(ticketId));
+        text = core::Format(Texts::TXT_HeaderTicket(), std::to_string(_ticketId));
     }
+    Header->setText(QString::fromStdString(text));
 }
 
 }  // namespace qzr::remote::ui

@@ -48,6 +48,12 @@ public:
     // Where the property groups of the ticket's template go, after the fixed fields.
     QWidget* PropertyPanel = nullptr;
     ChatHub* Chat = nullptr;
+
+private:
+    void ShowHeader();
+
+    bool _ticketOpen = false;
+    std::int32_t _ticketId = 0;
 };
 
 }  // namespace qzr::remote::ui

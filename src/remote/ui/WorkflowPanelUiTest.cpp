@@ -1,18 +1,27 @@
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/auth/AuthenticationManager.h"
+#include "remote/ui/ChatHub.h"
+#include "remote/ui/PanelController.h"
 #include "remote/ui/RemoteUiTestSupport.h"
 #include "remote/ui/WorkflowPanel.h"
+#include "remote/ui/WorkflowPopups.h"
 #include "remote/ui/WorkflowProperty.h"
+#include "shell/localization/TranslationManager.h"
 
 namespace qzr::remote::ui {
 namespace {
@@ -80,6 +89,92 @@ TEST(WorkflowPanelUiTest, TheHeaderAndAddressNameTheOpenTicket) {
     EXPECT_EQ(panel.Header->text(), "WORKFLOW - #42");
     EXPECT_EQ(TicketAddress("https://work.example", 42), "https://work.example/workflows/42");
     EXPECT_EQ(TicketAddress("https://work.example", 0), "");
+}
+
+// Sets a language for one test and English again at its end.
+struct InLanguage {
+    explicit InLanguage(const char* code) { shell::TranslationManager::SetLanguage(code); }
+    ~InLanguage() { shell::TranslationManager::SetLanguage("en"); }
+};
+
+// The workflow panel opened in German speaks German, every button showing its whole text; picking English
+// turns it to English at once, the header of the open ticket included.
+TEST(WorkflowPanelUiTest, ThePanelSpeaksTheLanguageChosenAndFollowsAChange) {
+    App();
+    InLanguage german("de");
+    platform::AuthenticationManager authentication{nullptr};
+    QWidget window;
+    window.setLayout(new QVBoxLayout());
+    PanelController panel(&window, &authentication);
+    window.layout()->addWidget(panel.View());
+    window.resize(420, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WorkflowPanel& view = *panel.View();
+    QTest::mouseClick(view.ToggleProperties, Qt::LeftButton);
+
+    const struct {
+        QWidget* widget;
+        const char* german;
+        const char* english;
+    } texts[] = {
+        {panel.LoginButton, "Anmelden", "Log in"},
+        {panel.NewButton, "Neues Ticket", "New ticket"},
+        {panel.SaveButton, "Speichern", "Save"},
+        {panel.ResetButton, "Zurücksetzen", "Reset"},
+        {panel.BrowserButton, "Im Browser öffnen", "Open in browser"},
+        {panel.CloseButton, "Schließen", "Close"},
+        {view.ToggleFeed, "Verlauf", "Feed"},
+        {view.ToggleProperties, "Eigenschaften", "Properties"},
+        {view.Chat->SubmitInput, "Senden", "Send"},
+        {view.Title->Name, "Titel *", "Title *"},
+        {view.UserName->Name, "Zugewiesen", "Assigned"},
+        {view.Location->Name, "Ort", "Location"},
+        {view.Stakeholders->Name, "Beteiligte", "Stakeholders"},
+        {panel.ContentLoading, "Wird geladen...", "Loading..."},
+    };
+    const auto textOf = [](const QWidget* widget) {
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            return button->text().toStdString();
+        }
+        return qobject_cast<const QLabel*>(widget)->text().toStdString();
+    };
+    for (const auto& row : texts) {
+        EXPECT_EQ(textOf(row.widget), row.german);
+        if (qobject_cast<const QAbstractButton*>(row.widget) != nullptr && row.widget->isVisible()) {
+            EXPECT_GE(row.widget->width(), row.widget->sizeHint().width()) << row.german << " is cut";
+        }
+    }
+    EXPECT_EQ(view.Header->text().toStdString(), "ARBEITSABLAUF");
+    EXPECT_EQ(view.Template->Dropdown->itemText(0).toStdString(), "Keine Auswahl");
+    EXPECT_EQ(view.Chat->InputField->placeholderText().toStdString(), "Nachricht");
+    view.SetHeader(true, 0);
+    EXPECT_EQ(view.Header->text().toStdString(), "ARBEITSABLAUF - NEU");
+    view.SetHeader(true, 12);
+    EXPECT_EQ(view.Header->text().toStdString(), "ARBEITSABLAUF - #12");
+
+    shell::TranslationManager::SetLanguage("en");
+    for (const auto& row : texts) {
+        EXPECT_EQ(textOf(row.widget), row.english);
+    }
+    EXPECT_EQ(view.Header->text().toStdString(), "WORKFLOW - #12");
+    EXPECT_EQ(view.Template->Dropdown->itemText(0).toStdString(), "No selection");
+    EXPECT_EQ(view.Chat->InputField->placeholderText().toStdString(), "Message");
+}
+
+// The document viewer's buttons in German.
+TEST(WorkflowPanelUiTest, TheDocumentViewerSpeaksGerman) {
+    App();
+    InLanguage german("de");
+    PdfViewerPopup popup;
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    EXPECT_EQ(popup.PreviousButton->text().toStdString(), "Vorherige Seite");
+    EXPECT_EQ(popup.NextButton->text().toStdString(), "Nächste Seite");
+    const auto closes = popup.findChildren<QPushButton*>();
+    EXPECT_TRUE(std::any_of(closes.begin(), closes.end(), [](const QPushButton* button) {
+        return button->text() == QString("Schließen");
+    }));
 }
 
 }  // namespace

@@ -21,13 +21,25 @@
 
 #include "base/Errors.h"
 #include "core/services/DeviceSpecificSettingsController.h"
+#include "core/text/Format.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "platform/access/RequestPath.h"
 #include "remote/ui/WorkflowUiTemplates.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::remote::ui {
 
 namespace {
+
+using Texts = shell::ScriptLocalization::Remote_Workflow;
+
+// The "Close" button of a popup, in the current language.
+QPushButton* CloseButtonOf(QWidget* popup) {
+    auto* button = new QPushButton(popup);
+    shell::BindText(button, &Texts::TXT_Close);
+    return button;
+}
 
 QLabel* PlainLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
@@ -106,15 +118,18 @@ WorkflowAttachmentPopup::WorkflowAttachmentPopup(QWidget* parent) : QFrame(paren
     auto* column = new QVBoxLayout(this);
     auto* fileRow = new QHBoxLayout();
     Filename = PlainLabel(this, "AttachmentFilename");
-    OpenButton = new QPushButton(tr("Choose file"), this);
+    OpenButton = new QPushButton(this);
+    shell::BindText(OpenButton, &Texts::TXT_ChooseFile);
     fileRow->addWidget(Filename, 1);
     fileRow->addWidget(OpenButton);
     Description = new QLineEdit(this);
     Description->setObjectName("AttachmentDescription");
-    Description->setPlaceholderText(tr("Description"));
+    shell::BindPlaceholder(Description, &Texts::TXT_Description);
     auto* buttons = new QHBoxLayout();
-    UploadButton = new QPushButton(tr("Upload"), this);
-    CancelButton = new QPushButton(tr("Cancel"), this);
+    UploadButton = new QPushButton(this);
+    shell::BindText(UploadButton, &Texts::TXT_Upload);
+    CancelButton = new QPushButton(this);
+    shell::BindText(CancelButton, &Texts::TXT_Cancel);
     buttons->addStretch(1);
     buttons->addWidget(UploadButton);
     buttons->addWidget(CancelButton);
@@ -150,7 +165,8 @@ void WorkflowAttachmentPopup::OpenFile() {
     if (_chooser) {
         chosen = _chooser(this);
     } else {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Attachment"));
+        const QString path =
+            QFileDialog::getOpenFileName(this, QString::fromStdString(Texts::TXT_Attachment()));
         if (!path.isEmpty()) {
             chosen = path.toStdString();
         }
@@ -186,7 +202,7 @@ WorkflowAttachment::WorkflowAttachment(QWidget* parent) : QWidget(parent) {
     Text = PlainLabel(this, "AttachmentText");
     RemoveButton = new QToolButton(this);
     RemoveButton->setText(QStringLiteral("\u2715"));
-    RemoveButton->setToolTip(tr("Remove"));
+    shell::BindToolTip(RemoveButton, &Texts::TT_Remove);
     row->addWidget(Text, 1);
     row->addWidget(RemoveButton);
     connect(RemoveButton, &QToolButton::clicked, this, [this] { RemoveAttachment(); });
@@ -203,7 +219,7 @@ TextViewerPopup::TextViewerPopup(QWidget* parent) : QDialog(parent) {
     Text = new QPlainTextEdit(this);
     Text->setReadOnly(true);
     Text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    auto* close = new QPushButton(tr("Close"), this);
+    auto* close = CloseButtonOf(this);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     column->addWidget(Text, 1);
     column->addWidget(close, 0, Qt::AlignRight);
@@ -238,7 +254,7 @@ ImageViewerPopup::ImageViewerPopup(QWidget* parent) : QDialog(parent) {
     resize(640, 480);
     auto* column = new QVBoxLayout(this);
     Scroll = PictureScroll(this, Image);
-    auto* close = new QPushButton(tr("Close"), this);
+    auto* close = CloseButtonOf(this);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     column->addWidget(Scroll, 1);
     column->addWidget(close, 0, Qt::AlignRight);
@@ -254,7 +270,7 @@ QSize ImageViewerPopup::ImageSize(int viewportWidth, int scrollBarWidth, QSize p
 
 bool ImageViewerPopup::ShowPicture(const QByteArray& bytes) {
     if (!_picture.loadFromData(bytes)) {
-        Image->setText(tr("The document is no picture that can be shown."));
+        Image->setText(QString::fromStdString(Texts::TXT_NoPicture()));
         Image->adjustSize();
         return false;
     }
@@ -277,7 +293,7 @@ WorkflowLinkPopup::WorkflowLinkPopup(QWidget* parent) : QFrame(parent) {
     Address = new QLabel(this);
     Address->setTextFormat(Qt::PlainText);
     Address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    CloseButton = new QPushButton(tr("Close"), this);
+    CloseButton = CloseButtonOf(this);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     column->addWidget(Name);
     column->addWidget(Address);
@@ -296,10 +312,12 @@ PdfViewerPopup::PdfViewerPopup(QWidget* parent) : QDialog(parent) {
     auto* column = new QVBoxLayout(this);
     Scroll = PictureScroll(this, Page);
     auto* buttons = new QHBoxLayout();
-    PreviousButton = new QPushButton(tr("Previous page"), this);
-    NextButton = new QPushButton(tr("Next page"), this);
+    PreviousButton = new QPushButton(this);
+    shell::BindText(PreviousButton, &Texts::TXT_PreviousPage);
+    NextButton = new QPushButton(this);
+    shell::BindText(NextButton, &Texts::TXT_NextPage);
     PageNumber = new QLabel(this);
-    auto* close = new QPushButton(tr("Close"), this);
+    auto* close = CloseButtonOf(this);
     connect(PreviousButton, &QPushButton::clicked, this, [this] { ShowPage(_page - 1); });
     connect(NextButton, &QPushButton::clicked, this, [this] { ShowPage(_page + 1); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
@@ -312,7 +330,7 @@ PdfViewerPopup::PdfViewerPopup(QWidget* parent) : QDialog(parent) {
     column->addLayout(buttons);
     _poll.setInterval(PollInterval);
     connect(&_poll, &QTimer::timeout, this, &PdfViewerPopup::Poll);
-    UpdateButtons();
+    shell::BindTerms(PageNumber, [this] { UpdateButtons(); });
 }
 
 PdfViewerPopup::~PdfViewerPopup() = default;
@@ -333,7 +351,7 @@ bool PdfViewerPopup::ShowPdf(const std::vector<std::uint8_t>& bytes, const std::
         ShowError(error.what());
         return false;
     }
-    Page->setText(tr("Reading %1...").arg(QString::fromStdString(name)));
+    Page->setText(QString::fromStdString(core::Format(Texts::TXT_ReadingFile(), name)));
     Page->adjustSize();
     _wanted = 0;
     _poll.start();
@@ -421,7 +439,10 @@ void PdfViewerPopup::UpdateButtons() {
     const std::int32_t count = PageCount();
     PreviousButton->setEnabled(count > 0 && _page > 0);
     NextButton->setEnabled(count > 0 && _page + 1 < count);
-    PageNumber->setText(count > 0 ? tr("Page %1 of %2").arg(_page + 1).arg(count) : QString());
+    PageNumber->setText(count > 0
+                            ? QString::fromStdString(core::Format(
+                                  Texts::TXT_PageOfPages(), std::to_string(_page + 1), std::to_string(count)))
+                            : QString());
 }
 
 // Factory ----------------------------------------------------------------------------------------------

@@ -13,11 +13,14 @@
 #include "core/services/InstanceLocator.h"
 #include "remote/ui/WorkflowUiTemplates.h"
 #include "remote/workflow/WorkflowDataAccess.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::remote::ui {
 namespace {
 
 using workflow::PropertyType;
+using Texts = shell::ScriptLocalization::Remote_Workflow;
 
 }  // namespace
 
@@ -31,7 +34,7 @@ WorkflowProperty::WorkflowProperty(QWidget* parent) : QWidget(parent) {
     ValidationIndicator->setAutoFillBackground(true);
     row->addWidget(ValidationIndicator);
     row->addWidget(Name);
-    SetValidationIndicator(true);
+    shell::BindTerms(ValidationIndicator, [this] { SetValidationIndicator(_shownValid); });
 }
 
 void WorkflowProperty::AddField(QWidget* field) {
@@ -43,7 +46,7 @@ void WorkflowProperty::SetValidationIndicator(bool valid) {
     auto palette = ValidationIndicator->palette();
     palette.setColor(QPalette::Window, valid ? ValidColor : InvalidColor);
     ValidationIndicator->setPalette(palette);
-    ValidationIndicator->setToolTip(valid ? QString() : tr("Invalid value"));
+    ValidationIndicator->setToolTip(valid ? QString() : QString::fromStdString(Texts::TT_InvalidValue()));
 }
 
 WorkflowInput::WorkflowInput(QWidget* parent) : WorkflowProperty(parent) {
@@ -90,6 +93,12 @@ WorkflowDropdown::WorkflowDropdown(QWidget* parent) : WorkflowProperty(parent) {
     Dropdown->completer()->setCompletionMode(QCompleter::PopupCompletion);
     AddField(Dropdown);
     SetOptions({});
+    // The first entry, "No selection", follows the language.
+    shell::BindTerms(Dropdown, [this] {
+        if (Dropdown->count() > 0) {
+            Dropdown->setItemText(0, QString::fromStdString(Texts::TXT_NoSelection()));
+        }
+    });
     connect(Dropdown, &QComboBox::activated, this, [this] { CheckIfValid(); });
 }
 
@@ -176,7 +185,7 @@ void WorkflowDropdown::SetOptions(const std::vector<WorkflowDropdownItem>& items
     const auto selected = MultiSelect() ? std::nullopt : SelectedId();
     // The list of one choice keeps the options also while it is hidden, for switching back.
     Dropdown->clear();
-    Dropdown->addItem(tr("No selection"));
+    Dropdown->addItem(QString::fromStdString(Texts::TXT_NoSelection()));
     for (const auto& item : items) {
         Dropdown->addItem(QString::fromStdString(item.Label), item.Id);
     }

@@ -14,11 +14,13 @@
 
 #include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
-#include "shared/containers/FeatureTypes.h"
 #include "remote/ui/WorkflowPopups.h"
+#include "shared/containers/FeatureTypes.h"
 #include "shell/RichText.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/ColorFileSelectionHandler.h"
 #include "shell/ui/MediaPlayerDialog.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::remote::ui {
 
@@ -42,7 +44,8 @@ ViewSelectionItem::ViewSelectionItem(QWidget* parent) : QFrame(parent) {
     row->setContentsMargins(0, 0, 0, 0);
     Text = new QLabel(this);
     Text->setTextFormat(Qt::RichText);
-    SelectButton = new QPushButton(tr("Select"), this);
+    SelectButton = new QPushButton(this);
+    shell::BindText(SelectButton, &shell::ScriptLocalization::Remote_Workflow::TXT_Select);
     row->addWidget(Text, 1);
     row->addWidget(SelectButton);
     connect(SelectButton, &QPushButton::clicked, this, [this] { OnSelect(); });
@@ -65,7 +68,7 @@ void ViewSelectionItem::OnSelect() {
 ViewSelectionHandler::ViewSelectionHandler(QWidget* parent, SetDefault setDefault)
     : QDialog(parent), _setDefault(std::move(setDefault)) {
     setObjectName("WorkflowViewSelection");
-    setWindowTitle(tr("Ticket view"));
+    shell::BindWindowTitle(this, &shell::ScriptLocalization::Remote_Workflow::TXT_TicketView);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* outer = new QVBoxLayout(this);
     Panel = new QFrame(this);
@@ -76,7 +79,8 @@ ViewSelectionHandler::ViewSelectionHandler(QWidget* parent, SetDefault setDefaul
     _rows = new QVBoxLayout(FileItemsContainer);
     _rows->addStretch(1);
     scroll->setWidget(FileItemsContainer);
-    auto* cancel = new QPushButton(tr("Cancel"), Panel);
+    auto* cancel = new QPushButton(Panel);
+    shell::BindText(cancel, &shell::ScriptLocalization::Remote_Workflow::TXT_Cancel);
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancelClicked(); });
     column->addWidget(scroll, 1);
     column->addWidget(cancel, 0, Qt::AlignRight);
@@ -176,7 +180,8 @@ void Thumbnail::Init(DocumentLinkDto link) {
         _picture = document.Error ? QImage() : Decode(document.Bytes);
         if (_picture.isNull()) {
             // No thumbnail: the kind's name stands in for it.
-            Target->setText(tr("No preview"));
+            Target->setText(
+                QString::fromStdString(shell::ScriptLocalization::Remote_Workflow::TXT_NoPreview()));
             return;
         }
         Target->setPixmap(QPixmap::fromImage(

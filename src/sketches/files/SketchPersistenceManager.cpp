@@ -117,15 +117,17 @@ void SketchPersistenceManager::ShowBox(const std::string& text, const std::strin
     }
 }
 
-void SketchPersistenceManager::ShowLoadFailed() const {
-    ShowBox("An error occured", "Load sketch failed");
+void SketchPersistenceManager::ShowLoadFailed(const std::string& cause) const {
+    const std::string text = _localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_LoadFailed");
+    ShowBox(cause.empty() ? text : text + "\n" + cause,
+            _localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_LoadFailedTitle"));
 }
 
 void SketchPersistenceManager::ShowCustomObjFailedToLoadBox() {
     if (_customObjectsFailed.empty()) {
         return;
     }
-    std::string text = "One or more files could not be found!";
+    std::string text = _localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_FilesNotFound");
     for (const auto& cause : _customObjectsFailed) {
         text += "\n" + cause;
     }
@@ -462,7 +464,7 @@ core::Routine SketchPersistenceManager::LoadSketchSteps(fs::path path, std::opti
         _currentLoadingSketch.reset();
     }
     if (!success && !cause.empty()) {
-        ShowBox("An error occured\n" + path.string() + ": " + cause, "Load sketch failed");
+        ShowLoadFailed(path.string() + ": " + cause);
     }
     if (finished) {
         finished(success);

@@ -184,7 +184,8 @@ private:
     void LoadingProgress(float share) const;
     void ShowLoading(bool shown) const;
     void ShowBox(const std::string& text, const std::string& title) const;
-    void ShowLoadFailed() const;
+    // "An error occured", titled "Load sketch failed"; a cause given goes on a line of its own.
+    void ShowLoadFailed(const std::string& cause = {}) const;
 
     ISketchWorkspace& _workspace;
     platform::IMessageBoxService* _messageBoxes;

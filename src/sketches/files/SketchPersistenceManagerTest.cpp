@@ -414,7 +414,7 @@ TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
                                          R"({"Type": 9999, "Name": "P1", "Path": "a.obj", "Clone": true},
                                             {"Type": 9999, "Name": "P2", "Path": "b.obj", "Clone": true},
                                             {"Type": 1050, "Name": "C", "Diameter": 1})")));
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{"One or more files could not be found!\n"
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"TXT_FilesNotFound\n"
                                                     "no embedded file a.obj\nno embedded file b.obj"});
     EXPECT_EQ(sketches.back()->controller->Items().size(), 1U);
 
