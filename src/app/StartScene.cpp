@@ -45,6 +45,15 @@ platform::SideBySideVrDisplay::PointerMotion MouseMotion() {
     };
 }
 
+// The side-by-side viewer's stand-in hand controller: H picks it up and puts it down, the left mouse
+// button is its primary button.
+platform::SideBySideVrDisplay::HandInput HandControls() {
+    return [] {
+        return platform::SideBySideVrDisplay::HandControls{engine::Input::GetKeyDown(engine::KeyCode::H),
+                                                           engine::Input::GetMouseButton(0)};
+    };
+}
+
 engine::SceneObject* g_setup = nullptr;
 StartCamera* g_startCamera = nullptr;
 // The interaction rig's selection and camera fitting, which every start-up hands its services.
@@ -97,8 +106,8 @@ StartScene CreateStartScene() {
     // The sun and the rendering of the 3D view, which draws what the start camera shows.
     model::AddRendering(*startCamera);
     // The VR mode switch of the whole run, over the device's display; the VR camera mode calls it.
-    tools::vr::VrController* vr =
-        tools::AddVrController(platform::CreateVrDisplay(MouseMotion()), rig.Hotkeys, rig.Camera);
+    tools::vr::VrController* vr = tools::AddVrController(
+        platform::CreateVrDisplay(MouseMotion(), HandControls()), rig.Hotkeys, rig.Camera);
     // With the VR display on every frame is rendered.
     core::InitializationObserver::Observe<interaction::IVrController>([](interaction::IVrController* vr) {
         model::render::RenderController::SetVrModeEnabled(vr->Enabled());

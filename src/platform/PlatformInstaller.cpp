@@ -19,8 +19,9 @@ PlatformInstallation InstallPlatform() {
     return {};
 }
 
-std::shared_ptr<IVrDisplay> CreateVrDisplay(SideBySideVrDisplay::PointerMotion pointer) {
-    return std::make_shared<SideBySideVrDisplay>(std::move(pointer));
+std::shared_ptr<IVrDisplay> CreateVrDisplay(SideBySideVrDisplay::PointerMotion pointer,
+                                            SideBySideVrDisplay::HandInput hand) {
+    return std::make_shared<SideBySideVrDisplay>(std::move(pointer), std::move(hand));
 }
 
 void PlatformInstallation::Uninstall() {

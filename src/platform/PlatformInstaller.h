@@ -20,9 +20,10 @@ struct PlatformInstallation {
 // Registers the authentication manager (long-lived), where requests find their authentication domain.
 PlatformInstallation InstallPlatform();
 
-// The device's VR display: the side-by-side viewer, its head turned by the pointer's movement. Its owner
-// (the VR mode switch) registers it while it lives.
-std::shared_ptr<IVrDisplay> CreateVrDisplay(SideBySideVrDisplay::PointerMotion pointer);
+// The device's VR display: the side-by-side viewer, its head (or the hand controller it stands in for)
+// turned by the pointer's movement. Its owner (the VR mode switch) registers it while it lives.
+std::shared_ptr<IVrDisplay> CreateVrDisplay(SideBySideVrDisplay::PointerMotion pointer,
+                                            SideBySideVrDisplay::HandInput hand = {});
 
 // Reads the file at `path` into `data` through a download job on the executor; a failed request throws
 // base::IOError naming the address and the cause. The job may outlast the routine (it is stopped with

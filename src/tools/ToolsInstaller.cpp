@@ -321,8 +321,9 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
                                   interaction::HotkeyController* hotkeys,
                                   interaction::IMainCameraInterface* camera) {
     engine::SceneObject* object = engine::SceneObject::Create("VrController");
-    auto* controller = object->AddComponent<vr::VrController>(std::move(display), hotkeys);
-    auto* input = object->AddComponent<vr::VrInputModule>(controller->Canvas(), camera, controller);
+    auto* controller = object->AddComponent<vr::VrController>(display, hotkeys);
+    auto* input =
+        object->AddComponent<vr::VrInputModule>(controller->Canvas(), camera, controller, std::move(display));
     controller->OnEnabledChanged().Subscribe([controller, input, camera](bool on) {
         if (vr::Pointer* pointer = controller->CurrentPointer()) {
             engine::Destroy(pointer);

@@ -1,6 +1,7 @@
 // VR as a user meets it: the camera group's VR button shows the plant as a side-by-side stereo pair with
 // the 2D interface gone and the VR menu drawn over both eyes; Escape, or resting the gaze on the VR menu's
-// exit button, leaves VR and every menu and panel that was open comes back.
+// exit button, leaves VR and every menu and panel that was open comes back. H picks up the stand-in hand
+// controller: the mouse then points it, and its button (the left mouse button) clicks what it points at.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "interaction/picking/RaycastManager.h"
 #include "tools/vr/Pointer.h"
 #include "tools/vr/VrController.h"
+#include "tools/vr/VrInputModule.h"
 
 namespace qzr::app {
 namespace {
@@ -40,6 +42,20 @@ void Click(test::SampleWindowRun& run, const char* name) {
     ASSERT_NE(button, nullptr) << name;
     QTest::mouseClick(button, Qt::LeftButton);
     run.Frames(3);
+}
+
+// Enters VR from the camera group with the mouse resting near the top of the view, and gives back where the
+// mouse now has to stand for the head to look straight ahead: the view grows as the menus go, and the head
+// reads the pointer from the view's bottom.
+QPoint EnterVrLookingAhead(test::SampleWindowRun& run, tools::vr::VrController& vr) {
+    const int x = run.View().width() / 2;
+    QTest::mouseMove(&run.View(), QPoint(x, 100));
+    run.Frames(2);
+    const int before = run.View().height();
+    Click(run, "HeaderCamera");
+    Click(run, "FlightMode_vr");
+    EXPECT_TRUE(run.RunUntil([&] { return vr.Enabled() && vr.CurrentPointer() != nullptr; }));
+    return {x, 100 + run.View().height() - before};
 }
 
 // The plant's pixels (those unlike the plain background) in a column band of the picture.
@@ -124,6 +140,50 @@ TEST(VrUiTest, TheCameraGroupEntersVrAndEscapeOrTheGazedExitButtonBringsTheTwoDI
     EXPECT_FALSE(vr->DisplayActive());
 }
 
+TEST(VrUiTest, TheHandControllerPickedUpWithHPointsAtTheExitButtonAndItsButtonLeavesVr) {
+    test::SampleWindowRun run("qzr-vr-hand-ui");
+    run.WaitUntilLoaded();
+    auto* vr =
+        dynamic_cast<tools::vr::VrController*>(core::InstanceLocator::Resolve<interaction::IVrController>());
+    ASSERT_NE(vr, nullptr);
+    const QPoint start = EnterVrLookingAhead(run, *vr);
+    ASSERT_NE(vr->CurrentPointer(), nullptr);
+    const int x = start.x();
+    auto* module = vr->sceneObject().GetComponent<tools::vr::VrInputModule>();
+    ASSERT_NE(module, nullptr);
+    run.View().setFocus();
+    QTest::mouseMove(&run.View(), start);
+    run.Frames(2);
+    QTest::keyPress(&run.View(), Qt::Key_H);
+    ASSERT_TRUE(run.RunUntil([&] { return module->UsesControllerButtons(); })) << "H picks up the hand";
+    QTest::keyRelease(&run.View(), Qt::Key_H);
+    const math::types::Vector3 ahead = run.MainCamera().CameraComponent()->transform().forward();
+
+    // Down to the main menu's exit button, 68.2 degrees below the horizon at 0.2 degrees a pixel: the
+    // hand turns, the head stays.
+    const QPoint target = start + QPoint(0, 341);
+    for (int y = start.y(); y < target.y(); y += 30) {
+        QTest::mouseMove(&run.View(), QPoint(x, y));
+        run.Frames(1);
+    }
+    QTest::mouseMove(&run.View(), target);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return module->PointerEnter() != nullptr && module->PointerEnter()->Name == "ExitButton";
+    })) << "the hand points at the exit button";
+    EXPECT_LT(
+        math::types::Vector3::Distance(run.MainCamera().CameraComponent()->transform().forward(), ahead),
+        1e-3F)
+        << "the head stays";
+    EXPECT_TRUE(vr->Enabled());
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, target);
+    ASSERT_TRUE(run.RunUntil([&] { return module->PressedButton() != nullptr; })) << "the button presses";
+    EXPECT_TRUE(vr->Enabled()) << "only letting go clicks";
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, target);
+    ASSERT_TRUE(run.RunUntil([&] { return !vr->Enabled(); })) << "the exit button was clicked";
+    run.Frames(5);
+    EXPECT_TRUE(Shown(run, "FlightMode_orbit")) << "the side menu is back";
+}
+
 // Resting the gaze on the plant opens the context menu there with the object's attributes beside it; gazing
 // at the menu's "Menu" and then its "Info" button takes the attributes away.
 TEST(VrUiTest, TheGazedObjectsAttributesShowBesideTheContextMenuUntilTheInfoButtonTakesThemAway) {
@@ -134,17 +194,10 @@ TEST(VrUiTest, TheGazedObjectsAttributesShowBesideTheContextMenuUntilTheInfoButt
     auto* vr =
         dynamic_cast<tools::vr::VrController*>(core::InstanceLocator::Resolve<interaction::IVrController>());
     ASSERT_NE(vr, nullptr);
-    const int x = run.View().width() / 2;
-    QTest::mouseMove(&run.View(), QPoint(x, 100));
-    run.Frames(2);
-    const int before = run.View().height();
-    Click(run, "HeaderCamera");
-    Click(run, "FlightMode_vr");
-    ASSERT_TRUE(run.RunUntil([&] { return vr->Enabled() && vr->CurrentPointer() != nullptr; }));
+    QPoint at = EnterVrLookingAhead(run, *vr);
+    ASSERT_NE(vr->CurrentPointer(), nullptr);
     tools::vr::VrContextMenu& menu = vr->CurrentPointer()->ContextMenu();
-    // The head turns until it looks at the plant, and rests there. The pointer is measured from the view's
-    // bottom, which moved when the menus went.
-    QPoint at(x, 100 + run.View().height() - before);
+    // The head turns until it looks at the plant, and rests there.
     QTest::mouseMove(&run.View(), at);
     run.Frames(2);
     auto* raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>();
@@ -203,8 +256,9 @@ TEST(VrUiTest, TheGazedObjectsAttributesShowBesideTheContextMenuUntilTheInfoButt
     }
     ASSERT_NE(info, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return info->Active; })) << "the gazed \"Menu\" opens the radial menu";
-    // "Info" stands 0.15 to the right: 2.1 degrees.
-    QTest::mouseMove(&run.View(), at + QPoint(10, 21));
+    // "Info" stands in the ring below the middle, 0.36 of the menu's units (0.8 each) further down: 4.1
+    // degrees.
+    QTest::mouseMove(&run.View(), at + QPoint(0, 41));
     ASSERT_TRUE(run.RunUntil([&] { return !menu.AttributesShown(); })) << "the gazed \"Info\" hides them";
     EXPECT_TRUE(menu.Shown());
 }

@@ -5,7 +5,9 @@
 // subsystems run until they are stopped and the loader is let go. While they run, the 3D view is drawn
 // once per eye into the eye's part of the window, from the head's rotation and the eye's sideways offset.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "math/types/Quaternion.h"
 #include "math/types/Rect.h"
@@ -13,6 +15,17 @@
 namespace qzr::platform {
 
 enum class VrEye { Left, Right };
+enum class VrHand { Left, Right };
+
+// A tracked hand controller this frame: where it points and its primary button.
+struct VrHandController {
+    VrHand Hand = VrHand::Right;
+    // The hand's rotation relative to the camera container; none while the device reports none.
+    std::optional<math::types::Quaternion> Rotation;
+    bool PrimaryHeld = false;
+    // The primary button came up since the last refresh of the screen parameters.
+    bool PrimaryReleased = false;
+};
 
 class IVrDisplay {
 public:
@@ -49,6 +62,9 @@ public:
     virtual math::types::Rect EyeViewport(VrEye eye) const = 0;
     // How far the eye sits to the right of the head (negative for the left eye), in model units.
     virtual float EyeOffset(VrEye eye) const = 0;
+
+    // The hand controllers the display tracks; none on a display without them.
+    virtual std::vector<VrHandController> TrackedHands() const { return {}; }
 };
 
 }  // namespace qzr::platform

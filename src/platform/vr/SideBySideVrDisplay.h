@@ -2,11 +2,15 @@
 
 // The VR display of a desktop or a phone without a headset runtime: the stereo pair side by side in the
 // window, as a phone-style headset viewer shows it, with the head's rotation taken from the pointer's
-// movement. It always has its phone-headset loader, so VR is available.
+// movement. It always has its phone-headset loader, so VR is available. It stands in for a right-hand
+// controller too: the controller key picks it up pointing where the head looks and puts it down again;
+// while it is held the pointer's movement points the hand instead of turning the head, and the left
+// mouse button is its primary button.
 
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "math/types/Vector2.h"
 #include "platform/vr/IVrDisplay.h"
@@ -23,7 +27,16 @@ public:
     static constexpr float HalfEyeDistance = 0.032F;
     static constexpr const char* Name = "Side-by-side headset viewer";
 
-    explicit SideBySideVrDisplay(PointerMotion pointer) : _pointer(std::move(pointer)) {}
+    // This frame's controls of the stand-in hand controller.
+    struct HandControls {
+        // The controller key went down: the hand is picked up or put down.
+        bool Toggle = false;
+        bool PrimaryHeld = false;
+    };
+    using HandInput = std::function<HandControls()>;
+
+    explicit SideBySideVrDisplay(PointerMotion pointer, HandInput hand = {})
+        : _pointer(std::move(pointer)), _hand(std::move(hand)) {}
 
     bool HasConfiguredLoader() const override { return true; }
     bool InsideSceneEditor() const override { return false; }
@@ -37,7 +50,7 @@ public:
     bool SubsystemsRunning() const override { return _running; }
 
     bool IsPhoneHeadsetLoader() const override { return _loaderActive; }
-    // Reads the pointer's movement into the head's rotation.
+    // Reads the pointer's movement into the head's rotation, or the held hand's, and the hand's controls.
     void RefreshScreenParameters() override;
     bool IsCloseButtonPressed() override { return std::exchange(_closePressed, false); }
     bool IsSettingsButtonPressed() override { return std::exchange(_settingsPressed, false); }
@@ -49,6 +62,8 @@ public:
     float EyeOffset(VrEye eye) const override {
         return eye == VrEye::Left ? -HalfEyeDistance : HalfEyeDistance;
     }
+
+    std::vector<VrHandController> TrackedHands() const override;
 
     // The viewer's buttons, pressed by whoever shows them.
     void PressCloseButton() { _closePressed = _running; }
@@ -64,6 +79,12 @@ private:
     bool _settingsPressed = false;
     float _yaw = 0.0F;
     float _pitch = 0.0F;
+    HandInput _hand;
+    bool _handHeld = false;
+    float _handYaw = 0.0F;
+    float _handPitch = 0.0F;
+    bool _primaryHeld = false;
+    bool _primaryReleased = false;
 };
 
 }  // namespace qzr::platform

@@ -3,9 +3,12 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -173,25 +176,74 @@ private:
                 QString::fromStdString(words));
             painter.restore();
         };
-        if (!panel.Text.empty()) {
-            text(QRectF(-w + 0.05, -h + 0.03, 2.0 * w - 0.1, 2.0 * h - 0.06), panel.Text,
-                 Qt::AlignTop | Qt::AlignLeft | Qt::TextExpandTabs);
+        const bool radial = std::any_of(panel.Buttons.begin(), panel.Buttons.end(),
+                                        [](const auto& button) { return button->Sector.has_value(); });
+        if (!panel.Text.empty() && radial && panel.TextInCentre()) {
+            // A radial menu's label in the hole of its ring.
+            text(QRectF(-0.2, -0.2, 0.4, 0.4), panel.Text, Qt::AlignCenter | Qt::TextWordWrap);
+        } else if (!panel.Text.empty()) {
+            text(
+                QRectF(-w + 0.05, -h + 0.03, 2.0 * w - 0.1, 2.0 * h - 0.06), panel.Text,
+                radial ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignTop | Qt::AlignLeft | Qt::TextExpandTabs);
         }
         for (const auto& button : panel.Buttons) {
             if (!button->Active) {
                 continue;
             }
-            // The button's area has y up; on the page it runs down.
-            const QRectF box(button->Area.x, -(button->Area.y + button->Area.height), button->Area.width,
-                             button->Area.height);
             painter.setPen(Qt::NoPen);
             painter.setBrush(button->Pressed   ? QColor(60, 150, 230)
                              : button->Hovered ? QColor(80, 110, 150)
                                                : QColor(55, 70, 95));
+            if (button->Sector) {
+                painter.drawPath(SectorPath(*button->Sector));
+                const Vector2 middle = button->Sector->Middle();
+                text(QRectF(middle.x - 0.2, -middle.y - 0.07, 0.4, 0.14), button->Text, Qt::AlignCenter);
+                continue;
+            }
+            // The button's area has y up; on the page it runs down.
+            const QRectF box(button->Area.x, -(button->Area.y + button->Area.height), button->Area.width,
+                             button->Area.height);
             painter.drawRect(box);
             text(box, button->Text, Qt::AlignCenter);
         }
         painter.restore();
+    }
+
+    // A ring sector on the page (y down), a little inside its edges so that neighbours stand apart.
+    static QPainterPath SectorPath(const vr::RingSector& sector) {
+        constexpr double kGapDegrees = 1.5;
+        constexpr double kGap = 0.01;
+        constexpr double kRadians = 3.14159265358979 / 180.0;
+        const bool full = sector.SpanDegrees >= 360.0F;
+        const double start = sector.StartDegrees + (full ? 0.0 : kGapDegrees);
+        const double span = full ? 360.0 : std::max(0.0, sector.SpanDegrees - 2.0 * kGapDegrees);
+        const double inner = sector.InnerRadius > 0.0F ? sector.InnerRadius + kGap : 0.0;
+        const double outer = std::max(inner, static_cast<double>(sector.OuterRadius) - kGap);
+        const auto at = [](double radius, double degrees) {
+            return QPointF(radius * std::sin(degrees * kRadians), -radius * std::cos(degrees * kRadians));
+        };
+        const int steps = std::max(2, static_cast<int>(std::ceil(span / 5.0)));
+        QPainterPath path;
+        path.moveTo(at(outer, start));
+        for (int i = 1; i <= steps; ++i) {
+            path.lineTo(at(outer, start + span * i / steps));
+        }
+        if (inner <= 0.0) {
+            if (!full) {
+                path.lineTo(0.0, 0.0);
+            }
+        } else {
+            if (full) {
+                path.closeSubpath();
+                path.moveTo(at(inner, start));
+            }
+            for (int i = steps; i >= 0; --i) {
+                path.lineTo(at(inner, start + span * i / steps));
+            }
+        }
+        path.closeSubpath();
+        path.setFillRule(Qt::OddEvenFill);
+        return path;
     }
 
     engine::Ref<vr::VrController> _vr;

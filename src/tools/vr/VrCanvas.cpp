@@ -17,6 +17,64 @@ VrButton& VrPanel::AddButton(std::string name, std::string text, const math::typ
     return *Buttons.back();
 }
 
+namespace {
+
+constexpr float kDegrees = 180.0F / 3.14159265358979F;
+
+}  // namespace
+
+bool RingSector::Contains(const Vector2& point) const {
+    const float radius = point.magnitude();
+    if (radius < InnerRadius || radius > OuterRadius) {
+        return false;
+    }
+    if (SpanDegrees >= 360.0F) {
+        return true;
+    }
+    // Clockwise from straight up.
+    const float angle = std::atan2(point.x, point.y) * kDegrees;
+    const float along = std::fmod(std::fmod(angle - StartDegrees, 360.0F) + 360.0F, 360.0F);
+    return along <= SpanDegrees;
+}
+
+Vector2 RingSector::Middle() const {
+    if (InnerRadius <= 0.0F && SpanDegrees >= 360.0F) {
+        return Vector2::zero;
+    }
+    const float angle = (StartDegrees + SpanDegrees / 2.0F) / kDegrees;
+    const float radius = (InnerRadius + OuterRadius) / 2.0F;
+    return {radius * std::sin(angle), radius * std::cos(angle)};
+}
+
+std::vector<RingSector> RingSector::Ring(std::size_t count, float innerRadius, float outerRadius) {
+    std::vector<RingSector> sectors;
+    if (count == 0) {
+        return sectors;
+    }
+    const float span = 360.0F / static_cast<float>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        sectors.push_back({-span / 2.0F + span * static_cast<float>(i), span, innerRadius, outerRadius});
+    }
+    return sectors;
+}
+
+bool VrButton::Contains(const Vector2& point) const {
+    return Sector ? Sector->Contains(point) : Area.Contains(point);
+}
+
+VrButton& VrPanel::AddRadialButton(std::string name, std::string text, const RingSector& sector) {
+    const float r = sector.OuterRadius;
+    VrButton& button =
+        AddButton(std::move(name), std::move(text), math::types::Rect(-r, -r, 2.0F * r, 2.0F * r));
+    button.Sector = sector;
+    return button;
+}
+
+bool VrPanel::TextInCentre() const {
+    return std::none_of(Buttons.begin(), Buttons.end(),
+                        [](const auto& button) { return button->Active && button->Contains(Vector2::zero); });
+}
+
 VrButton* VrPanel::FindButton(const std::string& name) const {
     for (const auto& button : Buttons) {
         if (button->Name == name) {
@@ -51,7 +109,7 @@ std::optional<VrPanel::Hit> VrPanel::Raycast(const math::types::Ray& ray) {
     }
     Hit hit{distance, location, facing < 0.0F ? normal : -normal, this, nullptr};
     for (const auto& button : Buttons) {
-        if (button->Active && button->Area.Contains(point)) {
+        if (button->Active && button->Contains(point)) {
             hit.Button = button.get();
         }
     }

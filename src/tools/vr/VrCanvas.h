@@ -5,6 +5,7 @@
 // own plane, centred on its position and facing along its rotation's forward; its buttons are areas of it
 // in panel units (x right, y up, from the centre). The window draws the panels into each eye's picture.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,10 +21,27 @@
 
 namespace qzr::tools::vr {
 
+// A ring sector about the panel's centre, where the items of a radial menu stand: angles in degrees
+// clockwise from straight up, radii in panel units. A full turn without an inner radius is a disc.
+struct RingSector {
+    float StartDegrees = 0.0F;
+    float SpanDegrees = 360.0F;
+    float InnerRadius = 0.0F;
+    float OuterRadius = 0.0F;
+
+    bool Contains(const math::types::Vector2& point) const;
+    // Halfway round and halfway out, where the item's text stands (the centre of a disc).
+    math::types::Vector2 Middle() const;
+    // `count` sectors making up the ring between the radii, the first centred straight up, then clockwise.
+    static std::vector<RingSector> Ring(std::size_t count, float innerRadius, float outerRadius);
+};
+
 struct VrButton {
     std::string Name;
     std::string Text;
+    // The button's rectangle; for an item of a radial menu the square round its ring.
     math::types::Rect Area;
+    std::optional<RingSector> Sector;
     bool Active = true;
     std::function<void()> OnClick;
     std::function<void()> OnPointerEnter;
@@ -31,6 +49,9 @@ struct VrButton {
     // While the pointer rests on it, and while it is pressed.
     bool Hovered = false;
     bool Pressed = false;
+
+    // Whether a point of the panel lies on the button: in its sector, or else in its rectangle.
+    bool Contains(const math::types::Vector2& point) const;
 };
 
 class VrPanel {
@@ -56,6 +77,11 @@ public:
     std::vector<std::unique_ptr<VrButton>> Buttons;
 
     VrButton& AddButton(std::string name, std::string text, const math::types::Rect& area);
+    // An item of a radial menu round the panel's centre.
+    VrButton& AddRadialButton(std::string name, std::string text, const RingSector& sector);
+    // The text stands in the middle of the panel when no active button covers it, else along its top
+    // edge (the label of a radial menu in the ring's hole, or above the button that opens it).
+    bool TextInCentre() const;
     VrButton* FindButton(const std::string& name) const;
     // The world position of a point of the panel (panel units from its centre).
     math::types::Vector3 WorldPoint(const math::types::Vector2& local) const;

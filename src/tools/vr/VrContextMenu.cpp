@@ -192,24 +192,41 @@ void TeleportButton::OnClick() {
     OnTeleport.Invoke();
 }
 
+namespace {
+
+// The radial menus: a ring of items round the button in the middle that opens them.
+constexpr float kMenuButtonRadius = 0.2F;
+constexpr float kRingInner = 0.22F;
+constexpr float kRingOuter = 0.5F;
+const RingSector kMenuButton{0.0F, 360.0F, 0.0F, kMenuButtonRadius};
+
+// The ring's sectors clockwise from the top.
+RingSector RingItem(std::size_t index) {
+    return RingSector::Ring(4, kRingInner, kRingOuter)[index];
+}
+
+}  // namespace
+
 VrContextMenu::VrContextMenu(VrPanel& panel, VrPanel& viewList, VrPanel& attributes,
                              interaction::IMainCameraInterface* camera)
-    : OpenMenuButton(&panel.AddButton("OpenMenuButton", "Menu", {-0.3F, -0.15F, 0.6F, 0.3F})),
-      Teleport(panel.AddButton("TeleportButton", "Teleport", {-0.78F, -0.15F, 0.37F, 0.3F}), camera),
+    : OpenMenuButton(&panel.AddRadialButton("OpenMenuButton", "Menu", kMenuButton)),
+      Teleport(panel.AddRadialButton("TeleportButton", "Teleport", RingItem(0)), camera),
       _panel(panel),
       _viewList(viewList),
       _attributePanel(attributes),
       _attributeUi(attributes),
       _camera(camera) {
-    VrButton& views = panel.AddButton("ViewsButton", "Views", {-0.39F, -0.15F, 0.37F, 0.3F});
-    VrButton& info = panel.AddButton("AttributesButton", "Info", {0.0F, -0.15F, 0.37F, 0.3F});
-    VrButton& close = panel.AddButton("CloseButton", "Close", {0.39F, -0.15F, 0.37F, 0.3F});
+    // The main menu: teleport at the top, then clockwise the views, the attributes and closing.
+    VrButton& views = panel.AddRadialButton("ViewsButton", "Views", RingItem(1));
+    VrButton& info = panel.AddRadialButton("AttributesButton", "Info", RingItem(2));
+    VrButton& close = panel.AddRadialButton("CloseButton", "Close", RingItem(3));
     RadialMenuMain = {panel.FindButton("TeleportButton"), &views, &info, &close};
     info.OnClick = [this] { ToggleAttributes(); };
-    VrButton& previous = panel.AddButton("PreviousView", "\u25C0", {-0.78F, -0.15F, 0.37F, 0.3F});
-    VrButton& next = panel.AddButton("NextView", "\u25B6", {-0.39F, -0.15F, 0.37F, 0.3F});
-    VrButton& save = panel.AddButton("SaveView", "Save", {0.0F, -0.15F, 0.37F, 0.3F});
-    VrButton& back = panel.AddButton("BackButton", "Back", {0.39F, -0.15F, 0.37F, 0.3F});
+    // The views menu: saving at the top, the next view to the right, back below, the previous to the left.
+    VrButton& save = panel.AddRadialButton("SaveView", "Save", RingItem(0));
+    VrButton& next = panel.AddRadialButton("NextView", "\u25B6", RingItem(1));
+    VrButton& back = panel.AddRadialButton("BackButton", "Back", RingItem(2));
+    VrButton& previous = panel.AddRadialButton("PreviousView", "\u25C0", RingItem(3));
     RadialMenuViews = {&previous, &next, &save, &back};
     OpenMenuButton->OnClick = [this] {
         OpenMenuButton->Active = false;
@@ -221,7 +238,8 @@ VrContextMenu::VrContextMenu(VrPanel& panel, VrPanel& viewList, VrPanel& attribu
     next.OnClick = [this] { LoadView(1); };
     save.OnClick = [this] { SaveView(); };
     back.OnClick = [this] { SetViewMenuVisibility(false); };
-    _panel.Size = {1.7F, 0.8F};
+    // Room for the label above the ring while the button in the middle covers the centre.
+    _panel.Size = {1.1F, 1.3F};
     _viewList.Size = {1.0F, 1.2F};
     _attributePanel.Size = {1.6F, 1.2F};
     ResetState();

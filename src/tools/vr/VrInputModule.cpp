@@ -1,5 +1,9 @@
 #include "tools/vr/VrInputModule.h"
 
+#include <sstream>
+#include <vector>
+
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"
 #include "engine/render/Camera.h"
@@ -7,6 +11,7 @@
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/camera/IVrController.h"
 #include "interaction/picking/RaycastManager.h"
+#include "platform/vr/IVrDisplay.h"
 
 namespace qzr::tools::vr {
 
@@ -21,13 +26,45 @@ const int kThreeDView = 0;
 }  // namespace
 
 VrInputModule::VrInputModule(VrCanvas& canvas, interaction::IMainCameraInterface* camera,
-                             interaction::IVrController* vr)
-    : _canvas(canvas), _camera(camera), _vrController(vr) {}
+                             interaction::IVrController* vr, std::shared_ptr<platform::IVrDisplay> display)
+    : _canvas(canvas), _camera(camera), _vrController(vr), _display(std::move(display)) {}
 
 Vector3 VrInputModule::RayDirection() {
+    const std::vector<platform::VrHandController> hands =
+        _display != nullptr ? _display->TrackedHands() : std::vector<platform::VrHandController>();
+    for (const platform::VrHand side : {platform::VrHand::Right, platform::VrHand::Left}) {
+        for (const platform::VrHandController& hand : hands) {
+            if (hand.Hand != side || !hand.Rotation || _camera == nullptr) {
+                continue;
+            }
+            _useControllerButtons = true;
+            _controllerButton = ControllerButton{hand.PrimaryHeld, hand.PrimaryReleased};
+            return (_camera->CameraContainer().rotation() * *hand.Rotation) * Vector3::forward;
+        }
+    }
     _useControllerButtons = false;
+    _controllerButton.reset();
     const engine::Camera* eye = _camera != nullptr ? _camera->CameraComponent() : nullptr;
     return eye != nullptr ? eye->transform().forward() : Vector3::forward;
+}
+
+std::string VrInputModule::PointerEvent::ToString() const {
+    const auto name = [](const VrButton* button) { return button != nullptr ? button->Name : "Null"; };
+    std::ostringstream text;
+    text << "<b>Position</b>: " << Position.ToString() << "\n"
+         << "<b>eligibleForClick</b>: " << (EligibleForClick ? "True" : "False") << "\n"
+         << "<b>pointerEnter</b>: " << name(PointerEnter) << "\n"
+         << "<b>pointerPress</b>: " << name(PointerPress) << "\n"
+         << "<b>pressPosition</b>: " << PressPosition.ToString() << "\n"
+         << "<b>clickTime</b>: " << ClickTime << "\n"
+         << "<b>clickCount</b>: " << ClickCount << "\n"
+         << "<b>button</b>: Left\n"
+         << "<b>distance</b>: " << (Distance ? std::to_string(*Distance) : std::string("none"));
+    return text.str();
+}
+
+std::string VrInputModule::ToString() const {
+    return "<b>Pointer Input Module of type: </b>VrInputModule\n" + _pointerEvent.ToString();
 }
 
 float VrInputModule::ControllerProgress(const ControllerButton& button) {
@@ -73,12 +110,19 @@ void VrInputModule::Update() {
         }
         return;
     }
-    _active = true;
+    if (!_active) {
+        _active = true;
+        _pointerEvent = PointerEvent();
+        core::Logger().LogDebug(ToString());
+    }
     const engine::Camera* eye = _camera != nullptr ? _camera->CameraComponent() : nullptr;
     if (eye == nullptr) {
         return;
     }
     const Vector3 direction = RayDirection();
+    // The pointer event stands where the ray meets the screen.
+    const Vector3 screen = eye->WorldToScreenPoint(eye->transform().position() + direction * 5.0F);
+    _pointerEvent.Position = {screen.x, screen.y};
     const math::types::Ray ray(eye->transform().position(), direction);
     std::optional<ModelHit> model;
     if (auto* raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>()) {
@@ -87,7 +131,8 @@ void VrInputModule::Update() {
             break;
         }
     }
-    ProcessFrame(core::Time::RealtimeSinceStartup(), direction, _canvas.Raycast(ray, RaycastLayer), model);
+    ProcessFrame(core::Time::RealtimeSinceStartup(), direction, _canvas.Raycast(ray, RaycastLayer), model,
+                 _controllerButton);
 }
 
 void VrInputModule::ProcessFrame(double now, const Vector3& direction, std::optional<VrPanel::Hit> ui,
@@ -123,6 +168,8 @@ void VrInputModule::ProcessFrame(double now, const Vector3& direction, std::opti
         _lastHits.push_back({std::nullopt, std::nullopt, nullptr, now});
         _currentHit.reset();
     }
+    _pointerEvent.Distance = _currentHit ? std::optional<float>(_currentHit->Distance) : std::nullopt;
+    _now = now;
     if (_rawPressed != nullptr && _rawPressed != under) {
         _rawPressed->Pressed = false;
         ResetPress();
@@ -140,6 +187,7 @@ void VrInputModule::ProcessFrame(double now, const Vector3& direction, std::opti
 }
 
 void VrInputModule::SetPointerEnter(VrButton* button) {
+    _pointerEvent.PointerEnter = button;
     if (_pointerEnter == button) {
         return;
     }
@@ -164,6 +212,11 @@ void VrInputModule::Press() {
     _eligibleForClick = true;
     _rawPressed = _pointerEnter;
     _rawPressed->Pressed = true;
+    _pointerEvent.EligibleForClick = true;
+    _pointerEvent.PointerPress = _rawPressed;
+    _pointerEvent.PressPosition = _pointerEvent.Position;
+    _pointerEvent.ClickTime = _now;
+    _pointerEvent.ClickCount = 1;
 }
 
 void VrInputModule::Release() {
@@ -183,6 +236,9 @@ void VrInputModule::Release() {
 void VrInputModule::ResetPress() {
     _rawPressed = nullptr;
     _eligibleForClick = false;
+    _pointerEvent.EligibleForClick = false;
+    _pointerEvent.PointerPress = nullptr;
+    _pointerEvent.PressPosition = math::types::Vector2::zero;
 }
 
 void VrInputModule::Deactivate() {

@@ -8,10 +8,13 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/scene/Component.h"
 #include "interaction/picking/ObjectInfo.h"
+#include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 #include "tools/vr/VrCanvas.h"
 
@@ -19,6 +22,9 @@ namespace qzr::interaction {
 class IMainCameraInterface;
 class IVrController;
 }  // namespace qzr::interaction
+namespace qzr::platform {
+class IVrDisplay;
+}
 
 namespace qzr::tools::vr {
 
@@ -59,13 +65,31 @@ public:
         bool ReleasedThisFrame = false;
     };
 
+    // The pointer event the module sends to the panels' buttons: where the pointer ray meets the screen,
+    // what it rests on, and its press.
+    struct PointerEvent {
+        math::types::Vector2 Position;
+        const VrButton* PointerEnter = nullptr;
+        const VrButton* PointerPress = nullptr;
+        bool EligibleForClick = false;
+        math::types::Vector2 PressPosition;
+        double ClickTime = 0.0;
+        int ClickCount = 0;
+        // The distance of the hit the pointer is on; none when it is on nothing.
+        std::optional<float> Distance;
+
+        // One "<b>name</b>: value" line per field.
+        std::string ToString() const;
+    };
+
     static constexpr double _maxHitLookbackTime = 1.9;
     static constexpr double _minTimeForBeginHighlight = 0.4;
     static constexpr double _minTimeForAction = 0.9;
     static constexpr float _maxDistanceBetweenHitsPerMeter = 0.1F;
 
-    VrInputModule(VrCanvas& canvas, interaction::IMainCameraInterface* camera,
-                  interaction::IVrController* vr);
+    // `display` reports the tracked hand controllers; without one the pointer is the line of sight.
+    VrInputModule(VrCanvas& canvas, interaction::IMainCameraInterface* camera, interaction::IVrController* vr,
+                  std::shared_ptr<platform::IVrDisplay> display = nullptr);
 
     // Casts into every layer unless narrowed (bit i: layer i); panels stand on their own layer, the model
     // on ModelLayer.
@@ -73,7 +97,11 @@ public:
     static constexpr std::int32_t ModelLayer = 0;
 
     const std::optional<HitInfo>& CurrentHit() const { return _currentHit; }
-    // The pointer's direction: the camera's forward on this device, which tracks no hand controllers.
+    const PointerEvent& CurrentPointerEvent() const { return _pointerEvent; }
+    // "<b>Pointer Input Module of type: </b>" and the module's type, then the pointer event's text.
+    std::string ToString() const;
+    // The pointer's direction: where a tracked hand controller points (the right hand before the left),
+    // else the camera's forward.
     math::types::Vector3 RayDirection();
     bool UsesControllerButtons() const { return _useControllerButtons; }
 
@@ -105,13 +133,19 @@ private:
     VrCanvas& _canvas;
     interaction::IMainCameraInterface* _camera;
     interaction::IVrController* _vrController;
+    std::shared_ptr<platform::IVrDisplay> _display;
+    // The primary button of the hand that RayDirection found.
+    std::optional<ControllerButton> _controllerButton;
     std::optional<HitInfo> _currentHit;
+    PointerEvent _pointerEvent;
     std::list<PointerHit> _lastHits;
     bool _useControllerButtons = false;
     bool _active = false;
     VrButton* _pointerEnter = nullptr;
     VrButton* _rawPressed = nullptr;
     bool _eligibleForClick = false;
+    // The time of the frame being processed.
+    double _now = 0.0;
 };
 
 }  // namespace qzr::tools::vr

@@ -120,6 +120,35 @@ TEST_F(GazeTest, ADwellPressesAfterFourTenthsAndClicksOnceAtNineTenths) {
     EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(GazeTest, TheTextFormNamesTheModuleAndWhatItsPointerEventRestsOnAndPressed) {
+    const std::string head = "<b>Pointer Input Module of type: </b>VrInputModule\n";
+    struct Step {
+        double t;
+        float x;
+        std::vector<std::string> lines;
+    };
+    const Step steps[] = {
+        {0.0, 3.0F, {"<b>pointerEnter</b>: Null", "<b>pointerPress</b>: Null", "<b>distance</b>: none"}},
+        {0.1,
+         0.0F,
+         {"<b>pointerEnter</b>: Go", "<b>pointerPress</b>: Null", "<b>eligibleForClick</b>: False"}},
+        {0.7, 0.0F, {"<b>pointerPress</b>: Go", "<b>eligibleForClick</b>: True", "<b>clickCount</b>: 1"}},
+        {1.1,
+         0.0F,
+         {"<b>pointerEnter</b>: Go", "<b>pointerPress</b>: Null", "<b>eligibleForClick</b>: False"}},
+    };
+    for (const Step& step : steps) {
+        Look(step.t, step.x);
+        const std::string text = module->ToString();
+        EXPECT_EQ(text.rfind(head, 0), 0U) << text;
+        for (const std::string& line : step.lines) {
+            EXPECT_NE(text.find("\n" + line), std::string::npos) << step.t << ": " << line << " in\n" << text;
+        }
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(*module->CurrentPointerEvent().Distance, 4.0F, 1e-4F);
+}
+
 TEST_F(GazeTest, LookingFromAPressedButtonToEmptySpaceReleasesWithoutAClick) {
     Look(0.0, 0.0F);
     Look(0.6, 0.0F);
@@ -243,6 +272,92 @@ TEST(VrMenusTest, LoadingAViewStepsAndWrapsAndTheListMarksTheCurrentOne) {
     EXPECT_EQ(VrContextMenu::ViewListText({}, std::nullopt), "Views:");
 }
 
+TEST(VrMenusTest, RingSectorsHoldThePointsRoundTheCentreBetweenTheirRadiiAndAngles) {
+    const RingSector right = RingSector::Ring(4, 0.2F, 0.5F)[1];
+    const RingSector top = RingSector::Ring(4, 0.2F, 0.5F)[0];
+    const RingSector disc{0.0F, 360.0F, 0.0F, 0.2F};
+    struct Case {
+        const char* name;
+        const RingSector& sector;
+        Vector2 point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"right of the centre", right, {0.3F, 0.0F}, true},
+        {"right, 50 degrees from straight up", right, {0.3F * std::sin(0.87F), 0.3F * std::cos(0.87F)}, true},
+        {"right, 40 degrees from straight up belongs to the top",
+         right,
+         {0.3F * std::sin(0.7F), 0.3F * std::cos(0.7F)},
+         false},
+        {"top, just left of straight up (across 0 degrees)", top, {-0.05F, 0.3F}, true},
+        {"top, just right of straight up", top, {0.05F, 0.3F}, true},
+        {"in the hole", right, {0.1F, 0.0F}, false},
+        {"beyond the ring", right, {0.6F, 0.0F}, false},
+        {"the disc's centre", disc, {0.0F, 0.0F}, true},
+        {"beyond the disc", disc, {0.0F, -0.25F}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.sector.Contains(c.point), c.inside) << c.name;
+    }
+    EXPECT_LT((right.Middle() - Vector2(0.35F, 0.0F)).magnitude(), 1e-5F);
+    EXPECT_LT(disc.Middle().magnitude(), 1e-6F);
+}
+
+TEST(VrMenusTest, TheContextMenusRadialMenusStandRoundTheButtonInTheMiddleThatOpensThem) {
+    engine::Scene scene;
+    VrCanvas canvas;
+    VrPanel& panel = canvas.Add("ToolsUi");
+    VrPanel& views = canvas.Add("ViewList");
+    VrPanel& attributes = canvas.Add("AttributePanel");
+    VrContextMenu menu(panel, views, attributes, nullptr);
+    panel.Active = true;
+    // The list of views and the attributes stand beside it.
+    menu.SetPosition({0, 0, 4}, math::types::Quaternion::identity);
+    // What the gaze at a point of the menu (panel units from its centre, y up) rests on.
+    const auto under = [&](Vector2 at) -> std::string {
+        const Ray ray({0, 0, 0}, Vector3(at.x, at.y, 4.0F).normalized());
+        const auto hit = canvas.Raycast(ray);
+        return hit && hit->Button != nullptr ? hit->Button->Name : "";
+    };
+    enum class Shown { Closed, Main, Views };
+    struct Case {
+        Shown shown;
+        Vector2 at;
+        const char* button;
+    };
+    const Case cases[] = {
+        {Shown::Closed, {0.0F, 0.0F}, "OpenMenuButton"},
+        {Shown::Closed, {0.0F, 0.36F}, ""},
+        {Shown::Main, {0.0F, 0.0F}, ""},
+        {Shown::Main, {0.0F, 0.36F}, "TeleportButton"},
+        {Shown::Main, {0.36F, 0.0F}, "ViewsButton"},
+        {Shown::Main, {0.0F, -0.36F}, "AttributesButton"},
+        {Shown::Main, {-0.36F, 0.0F}, "CloseButton"},
+        {Shown::Main, {0.2F, 0.3F}, "TeleportButton"},
+        {Shown::Main, {0.0F, 0.54F}, ""},
+        {Shown::Views, {0.0F, 0.36F}, "SaveView"},
+        {Shown::Views, {0.36F, 0.0F}, "NextView"},
+        {Shown::Views, {0.0F, -0.36F}, "BackButton"},
+        {Shown::Views, {-0.36F, 0.0F}, "PreviousView"},
+        {Shown::Views, {0.0F, 0.0F}, ""},
+    };
+    for (const Case& c : cases) {
+        menu.ResetState();
+        if (c.shown == Shown::Main) {
+            panel.FindButton("OpenMenuButton")->OnClick();
+        } else if (c.shown == Shown::Views) {
+            menu.SetViewMenuVisibility(true);
+        }
+        EXPECT_EQ(under(c.at), c.button) << static_cast<int>(c.shown) << " at " << c.at.ToString();
+        // The label stands in the ring's hole while a ring is open, above the middle button otherwise.
+        EXPECT_EQ(panel.TextInCentre(), c.shown != Shown::Closed);
+    }
+    menu.ResetState();
+    EXPECT_EQ(menu.Label(), "Context menu");
+    menu.SetViewMenuVisibility(true);
+    EXPECT_EQ(menu.Label(), "Views");
+}
+
 TEST(VrMenusTest, TheTeleportStandsOutAlongTheNormalAndAboveACeiling) {
     struct Case {
         Vector3 normal;
@@ -266,8 +381,13 @@ class VrSceneTest : public interaction::testing::InteractionTest {
 protected:
     void SetUp() override {
         InteractionTest::SetUp();
-        auto display =
-            std::make_shared<platform::SideBySideVrDisplay>([this] { return std::exchange(mouse, {}); });
+        auto display = std::make_shared<platform::SideBySideVrDisplay>(
+            [this] { return std::exchange(mouse, {}); },
+            [this] {
+                const platform::SideBySideVrDisplay::HandControls now = hand;
+                hand.Toggle = false;
+                return now;
+            });
         vr = AddVrController(display, rig.Hotkeys, rig.Camera);
         guiState.Set(core::ConfigKey::FlightMode, std::string("vr"));
         for (int i = 0; i < 20 && !vr->Enabled(); ++i) {
@@ -278,6 +398,8 @@ protected:
         ASSERT_NE(vr->CurrentPointer(), nullptr);
     }
     Vector2 mouse;
+    // The stand-in hand controller's key (for one frame) and primary button.
+    platform::SideBySideVrDisplay::HandControls hand;
     VrController* vr = nullptr;
 };
 
@@ -297,6 +419,39 @@ TEST_F(VrSceneTest, GazingDownAtTheExitButtonForASecondLeavesVr) {
     Frame();
     EXPECT_EQ(vr->CurrentPointer(), nullptr) << "the pointer and its menus went with VR";
     EXPECT_TRUE(vr->Canvas().Panels().empty());
+}
+
+TEST_F(VrSceneTest, AHandControllerPointsInsteadOfTheHeadAndOnlyItsButtonClicks) {
+    Pointer& pointer = *vr->CurrentPointer();
+    VrInputModule& module = *vr->sceneObject().GetComponent<VrInputModule>();
+    const Vector3 ahead = rig.Camera->CameraComponent()->transform().forward();
+    // Picked up, the hand points where the head looks; then the mouse points it down at the exit button.
+    hand.Toggle = true;
+    Frame(0.1);
+    EXPECT_TRUE(module.UsesControllerButtons());
+    EXPECT_LT(Vector3::Distance(module.RayDirection(), ahead), 1e-4F);
+    const float down = std::atan(1.0F / 0.4F) * 180.0F / 3.14159265F;
+    mouse = {0.0F, -down / platform::SideBySideVrDisplay::DegreesPerPixel};
+    Frame(0.1);
+    Frame(0.1);
+    EXPECT_LT(Vector3::Distance(rig.Camera->CameraComponent()->transform().forward(), ahead), 1e-4F)
+        << "the head stays";
+    EXPECT_GT(Vector3::Angle(module.RayDirection(), ahead), down - 1.0F);
+    EXPECT_EQ(pointer.Cursor(), Pointer::CursorType::Ui);
+    // Resting on the button clicks nothing; holding the primary button presses it, letting go clicks.
+    for (int i = 0; i < 20; ++i) {
+        Frame(0.1);
+    }
+    ASSERT_TRUE(vr->Enabled()) << "no dwell click with a hand controller";
+    hand.PrimaryHeld = true;
+    Frame(0.1);
+    ASSERT_TRUE(module.CurrentHit());
+    EXPECT_EQ(module.CurrentHit()->Progress, 0.5F);
+    ASSERT_NE(module.PressedButton(), nullptr);
+    EXPECT_EQ(module.PressedButton()->Name, "ExitButton");
+    hand.PrimaryHeld = false;
+    Frame(0.1);
+    EXPECT_FALSE(vr->Enabled());
 }
 
 TEST_F(VrSceneTest, ACompletedDwellOnTheModelOpensTheContextMenuOncePerDwell) {
