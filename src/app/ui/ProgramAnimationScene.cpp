@@ -187,7 +187,7 @@ ProgramAnimationScene::ProgramAnimationScene(interaction::IMainCameraInterface* 
 
 ProgramAnimationScene::~ProgramAnimationScene() {
     if (_viewsController != nullptr && !_views.expired()) {
-        _viewsController->ViewClosing.Unsubscribe(_closing);
+        _viewsController->SketchRemoved.Unsubscribe(_closing);
     }
     if (_gone) {
         _gone();
@@ -211,7 +211,7 @@ void ProgramAnimationScene::SetSketchClosedHandler(std::function<void()> handler
             }
             _viewsController = views;
             _views = views->lifetimeToken();
-            _closing = views->ViewClosing.Subscribe([this](sketches::SketchView&) {
+            _closing = views->SketchRemoved.Subscribe([this](sketches::SketchView&) {
                 if (_sketchClosed) {
                     _sketchClosed();
                 }

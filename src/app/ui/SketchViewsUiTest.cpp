@@ -818,6 +818,51 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
     EXPECT_EQ(views->OpenViews().size(), 3U);
 }
 
+// The workspace tells of each new sketch before its tab is added and of each closed one before it goes;
+// each sketch tells when its tab comes to the front or goes behind, so that the sketch tree follows.
+TEST_F(SketchViewsUiTest, SketchesTellTheirCreationTheirTabsComingAndGoingAndTheirRemoval) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    std::vector<std::string> told;
+    std::vector<std::pair<core::Guid, std::uint64_t>> statusTokens;
+    const auto follow = [&](sketches::SketchView& view) {
+        statusTokens.emplace_back(view.Identifier, view.StatusChanged.Subscribe([&told, &view](bool front) {
+            told.push_back(view.DisplayName + (front ? " in front" : " behind"));
+        }));
+    };
+    follow(*views->Current());
+    const auto created = views->SketchCreated.Subscribe([&](sketches::SketchView& view) {
+        told.push_back("created " + view.DisplayName);
+        EXPECT_NE(FrontSketch(), view.DisplayName) << "told before its tab is in front";
+        follow(view);
+    });
+    const auto removed = views->SketchRemoved.Subscribe([&](sketches::SketchView& view) {
+        told.push_back("removed " + view.DisplayName);
+        EXPECT_NE(views->Get(view.Identifier), nullptr) << "told while the workspace still holds it";
+    });
+    const std::string first = views->Current()->DisplayName;
+    Click("SketchMenuOpenSketchMode");
+    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2U && FrontSketch() != first; }));
+    sketches::SketchView& second = *views->Current();
+    ASSERT_TRUE(run.RunUntil([&] { return told.size() >= 3U; }));
+    EXPECT_EQ(told, (std::vector<std::string>{"created " + second.DisplayName, first + " behind",
+                                              second.DisplayName + " in front"}));
+    told.clear();
+    const std::string secondName = second.DisplayName;
+    shell::TabButtonController::Instance()->CloseTab(second.GetTabInfo());
+    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 1U; }));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), secondName + " behind");
+    EXPECT_NE(std::find(told.begin(), told.end(), "removed " + secondName), told.end());
+    for (const auto& [identifier, token] : statusTokens) {
+        if (const auto view = views->Get(identifier)) {
+            view->StatusChanged.Unsubscribe(token);
+        }
+    }
+    views->SketchCreated.Unsubscribe(created);
+    views->SketchRemoved.Unsubscribe(removed);
+}
+
 // The object tree's sketch: a new one opens an empty sketch tab; closing the tab keeps the sketch in the
 // object's container, viewing it opens it again with its items, and a closed sketch is renamed in its
 // container, which is what project files save.

@@ -53,7 +53,7 @@ std::optional<math::types::Ray> SketchCursorController::RayThrough(const Vector2
 }
 
 items::SketchItem* SketchCursorController::HoveredItem() const {
-    return items::PickedItem(_hovered.LiveSketchObject());
+    return items::PickedItem(CurrentHoveringSketchElement());
 }
 
 SketchItemModifier* SketchCursorController::HoveredHandle() const {
@@ -243,15 +243,31 @@ void SketchCursorController::PointerClick(const Vector2& position, int button, b
         _ray = ray;
         Hover(*ray);
     }
-    const items::SketchItemType type = _createType;
+    CreateSketchItem(CursorPosition());
+}
+
+void SketchCursorController::CreateSketchItem(const Vector3& position) {
     if (CreateItem) {
-        CreateItem(type, CursorPosition());
+        CreateItem(_createType, position);
     }
     // One click makes one item; with Ctrl held the mode stays for more.
     if (!engine::Input::GetKey(engine::KeyCode::LeftControl) &&
         !engine::Input::GetKey(engine::KeyCode::RightControl) && EndCreateMode) {
         EndCreateMode();
     }
+}
+
+void SketchCursorController::CreateItemFromDrag() {
+    if (_createType != items::SketchItemType::None) {
+        CreateSketchItem(CursorPosition());
+    }
+}
+
+items::SketchItem* SketchCursorController::CreatePreviewItem(const Vector3& position) {
+    if (_createType == items::SketchItemType::None || !CreatePreview) {
+        return nullptr;
+    }
+    return CreatePreview(_createType, position);
 }
 
 void SketchCursorController::Awake() {

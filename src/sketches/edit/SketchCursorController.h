@@ -54,7 +54,9 @@ public:
 
     // The hover state of this frame.
     bool Found() const { return _found; }
-    // The sketch item under the mouse (the one the hovered handle belongs to is not meant), or null.
+    // The sketch element under the mouse, or null.
+    interaction::ISketchElement* CurrentHoveringSketchElement() const { return _hovered.LiveSketchObject(); }
+    // That element as a sketch item (the one the hovered handle belongs to is not meant), or null.
     items::SketchItem* HoveredItem() const;
     // The handle under the mouse, or null.
     modifiers::SketchItemModifier* HoveredHandle() const;
@@ -78,6 +80,14 @@ public:
     std::function<bool(items::SketchItemType, const interaction::ObjectInfo&)> CanCreate;
     // Makes an item of the kind at the point as the menu does (it selects it and records the step).
     std::function<void(items::SketchItemType, const math::types::Vector3&)> CreateItem;
+    // Makes an item of the kind at the point that is only shown: not selected, no undo step, not saved.
+    std::function<items::SketchItem*(items::SketchItemType, const math::types::Vector3&)> CreatePreview;
+    // The end of a drag of a create kind into the view: in create mode, an item at the cursor, and create
+    // mode ends unless Ctrl is held.
+    void CreateItemFromDrag();
+    // The preview of the create kind at the point while such a drag runs; null outside create mode or
+    // when the kind makes none.
+    items::SketchItem* CreatePreviewItem(const math::types::Vector3& position);
     // Ends create mode (the sketch controller's DeactivateCreateMode).
     std::function<void()> EndCreateMode;
     // Shows or hides the cursor's mark at a point with the surface normal there.
@@ -120,6 +130,8 @@ protected:
 
 private:
     void Hover(const math::types::Ray& ray);
+    // An item of the create type at the point; create mode ends unless Ctrl is held.
+    void CreateSketchItem(const math::types::Vector3& position);
     void ApplyVisibility();
     void EndDrag(const math::types::Vector2& position);
 

@@ -22,7 +22,7 @@ SketchObject::SketchObject() = default;
 
 SketchObject::~SketchObject() {
     if (auto* views = Views(); views != nullptr && _closingToken != 0) {
-        views->ViewClosing.Unsubscribe(_closingToken);
+        views->SketchRemoved.Unsubscribe(_closingToken);
     }
 }
 
@@ -45,11 +45,11 @@ void SketchObject::Hold(const std::shared_ptr<SketchView>& view) {
     _sketch = view;
     auto* views = Views();
     if (views != nullptr && _closingToken == 0) {
-        _closingToken = views->ViewClosing.Subscribe([this](SketchView& closing) { OnViewClosing(closing); });
+        _closingToken = views->SketchRemoved.Subscribe([this](SketchView& closing) { OnSketchRemoved(closing); });
     }
 }
 
-void SketchObject::OnViewClosing(SketchView& view) {
+void SketchObject::OnSketchRemoved(SketchView& view) {
     const auto held = _sketch.lock();
     if (held.get() != &view) {
         return;  // another sketch's tab
@@ -164,7 +164,7 @@ trees::ObjectPtr SketchObject::CreateCopy() {
 
 void SketchObject::Dispose() {
     if (auto* views = Views(); views != nullptr && _closingToken != 0) {
-        views->ViewClosing.Unsubscribe(_closingToken);
+        views->SketchRemoved.Unsubscribe(_closingToken);
         _closingToken = 0;
     }
     if (const auto view = _sketch.lock()) {

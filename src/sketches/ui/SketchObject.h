@@ -59,7 +59,7 @@ protected:
 
 private:
     void Hold(const std::shared_ptr<SketchView>& view);
-    void OnViewClosing(SketchView& view);
+    void OnSketchRemoved(SketchView& view);
 
     std::weak_ptr<SketchView> _sketch;
     trees::ContainerPtr _container;

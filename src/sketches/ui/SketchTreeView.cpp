@@ -299,21 +299,56 @@ SketchTreeController::SketchTreeController(SketchViewsController& views, SketchT
     connect(&_btnRestoreHidden, &QPushButton::clicked, this, [this] { Restore3DObject(); });
     connect(&_btnDelete, &QPushButton::clicked, this, [this] { DeleteSelection(); });
     _viewsAlive = _views.lifetimeToken();
-    _closingToken = _views.ViewClosing.Subscribe([this](SketchView& view) {
-        _model->RemoveView(view);
-        if (_shown == &view) {
-            _shown = nullptr;
-        }
-    });
+    _createdToken = _views.SketchCreated.Subscribe([this](SketchView& view) { ViewsControllerOnSketchCreated(view); });
+    _closingToken = _views.SketchRemoved.Subscribe([this](SketchView& view) { ViewsControllerOnSketchRemoved(view); });
+    for (const std::shared_ptr<SketchView>& view : _views.OpenViews()) {
+        ViewsControllerOnSketchCreated(*view);
+    }
     Sync();
     UpdateButtons();
 }
 
 SketchTreeController::~SketchTreeController() {
     if (!_viewsAlive.expired()) {
-        _views.ViewClosing.Unsubscribe(_closingToken);
+        _views.SketchCreated.Unsubscribe(_createdToken);
+        _views.SketchRemoved.Unsubscribe(_closingToken);
+    }
+    for (const auto& [watched, token] : _statusTokens) {
+        if (const std::shared_ptr<SketchView> view = watched.lock()) {
+            view->StatusChanged.Unsubscribe(token);
+        }
     }
     _selectionChanges.Reset();
+}
+
+void SketchTreeController::ViewsControllerOnSketchCreated(SketchView& view) {
+    const std::shared_ptr<SketchView> shared = _views.Get(view.Identifier);
+    if (!shared || shared.get() != &view) {
+        return;
+    }
+    if (_model->Folder(view) == nullptr) {
+        _model->AddView(shared);
+    }
+    _statusTokens.emplace_back(shared, view.StatusChanged.Subscribe([this](bool active) { ViewOnStatusChanged(active); }));
+}
+
+void SketchTreeController::ViewsControllerOnSketchRemoved(SketchView& view) {
+    std::erase_if(_statusTokens, [&view](const auto& watched) {
+        const std::shared_ptr<SketchView> known = watched.first.lock();
+        if (known.get() == &view) {
+            view.StatusChanged.Unsubscribe(watched.second);
+        }
+        return !known || known.get() == &view;
+    });
+    _model->RemoveView(view);
+    if (_shown == &view) {
+        _shown = nullptr;
+    }
+}
+
+void SketchTreeController::ViewOnStatusChanged(bool) {
+    // The sketch in front shows its root, the others hide theirs.
+    Sync();
 }
 
 SketchView* SketchTreeController::CurrentView() const {

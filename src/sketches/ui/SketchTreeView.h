@@ -132,6 +132,11 @@ public:
     std::function<void()> SelectionChanged;
 
 private:
+    // A new sketch gets its root at once and is followed as it comes to the front or goes behind; a
+    // closed one loses its root.
+    void ViewsControllerOnSketchCreated(SketchView& view);
+    void ViewsControllerOnSketchRemoved(SketchView& view);
+    void ViewOnStatusChanged(bool active);
     void OnTreeSelectionChanged();
     void OnSceneSelectionChanged();
     SketchView* CurrentView() const;
@@ -148,7 +153,10 @@ private:
     interaction::SelectionSubscription _selectionChanges;
     interaction::Selection* _subscribedSelection = nullptr;
     std::vector<std::weak_ptr<SketchView>> _known;
+    std::uint64_t _createdToken = 0;
     std::uint64_t _closingToken = 0;
+    // The sketches whose StatusChanged the tree hears, with its tokens there.
+    std::vector<std::pair<std::weak_ptr<SketchView>, std::uint64_t>> _statusTokens;
     core::OwnerToken _viewsAlive;
     bool _applying = false;
     SketchView* _shown = nullptr;

@@ -651,6 +651,7 @@ void SketchView::Activate() {
     if (_object != nullptr) {
         _object->SetActive(true);
     }
+    StatusChanged.Invoke(true);
 }
 
 void SketchView::Deactivate() {
@@ -659,6 +660,7 @@ void SketchView::Deactivate() {
     if (_object != nullptr) {
         _object->SetActive(false);
     }
+    StatusChanged.Invoke(false);
 }
 
 void SketchView::CleanView() {
@@ -1261,6 +1263,7 @@ SketchView& SketchViewsController::CreateView(const std::string& name, const cor
         ++_newCounter;
     }
     _views.push_back(view);
+    SketchCreated.Invoke(*view);
     if (auto* tabs = shell::TabButtonController::Instance()) {
         tabs->AddTab(view->GetTabInfo(), true, false);
     }
@@ -1397,8 +1400,7 @@ bool SketchViewsController::BeginDragPreview(items::SketchItemType type) {
     _controller.ActivateCreateMode(type);
     items::SketchItem* made = nullptr;
     try {
-        // Made from the kind's default record but never listed: no selection, no undo step, no file.
-        made = factories->GetFactory(type).CreateStandardItem(math::types::Vector3::zero, type);
+        made = _cursor->CreatePreviewItem(math::types::Vector3::zero);
     } catch (const std::exception& e) {
         core::Logger().LogWarning("No preview of the sketch item: " + std::string(e.what()));
     }
@@ -1456,14 +1458,13 @@ void SketchViewsController::DropDragPreview(const math::types::Vector2& position
     if (DragPreview() == nullptr || _cursor == nullptr) {
         return;
     }
-    const math::types::Vector3 at = PreviewHover(position);
+    // The cursor stands where the pointer is, the preview kept out of the hit.
+    PreviewHover(position);
     DeleteDragPreview();
-    if (_current && _cursor->CreateType() == _previewType) {
-        _current->CreateItemFromMenu(_previewType, at);
-    }
-    // As with a click: one item, unless Ctrl is held for more.
-    if (!engine::Input::GetKey(engine::KeyCode::LeftControl) &&
-        !engine::Input::GetKey(engine::KeyCode::RightControl)) {
+    if (_cursor->CreateType() == _previewType) {
+        // As with a click: one item, unless Ctrl is held for more.
+        _cursor->CreateItemFromDrag();
+    } else {
         _controller.DeactivateCreateMode();
     }
     Redraw();
@@ -1707,6 +1708,14 @@ void SketchViewsController::Start() {
             _current->CreateItemFromMenu(type, position);
         }
     };
+    // A preview is made from the kind's default record but never listed: no selection, no undo step, no
+    // file.
+    _cursor->CreatePreview = [this](items::SketchItemType type, const math::types::Vector3& position) {
+        factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
+        return factories != nullptr && factories->HasFactory(type)
+                   ? factories->GetFactory(type).CreateStandardItem(position, type)
+                   : nullptr;
+    };
     _cursor->CanCreate = [this](items::SketchItemType type, const interaction::ObjectInfo& hovered) {
         factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
         return factories != nullptr && factories->HasFactory(type) &&
@@ -1878,7 +1887,7 @@ void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
         SendSketchMode(false);
         _current.reset();
     }
-    ViewClosing.Invoke(*view);
+    SketchRemoved.Invoke(*view);
     _histories->Forget(view.get());
     std::erase(_views, view);
 }

@@ -197,9 +197,10 @@ public:
     // The selected model pipes and fittings become a route of the sketch's piping system and are hidden,
     // as one undo step; objects that are neither stay as they are. The number of converted objects.
     std::size_t ConvertSelectionToPipes();
-    // The tab came to the front or went behind another.
+    // The tab came to the front or went behind another; StatusChanged tells which (true: in front).
     void Activate();
     void Deactivate();
+    core::Event<bool> StatusChanged;
     // The cursor's mark is hidden and the sketch items leave the selection; model objects stay selected.
     void CleanView();
     // Records one undo step for a change of the item, a selection group's for each of its items (nothing
@@ -379,8 +380,10 @@ public:
     using ModelObjTextSource = std::function<core::Routine(
         std::vector<model::elements::ElementIdentifier>, std::function<void(std::optional<factories::ModelObjText>)>)>;
     ModelObjTextSource ModelObjText;
-    // Raised with a sketch whose tab closes, before the view goes.
-    core::Event<SketchView&> ViewClosing;
+    // Raised with a new sketch before its tab is added, and with a sketch whose tab closes before the view
+    // goes.
+    core::Event<SketchView&> SketchCreated;
+    core::Event<SketchView&> SketchRemoved;
 
     // files::ISketchWorkspace: the sketch tabs and the camera as the sketch files see them.
     files::ISketchDocument* CurrentSketch() override { return _current.get(); }
