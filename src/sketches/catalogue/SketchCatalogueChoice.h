@@ -3,6 +3,7 @@
 // What the item factories take from the sketch item catalogue for a create click: the item the user
 // picked last, the symbol workbook's definition and the chosen variant.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ public:
     virtual std::string LocalFile(const std::string& originalPath, std::string& problem) const = 0;
     // The definition read for a workbook's index line; none before it was read.
     virtual std::shared_ptr<SymbolDesignerDefinition> Definition(const std::string& originalPath) const = 0;
+    // Reads the workbook of an index line when it has not been read; `done` runs once it was read or
+    // could not be (at once when there is nothing to read it with).
+    virtual void ReadDefinition(const std::string& /*originalPath*/, std::function<void()> done) { done(); }
     virtual std::string SelectedSymbolVariantName() const = 0;
     // No catalogue item stays highlighted once one is made.
     virtual void DeselectFiles() = 0;

@@ -1,6 +1,7 @@
 #include "sketches/files/SketchPersistenceManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -454,7 +455,8 @@ core::Routine SketchPersistenceManager::LoadSketchSteps(fs::path path, std::opti
             auto container = std::make_shared<const shared::SerializationContainer>(std::move(file.Container));
             ISketchDocument* made = nullptr;
             core::Routine process = ProcessContainer(std::move(container), std::move(file.Model), nullptr,
-                                                     [into = &made](ISketchDocument* sketch) { *into = sketch; });
+                                                     [into = &made](ISketchDocument* sketch) { *into = sketch; },
+                                                     true);
             co_yield std::move(process);
             success = made != nullptr;
         } catch (const std::exception& e) {
@@ -478,7 +480,7 @@ ISketchDocument* SketchPersistenceManager::LoadSketch(const shared::Serializatio
         auto model = ReadContent(container.Content.value_or(""));
         core::RunToCompletion(ProcessContainer(std::make_shared<const shared::SerializationContainer>(container),
                                                std::move(model), target,
-                                               [&loaded](ISketchDocument* sketch) { loaded = sketch; }));
+                                               [&loaded](ISketchDocument* sketch) { loaded = sketch; }, false));
     } catch (const std::exception& e) {
         core::Logger().LogError("Loading the sketch \"" +
                                 (container.Info ? container.Info->Name : std::string()) +
@@ -490,7 +492,7 @@ ISketchDocument* SketchPersistenceManager::LoadSketch(const shared::Serializatio
 
 core::Routine SketchPersistenceManager::ProcessContainer(
     std::shared_ptr<const shared::SerializationContainer> container, SketchModel model, ISketchDocument* target,
-    std::function<void(ISketchDocument*)> report) {
+    std::function<void(ISketchDocument*)> report, bool framesPass) {
     shared::Metadata info = container->Info.value_or(shared::Metadata{});
     if (const auto refusal = CheckVersion(info)) {
         if (!refusal->Log.empty()) {
@@ -499,6 +501,9 @@ core::Routine SketchPersistenceManager::ProcessContainer(
         ShowBox(refusal->Message, refusal->Title);
         co_return;
     }
+    // The symbols' shapes come from their workbooks: these are read before any item is made.
+    core::Routine workbooks = ReadSymbolWorkbooks(model, framesPass);
+    co_yield std::move(workbooks);
     _currentLoadingSketch = container;
     _loading = true;
     struct LoadingEnds {
@@ -534,6 +539,34 @@ core::Routine SketchPersistenceManager::ProcessContainer(
     _workspace.SetCamera(camera, model.FileVersionMajor <= 3);
     if (report) {
         report(sketch);
+    }
+}
+
+core::Routine SketchPersistenceManager::ReadSymbolWorkbooks(const SketchModel& model, bool framesPass) {
+    std::vector<std::string> workbooks;
+    for (const auto& json : model.SketchItems) {
+        std::shared_ptr<descriptors::BaseDescriptor> record;
+        try {
+            record = descriptors::DescriptorFromJson(json);
+        } catch (const std::exception&) {
+            continue;  // the item step leaves it out and says why
+        }
+        const auto* symbol = dynamic_cast<const descriptors::ParametricSymbolDescriptor*>(record.get());
+        if (symbol != nullptr && record->Type == items::SketchItemType::ParametricSymbol) {
+            workbooks.push_back(symbol->ExcelPath.value_or(""));
+        }
+    }
+    for (std::size_t i = 0; i < workbooks.size(); ++i) {
+        Loading("Loading parametric symbols...");
+        LoadingProgress(static_cast<float>(i) / static_cast<float>(workbooks.size()));
+        co_yield nullptr;
+        auto read = std::make_shared<std::atomic<bool>>(false);
+        _workspace.ReadSymbolWorkbook(workbooks[i], [read] { read->store(true); });
+        // Run to its end at once, the routine cannot let the answer arrive: the read goes on, and the
+        // symbols whose workbook is not there yet are drawn without shapes.
+        while (framesPass && !read->load()) {
+            co_yield nullptr;
+        }
     }
 }
 

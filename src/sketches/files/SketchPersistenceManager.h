@@ -92,6 +92,9 @@ public:
     virtual void SetCamera(const SketchCamera& camera, bool sceneEulerAngles) = 0;
     // Whether the sketch is still open: a load or save that spans frames stops when its sketch went.
     virtual bool IsOpen(const ISketchDocument& /*sketch*/) const { return true; }
+    // Reads the parametric symbol workbook of an index line into the catalogue's cache; `done` runs once
+    // it is there or cannot be read (at once when there is no catalogue to read it).
+    virtual void ReadSymbolWorkbook(const std::string& /*path*/, std::function<void()> done) { done(); }
 };
 
 // The loading overlay as loads and saves drive it; any part may be empty.
@@ -171,9 +174,13 @@ public:
     void ShowCustomObjFailedToLoadBox();
 
 private:
+    // `framesPass`: the routine is stepped once a frame (not run to its end at once), so it may wait for
+    // the symbol workbooks it asks for.
     core::Routine ProcessContainer(std::shared_ptr<const shared::SerializationContainer> container,
                                    SketchModel model, ISketchDocument* target,
-                                   std::function<void(ISketchDocument*)> report);
+                                   std::function<void(ISketchDocument*)> report, bool framesPass);
+    // The workbooks of the model's parametric symbols read before their items are made.
+    core::Routine ReadSymbolWorkbooks(const SketchModel& model, bool framesPass);
     // The items of a read model built in the sketch, the model objects it hides hidden, and the items
     // recorded as the start of its history; `model` outlives the routine.
     core::Routine CreateSketchItems(const SketchModel& model, ISketchDocument& sketch);

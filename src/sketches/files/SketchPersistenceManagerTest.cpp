@@ -95,6 +95,17 @@ public:
     void SetCamera(const SketchCamera& value, bool) override { camera = value; }
     bool IsOpen(const ISketchDocument& sketch) const override { return &sketch != closed; }
     const ISketchDocument* closed = nullptr;
+    // Symbol workbooks asked for; each read ends when the test calls its answer.
+    void ReadSymbolWorkbook(const std::string& path, std::function<void()> done) override {
+        workbooksAsked.push_back(path);
+        unanswered.push_back(std::move(done));
+    }
+    std::vector<std::string> workbooksAsked;
+    std::vector<std::function<void()>> unanswered;
+    std::size_t answered = 0;
+    void Answer() { unanswered.at(answered++)(); }
+    // Each symbol made, with the number of workbook reads not yet answered then.
+    std::vector<std::string> symbolsMade;
 
     engine::Scene scene;
     std::shared_ptr<model::streaming::MeshStorage> storage =
@@ -168,6 +179,11 @@ items::SketchItem* FakeSketch::CreateSketchItem(const descriptors::BaseDescripto
             importing::ObjImporter::Import(std::string(bytes.begin(), bytes.end()), *custom->Path), false);
         controller->Add(*item);
         return Register(item, descriptor.ObjectId);
+    }
+    if (const auto* symbol = dynamic_cast<const descriptors::ParametricSymbolDescriptor*>(&descriptor)) {
+        fixture.symbolsMade.push_back(symbol->ExcelPath.value_or("") + " with " +
+                                      std::to_string(fixture.unanswered.size() - fixture.answered) + " unread");
+        return Register(kit.CreateSphere(root, 1.0F, place, descriptor.Color), descriptor.ObjectId);
     }
     throw base::NotSupportedError("no factory in this test");
 }
@@ -299,6 +315,64 @@ TEST_F(PersistenceFixture, SavingAndLoadingRunFrameByFrameBehindTheLoadingScreen
     EXPECT_FALSE(fs::exists(second));
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_NE(boxes.shown.back().find("closed while it was being saved"), std::string::npos) << boxes.shown.back();
+}
+
+TEST_F(PersistenceFixture, TheSymbolWorkbooksOfASketchAreReadBeforeAnyOfItsItemsIsMade) {
+    const std::string items =
+        R"({"Type": 100, "Name": "A", "LengthX": 1, "LengthY": 1, "LengthZ": 1},
+           {"Type": 3001, "Name": "V", "ExcelPath": "Symbols/Valve.xlsx"},
+           {"Type": 3001, "Name": "T", "ExcelPath": "Symbols/Tee.xlsx"})";
+    const std::string content =
+        R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [)" + items + "]}";
+    const auto file = folder / "symbols.json";
+    std::ofstream(file) << content;
+
+    std::optional<bool> loaded;
+    core::Routine load = manager.LoadSketchSteps(file, {}, [&](bool ok) { loaded = ok; });
+    const auto stepUntil = [&](const std::function<bool()>& condition) {
+        for (int step = 0; step < 1000 && !condition(); ++step) {
+            if (!load.Step()) {
+                break;
+            }
+        }
+        return condition();
+    };
+    ASSERT_TRUE(stepUntil([&] { return workbooksAsked.size() == 1; }));
+    EXPECT_TRUE(sketches.empty()) << "asked before the sketch opens";
+    // While the answer is awaited, the load waits: a few more frames change nothing.
+    for (int frame = 0; frame < 5; ++frame) {
+        ASSERT_TRUE(load.Step());
+    }
+    EXPECT_EQ(workbooksAsked.size(), 1U);
+    EXPECT_TRUE(sketches.empty());
+    Answer();
+    ASSERT_TRUE(stepUntil([&] { return workbooksAsked.size() == 2; }));
+    EXPECT_TRUE(sketches.empty());
+    Answer();
+    ASSERT_TRUE(stepUntil([&] { return loaded.has_value(); }));
+    EXPECT_EQ(loaded, true);
+    EXPECT_EQ(workbooksAsked, (std::vector<std::string>{"Symbols/Valve.xlsx", "Symbols/Tee.xlsx"}));
+    EXPECT_EQ(symbolsMade, (std::vector<std::string>{"Symbols/Valve.xlsx with 0 unread", "Symbols/Tee.xlsx with 0 unread"}));
+    const auto first = std::find(screen.begin(), screen.end(), "Loading parametric symbols...");
+    ASSERT_NE(first, screen.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + 4),
+              (std::vector<std::string>{"Loading parametric symbols...", "0%", "Loading parametric symbols...", "50%"}));
+    EXPECT_LT(first - screen.begin(),
+              std::find(screen.begin(), screen.end(), "Loading sketch items...") - screen.begin());
+
+    // A load run to its end at once (a project's sketch) asks but cannot wait: its items are made anyway.
+    shared::SerializationContainer container;
+    shared::Metadata info;
+    info.FeatureType = shared::FeatureTypes::Sketch;
+    info.MajorVersion = 6;
+    info.MinorVersion = 1;
+    container.Info = info;
+    container.Content = content;
+    symbolsMade.clear();
+    ASSERT_NE(manager.LoadSketch(container, nullptr), nullptr);
+    EXPECT_EQ(workbooksAsked.size(), 4U);
+    EXPECT_EQ(symbolsMade.size(), 2U);
+    EXPECT_EQ(sketches.back()->controller->Items().size(), 3U);
 }
 
 TEST_F(PersistenceFixture, SavesThatCannotBeDoneSayWhyAndLeaveTheSketchUnsaved) {

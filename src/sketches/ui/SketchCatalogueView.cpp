@@ -440,6 +440,29 @@ std::shared_ptr<catalogue::SymbolDesignerDefinition> SketchCatalogueView::Defini
     return _cache ? _cache->Get(originalPath) : nullptr;
 }
 
+void SketchCatalogueView::ReadDefinition(const std::string& originalPath, std::function<void()> done) {
+    // `done` runs once: with the answer, or when the cache drops the request (it went before answering).
+    struct Once {
+        std::function<void()> call;
+        void operator()() {
+            if (auto pending = std::exchange(call, nullptr)) {
+                pending();
+            }
+        }
+        ~Once() { (*this)(); }
+    };
+    auto once = std::make_shared<Once>(Once{std::move(done)});
+    if (!_cache && LoadPackage) {
+        LoadPackage();
+    }
+    if (!_cache || !_paths || originalPath.empty()) {
+        (*once)();
+        return;
+    }
+    _cache->Download(_paths->AsOptionalConfig(_paths->GetLinkUrl(originalPath)), originalPath,
+                     [once](const std::shared_ptr<catalogue::SymbolDesignerDefinition>&) { (*once)(); });
+}
+
 void SketchCatalogueView::DeselectFiles() {
     _catalogue.DeselectFiles();
     RefreshLater();

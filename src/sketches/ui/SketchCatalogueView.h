@@ -70,11 +70,16 @@ public:
     void Refresh();
     void RefreshLater();
 
+    // Opens the package's catalogue when the view has not; set by the sketch panel, which knows the package.
+    std::function<void()> LoadPackage;
+
     // catalogue::ISketchCatalogueChoice
     std::string CustomItemToLoadPath() const override;
     std::string LocalFile(const std::string& originalPath, std::string& problem) const override;
     std::shared_ptr<catalogue::SymbolDesignerDefinition> Definition(
         const std::string& originalPath) const override;
+    // Through the package's workbook cache (the catalogue is opened first when it was not).
+    void ReadDefinition(const std::string& originalPath, std::function<void()> done) override;
     std::string SelectedSymbolVariantName() const override { return _catalogue.SelectedSymbolVariantName; }
     void DeselectFiles() override;
 

@@ -183,6 +183,7 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addWidget(new QLabel("Catalogue", top));
     _catalogue = new SketchCatalogueView(_views, top);
+    _catalogue->LoadPackage = [this] { LoadCatalogue(); };
     topLayout->addWidget(_catalogue);
     split->addWidget(top);
 
@@ -317,6 +318,14 @@ void SketchTabController::FollowWorkspace(SketchViewsController* views) {
     }
 }
 
+void SketchTabController::LoadCatalogue() {
+    if (!_catalogue->IsLoaded()) {
+        if (auto paths = _paths ? _paths() : nullptr) {
+            _catalogue->Load(std::move(paths), PackageFileFetch());
+        }
+    }
+}
+
 void SketchTabController::Update() {
     Listen();
     SketchViewsController* views = _views();
@@ -326,14 +335,14 @@ void SketchTabController::Update() {
     }
     SketchView* current = views != nullptr ? views->Current() : nullptr;
     SetActive(current != nullptr);
+    // The catalogue serves the factories from the start (a loaded sketch's symbols need their workbooks).
+    if (views != nullptr && views->CatalogueChoice() == nullptr) {
+        views->SetCatalogueChoice(_catalogue);
+    }
     if (current == nullptr) {
         return;
     }
-    if (!_catalogue->IsLoaded()) {
-        if (auto paths = _paths ? _paths() : nullptr) {
-            _catalogue->Load(std::move(paths), PackageFileFetch());
-        }
-    }
+    LoadCatalogue();
     const std::vector<items::SketchItem*> selected = current->SelectedSketchItems();
     // The conditional edit toggles: usable while the selection allows their mode, all without one.
     for (const SketchConditionalToggleGroupButton& toggle : _editToggles) {

@@ -106,6 +106,9 @@ public:
     void OnSketchEditModeChange(items::SketchEditMode mode);
 
 private:
+    // Opens the package's sketch item catalogue once one is open (a sketch in front, or a sketch being
+    // loaded asks for its symbol workbooks).
+    void LoadCatalogue();
     struct CreateToggle {
         items::SketchItemType Type;
         QToolButton* Button;

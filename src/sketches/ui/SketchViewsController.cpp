@@ -1344,6 +1344,14 @@ bool SketchViewsController::IsOpen(const files::ISketchDocument& sketch) const {
     });
 }
 
+void SketchViewsController::ReadSymbolWorkbook(const std::string& path, std::function<void()> done) {
+    if (_catalogueChoice == nullptr) {
+        done();
+        return;
+    }
+    _catalogueChoice->ReadDefinition(path, std::move(done));
+}
+
 void SketchViewsController::OpenSketchFile() {
     if (!_persistence) {
         return;

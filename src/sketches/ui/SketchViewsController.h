@@ -393,6 +393,8 @@ public:
     files::SketchCamera Camera() const override;
     void SetCamera(const files::SketchCamera& camera, bool sceneEulerAngles) override;
     bool IsOpen(const files::ISketchDocument& sketch) const override;
+    // Through the catalogue's workbook cache; at once without a catalogue.
+    void ReadSymbolWorkbook(const std::string& path, std::function<void()> done) override;
     // The sketch tab's create command: an item of the type at the model point under the centre of the
     // view (10 m ahead when the view shows nothing there). Nothing without a sketch in front.
     items::SketchItem* CreateItemAtViewCentre(items::SketchItemType type);

@@ -12,6 +12,7 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/time/FrameUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "shell/TabInfo.h"
@@ -20,6 +21,7 @@
 #include "shell/ui/PagingDropdown.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TriStateToggle.h"
+#include "trees/hierarchy/AttributeNode.h"
 #include "trees/hierarchy/AttributeTree.h"
 
 namespace qzr::trees {
@@ -91,7 +93,11 @@ public:
         }
         return -1;
     }
-    core::Routine LoadChildren() override { return _tree.LoadChildren(_folder); }
+    // The folder's children loaded, shown to the views and the folder marked expanded.
+    core::Routine LoadChildren() override {
+        std::shared_ptr<AttributeFolderNode> node = _tree.GetFolderNode(_folder);
+        return node != nullptr ? node->Expand() : Nothing();
+    }
 
 private:
     AttributeTree& _tree;
@@ -603,7 +609,6 @@ void TreeBar::CreateNextNodeIfNeeded(TreeBarNode* parent, const TreeBarItem& nod
     }
     const AttributeNodeIdentifier folder = node.Node;
     auto make = [this, parent, folder, openDropDown] {
-        _tree.SetIsExpanded(folder, true);
         TreeBarItem single;
         if (_tree.ChildCount(folder) == 0 ||
             TryGetElement(TreeBarItem{TreeBarItem::Kind::Model, folder, -1, -1}, single)) {
@@ -611,7 +616,9 @@ void TreeBar::CreateNextNodeIfNeeded(TreeBarNode* parent, const TreeBarItem& nod
         }
         CreateNextNode(parent, std::make_unique<NodesSource>(_tree, folder), openDropDown);
     };
-    core::Routine load = _tree.LoadChildren(folder);
+    // A folder not expanded yet is expanded first (its children loaded and shown to the views).
+    std::shared_ptr<AttributeFolderNode> folderNode = _tree.GetFolderNode(folder);
+    core::Routine load = folderNode != nullptr && !folderNode->IsExpanded() ? folderNode->Expand() : Nothing();
     if (!load.Step()) {
         make();
         return;
@@ -678,18 +685,21 @@ core::Routine TreeBar::ExpandToElement(TreeBarItem element) {
     } finish{alive, this};
     std::vector<TreeBarItem> path;
     if (element.Type == TreeBarItem::Kind::Model) {
-        auto folders = std::make_shared<std::vector<AttributeNodeIdentifier>>();
-        if (element.Node.NodeType == AttributeNodeType::Element) {
-            core::Routine load = _tree.LoadPathTo(element.Node, folders);
-            while (load.Step()) {
+        // The model expands the element's ancestors; the path is then the chain of its parents, from the
+        // root down to the element's folder.
+        std::shared_ptr<AttributeNode> node = _tree.GetAttributeNode(element.Node);
+        if (node != nullptr) {
+            core::Routine expand = AttributeTreeExtensions::ExpandParentNodes(node);
+            while (expand.Step()) {
                 co_yield nullptr;
                 if (alive.expired()) {
                     co_return;
                 }
             }
-        }
-        for (const auto& folder : *folders) {
-            path.push_back(TreeBarItem{TreeBarItem::Kind::Model, folder, -1, -1});
+            for (auto folder = node->Parent(); folder != nullptr; folder = folder->Parent()) {
+                path.push_back(TreeBarItem{TreeBarItem::Kind::Model, folder->NodeIdentifier(), -1, -1});
+            }
+            std::reverse(path.begin(), path.end());
         }
     } else if (element.Type == TreeBarItem::Kind::SideEntry) {
         path.push_back(
@@ -705,6 +715,13 @@ core::Routine TreeBar::ExpandToElement(TreeBarItem element) {
             co_return;
         }
         level = level->Child;
+        // A deep path is walked over several frames, so that the window stays responsive.
+        if (core::FrameUtils::CurrentFrameNeedsABreak()) {
+            co_yield nullptr;
+            if (alive.expired()) {
+                co_return;
+            }
+        }
     }
     level->SetSelectedNode(element);
 }
