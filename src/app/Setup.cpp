@@ -390,7 +390,7 @@ core::Routine Setup::PreInitialization() {
             output::AddDrawingExport(_output,
                                      {_model.Elements, _model.MeshController, _model.GeometryTranslation,
                                       _model.MeshStorage, _model.Downloaders, _model.Paths},
-                                     &_selection);
+                                     &_selection, camera);
             model::AddColorComponents(*management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

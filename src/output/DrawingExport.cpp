@@ -177,6 +177,7 @@ core::Routine DrawingExport::CreateDrawing(
     input.MaxTextureSize = _services.MaxTextureSize;
     input.MemoryFits = _services.MemoryFits;
     input.ClipBounds = ClipBounds();
+    input.Model = _services.View;
     std::map<std::string, std::size_t> slots;
     if (!elements.empty() && _services.Meshes != nullptr) {
         auto meshes = _services.Meshes->RequestMeshDataForElement(elements, nullptr, nullptr);
@@ -196,6 +197,7 @@ core::Routine DrawingExport::CreateDrawing(
             auto [slot, added] = slots.try_emplace(item.ObjectName, input.Objects.size());
             if (added) {
                 input.Objects.push_back({{}, Argb(item.Color)});
+                input.Elements.push_back(item.MeshIdentifier.PartIdentifier.ElementIdentifier);
                 if (const auto guid = core::Guid::TryParse(item.ObjectName)) {
                     outcome.Objects.push_back(*guid);
                 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Drawings of the loaded model: the package's drawing templates, and a drawing of the chosen objects
-// on one of them (their meshes at full detail, drawn in their current colours).
+// on one of them (measured from their meshes at full detail, drawn from the loaded model in their
+// current colours).
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,9 @@ struct DrawingExportServices {
     // Whether a drawing of that many triangles and picture bytes fits into memory (none: it does).
     std::function<bool(std::int64_t triangles, std::int64_t imageBytes)> MemoryFits;
     int MaxTextureSize = 8192;
+    // The 3D view the areas are drawn from (its main camera placed on each area's camera, the loaded
+    // model drawn batch by batch); without a camera the objects' meshes are drawn instead.
+    drawings::ScreenShotServices View;
 };
 
 struct DrawingRequest {

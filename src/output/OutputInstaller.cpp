@@ -228,7 +228,7 @@ void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesMod
 }
 
 void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
-                      interaction::Selection* selection) {
+                      interaction::Selection* selection, interaction::IMainCameraInterface* camera) {
     DrawingExportServices drawings;
     drawings.Downloaders = model.Downloaders;
     drawings.Paths = model.Paths;
@@ -241,6 +241,9 @@ void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
         return memory == nullptr || memory->CheckAvailableMemoryForDrawing(triangles, imageBytes, true);
     };
     drawings.MaxTextureSize = std::max(engine::SystemInfo::maxTextureSize(), 1024);
+    drawings.View.Camera = camera;
+    drawings.View.Meshes = model.MeshController;
+    drawings.View.Printing = services.Printing.get();
     services.Drawings = std::make_shared<DrawingExport>(std::move(drawings));
     core::InstanceLocator::RegisterInstance<DrawingExport>(services.Drawings.get(), true);
 }

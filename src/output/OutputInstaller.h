@@ -75,9 +75,10 @@ struct ObjectFilesModel {
 /// management object.
 void AddObjectImporterAndExporter(OutputServices& services, const ObjectFilesModel& model);
 
-/// Creates the drawings of the loaded model, after the object exporter (whose meshes they draw); the
-/// selection outlives the services.
+/// Creates the drawings of the loaded model, after the object exporter (whose meshes they measure); the
+/// selection and the main camera (from which the areas are drawn; null: from the objects' meshes)
+/// outlive the services.
 void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
-                      interaction::Selection* selection);
+                      interaction::Selection* selection, interaction::IMainCameraInterface* camera);
 
 }  // namespace qzr::output

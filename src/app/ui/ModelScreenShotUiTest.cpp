@@ -229,6 +229,13 @@ TEST_F(ModelScreenShotUiTest, EveryPixelOfADrawingOfTheModelMapsBackToItsObject)
         onFarPlane += plant->Ids.Values()[i] < all.size() && plant->Depths.Values()[i] >= farPlane * 0.999F ? 1 : 0;
     }
     EXPECT_EQ(onFarPlane, 0U);
+    // And every pixel that shows none lies on the far plane, behind every object.
+    std::size_t emptyBefore = 0;
+    for (std::size_t i = 0; i < plant->Ids.Values().size(); ++i) {
+        emptyBefore +=
+            plant->Ids.Values()[i] == BackgroundColor && plant->Depths.Values()[i] < farPlane * 0.999F ? 1 : 0;
+    }
+    EXPECT_EQ(emptyBefore, 0U);
     std::map<std::uint32_t, int> shown;
     for (const std::uint32_t key : plant->Ids.Values()) {
         if (key < all.size()) {
@@ -285,6 +292,30 @@ TEST_F(ModelScreenShotUiTest, EveryPixelOfADrawingOfTheModelMapsBackToItsObject)
     EXPECT_TRUE(foreign.empty()) << "pixels of no object of the drawing, e.g. key " << foreign.begin()->first;
     for (std::uint32_t i = 0; i < drawing.size(); ++i) {
         EXPECT_EQ(misplaced[i], 0) << "object " << i << " of " << largest[i].first << " pixels";
+    }
+
+    // The edge test outlines each object where it meets the empty background: an object's pixel with
+    // nothing to its right or below (and no other object there) is an edge of that object.
+    const Grid<std::uint32_t> edges =
+        EdgeDetector(objects->Ids, objects->Depths, objects->Normals, farPlane, view.DistancePerPixel).Detect();
+    std::map<std::uint32_t, int> outlined;
+    std::map<std::uint32_t, int> lost;
+    for (int y = 0; y + 1 < view.Height; ++y) {
+        for (int x = 0; x + 1 < view.Width; ++x) {
+            const std::uint32_t key = objects->Ids(x, y);
+            const std::uint32_t right = objects->Ids(x + 1, y);
+            const std::uint32_t below = objects->Ids(x, y + 1);
+            const auto empty = [](std::uint32_t k) { return k == BackgroundColor; };
+            if (empty(key) || (!empty(right) && !empty(below)) || (!empty(right) && right != key) ||
+                (!empty(below) && below != key)) {
+                continue;
+            }
+            ++(edges(x, y) == key ? outlined : lost)[key];
+        }
+    }
+    for (std::uint32_t i = 0; i < drawing.size(); ++i) {
+        EXPECT_GT(outlined[i], 0) << "object " << i;
+        EXPECT_EQ(lost[i], 0) << "object " << i << " of " << outlined[i] << " outline pixels";
     }
 
     // The plant is shown again as it was, with the new colour, the selection and the highlight.

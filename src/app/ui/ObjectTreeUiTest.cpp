@@ -808,6 +808,16 @@ void WriteDrawingTemplates(const std::filesystem::path& root) {
     }
 }
 
+// The drawing export window once it shows and takes input; null when it never does.
+QWidget* ReadyDrawingWindow(test::SampleWindowRun& run) {
+    QWidget* window = nullptr;
+    const bool ready = run.RunUntil([&] {
+        window = run.Window().findChild<QWidget*>("DrawingExportWindow");
+        return window != nullptr && window->isVisible() && window->isEnabled();
+    });
+    return ready ? window : nullptr;
+}
+
 TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabAndHoldsItsMarkup) {
     WriteDrawingTemplates(run.Root);
     const auto element = run.SelectBiggestElement();
@@ -820,11 +830,8 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
     ASSERT_NE(drawing, nullptr);
 
     // The window lists the package's templates in the file's order, the first chosen.
-    QWidget* window = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        window = run.Window().findChild<QWidget*>("DrawingExportWindow");
-        return window != nullptr && window->isVisible() && window->isEnabled();
-    }));
+    QWidget* window = ReadyDrawingWindow(run);
+    ASSERT_NE(window, nullptr);
     auto* list = window->findChild<QListWidget*>("DrawingTemplates");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 2);
@@ -931,6 +938,36 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
     };
     EXPECT_EQ(darkInColumn(2), 0);
     EXPECT_GT(darkInColumn(3) + darkInColumn(4) + darkInColumn(5), 190) << "the frame";
+    // The object's outline is printed where the page's scale (as pdftotext reads it) puts it: its length
+    // across the middle of the area (300 x 200 mm, 20 mm from the left and top edges).
+    const std::string words = testing::RunCommand("pdftotext '" + pdf.string() + "' -", status);
+    ASSERT_EQ(status, 0) << words;
+    const std::size_t scaleAt = words.find("Tank 1:");
+    ASSERT_NE(scaleAt, std::string::npos) << words;
+    const double scale = std::stod(words.substr(scaleAt + 7));
+    const math::types::Bounds bounds = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
+                                           ->GetThreeDElementStorage()
+                                           .GetElementProperties(element)
+                                           .Bounds();
+    const double length = 2.0 * std::max({bounds.extents.x, bounds.extents.y, bounds.extents.z});
+    const std::filesystem::path fine = run.Root / "tank-fine";
+    testing::RunCommand("pdftoppm -r 72 -gray -png -singlefile '" + pdf.string() + "' '" + fine.string() + "'",
+                        status);
+    ASSERT_EQ(status, 0);
+    const QImage sheet(QString::fromStdString(fine.string() + ".png"));
+    const double perMm = sheet.width() / 420.0;
+    QRect drawn;
+    for (int y = static_cast<int>(20 * perMm); y < static_cast<int>(220 * perMm); ++y) {
+        for (int x = static_cast<int>(20 * perMm); x < static_cast<int>(320 * perMm); ++x) {
+            if (qGray(sheet.pixel(x, y)) < 200) {
+                drawn |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(drawn.isEmpty()) << "the outline is printed";
+    EXPECT_NEAR(drawn.left(), (170.0 - length * 500.0 / scale) * perMm, 3.0) << scale << " " << length;
+    EXPECT_NEAR(drawn.right(), (170.0 + length * 500.0 / scale) * perMm, 3.0) << scale << " " << length;
+    EXPECT_NEAR(drawn.center().y(), 120.0 * perMm, 3.0);
 
     saveAs("tank.dxf");
     const std::filesystem::path dxf = run.Root / "tank0.dxf";
@@ -960,11 +997,8 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
     const auto clipped =
         std::dynamic_pointer_cast<trees::DrawingObject>(Add(trees::ObjectTypes::Drawing, "Half"));
     ASSERT_NE(clipped, nullptr);
-    QWidget* halfWindow = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        halfWindow = run.Window().findChild<QWidget*>("DrawingExportWindow");
-        return halfWindow != nullptr && halfWindow->isVisible() && halfWindow->isEnabled();
-    }));
+    QWidget* halfWindow = ReadyDrawingWindow(run);
+    ASSERT_NE(halfWindow, nullptr);
     auto* note = halfWindow->findChild<QLabel*>("VolumeText");
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text().toStdString(),
@@ -986,11 +1020,8 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
     Click(RowOf(root));
     const auto gone = Add(trees::ObjectTypes::Drawing, "Gone");
     ASSERT_NE(gone, nullptr);
-    QWidget* second = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        second = run.Window().findChild<QWidget*>("DrawingExportWindow");
-        return second != nullptr && second->isVisible() && second->isEnabled();
-    }));
+    QWidget* second = ReadyDrawingWindow(run);
+    ASSERT_NE(second, nullptr);
     shell::TranslationManager::SetLanguage("en");
     EXPECT_EQ(second->windowTitle().toStdString(), "Zeichnung erstellen");
     EXPECT_EQ(second->findChild<QAbstractButton*>("UseSelectObjectsOnly")->text().toStdString(),
@@ -999,6 +1030,52 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
     QTest::mouseClick(second->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil([&] { return gone->Parent() == nullptr; }));
     EXPECT_EQ(ChildNamed(root, "Gone"), nullptr);
+}
+
+TEST_F(ObjectTreeUiTest, APlanIsDrawnFromTheModelSeenStraightDownAndTheViewComesBackAfterwards) {
+    WriteDrawingTemplates(run.Root);
+    run.SelectBiggestElement();
+    Click(RowOf(manager->DocumentRoot()));
+    const auto drawing =
+        std::dynamic_pointer_cast<trees::DrawingObject>(Add(trees::ObjectTypes::Drawing, "Plan"));
+    ASSERT_NE(drawing, nullptr);
+    auto& camera = run.MainCamera();
+    const math::types::Vector3 position = camera.Position();
+    const math::types::Quaternion rotation = camera.Rotation();
+    const float nearPlane = camera.NearClipPlane();
+    const float farPlane = camera.FarClipPlane();
+    const float size = camera.OrthographicSize();
+    const bool locked = camera.CameraLocked();
+    ASSERT_GT(camera.Forward().y, -0.9F) << "the view does not look down already";
+    QWidget* window = ReadyDrawingWindow(run);
+    ASSERT_NE(window, nullptr);
+    auto* list = window->findChild<QListWidget*>("DrawingTemplates");
+    ASSERT_TRUE(list != nullptr && list->count() == 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(list->currentRow(), 1);
+    QTest::mouseClick(window->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+
+    // While the plan is drawn the main camera looks straight down, which no camera controller allows.
+    float lowest = 1.0F;
+    const auto cameraBack = [&] {
+        return math::types::Vector3::Distance(camera.Position(), position) < 1e-4F &&
+               math::types::Quaternion::Angle(camera.Rotation(), rotation) < 0.01F;
+    };
+    ASSERT_TRUE(run.RunUntil([&] {
+        lowest = std::min(lowest, camera.Forward().y);
+        return drawing->Drawing.Content.contains(trees::DrawingSaveType::Png) && cameraBack();
+    }));
+    EXPECT_LT(lowest, -0.999F);
+    EXPECT_EQ(drawing->Drawing.TemplateName, "A4 plan");
+    EXPECT_FLOAT_EQ(camera.NearClipPlane(), nearPlane);
+    EXPECT_FLOAT_EQ(camera.FarClipPlane(), farPlane);
+    EXPECT_FLOAT_EQ(camera.OrthographicSize(), size);
+    EXPECT_EQ(camera.CameraLocked(), locked) << "the gestures reach the camera again";
+    const auto& png = drawing->Drawing.Content.at(trees::DrawingSaveType::Png).begin()->second;
+    const QImage area = QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG");
+    ASSERT_FALSE(area.isNull());
+    EXPECT_GT(test::SampleWindowRun::CountPixels(area, [](const QColor& c) { return c.alpha() == 255; }), 100)
+        << "the object's edges seen from above";
 }
 
 }  // namespace

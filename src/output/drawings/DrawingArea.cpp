@@ -151,8 +151,9 @@ void DrawingArea::CalculatePrintScale(bool midLine, bool preliminary, int maxTex
         }
         PrintScale = Fit ? scale : GetStandardScale(scale);
     }
-    _orthographicCameraHeight = static_cast<float>(size.Z) * 1.001F;
-    const int limit = std::max(maxTextureSize, 1);
+    const float contentHeight = static_cast<float>(size.Z) * 1.001F;
+    // The content's pixels leave room for the margin on both sides within the cap.
+    const int limit = std::max(std::max(maxTextureSize, 1) - 2 * MarginPixels, 1);
     const double perMm = midLine ? MidLinePixelsPerMm : OutlinePixelsPerMm;
     _height = static_cast<int>(std::min(perMm * std::max(Height, 0.0), static_cast<double>(limit)));
     _width = RoundEven(std::min(_height / a, static_cast<double>(limit) + 1.0));
@@ -162,7 +163,13 @@ void DrawingArea::CalculatePrintScale(bool midLine, bool preliminary, int maxTex
     }
     _height = std::clamp(_height, 1, limit);
     _width = std::clamp(_width, 1, limit);
-    _metersPerPixel = _orthographicCameraHeight / static_cast<float>(_height);
+    // Whole pixels cannot keep the content's shape exactly (a long pipe is a few pixels high): the
+    // pixel is as large as the content needs on either side, so that all of it is seen.
+    _metersPerPixel = std::max(contentHeight / static_cast<float>(_height),
+                               static_cast<float>(size.Y) * 1.001F / static_cast<float>(_width));
+    _width += 2 * MarginPixels;
+    _height += 2 * MarginPixels;
+    _orthographicCameraHeight = _metersPerPixel * static_cast<float>(_height);
     ResetContentBox();
 }
 
@@ -255,10 +262,13 @@ void DrawingArea::MakeFatter(const Grid<std::uint32_t>& source, Grid<std::uint32
 }
 
 SvgDrawing::Placement DrawingArea::OutlinePlacement() const {
+    // The picture is centred on the view box, as the view box is on the rectangle; its margin lies
+    // around the content.
     const double s = PrintScale > 0.0 ? 1000.0 / PrintScale : 0.0;
-    return {_metersPerPixel * PxToMm * s,
-            {(Left + (Width - _bounds.Size().Y * s) * 0.5) * PxToMm,
-             (Top + (Height - _bounds.Size().Z * s) * 0.5) * PxToMm}};
+    const double pixel = _metersPerPixel * PxToMm * s;
+    return {pixel,
+            {(Left + Width * 0.5) * PxToMm - pixel * _width * 0.5,
+             (Top + Height * 0.5) * PxToMm - pixel * _height * 0.5}};
 }
 
 bool DrawingArea::CreateOutlineVhl(bool useColors, float drawingCreationStep,

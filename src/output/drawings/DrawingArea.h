@@ -42,6 +42,9 @@ public:
     // Pixels per millimetre of the area's height: outlines, centre lines.
     static constexpr int OutlinePixelsPerMm = 20;
     static constexpr int MidLinePixelsPerMm = 8;
+    // Empty pixels around the content on every side of the picture: the outlines of content that fills
+    // its view box (a long pipe seen from the side) lie inside the picture, where edges are found.
+    static constexpr int MarginPixels = 4;
 
     // Template keys.
     double Left = 0.0;
@@ -86,8 +89,9 @@ public:
     bool IsInTheBounds(const math::BoundsD& box, const std::optional<math::BoundsD>& clip) const;
     // The view box from the content box: centre in engineering coordinates, size in the view frame.
     void CalculateBounds();
-    // Fixes the scale (a template's non-zero scale stays) and the picture size, and resets the content
-    // box. `maxTextureSize` caps either side of the picture.
+    // Fixes the scale (a template's non-zero scale stays) and the picture size (the content's pixels and
+    // the margin around them), and resets the content box. `maxTextureSize` caps either side of the
+    // picture.
     void CalculatePrintScale(bool midLine, bool preliminary, int maxTextureSize);
     void ResetContentBox();
 
@@ -114,7 +118,8 @@ public:
     // Thickens lines: each 2 × 2 block takes the largest value of its pixels, so opaque colours spread
     // over empty pixels.
     static void MakeFatter(const Grid<std::uint32_t>& source, Grid<std::uint32_t>& result);
-    // Picture pixels to page units: the view box drawn at the print scale, centred in the rectangle.
+    // Picture pixels to page units: the view box drawn at the print scale, centred in the rectangle (the
+    // picture's margin around it).
     SvgDrawing::Placement OutlinePlacement() const;
     // Traces the picture into SVG path groups in D: one group a colour with colours, else one black
     // group. False when `progress` stopped it (D then holds the groups written so far).

@@ -6,6 +6,8 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "engine/render/Mesh.h"
+#include "engine/scene/Transform.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "output/drawings/DrawingText.h"
 #include "output/drawings/SvgDrawing.h"
@@ -137,6 +139,52 @@ DrawingCamera AreaCamera(const DrawingArea& area, double bearing) {
     return camera;
 }
 
+core::Routine RenderModelFromCamera(std::vector<model::elements::ElementIdentifier> objects,
+                                    const DrawingCamera& camera,
+                                    std::function<void(Grid<std::uint32_t>)> resultAction,
+                                    std::shared_ptr<core::CancellationToken> cancellationToken,
+                                    ScreenShotServices services) {
+    if (services.Camera == nullptr) {
+        throw base::InvalidOperationError("There is no main camera to draw the model with");
+    }
+    interaction::IMainCameraInterface& main = *services.Camera;
+    // The container carries the camera (the controllers move it the same way); set directly, a top view
+    // is not turned back by a controller that keeps the camera upright.
+    engine::Transform& container = main.CameraContainer();
+    struct Restore {
+        interaction::IMainCameraInterface& Main;
+        engine::Transform& Container;
+        Vector3 Position;
+        Quaternion Rotation;
+        float Near;
+        float Far;
+        std::unique_ptr<interaction::LockCounter::HaltHandle> Halt;
+        ~Restore() {
+            Container.setPosition(Position);
+            Container.setRotation(Rotation);
+            Main.SetNearClipPlane(Near);
+            Main.SetFarClipPlane(Far);
+        }
+    } restore{main,
+              container,
+              container.position(),
+              container.rotation(),
+              main.NearClipPlane(),
+              main.FarClipPlane(),
+              main.HaltCameraMovement()};
+    container.setPosition(camera.Position);
+    container.setRotation(camera.Rotation);
+    main.SetNearClipPlane(camera.NearClipPlane);
+    main.SetFarClipPlane(camera.FarClipPlane);
+    ModelView view;
+    view.Width = camera.Width;
+    view.Height = camera.Height;
+    view.OrthographicHeight = camera.OrthographicHeight;
+    view.DistancePerPixel = camera.DistancePerPixel;
+    co_yield ObjectRendering::RenderModel(std::move(objects), std::move(resultAction), view,
+                                          std::move(cancellationToken), std::move(services));
+}
+
 core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
                             std::function<void(std::optional<DrawingResult>)> done) {
     std::vector<DrawingArea>& areas = input.Areas;
@@ -194,12 +242,15 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
                                   ? ". This will take some time ..."
                                   : "";
     if (!input.Objects.empty()) {
+        const bool fromModel = input.Model.Camera != nullptr && input.Elements.size() == input.Objects.size();
         std::vector<std::vector<ObjectMesh>> meshes;
-        meshes.reserve(input.Objects.size());
-        for (const DrawingObjectData& object : input.Objects) {
-            meshes.push_back(object.Meshes);
+        if (!fromModel) {
+            for (const DrawingObjectData& object : input.Objects) {
+                meshes.push_back(object.Meshes);
+            }
         }
-        const ObjectRendering rendering(std::move(meshes));
+        const std::optional<ObjectRendering> rendering =
+            fromModel ? std::nullopt : std::optional<ObjectRendering>(std::in_place, std::move(meshes));
         for (std::size_t i = 0; i < areaCount; ++i) {
             DrawingArea& area = areas[i];
             core::Logger().Log("Calculating: VHL of area " + std::to_string(i));
@@ -213,8 +264,13 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
             }
             co_yield nullptr;
             std::optional<Grid<std::uint32_t>> edges;
-            co_yield rendering.Render([&edges](Grid<std::uint32_t> image) { edges = std::move(image); },
-                                      AreaCamera(area, input.Bearing), nullptr);
+            const auto keep = [&edges](Grid<std::uint32_t> image) { edges = std::move(image); };
+            if (rendering) {
+                co_yield rendering->Render(keep, AreaCamera(area, input.Bearing), nullptr);
+            } else {
+                co_yield RenderModelFromCamera(input.Elements, AreaCamera(area, input.Bearing), keep, nullptr,
+                                               input.Model);
+            }
             if (!edges ||
                 !progress(Format("Finalizing images of area: {0}", {std::to_string(i + 1)}), imageStep)) {
                 done(std::nullopt);

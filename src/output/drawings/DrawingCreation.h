@@ -41,6 +41,11 @@ struct DrawingInput {
     int MaxTextureSize = 8192;
     // Whether this many triangles and picture bytes fit into memory (none: they do).
     std::function<bool(std::int64_t triangles, std::int64_t imageBytes)> MemoryFits;
+    // With a main camera and the 3D element of every object (in the objects' order) the areas are drawn
+    // from the loaded model of the 3D view, the main camera placed on each area's camera for its pass;
+    // otherwise from the objects' meshes. The meshes measure the view boxes either way.
+    ScreenShotServices Model;
+    std::vector<model::elements::ElementIdentifier> Elements;
 };
 
 struct DrawingResult {
@@ -60,5 +65,15 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
 
 // The camera that shows the area's view box (scene coordinates), turned by the bearing.
 DrawingCamera AreaCamera(const DrawingArea& area, double bearing);
+
+// The edge image of `objects` in the loaded model seen by `camera`: the main camera of `services` is
+// placed on it (the pose set as it is, past the camera controllers' limits, and the gestures held back)
+// with its clip planes, and its pose and clip planes come back however the routine ends. `resultAction`
+// is called once at the end, never when the token is cancelled first.
+core::Routine RenderModelFromCamera(std::vector<model::elements::ElementIdentifier> objects,
+                                    const DrawingCamera& camera,
+                                    std::function<void(Grid<std::uint32_t>)> resultAction,
+                                    std::shared_ptr<core::CancellationToken> cancellationToken,
+                                    ScreenShotServices services);
 
 }  // namespace qzr::output::drawings

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,9 +85,11 @@ TEST(DrawingCreationGpuTest, DrawsTheObjectsOfAnAreaAsPictureAndOutlinesOnThePag
     EXPECT_EQ(result.Png[0].first, "0");
     const shared::Image picture = shared::ImageCodec::Decode(result.Png[0].second);
     // Content 6.5 m wide and 3 m high: 20 pixels a millimetre of the area's height would make it 5200
-    // pixels wide, so the width is capped at 1024 and the height follows (1024 × 3 / 6.5).
+    // pixels wide, so the picture's width is capped at 1024, the content's at 1024 less the margin on
+    // both sides, and the height follows (1016 × 3 / 6.5, and the margin).
+    constexpr int margin = DrawingArea::MarginPixels;
     EXPECT_EQ(picture.width, 1024);
-    EXPECT_EQ(picture.height, 473);
+    EXPECT_EQ(picture.height, 469 + 2 * margin);
     EXPECT_NE(result.Svg.find("<g id=\"Group" + std::to_string(0xFFC00000u) + "\">"), std::string::npos);
     EXPECT_NE(result.Svg.find("<g id=\"Group" + std::to_string(0xFF0000C0u) + "\">"), std::string::npos);
     EXPECT_NE(result.Svg.find("Tanks &amp; pumps 1:50"), std::string::npos) << result.Svg.substr(0, 2000);
@@ -158,11 +162,13 @@ TEST(DrawingCreationGpuTest, AClippingVolumeBoundsWhatTheAreasMeasureAndShow) {
         ASSERT_EQ(run.result->Png.size(), 1u);
         const shared::Image picture = shared::ImageCodec::Decode(run.result->Png[0].second);
         EXPECT_EQ(std::max(picture.width, picture.height), 1024);
-        // The shorter side follows the content's shape to a pixel.
+        // The content's shorter side (inside the margin) follows its shape to a pixel.
+        const int width = picture.width - 2 * DrawingArea::MarginPixels;
+        const int height = picture.height - 2 * DrawingArea::MarginPixels;
         if (c.aspect >= 1.0) {
-            EXPECT_NEAR(picture.height, picture.width / c.aspect, 1.0);
+            EXPECT_NEAR(height, width / c.aspect, 1.0);
         } else {
-            EXPECT_NEAR(picture.width, picture.height * c.aspect, 1.0);
+            EXPECT_NEAR(width, height * c.aspect, 1.0);
         }
         int red = 0;
         int blue = 0;
@@ -176,6 +182,146 @@ TEST(DrawingCreationGpuTest, AClippingVolumeBoundsWhatTheAreasMeasureAndShow) {
         EXPECT_EQ(run.result->Svg.find("<g id=\"Group" + std::to_string(0xFF0000C0u) + "\">") !=
                       std::string::npos,
                   c.blueShown);
+    }
+}
+
+// A renderer's picture of the page, one pixel a page unit, and the page's "1:N" scale; empty when either
+// is missing.
+struct RenderedPage {
+    shared::Image Page;
+    double Scale = 0.0;
+};
+
+RenderedPage RenderPage(const std::string& svg, const std::string& name) {
+    RenderedPage rendered;
+    const auto directory =
+        std::filesystem::temp_directory_path() / ("qzr-drawing-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    const auto file = directory / (name + ".svg");
+    std::ofstream(file) << svg;
+    int status = -1;
+    // The scale as an SVG reader finds it in the page's text.
+    const std::string scale = CommandOutput(
+        "xmllint --nonet --xpath 'string(//*[local-name()=\"text\"])' '" + file.string() + "'", &status);
+    const std::size_t colon = scale.rfind("1:");
+    if (status != 0 || colon == std::string::npos) {
+        ADD_FAILURE() << scale;
+        return rendered;
+    }
+    rendered.Scale = std::stod(scale.substr(colon + 2));
+    const auto png = directory / (name + ".png");
+    CommandOutput("rsvg-convert -w 1052 -h 744 -o '" + png.string() + "' '" + file.string() + "'", &status);
+    if (status != 0) {
+        ADD_FAILURE() << "rsvg-convert failed on " << file;
+        return rendered;
+    }
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    rendered.Page = shared::ImageCodec::Decode(bytes);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    return rendered;
+}
+
+TEST(DrawingCreationGpuTest, ContentThatFillsItsViewBoxIsOutlinedOnEverySideWhereItsScalePutsIt) {
+    QZR_REQUIRE_GPU();
+    engine::Scene scene;
+    // Bars seen from the south whose view box is exactly their own: their long sides lie on the content's
+    // first and last rows (a pipe seen from the side), the ends on its first and last columns.
+    struct Case {
+        const char* name;
+        Vector3 half;  // scene half sizes: x east, y up
+    };
+    const Case cases[] = {{"a long flat bar", {16, 0.057F, 0.057F}}, {"a tall post", {0.2F, 3, 0.2F}},
+                          {"a cube", {1, 1, 1}}};
+    constexpr int margin = DrawingArea::MarginPixels;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawingInput input = Input({{{{testing::Box(c.half), Matrix4x4::Translate({0, 5, 0})}}, 0xFFC00000u}});
+        input.MaxTextureSize = 4096;
+        const Creation run = Create(std::move(input));
+        ASSERT_TRUE(run.result.has_value());
+        ASSERT_EQ(run.result->Png.size(), 1u);
+        const shared::Image picture = shared::ImageCodec::Decode(run.result->Png[0].second);
+        const auto opaque = [&picture](int x, int y) {
+            return picture.rgba[(static_cast<std::size_t>(y) * picture.width + x) * 4 + 3] == 255;
+        };
+        // Nothing on the margin; an outline along each side of the content, over most of its length.
+        int inMargin = 0;
+        int minX = picture.width;
+        int maxX = -1;
+        int minY = picture.height;
+        int maxY = -1;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                if (!opaque(x, y)) {
+                    continue;
+                }
+                const bool margins = x < margin - 1 || y < margin - 1 || x > picture.width - margin ||
+                                     y > picture.height - margin;
+                inMargin += margins ? 1 : 0;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+        EXPECT_EQ(inMargin, 0);
+        ASSERT_GE(maxX, 0);
+        const auto rowCover = [&](int y) {
+            int n = 0;
+            for (int x = 0; x < picture.width; ++x) {
+                n += opaque(x, y) ? 1 : 0;
+            }
+            return n;
+        };
+        const auto columnCover = [&](int x) {
+            int n = 0;
+            for (int y = 0; y < picture.height; ++y) {
+                n += opaque(x, y) ? 1 : 0;
+            }
+            return n;
+        };
+        const int contentWidth = picture.width - 2 * margin;
+        const int contentHeight = picture.height - 2 * margin;
+        EXPECT_GT(rowCover(minY), contentWidth * 9 / 10) << "top side";
+        EXPECT_GT(rowCover(maxY), contentWidth * 9 / 10) << "bottom side";
+        EXPECT_GT(columnCover(minX), contentHeight * 9 / 10) << "west end";
+        EXPECT_GT(columnCover(maxX), contentHeight * 9 / 10) << "east end";
+        EXPECT_LE(std::abs(minY - margin), 1);
+        EXPECT_LE(std::abs(maxY - (picture.height - 1 - margin)), 1);
+
+        // On the page (as a renderer draws it) the outline spans the bar's size at the page's scale,
+        // centred in the area (20..220 mm across, 20..140 mm down).
+        const RenderedPage rendered = RenderPage(run.result->Svg, "bar");
+        ASSERT_GT(rendered.Scale, 0.0);
+        ASSERT_GT(rendered.Page.width, 0);
+        int left = rendered.Page.width;
+        int right = -1;
+        int top = rendered.Page.height;
+        int bottom = -1;
+        for (int y = 0; y < rendered.Page.height; ++y) {
+            for (int x = 0; x < rendered.Page.width; ++x) {
+                const std::uint8_t* p = &rendered.Page.rgba[(static_cast<std::size_t>(y) * rendered.Page.width + x) * 4];
+                // Red ink, also where it is blended with the white paper (thin outlines are).
+                if (p[0] > p[1] + 60 && std::abs(p[1] - p[2]) < 16) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(right, 0);
+        const double unitsPerMetre = 1000.0 / rendered.Scale * DrawingArea::PxToMm;
+        const double centreX = 120.0 * DrawingArea::PxToMm;
+        const double centreY = 80.0 * DrawingArea::PxToMm;
+        // The outline is traced over the pixels' edges and drawn with a stroke: within 3 page units.
+        EXPECT_NEAR(left, centreX - c.half.x * unitsPerMetre, 3.0);
+        EXPECT_NEAR(right, centreX + c.half.x * unitsPerMetre, 3.0);
+        EXPECT_NEAR(top, centreY - c.half.y * unitsPerMetre, 3.0);
+        EXPECT_NEAR(bottom, centreY + c.half.y * unitsPerMetre, 3.0);
     }
 }
 

@@ -167,6 +167,8 @@ TEST(DrawingAreaTest, StandardScalesAndPrintScaleOfTheContent) {
     }
     for (const bool fit : {false, true}) {
         DrawingArea area;
+        area.Left = 10;
+        area.Top = 20;
         area.Width = 100;
         area.Height = 50;
         area.Fit = fit;
@@ -175,11 +177,25 @@ TEST(DrawingAreaTest, StandardScalesAndPrintScaleOfTheContent) {
         area.AddPoint({10, 3, 2});
         area.CalculatePrintScale(false, false, 16384);
         EXPECT_NEAR(area.PrintScale, fit ? 10.0 / (354.33082437275987 / 3692.322998046875) : 200.0, 1e-9);
-        EXPECT_EQ(area.PictureHeight(), 1000);
-        EXPECT_EQ(area.PictureWidth(), 5000);
+        // The content takes 1000 × 5000 pixels, the margin lies around it; the camera sees both.
+        constexpr int margin = DrawingArea::MarginPixels;
+        EXPECT_GE(margin, 2);
+        EXPECT_EQ(area.PictureHeight(), 1000 + 2 * margin);
+        EXPECT_EQ(area.PictureWidth(), 5000 + 2 * margin);
         EXPECT_NEAR(area.ViewBox().Center.X, 5.0, 1e-12);
         EXPECT_NEAR(area.ViewBox().Center.Z, 1.0, 1e-12);
         EXPECT_NEAR(area.MetersPerPixel(), 2.0F * 1.001F / 1000.0F, 1e-7);
+        EXPECT_NEAR(area.OrthographicCameraHeight(), area.MetersPerPixel() * area.PictureHeight(), 1e-5);
+        // On the page the view box is centred in the rectangle at the print scale: the content's first
+        // pixel lies on its left and top edges, the margin outside them.
+        const SvgDrawing::Placement placement = area.OutlinePlacement();
+        const double unitsPerMetre = 1000.0 / area.PrintScale * DrawingArea::PxToMm;
+        EXPECT_NEAR(placement.Size, area.MetersPerPixel() * unitsPerMetre, 1e-9);
+        const double left = (area.Left + area.Width * 0.5) * DrawingArea::PxToMm - 5.0 * unitsPerMetre;
+        const double top = (area.Top + area.Height * 0.5) * DrawingArea::PxToMm - 1.0 * unitsPerMetre;
+        // Within the 0.1 % by which the camera sees more than the content.
+        EXPECT_NEAR(placement.Offset.X + margin * placement.Size, left, 10.0 * unitsPerMetre * 0.001);
+        EXPECT_NEAR(placement.Offset.Y + margin * placement.Size, top, 2.0 * unitsPerMetre * 0.001);
     }
     // Centre lines are drawn at 8 pixels a millimetre; the maximum texture size caps the picture.
     DrawingArea mid;
@@ -189,13 +205,14 @@ TEST(DrawingAreaTest, StandardScalesAndPrintScaleOfTheContent) {
     mid.AddPoint({0, 0, 0});
     mid.AddPoint({1, 0, 1});
     mid.CalculatePrintScale(true, false, 16384);
-    EXPECT_EQ(mid.PictureHeight(), 400);
+    EXPECT_EQ(mid.PictureHeight(), 400 + 2 * DrawingArea::MarginPixels);
     EXPECT_EQ(mid.PrintScale, 50);
     mid.AddPoint({0, 0, 0});
     mid.AddPoint({100, 0, 1});
     mid.CalculatePrintScale(false, false, 4096);
+    // The cap holds the margin too: 4088 pixels of content a hundred times as wide as high.
     EXPECT_EQ(mid.PictureWidth(), 4096);
-    EXPECT_EQ(mid.PictureHeight(), 41);
+    EXPECT_EQ(mid.PictureHeight(), 41 + 2 * DrawingArea::MarginPixels);
 }
 
 TEST(DrawingAreaTest, PngPicturesComeBackAsTheyWereWithEmptyPixelsAsBackground) {

@@ -384,7 +384,11 @@ ObjectRendering::Steps<Grid<Color32>> ObjectRendering::ModelPicture(std::shared_
     options.DontClear = false;
     options.DisablePostprocessing = true;
     options.RenderOrthographic = true;
-    options.BackgroundColor = Color32(0, 0, 0, 255);
+    // Black is "no object"; in the depth picture the empty background lies on the far plane, as the edge
+    // test expects (cleared to black it would lie on the near plane, nearer than every object, and
+    // take every outline against the background for itself).
+    options.BackgroundColor =
+        shader == DrawingShaders().Depth ? Color32(255, 255, 255, 255) : Color32(0, 0, 0, 255);
 
     // What the pass changes goes back once, however it ends.
     struct Restore {
@@ -407,7 +411,7 @@ ObjectRendering::Steps<Grid<Color32>> ObjectRendering::ModelPicture(std::shared_
         restore.size = services.Camera->OrthographicSize();
         services.Camera->SetOrthographicSize(orthographicSize);
     }
-    // The empty layer mask draws nothing: every target is black.
+    // The empty layer mask draws nothing: every target is cleared to the background colour.
     RenderBuffer(shader, buffer, options, services);
     options.DontClear = true;
     options.LayerMask = engine::LayerMask::GetMask({"ModelGeometry"});

@@ -150,12 +150,13 @@ public:
     static Steps<Grid<math::types::Color32>> ConvertBuffer(model::render::RenderBuffer& buffer);
 
     // The whole loaded model drawn into `buffer` with the replacement shader and the main camera made
-    // orthographic of `orthographicSize`: the buffer cleared to black, then the model's parts loaded
-    // batch by batch in the printing load order (no frustum culling), each batch drawn over the last once
-    // the model has settled. The pixels are read back and converted on a worker job; the converted value
-    // is the last step. The camera's size and the mesh controller's load order come back as they were
-    // once the pass ends, whether it finished, failed or was dropped early. Main thread; the caller
-    // advances the steps once a frame. A conversion that fails ends the pass with its error.
+    // orthographic of `orthographicSize`: the buffer cleared to black (white for the depth program, the
+    // far plane), then the model's parts loaded batch by batch in the printing load order (no frustum
+    // culling), each batch drawn over the last once the model has settled. The pixels are read back and
+    // converted on a worker job; the converted value is the last step. The camera's size and the mesh
+    // controller's load order come back as they were once the pass ends, whether it finished, failed or
+    // was dropped early. Main thread; the caller advances the steps once a frame. A conversion that fails
+    // ends the pass with its error.
     template <typename T>
     static Steps<T> GetScreenShot(std::shared_ptr<engine::Shader> shader, model::render::RenderBuffer& buffer,
                                   float orthographicSize,
