@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -264,6 +266,81 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     }
     run.ViewSelection().ClearSelection();
     gui->Set(core::ConfigKey::AutomaticLabeling, core::Value(labelling));
+}
+
+// The perspective's drop-down as the tools menu opens it: the current perspective checked (none when
+// the stored value names none), the item clicked stored, a drop-down closed without a choice changing
+// nothing.
+TEST(TwoSidedIsoUiTest, ThePerspectiveIsChosenFromItsDropDownWithTheCurrentOneChecked) {
+    app::test::SampleWindowRun run("qzr-two-sided-iso-perspective");
+    run.WaitUntilLoaded();
+    ASSERT_TRUE(shell::MenuCommands::Has(interaction::UIID::ConfigureTwoSidedISOPerspective));
+    const auto openDropDown = [&]() -> QMenu* {
+        shell::MenuCommands::Execute(interaction::UIID::ConfigureTwoSidedISOPerspective);
+        QMenu* menu = nullptr;
+        const bool shown = run.RunUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* found = qobject_cast<QMenu*>(widget);
+                if (found != nullptr && found->objectName() == "TwoSidedISOPerspectives" && found->isVisible()) {
+                    menu = found;
+                }
+            }
+            return menu != nullptr;
+        });
+        return shown ? menu : nullptr;
+    };
+    const auto checked = [](QMenu& menu) {
+        std::vector<std::string> names;
+        for (QAction* action : menu.actions()) {
+            if (action->isChecked()) {
+                names.push_back(action->text().toStdString());
+            }
+        }
+        return names;
+    };
+    struct Case {
+        const char* stored;
+        std::vector<std::string> checked;
+        const char* clicked;  // none: the drop-down is closed with Escape
+        const char* after;
+    };
+    const Case cases[] = {
+        {"NorthRight", {"Plant East"}, "Plant West", "NorthLeft"},
+        {"NorthDown", {"Plant South"}, nullptr, "NorthDown"},
+        {"Sideways", {}, "Plant North", "NorthUp"},
+        {"", {}, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TwoSidedISOManager::SetISOPerspective(c.stored);
+        const QPointer<QMenu> menu = openDropDown();
+        ASSERT_NE(menu, nullptr);
+        std::vector<std::string> names;
+        for (QAction* action : menu->actions()) {
+            names.push_back(action->text().toStdString());
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Plant North", "Plant South", "Plant East", "Plant West"}));
+        EXPECT_EQ(checked(*menu), c.checked);
+        if (c.clicked != nullptr) {
+            QAction* item = nullptr;
+            for (QAction* action : menu->actions()) {
+                item = action->text() == c.clicked ? action : item;
+            }
+            ASSERT_NE(item, nullptr);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        ASSERT_TRUE(run.RunUntil([&] { return menu == nullptr || !menu->isVisible(); }));
+        EXPECT_EQ(TwoSidedISOManager::ISOPerspective(), c.after);
+    }
+    // A handed-over item that comes with the cancelled flag, or no item, keeps the perspective.
+    const auto& perspectives = TwoSidedISOManager::Perspectives();
+    TwoSidedISOManager::OnSelect(&perspectives[2], true);
+    TwoSidedISOManager::OnSelect(nullptr, false);
+    EXPECT_EQ(TwoSidedISOManager::ISOPerspective(), "");
+    TwoSidedISOManager::OnSelect(&perspectives[2], false);
+    EXPECT_EQ(TwoSidedISOManager::ISOPerspective(), "NorthRight");
 }
 
 }  // namespace

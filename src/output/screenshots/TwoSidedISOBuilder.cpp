@@ -43,8 +43,7 @@ void Fit(const TwoSidedISOServices& services, const std::vector<ElementIdentifie
     }
 }
 
-// The camera fitted on the sheet's objects (not on their centre), then one frame.
-core::Routine FitCameraRoutine(TwoSidedISOServices services, std::vector<ElementIdentifier> elements) {
+core::Routine FitCamera(TwoSidedISOServices services, std::vector<ElementIdentifier> elements) {
     Fit(services, elements);
     co_yield nullptr;
 }
@@ -175,6 +174,10 @@ std::shared_ptr<core::CommandList> TwoSidedISOUtils::PrepareSingleSheetCommands(
     return list;
 }
 
+core::Routine TwoSidedISOBuilder::FitCameraRoutine(std::vector<ElementIdentifier> elements) const {
+    return FitCamera(_services, std::move(elements));
+}
+
 void TwoSidedISOBuilder::SimulatePdf(const pid::DrawingSheetData& sheet) {
     _commands = TwoSidedISOUtils::PrepareSingleSheetCommands(_services, sheet, false);
     _commands->Redo();
@@ -209,9 +212,7 @@ core::Routine TwoSidedISOBuilder::AddDoublePage(pid::DrawingSheetData sheet) {
         throw base::InvalidOperationError("No picture of the 3D view can be taken");
     }
     model::render::ScreenshotParameters parameters;
-    parameters.PrepareRoutine = [services = _services, ids = sheet.SelectionIds] {
-        return FitCameraRoutine(services, ids);
-    };
+    parameters.PrepareRoutine = [this, ids = sheet.SelectionIds] { return FitCameraRoutine(ids); };
     std::vector<std::uint8_t> picture;
     core::Routine capture = screenshots->WaitForModelAndTakeScreenshot(
         [&picture](std::vector<std::uint8_t> bytes) { picture = std::move(bytes); }, std::move(parameters));

@@ -75,6 +75,10 @@ public:
     // Saves the document to its path, then calls `saved` with the path. File errors are base::IOError.
     void FinishPDF(const std::function<void(const std::string&)>& saved);
 
+    // Fits the camera on the elements (not on their centre), then lets one frame pass: the preparation
+    // of a sheet's picture.
+    core::Routine FitCameraRoutine(std::vector<model::elements::ElementIdentifier> elements) const;
+
     GenerateTwoSidedISO* Document() { return gen.get(); }
     const std::shared_ptr<core::CommandList>& Commands() const { return _commands; }
 

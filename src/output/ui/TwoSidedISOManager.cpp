@@ -112,27 +112,40 @@ void TwoSidedISOManager::SelectISOPerspective() {
         action->setObjectName(QString::fromUtf8(perspective.Identifier));
         action->setCheckable(true);
         action->setChecked(current == perspective.Identifier);
-        QObject::connect(action, &QAction::triggered, [identifier = std::string(perspective.Identifier)] {
-            SetISOPerspective(identifier);
-        });
+        QObject::connect(action, &QAction::triggered, [&perspective] { OnSelect(&perspective, false); });
     }
     menu->popup(QCursor::pos());
+}
+
+void TwoSidedISOManager::OnSelect(const Perspective* item, bool cancelled) {
+    if (item != nullptr && !cancelled) {
+        SetISOPerspective(item->Identifier);
+    }
+}
+
+std::string TwoSidedISOManager::GetPdfFilePath(const pid::DrawingElement& sheet) {
+    const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    if (paths == nullptr || !sheet.FileName) {
+        return {};
+    }
+    std::string url = paths->GetDrawingPdfFilePath(*sheet.FileName).Url;
+    for (std::size_t at = url.find(FilePrefix); at != std::string::npos; at = url.find(FilePrefix)) {
+        url.erase(at, std::string(FilePrefix).size());
+    }
+    // What stays of a local address is its path from the root.
+    return !url.empty() && url.front() != '/' && url.find("://") == std::string::npos ? "/" + url : url;
+}
+
+std::vector<model::elements::ElementIdentifier> TwoSidedISOManager::GetSelectionIds(
+    const pid::DrawingElement& sheet, const pid::DrawingRepository& drawings) {
+    return drawings.GetObjectIds(sheet);
 }
 
 pid::DrawingSheetData TwoSidedISOManager::SheetData(const std::shared_ptr<pid::DrawingElement>& sheet,
                                                     const pid::DrawingRepository& drawings) {
     pid::DrawingSheetData data(sheet, sheet->OriginalOrCurrentFileName());
-    data.SelectionIds = drawings.GetObjectIds(*sheet);
-    if (const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
-        paths && sheet->FileName) {
-        std::string url = paths->GetDrawingPdfFilePath(*sheet->FileName).Url;
-        for (std::size_t at = url.find(FilePrefix); at != std::string::npos; at = url.find(FilePrefix)) {
-            url.erase(at, std::string(FilePrefix).size());
-        }
-        // What stays of a local address is its path from the root.
-        data.PdfFilePath =
-            !url.empty() && url.front() != '/' && url.find("://") == std::string::npos ? "/" + url : url;
-    }
+    data.SelectionIds = GetSelectionIds(*sheet, drawings);
+    data.PdfFilePath = GetPdfFilePath(*sheet);
     return data;
 }
 

@@ -40,8 +40,12 @@ public:
 
     void SimulateTwoSidedISO();
     void CreateTwoSidedISO_PDF();
-    // Opens the drop-down of the perspectives at the pointer.
+    // Opens the drop-down of the perspectives at the pointer (a menu whose items are checkable, the
+    // current perspective checked); the item chosen goes to OnSelect.
     void SelectISOPerspective();
+    // Stores the perspective of the chosen drop-down item; without an item, or cancelled, nothing
+    // changes.
+    static void OnSelect(const Perspective* item, bool cancelled);
     static std::string ISOPerspective();
     static void SetISOPerspective(const std::string& perspective);
     // Asks for a batch file (".txt", ".xls" or ".xlsx"), then reads it.
@@ -61,6 +65,13 @@ public:
     void ProcessSheets(pid::DrawingRepository::DrawingList sheets, const std::string& path, bool open = true);
     bool Busy() const;
 
+    // The path of the sheet's drawing PDF in the package with "file:///" taken out (a local path for a
+    // package on local storage); empty without a package or a file name.
+    static std::string GetPdfFilePath(const pid::DrawingElement& sheet);
+    // The 3D elements that the drawing mapping links to the sheet.
+    static std::vector<model::elements::ElementIdentifier> GetSelectionIds(const pid::DrawingElement& sheet,
+                                                                          const pid::DrawingRepository& drawings);
+    // The sheet's name (its original file name, else its current one), selection and drawing PDF.
     static pid::DrawingSheetData SheetData(const std::shared_ptr<pid::DrawingElement>& sheet,
                                            const pid::DrawingRepository& drawings);
 
