@@ -1052,15 +1052,25 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
                     ? std::string("nothing")
                     : view.SelectedSketchItems().front()->sceneObject().name());
         Key(Qt::Key_S);
-        ASSERT_TRUE(run.RunUntil([&] { return view.HandleDrawer()->Handles().size() == 4; }))
+        // Four extrude handles across its pipe, and along it, where it cannot grow, two move handles.
+        const auto extruders = [&] {
+            std::vector<sketches::modifiers::SketchItemModifier*> found;
+            for (auto* candidate : view.HandleDrawer()->Handles()) {
+                if (dynamic_cast<sketches::modifiers::SketchRoutingNodeExtruder*>(candidate) != nullptr) {
+                    found.push_back(candidate);
+                }
+            }
+            return found;
+        };
+        ASSERT_TRUE(run.RunUntil([&] { return view.HandleDrawer()->Handles().size() == 6 && extruders().size() == 4; }))
             << "the end grows across its pipe, four ways; handles: " << view.HandleDrawer()->Handles().size()
             << ", mode " << static_cast<int>(views->Controller().EditMode());
-        // The shown handle whose axis runs most across the screen.
+        // The shown extrude handle whose axis runs most across the screen.
         sketches::modifiers::SketchItemModifier* handle = nullptr;
         ASSERT_TRUE(run.RunUntil([&] {
             float across = 0.0F;
             handle = nullptr;
-            for (auto* candidate : view.HandleDrawer()->Handles()) {
+            for (auto* candidate : extruders()) {
                 const QPoint from = OnView(candidate->transform().position());
                 const QPoint to = OnView(candidate->transform().position() + candidate->Direction());
                 const auto length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
@@ -1178,6 +1188,8 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         }
     }
     ASSERT_NE(valve, nullptr);
+    // Without the scale mode's handles, which the selected valve shows along its pipe.
+    views->Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
     frame();
     // Inside one of its two cones, part way from the middle (where their tips meet) to the flange.
     const math::types::Vector3 centre = valve->transform().position();
@@ -1388,6 +1400,10 @@ TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSket
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
     auto* item = sr::ItemOf<sr::SketchHvacNode>(end);
     ASSERT_NE(item, nullptr);
+    // The new duct asked for the scale mode, whose handles stand at its free ends: a click without handles.
+    EXPECT_EQ(views->Controller().EditMode(), sketches::items::SketchEditMode::Scale);
+    views->Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
+    run.Frames(2);
     QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(end->Position()));
     ASSERT_TRUE(run.RunUntil([&] {
         const auto selected = view.SelectedSketchItems();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/types/Vector3.h"
@@ -47,17 +48,40 @@ public:
                                                            std::shared_ptr<const math::ShapeDefinition> shape) = 0;
 };
 
-// A rotate handle that turns the item about a point of its own: the axis (world), the point, the
-// direction from the point the handle stands along, and the line the turn's angle is measured from.
-// `NeighbourDirection`: the direction of the first other section at the point, when the point has one.
-struct RotateHandlerInfo {
+class IItemModifierTarget;
+
+// One handle a routing element shows: its edit mode, its direction (world), the point it starts from, the
+// modifier target its drag drives, and the item it modifies (none: the item whose handles are drawn).
+struct HandlerInfo {
+    HandlerInfo() = default;
+    HandlerInfo(SketchEditMode mode, const math::types::Vector3& direction,
+                const math::types::Vector3& centerPosition, std::shared_ptr<IItemModifierTarget> target,
+                SketchItem* item = nullptr)
+        : Mode(mode), Direction(direction), CenterPosition(centerPosition), Target(std::move(target)),
+          Item(item) {}
+    HandlerInfo(const HandlerInfo&) = default;
+    HandlerInfo& operator=(const HandlerInfo&) = default;
+    virtual ~HandlerInfo() = default;
+
+    SketchEditMode Mode = SketchEditMode::None;
     math::types::Vector3 Direction;
     math::types::Vector3 CenterPosition;
+    std::shared_ptr<IItemModifierTarget> Target;
+    SketchItem* Item = nullptr;
+};
+
+// A rotate handle that turns the item about a point of its own (`CenterPosition`) about the axis
+// `Direction` (world): the direction from the point the handle stands along, the line the turn's angle is
+// measured from, and whether the drawer places it on the near side of the item. `NeighbourDirection`: the
+// direction of the first other section at the point, when the point has one.
+struct RotateHandlerInfo final : HandlerInfo {
     math::types::Vector3 HandlerOffset;
     math::types::Vector3 ReferenceDirection;
     bool PositionCorrection = false;
     std::optional<math::types::Vector3> NeighbourDirection;
 };
+
+using HandlerInfoList = std::vector<std::shared_ptr<const HandlerInfo>>;
 
 class SketchItemHandleBehaviour {
 public:
@@ -103,9 +127,6 @@ public:
     virtual bool AllowsScale(const math::types::Vector3& direction) const;
     virtual bool AllowsRotate(const math::types::Vector3& direction) const;
     virtual bool AllowsMove(const math::types::Vector3& direction) const;
-    // The rotate handles about points of the item's own; when there are any, they are the rotate mode's
-    // only handles.
-    virtual std::vector<RotateHandlerInfo> GetRotateHandlers() const { return {}; }
     // The item kind's handles beside the directional ones, in every edit mode; none in the base.
     virtual std::vector<engine::Component*> InstantiateAdditionalHandles(IHandleMaker& /*maker*/) const {
         return {};
@@ -247,6 +268,21 @@ public:
     std::vector<engine::Component*> InstantiateAdditionalHandles(IHandleMaker& maker) const override;
     bool Scalable() const override { return false; }
     bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
+};
+
+// The elements of a route (nodes and sections): their handles are the handlers the route allows, which
+// the handle drawer places one by one instead of asking along the default directions. A new routing item
+// asks for the scale mode (a new pipe grows by its extrude handles); a mode is available exactly when the
+// element has handlers in it.
+class SketchRoutingHandleBehaviour : public SketchItemHandleBehaviour {
+public:
+    using SketchItemHandleBehaviour::SketchItemHandleBehaviour;
+    SketchEditMode PreferredEditMode() const override { return SketchEditMode::Scale; }
+    bool Movable() const override { return !GetHandlers(SketchEditMode::Move).empty(); }
+    bool Scalable() const override { return !GetHandlers(SketchEditMode::Scale).empty(); }
+    bool Rotatable() const override { return !GetHandlers(SketchEditMode::Rotate).empty(); }
+    // The handles of the mode, in the order they are drawn.
+    virtual HandlerInfoList GetHandlers(SketchEditMode mode) const = 0;
 };
 
 }  // namespace qzr::sketches::items

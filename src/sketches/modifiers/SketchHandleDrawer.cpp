@@ -160,19 +160,10 @@ void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditM
     if (behaviour == nullptr || !target) {
         return;
     }
-    if (mode == items::SketchEditMode::Rotate) {
-        const std::vector<items::RotateHandlerInfo> pivots = behaviour->GetRotateHandlers();
-        if (!pivots.empty()) {
-            for (const items::RotateHandlerInfo& pivot : pivots) {
-                auto* handle = static_cast<SketchPipingNodeRotator*>(MakeHandle<SketchPipingNodeRotator>(*_parent));
-                handle->SetPivot(pivot.CenterPosition, pivot.HandlerOffset, pivot.ReferenceDirection,
-                                 pivot.NeighbourDirection);
-                handle->setGuidePlane(MakeGuidePlane(*handle));
-                AddHandle(*handle, item, pivot.Direction, target);
-            }
-            SetHandlesVisible(_visible);
-            return;
-        }
+    if (const auto* routing = dynamic_cast<const items::SketchRoutingHandleBehaviour*>(behaviour)) {
+        DrawRoutingHandles(item, mode, *routing, target);
+        SetHandlesVisible(_visible);
+        return;
     }
     HandleMaker maker(*_parent);
     for (const Vector3& direction : items::SketchItemHandleBehaviour::DefaultDirections()) {
@@ -190,8 +181,45 @@ void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditM
     SetHandlesVisible(_visible);
 }
 
+void SketchHandleDrawer::DrawRoutingHandles(items::SketchItem& item, items::SketchEditMode mode,
+                                            const items::SketchRoutingHandleBehaviour& behaviour,
+                                            const std::shared_ptr<SketchModifierTarget>& target) {
+    HandleMaker maker(*_parent);
+    for (const auto& handler : behaviour.GetHandlers(mode)) {
+        // A section's scale handles belong to its end nodes: made by their behaviours, driving their targets.
+        items::SketchItem& handled = handler->Item != nullptr ? *handler->Item : item;
+        items::SketchItemHandleBehaviour* handledBehaviour = handled.HandleBehaviour();
+        auto handlerTarget = std::dynamic_pointer_cast<SketchModifierTarget>(handler->Target);
+        if (!handlerTarget && &handled == &item) {
+            handlerTarget = target;
+        }
+        if (handledBehaviour == nullptr || !handlerTarget) {
+            continue;
+        }
+        handledBehaviour->setCurrentModifierBuildDirection(handler->Direction);
+        if (const auto* pivot = dynamic_cast<const items::RotateHandlerInfo*>(handler.get())) {
+            auto* handle = static_cast<SketchPipingNodeRotator*>(MakeHandle<SketchPipingNodeRotator>(*_parent));
+            handle->SetPivot(pivot->CenterPosition, pivot->HandlerOffset, pivot->ReferenceDirection,
+                             pivot->NeighbourDirection);
+            handle->setGuidePlane(MakeGuidePlane(*handle));
+            handle->Mode = handler->Mode;
+            AddHandle(*handle, handled, pivot->Direction, handlerTarget);
+            continue;
+        }
+        auto* handle = dynamic_cast<SketchItemModifier*>(
+            handledBehaviour->InstantiateHandle(handler->Mode, handler->Direction, maker));
+        if (handle == nullptr) {
+            continue;
+        }
+        handle->Mode = handler->Mode;
+        AddHandle(*handle, handled, handler->Direction, handlerTarget,
+                  handler->CenterPosition - handled.transform().position());
+    }
+}
+
 void SketchHandleDrawer::AddHandle(SketchItemModifier& handle, items::SketchItem& item, const Vector3& direction,
-                                   const std::shared_ptr<SketchModifierTarget>& target) {
+                                   const std::shared_ptr<SketchModifierTarget>& target,
+                                   std::optional<Vector3> startOffset) {
     auto* solidObject = _parent->ownerScene().CreateObject("solid", &handle.sceneObject());
     solidObject->AddComponent<engine::MeshFilter>();
     solidObject->AddComponent<engine::MeshRenderer>();
@@ -205,6 +233,7 @@ void SketchHandleDrawer::AddHandle(SketchItemModifier& handle, items::SketchItem
     _handles.push_back(&handle);
     _scales.push_back(1.0F);
     _boxes.push_back(solid);
+    _startOffsets.push_back(startOffset);
     // Placed, sized where it stands, and placed again, as its extent changed with its size.
     Place(handle, item);
     FitToScreen(handle);
@@ -236,6 +265,7 @@ void SketchHandleDrawer::DestroyHandles() {
     _handles.clear();
     _scales.clear();
     _boxes.clear();
+    _startOffsets.clear();
 }
 
 float SketchHandleDrawer::HandleSizeInPixels() {
@@ -300,7 +330,10 @@ void SketchHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem& it
     }
     if (item.RoutingElement()) {
         // From the node, or the pipe's middle, out along the direction until the handle clears the item.
-        const Vector3 start = item.transform().position();
+        const auto at = std::find(_handles.begin(), _handles.end(), &handle);
+        const std::optional<Vector3> startOffset =
+            at != _handles.end() ? _startOffsets[static_cast<std::size_t>(at - _handles.begin())] : std::nullopt;
+        const Vector3 start = item.transform().position() + startOffset.value_or(Vector3::zero);
         const Vector3 direction = handle.Direction().normalized();
         const float offset = CalculateHandleOffset(bounds, false, start - bounds.center, direction);
         handle.transform().setPosition(start + direction * (MaxExtent(handle) + offset));

@@ -7,6 +7,7 @@
 // display without a mouse); the open sketch view owns one drawer.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "math/types/Bounds.h"
@@ -22,6 +23,7 @@ class SceneObject;
 namespace qzr::sketches::items {
 class BoxRenderInformation;
 class SketchItem;
+class SketchRoutingHandleBehaviour;
 }  // namespace qzr::sketches::items
 
 namespace qzr::sketches::modifiers {
@@ -76,8 +78,14 @@ public:
     static float HandleSizeInPixels();
 
 private:
+    // The handles of a routing element: one per handler its behaviour lists for the mode.
+    void DrawRoutingHandles(items::SketchItem& item, items::SketchEditMode mode,
+                            const items::SketchRoutingHandleBehaviour& behaviour,
+                            const std::shared_ptr<SketchModifierTarget>& target);
+    // `startOffset`: where a routing handle starts from, relative to the item's position.
     void AddHandle(SketchItemModifier& handle, items::SketchItem& item, const math::types::Vector3& direction,
-                   const std::shared_ptr<SketchModifierTarget>& target);
+                   const std::shared_ptr<SketchModifierTarget>& target,
+                   std::optional<math::types::Vector3> startOffset = std::nullopt);
     engine::SceneObject* MakeGuidePlane(SketchItemModifier& handle);
     void Place(SketchItemModifier& handle, items::SketchItem& item);
     // Colours the handle's box by the look its handle was given.
@@ -92,6 +100,7 @@ private:
     // Beside each handle: the scale of its box and the box's solid.
     std::vector<float> _scales;
     std::vector<items::BoxRenderInformation*> _boxes;
+    std::vector<std::optional<math::types::Vector3>> _startOffsets;
     bool _visible = true;
 };
 

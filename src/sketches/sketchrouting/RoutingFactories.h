@@ -11,7 +11,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "sketches/deleters/SketchItemDeleter.h"
 #include "sketches/factories/ContainerFactories.h"
@@ -19,6 +21,7 @@
 #include "sketches/items/SketchItemHandleBehaviour.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/routing/RoutingContainerChanges.h"
+#include "sketches/routing/ValidationResults.h"
 
 namespace qzr::sketches::routing {
 class IRoutingElement;
@@ -40,43 +43,116 @@ inline constexpr float InitialPipeLength = 1.0F;
 // The axis the surface normal runs along most (ties go to z), as a unit vector of its sign.
 math::types::Vector3 CorrectNormalToAxe(const math::types::Vector3& normal);
 
-// Node handles: along each direction the validator lets the node move (move mode) or extrude (scale
-// mode); none while the system shows a preview.
-class SketchRoutingNodeHandleBehaviour final : public items::SketchItemHandleBehaviour {
+// Node handles of cable trays and ducts: along each direction the validator lets the node go, a move
+// handle (move mode) or an extrude handle (scale mode) at the node; none while the system shows a preview.
+class SketchRoutingNodeHandleBehaviour : public items::SketchRoutingHandleBehaviour {
 public:
+    static constexpr const char* kRoutingNodeMoveHandle = "Prefabs/Sketch/RoutingNodeMoveHandle";
+    static constexpr const char* kRoutingNodeExtrudeHandle = "Prefabs/Sketch/RoutingNodeExtrudeHandle";
+
     SketchRoutingNodeHandleBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system);
-    // A valve or a symbol fitting turns about its pipe: one rotate handle on its own x axis.
-    bool Rotatable() const override;
-    bool AllowsMove(const math::types::Vector3& direction) const override;
-    bool AllowsScale(const math::types::Vector3& direction) const override;
-    bool AllowsRotate(const math::types::Vector3& direction) const override;
+    std::string GetPositionerTemplate(const math::types::Vector3& /*direction*/) const override {
+        return kRoutingNodeMoveHandle;
+    }
+    std::string GetScalerTemplate(const math::types::Vector3& /*direction*/) const override {
+        return kRoutingNodeExtrudeHandle;
+    }
     // In scale mode a node grows its route instead of being sized.
     items::HandleKind GetScaler(const math::types::Vector3& /*direction*/) const override {
         return items::HandleKind::RoutingNodeExtruder;
     }
+    bool AllowsMove(const math::types::Vector3& direction) const override;
+    bool AllowsScale(const math::types::Vector3& direction) const override;
+    bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
+    // The directions the validator lets the node move or extrude along, with its answer for each.
+    virtual std::vector<routing::NodeDirectionInfo> GetAllowedMoveDirections() const;
+    items::HandlerInfoList GetHandlers(items::SketchEditMode mode) const override;
+
+protected:
+    // The node, when it is no preview's and the system shows no preview.
+    routing::RoutingNode* EditableNode() const;
+    SketchRoutingElementBase& NodeItem() const { return _node; }
+    SketchRoutingSystem& System() const { return _system; }
 
 private:
     SketchRoutingElementBase& _node;
     SketchRoutingSystem& _system;
 };
 
-// Section handles: move handles across the section where the validator allows the move; a piping
-// section whose far end is free turns about an end node (rotate handles at that node).
-class SketchRoutingSectionHandleBehaviour final : public items::SketchItemHandleBehaviour {
+// Piping node handles: an elbow offers its sections' directions (away from them first), any other node
+// its own six axes; in scale mode an extrude handle where the node can grow and a move handle where it can
+// only move. A valve or a symbol fitting rolls about its pipe: one rotate handle on its own x axis.
+class SketchPipingNodeHandleBehaviour final : public SketchRoutingNodeHandleBehaviour {
 public:
-    SketchRoutingSectionHandleBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system);
-    bool Scalable() const override { return false; }
+    static constexpr const char* kPipingNodeExtrudeHandle = "Prefabs/Sketch/PipingNodeExtrudeHandle";
+    static constexpr const char* kPipingRotateHandler = "Prefabs/Sketch/PipingRotateHandler";
+
+    SketchPipingNodeHandleBehaviour(SketchRoutingElementBase& item, SketchPipingSystem& system);
+    std::string GetScalerTemplate(const math::types::Vector3& /*direction*/) const override {
+        return kPipingNodeExtrudeHandle;
+    }
+    std::string GetRotatorTemplate(const math::types::Vector3& /*direction*/) const override {
+        return kPipingRotateHandler;
+    }
     bool Rotatable() const override;
+    bool AllowsRotate(const math::types::Vector3& direction) const override;
+    std::vector<routing::NodeDirectionInfo> GetAllowedMoveDirections() const override;
+    items::HandlerInfoList GetHandlers(items::SketchEditMode mode) const override;
+
+private:
+    SketchPipingSystem& _piping;
+};
+
+// Section handles of cable trays and ducts: in move mode a move handle at the section's centre along each
+// direction the validator lets it move; in scale mode the handles of its free ends (a node carrying only
+// this section): extrude handles across the section and a move handle that lengthens it.
+class SketchRoutingSectionHandleBehaviour : public items::SketchRoutingHandleBehaviour {
+public:
+    static constexpr const char* kRoutingSectionMoveHandle = "Prefabs/Sketch/RoutingSectionMoveHandle";
+
+    SketchRoutingSectionHandleBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system);
+    std::string GetPositionerTemplate(const math::types::Vector3& /*direction*/) const override {
+        return kRoutingSectionMoveHandle;
+    }
     bool AllowsMove(const math::types::Vector3& direction) const override;
     bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }
     bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
-    // About each end the validator lets the pipe turn about: with a neighbour pipe at that end, its
-    // direction and the axis across both pipes; else one axis across this pipe.
-    std::vector<items::RotateHandlerInfo> GetRotateHandlers() const override;
+    items::HandlerInfoList GetHandlers(items::SketchEditMode mode) const override;
+
+protected:
+    // The section, when it is no preview's and the system shows no preview.
+    routing::RoutingSection* EditableSection() const;
+    SketchRoutingElementBase& SectionItem() const { return _section; }
+    SketchRoutingSystem& System() const { return _system; }
 
 private:
+    // The move and extrude handles of the node that lengthen the section or grow across it; none unless
+    // the node carries only this section.
+    items::HandlerInfoList NodeHandlers(routing::RoutingNode* node, const routing::RoutingSection& section) const;
+
     SketchRoutingElementBase& _section;
     SketchRoutingSystem& _system;
+};
+
+// Piping section handles: the move handles stand in the middle of the pipe as drawn between its fittings;
+// a section whose far end is free turns about an end node (rotate handles at that node: with a neighbour
+// pipe there, about its direction and about the axis across both pipes; else about one axis across this
+// pipe).
+class SketchPipingSectionHandleBehaviour final : public SketchRoutingSectionHandleBehaviour {
+public:
+    SketchPipingSectionHandleBehaviour(SketchRoutingElementBase& item, SketchPipingSystem& system);
+    std::string GetRotatorTemplate(const math::types::Vector3& /*direction*/) const override {
+        return SketchPipingNodeHandleBehaviour::kPipingRotateHandler;
+    }
+    bool Movable() const override { return true; }
+    bool Rotatable() const override;
+    bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return true; }
+    items::HandlerInfoList GetHandlers(items::SketchEditMode mode) const override;
+
+private:
+    void AddRotateHandlers(items::HandlerInfoList& handlers) const;
+
+    SketchPipingSystem& _piping;
 };
 
 // What a drag of a routing item's handle does to the route.

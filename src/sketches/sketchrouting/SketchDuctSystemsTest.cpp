@@ -186,6 +186,75 @@ TEST(SketchCablewaysSystemTest, TrayNodesAreEndPlatesOrBendsOfTheirDirection) {
     }
 }
 
+// A tray's handles as the route allows them, "direction item @centre": a free end moves along its tray and
+// grows every way but back into it; a tray moves across itself at its middle and, in scale mode, shows its
+// free end's handles (lengthening it, growing across it) for that node; the bend's handles are its own.
+TEST(SketchCablewaysSystemTest, TrayHandlesAreTheEditsTheRouteAllows) {
+    RoutingView view;
+    SketchCablewaysSystem& trays = view.facade.Cableways();
+    ASSERT_NE(Route(view, SketchItemType::CablewaysNode, trays, {{0, 0, 1}}, Vector3(1, 0, 0)), nullptr);
+    const auto nodeItem = [&](const Vector3& at) -> items::SketchItem* {
+        for (const auto& node : trays.Container().Nodes()) {
+            if (routing::ApproximatelyEqual(node->Position(), at, 0.001F)) {
+                return ItemOf<SketchRoutingElementBase>(node.get());
+            }
+        }
+        return nullptr;
+    };
+    items::SketchItem* end = nodeItem({1, 0, 1});
+    items::SketchItem* bend = nodeItem({1, 0, 0});
+    items::SketchItem* tray = nullptr;
+    for (const auto& section : trays.Container().Sections()) {
+        if (routing::ApproximatelyEqual(section->ToNode()->Position(), {1, 0, 1}, 0.001F) ||
+            routing::ApproximatelyEqual(section->FromNode()->Position(), {1, 0, 1}, 0.001F)) {
+            tray = ItemOf<SketchRoutingElementBase>(section.get());
+        }
+    }
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(tray, nullptr);
+    using M = items::SketchEditMode;
+    const auto listed = [&](const items::SketchItem& item, M mode) {
+        const auto* behaviour = dynamic_cast<const items::SketchRoutingHandleBehaviour*>(item.HandleBehaviour());
+        std::string text;
+        for (const auto& handler : behaviour->GetHandlers(mode)) {
+            const items::SketchItem* handled = handler->Item != nullptr ? handler->Item : &item;
+            EXPECT_EQ(handler->Mode, mode);
+            EXPECT_EQ(handler->Target, handled->Target);
+            text += handler->Direction.ToString("F0") + (handled == end ? " end" : (handled == tray ? " tray" : " ?")) +
+                    " @" + handler->CenterPosition.ToString("F1") + "; ";
+        }
+        return text;
+    };
+    const std::string atEnd = " end @(1.0, 0.0, 1.0); ";
+    const std::string atTray = " tray @(1.0, 0.0, 0.5); ";
+    struct Case {
+        const items::SketchItem* Item;
+        M Mode;
+        std::string Handlers;
+    };
+    const Case cases[] = {
+        {end, M::Move, "(0, 0, 1)" + atEnd + "(0, 0, -1)" + atEnd},
+        {end, M::Scale, "(1, 0, 0)" + atEnd + "(0, 1, 0)" + atEnd + "(0, 0, 1)" + atEnd + "(-1, 0, 0)" + atEnd +
+                            "(0, -1, 0)" + atEnd},
+        {end, M::Rotate, ""},
+        {tray, M::Move, "(1, 0, 0)" + atTray + "(0, 1, 0)" + atTray + "(-1, 0, 0)" + atTray + "(0, -1, 0)" + atTray},
+        {tray, M::Rotate, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(listed(*c.Item, c.Mode), c.Handlers) << static_cast<int>(c.Mode);
+    }
+    // In scale mode the tray's end lengthens it (a move out of its end) or grows across it.
+    const auto* behaviour = dynamic_cast<const items::SketchRoutingHandleBehaviour*>(tray->HandleBehaviour());
+    std::string scale;
+    for (const auto& handler : behaviour->GetHandlers(M::Scale)) {
+        EXPECT_EQ(handler->Item, end);
+        scale += handler->Direction.ToString("F0") + (handler->Mode == M::Move ? " move; " : " grow; ");
+    }
+    EXPECT_EQ(scale, "(0, 0, 1) move; (1, 0, 0) grow; (0, 1, 0) grow; (-1, 0, 0) grow; (0, -1, 0) grow; ");
+    EXPECT_FALSE(bend->HandleBehaviour()->Rotatable()) << "trays never turn";
+    EXPECT_EQ(end->HandleBehaviour()->PreferredEditMode(), M::Scale);
+}
+
 TEST(SketchCablewaysSystemTest, TheBendFollowsTheSideOfTheSecondTrayAndTheFirstTraysEnd) {
     struct Case {
         Vector3 Direction;

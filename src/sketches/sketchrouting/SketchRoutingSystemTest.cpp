@@ -450,7 +450,19 @@ TEST(SketchRoutingSystemTest, AnElbowsHandlesLeaveFromItsNodeAndClearItsFitting)
     modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
     drawer.DrawHandles(*elbow, items::SketchEditMode::Scale,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(elbow->Target));
-    ASSERT_EQ(drawer.Handles().size(), 2U);
+    // In scale mode the elbow grows away from its pipes and, along them, where it cannot grow, moves.
+    ASSERT_EQ(drawer.Handles().size(), 4U);
+    std::vector<std::pair<Vector3, bool>> kinds;
+    for (auto* handle : drawer.Handles()) {
+        kinds.emplace_back(handle->Direction(), dynamic_cast<modifiers::SketchRoutingNodeExtruder*>(handle) != nullptr);
+    }
+    const std::vector<std::pair<Vector3, bool>> wanted{
+        {{0, 1, 0}, true}, {{-1, 0, 0}, true}, {{0, -1, 0}, false}, {{1, 0, 0}, false}};
+    ASSERT_EQ(kinds.size(), wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_TRUE(routing::ApproximatelyEqual(kinds[i].first, wanted[i].first, 1e-5F)) << i;
+        EXPECT_EQ(kinds[i].second, wanted[i].second) << i;
+    }
     for (auto* handle : drawer.Handles()) {
         const Vector3 d = handle->Direction().normalized();
         const Vector3 at = handle->transform().position();
@@ -604,6 +616,107 @@ SketchPipingSection* PipeBetween(RoutingView& view, const Vector3& a, const Vect
     return nullptr;
 }
 
+const char* ModeName(items::SketchEditMode mode) {
+    switch (mode) {
+        case items::SketchEditMode::Move:
+            return "move";
+        case items::SketchEditMode::Scale:
+            return "extrude";
+        case items::SketchEditMode::Rotate:
+            return "rotate";
+        default:
+            return "other";
+    }
+}
+
+// The handlers each routing element lists per edit mode, as "direction mode item @centre" with the item
+// the handle modifies: a node's along its six axes (in scale mode growing where it can, else moving), a
+// pipe's across it at the middle of the pipe as drawn between its fittings, and in scale mode a pipe's free
+// end's handles for that node (growing across the pipe, lengthening it out of its end, never into it).
+// While the system shows a preview, no element lists any; the drawer makes a pipe's end handles for the
+// node, driving the node's target.
+TEST(SketchRoutingSystemTest, EachRoutingElementListsTheHandlesItsRouteAllows) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::Extrude, {0, 1, 0}, {1, 0, 0}});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({1, 1, 0}));
+    auto* foot = ItemOf<SketchPipingNode>(view.NodeAt({0, 0, 0}));
+    auto* arm = PipeBetween(view, {0, 1, 0}, {1, 1, 0});
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(foot, nullptr);
+    ASSERT_NE(arm, nullptr);
+    using M = items::SketchEditMode;
+    const auto listed = [&](const items::SketchItem& item, M mode) {
+        const auto* behaviour = dynamic_cast<const items::SketchRoutingHandleBehaviour*>(item.HandleBehaviour());
+        if (behaviour == nullptr) {
+            return std::string("no routing behaviour");
+        }
+        std::string text;
+        for (const auto& handler : behaviour->GetHandlers(mode)) {
+            const items::SketchItem* handled = handler->Item != nullptr ? handler->Item : &item;
+            EXPECT_EQ(handler->Target, handled->Target) << "each handle drives its own item's target";
+            const char* who = handled == end ? "end" : (handled == foot ? "foot" : (handled == arm ? "arm" : "?"));
+            text += handler->Direction.ToString("F0") + " " + ModeName(handler->Mode) + " " + who + " @" +
+                    handler->CenterPosition.ToString("F1") + "; ";
+        }
+        return text;
+    };
+    struct Case {
+        const items::SketchItem* Item;
+        M Mode;
+        std::string Handlers;
+    };
+    const std::string at1 = " @(1.0, 1.0, 0.0); ";
+    const std::string atArm = " arm @(0.6, 1.0, 0.0); ";
+    const std::string at0 = " @(0.0, 0.0, 0.0); ";
+    const Case cases[] = {
+        {end, M::Move,
+         "(1, 0, 0) move end" + at1 + "(0, 1, 0) move end" + at1 + "(0, 0, 1) move end" + at1 +
+             "(-1, 0, 0) move end" + at1 + "(0, -1, 0) move end" + at1 + "(0, 0, -1) move end" + at1},
+        {end, M::Scale,
+         "(1, 0, 0) move end" + at1 + "(0, 1, 0) extrude end" + at1 + "(0, 0, 1) extrude end" + at1 +
+             "(-1, 0, 0) move end" + at1 + "(0, -1, 0) extrude end" + at1 + "(0, 0, -1) extrude end" + at1},
+        {end, M::Rotate, ""},
+        {end, M::Select, ""},
+        {end, M::None, ""},
+        {arm, M::Move, "(0, 1, 0) move" + atArm + "(0, 0, 1) move" + atArm + "(0, -1, 0) move" + atArm +
+                           "(0, 0, -1) move" + atArm},
+        {arm, M::Scale,
+         "(1, 0, 0) move end" + at1 + "(0, 1, 0) extrude end" + at1 + "(0, 0, 1) extrude end" + at1 +
+             "(0, -1, 0) extrude end" + at1 + "(0, 0, -1) extrude end" + at1},
+        {arm, M::Select, ""},
+        {foot, M::Scale,
+         "(0, 1, 0) move foot" + at0 + "(0, 0, -1) extrude foot" + at0 + "(-1, 0, 0) extrude foot" + at0 +
+             "(0, -1, 0) move foot" + at0 + "(0, 0, 1) extrude foot" + at0 + "(1, 0, 0) extrude foot" + at0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(listed(*c.Item, c.Mode), c.Handlers) << ModeName(c.Mode);
+    }
+    EXPECT_TRUE(arm->HandleBehaviour()->Scalable()) << "its free end's handles";
+    EXPECT_EQ(arm->HandleBehaviour()->PreferredEditMode(), M::Scale) << "a new routing item grows first";
+
+    // The drawer makes the pipe's scale handles for its free end.
+    StillScreen screen;
+    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    drawer.DrawHandles(*arm, M::Scale, std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(arm->Target));
+    ASSERT_EQ(drawer.Handles().size(), 5U);
+    int extruders = 0;
+    for (auto* handle : drawer.Handles()) {
+        EXPECT_EQ(handle->Item(), end);
+        extruders += dynamic_cast<modifiers::SketchRoutingNodeExtruder*>(handle) != nullptr ? 1 : 0;
+        EXPECT_EQ(handle->Mode, dynamic_cast<modifiers::SketchRoutingNodeExtruder*>(handle) != nullptr ? M::Scale
+                                                                                                        : M::Move);
+    }
+    EXPECT_EQ(extruders, 4);
+
+    view.Piping().PreviewMoveNode(view.Piping().Validator().EvaluateMoveNode(end->Data(), {0, 0, 1}));
+    for (const Case& c : cases) {
+        EXPECT_EQ(listed(*c.Item, c.Mode), "") << "while a preview shows; " << ModeName(c.Mode);
+    }
+    EXPECT_FALSE(end->HandleBehaviour()->Movable());
+    view.Piping().ResetPreview();
+}
+
 TEST(SketchRoutingSystemTest, ATurnedPipeShowsItsAcuteAngleToTheReferenceLine) {
     struct Case {
         float Drag;
@@ -633,12 +746,26 @@ TEST(SketchRoutingSystemTest, APipeWithAFreeEndTurnsAboutItsElbow) {
     auto* standing = PipeBetween(view, {0, 0, 0}, {0, 1, 0});
     ASSERT_TRUE(arm->HandleBehaviour()->Rotatable());
     ASSERT_TRUE(standing->HandleBehaviour()->Rotatable()) << "its foot is free too";
-    for (const auto& h : standing->HandleBehaviour()->GetRotateHandlers()) {
+    const auto rotateHandlers = [](const items::SketchItem& section) {
+        std::vector<items::RotateHandlerInfo> pivots;
+        const auto* behaviour = dynamic_cast<const items::SketchRoutingHandleBehaviour*>(section.HandleBehaviour());
+        for (const auto& handler : behaviour->GetHandlers(items::SketchEditMode::Rotate)) {
+            const auto* pivot = dynamic_cast<const items::RotateHandlerInfo*>(handler.get());
+            EXPECT_NE(pivot, nullptr) << "a pipe turns about its ends only";
+            if (pivot != nullptr) {
+                EXPECT_EQ(pivot->Mode, items::SketchEditMode::Rotate);
+                EXPECT_EQ(pivot->Target, section.Target) << "the pipe's own target turns it";
+                pivots.push_back(*pivot);
+            }
+        }
+        return pivots;
+    };
+    for (const auto& h : rotateHandlers(*standing)) {
         EXPECT_TRUE(routing::ApproximatelyEqual(h.CenterPosition, {0, 1, 0}, 1e-5F))
             << "about the elbow only";
     }
 
-    const auto handlers = arm->HandleBehaviour()->GetRotateHandlers();
+    const auto handlers = rotateHandlers(*arm);
     ASSERT_EQ(handlers.size(), 2U) << "only about the elbow: the free end is no pivot";
     for (const auto& h : handlers) {
         EXPECT_TRUE(routing::ApproximatelyEqual(h.CenterPosition, {0, 1, 0}, 1e-5F));
