@@ -31,6 +31,7 @@ enum class HandleKind : std::uint8_t {
     Scaler,               // SketchItemScaler
     Rotator,              // SketchItemRotator
     RoutingNodeExtruder,  // SketchRoutingNodeExtruder: grows the route from a node
+    PipingNodeExtruder,   // SketchPipingNodeExtruder: grows a pipe from a piping node to the pointer
 };
 
 // Makes handle objects from their templates. The handle classes live with the modifiers, above the items,

@@ -36,8 +36,9 @@ public:
 
     Vector3 HandleDirection;
     // The change of this step; moves: the world offset since the drag began; scalings: the change of size
-    // in the item's own frame; rotations: the Euler angles of this step's increment. Targets may replace it
-    // while snapping.
+    // in the item's own frame (a routing node's extrusion: the world offset along the handle, from the
+    // handle or, for a piping node, from the node); rotations: the Euler angles of this step's increment.
+    // Targets may replace it while snapping.
     Vector3 Delta;
     bool Snap = false;
     Bounds OriginalBounds;
@@ -51,12 +52,6 @@ public:
     using GeneralModifierInformation::GeneralModifierInformation;
     // The pointer's point on the handle axis minus the item's position at drag begin.
     Vector3 ItemDelta;
-};
-
-// A drag of a routing node's extrude handle: the route grows from the node by the movement's change.
-class ExtrusionInformation final : public MovementInformation {
-public:
-    using MovementInformation::MovementInformation;
 };
 
 class RotationInformation : public GeneralModifierInformation {

@@ -67,6 +67,8 @@ public:
                 return object->AddComponent<SketchItemRotator>();
             case items::HandleKind::RoutingNodeExtruder:
                 return object->AddComponent<SketchRoutingNodeExtruder>();
+            case items::HandleKind::PipingNodeExtruder:
+                return object->AddComponent<SketchPipingNodeExtruder>();
         }
         return nullptr;
     }

@@ -289,13 +289,6 @@ void SketchItemPositioner::OnBeginDragInternal(const PointerDragEvent& event) {
     }
 }
 
-void SketchRoutingNodeExtruder::OnBeginDragInternal(const PointerDragEvent& event) {
-    if (InitialiseDragging(event) && HasRenderInformation()) {
-        _modInfo = std::make_unique<ExtrusionInformation>(*Item(), Direction());
-        Target()->StartTransformation();
-    }
-}
-
 void SketchItemPositioner::OnDragInternal(const PointerDragEvent& event) {
     if (!_isDragging) {
         return;
@@ -700,6 +693,20 @@ void SketchItemScaler::FinishScaleOperation() {
     MakeSnapshot();
     RestoreSelection();
     Item()->UpdateSketchItemProperties();
+}
+
+// ---- the routing node extruders ----
+
+Vector3 SketchRoutingNodeExtruder::CalculateProjectedDelta() {
+    if (const auto ray = PointerRay()) {
+        _currentPosition = ScreenToLineProjection(*ray, _startPosition, _direction);
+    }
+    return _currentPosition - _startPosition;
+}
+
+Vector3 SketchPipingNodeExtruder::CalculateProjectedDelta() {
+    SketchRoutingNodeExtruder::CalculateProjectedDelta();
+    return _currentPosition - _itemStartPosition;
 }
 
 }  // namespace qzr::sketches::modifiers

@@ -284,18 +284,35 @@ private:
     Vector3 _handleLookDirection;
 };
 
-// The extrude handle of a routing node: dragged like a move handle along its axis, its drag hands an
-// extrusion record to the node's modifier target, which grows the route from the node.
-class SketchRoutingNodeExtruder final : public SketchItemPositioner {
-protected:
-    std::string ClassName() const override { return "SketchRoutingNodeExtruder"; }
-    void OnBeginDragInternal(const PointerDragEvent& event) override;
-};
-
 // A scaler without additions.
 class SketchItemExtruder : public SketchItemScaler {
 protected:
     std::string ClassName() const override { return "SketchItemExtruder"; }
+};
+
+// The extrude handle of a routing node: pulled along its world axis like a scale handle, each step hands
+// the pull (world axes, from where the handle stood) to the node's modifier target as a scaling, which
+// grows a new section from the node in the handle's direction; the drop applies it.
+class SketchRoutingNodeExtruder : public SketchItemExtruder {
+public:
+    bool SupportsBackFaceCulling() const override { return false; }
+    Vector3 RotatedDirection() const override { return Direction(); }
+    Vector3 HandleLookDirection() const override { return Direction(); }
+    // The handle stands where the drawer put it, unturned.
+    void HandleSpecialPositioning(Bounds& /*bounds*/, const Vector3& /*direction*/,
+                                  const AxisAngle& /*axisAngle*/) override {}
+
+protected:
+    std::string ClassName() const override { return "SketchRoutingNodeExtruder"; }
+    Vector3 CalculateProjectedDelta() override;
+};
+
+// The extrude handle of a piping node: the pull is measured from the node's centre, so the new pipe ends
+// at the pointer's point on the handle's axis.
+class SketchPipingNodeExtruder final : public SketchRoutingNodeExtruder {
+protected:
+    std::string ClassName() const override { return "SketchPipingNodeExtruder"; }
+    Vector3 CalculateProjectedDelta() override;
 };
 
 }  // namespace qzr::sketches::modifiers

@@ -557,11 +557,7 @@ void RoutingNodeModificationBehaviour::Preview(const modifiers::MovementInformat
     if (node == nullptr) {
         return;
     }
-    if (dynamic_cast<const modifiers::ExtrusionInformation*>(&info) != nullptr) {
-        System().PreviewExtrude(System().Validator().EvaluateExtrudeNode(node, delta));
-    } else {
-        System().PreviewMoveNode(System().Validator().EvaluateMoveNode(node, delta));
-    }
+    System().PreviewMoveNode(System().Validator().EvaluateMoveNode(node, delta));
 }
 
 routing::RoutingContainerChanges RoutingNodeModificationBehaviour::Apply(
@@ -571,15 +567,40 @@ routing::RoutingContainerChanges RoutingNodeModificationBehaviour::Apply(
         return {};
     }
     System().ResetPreview(false);
-    if (dynamic_cast<const modifiers::ExtrusionInformation*>(&info) != nullptr) {
-        return System().Container().ExtrudeNode(node, delta);
-    }
     return System().Container().MoveNode(node, delta);
 }
 
-void RoutingNodeModificationBehaviour::Applied(const modifiers::MovementInformation& info,
-                                               const routing::RoutingContainerChanges& changes) {
-    if (dynamic_cast<const modifiers::ExtrusionInformation*>(&info) == nullptr) {
+Vector3 RoutingNodeModificationBehaviour::ProcessScaleSnapping(modifiers::ScaleInformation& info) {
+    if (info.Snap && !SnapToRoutingElement(info)) {
+        const Vector3 axis = info.HandleDirection.normalized();
+        info.Delta = Vector3::Project(CursorSnapPosition() - ItemStartPosition, axis) -
+                     Vector3::Scale(info.OriginalBounds.extents, axis);
+    }
+    return info.Delta;
+}
+
+void RoutingNodeModificationBehaviour::Scale(modifiers::ScaleInformation& info) {
+    ProcessScaleSnapping(info);
+    if (auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement())) {
+        System().PreviewExtrude(System().Validator().EvaluateExtrudeNode(node, info.Delta));
+    }
+}
+
+void RoutingNodeModificationBehaviour::FinishScale(modifiers::ScaleInformation& info) {
+    ProcessScaleSnapping(info);
+    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
+    if (node == nullptr || !System().Container().Contains(node)) {
+        Abandon();
+        return;
+    }
+    System().ResetPreview(false);
+    const routing::RoutingContainerChanges changes = System().Container().ExtrudeNode(node, info.Delta);
+    if (!changes.IsValid()) {
+        Abandon();
+        return;
+    }
+    Finish(changes);
+    if (!SuccessTransformation) {
         return;
     }
     // The pipe grown from the node is what the user works on next.
@@ -614,29 +635,39 @@ void PipingNodeModificationBehaviour::StartTransformation() {
 }
 
 void PipingNodeModificationBehaviour::FollowPointerAtAnEnd(modifiers::MovementInformation& info) const {
-    if (_startSections == 1 && dynamic_cast<const modifiers::ExtrusionInformation*>(&info) == nullptr) {
+    if (_startSections == 1) {
         info.Delta = info.ItemDelta;
     }
 }
 
 void PipingNodeModificationBehaviour::Move(modifiers::MovementInformation& info) {
     FollowPointerAtAnEnd(info);
+    RoutingNodeModificationBehaviour::Move(info);
+    RefreshProperties();
+}
+
+void PipingNodeModificationBehaviour::Scale(modifiers::ScaleInformation& info) {
     auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
-    const bool extrusion = dynamic_cast<const modifiers::ExtrusionInformation*>(&info) != nullptr;
-    if (extrusion && node != nullptr && info.Delta.sqrMagnitude() > 1e-12F) {
+    if (node != nullptr && info.Delta.sqrMagnitude() > 1e-12F) {
         // The new pipe has the node's size on the side it grows from (a reducer's two ends differ).
         if (piping::INodeProperties* properties = _piping.GetNodeProperties(node)) {
             _piping.SetCurrentDiameter(properties->GetDiameter(info.Delta.normalized()));
         }
     }
-    RoutingNodeModificationBehaviour::Move(info);
-    if (extrusion && node != nullptr) {
+    RoutingNodeModificationBehaviour::Scale(info);
+    if (node != nullptr) {
         if (routing::RoutingPreviewNode* preview = _piping.GetPreviewNode(node)) {
             if (auto* item = dynamic_cast<SketchItem*>(preview->Listener())) {
                 item->UpdateSketchItemProperties();
             }
         }
     }
+    RefreshProperties();
+}
+
+void PipingNodeModificationBehaviour::FinishScale(modifiers::ScaleInformation& info) {
+    _startSections = 0;
+    RoutingNodeModificationBehaviour::FinishScale(info);
     RefreshProperties();
 }
 
@@ -658,9 +689,6 @@ bool PipingNodeModificationBehaviour::PreviewIsEndNode() const {
 
 Vector3 PipingNodeModificationBehaviour::ProcessMovementSnapping(
     modifiers::GeneralModifierInformation& info) {
-    if (dynamic_cast<const modifiers::ExtrusionInformation*>(&info) != nullptr) {
-        return ProcessExtrusionSnapping(info);
-    }
     if (info.Snap && !SnapToRoutingElement(info)) {
         info.Delta = SnapToPlane(info);
         if (!PreviewIsEndNode()) {
@@ -671,8 +699,7 @@ Vector3 PipingNodeModificationBehaviour::ProcessMovementSnapping(
     return info.Delta;
 }
 
-Vector3 PipingNodeModificationBehaviour::ProcessExtrusionSnapping(
-    modifiers::GeneralModifierInformation& info) {
+Vector3 PipingNodeModificationBehaviour::ProcessScaleSnapping(modifiers::ScaleInformation& info) {
     if (!info.Snap || SnapToRoutingElement(info)) {
         return info.Delta;
     }
@@ -680,11 +707,7 @@ Vector3 PipingNodeModificationBehaviour::ProcessExtrusionSnapping(
         info.Delta = SnapToPlane(info);
         return info.Delta;
     }
-    // The new pipe's end reaches the snap point, less the node's own half size along the handle.
-    const Vector3 axis = info.HandleDirection.normalized();
-    info.Delta = Vector3::Project(CursorSnapPosition() - ItemStartPosition, axis) -
-                 Vector3::Scale(info.OriginalBounds.extents, axis);
-    return info.Delta;
+    return RoutingNodeModificationBehaviour::ProcessScaleSnapping(info);
 }
 
 Vector3 PipingNodeModificationBehaviour::GetOffsetPosition(

@@ -91,6 +91,9 @@ public:
     std::string GetScalerTemplate(const math::types::Vector3& /*direction*/) const override {
         return kPipingNodeExtrudeHandle;
     }
+    items::HandleKind GetScaler(const math::types::Vector3& /*direction*/) const override {
+        return items::HandleKind::PipingNodeExtruder;
+    }
     std::string GetRotatorTemplate(const math::types::Vector3& /*direction*/) const override {
         return kPipingRotateHandler;
     }
@@ -208,14 +211,19 @@ public:
     // A rotatable fitting rolls about its pipe by the drag's whole turn about its own x axis.
     void Rotate(modifiers::RotationInformation& info) override;
     void FinishRotate(modifiers::GeneralModifierInformation& info) override;
+    // The extrude handle's pull: each step previews the new section grown from the node by the record's
+    // change; the drop grows it and makes it the selection.
+    void Scale(modifiers::ScaleInformation& info) override;
+    // With snapping over a node or a pipe of the route (not a preview's), the new section ends in line
+    // with it; elsewhere its end reaches the snap point, less the node's half size along the handle.
+    modifiers::Vector3 ProcessScaleSnapping(modifiers::ScaleInformation& info) override;
+    void FinishScale(modifiers::ScaleInformation& info) override;
     void CancelDragging(modifiers::GeneralModifierInformation& info) override;
 
 protected:
     void Preview(const modifiers::MovementInformation& info, const modifiers::Vector3& delta) override;
     routing::RoutingContainerChanges Apply(const modifiers::MovementInformation& info,
                                            const modifiers::Vector3& delta) override;
-    void Applied(const modifiers::MovementInformation& info,
-                 const routing::RoutingContainerChanges& changes) override;
 
     SketchRoutingElementBase& _node;
 
@@ -240,6 +248,11 @@ public:
     void Move(modifiers::MovementInformation& info) override;
     void FinishMove(modifiers::MovementInformation& info) override;
     modifiers::Vector3 ProcessMovementSnapping(modifiers::GeneralModifierInformation& info) override;
+    // The new pipe takes the node's size on the side it grows from; the preview's values show.
+    void Scale(modifiers::ScaleInformation& info) override;
+    // An end node's new pipe reaches the surface under the pointer.
+    modifiers::Vector3 ProcessScaleSnapping(modifiers::ScaleInformation& info) override;
+    void FinishScale(modifiers::ScaleInformation& info) override;
     modifiers::Vector3 SnapToPlane(const modifiers::GeneralModifierInformation& info) const;
     // From the node's centre to its own surface on the handle's side, found by a ray cast back along the
     // handle from one bounds size away; zero when the ray meets none of the node's own objects.
@@ -256,7 +269,6 @@ private:
     void FollowPointerAtAnEnd(modifiers::MovementInformation& info) const;
     // The type of the node's preview (of the node itself before there is one).
     bool PreviewIsEndNode() const;
-    modifiers::Vector3 ProcessExtrusionSnapping(modifiers::GeneralModifierInformation& info);
     void TurnFreely(const modifiers::Vector3& fullDelta);
 
     SketchPipingSystem& _piping;

@@ -528,24 +528,24 @@ TEST(SketchRoutingSystemTest, ADragIsPreviewedThenAppliedAndAFaultyDropGoesBack)
     auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
     auto target = std::dynamic_pointer_cast<RoutingNodeModificationBehaviour>(end->Target);
     ASSERT_NE(target, nullptr);
-    modifiers::ExtrusionInformation info(*end, {1, 0, 0});
+    modifiers::ScaleInformation info(*end, {1, 0, 0});
     target->StartTransformation();
     for (float x : {0.3F, 0.8F, 1.2F}) {
         info.Delta = {x, 0, 0};
-        target->Move(info);
+        target->Scale(info);
         EXPECT_EQ(view.Routes().Nodes().size(), 2U) << "the drag only previews";
     }
-    target->FinishMove(info);
+    target->FinishScale(info);
     EXPECT_TRUE(target->SuccessTransformation);
     EXPECT_NE(view.NodeAt({1.2F, 1, 0}), nullptr);
     EXPECT_FALSE(view.Piping().Preview().IsActive());
     ExpectItemsFollowTheRoute(view);
 
     // A cancelled drag leaves the route as it was.
-    modifiers::ExtrusionInformation back(*end, {0, 0, 1});
+    modifiers::ScaleInformation back(*end, {0, 0, 1});
     target->StartTransformation();
     back.Delta = {0, 0, 1};
-    target->Move(back);
+    target->Scale(back);
     target->CancelDragging(back);
     EXPECT_EQ(view.Routes().Nodes().size(), 3U);
     ExpectItemsFollowTheRoute(view);
@@ -558,15 +558,15 @@ TEST(SketchRoutingSystemTest, ADragWithSnappingOverAnotherPipesEndJoinsIt) {
     auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
     auto target = std::dynamic_pointer_cast<RoutingNodeModificationBehaviour>(end->Target);
     ASSERT_NE(target, nullptr);
-    modifiers::ExtrusionInformation info(*end, {1, 0, 0});
+    modifiers::ScaleInformation info(*end, {1, 0, 0});
     target->StartTransformation();
     info.Delta = {1.3F, 0, 0};
     info.Snap = true;
     // Over the other pipe's end the drag ends on it.
     view.hovered = ItemOf<SketchPipingNode>(view.NodeAt({2, 1, 0}));
-    target->Move(info);
+    target->Scale(info);
     EXPECT_TRUE(routing::ApproximatelyEqual(info.Delta, {2, 0, 0}, 1e-5F));
-    target->FinishMove(info);
+    target->FinishScale(info);
     ASSERT_TRUE(target->SuccessTransformation);
     EXPECT_EQ(view.Routes().Nodes().size(), 4U) << "the two ends are one elbow each, joined";
     EXPECT_EQ(view.Routes().Sections().size(), 3U);
@@ -715,6 +715,46 @@ TEST(SketchRoutingSystemTest, EachRoutingElementListsTheHandlesItsRouteAllows) {
     }
     EXPECT_FALSE(end->HandleBehaviour()->Movable());
     view.Piping().ResetPreview();
+}
+
+// An end's extrude handle pulled with the pointer: each step only previews, and the drop grows a pipe from
+// the node to the pointer's point on the handle's axis (not by the handle's own travel), selects the new
+// pipe and is one undo step.
+TEST(SketchRoutingSystemTest, APipeGrownByItsExtrudeHandleEndsAtThePointer) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    ASSERT_NE(end, nullptr);
+    StillScreen screen;
+    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    drawer.DrawHandles(*end, items::SketchEditMode::Scale,
+                       std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(end->Target));
+    modifiers::SketchItemModifier* handle = nullptr;
+    for (auto* candidate : drawer.Handles()) {
+        if (routing::ApproximatelyEqual(candidate->Direction(), {1, 0, 0}, 1e-5F)) {
+            handle = candidate;
+        }
+    }
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(dynamic_cast<modifiers::SketchPipingNodeExtruder*>(handle), nullptr);
+    EXPECT_NE(dynamic_cast<modifiers::SketchItemExtruder*>(handle), nullptr) << "an extruder of its own";
+    const Vector3 start = handle->transform().position();
+    ASSERT_GT(start.x, 0.01F) << "the handle stands clear of the node";
+    using modifiers::PointerButton;
+    handle->OnBeginDrag({{start.x, start.z}, PointerButton::Left});
+    for (const float x : {0.8F, 1.5F}) {
+        handle->OnDrag({{x, 0}, PointerButton::Left});
+        screen.Queue.Run();
+        EXPECT_TRUE(view.Piping().Preview().IsActive()) << x;
+        EXPECT_EQ(view.Routes().Nodes().size(), 2U) << "the drag only previews";
+    }
+    handle->OnEndDrag({{1.5F, 0}, PointerButton::Left});
+    screen.Queue.Run();
+    EXPECT_FALSE(view.Piping().Preview().IsActive());
+    ASSERT_NE(view.NodeAt({1.5F, 1, 0}), nullptr) << "the new pipe ends at the pointer";
+    EXPECT_EQ(view.selected, PipeBetween(view, {0, 1, 0}, {1.5F, 1, 0})) << "and is the selection";
+    EXPECT_EQ(screen.Recorded, 1) << "one undo step";
+    ExpectItemsFollowTheRoute(view);
 }
 
 TEST(SketchRoutingSystemTest, ATurnedPipeShowsItsAcuteAngleToTheReferenceLine) {
@@ -916,14 +956,19 @@ TEST(SketchRoutingSystemTest, AnEndNodeFollowsThePointerAndAGrownPipeIsSelected)
         auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
         auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
         ASSERT_NE(target, nullptr) << c.Name;
-        std::unique_ptr<modifiers::MovementInformation> info =
-            c.Extrude ? std::make_unique<modifiers::ExtrusionInformation>(*end, c.Handle)
-                      : std::make_unique<modifiers::MovementInformation>(*end, c.Handle);
         target->StartTransformation();
-        info->Delta = c.Delta;
-        info->ItemDelta = c.ItemDelta;
-        target->Move(*info);
-        target->FinishMove(*info);
+        if (c.Extrude) {
+            modifiers::ScaleInformation info(*end, c.Handle);
+            info.Delta = c.Delta;
+            target->Scale(info);
+            target->FinishScale(info);
+        } else {
+            modifiers::MovementInformation info(*end, c.Handle);
+            info.Delta = c.Delta;
+            info.ItemDelta = c.ItemDelta;
+            target->Move(info);
+            target->FinishMove(info);
+        }
         EXPECT_TRUE(target->SuccessTransformation) << c.Name;
         EXPECT_NE(view.NodeAt(c.Lands), nullptr) << c.Name;
         auto* grown = c.Extrude ? PipeBetween(view, {0, 1, 0}, c.Lands) : nullptr;
@@ -1041,20 +1086,20 @@ TEST(SketchRoutingSystemTest, APipeGrownWithSnappingReachesWhatThePointerShows) 
         auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
         auto bend = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
         ASSERT_NE(bend, nullptr);
-        modifiers::ExtrusionInformation first(*end, {1, 0, 0});
+        modifiers::ScaleInformation first(*end, {1, 0, 0});
         bend->StartTransformation();
         first.Delta = {1, 0, 0};
-        bend->FinishMove(first);
+        bend->FinishScale(first);
         auto* node = ItemOf<SketchPipingNode>(view.NodeAt(c.Node));
         ASSERT_NE(node, nullptr) << c.Name;
         auto target = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(node->Target);
         screen.Snap = c.Snap;
         screen.Normal = c.Normal;
-        modifiers::ExtrusionInformation info(*node, c.Handle);
+        modifiers::ScaleInformation info(*node, c.Handle);
         target->StartTransformation();
         info.Delta = c.Handle * 0.2F;
         info.Snap = true;
-        const float along = Vector3::Dot(target->ProcessMovementSnapping(info), c.Handle);
+        const float along = Vector3::Dot(target->ProcessScaleSnapping(info), c.Handle);
         const float reach = Vector3::Dot(c.Snap - c.Node, c.Handle);
         const float half = c.LessHalfSize
                                ? Vector3::Dot(info.OriginalBounds.extents, Vector3::Scale(c.Handle, c.Handle))
@@ -1076,10 +1121,10 @@ TEST(SketchRoutingSystemTest, ADraggedElbowShowsItsPreviewsAngle) {
     auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
     auto grow = std::dynamic_pointer_cast<PipingNodeModificationBehaviour>(end->Target);
     ASSERT_NE(grow, nullptr);
-    modifiers::ExtrusionInformation extrusion(*end, {1, 0, 0});
+    modifiers::ScaleInformation extrusion(*end, {1, 0, 0});
     grow->StartTransformation();
     extrusion.Delta = {1, 0, 0};
-    grow->FinishMove(extrusion);
+    grow->FinishScale(extrusion);
     auto* elbow = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
     ASSERT_NE(elbow, nullptr);
     auto& set = *elbow->GetComponent<properties::SketchProperties>();
