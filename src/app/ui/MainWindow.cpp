@@ -80,6 +80,7 @@
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
+#include "interaction/ui/WalkJoystick.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
@@ -407,6 +408,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     InstallAnimationScene(camera, selection);
     // The tree's animations open the player and the editor.
     tools::InstallAnimationTreeViews(*this);
+    // Walk mode's joystick over the view while a press or touch steers.
+    interaction::InstallWalkJoystick(*_view, camera);
     // While VR is on the view alone shows the stereo pair.
     if (scene.Vr != nullptr) {
         tools::InstallVrWindow(*this, *_view, *scene.Vr, camera);

@@ -2,7 +2,8 @@
 // 3D view stands on the plant where it was dropped, selected and focused; the list's walk switch puts the
 // camera behind it and the arrow keys walk it through the plant; the list's delete button removes it and
 // the camera goes back to orbiting. Before walking, the figure's move handle drags it elsewhere on the plant.
-// Without a figure, a finger dragged over the view in walk mode walks the camera through the plant.
+// Without a figure, a finger dragged over the view in walk mode walks the camera through the plant, the
+// joystick showing under it.
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,8 @@ TEST(WalkingUiTest, AFingerDraggedUpTheViewInWalkModeWalksTheCameraOnAtItsHeight
     ASSERT_NE(walk, nullptr);
     QTest::mouseClick(walk, Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil([&] { return run.MainCamera().IsWalkMode(); }));
-    auto* camera = dynamic_cast<interaction::WalkCameraController*>(run.MainCamera().CurrentCameraController());
+    auto* camera =
+        dynamic_cast<interaction::WalkCameraController*>(run.MainCamera().CurrentCameraController());
     ASSERT_NE(camera, nullptr);
 
     QPointingDevice* screen = QTest::createTouchDevice();
@@ -181,9 +183,14 @@ TEST(WalkingUiTest, AFingerDraggedUpTheViewInWalkModeWalksTheCameraOnAtItsHeight
     Vector3 ahead = forward;
     ahead.y = 0.0F;
     EXPECT_LT(Vector3::Angle(step, ahead), 1.0F) << step.ToString() << " along " << ahead.ToString();
+    // The joystick's zone and knob show over the view while the finger steers.
+    auto* joystick = run.Window().findChild<QWidget*>("WalkJoystick");
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_TRUE(run.RunUntil([&] { return joystick->isVisible(); }));
 
     QTest::touchEvent(&run.View(), screen).release(0, centre - QPoint(0, radius));
     ASSERT_TRUE(run.RunUntil([&] { return camera->JoystickIndex() == -1; }));
+    EXPECT_TRUE(run.RunUntil([&] { return !joystick->isVisible(); })) << "the joystick goes with the finger";
     const Vector3 lifted = run.MainCamera().Position();
     run.Frames(5);
     EXPECT_LT((run.MainCamera().Position() - lifted).magnitude(), 1e-4F) << "no input once the finger is up";

@@ -61,6 +61,7 @@ void WalkCameraController::OnSwitchOut() {
         SetAvatarCameraPosition(Gesture());
     }
     _joystickIndex = -1;
+    _joystickShown = false;
 }
 
 void WalkCameraController::Move(const Gesture& gesture) {
@@ -93,6 +94,9 @@ void WalkCameraController::HandleJoystick() {
             pointer = MousePosition();
         }
     }
+    if (_joystickIndex < 1 || _joystickIndex > 3) {
+        _joystickShown = false;
+    }
     if (!pointer || _joystickIndex < 1) {
         return;
     }
@@ -101,7 +105,11 @@ void WalkCameraController::HandleJoystick() {
         offset = offset.normalized() * ZoneRadius;
     }
     _joystickPosition = _joystickCenter + offset;
-    ApplyJoystick(AxisValue(_joystickPosition - _joystickCenter));
+    const Vector2 axis = AxisValue(_joystickPosition - _joystickCenter);
+    if (_joystickIndex <= 3 && GestureController::ShouldCameraMove() && axis != Vector2::zero) {
+        _joystickShown = true;
+    }
+    ApplyJoystick(axis);
 }
 
 std::optional<Vector2> WalkCameraController::HandleTouches() {

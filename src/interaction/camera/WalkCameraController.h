@@ -60,6 +60,9 @@ public:
 
     // -1 none, 1 walk and turn, 2 lift and step sideways, 3 tilt and turn (higher: no input).
     int JoystickIndex() const { return _joystickIndex; }
+    // The joystick's zone and knob are shown over the view: from the first frame the knob is out of the
+    // dead zone in a drag until the press or touch ends (or walking does).
+    bool JoystickEnabled() const { return _joystickShown; }
     math::types::Vector2 JoystickCenter() const { return _joystickCenter; }
     math::types::Vector2 JoystickPosition() const { return _joystickPosition; }
 
@@ -85,6 +88,7 @@ private:
     math::types::Vector2 _joystickPosition;
     math::types::Vector2 _joystickCenter;
     int _joystickIndex = -1;
+    bool _joystickShown = false;
     // Pending pitch of the figure's anchor, applied at the next camera placement (degrees).
     float _avatarLookAngle = 0.0F;
 };

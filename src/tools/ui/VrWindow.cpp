@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
+#include "engine/ui/ViewOverlay.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "platform/vr/IVrDisplay.h"
 #include "tools/vr/Pointer.h"
@@ -31,31 +31,15 @@ using math::types::Vector2;
 using math::types::Vector3;
 
 // Draws what stands in the VR scene over each eye's half of the view; it lets the pointer through.
-class VrOverlay final : public QWidget {
+class VrOverlay final : public engine::ViewOverlay {
 public:
     VrOverlay(QWidget& view, vr::VrController& vr, interaction::IMainCameraInterface* camera)
-        : QWidget(&view), _vr(&vr), _camera(camera) {
-        setObjectName("VrOverlay");
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        hide();
-        auto* timer = new QTimer(this);
-        QObject::connect(timer, &QTimer::timeout, this, [this] { Follow(); });
-        timer->start(33);
-    }
+        : ViewOverlay(view, "VrOverlay"), _vr(&vr), _camera(camera) {}
 
 private:
-    void Follow() {
+    bool Shown() const override {
         const vr::VrController* vr = _vr.Get();
-        const bool on = vr != nullptr && vr->DisplayActive();
-        if (on != isVisible()) {
-            setVisible(on);
-        }
-        if (on) {
-            setGeometry(parentWidget()->rect());
-            raise();
-            update();
-        }
+        return vr != nullptr && vr->DisplayActive();
     }
 
     void paintEvent(QPaintEvent*) override {

@@ -324,7 +324,11 @@ TEST_F(WalkingTest, TheMoveHandlePutsTheFigureOnTheGroundUnderThePointerAndTheTu
         Vector3 looking;
     } cases[] = {
         {"move on the floor", Handle::Move, {1, 0, 0.5F}, {1, 0, 0.5F}, Vector3::forward},
-        {"move onto the second step", Handle::Move, {-0.5F, 0.4F, 1.45F}, {-0.5F, 0.4F, 1.45F}, Vector3::forward},
+        {"move onto the second step",
+         Handle::Move,
+         {-0.5F, 0.4F, 1.45F},
+         {-0.5F, 0.4F, 1.45F},
+         Vector3::forward},
         {"turn to the front right", Handle::Turn, {2, 0, 2}, Vector3::zero, Vector3(1, 0, 1).normalized()},
         {"turn round", Handle::Turn, {0, 0, -3}, Vector3::zero, Vector3::back},
         {"turn left", Handle::Turn, {-2, 0, 0}, Vector3::zero, Vector3::left},
@@ -518,6 +522,7 @@ TEST_F(WalkingTest, OneTwoOrThreeFingersWalkLiftOrTiltTheCameraAndMoreFingersDoN
                 EXPECT_NEAR(step.magnitude(), 0.0F, 1e-4F);
                 break;
             case Moves::Nothing:
+                EXPECT_FALSE(camera->JoystickEnabled()) << "no joystick shows";
                 EXPECT_NEAR(step.magnitude(), 0.0F, 1e-5F);
                 EXPECT_NEAR(Vector3::Angle(Main().Forward(), forward), 0.0F, 1e-3F);
                 break;
@@ -527,6 +532,7 @@ TEST_F(WalkingTest, OneTwoOrThreeFingersWalkLiftOrTiltTheCameraAndMoreFingersDoN
         }
         Frame();
         EXPECT_EQ(camera->JoystickIndex(), -1);
+        EXPECT_FALSE(camera->JoystickEnabled());
         Frame();
     }
 
