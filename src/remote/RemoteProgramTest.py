@@ -7,6 +7,7 @@ Run with QZRVIEWER naming the program and QZR_MAKE_SAMPLE the sample package wri
 
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -301,7 +302,8 @@ class BrowserClientFiles(InstanceFixture):
 
     def open_browser(self, query=""):
         self.query = query
-        return super().open_browser(query)
+        self.browser = super().open_browser(query)
+        return self.browser
 
     def reports(self):
         """Those of the test's own browser."""
@@ -328,6 +330,7 @@ class BrowserClientFiles(InstanceFixture):
 
     def test_a_file_dialog_of_a_browser_client_in_control_is_answered_by_its_upload(self):
         window = self.browser_in_control("?" + urllib.parse.urlencode({"upload": "plan.pdf:" + MINIMAL_PDF}))
+        resized = self.read_log().count("New resolution: ")
         # The side menu's "Open PDF", as a user clicks it on the instance's screen.
         subprocess.run(["xdotool", "mousemove", "--window", window, "99", "338", "click", "1"], check=True)
         requests = wait_for(lambda: self.received("OpenFileRemoteMessage"), 120,
@@ -338,6 +341,11 @@ class BrowserClientFiles(InstanceFixture):
         wait_for(lambda: "OnStreamingClientUpload" in self.read_log(), 120,
                  "the upload at the instance; log:\n" + self.read_log()[-3000:])
         self.assertNotIn("The uploaded file is refused", self.read_log())
+        # The document opens in a tab of its own, which resizes the view; the upload was read as the client's
+        # file, not looked for as a file of the model.
+        wait_for(lambda: self.read_log().count("New resolution: ") > resized, 120,
+                 "the document's tab; log:\n" + self.read_log()[-3000:])
+        self.assertNotIn("relative path not allowed", self.read_log())
 
     def click(self, window, x, y):
         """A click on the instance's screen at a point of its window, as a user's."""
@@ -369,9 +377,63 @@ class BrowserClientFiles(InstanceFixture):
         self.assertIn("mtllib ./" + mtl["FileName"], obj["head"])
         self.assertIn("newmtl ", mtl["head"])
 
+    def in_control(self, query):
+        """The browser of `query` once the instance has given it remote control; the test's browser before it
+        has gone."""
+        if getattr(self, "browser", None) is not None:
+            self.browser.kill()
+            self.browser.wait()
+        granted = len(re.findall(r"remote control: (?:true|1)", self.read_log(), re.IGNORECASE))
+        window = self.browser_in_control(query)
+        wait_for(lambda: len(re.findall(r"remote control: (?:true|1)", self.read_log(), re.IGNORECASE)) > granted,
+                 120, "remote control for the browser; log:\n" + self.read_log()[-3000:])
+        return window
+
+    def key(self, window, keys):
+        """Keys pressed on the instance's screen, as a user's."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        subprocess.run(["xdotool", "key", "--window", window, keys], check=True)
+
+    def test_a_project_saved_and_opened_by_a_browser_client_is_its_download_and_its_upload(self):
+        window = self.in_control("?download")
+        # Ctrl+S: the project goes to the browser as a download rather than into a dialog on the instance.
+        self.key(window, "ctrl+s")
+        project = wait_for(lambda: [d for d in self.received("StreamingClientDownloadMessage")
+                                    if d["FileName"].endswith(".qzrf")], 180,
+                           "the project file at the browser; its last report: %s; log:\n%s"
+                           % (self.reports()[-1:], self.read_log()[-3000:]))[0]
+        self.assertGreater(project["Length"], 0, project)
+        self.assertEqual(project["decoded"], project["Length"], project)
+        self.assertIsNotNone(project["data"], project)
+        # Once the file went out, the instance says so (the browser may have it a moment before).
+        wait_for(lambda: "The project %s was sent to the browser client" % project["FileName"] in self.read_log(), 60,
+                 "the project's end at the instance; log:\n" + self.read_log()[-3000:])
+        # Ctrl+O: the browser's upload is what is opened; a damaged file is refused by its name and cause,
+        # the saved project is read.
+        for name, content, refused in (("saved.qzrf", "base64:" + project["data"], False),
+                                       ("damaged.qzrf", "no project at all", True)):
+            with self.subTest(name):
+                window = self.in_control("?" + urllib.parse.urlencode({"upload": name + ":" + content}))
+                self.key(window, "ctrl+o")
+                opened, failed = "The project %s of the browser client was opened" % name, name + " could not be opened: "
+                wait_for(lambda: opened in self.read_log() or failed in self.read_log(), 120,
+                         "%s opened or refused; log:\n%s" % (name, self.read_log()[-3000:]))
+                self.assertEqual(failed in self.read_log(), refused, self.read_log()[-3000:])
+                self.assertEqual(opened in self.read_log(), not refused, self.read_log()[-3000:])
+                self.assertNotIn("relative path not allowed", self.read_log())
+
+    def without_browsers(self):
+        """Once the instance has seen every browser before go (it notices a browser's end only late)."""
+        def gone():
+            log = self.read_log()
+            return len(re.findall(r"Connection \S+ ends: ", log)) >= log.count("Answering the offer of connection")
+        wait_for(gone, 180, "the browsers before to go; log:\n" + self.read_log()[-3000:])
+
     def test_a_touch_on_a_text_field_tells_the_browser_where_the_field_is(self):
         wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
         window = wait_for(self.window, 60, "the viewer's window")
+        # With no browser in control, the shortcut opens the instance's own dialog.
+        self.without_browsers()
         # The project file dialog, with its text fields over the view, as the user's shortcut opens it.
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         subprocess.run(["xdotool", "key", "--window", window, "ctrl+o"], check=True)

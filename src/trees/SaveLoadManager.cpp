@@ -309,45 +309,77 @@ bool SaveLoadManager::Save(const std::string& path, const ObjectPtr& root) {
     // Beside the target first, so that a failure leaves the saved project as it was.
     platform::ReplaceFileContent(path, bytes);
     // Only now is the work on disk.
+    MarkSaved(written);
+    return true;
+}
+
+void SaveLoadManager::MarkSaved(const std::vector<ObjectPtr>& written) {
     for (const auto& object : written) {
         object->SetPendingChanges(false);
         if (auto* editable = dynamic_cast<IEditable*>(object.get())) {
             editable->SetHasChanges(false);
         }
     }
-    return true;
 }
+
+namespace {
+
+// Why no reader here opens a file of this name; none when one does.
+std::optional<std::string> EndingRefusal(const std::string& name) {
+    const std::string ending = Extension(std::filesystem::path(name).filename().string());
+    if (ObjectTypeRegistry::Instance().FindFileReader(ending) != nullptr ||
+        ContainerFileType(ending) != FeatureTypes::Unknown) {
+        return std::nullopt;
+    }
+    return ending.empty() ? std::string("the file name has no ending that tells its kind")
+                          : "no reader here opens files ending in \"." + ending + "\"";
+}
+
+bool LoadFailed(const std::string& name, const std::string& cause,
+                const std::function<void(bool)>& successCallback) {
+    ShowError(core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorLoadingProject(), name, cause));
+    if (successCallback) {
+        successCallback(false);
+    }
+    return false;
+}
+
+}  // namespace
 
 bool SaveLoadManager::Load(const std::string& path, const ObjectPtr& parent,
                            const std::function<void(bool)>& successCallback) {
-    const auto fail = [&](const std::string& cause) {
-        ShowError(
-            core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorLoadingProject(), path, cause));
-        if (successCallback) {
-            successCallback(false);
-        }
-        return false;
-    };
-    const std::string ending = Extension(std::filesystem::path(path).filename().string());
-    const ObjectTypeRegistry::FileReader* reader = ObjectTypeRegistry::Instance().FindFileReader(ending);
-    if (reader == nullptr && ContainerFileType(ending) == FeatureTypes::Unknown) {
-        return fail(ending.empty() ? std::string("the file name has no ending that tells its kind")
-                                   : "no reader here opens files ending in \"." + ending + "\"");
+    if (const auto refusal = EndingRefusal(path)) {
+        return LoadFailed(path, *refusal, successCallback);
     }
     std::vector<std::uint8_t> bytes;
     try {
         bytes = ReadFile(path);
     } catch (const std::exception& e) {
-        return fail(e.what());
+        return LoadFailed(path, e.what(), successCallback);
     }
+    return LoadFile(bytes, path, parent, successCallback);
+}
+
+bool SaveLoadManager::LoadFile(std::span<const std::uint8_t> bytes, const std::string& name,
+                               const ObjectPtr& parent, const std::function<void(bool)>& successCallback) {
+    if (const auto refusal = EndingRefusal(name)) {
+        return LoadFailed(name, *refusal, successCallback);
+    }
+    if (bytes.size() > MaxProjectFileBytes) {
+        return LoadFailed(name,
+                          core::Format("it is larger than {0} bytes", std::to_string(MaxProjectFileBytes)),
+                          successCallback);
+    }
+    const std::string ending = Extension(std::filesystem::path(name).filename().string());
+    const ObjectTypeRegistry::FileReader* reader = ObjectTypeRegistry::Instance().FindFileReader(ending);
     if (reader == nullptr) {
-        return LoadData(bytes, path, parent, successCallback);
+        return LoadData(bytes, name, parent, successCallback);
     }
     std::vector<ObjectTypeRegistry::FileObject> objects;
     try {
-        objects = (*reader)(bytes, path, _manager.DocumentRoot());
+        objects = (*reader)(bytes, name, _manager.DocumentRoot());
     } catch (const std::exception& e) {
-        return fail(e.what());
+        return LoadFailed(name, e.what(), successCallback);
     }
     PlaceFileObjects(objects);
     if (successCallback) {

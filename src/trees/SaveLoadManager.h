@@ -67,6 +67,12 @@ public:
     // cause; the tree is then unchanged. The callback, when given, gets the outcome in every case.
     bool Load(const std::string& path, const ObjectPtr& parent,
               const std::function<void(bool)>& successCallback = {});
+    // The same for the bytes of a file that is not on this computer (a browser client's upload): `name`, a
+    // file name with its ending, tells its kind and names it in a message.
+    bool LoadFile(std::span<const std::uint8_t> bytes, const std::string& name, const ObjectPtr& parent,
+                  const std::function<void(bool)>& successCallback = {});
+    // The objects whose saved form a project file now holds lose their unsaved marks.
+    static void MarkSaved(const std::vector<ObjectPtr>& written);
     // The same for a project file's bytes; `name` names it in a message.
     bool LoadData(std::span<const std::uint8_t> bytes, const std::string& name, const ObjectPtr& parent,
                   const std::function<void(bool)>& successCallback = {});

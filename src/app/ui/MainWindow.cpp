@@ -376,6 +376,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // chooser and take their titles in the user's language.
     attributes::AttributesDockServices docks;
     docks.ChooseFile = trees::AskWithSuggestedName;
+    docks.ChooseFileOrClient = trees::AskForFile;
     docks.MainCamera = camera;
     docks.Fitting = scene.Fitting;
     docks.BindTitle = [](QDockWidget& dock, const char* term) { BindDockTitle(&dock, term); };

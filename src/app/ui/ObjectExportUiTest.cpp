@@ -49,29 +49,7 @@ namespace fs = std::filesystem;
 // The downloads a client received whole on `channel`, in the order they began (large ones come in pieces).
 std::vector<remote::streaming::StreamingClientDownloadMessage> Downloads(
     const remote::streaming::RecordingChannel& channel, const remote::signalling::SignalingLog& log) {
-    using remote::streaming::StreamingClientDownloadMessage;
-    std::vector<std::string> order;
-    std::map<std::string, std::vector<remote::streaming::RemoteBackLinkMessageContainer>> transfers;
-    for (const std::string& text : channel.Sent) {
-        auto container = remote::streaming::DeserializeMessageContainer(
-            {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
-        if (!container ||
-            container->MessageType != remote::streaming::MessageName<StreamingClientDownloadMessage>::Value) {
-            continue;
-        }
-        if (!transfers.contains(container->TransferId)) {
-            order.push_back(container->TransferId);
-        }
-        transfers[container->TransferId].push_back(std::move(*container));
-    }
-    std::vector<StreamingClientDownloadMessage> downloads;
-    for (const std::string& id : order) {
-        const auto& pieces = transfers[id];
-        if (pieces.size() == static_cast<std::size_t>(pieces.front().TotalChunkCount)) {
-            downloads.push_back(remote::streaming::DeserializeMessage<StreamingClientDownloadMessage>(pieces, log));
-        }
-    }
-    return downloads;
+    return channel.WholeMessages<remote::streaming::StreamingClientDownloadMessage>(log);
 }
 
 class ObjectExportUiTest : public ::testing::Test {

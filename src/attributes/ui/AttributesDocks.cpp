@@ -42,6 +42,9 @@ AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source,
                 choose(save, extension, std::string(), std::move(chosen));
             });
     }
+    if (services.ChooseFileOrClient) {
+        made.Panel->SetClientAwareFileChooser(services.ChooseFileOrClient);
+    }
     made.Dock->setWidget(made.Panel);
     // The panel's own texts and the message over its rows follow a change of language.
     shell::BindTerms(made.Panel, [panel = made.Panel, first = std::make_shared<bool>(true)] {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/files/AttributeSource.h"
+#include "platform/access/RequestPath.h"
 
 class QDockWidget;
 class QWidget;
@@ -34,6 +35,12 @@ struct AttributesDockServices {
     std::function<void(bool save, const std::string& extensions, const std::string& suggestedName,
                        std::function<void(const std::string& path)> chosen)>
         ChooseFile;
+    // The same, where a remote browser client in control answers with its own dialog: `forClient` then gets
+    // its file (an upload, or the file to send it) instead of `chosen` a path.
+    std::function<void(bool save, const std::string& extensions, const std::string& suggestedName,
+                       std::function<void(const std::string& path)> chosen,
+                       std::function<void(platform::RequestPath)> forClient)>
+        ChooseFileOrClient;
     // Titles `dock` with the text of `term` in the user's language, and again after each change of it.
     std::function<void(QDockWidget& dock, const char* term)> BindTitle;
     // The main camera (or none), which the panels' link templates and the info pop-ups read; it outlives the

@@ -28,8 +28,6 @@
 #include "attributes/ui/AttributeListItems.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "base/Ascii.h"
-#include "core/services/InstanceLocator.h"
-#include "platform/IBrowserClientServices.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
@@ -40,8 +38,10 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
 #include "platform/Clipboard.h"
+#include "platform/IBrowserClientServices.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/WrappingRowLayout.h"
 
 namespace qzr::attributes {
@@ -206,7 +206,21 @@ AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection&
     layout->addWidget(_list, 1);
     layout->addWidget(buttonRow);
     connect(_exportLinks, &QPushButton::clicked, this, [this] {
-        if (_chooser) {
+        const QPointer<AttributesPanel> self(this);
+        if (_clientAwareChooser) {
+            _clientAwareChooser(
+                true, "json", "",
+                [self](const std::string& path) {
+                    if (self != nullptr) {
+                        self->ExportLinks(path);
+                    }
+                },
+                [self](const platform::RequestPath& target) {
+                    if (self != nullptr) {
+                        self->ExportLinksToClient(target);
+                    }
+                });
+        } else if (_chooser) {
             _chooser(true, "json", [alive = QPointer<AttributesPanel>(this)](const std::string& path) {
                 if (alive != nullptr) {
                     alive->ExportLinks(path);
@@ -215,7 +229,21 @@ AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection&
         }
     });
     connect(_importLinks, &QPushButton::clicked, this, [this] {
-        if (_chooser) {
+        const QPointer<AttributesPanel> self(this);
+        if (_clientAwareChooser) {
+            _clientAwareChooser(
+                false, "json", "",
+                [self](const std::string& path) {
+                    if (self != nullptr) {
+                        self->ImportLinks(path);
+                    }
+                },
+                [self](const platform::RequestPath& upload) {
+                    if (self != nullptr) {
+                        self->ImportLinksOfClient(upload);
+                    }
+                });
+        } else if (_chooser) {
             _chooser(false, "json", [alive = QPointer<AttributesPanel>(this)](const std::string& path) {
                 if (alive != nullptr) {
                     alive->ImportLinks(path);
@@ -805,13 +833,58 @@ void AttributesPanel::SelectByValue(QTreeWidgetItem* item) {
         [] {}, [](std::int32_t) {});
 }
 
-void AttributesPanel::ExportLinks(const std::string& path) {
+std::string AttributesPanel::LinksText() const {
     auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
     if (caches == nullptr) {
-        return;
+        return {};
     }
     const model::DocumentLinkModel links = (*caches)[_source].GetData(true);
-    const std::string text = links.ToDict().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return links.ToDict().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void AttributesPanel::ExportLinksToClient(const platform::RequestPath& target) {
+    const std::string text = LinksText();
+    if (text.empty()) {
+        return;
+    }
+    const std::string name = target.FileName();
+    shell::SendToClient(
+        target, std::vector<std::uint8_t>(text.begin(), text.end()),
+        [self = QPointer<AttributesPanel>(this), name](const std::optional<std::string>& failure) {
+            if (self == nullptr) {
+                return;
+            }
+            if (failure) {
+                const std::string message = WithFile("App/AttributesPanel/TXT_LinksNotWritten",
+                                                     "The links could not be written to {0}.", name) +
+                                            " " + *failure;
+                core::Logger().LogWarning(message);
+                emit self->linksFileDone(Q(message), false);
+                return;
+            }
+            emit self->linksFileDone(
+                Q(WithFile("App/AttributesPanel/TXT_LinksWritten", "The links were written to {0}.", name)),
+                true);
+        });
+}
+
+void AttributesPanel::ImportLinksOfClient(const platform::RequestPath& upload) {
+    const auto bytes = shell::ClientUploadBytes(upload);
+    if (bytes.size() > MaxLinksFileSize) {
+        const std::string message = WithFile("App/AttributesPanel/TXT_LinksFileTooLarge",
+                                             "The file {0} is too large for a links file.", upload.Url);
+        core::Logger().LogWarning(message);
+        emit linksFileDone(Q(message), false);
+        return;
+    }
+    ReadLinks(std::string(bytes.begin(), bytes.end()), upload.Url);
+}
+
+void AttributesPanel::ExportLinks(const std::string& path) {
+    if (core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>() == nullptr) {
+        return;
+    }
+    const std::string text = LinksText();
     const std::string temporary = path + ".part";
     bool written = false;
     {
@@ -869,14 +942,28 @@ void AttributesPanel::ImportLinks(const std::string& path) {
         fail("App/AttributesPanel/TXT_LinksNotRead", "The links file {0} could not be read.");
         return;
     }
-    const auto json = core::OrderedJson::parse(text.str(), nullptr, false);
+    ReadLinks(text.str(), path);
+}
+
+void AttributesPanel::ReadLinks(const std::string& text, const std::string& name) {
+    auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+    if (caches == nullptr) {
+        return;
+    }
+    const auto json = core::OrderedJson::parse(text, nullptr, false);
     const auto links = json.is_object() ? model::DocumentLinkModel::FromDict(&json) : std::nullopt;
     if (!links || !json.contains(model::DocumentLinkModel::_linksKey)) {
-        fail("App/AttributesPanel/TXT_NoLinksFile", "The file {0} holds no links.");
+        const std::string message =
+            WithFile("App/AttributesPanel/TXT_NoLinksFile", "The file {0} holds no links.", name);
+        core::Logger().LogWarning(message);
+        emit linksFileDone(Q(message), false);
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowError(message);
+        }
         return;
     }
     (*caches)[_source].LoadData(*links, false);
-    emit linksFileDone(Q(WithFile("App/AttributesPanel/TXT_LinksRead", "The links of {0} were read.", path)),
+    emit linksFileDone(Q(WithFile("App/AttributesPanel/TXT_LinksRead", "The links of {0} were read.", name)),
                        true);
 }
 

@@ -22,6 +22,7 @@
 #include "attributes/search/SearchManagers.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Ref.h"
+#include "platform/access/RequestPath.h"
 
 class QFont;
 class QLabel;
@@ -117,11 +118,28 @@ public:
     void SelectByValue(QTreeWidgetItem* item);
 
     // The chooser of the links file (set by the window); without one the link buttons do nothing.
-    void SetFileChooser(FileChooser chooser) { _chooser = std::move(chooser); }
+    void SetFileChooser(FileChooser chooser) {
+        _chooser = std::move(chooser);
+        _clientAwareChooser = nullptr;
+    }
+    // A chooser that also knows a remote browser client in control: `forClient` then gets the client's
+    // links file (its upload, or the file to send it) instead of `local` a path. The link buttons ask
+    // the one of the two choosers set last.
+    using ClientAwareFileChooser =
+        std::function<void(bool save, const std::string& extension, const std::string& suggested,
+                           std::function<void(const std::string& path)> local,
+                           std::function<void(platform::RequestPath)> forClient)>;
+    void SetClientAwareFileChooser(ClientAwareFileChooser chooser) {
+        _clientAwareChooser = std::move(chooser);
+        _chooser = nullptr;
+    }
     // Writes the links the user added to this source (not those of the package) to a JSON file.
     void ExportLinks(const std::string& path);
     // Reads links from a JSON file written by ExportLinks and adds them to this source's links.
     void ImportLinks(const std::string& path);
+    // The same with a browser client's links file: sent to it, or read from its upload.
+    void ExportLinksToClient(const platform::RequestPath& target);
+    void ImportLinksOfClient(const platform::RequestPath& upload);
 
 signals:
     // A link was refused or could not be opened; the text says why.
@@ -133,6 +151,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::string LinksText() const;
+    void ReadLinks(const std::string& text, const std::string& name);
+
     void Rebuild();
     void ClearAttributes();
     QFont RowFont() const;
@@ -171,6 +192,7 @@ private:
     QPushButton* _exportLinks;
     QPushButton* _importLinks;
     FileChooser _chooser;
+    ClientAwareFileChooser _clientAwareChooser;
     QtUrlOpener _desktopOpener;
     IUrlOpener* _opener = &_desktopOpener;
     std::optional<std::string> _packageRoot;

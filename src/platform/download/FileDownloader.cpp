@@ -99,14 +99,16 @@ void FileDownloader::InternalInit(std::shared_ptr<RequestPath> path) {
 
     std::string url = path->Url;
     bool notInCache = false;
-    if (_cacheFileMapper) {
+    // A browser client's file is named by the client and arrives in the request: it is no file of the
+    // model, neither in the offline copy nor under the package's address.
+    if (_cacheFileMapper && !path->IsWebRtcRequest) {
         if (auto cached = _cacheFileMapper->GetCachedPath(url)) {
             url = *cached;
         } else {
             notInCache = true;
         }
     }
-    if (_modelFilePathProvider) {
+    if (_modelFilePathProvider && !path->IsWebRtcRequest) {
         if (IsRelative(url)) {
             core::Logger().LogError("relative path not allowed [" + RedactUri(url) + "]");
         }

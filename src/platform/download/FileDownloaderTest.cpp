@@ -257,6 +257,33 @@ TEST_F(FileDownloaderTest, RelativeTargetsAreResolvedUnderThePackagePrefixAndLog
     EXPECT_EQ(env.Log->Count(core::LogLevel::Error, "relative path not allowed [Data/x.bytes]"), 1);
 }
 
+// A browser client's upload is named only by the client: it is read from the request, never looked for
+// in the offline copy or under the package's address, and its name is no relative path to complain of.
+TEST_F(FileDownloaderTest, ClientUploadsAreReadFromTheRequestWhateverTheModelsAddressAndCache) {
+    auto provider = std::make_shared<LinkUrlProvider>("https://plant.example/p/");
+    auto mapper = std::make_shared<CacheFileMapper>();
+    mapper->InitFileMapper("/nonexistent-cache");
+    for (const bool modelFile : {false, true}) {
+        for (const char* name : {"plan.pdf", "Data/x.bytes"}) {
+            auto downloader = std::make_shared<FileDownloader>(mapper, provider, &registry);
+            auto path = std::make_shared<RequestPath>(name, std::make_shared<HttpRequestOptions>());
+            path->Url = name;
+            path->IsWebRtcRequest = true;
+            path->IsModelFile = modelFile;
+            path->HttpRequestOptions->Data = std::make_shared<ByteArray>(ByteArray{'%', 'P', 'D', 'F'});
+            downloader->Init(path);
+            ASSERT_TRUE(env.RunUntil([&] { return downloader->IsDone(); })) << name;
+            EXPECT_EQ(downloader->ResponseCode(), 200) << name;
+            EXPECT_FALSE(downloader->ErrorMessage().has_value()) << name;
+            ASSERT_TRUE(downloader->Buffer()) << name;
+            EXPECT_EQ(downloader->Buffer()->ToArray(), (ByteArray{'%', 'P', 'D', 'F'})) << name;
+        }
+    }
+    EXPECT_TRUE(env.Transport->Transfers.empty());
+    EXPECT_EQ(env.Log->Count(core::LogLevel::Error, "relative path not allowed"), 0);
+    EXPECT_EQ(env.Log->Count(core::LogLevel::Warning, "download folder"), 0);
+}
+
 TEST_F(FileDownloaderTest, TextLeavesTheByteOrderMarkOut) {
     auto downloader = Start("https://plant.example/t.txt");
     LastTransfer()->Respond(200, "OK");

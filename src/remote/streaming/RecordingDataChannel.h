@@ -1,5 +1,6 @@
 #pragma once
 // For the tests: a data channel that keeps what is sent on it.
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,32 @@ public:
         for (const auto& text : Sent) {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
             messages.push_back(DeserializeMessage<T>(*DeserializeMessageContainer({bytes, text.size()}, log), log));
+        }
+        return messages;
+    }
+
+    // The messages of type T that arrived whole, in the order they began (large ones come in pieces).
+    template <class T>
+    std::vector<T> WholeMessages(const signalling::SignalingLog& log) const {
+        std::vector<std::string> order;
+        std::map<std::string, std::vector<RemoteBackLinkMessageContainer>> transfers;
+        for (const std::string& text : Sent) {
+            auto container = DeserializeMessageContainer(
+                {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
+            if (!container || container->MessageType != MessageName<T>::Value) {
+                continue;
+            }
+            if (!transfers.contains(container->TransferId)) {
+                order.push_back(container->TransferId);
+            }
+            transfers[container->TransferId].push_back(std::move(*container));
+        }
+        std::vector<T> messages;
+        for (const std::string& id : order) {
+            const auto& pieces = transfers[id];
+            if (pieces.size() == static_cast<std::size_t>(pieces.front().TotalChunkCount)) {
+                messages.push_back(DeserializeMessage<T>(pieces, log));
+            }
         }
         return messages;
     }

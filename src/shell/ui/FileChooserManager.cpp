@@ -14,6 +14,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Templates.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/files/FileUtils.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/DropDownList.h"
@@ -79,6 +80,43 @@ platform::RequestPath UserInputPath(const std::string& path) {
     return request;
 }
 
+std::string ChosenFileName(const platform::RequestPath& chosen) {
+    if (chosen.IsFileScheme() && chosen.HttpRequestOptions && chosen.HttpRequestOptions->Uri) {
+        return chosen.HttpRequestOptions->Uri->LocalPath();
+    }
+    return chosen.Url;
+}
+
+std::span<const std::uint8_t> ClientUploadBytes(const platform::RequestPath& upload) {
+    if (!upload.HttpRequestOptions || !upload.HttpRequestOptions->Data) {
+        return {};
+    }
+    return *upload.HttpRequestOptions->Data;
+}
+
+void SendToClient(const platform::RequestPath& target, std::vector<std::uint8_t> bytes,
+                  std::function<void(std::optional<std::string> failure)> done) {
+    const std::string name = target.FileName();
+    const auto failed = [name](const std::string& cause) {
+        return "The file " + name + " cannot be sent to the browser client: " + cause;
+    };
+    try {
+        platform::FileUtils::SaveAsync(
+            std::make_shared<platform::RequestPath>(target), std::move(bytes),
+            [done, failed](const std::shared_ptr<platform::IFileDownloader>& sent) {
+                const auto error = sent ? sent->ErrorMessage() : std::optional<std::string>("no answer");
+                if (done) {
+                    done(error && !error->empty() ? std::optional<std::string>(failed(*error))
+                                                  : std::nullopt);
+                }
+            });
+    } catch (const std::exception& error) {
+        if (done) {
+            done(failed(error.what()));
+        }
+    }
+}
+
 bool FileChooserManager::IsOpen() const {
     // A dialog that went with its scene (a reset of the program) no longer counts as open.
     return _isOpen && _currentFileBrowser;
@@ -131,6 +169,17 @@ void FileChooserManager::Show(OpenSaveEnum methode, const std::string& extension
                             .arg(QString::fromStdString(*ticket)));
         toggle->show();
     }
+}
+
+void FileChooserManager::ShowWithClientRoute(OpenSaveEnum methode, const std::string& extension,
+                                             StringCallback local, PathCallback client, NoCallback noCallback,
+                                             std::optional<std::string> suggestedFileName) {
+    auto* io = core::InstanceLocator::Resolve<IBrowserClientFileIO>();
+    if (io != nullptr && io->UseBrowserClientIO()) {
+        ShowForClient(methode, extension, client, noCallback, suggestedFileName, false, *io);
+        return;
+    }
+    Show(methode, extension, std::move(local), std::move(noCallback), std::move(suggestedFileName));
 }
 
 void FileChooserManager::Show(OpenSaveEnum methode, const std::string& extension, StringCallback yesCallback,

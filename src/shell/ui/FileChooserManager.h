@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Ref.h"
 #include "platform/access/RequestPath.h"
@@ -72,6 +74,12 @@ public:
     void Show(OpenSaveEnum methode, const std::string& extension, StringCallback yesCallback,
               NoCallback noCallback = {}, std::optional<std::string> suggestedFileName = std::nullopt,
               bool selectDirectory = false, bool supportsWorkflow = false);
+    // For a caller that reads or writes this computer's files itself: `local` gets the path chosen in the
+    // file browser; while a remote browser client holds control the client's own dialog answers instead and
+    // `client` gets its file (an upload that carries the bytes, or a file to send with SendToClient).
+    void ShowWithClientRoute(OpenSaveEnum methode, const std::string& extension, StringCallback local,
+                             PathCallback client, NoCallback noCallback = {},
+                             std::optional<std::string> suggestedFileName = std::nullopt);
     // Opens the browser with the caller's validator. A second dialog while one is open is an
     // InvalidOperationError "Only one Dialog can be open at a time".
     void Show(OpenSaveEnum methode, StringCallback yesCallback, FileValidator validator, bool selectDirectory,
@@ -103,5 +111,16 @@ private:
 
 // A chosen local path as the data access reads or writes it for the user: errors shown in the status bar.
 platform::RequestPath UserInputPath(const std::string& path);
+
+// The chosen file as the user names it: a local file's path, a browser client's file name.
+std::string ChosenFileName(const platform::RequestPath& chosen);
+
+// The bytes a browser client's upload carries; empty when it carries none.
+std::span<const std::uint8_t> ClientUploadBytes(const platform::RequestPath& upload);
+
+// Sends `bytes` as the file `target` (a save dialog's answer for a remote browser client) to the client.
+// `done` gets the failure, named with the file, or none once the file went out.
+void SendToClient(const platform::RequestPath& target, std::vector<std::uint8_t> bytes,
+                  std::function<void(std::optional<std::string> failure)> done = {});
 
 }  // namespace qzr::shell

@@ -314,34 +314,39 @@ void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSett
 }
 
 void SettingsViewController::LoadConfig(platform::IMessageBoxService& errors) {
-    OpenChooser(OpenSaveEnum::Open, FileChooserManager::StringCallback([&errors](const std::string& path) {
-        auto* executor = core::ExecutionController::Instance();
-        if (executor == nullptr || Settings() == nullptr) {
-            return;
-        }
-        try {
-            auto request = std::make_shared<platform::RequestPath>(UserInputPath(path));
-            executor->EnqueueJob(std::make_shared<platform::FileDownload>(
-                request, platform::FileDownload::DownloaderCallback(
-                             [path, &errors](const std::shared_ptr<platform::IFileDownloader>& downloader) {
-                                 auto* settings = Settings();
-                                 if (settings == nullptr) {
-                                     return;
-                                 }
-                                 if (const auto error = downloader->ErrorMessage()) {
-                                     ShowError(errors,
-                                               FileTerms::TXT_CantOpenFile() + ": " + path + ": " + *error);
-                                     return;
-                                 }
-                                 const std::string text = downloader->Text();
-                                 const auto areas = settings->AreasOf(text);
-                                 if (!areas) {
-                                     // No configuration: nothing to choose from, nothing loaded.
-                                     ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path);
-                                     return;
-                                 }
-                                 settings->AskLoadAreas(
-                                     *areas, [text, path, &errors](ConfigAreaSettings chosen, bool replace) {
+    // A browser client in control answers with its upload, which the request carries.
+    OpenChooser(
+        OpenSaveEnum::Open, FileChooserManager::PathCallback([&errors](platform::RequestPath chosen) {
+            auto* executor = core::ExecutionController::Instance();
+            if (executor == nullptr || Settings() == nullptr) {
+                return;
+            }
+            const std::string path = ChosenFileName(chosen);
+            try {
+                auto request = std::make_shared<platform::RequestPath>(std::move(chosen));
+                executor->EnqueueJob(std::make_shared<platform::FileDownload>(
+                    request, platform::FileDownload::DownloaderCallback(
+                                 [path,
+                                  &errors](const std::shared_ptr<platform::IFileDownloader>& downloader) {
+                                     auto* settings = Settings();
+                                     if (settings == nullptr) {
+                                         return;
+                                     }
+                                     if (const auto error = downloader->ErrorMessage()) {
+                                         ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path +
+                                                               ": " + *error);
+                                         return;
+                                     }
+                                     const std::string text = downloader->Text();
+                                     const auto areas = settings->AreasOf(text);
+                                     if (!areas) {
+                                         // No configuration: nothing to choose from, nothing loaded.
+                                         ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path);
+                                         return;
+                                     }
+                                     settings->AskLoadAreas(*areas, [text, path, &errors](
+                                                                        ConfigAreaSettings chosen,
+                                                                        bool replace) {
                                          if (auto* current = Settings()) {
                                              current->LoadSettings(
                                                  text, replace, chosen, SettingsSource::ManualLoad,
@@ -353,11 +358,11 @@ void SettingsViewController::LoadConfig(platform::IMessageBoxService& errors) {
                                                  });
                                          }
                                      });
-                             })));
-        } catch (const std::exception& error) {
-            ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path + ": " + error.what());
-        }
-    }));
+                                 })));
+            } catch (const std::exception& error) {
+                ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path + ": " + error.what());
+            }
+        }));
 }
 
 }  // namespace qzr::shell

@@ -4,6 +4,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 
 #include <algorithm>
@@ -42,26 +43,30 @@ std::string Lower(std::string text) {
     return text;
 }
 
-void PrintOnPage(const QImage& picture, const std::string& path) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(path));
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-    printer.setDocName(QString::fromStdString(std::filesystem::path(path).filename().string()));
+// As large as the page allows, in the picture's own proportions, centred, on one landscape A4 page.
+void PaintOnPage(QPagedPaintDevice& device, const QImage& picture, const std::string& name) {
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        throw base::IOError("The PDF file " + path + " cannot be written");
+    if (!painter.begin(&device)) {
+        throw base::IOError("The PDF file " + name + " cannot be written");
     }
-    // As large as the page allows, in the picture's own proportions, centred.
     const QRect page = painter.viewport();
     const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
     const QRect target(page.x() + (page.width() - size.width()) / 2,
                        page.y() + (page.height() - size.height()) / 2, size.width(), size.height());
     painter.drawImage(target, picture);
     if (!painter.end()) {
-        throw base::IOError("The PDF file " + path + " cannot be written");
+        throw base::IOError("The PDF file " + name + " cannot be written");
     }
+}
+
+void PrintOnPage(const QImage& picture, const std::string& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    printer.setDocName(QString::fromStdString(std::filesystem::path(path).filename().string()));
+    PaintOnPage(printer, picture, path);
 }
 
 void Report(const std::string& path, const std::string& cause, bool pdf) {
@@ -118,6 +123,48 @@ void ScreenshotBuilder::Write(const QImage& picture, const std::string& path) {
     }
 }
 
+std::vector<std::uint8_t> ScreenshotBuilder::Encode(const QImage& picture, const std::string& fileName) {
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    const std::string extension = Lower(std::filesystem::path(fileName).extension().string());
+    if (IsPdfMode(fileName)) {
+        QPdfWriter writer(&out);
+        writer.setTitle(QString::fromStdString(std::filesystem::path(fileName).filename().string()));
+        PaintOnPage(writer, picture, fileName);
+    } else if (!picture.save(&out, extension == ".png" ? "PNG" : "JPG",
+                             extension == ".png" ? -1 : JpegQuality)) {
+        throw base::IOError("The picture file " + fileName + " cannot be encoded");
+    }
+    return {bytes.begin(), bytes.end()};
+}
+
+core::Routine ScreenshotBuilder::CreateScreenshotForClient(platform::RequestPath target) {
+    const std::string name = target.FileName();
+    const std::string extension = Lower(std::filesystem::path(name).extension().string());
+    const bool pdf = IsPdfMode(name);
+    QImage picture;
+    std::vector<std::uint8_t> bytes;
+    std::string failure;
+    try {
+        co_yield TakePicture([&picture](QImage taken) { picture = std::move(taken); }, extension == ".png");
+        bytes = Encode(picture, name);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!failure.empty()) {
+        Report(name, failure, pdf);
+        co_return;
+    }
+    shell::SendToClient(target, std::move(bytes), [name, pdf](const std::optional<std::string>& sent) {
+        if (sent) {
+            Report(name, *sent, pdf);
+        } else {
+            core::Logger().Log("Screenshot " + name + " sent to the browser client");
+        }
+    });
+}
+
 std::string ScreenshotBuilder::SuggestedFileName(const QDateTime& time) {
     return "screenshot " + time.toString("yyyy-MM-dd HH-mm-ss").toStdString() + ".pdf";
 }
@@ -128,14 +175,21 @@ void ScreenshotBuilder::CreateScreenshot() {
         return;
     }
     try {
-        chooser->Show(shell::OpenSaveEnum::Save, "pdf|jpg",
-                      shell::FileChooserManager::StringCallback(
-                          [alive = engine::Ref<ScreenshotBuilder>(this)](const std::string& path) {
-                              if (ScreenshotBuilder* builder = alive.Get()) {
-                                  builder->StartScreenshotFromPath(path);
-                              }
-                          }),
-                      {}, SuggestedFileName(QDateTime::currentDateTime()));
+        chooser->ShowWithClientRoute(
+            shell::OpenSaveEnum::Save, "pdf|jpg",
+            shell::FileChooserManager::StringCallback(
+                [alive = engine::Ref<ScreenshotBuilder>(this)](const std::string& path) {
+                    if (ScreenshotBuilder* builder = alive.Get()) {
+                        builder->StartScreenshotFromPath(path);
+                    }
+                }),
+            shell::FileChooserManager::PathCallback(
+                [alive = engine::Ref<ScreenshotBuilder>(this)](platform::RequestPath target) {
+                    if (ScreenshotBuilder* builder = alive.Get()) {
+                        builder->Run(builder->CreateScreenshotForClient(std::move(target)));
+                    }
+                }),
+            {}, SuggestedFileName(QDateTime::currentDateTime()));
     } catch (const base::InvalidOperationError& error) {
         // Another file dialog is open and keeps the user's attention.
         core::Logger().LogWarning(error.what());

@@ -22,6 +22,7 @@
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/HotkeyController.h"
 #include "math/types/Vector3.h"
+#include "platform/access/RequestPath.h"
 
 namespace qzr::engine {
 class EngineView;
@@ -43,7 +44,8 @@ public:
     using BytesAction = std::function<void(std::vector<std::uint8_t>)>;
 
     // Asks for the file with the shell's chooser (save mode, "pdf|jpg", suggested name
-    // "screenshot yyyy-MM-dd HH-mm-ss.pdf"), then writes the screenshot there.
+    // "screenshot yyyy-MM-dd HH-mm-ss.pdf"), then writes the screenshot there, or sends it to the remote
+    // browser client in control.
     void CreateScreenshot();
     // Hands the picture, as JPEG bytes, to `resultAction`.
     core::Routine CreateScreenshot(BytesAction resultAction);
@@ -61,6 +63,11 @@ public:
     static bool IsPdfMode(std::string_view fileName);
     // Starts CreateScreenshotFromPath; the builder stops it when it goes.
     void StartScreenshotFromPath(const std::string& path);
+    // The same for the file a save dialog of a remote browser client names: the picture is made in memory
+    // as CreateScreenshotFromPath writes it and sent to the client.
+    core::Routine CreateScreenshotForClient(platform::RequestPath target);
+    // Encodes the picture as a file of this name would hold it (see Write); base::IOError when it cannot.
+    static std::vector<std::uint8_t> Encode(const QImage& picture, const std::string& fileName);
 
     // The 3D view rendered now into an off-screen picture (within a frame, with the device current).
     static QImage Capture(std::int32_t width = ScreenshotWidth, std::int32_t height = ScreenshotHeight);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
@@ -61,25 +62,90 @@ public:
 
 }  // namespace
 
-void AskWithSuggestedName(bool save, const std::string& extensions, const std::string& suggested,
-                          std::function<void(const std::string& path)> chosen) {
+void AskForFile(bool save, const std::string& extensions, const std::string& suggested,
+                std::function<void(const std::string& path)> chosen,
+                std::function<void(platform::RequestPath)> forClient) {
     auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
     if (chooser == nullptr) {
         return;
     }
+    const auto mode = save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open;
+    std::optional<std::string> offered =
+        suggested.empty() ? std::nullopt : std::optional<std::string>(suggested);
     try {
-        chooser->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
-                      shell::FileChooserManager::StringCallback(std::move(chosen)), {},
-                      suggested.empty() ? std::nullopt : std::optional<std::string>(suggested));
+        if (forClient) {
+            chooser->ShowWithClientRoute(
+                mode, extensions, shell::FileChooserManager::StringCallback(std::move(chosen)),
+                shell::FileChooserManager::PathCallback(std::move(forClient)), {}, std::move(offered));
+        } else {
+            chooser->Show(mode, extensions, shell::FileChooserManager::StringCallback(std::move(chosen)), {},
+                          std::move(offered));
+        }
     } catch (const base::InvalidOperationError& error) {
         // Another file dialog is open: it keeps the user's attention, this command waits for a next try.
         core::Logger().LogWarning(error.what());
     }
 }
 
+void AskWithSuggestedName(bool save, const std::string& extensions, const std::string& suggested,
+                          std::function<void(const std::string& path)> chosen) {
+    AskForFile(save, extensions, suggested, std::move(chosen), {});
+}
+
+namespace {
+
+// The written objects are saved now: their rows lose the "*".
+void RefreshTreePanels(const QPointer<QWidget>& window) {
+    if (window != nullptr) {
+        for (auto* panel : window->findChildren<trees::TreePanelController*>()) {
+            panel->TreeView->RefreshTree();
+        }
+    }
+}
+
+void ShowSavingError(const std::string& cause) {
+    ShowError(core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorSavingProject(), cause));
+}
+
+// The project goes to the browser client in control as a download; its objects count as saved once it
+// went out.
+void SaveForClient(const platform::RequestPath& target, const std::shared_ptr<std::string>& current,
+                   const QPointer<QWidget>& window) {
+    trees::TreeManager* tree = nullptr;
+    trees::SaveLoadManager* projects = nullptr;
+    if (!FindTree(tree, projects) || !tree->DocumentRoot() || !tree->DocumentRoot()->Selected()) {
+        return;
+    }
+    auto written = std::make_shared<std::vector<ObjectPtr>>();
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = projects->SaveToBytes(tree->DocumentRoot(), written.get());
+    } catch (const std::exception& e) {
+        ShowSavingError(target.FileName() + ": " + e.what());
+        return;
+    }
+    if (bytes.empty()) {
+        return;
+    }
+    const std::string name = target.FileName();
+    shell::SendToClient(target, std::move(bytes),
+                        [written, current, window, name](const std::optional<std::string>& failure) {
+                            if (failure) {
+                                ShowSavingError(*failure);
+                                return;
+                            }
+                            core::Logger().Log("The project " + name + " was sent to the browser client");
+                            trees::SaveLoadManager::MarkSaved(*written);
+                            *current = name;
+                            RefreshTreePanels(window);
+                        });
+}
+
+}  // namespace
+
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
     if (!chooser) {
-        chooser = AskWithSuggestedName;
+        chooser = AskForFile;
     }
     if (window != nullptr) {
         new FileSaveChooser(window);
@@ -98,31 +164,29 @@ void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
             }
             const std::string suggested =
                 current->empty() ? std::string() : std::filesystem::path(*current).filename().string();
-            chooser(true, trees::SaveLoadManager::ProjectExtension, suggested,
-                    [current, window](std::string path) {
-                        trees::TreeManager* tree = nullptr;
-                        trees::SaveLoadManager* projects = nullptr;
-                        if (!FindTree(tree, projects)) {
-                            return;
+            chooser(
+                true, trees::SaveLoadManager::ProjectExtension, suggested,
+                [current, window](std::string path) {
+                    trees::TreeManager* tree = nullptr;
+                    trees::SaveLoadManager* projects = nullptr;
+                    if (!FindTree(tree, projects)) {
+                        return;
+                    }
+                    if (!path.ends_with(std::string(".") + trees::SaveLoadManager::ProjectExtension)) {
+                        path += std::string(".") + trees::SaveLoadManager::ProjectExtension;
+                    }
+                    try {
+                        if (projects->Save(path, tree->DocumentRoot())) {
+                            *current = path;
                         }
-                        if (!path.ends_with(std::string(".") + trees::SaveLoadManager::ProjectExtension)) {
-                            path += std::string(".") + trees::SaveLoadManager::ProjectExtension;
-                        }
-                        try {
-                            if (projects->Save(path, tree->DocumentRoot())) {
-                                *current = path;
-                            }
-                        } catch (const std::exception& e) {
-                            ShowError(core::Format(
-                                shell::ScriptLocalization::Tree_Labels::TXT_ErrorSavingProject(), e.what()));
-                        }
-                        // The written objects are saved now: their rows lose the "*".
-                        if (window != nullptr) {
-                            for (auto* panel : window->findChildren<trees::TreePanelController*>()) {
-                                panel->TreeView->RefreshTree();
-                            }
-                        }
-                    });
+                    } catch (const std::exception& e) {
+                        ShowSavingError(e.what());
+                    }
+                    RefreshTreePanels(window);
+                },
+                [current, window](const platform::RequestPath& target) {
+                    SaveForClient(target, current, window);
+                });
         });
     auto* open = new QAction(window);
     open->setShortcut(QKeySequence::Open);
@@ -133,15 +197,40 @@ void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
         if (!FindTree(tree, projects)) {
             return;
         }
-        chooser(false, projects->AllLoadableEndings(), std::string(), [current](const std::string& path) {
-            trees::TreeManager* tree = nullptr;
-            trees::SaveLoadManager* projects = nullptr;
-            // A file it refuses is shown with its name and the cause; the tree stays as it was.
-            if (FindTree(tree, projects) && projects->Load(path, tree->DocumentRoot()) &&
-                path.ends_with(std::string(".") + trees::SaveLoadManager::ProjectExtension)) {
-                *current = path;
-            }
-        });
+        const auto opened = [current](const std::string& path) {
+            return [current, path](bool loaded) {
+                if (loaded && path.ends_with(std::string(".") + trees::SaveLoadManager::ProjectExtension)) {
+                    *current = path;
+                }
+            };
+        };
+        chooser(
+            false, projects->AllLoadableEndings(), std::string(),
+            [opened](const std::string& path) {
+                trees::TreeManager* tree = nullptr;
+                trees::SaveLoadManager* projects = nullptr;
+                // A file it refuses is shown with its name and the cause; the tree stays as it was.
+                if (FindTree(tree, projects)) {
+                    projects->Load(path, tree->DocumentRoot(), opened(path));
+                }
+            },
+            [opened](const platform::RequestPath& upload) {
+                trees::TreeManager* tree = nullptr;
+                trees::SaveLoadManager* projects = nullptr;
+                // The client's file is read from its upload; its name only names it.
+                if (!FindTree(tree, projects)) {
+                    return;
+                }
+                const std::string name = upload.Url;
+                projects->LoadFile(
+                    shell::ClientUploadBytes(upload), name, tree->DocumentRoot(),
+                    [name, done = opened(name)](bool loaded) {
+                        if (loaded) {
+                            core::Logger().Log("The project " + name + " of the browser client was opened");
+                        }
+                        done(loaded);
+                    });
+            });
     });
     window->addAction(save);
     window->addAction(open);

@@ -1,12 +1,15 @@
 #pragma once
 
 // The project commands of the main window: save the user object tree as a project file (Ctrl+S) and
-// open a project file into it (Ctrl+O). They act on the tree of the open model and do nothing before one
+// open a project file into it (Ctrl+O), on this computer or, while a remote browser client holds control, as
+// the client's download and upload. They act on the tree of the open model and do nothing before one
 // is open. Saving offers the name of the project file last opened or saved, and the object tree panels
 // of the window drop the unsaved marks of what was written.
 
 #include <functional>
 #include <string>
+
+#include "platform/access/RequestPath.h"
 
 class QWidget;
 
@@ -14,12 +17,18 @@ namespace qzr::trees {
 
 // Asks for a file: to save to (`save` true, extension "qzrf", offering the name `suggested` when it is not
 // empty) or to open (extensions joined by "|"), and calls `chosen` with the path once the user has chosen
-// one; nothing when the user cancels.
+// one; nothing when the user cancels. While a remote browser client holds control, its own dialog answers
+// and `forClient` gets the client's file instead: an upload with its bytes, or the file to send it.
 using ProjectFileChooser =
     std::function<void(bool save, const std::string& extensions, const std::string& suggested,
-                       std::function<void(const std::string& path)> chosen)>;
+                       std::function<void(const std::string& path)> chosen,
+                       std::function<void(platform::RequestPath)> forClient)>;
 
 // The shell's file chooser as a ProjectFileChooser (nothing while another file dialog is open).
+void AskForFile(bool save, const std::string& extensions, const std::string& suggested,
+                std::function<void(const std::string& path)> chosen,
+                std::function<void(platform::RequestPath)> forClient);
+// The same for a caller of this computer's files only: a remote browser client in control is not asked.
 void AskWithSuggestedName(bool save, const std::string& extensions, const std::string& suggested,
                           std::function<void(const std::string& path)> chosen);
 

@@ -1,0 +1,281 @@
+// The window's file commands while a remote browser client holds control, as the client's user meets them:
+// the project files of Ctrl+S and Ctrl+O, the attributes panel's "Export links…" and "Import links…", the
+// screenshot and the loaded configuration go to the client as downloads or come from its uploads, and no
+// file dialog opens on the instance.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/ui/WindowTestSupport.h"
+#include "attributes/ui/AttributesPanel.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/input/UiIds.h"
+#include "remote/signalling/SignalingLog.h"
+#include "remote/streaming/DataChannelMessages.h"
+#include "remote/streaming/DataChannels.h"
+#include "remote/streaming/RecordingDataChannel.h"
+#include "remote/streaming/RenderStreamingManager.h"
+#include "remote/ui/BrowserClientFileIO.h"
+#include "shared/containers/SerializationContainer.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/FileChooserManager.h"
+#include "testing/base/RunCommand.h"
+#include "testing/core/CapturingLogger.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::app {
+namespace {
+
+namespace fs = std::filesystem;
+using remote::streaming::StreamingClientDownloadMessage;
+
+std::string Text(const StreamingClientDownloadMessage& download) {
+    return download.Data ? std::string(download.Data->Bytes.begin(), download.Data->Bytes.end())
+                         : std::string();
+}
+
+class BrowserClientFilesUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+        _manager = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+        ASSERT_NE(_manager, nullptr);
+        // The file dialogs of the clients, as the program's window installs them.
+        if (core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>() == nullptr) {
+            _installed =
+                std::make_shared<remote::ui::BrowserClientFileIO>(*_manager, run.Root / "client-cache");
+            core::InstanceLocator::RegisterInstance<shell::IBrowserClientFileIO>(_installed, false);
+        }
+        remote::streaming::RenderStreamingConnectionInfo& connection =
+            _manager->GetConnection("files-client");
+        _backLink = std::make_shared<remote::streaming::RemoteBackLink>(_channel, _log);
+        connection.BackLink = _backLink;
+        connection.SetRemoteInput(true);
+        ASSERT_TRUE(core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>()->UseBrowserClientIO());
+        run.Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    }
+    void TearDown() override {
+        if (_manager != nullptr) {
+            _manager->ForceLocalInput();
+            _manager->RemoveConnection("files-client");
+        }
+        if (_installed) {
+            core::InstanceLocator::UnregisterInstance<shell::IBrowserClientFileIO>(_installed.get());
+        }
+    }
+
+    // No file dialog of the instance's own is open.
+    static bool NoDialogOnTheInstance() {
+        auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        return files != nullptr && !files->IsOpen();
+    }
+
+    // The downloads the client has received whole.
+    std::vector<StreamingClientDownloadMessage> Downloads() const {
+        return _channel->WholeMessages<StreamingClientDownloadMessage>(_log);
+    }
+
+    // Waits for the client's file request, then answers it with `content` as the file `name`; the
+    // extensions asked for.
+    std::vector<std::string> Upload(const std::string& name, const std::string& content) {
+        std::vector<remote::streaming::OpenFileRemoteMessage> asked;
+        EXPECT_TRUE(run.RunUntil([&] {
+            asked = _channel->WholeMessages<remote::streaming::OpenFileRemoteMessage>(_log);
+            return !asked.empty();
+        })) << "the file request of "
+            << name;
+        if (asked.empty()) {
+            return {};
+        }
+        remote::streaming::StreamingClientUploadMessage file;
+        file.FileName = "C:\\Users\\someone\\" + name;
+        file.Data = remote::streaming::Base64Bytes{std::vector<std::uint8_t>(content.begin(), content.end())};
+        file.Length = static_cast<std::int32_t>(content.size());
+        remote::streaming::SerializeMessage(file, [&](const std::string& envelope) {
+            _backLink->OnStreamingClientUpload(std::vector<std::uint8_t>(envelope.begin(), envelope.end()));
+        });
+        _channel->Sent.clear();
+        return asked.front().Extensions.value_or(std::vector<std::string>{});
+    }
+
+    attributes::AttributesPanel* Attributes() {
+        for (auto* panel : run.Window().findChildren<attributes::AttributesPanel*>()) {
+            if (panel->ExportLinksButton() != nullptr) {
+                return panel;
+            }
+        }
+        return nullptr;
+    }
+
+    test::SampleWindowRun run{"qzr-client-files-ui"};
+    remote::signalling::SignalingLog _log;
+    std::shared_ptr<remote::streaming::RecordingChannel> _channel =
+        std::make_shared<remote::streaming::RecordingChannel>("backlink");
+    std::shared_ptr<remote::streaming::RemoteBackLink> _backLink;
+    remote::streaming::RenderStreamingManager* _manager = nullptr;
+    std::shared_ptr<shell::IBrowserClientFileIO> _installed;
+};
+
+// Each save command's file arrives as one download that an independent reader (or our own project reader)
+// takes, and the instance shows no dialog of its own for it.
+TEST_F(BrowserClientFilesUiTest, TheSavedFilesOfTheWindowsCommandsReachTheClientAsDownloads) {
+    auto* trees = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_TRUE(trees != nullptr && projects != nullptr);
+    auto folder =
+        trees->AddNewObject(trees->DocumentRoot(), trees::ObjectTypes::Folder, std::string("Area 51"));
+    ASSERT_TRUE(folder->HasPendingChanges());
+    attributes::AttributesPanel* panel = Attributes();
+    ASSERT_NE(panel, nullptr);
+
+    struct Case {
+        const char* command;
+        std::function<void()> give;
+        const char* ending;
+        std::function<void(const StreamingClientDownloadMessage&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+S", [&] { QTest::keyClick(&run.Window(), Qt::Key_S, Qt::ControlModifier); }, ".qzrf",
+         [&](const StreamingClientDownloadMessage& project) {
+             const std::vector<std::uint8_t>& bytes = project.Data->Bytes;
+             EXPECT_NO_THROW(
+                 shared::SerializationContainer::Parse(bytes, trees::SaveLoadManager::ReadLimits()));
+             // Once the client has the project its objects count as saved.
+             EXPECT_TRUE(run.RunUntil([&] { return !folder->HasPendingChanges(); }));
+         }},
+        {"Export links…", [&] { panel->ExportLinksButton()->click(); }, ".json",
+         [](const StreamingClientDownloadMessage& links) {
+             const auto json = nlohmann::json::parse(Text(links), nullptr, false);
+             ASSERT_TRUE(json.is_object()) << Text(links);
+             EXPECT_TRUE(json.contains("Links")) << Text(links);
+         }},
+        {"screenshot",
+         [&] {
+             shell::MenuCommands::Execute(interaction::UIID::GenerateScreenshot);
+             // The kind of file, asked on the view the client sees: the PDF page, clicked.
+             QCheckBox* pdf = nullptr;
+             ASSERT_TRUE(run.RunUntil([&] {
+                 for (auto* entry : run.Window().findChildren<QWidget*>("DropDownListViewItem")) {
+                     auto* name = entry->findChild<QLabel*>();
+                     if (entry->isVisible() && name != nullptr && name->text() == "pdf") {
+                         pdf = entry->findChild<QCheckBox*>();
+                     }
+                 }
+                 return pdf != nullptr;
+             }));
+             QTest::mouseClick(pdf, Qt::LeftButton);
+         },
+         ".pdf",
+         [&](const StreamingClientDownloadMessage& picture) {
+             const fs::path file = run.Root / "screenshot.pdf";
+             std::ofstream(file, std::ios::binary) << Text(picture);
+             int status = 0;
+             const std::string info = testing::RunCommand("pdfinfo '" + file.string() + "' 2>&1", status);
+             EXPECT_EQ(status, 0) << info;
+             EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        _channel->Sent.clear();
+        c.give();
+        std::vector<StreamingClientDownloadMessage> downloads;
+        ASSERT_TRUE(run.RunUntil([&] {
+            downloads = Downloads();
+            return !downloads.empty();
+        })) << "the download";
+        ASSERT_EQ(downloads.size(), 1U);
+        ASSERT_TRUE(downloads[0].FileName && downloads[0].FileName->ends_with(c.ending))
+            << *downloads[0].FileName;
+        ASSERT_TRUE(downloads[0].Data && !downloads[0].Data->Bytes.empty());
+        EXPECT_EQ(downloads[0].Length, static_cast<std::int32_t>(downloads[0].Data->Bytes.size()));
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        c.check(downloads[0]);
+    }
+}
+
+// Ctrl+O, "Import links…" and the loading of a configuration read what the client uploads: a project file
+// of its own enters the tree, a links file is read, and a damaged file is refused with its name, leaving
+// the tree as it was.
+TEST_F(BrowserClientFilesUiTest, TheOpenCommandsReadTheClientsUpload) {
+    auto* trees = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_TRUE(trees != nullptr && projects != nullptr);
+    auto folder =
+        trees->AddNewObject(trees->DocumentRoot(), trees::ObjectTypes::Folder, std::string("From afar"));
+    const std::vector<std::uint8_t> project = projects->SaveToBytes(trees->DocumentRoot());
+    ASSERT_FALSE(project.empty());
+    trees->RemoveObject(folder);
+    const auto named = [&](const std::string& name) {
+        int found = 0;
+        for (const auto& child : trees->DocumentRoot()->Children()) {
+            found += child->Name() == name ? 1 : 0;
+        }
+        return found;
+    };
+    ASSERT_EQ(named("From afar"), 0);
+
+    testing::ScopedLogCapture log;
+    for (const auto& [name, content, opened] :
+         {std::tuple{"plant.qzrf", std::string(project.begin(), project.end()), true},
+          std::tuple{"damaged.qzrf", std::string("no project at all"), false}}) {
+        SCOPED_TRACE(name);
+        _channel->Sent.clear();
+        QTest::keyClick(&run.Window(), Qt::Key_O, Qt::ControlModifier);
+        const std::vector<std::string> kinds = Upload(name, content);
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), ".qzrf"), kinds.end());
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        if (opened) {
+            EXPECT_TRUE(run.RunUntil([&] { return named("From afar") == 1; }));
+        } else {
+            EXPECT_TRUE(run.RunUntil([&] { return log->Count(core::LogLevel::Error, name) > 0; }));
+            EXPECT_EQ(log->Count(core::LogLevel::Error, std::string(name) + " could not be opened: "), 1);
+            EXPECT_EQ(named("From afar"), 1);
+        }
+    }
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "relative path not allowed"), 0);
+
+    attributes::AttributesPanel* panel = Attributes();
+    ASSERT_NE(panel, nullptr);
+    QSignalSpy done(panel, &attributes::AttributesPanel::linksFileDone);
+    for (const auto& [name, content, read] : {std::tuple{"links.json", std::string(R"({"Links":[]})"), true},
+                                              std::tuple{"photo.json", std::string("[1, 2]"), false}}) {
+        SCOPED_TRACE(name);
+        done.clear();
+        panel->ImportLinksButton()->click();
+        const std::vector<std::string> kinds = Upload(name, content);
+        EXPECT_EQ(kinds, std::vector<std::string>{".json"});
+        ASSERT_TRUE(run.RunUntil([&] { return !done.isEmpty(); }));
+        EXPECT_EQ(done.front().at(1).toBool(), read);
+        EXPECT_TRUE(done.front().at(0).toString().contains(name))
+            << done.front().at(0).toString().toStdString();
+    }
+
+    // The menu's "Load configuration from file" reads the upload too: this one is no configuration.
+    _channel->Sent.clear();
+    shell::MenuCommands::Execute(interaction::UIID::LoadSettings);
+    EXPECT_EQ(Upload("views.qzr", "not a configuration"), std::vector<std::string>{".qzr"});
+    EXPECT_TRUE(
+        run.RunUntil([&] { return log->Count(core::LogLevel::Error, "cannot be opened.: views.qzr") == 1; }));
+    EXPECT_TRUE(NoDialogOnTheInstance());
+}
+
+}  // namespace
+}  // namespace qzr::app
