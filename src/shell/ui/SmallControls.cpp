@@ -86,8 +86,19 @@ double InputDragSlider::Factor(bool control, bool shift) {
     return NORMAL;
 }
 
-InputDragSlider::InputDragSlider(QWidget* handle, QDoubleSpinBox* field) : QObject(handle), _field(field) {
+InputDragSlider::InputDragSlider(QWidget* handle, QDoubleSpinBox* field)
+    : InputDragSlider(handle, DragSliderInput{}) {
+    QPointer<QDoubleSpinBox> number(field);
+    _input.NumericValue = [number] { return number ? number->value() : 0.0; };
+    _input.SetNumericValue = [number](double value) {
+        if (number) {
+            number->setValue(value);
+        }
+    };
     handle->setCursor(MoveCursor);
+}
+
+InputDragSlider::InputDragSlider(QWidget* handle, DragSliderInput input) : QObject(handle), _input(std::move(input)) {
     handle->installEventFilter(this);
 }
 
@@ -97,37 +108,66 @@ void InputDragSlider::SetCursors(const QPixmap& moveCursor, const QPixmap& click
 }
 
 bool InputDragSlider::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Enter) {
-        if (auto* handle = qobject_cast<QWidget*>(watched)) {
-            handle->setCursor(ClickValue ? ClickCursor : MoveCursor);
-        }
-        return false;
-    }
-    if (!_field || ClickValue) {
-        return false;
-    }
+    auto* handle = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
+        case QEvent::Enter:
+            if (handle != nullptr) {
+                if (Highlighted()) {
+                    handle->setCursor(Clicks() ? ClickCursor : MoveCursor);
+                } else {
+                    handle->unsetCursor();
+                }
+            }
+            return false;
+        case QEvent::Leave:
+            if (handle != nullptr && _input.Highlighted) {
+                handle->unsetCursor();
+            }
+            return false;
         case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+                return false;
+            }
             _lastX = static_cast<QMouseEvent*>(event)->position().x();
-            return true;
+            _dragged = false;
+            if (_input.PointerDown) {
+                _input.PointerDown();
+            }
+            return false;
         case QEvent::MouseMove: {
             const auto* move = static_cast<QMouseEvent*>(event);
-            if (!_lastX || !(move->buttons() & Qt::LeftButton)) {
+            if (!_lastX || !(move->buttons() & Qt::LeftButton) || Clicks() || !Highlighted() ||
+                !_input.NumericValue || !_input.SetNumericValue) {
                 return false;
             }
             const double x = move->position().x();
+            if (x == *_lastX) {
+                return _dragged;
+            }
             const Qt::KeyboardModifiers keys = move->modifiers();
             const double factor = Factor(keys & Qt::ControlModifier, keys & Qt::ShiftModifier);
-            _field->setValue(_field->value() + (x - *_lastX) * factor);
+            _input.SetNumericValue(_input.NumericValue() + (x - *_lastX) * factor);
             _lastX = x;
+            _dragged = true;
             return true;
         }
-        case QEvent::MouseButtonRelease:
-            if (_lastX && FinishedUpdatingValue) {
-                FinishedUpdatingValue();
+        case QEvent::MouseButtonRelease: {
+            if (!_lastX) {
+                return false;
             }
             _lastX.reset();
-            return true;
+            if (_dragged) {
+                _dragged = false;
+                if (FinishedUpdatingValue) {
+                    FinishedUpdatingValue();
+                }
+                return true;
+            }
+            if (_input.Clicked) {
+                _input.Clicked();
+            }
+            return false;
+        }
         default:
             return false;
     }
@@ -201,7 +241,9 @@ void SliderInputFieldSynchronizer::Deselect() {
 }
 
 void DoubleClickHandler::OnPointerClick(const QMouseEvent* event) {
-    const double now = core::Time::UnscaledTime();
+    // The clock at the click: frames come only when something changes, so the start of the current
+    // frame may lie long before a click.
+    const double now = core::Time::RealtimeSinceStartup();
     if (_firstClick >= 0 && now - _firstClick < Delay) {
         OnDoubleClick.Invoke(event);
         return;

@@ -64,8 +64,23 @@ private:
     QCursor _cursor;
 };
 
-// Beside a number field: a horizontal drag changes its value by the movement times a factor that the
-// left Control and Shift keys choose.
+// What a drag slider edits: a value input's number and state. Every part may be empty.
+struct DragSliderInput {
+    std::function<double()> NumericValue;
+    std::function<void(double)> SetNumericValue;
+    // Only a highlighted input is dragged (and shows the slider's cursors); empty: always.
+    std::function<bool()> Highlighted;
+    // A value that is clicked rather than dragged (a switch or a colour); empty: the slider's ClickValue.
+    std::function<bool()> IsClickValue;
+    std::function<void()> PointerDown;
+    // A press and release without a drag.
+    std::function<void()> Clicked;
+};
+
+// On a value input (or beside a number field): over a highlighted input the cursor shows how its value
+// changes, and a horizontal drag changes a number by the movement times a factor that the left Control
+// and Shift keys choose. A press reaches the input as PointerDown, a press and release without movement
+// as Clicked; the end of a drag calls FinishedUpdatingValue.
 class InputDragSlider : public QObject {
     Q_OBJECT
 
@@ -79,6 +94,8 @@ public:
 
     // `handle` is what the user drags; `field` the number it changes.
     InputDragSlider(QWidget* handle, QDoubleSpinBox* field);
+    // `handle` is the value input itself, or what stands beside it.
+    InputDragSlider(QWidget* handle, DragSliderInput input);
     std::function<void()> FinishedUpdatingValue;
 
     // The cursors over the handle: MoveCursor (its hot spot at its centre) for a number, ClickCursor (its
@@ -93,8 +110,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QDoubleSpinBox> _field;
+    bool Highlighted() const { return !_input.Highlighted || _input.Highlighted(); }
+    bool Clicks() const { return _input.IsClickValue ? _input.IsClickValue() : ClickValue; }
+
+    DragSliderInput _input;
     std::optional<double> _lastX;
+    bool _dragged = false;
 };
 
 class InvertBooleanEvent {
@@ -135,8 +156,8 @@ private:
 // click made without one (SimulateClick).
 class PointerEvent : public core::Event<const QMouseEvent*> {};
 
-// Two clicks within Delay seconds of frame time raise OnDoubleClick with the second click's event; a
-// double click does not start the next pair.
+// Two clicks within Delay seconds raise OnDoubleClick with the second click's event; a double click does
+// not start the next pair.
 class DoubleClickHandler : public engine::Component {
 public:
     double Delay = 0.3;

@@ -92,6 +92,23 @@ TEST(SmallControlsUiTest, ThreeQuickClicksMakeTwoDoubleClicksAndDisabledFeatures
     host.Frame();
 }
 
+// Frames come only when something changes: clicks are timed by the clock, so two clicks seconds apart in
+// one long frame are two single clicks.
+TEST(SmallControlsUiTest, TwoClicksFarApartInOneFrameAreNoDoubleClick) {
+    ShellHost host;
+    auto* handler = engine::SceneObject::Create("Clicks", nullptr)->AddComponent<DoubleClickHandler>();
+    int doubles = 0;
+    handler->OnDoubleClick.Subscribe([&](const QMouseEvent*) { ++doubles; });
+    host.Frame();
+    handler->SimulateClick();
+    host.clock.Advance(10.0);
+    handler->SimulateClick();
+    EXPECT_EQ(doubles, 0);
+    host.clock.Advance(0.1);
+    handler->SimulateClick();
+    EXPECT_EQ(doubles, 1) << "a quick second click still is one";
+}
+
 TEST(SmallControlsUiTest, AnImageToggleShowsItsModeAndGreysOutWhenItCannotBeUsed) {
     ShellHost host;
     auto* button = new QToolButton(host.canvas);

@@ -30,6 +30,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "interaction/camera/MainCameraController.h"
@@ -40,6 +41,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/SmallControls.h"
 #include "shell/ui/FloatingTextEntry.h"
 #include "tools/animation/AnimatableItem.h"
 #include "tools/animation/AnimationPersistenceManager.h"
@@ -716,6 +718,51 @@ bool AnimationEditorPanel::Drop(const QMimeData* data) {
     return true;
 }
 
+void AnimationEditorPanel::DropFieldClicks() {
+    _fieldClicks.clear();
+    if (_fieldClickObject != nullptr && !_fieldClickObjectAlive.expired()) {
+        engine::Destroy(_fieldClickObject);
+    }
+    _fieldClickObject = nullptr;
+}
+
+void AnimationEditorPanel::EquipField(QLineEdit& field, AnimationParameter& parameter) {
+    animation::ValueInput* input = parameter.Input;
+    if (_fieldClickObject == nullptr) {
+        _fieldClickObject = engine::SceneObject::Create("AnimationEditorValueFields");
+        _fieldClickObjectAlive = _fieldClickObject->lifetimeToken();
+    }
+    auto* clicks = _fieldClickObject->AddComponent<shell::DoubleClickHandler>();
+    clicks->OnDoubleClick.Subscribe([this, row = &parameter](const QMouseEvent*) { FieldDoubleClicked(*row); });
+    _fieldClicks[&field] = clicks;
+
+    // Over a value at a key the cursor tells how it changes: a number is dragged, a switch or a colour
+    // is clicked.
+    const QPointer<QLineEdit> edit(&field);
+    shell::DragSliderInput value;
+    value.NumericValue = [input] { return input->NumericValue(); };
+    value.SetNumericValue = [this, input](double number) {
+        input->SetNumericValue(number);
+        Refresh(false);
+    };
+    value.Highlighted = [input] { return input->Highlighted(); };
+    value.IsClickValue = [input] {
+        return input->Type == animation::ValueTypes::Boolean || input->Type == animation::ValueTypes::Color;
+    };
+    value.PointerDown = [this, input] {
+        if (_controller) {
+            _controller->SelectParameter(*input);
+        }
+    };
+    value.Clicked = [input, edit] {
+        if (edit && input->Highlighted() && input->Type != animation::ValueTypes::Boolean) {
+            edit->selectAll();
+        }
+    };
+    auto* slider = new shell::InputDragSlider(&field, std::move(value));
+    slider->FinishedUpdatingValue = [this] { Refresh(false); };
+}
+
 void AnimationEditorPanel::FieldDoubleClicked(AnimationParameter& parameter) {
     animation::ValueInput* input = parameter.Input;
     if (input == nullptr || !input->Highlighted()) {
@@ -768,11 +815,17 @@ void AnimationEditorPanel::FieldDoubleClicked(AnimationParameter& parameter) {
 }
 
 bool AnimationEditorPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        for (const auto& [parameter, field] : _fields) {
-            if (field == watched) {
-                FieldDoubleClicked(*const_cast<AnimationParameter*>(parameter));
+    // A value field's clicks (each press) go to its double-click handler, which tells its double clicks;
+    // Qt's own double-click event, which follows the second press, is not used.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        const auto clicks = _fieldClicks.find(static_cast<const QLineEdit*>(watched));
+        if (clicks != _fieldClicks.end()) {
+            if (event->type() == QEvent::MouseButtonDblClick) {
                 return true;
+            }
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                clicks->second->OnPointerClick(mouse);
             }
         }
     }
@@ -801,6 +854,7 @@ bool AnimationEditorPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 AnimationEditorPanel::~AnimationEditorPanel() {
+    DropFieldClicks();
     _sceneSelection.Reset();
     _controller.reset();
 }
@@ -865,6 +919,7 @@ void AnimationEditorPanel::Close() {
     SetState(core::ConfigKey::CameraPresentInAnimation, false);
     _items.clear();
     _fields.clear();
+    DropFieldClicks();
     _tree->clear();
     _controller.reset();
     _scene.reset();
@@ -946,6 +1001,7 @@ void AnimationEditorPanel::RebuildTree() {
             _tree->setItemWidget(widget, 1, field);
             _fields[parameter] = field;
             field->installEventFilter(this);
+            EquipField(*field, *parameter);
             animation::ValueInput* input = parameter->Input;
             connect(field, &QLineEdit::returnPressed, this, [this, field, input] {
                 if (!_controller) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/messages/Lifetime.h"
 #include "interaction/selection/Selection.h"
 #include "tools/animation/AnimationEditorController.h"
 
@@ -25,6 +26,13 @@ class QPainter;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace qzr::engine {
+class SceneObject;
+}
+namespace qzr::shell {
+class DoubleClickHandler;
+}
 
 namespace qzr::tools {
 
@@ -122,6 +130,9 @@ private:
     void RebuildTree();
     // A truth value is switched, a colour picked, while the playhead is on the row's key.
     void FieldDoubleClicked(animation::AnimationParameter& parameter);
+    // The value field of an input: a drag slider on it, and a double-click handler its clicks go to.
+    void EquipField(QLineEdit& field, animation::AnimationParameter& parameter);
+    void DropFieldClicks();
 
     std::shared_ptr<animation::AnimationPersistenceManager> _manager;
     std::shared_ptr<animation::IAnimationScene> _scene;
@@ -141,6 +152,10 @@ private:
     QWidget* _buttons = nullptr;
     std::map<const animation::ItemTree*, QTreeWidgetItem*> _items;
     std::map<const animation::AnimationParameter*, QLineEdit*> _fields;
+    // Each value field's double-click handler, on a scene object of the panel's own.
+    engine::SceneObject* _fieldClickObject = nullptr;
+    core::OwnerToken _fieldClickObjectAlive;
+    std::map<const QLineEdit*, shell::DoubleClickHandler*> _fieldClicks;
     bool _refreshing = false;
 };
 

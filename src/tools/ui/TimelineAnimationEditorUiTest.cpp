@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -271,18 +272,36 @@ public:
     mutable animation::AnimatableItem item{core::Guid::NewGuid(), "Pump"};
 };
 
-TEST(AnimationEditorUiTest, ADroppedAttributeRowBecomesARowAndATruthValueAtAKeyIsSwitched) {
-    ShellHost host(1000, 600);
-    auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
-    auto scene = std::make_shared<OneItemScene>();
-    scene->item.Attributes().Set("Height", std::string("5"));
+// The editor in a window of its own over one item with these attributes, opened once shown.
+struct OneItemEditor {
+    explicit OneItemEditor(const std::vector<std::pair<std::string, std::string>>& attributes) {
+        for (const auto& [key, value] : attributes) {
+            scene->item.Attributes().Set(key, value);
+        }
+        main.resize(1000, 600);
+        panel = InstallAnimationEditor(main);
+        main.show();
+    }
+    bool Open() {
+        if (!QTest::qWaitForWindowExposed(&main)) {
+            return false;
+        }
+        panel->Open(manager, scene);
+        return panel->isVisible();
+    }
+    ShellHost host{1000, 600};
+    std::shared_ptr<animation::AnimationPersistenceManager> manager =
+        std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
+    std::shared_ptr<OneItemScene> scene = std::make_shared<OneItemScene>();
     QMainWindow main;
-    main.resize(1000, 600);
-    AnimationEditorPanel* panel = InstallAnimationEditor(main);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    panel->Open(manager, scene);
-    ASSERT_TRUE(panel->isVisible());
+    AnimationEditorPanel* panel = nullptr;
+};
+
+TEST(AnimationEditorUiTest, ADroppedAttributeRowBecomesARowAndATruthValueAtAKeyIsSwitched) {
+    OneItemEditor editor(std::vector<std::pair<std::string, std::string>>{{"Height", "5"}});
+    ASSERT_TRUE(editor.Open());
+    AnimationEditorPanel* panel = editor.panel;
+    auto& scene = editor.scene;
 
     QMimeData data;
     data.setData(attributes::AttributeRowMimeType, R"({"Key":"Height","Value":"5","Source":1})");
@@ -313,7 +332,10 @@ TEST(AnimationEditorUiTest, ADroppedAttributeRowBecomesARowAndATruthValueAtAKeyI
     QLineEdit* field = panel->ValueField(flag);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), "False");
-    QTest::mouseDClick(field, Qt::LeftButton);
+    // Two clicks in a row, as the window system delivers them (each press; the double-click event Qt adds
+    // after the second press is not needed).
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::mouseClick(field, Qt::LeftButton);
     EXPECT_EQ(flag->TargetAnimations().front()->Values, "True;True");
     EXPECT_EQ(flag->AttributeProvider->Value(), "True");
     EXPECT_EQ(field->text(), "True");
@@ -323,6 +345,61 @@ TEST(AnimationEditorUiTest, ADroppedAttributeRowBecomesARowAndATruthValueAtAKeyI
     QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &refused);
     EXPECT_FALSE(refused.isAccepted());
+    panel->Close();
+    shell::MenuCommands::Clear();
+}
+
+// Over a value at a key the field's cursor tells how the value changes: a number is dragged sideways
+// (0.1 a pixel, 1 with Shift), a truth value is clicked.
+TEST(AnimationEditorUiTest, AValueAtAKeyIsDraggedOnItsFieldAndASwitchShowsTheClickCursor) {
+    OneItemEditor editor({{"Height", "5"}, {"Deactivated", "False"}});
+    ASSERT_TRUE(editor.Open());
+    AnimationEditorPanel* panel = editor.panel;
+    panel->Controller()->AddSketchItem(&editor.scene->item);
+    AnimationParameter* height = Row(*panel, "Height");
+    AnimationParameter* flag = Row(*panel, "Deactivated");
+    ASSERT_NE(height, nullptr);
+    ASSERT_NE(flag, nullptr);
+    const auto enter = [](QLineEdit* field) {
+        QEnterEvent event(QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)), field->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(field, &event);
+        return field->cursor().shape();
+    };
+    const auto drag = [](QLineEdit* field, int pixels, Qt::KeyboardModifiers keys) {
+        QTest::mousePress(field, Qt::LeftButton, keys, QPoint(10, 5));
+        const QPointF to(10 + pixels, 5);
+        QMouseEvent move(QEvent::MouseMove, to, field->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, keys);
+        QApplication::sendEvent(field, &move);
+        QTest::mouseRelease(field, Qt::LeftButton, keys, QPoint(10 + pixels, 5));
+    };
+    panel->Controller()->SelectParameter(height);
+    if (!height->Input->Highlighted()) {
+        QTest::mouseClick(panel->Button("AddKeyframe"), Qt::LeftButton);
+    }
+    ASSERT_TRUE(height->Input->Highlighted());
+    QLineEdit* field = panel->ValueField(height);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(enter(field), Qt::SizeHorCursor);
+    struct Case {
+        Qt::KeyboardModifiers Keys;
+        int Pixels;
+        const char* Shown;
+    };
+    for (const Case& c : {Case{Qt::NoModifier, 20, "7.00"}, Case{Qt::ShiftModifier, -3, "4.00"},
+                          Case{Qt::ControlModifier | Qt::ShiftModifier, 1, "14.00"}}) {
+        SCOPED_TRACE(c.Shown);
+        drag(panel->ValueField(height), c.Pixels, c.Keys);
+        EXPECT_EQ(panel->ValueField(height)->text().toStdString(), c.Shown);
+    }
+    EXPECT_EQ(height->AttributeProvider->Value(), "14") << "the key takes the dragged value";
+
+    panel->Controller()->SelectParameter(flag);
+    QTest::mouseClick(panel->Button("AddKeyframe"), Qt::LeftButton);
+    QLineEdit* flagField = panel->ValueField(flag);
+    ASSERT_NE(flagField, nullptr);
+    EXPECT_EQ(enter(flagField), Qt::PointingHandCursor) << "a switch is clicked, not dragged";
+    drag(flagField, 30, Qt::NoModifier);
+    EXPECT_EQ(panel->ValueField(flag)->text(), "False");
     panel->Close();
     shell::MenuCommands::Clear();
 }
