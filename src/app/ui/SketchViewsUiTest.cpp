@@ -1610,55 +1610,61 @@ TEST_F(SketchViewsUiTest, ConvertToPipesMakesTheSelectedModelPipesSketchPipesAsO
     sketches::SketchView& view = *views->Current();
     auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
     ASSERT_NE(meshes, nullptr);
-    // The loaded objects drawn by one cylinder (straight pipes) or by tori only (bends).
-    std::vector<ElementIdentifier> pipes;
-    std::vector<ElementIdentifier> selected;
-    ASSERT_TRUE(run.RunUntil([&] {
-        pipes.clear();
-        selected.clear();
-        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
-            const auto shapes = meshes->GetShapeDefinitions(part);
-            if (!shapes || shapes->empty()) {
-                continue;
-            }
-            const bool cylinder = shapes->size() == 1 &&
-                                  shapes->front().ShapeDefinition->ShapeType() == math::ShapeType::Cylinder;
-            const bool bend = std::all_of(shapes->begin(), shapes->end(), [](const auto& shape) {
-                return shape.ShapeDefinition->ShapeType() == math::ShapeType::Torus;
-            });
-            if (cylinder) {
-                pipes.push_back(part.ElementIdentifier);
-            }
-            if (cylinder || bend) {
-                selected.push_back(part.ElementIdentifier);
-            }
-        }
-        return pipes.size() >= 4;
-    })) << "the plant's pipes are loaded";
-    run.ViewSelection().SetSelection(std::span<const ElementIdentifier>(selected),
-                                     interaction::SelectOperation::Exclusive);
-    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObjectsCount() > 0; }));
+    // The undone conversion's step is dropped by the next one.
     const int steps = view.ViewSnapshotManager.ChangeSetCount();
-    auto& piping = view.Routing()->Piping();
-    Click("SketchConvertToPipes");
-    ASSERT_TRUE(run.RunUntil([&] { return !piping.IsEmpty() && !piping.Container().Sections().empty(); }))
-        << "the selection became sketch pipes";
-    EXPECT_GE(piping.Container().Sections().size(), pipes.size() / 2)
-        << "most model pipes are of a pipe size";
-    std::size_t drawn = 0;
-    for (auto* item : view.ItemsController()->Items()) {
-        drawn +=
-            dynamic_cast<sketches::sketchrouting::SketchPipingSection*>(item) != nullptr && !item->Deleted();
+    // From the sketch panel and from the route tool bar; the model objects the first conversion hid are
+    // loaded again after its undo.
+    for (const char* command : {"SketchItemPipeConverterButton", "SketchConvertToPipes"}) {
+        SCOPED_TRACE(command);
+        // The loaded objects drawn by one cylinder (straight pipes) or by tori only (bends).
+        std::vector<ElementIdentifier> pipes;
+        std::vector<ElementIdentifier> selected;
+        ASSERT_TRUE(run.RunUntil([&] {
+            pipes.clear();
+            selected.clear();
+            for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+                const auto shapes = meshes->GetShapeDefinitions(part);
+                if (!shapes || shapes->empty()) {
+                    continue;
+                }
+                const bool cylinder = shapes->size() == 1 &&
+                                      shapes->front().ShapeDefinition->ShapeType() == math::ShapeType::Cylinder;
+                const bool bend = std::all_of(shapes->begin(), shapes->end(), [](const auto& shape) {
+                    return shape.ShapeDefinition->ShapeType() == math::ShapeType::Torus;
+                });
+                if (cylinder) {
+                    pipes.push_back(part.ElementIdentifier);
+                }
+                if (cylinder || bend) {
+                    selected.push_back(part.ElementIdentifier);
+                }
+            }
+            return pipes.size() >= 4;
+        })) << "the plant's pipes are loaded";
+        run.ViewSelection().SetSelection(std::span<const ElementIdentifier>(selected),
+                                         interaction::SelectOperation::Exclusive);
+        ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObjectsCount() > 0; }));
+        auto& piping = view.Routing()->Piping();
+        Click(command);
+        ASSERT_TRUE(run.RunUntil([&] { return !piping.IsEmpty() && !piping.Container().Sections().empty(); }))
+            << "the selection became sketch pipes";
+        EXPECT_GE(piping.Container().Sections().size(), pipes.size() / 2)
+            << "most model pipes are of a pipe size";
+        std::size_t drawn = 0;
+        for (auto* item : view.ItemsController()->Items()) {
+            drawn +=
+                dynamic_cast<sketches::sketchrouting::SketchPipingSection*>(item) != nullptr && !item->Deleted();
+        }
+        EXPECT_EQ(drawn, piping.Container().Sections().size()) << "every sketch pipe is drawn";
+        const auto hidden = view.HiddenObjects().HiddenList();
+        EXPECT_GE(hidden.size(), piping.Container().Sections().size() / 2) << "the converted objects are hidden";
+        EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
+        run.Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+        CtrlKey(Qt::Key_Z);
+        ASSERT_TRUE(run.RunUntil([&] { return piping.IsEmpty() && view.HiddenObjects().HiddenList().empty(); }))
+            << "Ctrl+Z takes the conversion back";
     }
-    EXPECT_EQ(drawn, piping.Container().Sections().size()) << "every sketch pipe is drawn";
-    const auto hidden = view.HiddenObjects().HiddenList();
-    EXPECT_GE(hidden.size(), piping.Container().Sections().size() / 2) << "the converted objects are hidden";
-    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
-    run.Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-    CtrlKey(Qt::Key_Z);
-    ASSERT_TRUE(run.RunUntil([&] { return piping.IsEmpty() && view.HiddenObjects().HiddenList().empty(); }))
-        << "Ctrl+Z takes the conversion back";
 }
 
 }  // namespace

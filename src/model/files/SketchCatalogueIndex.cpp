@@ -170,12 +170,12 @@ void SketchCatalogueIndex::Read(std::shared_ptr<const ModelFilePathProvider> pat
 
 // --- Pictures ----------------------------------------------------------------------------------------
 
-std::size_t SketchCatalogueImages::GetCutLength(std::string_view location) {
+std::size_t SketchCatalogueImageLoader::GetCutLength(std::string_view location) {
     const std::string lower = base::Ascii::Lower(location);
     return EndsWith(lower, ".xlsx") ? 5 : 4;
 }
 
-std::string SketchCatalogueImages::PrepareImagePath(std::string_view location, std::string_view extension) {
+std::string SketchCatalogueImageLoader::PrepareImagePath(std::string_view location, std::string_view extension) {
     if (location.size() < 5) {
         return std::string(location);
     }
@@ -183,7 +183,7 @@ std::string SketchCatalogueImages::PrepareImagePath(std::string_view location, s
            std::string(extension);
 }
 
-std::string SketchCatalogueImages::PrepareHelpMediaPath(std::string_view location,
+std::string SketchCatalogueImageLoader::PrepareHelpMediaPath(std::string_view location,
                                                         std::string_view extension) {
     if (location.size() < 5) {
         return std::string(location);
@@ -192,7 +192,7 @@ std::string SketchCatalogueImages::PrepareHelpMediaPath(std::string_view locatio
            std::string(extension);
 }
 
-std::string SketchCatalogueImages::AsWorkbookLocation(std::string_view location) {
+std::string SketchCatalogueImageLoader::AsWorkbookLocation(std::string_view location) {
     const std::size_t dot = location.find_last_of('.');
     const std::size_t slash = location.find_last_of("/\\");
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
@@ -233,16 +233,16 @@ void Step(const std::shared_ptr<Collection>& c) {
         if (c->Extension == 0) {
             c->Add(c->Paths->AsOptionalConfig(entry.Location));
         }
-        if (c->Extension < std::size(SketchCatalogueImages::Extensions)) {
-            const std::string icon = SketchCatalogueImages::PrepareImagePath(
-                entry.Location, SketchCatalogueImages::Extensions[c->Extension]);
+        if (c->Extension < std::size(SketchCatalogueImageLoader::Extensions)) {
+            const std::string icon = SketchCatalogueImageLoader::PrepareImagePath(
+                entry.Location, SketchCatalogueImageLoader::Extensions[c->Extension]);
             ++c->Extension;
             c->Answered = false;
             c->Fetch(c->Paths->AsOptionalConfig(icon),
                      [c, icon](std::optional<std::string> text, std::string) {
                          if (text) {
                              c->Add(c->Paths->AsOptionalConfig(icon));
-                             c->Extension = std::size(SketchCatalogueImages::Extensions);
+                             c->Extension = std::size(SketchCatalogueImageLoader::Extensions);
                          }
                          c->Answered = true;
                          if (!c->Stepping) {

@@ -83,7 +83,7 @@ public:
 // The picture files of a catalogue item, beside its file under the same name: the location less its
 // extension (five characters for ".xlsx", four otherwise) and then "." (the icon) or "_media." (the help
 // picture) and the picture extension.
-struct SketchCatalogueImages {
+struct SketchCatalogueImageLoader {
     static constexpr std::string_view Extensions[] = {"jpg", "jpeg", "png"};
     static std::size_t GetCutLength(std::string_view location);
     static std::string PrepareImagePath(std::string_view location, std::string_view extension);

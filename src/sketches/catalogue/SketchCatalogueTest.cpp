@@ -157,17 +157,17 @@ TEST(SketchCatalogueIndexTest, IncludesNestOnlySoDeep) {
     EXPECT_FALSE(index->Problems.empty());
 }
 
-TEST(SketchCatalogueImagesTest, PictureNamesFollowTheItemsFile) {
-    using model::SketchCatalogueImages;
-    EXPECT_EQ(SketchCatalogueImages::PrepareImagePath("Catalogue/Pump.obj", "jpg"), "Catalogue/Pump.jpg");
-    EXPECT_EQ(SketchCatalogueImages::PrepareHelpMediaPath("Catalogue/Pump.obj", "png"),
+TEST(SketchCatalogueImageLoaderTest, PictureNamesFollowTheItemsFile) {
+    using model::SketchCatalogueImageLoader;
+    EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath("Catalogue/Pump.obj", "jpg"), "Catalogue/Pump.jpg");
+    EXPECT_EQ(SketchCatalogueImageLoader::PrepareHelpMediaPath("Catalogue/Pump.obj", "png"),
               "Catalogue/Pump_media.png");
-    EXPECT_EQ(SketchCatalogueImages::PrepareImagePath("Valves.XLSX", "png"), "Valves.png");
-    EXPECT_EQ(SketchCatalogueImages::PrepareImagePath("Model.step", "jpg"), "Model..jpg");
-    EXPECT_EQ(SketchCatalogueImages::PrepareImagePath(SketchCatalogueImages::AsWorkbookLocation("Model.step"),
+    EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath("Valves.XLSX", "png"), "Valves.png");
+    EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath("Model.step", "jpg"), "Model..jpg");
+    EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath(SketchCatalogueImageLoader::AsWorkbookLocation("Model.step"),
                                                       "jpg"),
               "Model.jpg");
-    EXPECT_EQ(SketchCatalogueImages::PrepareImagePath("a.ob", "jpg"), "a.ob");
+    EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath("a.ob", "jpg"), "a.ob");
 }
 
 // Names of the shown entries.

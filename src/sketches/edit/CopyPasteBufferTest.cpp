@@ -208,9 +208,9 @@ TEST(SketchUtilsTest, NumbersAreReadInTheCultureOfTheUserInterface) {
 }
 
 TEST(SketchUtilsTest, PixelDistancesFollowTheScreensDotsPerInchAndModesGiveTheirHandleDirections) {
-    EXPECT_NEAR(IgnoreSnappingDistancePixels(96), 37.795F, 1e-3F);
-    EXPECT_NEAR(IgnoreGestureDistancePixels(96), 56.693F, 1e-3F);
-    EXPECT_NEAR(IgnoreSnappingDistancePixels(192), 75.591F, 1e-3F);
+    EXPECT_NEAR(SketchConstants::IgnoreSnappingDistancePixels(96), 37.795F, 1e-3F);
+    EXPECT_NEAR(SketchConstants::IgnoreGestureDistancePixels(96), 56.693F, 1e-3F);
+    EXPECT_NEAR(SketchConstants::IgnoreSnappingDistancePixels(192), 75.591F, 1e-3F);
     EXPECT_EQ(GetHandleDirection(items::SketchEditMode::Move).size(), 6U);
     EXPECT_EQ(GetHandleDirection(items::SketchEditMode::Scale).size(), 6U);
     EXPECT_EQ(GetHandleDirection(items::SketchEditMode::Rotate).size(), 6U);

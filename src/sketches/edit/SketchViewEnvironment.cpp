@@ -11,12 +11,18 @@
 
 namespace qzr::sketches::edit {
 
-float IgnoreSnappingDistancePixels(float dotsPerInch) {
-    return dotsPerInch * 0.39370078F;
+namespace {
+
+constexpr float kCentimetresPerInch = 2.54F;
+
+}  // namespace
+
+float SketchConstants::IgnoreSnappingDistancePixels(float dotsPerInch) {
+    return dotsPerInch * IgnoreSnappingDistanceCentimeters / kCentimetresPerInch;
 }
 
-float IgnoreGestureDistancePixels(float dotsPerInch) {
-    return dotsPerInch * 0.5905512F;
+float SketchConstants::IgnoreGestureDistancePixels(float dotsPerInch) {
+    return dotsPerInch * IgnoreGestureDistanceCentimeters / kCentimetresPerInch;
 }
 
 std::optional<math::types::Ray> SketchViewEnvironment::PointerRay(
@@ -31,8 +37,8 @@ math::types::Vector3 SketchViewEnvironment::WorldToScreenPoint(const math::types
 
 float SketchViewEnvironment::IgnoreSnappingDistancePixels() const {
     // Read on every call: the window may have moved to a screen of other dots per inch.
-    return edit::IgnoreSnappingDistancePixels(kDefaultDotsPerInch *
-                                              interaction::GestureController::DpiFactor());
+    return SketchConstants::IgnoreSnappingDistancePixels(kDefaultDotsPerInch *
+                                                         interaction::GestureController::DpiFactor());
 }
 
 bool SketchViewEnvironment::CursorVisible() const {

@@ -18,9 +18,15 @@ class SketchCursorController;
 
 // A screen's dots per inch when the platform does not say.
 inline constexpr float kDefaultDotsPerInch = 96.0F;
-// One centimetre and one and a half centimetres on a screen of the given dots per inch, in pixels.
-float IgnoreSnappingDistancePixels(float dotsPerInch);
-float IgnoreGestureDistancePixels(float dotsPerInch);
+// The screen distances of the sketch's handles: a dragged handle snaps only while the pointer is more than
+// one centimetre from its target, and the pointer counts as inside a gesture's ignore area within one and a
+// half; in pixels on a screen of the given dots per inch.
+struct SketchConstants {
+    static constexpr float IgnoreSnappingDistanceCentimeters = 1.0F;
+    static constexpr float IgnoreGestureDistanceCentimeters = 1.5F;
+    static float IgnoreSnappingDistancePixels(float dotsPerInch);
+    static float IgnoreGestureDistancePixels(float dotsPerInch);
+};
 
 class SketchViewEnvironment final : public modifiers::IModifierEnvironment {
 public:

@@ -73,16 +73,18 @@ model::SketchCatalogueFetch PackageFileFetch() {
     };
 }
 
-void FindCatalogueIcon(const std::string& location,
-                       const std::shared_ptr<const model::ModelFilePathProvider>& paths,
-                       const model::SketchCatalogueFetch& fetch,
-                       std::function<void(std::optional<QImage>)> done) {
+SketchCatalogueItemImageLoader::SketchCatalogueItemImageLoader(
+    std::string path, std::shared_ptr<const model::ModelFilePathProvider> paths, model::SketchCatalogueFetch fetch,
+    std::function<void(std::optional<QImage>)> icon)
+    : _path(std::move(path)), _paths(std::move(paths)), _fetch(std::move(fetch)), _icon(std::move(icon)) {}
+
+void SketchCatalogueItemImageLoader::Execute() {
     // The names tried in turn: the location's own, then those of its name as a workbook (which differ for
     // an extension that is not three letters long).
     std::vector<std::string> names;
-    for (const std::string& base : {location, model::SketchCatalogueImages::AsWorkbookLocation(location)}) {
-        for (std::string_view extension : model::SketchCatalogueImages::Extensions) {
-            std::string name = model::SketchCatalogueImages::PrepareImagePath(base, extension);
+    for (const std::string& base : {_path, model::SketchCatalogueImageLoader::AsWorkbookLocation(_path)}) {
+        for (std::string_view extension : model::SketchCatalogueImageLoader::Extensions) {
+            std::string name = model::SketchCatalogueImageLoader::PrepareImagePath(base, extension);
             if (std::find(names.begin(), names.end(), name) == names.end()) {
                 names.push_back(std::move(name));
             }
@@ -94,9 +96,9 @@ void FindCatalogueIcon(const std::string& location,
         std::optional<std::string> Found;
         std::function<void(std::optional<QImage>)> Done;
     };
-    auto search = std::make_shared<Search>(Search{std::move(names), 0, std::nullopt, std::move(done)});
+    auto search = std::make_shared<Search>(Search{std::move(names), 0, std::nullopt, _icon});
     auto step = std::make_shared<std::function<void()>>();
-    *step = [search, paths, fetch, weakStep = std::weak_ptr<std::function<void()>>(step)]() {
+    *step = [search, paths = _paths, fetch = _fetch, weakStep = std::weak_ptr<std::function<void()>>(step)]() {
         if (search->Next >= search->Names.size()) {
             std::optional<QImage> image;
             if (search->Found) {
@@ -269,21 +271,21 @@ void SketchCatalogueView::Loaded(std::shared_ptr<const model::SketchCatalogueInd
 void SketchCatalogueView::LoadIcons() {
     for (const model::SketchCatalogueEntry& entry : _index->Entries) {
         ++_pendingIcons;
-        FindCatalogueIcon(entry.Location, _paths, _fetch,
-                          [this, alive = std::weak_ptr<bool>(_alive),
-                           line = entry.OriginalPath](std::optional<QImage> image) {
-                              if (alive.expired()) {
-                                  return;
-                              }
-                              --_pendingIcons;
-                              if (image) {
-                                  _icons[line] =
-                                      image->scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                              }
-                              if (_pendingIcons == 0 || _pendingIcons % 64 == 0) {
-                                  Refresh();
-                              }
-                          });
+        SketchCatalogueItemImageLoader(
+            entry.Location, _paths, _fetch,
+            [this, alive = std::weak_ptr<bool>(_alive), line = entry.OriginalPath](std::optional<QImage> image) {
+                if (alive.expired()) {
+                    return;
+                }
+                --_pendingIcons;
+                if (image) {
+                    _icons[line] = image->scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                }
+                if (_pendingIcons == 0 || _pendingIcons % 64 == 0) {
+                    Refresh();
+                }
+            })
+            .Execute();
     }
 }
 

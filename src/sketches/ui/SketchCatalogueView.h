@@ -41,12 +41,22 @@ class SketchViewsController;
 // Package files as the catalogue reads them: through the program's downloaders, one job each.
 model::SketchCatalogueFetch PackageFileFetch();
 
-// An item's icon: the picture beside its file ("jpg", "jpeg", "png"; of the names tried the last found
-// wins), or none when there is none or it cannot be decoded.
-void FindCatalogueIcon(const std::string& location,
-                       const std::shared_ptr<const model::ModelFilePathProvider>& paths,
-                       const model::SketchCatalogueFetch& fetch,
-                       std::function<void(std::optional<QImage>)> done);
+// The search for an item's icon: the picture beside its file ("jpg", "jpeg", "png"; of the names tried the
+// last found wins), none when there is none or it cannot be decoded.
+class SketchCatalogueItemImageLoader {
+public:
+    SketchCatalogueItemImageLoader(std::string path, std::shared_ptr<const model::ModelFilePathProvider> paths,
+                                   model::SketchCatalogueFetch fetch, std::function<void(std::optional<QImage>)> icon);
+    // Asks for the names in turn; the callback is called once, after the last answer. The loader may go
+    // meanwhile.
+    void Execute();
+
+private:
+    std::string _path;
+    std::shared_ptr<const model::ModelFilePathProvider> _paths;
+    model::SketchCatalogueFetch _fetch;
+    std::function<void(std::optional<QImage>)> _icon;
+};
 
 class SketchCatalogueView final : public QWidget, public catalogue::ISketchCatalogueChoice {
 public:

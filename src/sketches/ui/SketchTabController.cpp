@@ -168,6 +168,11 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
             views->Paste(false);
         }
     });
+    _toPipes = new SketchItemPipeConverterButton(_views, tools);
+    Dress(*_toPipes, "SketchItemPipeConverterButton", "To pipes",
+          "Make the selected model pipes and fittings sketch pipes, hiding them", false);
+    connect(_toPipes, &QToolButton::clicked, _toPipes, &SketchItemPipeConverterButton::Convert);
+    toolRow->addWidget(_toPipes, 3, 0);
     toolRow->addWidget(_hide, 2, 0);
     toolRow->addWidget(_showHidden, 2, 1);
     toolRow->addWidget(_hideHidden, 2, 2);
@@ -207,6 +212,16 @@ SketchTabController::~SketchTabController() {
         for (const auto& listener : _listeners) {
             messages->Unregister(listener);
         }
+    }
+}
+
+SketchItemPipeConverterButton::SketchItemPipeConverterButton(std::function<SketchViewsController*()> views,
+                                                             QWidget* parent)
+    : QToolButton(parent), _views(std::move(views)) {}
+
+void SketchItemPipeConverterButton::Convert() {
+    if (SketchViewsController* views = _views(); views != nullptr && views->Current() != nullptr) {
+        views->Current()->ConvertSelectionToPipes();
     }
 }
 
@@ -357,6 +372,7 @@ void SketchTabController::Update() {
     _inputMode->Sync();
     const interaction::Selection* selection = views->Selection();
     _hide->setEnabled(selection != nullptr && !selection->SelectedObjectIds().empty());
+    _toPipes->setEnabled(_hide->isEnabled());
     _copy->setEnabled(!selected.empty() || (selection != nullptr && !selection->SelectedObjectIds().empty()));
 }
 

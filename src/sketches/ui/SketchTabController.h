@@ -78,6 +78,17 @@ public:
     const bool ShouldShow;
 };
 
+// The button that makes the selected model pipes and fittings sketch pipes of the sketch in front, hiding
+// them, as one undo step (a QToolButton does the work).
+class SketchItemPipeConverterButton final : public QToolButton {
+public:
+    SketchItemPipeConverterButton(std::function<SketchViewsController*()> views, QWidget* parent);
+    void Convert();
+
+private:
+    std::function<SketchViewsController*()> _views;
+};
+
 class SketchTabController final : public QDockWidget {
 public:
     using PathsSource = std::function<std::shared_ptr<const model::ModelFilePathProvider>()>;
@@ -131,6 +142,7 @@ private:
     SketchItemDeletedVisibilityButton* _showHidden = nullptr;
     SketchItemDeletedVisibilityButton* _hideHidden = nullptr;
     QToolButton* _copy = nullptr;
+    SketchItemPipeConverterButton* _toPipes = nullptr;
     SketchCatalogueView* _catalogue = nullptr;
     QWidget* _treeSlot = nullptr;
     QPointer<SketchPanel> _panel;
