@@ -38,6 +38,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
+#include "shell/ui/ScrollViews.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::annotations {
@@ -502,7 +503,7 @@ CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::Engi
     auto* dock = new QDockWidget(Term("RightMenu/Comment/TXT_Comments"), &window);
     dock->setObjectName("CommentsDock");
     installation.Panel = new CommentsPanel(dock);
-    dock->setWidget(installation.Panel);
+    dock->setWidget(new shell::DockScrollArea(installation.Panel, dock));
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();
     installation.Dock = dock;

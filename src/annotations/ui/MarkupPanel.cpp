@@ -34,6 +34,7 @@
 #include "shell/Texts.h"
 #include "shell/ui/BoundedPicture.h"
 #include "shell/ui/ColorPickerManager.h"
+#include "shell/ui/ScrollViews.h"
 #include "trees/DrawingObject.h"
 #include "trees/PictureObject.h"
 #include "trees/TreeManager.h"
@@ -574,7 +575,7 @@ MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineVi
     auto* dock = new QDockWidget(Term("Markup/TXT_Header"), &window);
     dock->setObjectName("MarkupDock");
     installation.Panel = new UiController(dock);
-    dock->setWidget(installation.Panel);
+    dock->setWidget(new shell::DockScrollArea(installation.Panel, dock));
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();
     installation.Dock = dock;

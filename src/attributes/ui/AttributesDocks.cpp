@@ -10,6 +10,7 @@
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "interaction/input/UiIds.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/ScrollViews.h"
 #include "shell/ui/TermBinding.h"
 
 namespace qzr::attributes {
@@ -65,7 +66,7 @@ AttributesPanelsInstallation::AttributesPanelsInstallation(QWidget& window, QWid
       _customDock(CreateDock(window, "CustomAttributesDock",
                              "RightMenu/CustomAttributes/TXT_CustomAttributes", services)),
       _customPanel(new CustomAttributesPanel(AttributeSource::Default, &selection, _customDock)) {
-    _customDock->setWidget(_customPanel);
+    _customDock->setWidget(new shell::DockScrollArea(_customPanel, _customDock));
     // The custom attributes ask for their workbooks and logs through the same chooser.
     if (services.ChooseFile) {
         _customPanel->SetFileChooser(services.ChooseFile);

@@ -168,4 +168,36 @@ void EventSensitiveScrollRect::OnUpdateSelected(QWidget* focused) {
     SetVerticalNormalizedPosition(_view, position);
 }
 
+DockScrollArea::DockScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setObjectName("DockScrollArea");
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidget(content);
+}
+
+QSize DockScrollArea::sizeHint() const {
+    const QWidget* content = widget();
+    if (content == nullptr) {
+        return QScrollArea::sizeHint();
+    }
+    // The content's whole size, with room for the vertical bar should the dock be shorter.
+    const QSize wanted = content->sizeHint().expandedTo(content->minimumSizeHint());
+    return {wanted.width() + verticalScrollBar()->sizeHint().width(), wanted.height()};
+}
+
+QSize DockScrollArea::minimumSizeHint() const {
+    const QWidget* content = widget();
+    if (content == nullptr) {
+        return QScrollArea::minimumSizeHint();
+    }
+    constexpr int kLeastLines = 4;
+    constexpr int kLeastCharacters = 24;
+    const QSize least = content->minimumSizeHint();
+    return {std::min(least.width(), fontMetrics().averageCharWidth() * kLeastCharacters) +
+                verticalScrollBar()->sizeHint().width(),
+            std::min(least.height(), fontMetrics().height() * kLeastLines)};
+}
+
 }  // namespace qzr::shell

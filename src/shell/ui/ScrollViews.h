@@ -82,4 +82,17 @@ private:
     QPointer<QScrollArea> _view;
 };
 
+// The content of a panel docked beside the view, scrolled when the dock is smaller than the content:
+// panels stacked beside the view on a small or scaled screen share it instead of making the window larger
+// than the screen. The dock asks for the content's whole size and keeps at least a few lines of a few
+// words.
+class DockScrollArea final : public QScrollArea {
+public:
+    // Takes `content` as its widget.
+    DockScrollArea(QWidget* content, QWidget* parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
+
 }  // namespace qzr::shell

@@ -1,0 +1,139 @@
+// The panels beside the view and the PDF export dialog at twice the scale, in English and German, on the
+// test screen (1280 by 1024 pixels: 640 by 512 at that scale), the window as large as the screen: the
+// comments, markup and custom attributes panels opened one after the other share the height of the screen
+// instead of making the window taller than it, each scrolls to its last button, and no button's caption is
+// cut; the export dialog lies on the screen with whole captions.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <string>
+
+#include "annotations/ui/CommentsPanel.h"
+#include "annotations/ui/MarkupPanel.h"
+#include "app/ui/WindowTestSupport.h"
+#include "attributes/ui/CustomAttributesPanel.h"
+#include "pid/ui/PdfExportDialog.h"
+#include "shell/localization/TranslationManager.h"
+
+namespace qzr::app {
+namespace {
+
+// The language and the scale of one test; English and the scale of the screen again at its end.
+struct LanguageAtTwiceTheScale {
+    explicit LanguageAtTwiceTheScale(const char* code) {
+        shell::TranslationManager::SetLanguage(code);
+        setenv("QT_SCALE_FACTOR", "2", 1);
+    }
+    ~LanguageAtTwiceTheScale() {
+        unsetenv("QT_SCALE_FACTOR");
+        shell::TranslationManager::SetLanguage("en");
+    }
+};
+
+void Click(test::SampleWindowRun& run, const char* name) {
+    QAbstractButton* button = nullptr;
+    // A group of the side menu may show its buttons a frame or more later.
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* candidate : run.Window().findChildren<QAbstractButton*>(name)) {
+            if (candidate->isVisible()) {
+                button = candidate;
+            }
+        }
+        return button != nullptr;
+    })) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Every shown button of `root` has the room of its caption as it is shown (a long one may take two lines).
+void ExpectWholeCaptions(QWidget& root, const std::string& where) {
+    for (const auto* button : root.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty()) {
+            continue;
+        }
+        const int needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+        EXPECT_LE(needed, button->contentsRect().width())
+            << where << ": \"" << button->text().toStdString() << "\" is cut";
+    }
+}
+
+// The panel's dock scrolls to `last`, which then shows whole in it.
+void ExpectReachable(QWidget& panel, QWidget& last, const std::string& where) {
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = panel.parentWidget(); up != nullptr && scroll == nullptr; up = up->parentWidget()) {
+        scroll = qobject_cast<QScrollArea*>(up);
+    }
+    ASSERT_NE(scroll, nullptr) << where << " does not scroll";
+    scroll->ensureWidgetVisible(&last, 0, 0);
+    const QRect shown(last.mapTo(scroll->viewport(), QPoint()), last.size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << where << ": its last button lies at " << shown.y() << ".." << shown.bottom() << " of "
+        << scroll->viewport()->height();
+}
+
+class ScaledPanelsUiTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScaledPanelsUiTest, ThePanelsBesideTheViewShareTheScreenAndShowWholeCaptions) {
+    const LanguageAtTwiceTheScale scale(GetParam());
+    test::SampleWindowRun run(std::string("qzr-scaled-panels-") + GetParam());
+    ASSERT_DOUBLE_EQ(run.Window().devicePixelRatioF(), 2.0);
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    const QRect screen = run.Window().screen()->availableGeometry();
+    run.Window().setGeometry(screen);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == screen.size(); }))
+        << run.Window().width() << "x" << run.Window().height() << " on " << screen.width() << "x"
+        << screen.height();
+
+    ASSERT_NO_FATAL_FAILURE(Click(run, "HeaderComments"));
+    ASSERT_NO_FATAL_FAILURE(Click(run, "ShowCommentsPanel"));
+    auto* comments = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+    ASSERT_NE(comments, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(run, "HeaderMarkup"));
+    ASSERT_NO_FATAL_FAILURE(Click(run, "ShowMarkupPanel"));
+    auto* markup = run.Window().findChild<annotations::UiController*>("MarkupPanel");
+    ASSERT_NE(markup, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(run, "HeaderGeneral"));
+    ASSERT_NO_FATAL_FAILURE(Click(run, "ShowCustomAttributePanel"));
+    attributes::CustomAttributesPanel* custom = run.Window().customAttributesPanel();
+    ASSERT_NE(custom, nullptr);
+    ASSERT_TRUE(
+        run.RunUntil([&] { return comments->isVisible() && markup->isVisible() && custom->isVisible(); }));
+    run.Frames(3);
+
+    EXPECT_LE(run.Window().height(), screen.height()) << "the window grew past the screen";
+    EXPECT_LE(run.Window().width(), screen.width()) << "the window grew past the screen";
+    ExpectWholeCaptions(*comments, "comments");
+    ExpectWholeCaptions(*markup, "markup");
+    ExpectWholeCaptions(*custom, "custom attributes");
+    ExpectReachable(*markup, *markup->CloseMarkup, "markup");
+    ExpectReachable(*custom, *custom->findChild<QWidget*>("SendTextChangesetMailButton"),
+                    "custom attributes");
+    ExpectReachable(*comments, *comments->findChild<QWidget*>("ClearMarkupButton"), "comments");
+
+    // The export dialog of a sheet lies on the screen.
+    ASSERT_NE(run.OpenFirstSheet(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(run, "SorviPidExportToPDF"));
+    pid::PdfExportConfigurationDialog* dialog = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        dialog = run.Window().findChild<pid::PdfExportConfigurationDialog*>("PdfExportConfigurationDialog");
+        return dialog != nullptr && dialog->isVisible();
+    }));
+    EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
+        << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " "
+        << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
+    ExpectWholeCaptions(*dialog, "PDF export");
+    dialog->reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScaledPanelsUiTest, ::testing::Values("en", "de"));
+
+}  // namespace
+}  // namespace qzr::app
