@@ -39,6 +39,7 @@
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/ScrollViews.h"
+#include "shell/ui/TermBinding.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::annotations {
@@ -183,18 +184,21 @@ void CommentMarkupStyleButton::UpdateImages() {
 CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("CommentsPanel");
     auto* layout = new QVBoxLayout(this);
-    _title = new QLabel(Term("RightMenu/Comment/TXT_Comments"), this);
+    _title = new QLabel(this);
+    shell::BindTerms(_title, [this] { _title->setText(Term("RightMenu/Comment/TXT_Comments")); });
     _title->setObjectName("CommentsTitle");
     layout->addWidget(_title);
     _input = new QLineEdit(this);
     _input->setObjectName("InputComment");
-    _input->setPlaceholderText(Term("RightMenu/Comment/TXT_InputPlaceholder"));
+    shell::BindTerms(_input,
+                     [this] { _input->setPlaceholderText(Term("RightMenu/Comment/TXT_InputPlaceholder")); });
     layout->addWidget(_input);
 
     auto* buttons = new QHBoxLayout;
     const auto button = [&](const char* name, const char* term) {
-        auto* b = new QPushButton(Term(term), this);
+        auto* b = new QPushButton(this);
         b->setObjectName(name);
+        shell::BindTerms(b, [b, term] { b->setText(Term(term)); });
         buttons->addWidget(b);
         return b;
     };
@@ -209,14 +213,16 @@ CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     const auto toggle = [&](const char* name, const char* term) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
-        b->setText(Term(term));
+        shell::BindTerms(b, [b, term] { b->setText(Term(term)); });
         b->setCheckable(true);
         drawing->addWidget(b);
         return b;
     };
     _drawLine = toggle("DrawLineToggle", "RightMenu/Comment/TT_DrawLine");
     _drawFreeHand = toggle("DrawFreeHandToggle", "RightMenu/Comment/TT_DrawFreeHand");
-    _clearMarkup = new QPushButton(Term("RightMenu/Comment/TT_ClearMarkup"), this);
+    _clearMarkup = new QPushButton(this);
+    shell::BindTerms(_clearMarkup,
+                     [this] { _clearMarkup->setText(Term("RightMenu/Comment/TT_ClearMarkup")); });
     _clearMarkup->setObjectName("ClearMarkupButton");
     drawing->addWidget(_clearMarkup);
     layout->addLayout(drawing);

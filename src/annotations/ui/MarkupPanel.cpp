@@ -35,6 +35,7 @@
 #include "shell/ui/BoundedPicture.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/ScrollViews.h"
+#include "shell/ui/TermBinding.h"
 #include "trees/DrawingObject.h"
 #include "trees/PictureObject.h"
 #include "trees/TreeManager.h"
@@ -107,10 +108,16 @@ constexpr ToolDescription kTools[] = {
     {MarkupMode::Move, "ToolMove", "Markup/TT_ToolMove", "M"},
 };
 
-QPushButton* Button(const char* name, const char* tooltip, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+// A button whose tooltip, and caption when it has one, follow a change of language.
+QPushButton* Button(const char* name, const char* term, bool captioned, QWidget* parent) {
+    auto* button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setToolTip(Term(tooltip));
+    shell::BindTerms(button, [button, term, captioned] {
+        button->setToolTip(Term(term));
+        if (captioned) {
+            button->setText(Term(term));
+        }
+    });
     return button;
 }
 
@@ -119,9 +126,12 @@ QPushButton* Button(const char* name, const char* tooltip, const QString& text, 
 UiController::UiController(QWidget* parent) : QWidget(parent) {
     setObjectName("MarkupPanel");
     auto* layout = new QVBoxLayout(this);
-    PanelTitle = new QLabel(Term("Markup/TXT_Header"), this);
+    PanelTitle = new QLabel(this);
     PanelTitle->setObjectName("PanelTitle");
-    _templateTitle = PanelTitle->text();
+    shell::BindTerms(PanelTitle, [this] {
+        _templateTitle = Term("Markup/TXT_Header");
+        ShowTitle();
+    });
     layout->addWidget(PanelTitle);
 
     ToolsGroup = new QWidget(this);
@@ -132,7 +142,7 @@ UiController::UiController(QWidget* parent) : QWidget(parent) {
     for (const ToolDescription& tool : kTools) {
         auto* toggle = new ToolToggle(tool.Mode, ToolsGroup);
         toggle->setObjectName(tool.Name);
-        toggle->setToolTip(Term(tool.Tooltip));
+        shell::BindTerms(toggle, [toggle, term = tool.Tooltip] { toggle->setToolTip(Term(term)); });
         toggle->setText(tool.Label);
         toggle->setCheckable(true);
         tools->addWidget(toggle, column / 4, column % 4);
@@ -145,11 +155,11 @@ UiController::UiController(QWidget* parent) : QWidget(parent) {
     ParametersGroup->setObjectName("ParametersGroup");
     auto* parameters = new QHBoxLayout(ParametersGroup);
     parameters->setContentsMargins(0, 0, 0, 0);
-    ColorParameter = Button("ColorParameter", "Markup/TT_ParameterColor", QString(), ParametersGroup);
+    ColorParameter = Button("ColorParameter", "Markup/TT_ParameterColor", false, ParametersGroup);
     connect(ColorParameter, &QPushButton::clicked, this, [this] { OnColorClicked(); });
     SizeParameter = new QComboBox(ParametersGroup);
     SizeParameter->setObjectName("SizeParameter");
-    SizeParameter->setToolTip(Term("Markup/TT_ParameterSize"));
+    shell::BindTerms(SizeParameter, [this] { SizeParameter->setToolTip(Term("Markup/TT_ParameterSize")); });
     for (int size = 1; size <= 9; ++size) {
         SizeParameter->addItem(QString::number(size));
     }
@@ -188,16 +198,14 @@ UiController::UiController(QWidget* parent) : QWidget(parent) {
     layout->addWidget(PresetsGroup);
 
     auto* actions = new QHBoxLayout();
-    UndoButton = Button("UndoButton", "Markup/TT_Undo", Term("Markup/TT_Undo"), this);
-    RedoButton = Button("RedoButton", "Markup/TT_Redo", Term("Markup/TT_Redo"), this);
+    UndoButton = Button("UndoButton", "Markup/TT_Undo", true, this);
+    RedoButton = Button("RedoButton", "Markup/TT_Redo", true, this);
     actions->addWidget(UndoButton);
     actions->addWidget(RedoButton);
     layout->addLayout(actions);
-    ShowScreenshot =
-        Button("ShowScreenshot", "Markup/TT_ShowLastScreenshot", Term("Markup/TT_ShowLastScreenshot"), this);
-    ShowInitialScreenshot = Button("ShowInitialScreenshot", "Markup/TT_ShowInitialScreenshot",
-                                   Term("Markup/TT_ShowInitialScreenshot"), this);
-    CloseMarkup = Button("CloseMarkup", "Markup/TT_Close", Term("Markup/TT_Close"), this);
+    ShowScreenshot = Button("ShowScreenshot", "Markup/TT_ShowLastScreenshot", true, this);
+    ShowInitialScreenshot = Button("ShowInitialScreenshot", "Markup/TT_ShowInitialScreenshot", true, this);
+    CloseMarkup = Button("CloseMarkup", "Markup/TT_Close", true, this);
     layout->addWidget(ShowScreenshot);
     layout->addWidget(ShowInitialScreenshot);
     layout->addWidget(CloseMarkup);
@@ -321,6 +329,10 @@ void UiController::Refresh() {
     }
     ShowScreenshot->setVisible(editing && _markup->Screenshot().has_value());
     ShowInitialScreenshot->setVisible(editing && _markup->InitialScreenshot().has_value());
+    ShowTitle();
+}
+
+void UiController::ShowTitle() {
     QString title = _templateTitle;
     if (_markup) {
         title += " (" + QString::fromStdString(_markup->Name()) + ")";

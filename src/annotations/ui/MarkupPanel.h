@@ -80,6 +80,8 @@ public:
 
 private:
     void Refresh();
+    // The header and the name of the markup being edited.
+    void ShowTitle();
     void ShowStyle(const Style& style);
     void ShowMode(MarkupMode mode);
     void OnColorClicked();

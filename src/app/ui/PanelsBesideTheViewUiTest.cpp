@@ -1,13 +1,15 @@
-// The panels beside the view and the PDF export dialog at twice the scale, in English and German, on the
-// test screen (1280 by 1024 pixels: 640 by 512 at that scale), the window as large as the screen: the
-// comments, markup and custom attributes panels opened one after the other share the height of the screen
-// instead of making the window taller than it, each scrolls to its last button, and no button's caption is
-// cut; the export dialog lies on the screen with whole captions.
+// The panels beside the view in the language the user picks, and with the PDF export dialog at twice the
+// scale, in English and German, on the test screen (1280 by 1024 pixels: 640 by 512 at that scale), the
+// window as large as the screen: the comments, markup and custom attributes panels opened one after the other
+// share the height of the screen instead of making the window taller than it, each scrolls to its last
+// button, and no button's caption is cut; the export dialog lies on the screen with whole captions. A
+// language picked while the comments and markup panels are open is theirs at once.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -131,6 +133,64 @@ TEST_P(ScaledPanelsUiTest, ThePanelsBesideTheViewShareTheScreenAndShowWholeCapti
         << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
     ExpectWholeCaptions(*dialog, "PDF export");
     dialog->reject();
+}
+
+// The comments and markup panels are open when the user picks German in the settings: their captions,
+// hints and titles are German at once, and English again when English is picked.
+TEST(PanelsBesideTheViewUiTest, TheCommentsAndMarkupPanelsFollowAChangeOfLanguageAtOnce) {
+    const struct Restore {
+        ~Restore() { shell::TranslationManager::SetLanguage("en"); }
+    } restore;
+    shell::TranslationManager::SetLanguage("en");
+    test::SampleWindowRun run("qzr-panels-language");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_NO_FATAL_FAILURE(Click(run, "HeaderComments"));
+    ASSERT_NO_FATAL_FAILURE(Click(run, "ShowCommentsPanel"));
+    ASSERT_NO_FATAL_FAILURE(Click(run, "HeaderMarkup"));
+    ASSERT_NO_FATAL_FAILURE(Click(run, "ShowMarkupPanel"));
+    auto* comments = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+    auto* markup = run.Window().findChild<annotations::UiController*>("MarkupPanel");
+    ASSERT_NE(comments, nullptr);
+    ASSERT_NE(markup, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return comments->isVisible() && markup->isVisible(); }));
+    const auto text = [&](QWidget* panel, const char* name) {
+        auto* button = panel->findChild<QAbstractButton*>(name);
+        return button != nullptr ? button->text().toStdString() : std::string("(none)");
+    };
+    const struct {
+        QWidget* panel;
+        const char* name;
+        const char* english;
+        const char* german;
+    } buttons[] = {
+        {comments, "AddCommentButton", "Add comment", "Kommentar hinzufügen"},
+        {comments, "DeleteAllButton", "Delete all", "Alle löschen"},
+        {comments, "DrawFreeHandToggle", "Draw freehand", "Freihand zeichnen"},
+        {markup, "UndoButton", "Undo", "Rückgängig"},
+        {markup, "CloseMarkup", "Close", "Schließen"},
+    };
+    for (const auto& row : buttons) {
+        EXPECT_EQ(text(row.panel, row.name), row.english) << row.name;
+    }
+    auto* input = comments->findChild<QLineEdit*>("InputComment");
+    ASSERT_NE(input, nullptr);
+    const QString englishTitle = markup->PanelTitle->text();
+    EXPECT_TRUE(englishTitle.startsWith("Markup (")) << englishTitle.toStdString();
+
+    shell::TranslationManager::SetLanguage("de");
+    for (const auto& row : buttons) {
+        EXPECT_EQ(text(row.panel, row.name), row.german) << row.name;
+    }
+    EXPECT_EQ(input->placeholderText().toStdString(), "Kommentar eingeben…");
+    EXPECT_EQ(markup->PanelTitle->text(), QString(englishTitle).replace("Markup (", "Markierung ("))
+        << "the markup's name stays as it is";
+    EXPECT_EQ(markup->UndoButton->toolTip().toStdString(), "Rückgängig");
+
+    shell::TranslationManager::SetLanguage("en");
+    for (const auto& row : buttons) {
+        EXPECT_EQ(text(row.panel, row.name), row.english) << row.name;
+    }
+    EXPECT_EQ(markup->PanelTitle->text(), englishTitle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScaledPanelsUiTest, ::testing::Values("en", "de"));
