@@ -22,11 +22,13 @@
 #include <fstream>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/edit/SketchCursorController.h"
+#include "sketches/files/SketchPersistenceManager.h"
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchParametricSymbol.h"
@@ -200,6 +202,33 @@ protected:
 
     test::SampleWindowRun run{"qzr-sketch-catalogue-ui", WriteCatalogue};
 };
+
+// A sketch file with a parametric symbol whose workbook no one has opened yet (nothing was picked in the
+// catalogue): the load reads the workbook first, so the symbol is drawn from it.
+TEST_F(SketchCatalogueUiTest, ALoadedSketchsSymbolIsDrawnFromItsWorkbookThatTheLoadReadsFirst) {
+    run.WaitUntilLoaded();
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+    }));
+    ASSERT_NE(views->Persistence(), nullptr);
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("qzr-catalogue-symbols-" + std::to_string(QCoreApplication::applicationPid()) + ".json");
+    std::ofstream(file) << R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [
+        {"Type": 3001, "Name": "Valve", "ExcelPath": "Data/catalogue/Valves.xlsx", "UsedVariant": "Large",
+         "DynamicProperties": {"Symbol Attributes/L1": "1000"}}]})";
+    std::optional<bool> loaded;
+    core::ExecutionController::StartRoutine(
+        views->Persistence()->LoadSketchSteps(file, std::string("Symbols"), [&](bool ok) { loaded = ok; }));
+    ASSERT_TRUE(run.RunUntil([&] { return loaded.has_value(); }));
+    std::filesystem::remove(file);
+    ASSERT_EQ(loaded, true);
+    ASSERT_NE(views->Current(), nullptr);
+    auto* symbol = Placed<sketches::items::SketchParametricSymbol>(*views->Current());
+    ASSERT_NE(symbol, nullptr);
+    ASSERT_EQ(symbol->RenderInformations().size(), 1u) << "drawn from its workbook";
+    EXPECT_NEAR(symbol->ItemBounds().extents.x, 0.5F, 0.01F) << "a cube of 1000 mm";
+}
 
 // A piping symbol picked in the catalogue and clicked onto a sketch pipe becomes a fitting of that pipe: the
 // pipe is split where it was clicked, the fitting is drawn from the workbook's variant of the pipe's size,

@@ -453,7 +453,8 @@ void SketchCatalogueView::ReadDefinition(const std::string& originalPath, std::f
         }
         ~Once() { (*this)(); }
     };
-    auto once = std::make_shared<Once>(Once{std::move(done)});
+    auto once = std::make_shared<Once>();
+    once->call = std::move(done);
     if (!_cache && LoadPackage) {
         LoadPackage();
     }
