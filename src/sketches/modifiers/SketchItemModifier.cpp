@@ -704,6 +704,12 @@ Vector3 SketchRoutingNodeExtruder::CalculateProjectedDelta() {
     return _currentPosition - _startPosition;
 }
 
+void SketchRoutingNodeExtruder::MakeSnapshot() {
+    if (Target() != nullptr && Target()->TransformationApplied()) {
+        SketchItemPositioner::MakeSnapshot();
+    }
+}
+
 Vector3 SketchPipingNodeExtruder::CalculateProjectedDelta() {
     SketchRoutingNodeExtruder::CalculateProjectedDelta();
     return _currentPosition - _itemStartPosition;

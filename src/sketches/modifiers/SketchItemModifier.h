@@ -305,6 +305,8 @@ public:
 protected:
     std::string ClassName() const override { return "SketchRoutingNodeExtruder"; }
     Vector3 CalculateProjectedDelta() override;
+    // An undo step only when the route took the extrusion.
+    void MakeSnapshot() override;
 };
 
 // The extrude handle of a piping node: the pull is measured from the node's centre, so the new pipe ends

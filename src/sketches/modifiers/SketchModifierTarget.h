@@ -81,6 +81,9 @@ public:
     // A component that would be zero is held at 0.001, and the record's change grows by as much.
     virtual Vector3 PreventZeroScale(const Vector3& newScale, ScaleInformation& info);
     virtual void CancelDragging(GeneralModifierInformation& info) = 0;
+    // Whether the finished drag changed the item, so that it is an undo step; a routing item's target
+    // answers whether the route took the edit.
+    virtual bool TransformationApplied() const { return true; }
     // A pipe being turned about one of its ends shows its angle to the reference line (degrees); none
     // hides it for a while; the end of the turn takes it away.
     virtual void ShowRotationAngle(std::optional<float> /*angle*/) {}

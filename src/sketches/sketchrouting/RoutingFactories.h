@@ -166,6 +166,7 @@ public:
 
     // The drop was applied and the route kept it.
     bool SuccessTransformation = false;
+    bool TransformationApplied() const override { return SuccessTransformation; }
 
     void StartTransformation() override;
     void Move(modifiers::MovementInformation& info) override;

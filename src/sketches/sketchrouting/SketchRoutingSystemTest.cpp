@@ -741,6 +741,15 @@ TEST(SketchRoutingSystemTest, APipeGrownByItsExtrudeHandleEndsAtThePointer) {
     const Vector3 start = handle->transform().position();
     ASSERT_GT(start.x, 0.01F) << "the handle stands clear of the node";
     using modifiers::PointerButton;
+    // Dropped on the node itself: the route refuses a pipe of no length, and no undo step is recorded.
+    handle->OnBeginDrag({{start.x, start.z}, PointerButton::Left});
+    handle->OnDrag({{0, 0}, PointerButton::Left});
+    screen.Queue.Run();
+    handle->OnEndDrag({{0, 0}, PointerButton::Left});
+    screen.Queue.Run();
+    EXPECT_EQ(view.Routes().Nodes().size(), 2U);
+    EXPECT_FALSE(view.Piping().Preview().IsActive());
+    EXPECT_EQ(screen.Recorded, 0) << "a refused extrusion is no undo step";
     handle->OnBeginDrag({{start.x, start.z}, PointerButton::Left});
     for (const float x : {0.8F, 1.5F}) {
         handle->OnDrag({{x, 0}, PointerButton::Left});
