@@ -728,6 +728,33 @@ void SketchTreeController::DeleteSelection() {
     }
 }
 
+std::vector<items::SketchItem*> SketchTreeController::ClearContainer(const std::vector<items::SketchItem*>& dragged) {
+    for (items::SketchItem* item : dragged) {
+        if (items::SketchItemContainer* own = item->Container()) {
+            own->Remove(*item);
+        }
+    }
+    return dragged;
+}
+
+std::vector<items::SketchItem*> SketchTreeController::MoveElementsToContainer(
+    items::SketchItemContainer& target, const std::vector<items::SketchItem*>& dragged) {
+    for (items::SketchItem* item : dragged) {
+        target.Add(*item);
+    }
+    return dragged;
+}
+
+std::vector<items::SketchItem*> SketchTreeController::MovePipingElements(
+    items::SketchItemContainer& container, const std::vector<items::SketchItem*>& dragged) {
+    // A run takes pipes and fittings through its routing model; the step holds the run's system.
+    auto* run = dynamic_cast<sketchrouting::SketchPipingGroup*>(&container);
+    if (run != nullptr && run->AddItems(dragged)) {
+        return {run};
+    }
+    return {};
+}
+
 void SketchTreeController::Reparent(ISketchTreeNode& newParent, const std::vector<ISketchTreeNode*>& nodes) {
     std::vector<items::SketchItem*> dragged;
     for (ISketchTreeNode* node : nodes) {
@@ -736,33 +763,22 @@ void SketchTreeController::Reparent(ISketchTreeNode& newParent, const std::vecto
             dragged.push_back(itemNode->SketchItem());
         }
     }
-    std::vector<items::SketchItem*> changed;
     auto* folder = dynamic_cast<SketchContainerTreeFolder*>(&newParent);
     items::SketchItemContainer* container = folder != nullptr ? folder->SketchContainer() : nullptr;
+    std::vector<items::SketchItem*> changed;
     if (container != nullptr && container->Type == items::SketchItemType::PipingGroup) {
-        // A run takes pipes and fittings through its routing model; the step holds the run's system. The
-        // move goes first, on the items as the drag found them.
-        auto* run = dynamic_cast<sketchrouting::SketchPipingGroup*>(container);
-            if (run != nullptr && run->AddItems(dragged)) {
-            changed.push_back(run);
-        }
+        // The move goes first, on the items as the drag found them.
+        changed = MovePipingElements(*container, dragged);
         dragged.clear();
     }
     if (interaction::Selection* selection = _views.Selection()) {
         selection->ClearSelection();
     }
     if (container != nullptr) {
-        for (items::SketchItem* item : dragged) {
-            container->Add(*item);
-            changed.push_back(item);
-        }
+        const std::vector<items::SketchItem*> moved = MoveElementsToContainer(*container, dragged);
+        changed.insert(changed.end(), moved.begin(), moved.end());
     } else {
-        for (items::SketchItem* item : dragged) {
-            if (items::SketchItemContainer* own = item->Container()) {
-                own->Remove(*item);
-            }
-            changed.push_back(item);
-        }
+        changed = ClearContainer(dragged);
     }
     if (changed.empty()) {
         return;

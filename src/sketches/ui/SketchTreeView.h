@@ -124,6 +124,13 @@ public:
     // The effect of a drop: the items go into the container, into the piping group or out of every
     // container; one undo step.
     void Reparent(ISketchTreeNode& newParent, const std::vector<ISketchTreeNode*>& nodes);
+    // The parts of a drop, each giving the items whose change the undo step keeps: out of every container;
+    // into a container (out of its old one); into a piping run through its routing model (the run alone).
+    static std::vector<items::SketchItem*> ClearContainer(const std::vector<items::SketchItem*>& dragged);
+    static std::vector<items::SketchItem*> MoveElementsToContainer(items::SketchItemContainer& target,
+                                                                   const std::vector<items::SketchItem*>& dragged);
+    static std::vector<items::SketchItem*> MovePipingElements(items::SketchItemContainer& container,
+                                                              const std::vector<items::SketchItem*>& dragged);
     static bool CanCreateContainer(const std::vector<ISketchTreeNode*>& nodes);
 
     // The items selected in the tree, for the property view.
