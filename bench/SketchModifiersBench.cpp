@@ -26,7 +26,7 @@
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/modifiers/SketchParametricSymbolModifier.h"
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/routing/RoutingValidator.h"
 #include "symbols/Symbol.h"
@@ -247,7 +247,7 @@ int main() {
         return valve.ShapesFor(values);
     };
     const std::size_t valveShapes = valve.Shapes;
-    SketchHandleDrawer drawer(*parent, items::SketchRenderServices{&cache, nullptr}, view);
+    SketchItemHandleDrawer drawer(*parent, items::SketchRenderServices{&cache, nullptr}, view);
     drawer.DrawHandles(*symbol, items::SketchEditMode::Move, CreateModifierTarget(*symbol, &view));
     LinearHandleModifier* length = nullptr;
     for (SketchItemModifier* handle : drawer.Handles()) {

@@ -32,7 +32,7 @@
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchParametricSymbol.h"
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchParametricSymbolModifier.h"
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"

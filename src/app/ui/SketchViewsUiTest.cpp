@@ -48,7 +48,7 @@
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/items/SketchPlatform.h"
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"

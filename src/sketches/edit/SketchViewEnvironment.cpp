@@ -7,7 +7,7 @@
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItem.h"
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 
 namespace qzr::sketches::edit {
 

@@ -9,7 +9,7 @@
 #include "sketches/modifiers/IModifierEnvironment.h"
 
 namespace qzr::sketches::modifiers {
-class SketchHandleDrawer;
+class SketchItemHandleDrawer;
 }
 
 namespace qzr::sketches::edit {
@@ -33,7 +33,7 @@ public:
     // The cursor outlives the environment; the drawer is set once the view has made it.
     explicit SketchViewEnvironment(SketchCursorController& cursor) : _cursor(cursor) {}
 
-    modifiers::SketchHandleDrawer* Drawer = nullptr;
+    modifiers::SketchItemHandleDrawer* Drawer = nullptr;
     // Records one undo step with the item's state after the change.
     std::function<void(items::SketchItem&)> Record;
     std::function<void()> Redraw;

@@ -20,7 +20,7 @@
 #include "sketches/items/SketchShapeItems.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/ModifierTargets.h"
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 
@@ -562,10 +562,10 @@ TEST_F(SketchModifiersTest, TheDrawerPlacesEachModesHandlesBesideTheItemAndHides
     auto* box = kit.CreateBox(view, items::SketchItemType::Cube, {2, 1, 1}, {{0, 0, 0}, {}},
                               math::types::Color::white);
     const auto bounds = box->ItemBounds();
-    SketchHandleDrawer drawer(*view, services, environment);
+    SketchItemHandleDrawer drawer(*view, services, environment);
     // This screen shows a metre as 200 pixels: a handle's box is sized to the wanted pixels.
     environment.PixelsPerMetre = 200.0F;
-    const float gap = SketchHandleDrawer::HandleSizeInPixels() / 200.0F / 2;
+    const float gap = SketchItemHandleDrawer::HandleSizeInPixels() / 200.0F / 2;
 
     drawer.DrawHandles(*box, items::SketchEditMode::Move, CreateModifierTarget(*box, &environment));
     ASSERT_EQ(drawer.Handles().size(), 6U);
@@ -628,7 +628,7 @@ TEST_F(SketchModifiersTest, TheDrawerPlacesEachModesHandlesBesideTheItemAndHides
     drawer.DrawHandles(*box, items::SketchEditMode::Move, CreateModifierTarget(*box, &environment));
     ASSERT_FALSE(drawer.Handles().empty());
     EXPECT_NEAR(drawer.MaxExtent(*drawer.Handles()[0]),
-                SketchHandleDrawer::kHandleSize * SketchHandleDrawer::kMaxHandleScale / 2, 1e-5);
+                SketchItemHandleDrawer::kHandleSize * SketchItemHandleDrawer::kMaxHandleScale / 2, 1e-5);
     environment.PixelsPerMetre = 1.0F;
 }
 

@@ -22,7 +22,7 @@
 #include "sketches/items/SketchParametricSymbol.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/ModifierTargets.h"
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 
 namespace qzr::sketches::modifiers {
@@ -134,7 +134,7 @@ protected:
     items::SketchItemKit kit{items::SketchRenderServices{&cache, nullptr}};
     engine::SceneObject* view = scene.CreateObject("View");
     HandleEnvironment environment;
-    SketchHandleDrawer drawer{*view, items::SketchRenderServices{&cache, nullptr}, environment};
+    SketchItemHandleDrawer drawer{*view, items::SketchRenderServices{&cache, nullptr}, environment};
     items::SketchParametricSymbol* symbol = nullptr;
 };
 

@@ -13,7 +13,7 @@
 
 #include "sketches/descriptors/SketchDescriptors.h"
 #include "sketches/items/SketchItemType.h"
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/sketchrouting/SketchDuctSystems.h"
 #include "sketches/sketchrouting/SketchRoutingSystem.h"
 

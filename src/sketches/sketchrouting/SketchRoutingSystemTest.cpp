@@ -11,7 +11,7 @@
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemMaterialBehaviour.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/piping/PipingElements.h"
@@ -447,7 +447,7 @@ TEST(SketchRoutingSystemTest, AnElbowsHandlesLeaveFromItsNodeAndClearItsFitting)
     const Vector3 node{0, 1, 0};
     ASSERT_GT((bounds.center - node).magnitude(), 0.01F) << "the bend is drawn beside the node";
     StillScreen screen;
-    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
     drawer.DrawHandles(*elbow, items::SketchEditMode::Scale,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(elbow->Target));
     // In scale mode the elbow grows away from its pipes and, along them, where it cannot grow, moves.
@@ -488,7 +488,7 @@ TEST(SketchRoutingSystemTest, AValvesRotateHandleRollsItAboutItsPipe) {
     EXPECT_TRUE(valve->HandleBehaviour()->Rotatable());
     EXPECT_FALSE(end->HandleBehaviour()->Rotatable()) << "an end node has no roll";
     StillScreen screen;
-    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
     drawer.DrawHandles(*valve, items::SketchEditMode::Rotate,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(valve->Target));
     ASSERT_EQ(drawer.Handles().size(), 1U);
@@ -697,7 +697,7 @@ TEST(SketchRoutingSystemTest, EachRoutingElementListsTheHandlesItsRouteAllows) {
 
     // The drawer makes the pipe's scale handles for its free end.
     StillScreen screen;
-    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
     drawer.DrawHandles(*arm, M::Scale, std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(arm->Target));
     ASSERT_EQ(drawer.Handles().size(), 5U);
     int extruders = 0;
@@ -726,7 +726,7 @@ TEST(SketchRoutingSystemTest, APipeGrownByItsExtrudeHandleEndsAtThePointer) {
     auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
     ASSERT_NE(end, nullptr);
     StillScreen screen;
-    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
     drawer.DrawHandles(*end, items::SketchEditMode::Scale,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(end->Target));
     modifiers::SketchItemModifier* handle = nullptr;
@@ -827,7 +827,7 @@ TEST(SketchRoutingSystemTest, APipeWithAFreeEndTurnsAboutItsElbow) {
         << "collinear with the neighbour: a line across the handle, forward for a vertical one";
 
     StillScreenWithControl screen;
-    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
     drawer.DrawHandles(*arm, items::SketchEditMode::Rotate,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(arm->Target));
     ASSERT_EQ(drawer.Handles().size(), 2U);
@@ -847,10 +847,10 @@ TEST(SketchRoutingSystemTest, APipeWithAFreeEndTurnsAboutItsElbow) {
     };
     EXPECT_EQ(handle->LookDirection(), std::optional<Vector3>(Vector3(1, 0, 0)));
     EXPECT_EQ(drawer.Handles()[1]->LookDirection(), std::optional<Vector3>(Vector3(0, 1, 0)));
-    EXPECT_EQ(boxColour(*handle), modifiers::SketchHandleDrawer::LookColour(*handle));
-    EXPECT_EQ(boxColour(*drawer.Handles()[1]), modifiers::SketchHandleDrawer::LookColour(*drawer.Handles()[1]));
+    EXPECT_EQ(boxColour(*handle), modifiers::SketchItemHandleDrawer::LookColour(*handle));
+    EXPECT_EQ(boxColour(*drawer.Handles()[1]), modifiers::SketchItemHandleDrawer::LookColour(*drawer.Handles()[1]));
     EXPECT_NE(boxColour(*handle), boxColour(*drawer.Handles()[1]));
-    EXPECT_NE(boxColour(*handle), modifiers::SketchHandleDrawer::kHandleColour);
+    EXPECT_NE(boxColour(*handle), modifiers::SketchItemHandleDrawer::kHandleColour);
     auto* properties = arm->GetComponent<PipingSectionSketchProperties>();
     ASSERT_NE(properties, nullptr);
     const auto angle = [&]() -> std::optional<std::string> {
@@ -921,7 +921,7 @@ TEST(SketchRoutingSystemTest, CtrlDuringAPipesTurnHidesThePlaneAndTheAngle) {
     auto* arm = PipeBetween(view, {0, 1, 0}, {1, 1, 0});
     ASSERT_NE(arm, nullptr);
     StillScreenWithControl screen;
-    modifiers::SketchHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
     drawer.DrawHandles(*arm, items::SketchEditMode::Rotate,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(arm->Target));
     auto* handle = dynamic_cast<modifiers::SketchPipingNodeRotator*>(drawer.Handles().front());

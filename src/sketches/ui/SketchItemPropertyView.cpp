@@ -12,7 +12,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/units/UnitSystemConverter.h"
 #include "sketches/items/SketchItemsController.h"
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {

@@ -65,7 +65,7 @@
 #include "sketches/items/SketchItemPicking.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/modifiers/ModifierTargets.h"
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/routing/RoutingSystemManager.h"
@@ -422,7 +422,7 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
         _environment->Redraw = Redraw;
         _environment->Record = [this](items::SketchItem& item) { RecordChange(item); };
         _drawer =
-            std::make_unique<modifiers::SketchHandleDrawer>(*_object, owner->Rendering(), *_environment);
+            std::make_unique<modifiers::SketchItemHandleDrawer>(*_object, owner->Rendering(), *_environment);
         _environment->Drawer = _drawer.get();
     }
     _viewElement = std::make_unique<SketchViewElement>(*this);

@@ -50,7 +50,7 @@ namespace qzr::sketches::items {
 class SketchItemsController;
 }
 namespace qzr::sketches::modifiers {
-class SketchHandleDrawer;
+class SketchItemHandleDrawer;
 }
 namespace qzr::sketches::edit {
 class SketchCursorController;
@@ -176,7 +176,7 @@ public:
     engine::SceneObject* SceneObject() const { return _object; }
     items::SketchItemsController* ItemsController() const { return _items; }
     edit::SketchSelectionHandler SelectionHandler{*this};
-    modifiers::SketchHandleDrawer* HandleDrawer() const { return _drawer.get(); }
+    modifiers::SketchItemHandleDrawer* HandleDrawer() const { return _drawer.get(); }
     edit::SketchViewEnvironment* Environment() const { return _environment.get(); }
     bool MoveAllowed() const { return SelectionHandler.SelectionCanMove(); }
     bool ScaleAllowed() const { return SelectionHandler.SelectionCanScale(); }
@@ -309,7 +309,7 @@ private:
     engine::SceneObject* _object = nullptr;
     items::SketchItemsController* _items = nullptr;
     std::unique_ptr<edit::SketchViewEnvironment> _environment;
-    std::unique_ptr<modifiers::SketchHandleDrawer> _drawer;
+    std::unique_ptr<modifiers::SketchItemHandleDrawer> _drawer;
     std::unique_ptr<model::elements::ISketchViewElement> _viewElement;
     std::unique_ptr<factories::SketchItemFactory> _factories;
     std::unique_ptr<sketchrouting::SketchRoutingSystemFacade> _routing;

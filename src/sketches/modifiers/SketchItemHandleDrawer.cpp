@@ -1,4 +1,4 @@
-#include "sketches/modifiers/SketchHandleDrawer.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,7 +155,7 @@ float CalculateHandleOffset(const math::types::Bounds& box, bool reverse, const 
     return 0.0F;
 }
 
-void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditMode mode,
+void SketchItemHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditMode mode,
                                      std::shared_ptr<SketchModifierTarget> target) {
     DestroyHandles();
     auto* behaviour = item.HandleBehaviour();
@@ -183,7 +183,7 @@ void SketchHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditM
     SetHandlesVisible(_visible);
 }
 
-void SketchHandleDrawer::DrawRoutingHandles(items::SketchItem& item, items::SketchEditMode mode,
+void SketchItemHandleDrawer::DrawRoutingHandles(items::SketchItem& item, items::SketchEditMode mode,
                                             const items::SketchRoutingHandleBehaviour& behaviour,
                                             const std::shared_ptr<SketchModifierTarget>& target) {
     HandleMaker maker(*_parent);
@@ -219,7 +219,7 @@ void SketchHandleDrawer::DrawRoutingHandles(items::SketchItem& item, items::Sket
     }
 }
 
-void SketchHandleDrawer::AddHandle(SketchItemModifier& handle, items::SketchItem& item, const Vector3& direction,
+void SketchItemHandleDrawer::AddHandle(SketchItemModifier& handle, items::SketchItem& item, const Vector3& direction,
                                    const std::shared_ptr<SketchModifierTarget>& target,
                                    std::optional<Vector3> startOffset) {
     auto* solidObject = _parent->ownerScene().CreateObject("solid", &handle.sceneObject());
@@ -243,7 +243,7 @@ void SketchHandleDrawer::AddHandle(SketchItemModifier& handle, items::SketchItem
     ShowLook(handle);
 }
 
-engine::SceneObject* SketchHandleDrawer::MakeGuidePlane(SketchItemModifier& handle) {
+engine::SceneObject* SketchItemHandleDrawer::MakeGuidePlane(SketchItemModifier& handle) {
     // A unit square a millimetre thick, red and 40 % opaque; the rotator sizes and shows it while dragged.
     auto* plane = _parent->ownerScene().CreateObject("guide plane", &handle.sceneObject());
     plane->AddComponent<engine::MeshFilter>();
@@ -258,7 +258,7 @@ engine::SceneObject* SketchHandleDrawer::MakeGuidePlane(SketchItemModifier& hand
     return plane;
 }
 
-void SketchHandleDrawer::DestroyHandles() {
+void SketchItemHandleDrawer::DestroyHandles() {
     for (auto* handle : _handles) {
         if (!handle->isDestroyed()) {
             handle->sceneObject().ownerScene().Destroy(&handle->sceneObject());
@@ -270,7 +270,7 @@ void SketchHandleDrawer::DestroyHandles() {
     _startOffsets.clear();
 }
 
-float SketchHandleDrawer::HandleSizeInPixels() {
+float SketchItemHandleDrawer::HandleSizeInPixels() {
     const float reported = engine::Screen::dpi();
     const float dpi = reported > 0.0F ? reported : 96.0F;
     const float millimetres = core::DeviceSpecificSettingsController::MobileDisplayMode()
@@ -279,14 +279,14 @@ float SketchHandleDrawer::HandleSizeInPixels() {
     return dpi * millimetres / 25.4F;
 }
 
-float SketchHandleDrawer::MaxExtent(const SketchItemModifier& handle) const {
+float SketchItemHandleDrawer::MaxExtent(const SketchItemModifier& handle) const {
     const auto at = std::find(_handles.begin(), _handles.end(), &handle);
     const float scale =
         at != _handles.end() ? _scales[static_cast<std::size_t>(at - _handles.begin())] : 1.0F;
     return kHandleSize * scale / 2;
 }
 
-void SketchHandleDrawer::FitToScreen(SketchItemModifier& handle) {
+void SketchItemHandleDrawer::FitToScreen(SketchItemModifier& handle) {
     const auto at = std::find(_handles.begin(), _handles.end(), &handle);
     if (at == _handles.end()) {
         return;
@@ -312,7 +312,7 @@ void SketchHandleDrawer::FitToScreen(SketchItemModifier& handle) {
     }
 }
 
-void SketchHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem& item) {
+void SketchItemHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem& item) {
     if (auto* parametric = dynamic_cast<SketchParametricSymbolModifier*>(&handle)) {
         parametric->UpdateHandlePosition();
         return;
@@ -351,7 +351,7 @@ void SketchHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem& it
                                     AxisAngle::Of(item.transform().position(), item.transform().rotation()));
 }
 
-math::types::Color SketchHandleDrawer::LookColour(const SketchItemModifier& handle) {
+math::types::Color SketchItemHandleDrawer::LookColour(const SketchItemModifier& handle) {
     const auto& look = handle.LookDirection();
     if (!look) {
         return kHandleColour;
@@ -366,7 +366,7 @@ math::types::Color SketchHandleDrawer::LookColour(const SketchItemModifier& hand
     return {0.2F, 0.4F, 0.95F, 1.0F};
 }
 
-void SketchHandleDrawer::ShowLook(SketchItemModifier& handle) {
+void SketchItemHandleDrawer::ShowLook(SketchItemModifier& handle) {
     const auto at = std::find(_handles.begin(), _handles.end(), &handle);
     if (at == _handles.end()) {
         return;
@@ -377,7 +377,7 @@ void SketchHandleDrawer::ShowLook(SketchItemModifier& handle) {
     }
 }
 
-void SketchHandleDrawer::RepositionHandles(items::SketchItem& item) {
+void SketchItemHandleDrawer::RepositionHandles(items::SketchItem& item) {
     // A symbol drawn again (a parameter typed in its properties) has new handle shapes: its handles take
     // them before they place themselves.
     for (auto* handle : _handles) {
@@ -395,7 +395,7 @@ void SketchHandleDrawer::RepositionHandles(items::SketchItem& item) {
     }
 }
 
-void SketchHandleDrawer::SetHandlesVisible(bool visible) {
+void SketchItemHandleDrawer::SetHandlesVisible(bool visible) {
     _visible = visible;
     for (auto* handle : _handles) {
         for (auto* renderer : handle->GetComponentsInChildren<engine::MeshRenderer>(true)) {
@@ -404,7 +404,7 @@ void SketchHandleDrawer::SetHandlesVisible(bool visible) {
     }
 }
 
-void SketchHandleDrawer::UpdateBackFaceCulling(const math::types::Vector3& cameraPosition) {
+void SketchItemHandleDrawer::UpdateBackFaceCulling(const math::types::Vector3& cameraPosition) {
     if (!_visible) {
         return;
     }

@@ -40,7 +40,7 @@ float CalculateHandleOffset(const math::types::Bounds& box, bool reverse,
                             const math::types::Vector3& localHandleOffset,
                             const math::types::Vector3& localDirection);
 
-class SketchHandleDrawer {
+class SketchItemHandleDrawer {
 public:
     // The edge of a handle's box before it is sized for the screen, metres.
     static constexpr float kHandleSize = 0.15F;
@@ -52,12 +52,12 @@ public:
     static constexpr math::types::Color kHandleColour{1.0F, 0.8F, 0.0F, 1.0F};
     static math::types::Color LookColour(const SketchItemModifier& handle);
 
-    SketchHandleDrawer(engine::SceneObject& parent, items::SketchRenderServices services,
+    SketchItemHandleDrawer(engine::SceneObject& parent, items::SketchRenderServices services,
                        IModifierEnvironment& environment)
         : _parent(&parent), _services(services), _environment(&environment) {}
-    ~SketchHandleDrawer() { DestroyHandles(); }
-    SketchHandleDrawer(const SketchHandleDrawer&) = delete;
-    SketchHandleDrawer& operator=(const SketchHandleDrawer&) = delete;
+    ~SketchItemHandleDrawer() { DestroyHandles(); }
+    SketchItemHandleDrawer(const SketchItemHandleDrawer&) = delete;
+    SketchItemHandleDrawer& operator=(const SketchItemHandleDrawer&) = delete;
 
     // The handles of the mode for the item, in place of those drawn before; none for a mode without handles
     // or an item without a target.
