@@ -169,7 +169,7 @@ void BM_IsometricBatchOf100Sheets(benchmark::State& state) {
     std::uintmax_t bytes = 0;
     for (auto _ : state) {
         output::TwoSidedISOBuilder builder(output::TwoSidedISOServices{
-            program.scene.MainCamera, program.scene.Selection, program.scene.Fitting, {}});
+            program.scene.MainCamera, program.scene.Selection, program.scene.Fitting, {}, {}});
         const auto start = Clock::now();
         builder.StartPdf(pdf.string());
         for (int i = 0; i < Sheets; ++i) {

@@ -29,6 +29,8 @@
 #include "model/render/IScreenshotService.h"
 #include "output/screenshots/TwoSidedISOBuilder.h"
 #include "output/ui/TwoSidedISOManager.h"
+#include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/PDFController.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
@@ -206,7 +208,7 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
                                .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), QSize(1500, 1061));
 
-    TwoSidedISOServices services{&run.MainCamera(), &run.ViewSelection(), run.Fitting(), {}};
+    TwoSidedISOServices services{&run.MainCamera(), &run.ViewSelection(), run.Fitting(), {}, {}};
     const pid::DrawingSheetData first = TwoSidedISOManager::SheetData(sheets[0], *drawings);
     auto commands = TwoSidedISOUtils::PrepareSingleSheetCommands(services, first, true);
     commands->Redo();
@@ -266,6 +268,38 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     }
     run.ViewSelection().ClearSelection();
     gui->Set(core::ConfigKey::AutomaticLabeling, core::Value(labelling));
+
+    // The tools menu's PDF of the open sheet: its dialog cancelled writes nothing; a name typed gives the
+    // sheet's pages and its picture.
+    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    ASSERT_NE(pdfs, nullptr);
+    pdfs->OpenDrawing(sheets[0], std::nullopt, nullptr);
+    auto* tabs = core::InstanceLocator::Resolve<pid::IPdfTabBar>();
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto tab = tabs != nullptr ? tabs->ActivePdfTab() : std::nullopt;
+        return tab && tab->Drawing == sheets[0];
+    }));
+    const auto savePdf = [&] {
+        shell::MenuCommands::Execute(interaction::UIID::GenerateTwoSidedISOPDF);
+        EXPECT_TRUE(run.RunUntil([&] {
+            browser = files->CurrentFileBrowser();
+            return browser != nullptr && browser->saveFile && browser->FilenameInput->isVisible();
+        }));
+    };
+    savePdf();
+    ASSERT_NE(browser, nullptr);
+    QTest::mouseClick(browser->cancelButton, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return !files->IsOpen(); }));
+    EXPECT_FALSE(loading->Enabled()) << "nothing is made after a cancel";
+    savePdf();
+    ASSERT_NE(browser, nullptr);
+    QTest::keyClicks(browser->FilenameInput, "single");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    const fs::path single = out / "single.pdf";
+    ASSERT_TRUE(run.RunUntil([&] { return fs::exists(single) && !loading->Enabled(); }));
+    EXPECT_EQ(Pages(Checked("pdfinfo '" + single.string() + "'")), sheetPages[0] + 1);
+    EXPECT_NE(Checked("pdftotext -f 1 -l 1 '" + single.string() + "' -").find(sheets[0]->OriginalOrCurrentFileName()),
+              std::string::npos);
 }
 
 // The perspective's drop-down as the tools menu opens it: the current perspective checked (none when

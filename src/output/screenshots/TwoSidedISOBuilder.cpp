@@ -188,6 +188,30 @@ void TwoSidedISOBuilder::StartPdf(const std::string& path) {
     gen = std::make_unique<GenerateTwoSidedISO>(path);
 }
 
+void TwoSidedISOBuilder::PreparePdf(std::function<void(bool)> prepared) {
+    if (!_services.AskPdfPath) {
+        prepared(false);
+        return;
+    }
+    _services.AskPdfPath([this, prepared = std::move(prepared)](const std::optional<std::string>& path) {
+        if (!path) {
+            prepared(false);
+            return;
+        }
+        StartPdf(*path);
+        prepared(true);
+    });
+}
+
+void TwoSidedISOBuilder::CreateSimplePdf(pid::DrawingSheetData sheet,
+                                         std::function<void(pid::DrawingSheetData)> build) {
+    PreparePdf([sheet = std::move(sheet), build = std::move(build)](bool prepared) mutable {
+        if (prepared) {
+            build(std::move(sheet));
+        }
+    });
+}
+
 core::Routine TwoSidedISOBuilder::AddSheet(pid::DrawingSheetData sheet, std::function<void()> finish) {
     core::Routine page = AddDoublePage(std::move(sheet));
     while (page.Step()) {

@@ -33,13 +33,19 @@ struct TwoSidedISOLabels {
     std::function<void(const std::optional<std::vector<model::elements::ElementIdentifier>>&)> Restrict;
 };
 
+// Asks the user for the path of a PDF to save (no proposed name) and answers the chosen path, or none when
+// the question is cancelled or refused.
+using TwoSidedISOPdfQuestion = std::function<void(std::function<void(std::optional<std::string>)>)>;
+
 // What the view commands of a sheet move: the main camera, the program's selection and the camera fitting
-// (each outlives the builder, or is null), and the automatic labels.
+// (each outlives the builder, or is null), and the automatic labels; and how a PDF's path is asked for
+// (empty where nobody can be asked: no PDF is started then).
 struct TwoSidedISOServices {
     interaction::IMainCameraInterface* Camera = nullptr;
     interaction::Selection* Selection = nullptr;
     interaction::CameraFittingController* Fitting = nullptr;
     TwoSidedISOLabels Labels;
+    TwoSidedISOPdfQuestion AskPdfPath;
 };
 
 namespace TwoSidedISOUtils {
@@ -66,6 +72,12 @@ public:
     void SimulatePdf(const pid::DrawingSheetData& sheet);
     // A new document for `path`, into which the sheets go.
     void StartPdf(const std::string& path);
+    // Asks for the PDF's path; on a chosen path starts the document for it and calls `prepared` with true,
+    // on cancel calls it with false.
+    void PreparePdf(std::function<void(bool)> prepared);
+    // Asks for the PDF's path and, once the document for it is started, hands the sheet to `build`, which
+    // runs its AddSheet and FinishPDF (the caller's way: behind the loading screen, with its error box).
+    void CreateSimplePdf(pid::DrawingSheetData sheet, std::function<void(pid::DrawingSheetData)> build);
     // Adds one sheet (its pages and its picture), runs `finish` (may be empty) and undoes the sheet's view
     // commands.
     core::Routine AddSheet(pid::DrawingSheetData sheet, std::function<void()> finish);

@@ -71,7 +71,7 @@ const std::vector<TwoSidedISOManager::Perspective>& TwoSidedISOManager::Perspect
 }
 
 TwoSidedISOManager::TwoSidedISOManager(TwoSidedISOServices services)
-    : _services(services), _builder(services) {
+    : _services(services), _builder(WithPdfQuestion(std::move(services))) {
     shell::MenuCommands::Set(UIID::ShowTwoSidedISO, [this] { SimulateTwoSidedISO(); });
     shell::MenuCommands::Set(UIID::GenerateTwoSidedISOPDF, [this] { CreateTwoSidedISO_PDF(); });
     shell::MenuCommands::Set(UIID::ConfigureTwoSidedISOPerspective, [this] { SelectISOPerspective(); });
@@ -168,25 +168,45 @@ void TwoSidedISOManager::SimulateTwoSidedISO() {
     }
 }
 
-void TwoSidedISOManager::AskForPdf(std::function<void(const std::string&)> chosen) {
+TwoSidedISOServices TwoSidedISOManager::WithPdfQuestion(TwoSidedISOServices services) {
+    services.AskPdfPath = [this](std::function<void(std::optional<std::string>)> answer) {
+        AskPdfPath(std::move(answer));
+    };
+    return services;
+}
+
+void TwoSidedISOManager::AskPdfPath(std::function<void(std::optional<std::string>)> answer) {
     auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
     if (chooser == nullptr) {
+        answer(std::nullopt);
         return;
     }
     try {
         chooser->Show(shell::OpenSaveEnum::Save, "pdf",
-                      shell::FileChooserManager::StringCallback(std::move(chosen)), {}, std::string());
+                      shell::FileChooserManager::StringCallback([this, answer](const std::string& path) {
+                          // Sheets started meanwhile (the command API) keep their document.
+                          if (Busy()) {
+                              core::Logger().LogWarning("A two-sided isometric PDF is being made: " + path +
+                                                        " is not started beside it");
+                              answer(std::nullopt);
+                              return;
+                          }
+                          answer(path);
+                      }),
+                      [answer] { answer(std::nullopt); }, std::string());
     } catch (const base::InvalidOperationError& error) {
         core::Logger().LogWarning(error.what());
+        answer(std::nullopt);
     }
 }
 
 void TwoSidedISOManager::CreateTwoSidedISO_PDF() {
-    const auto sheet = CurrentSheet();
+    auto sheet = CurrentSheet();
     if (!sheet || Busy()) {
         return;
     }
-    AskForPdf([this, element = sheet->Element](const std::string& path) { ProcessSheets({element}, path); });
+    _builder.CreateSimplePdf(std::move(*sheet),
+                             [this](const pid::DrawingSheetData& data) { RunSheets({data.Element}, true); });
 }
 
 std::vector<std::string> TwoSidedISOManager::BatchLines(const std::string& text) {
@@ -326,7 +346,11 @@ void TwoSidedISOManager::LoadBatchFile(const std::string& path) {
     }
     ParsedBatch batch = ParseLines(entries, *drawings);
     auto ask = [this, sheets = batch.Sheets] {
-        AskForPdf([this, sheets](const std::string& pdf) { ProcessSheets(sheets, pdf); });
+        _builder.PreparePdf([this, sheets](bool prepared) {
+            if (prepared) {
+                RunSheets(sheets, true);
+            }
+        });
     };
     if (batch.Message.empty()) {
         ask();
@@ -346,6 +370,10 @@ void TwoSidedISOManager::ProcessSheets(pid::DrawingRepository::DrawingList sheet
         return;
     }
     _builder.StartPdf(path);
+    RunSheets(std::move(sheets), open);
+}
+
+void TwoSidedISOManager::RunSheets(pid::DrawingRepository::DrawingList sheets, bool open) {
     _routine = core::ExecutionController::StartRoutine(ProcessSheetsRoutine(std::move(sheets), open));
 }
 
@@ -409,7 +437,7 @@ std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraI
                                                        interaction::CameraFittingController* fitting,
                                                        TwoSidedISOLabels labels) {
     return std::make_unique<TwoSidedISOManager>(
-        TwoSidedISOServices{camera, selection, fitting, std::move(labels)});
+        TwoSidedISOServices{camera, selection, fitting, std::move(labels), {}});
 }
 
 }  // namespace qzr::output

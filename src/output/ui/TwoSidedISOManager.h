@@ -77,7 +77,12 @@ public:
 
 private:
     core::Routine ProcessSheetsRoutine(pid::DrawingRepository::DrawingList sheets, bool open);
-    void AskForPdf(std::function<void(const std::string&)> chosen);
+    // The sheets into the builder's started document, behind the loading screen.
+    void RunSheets(pid::DrawingRepository::DrawingList sheets, bool open);
+    // The builder's question for a PDF's path: the save dialog with the "pdf" filter; a path chosen while
+    // sheets are being made is refused, so that their document stays theirs.
+    TwoSidedISOServices WithPdfQuestion(TwoSidedISOServices services);
+    void AskPdfPath(std::function<void(std::optional<std::string>)> answer);
     std::optional<pid::DrawingSheetData> CurrentSheet() const;
 
     TwoSidedISOServices _services;
