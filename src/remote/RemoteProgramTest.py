@@ -5,6 +5,7 @@ service, its hub and the identity server are the loopback stand-in beside the si
 Run with QZRVIEWER naming the program and QZR_MAKE_SAMPLE the sample package writer, on an X display.
 """
 
+import base64
 import json
 import os
 import re
@@ -70,6 +71,7 @@ class InstanceFixture(unittest.TestCase):
         cls.hub_port = int(ready[2])
         cls.plant = os.path.join(cls.folder, "plant")
         subprocess.run([os.environ["QZR_MAKE_SAMPLE"], cls.plant], check=True, capture_output=True, timeout=300)
+        cls.prepare_plant()
         launcher = os.path.join(cls.folder, "launcher")
         os.mkdir(launcher)
         # The address carries a user's name and password: neither may show in the log.
@@ -90,6 +92,10 @@ class InstanceFixture(unittest.TestCase):
                                         "--baseDirectory", launcher, "--apitcpport", str(cls.api_port)]
                                        + (["--offscreen"] if cls.OFFSCREEN else []),
                                        env=environment, stdout=subprocess.DEVNULL, stderr=cls.errors)
+
+    @classmethod
+    def prepare_plant(cls):
+        """Changes the written plant before the viewer opens it."""
 
     @classmethod
     def tearDownClass(cls):
@@ -297,8 +303,18 @@ class StreamingInstance(InstanceFixture):
 class BrowserClientFiles(InstanceFixture):
     """The file dialogs and text fields of a browser client in control, each test with a browser of its own.
     The instance's screen is clicked where the window, at its first size, shows the commands; the tests run
-    in name order, the download first, before the opened PDF document changes the window."""
+    in name order, the download first, before the opened PDF document changes the window. The plant's vessels
+    link a text file of the model in their attributes."""
     STREAMING = {"QuitAfterDisconnect": False}
+    NOTES = "Inspection notes of the vessels\nV-101: shell thickness checked\n"
+
+    @classmethod
+    def prepare_plant(cls):
+        # A file of the model that the vessels' attributes link to.
+        with open(os.path.join(cls.plant, "Data", "notes.txt"), "w") as notes:
+            notes.write(cls.NOTES)
+        with open(os.path.join(cls.plant, "Data", "links.txt"), "a") as links:
+            links.write("Data/notes.txt|Type=Vessel|Vessel notes\n")
 
     def open_browser(self, query=""):
         self.query = query
@@ -376,6 +392,35 @@ class BrowserClientFiles(InstanceFixture):
             self.assertEqual(download["decoded"], download["Length"], download)
         self.assertIn("mtllib ./" + mtl["FileName"], obj["head"])
         self.assertIn("newmtl ", mtl["head"])
+
+    def test_a_link_to_a_file_of_the_model_clicked_in_the_attributes_reaches_the_browser_as_a_download(self):
+        window = self.in_control("?download")
+        client = self.api_client()
+        client.command("Select", 1, [], Condition="Tag=V-101")
+        self.assertEqual(client.result_of(1)["ErrorCode"], 0)
+        # The rows go with the selection again, before the tests after this one touch the picture.
+        self.addCleanup(lambda: (client.command("ClearSelection", 2), client.result_of(2)))
+        # The attributes dock keeps its width at the window's right edge: its third link row, "Vessel notes",
+        # is clicked, again until the panel has filled and the file has come; the clicks lie further apart
+        # than a double click, which would copy the row rather than open it.
+        width = int(re.search(r"Geometry: (\d+)x", subprocess.run(["xdotool", "getwindowgeometry", window],
+                                                                  capture_output=True, text=True).stdout)[1])
+        clicked = [0.0]
+
+        def sent():
+            found = [d for d in self.received("StreamingClientDownloadMessage") if d["FileName"] == "notes.txt"]
+            if not found and time.monotonic() - clicked[0] > 5:
+                self.click(window, width - 215, 134)
+                clicked[0] = time.monotonic()
+            return found
+
+        notes = wait_for(sent, 120, "the linked file at the browser; its last report: %s; log:\n%s"
+                         % (self.reports()[-1:], self.read_log()[-3000:]))[0]
+        self.assertEqual(notes["Length"], len(self.NOTES), notes)
+        self.assertEqual(base64.b64decode(notes["data"]).decode(), self.NOTES)
+        self.assertEqual(notes["MimeType"], "text/plain", notes)
+        # The file went to the browser; no program on the instance opened it.
+        self.assertNotIn("No program could open the link", self.read_log())
 
     def in_control(self, query):
         """The browser of `query` once the instance has given it remote control; the test's browser before it
@@ -455,7 +500,6 @@ class BrowserClientFiles(InstanceFixture):
         self.assertGreater(field["height"], 0, field)
         self.assertLessEqual(field["x"] + field["width"], report["width"] + 1, field)
         self.assertLessEqual(field["y"] + field["height"], report["height"] + 1, field)
-
 
 class HeadlessStreamingInstance(InstanceFixture):
     """Without a window, as the program that starts instances starts them, ending after its last client."""
