@@ -447,6 +447,61 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     EXPECT_NEAR((lengthHandle()->transform().position() - symbol->transform().position()).magnitude(), 0.5F, 0.01F)
         << "at the edge's length";
 
+    // The handle dragged outward with the mouse lengthens the edge: a larger cube, one undo step. The camera
+    // comes close to the symbol first: from afar the whole handle spans a few pixels.
+    {
+        math::types::Bounds near = symbol->ItemBounds();
+        near.Expand(1.5F);
+        run.MainCamera().SetupCamera(near);
+        math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto now = run.MainCamera().Position();
+            const bool resting = (now - last).magnitude() < 1e-4F;
+            last = now;
+            return resting;
+        }));
+        ASSERT_TRUE(run.RunUntil([&] { return lengthHandle() != nullptr && lengthHandle()->Shown(); }));
+        const int before = view.ViewSnapshotManager.ChangeSetCount();
+        const math::types::Vector3 origin = symbol->transform().position();
+        const math::types::Vector3 at = lengthHandle()->transform().position();
+        const math::types::Vector3 outward = lengthHandle()->Direction();
+        QPoint press = OnView(at);
+        const QPoint far = OnView(at + outward * 0.5F);
+        run.Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+        // The symbol's own move handle may cover part of it: the pointer looks over the handle's box for
+        // a point where the parameter's handle is the one under it.
+        const QPoint centre = press;
+        int probe = 0;
+        ASSERT_TRUE(run.RunUntil([&] {
+            if (views->CursorController()->HoveredHandle() == lengthHandle()) {
+                return true;
+            }
+            const int offset = probe++ % 81;
+            press = centre + QPoint(offset % 9 - 4, offset / 9 - 4) * 2;
+            QTest::mouseMove(&run.View(), press);
+            return false;
+        })) << "the pointer rests on the handle";
+        QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+        int step = 0;
+        ASSERT_TRUE(run.RunUntil([&] {
+            QTest::mouseMove(&run.View(), press + (far - press) * (++step % 4 + 1) / 8);
+            return views->CursorController()->DraggingHandle();
+        })) << "the first moves past the threshold drag the pressed handle";
+        QTest::mouseMove(&run.View(), far);
+        ASSERT_TRUE(run.RunUntil([&] {
+            return lengthHandle() != nullptr &&
+                   (lengthHandle()->transform().position() - origin).magnitude() > 0.7F;
+        })) << "the handle follows the pointer";
+        QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, far);
+        ASSERT_TRUE(run.RunUntil([&] { return !views->CursorController()->DraggingHandle(); }));
+        ASSERT_TRUE(run.RunUntil([&] { return symbol->ItemBounds().extents.x > 0.4F; }))
+            << "the cube follows its lengthened edge: extent " << symbol->ItemBounds().extents.x;
+        const std::string edge = symbol->DynamicProperties.at("Symbol Attributes/L1").value_or("");
+        EXPECT_NE(edge, "500") << "the parameter changed";
+        EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), before + 1) << "the drag is one undo step";
+    }
+
     // The unreadable workbook is listed with its cause once opened; the rest stays usable.
     Press("Back");
     Press("Broken");

@@ -61,10 +61,20 @@ void BufferedInputProvider::BeginFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }
+    // A frame in which a mouse button goes down or up sees the pointer where it went down or up: a move
+    // that follows waits for the next frame, so a press is never taken for one at the point the pointer
+    // has already moved on to.
     std::vector<Pending> events;
     events.swap(_pending);
-    for (const Pending& e : events) {
-        Apply(e);
+    bool buttonChanged = false;
+    for (auto e = events.begin(); e != events.end(); ++e) {
+        if (e->kind == Kind::Move && buttonChanged && e->value != _mousePosition) {
+            _pending.assign(e, events.end());
+            break;
+        }
+        const std::bitset<kMouseButtons> held = _buttonsHeld;
+        Apply(*e);
+        buttonChanged = buttonChanged || held != _buttonsHeld;
     }
     _mouseDelta = _mousePosition - mouseAtStart;
 }

@@ -12,6 +12,8 @@ namespace qzr::engine {
 // Collects input events as they arrive between frames (from a window's event handlers or a test) and
 // applies them, in order, at the next BeginFrame. A key pressed and released between two frames is thus
 // down and up in the same frame rather than lost; a press of a held key (auto-repeat) is no new "down".
+// A pointer move that follows a mouse button's press or release waits for the next frame, so that the
+// frame of the press or release sees the pointer where it happened.
 //
 // Built-in virtual buttons and axes: "Submit" (Return or keypad Enter went down), "Cancel" (Escape went
 // down); "Horizontal" and "Vertical" (-1, 0 or 1 from the arrow keys and A/D, S/W held), "Mouse X" and

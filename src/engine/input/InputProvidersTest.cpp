@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/input/BufferedInputProvider.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCodeMapping.h"
@@ -71,6 +74,95 @@ TEST_F(InputProvidersTest, TheMoveActionRampsAtThreeUnitsPerSecond) {
     EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.7F, 1e-4F);
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.0F);
     InputProviderFactory::NewInputSystemInputProvider().ClearInputModule(action);
+}
+
+// Each frame of a case: where the pointer is, and which of button 0's changes that frame sees.
+struct PointerFrame {
+    Vector2 position;
+    bool down = false;
+    bool up = false;
+};
+
+TEST(BufferedInputProviderTest, AFrameWithAPressOrAReleaseSeesThePointerWhereItHappened) {
+    struct Case {
+        const char* what;
+        std::function<void(BufferedInputProvider&)> events;
+        std::vector<PointerFrame> frames;
+        bool heldBefore = false;  // button 0 is held from an earlier frame
+    };
+    const std::vector<Case> cases = {
+        {"a press and the first move of a drag, between two frames",
+         [](BufferedInputProvider& in) {
+             in.MoveMouse({10, 20});
+             in.PressMouseButton(0);
+             in.MoveMouse({14, 20});
+             in.MoveMouse({18, 20});
+         },
+         {{{10, 20}, true, false}, {{18, 20}, false, false}}},
+        {"moves before a press are taken with it",
+         [](BufferedInputProvider& in) {
+             in.MoveMouse({1, 1});
+             in.MoveMouse({10, 20});
+             in.PressMouseButton(0);
+         },
+         {{{10, 20}, true, false}, {{10, 20}, false, false}}},
+        {"a click without a move stays one frame",
+         [](BufferedInputProvider& in) {
+             in.MoveMouse({10, 20});
+             in.PressMouseButton(0);
+             in.ReleaseMouseButton(0);
+         },
+         {{{10, 20}, true, true}}},
+        {"a press, a drag and a release, all between two frames",
+         [](BufferedInputProvider& in) {
+             in.MoveMouse({10, 20});
+             in.PressMouseButton(0);
+             in.MoveMouse({30, 20});
+             in.ReleaseMouseButton(0);
+             in.MoveMouse({40, 20});
+         },
+         {{{10, 20}, true, false}, {{30, 20}, false, true}, {{40, 20}, false, false}}},
+        {"a move to the same point does not wait",
+         [](BufferedInputProvider& in) {
+             in.MoveMouse({10, 20});
+             in.PressMouseButton(0);
+             in.MoveMouse({10, 20});
+             in.ReleaseMouseButton(0);
+         },
+         {{{10, 20}, true, true}}},
+        {"a press of a held button changes nothing and holds back no move",
+         [](BufferedInputProvider& in) {
+             in.PressMouseButton(0);
+             in.PressMouseButton(0);
+             in.MoveMouse({5, 5});
+         },
+         {{{5, 5}, false, false}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BufferedInputProvider in;
+        if (c.heldBefore) {
+            in.PressMouseButton(0);
+            in.BeginFrame();
+        }
+        c.events(in);
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "frame " << i);
+            in.BeginFrame();
+            const PointerFrame& want = c.frames[i];
+            EXPECT_FLOAT_EQ(in.mousePosition().x, want.position.x);
+            EXPECT_FLOAT_EQ(in.mousePosition().y, want.position.y);
+            EXPECT_EQ(in.GetMouseButtonDown(0), want.down);
+            EXPECT_EQ(in.GetMouseButtonUp(0), want.up);
+        }
+        // Nothing is left over: a further frame changes nothing.
+        const auto last = in.mousePosition();
+        in.BeginFrame();
+        EXPECT_TRUE(in.mousePosition() == last);
+        EXPECT_FALSE(in.GetMouseButtonDown(0) || in.GetMouseButtonUp(0));
+        EXPECT_FLOAT_EQ(in.mouseDelta().x, 0.0F);
+    }
 }
 
 TEST_F(InputProvidersTest, ATouchWithoutAPhaseIsCanceled) {

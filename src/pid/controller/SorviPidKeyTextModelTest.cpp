@@ -172,6 +172,8 @@ TEST(SorviPidKeyItemTest, NewKeysFollowThePointerUntilTheirKindPutsThemDown) {
         rect->UpdateStartPositioning();
         text->UpdateStartPositioning();
     };
+    // As from a window: the pointer comes to the press's point, then the button goes down.
+    input.MoveMouse({100, 100});
     input.PressMouseButton(0);
     frame({100, 100});
     EXPECT_TRUE(rect->IsStartPositioning());
