@@ -4,6 +4,9 @@
 // which the camera follows, and its camera distance) and moving that figure. The avatars live above this
 // library and register their input under this interface.
 
+#include <optional>
+
+#include "math/types/Bounds.h"
 #include "math/types/Vector2.h"
 
 namespace qzr::engine {
@@ -21,6 +24,8 @@ public:
     virtual engine::Transform& FigureTransform() = 0;
     virtual float InitialDistanceToCamera() const = 0;
     virtual void SetInitialDistanceToCamera(float value) = 0;
+    // The world bounds of the figure's box collider (its own or a child's), or none.
+    virtual std::optional<math::types::Bounds> ColliderBounds() const { return std::nullopt; }
 };
 
 class IAvatarInput {

@@ -12,11 +12,13 @@
 #include "interaction/camera/IAvatarInput.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/input/GestureController.h"
+#include "model/render/GraphicsClipping.h"
 
 namespace qzr::interaction {
 
 using engine::Input;
 using engine::KeyCode;
+using math::types::Bounds;
 using math::types::Quaternion;
 using math::types::Vector2;
 using math::types::Vector3;
@@ -59,6 +61,11 @@ void WalkCameraController::OnSwitchTo(CameraController*) {
 void WalkCameraController::OnSwitchOut() {
     if (FocusedAvatar() != nullptr) {
         SetAvatarCameraPosition(Gesture());
+    }
+    // The cut belongs to walking: the other camera modes see the whole model.
+    if (_clippingEnabled) {
+        model::render::GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+        _clippingEnabled = false;
     }
     _joystickIndex = -1;
     _joystickShown = false;
@@ -193,6 +200,7 @@ float WalkCameraController::ZoomFactor(float distance) {
 void WalkCameraController::SetAvatarCameraPosition(const Gesture& gesture) {
     IWalkAvatar* avatar = FocusedAvatar();
     if (avatar == nullptr) {
+        UpdateClipping();
         return;
     }
     const float d = DistanceFromCamera;
@@ -208,6 +216,59 @@ void WalkCameraController::SetAvatarCameraPosition(const Gesture& gesture) {
     IMainCameraInterface& camera = MainCamera();
     camera.SetPosition(at - forward * DistanceFromCamera);
     camera.SetRotation(Quaternion::LookRotation(forward, anchor.up()));
+    UpdateClipping();
+}
+
+void WalkCameraController::UpdateClipping() {
+    auto& clipping = model::render::GraphicsClipping::Instance();
+    if (FocusedAvatar() == nullptr) {
+        if (_clippingEnabled) {
+            clipping.DisableInvertedVolumeClipping();
+            _clippingEnabled = false;
+        }
+        return;
+    }
+    const Bounds box = GetClippingBounds();
+    if (!_clippingEnabled || !clipping.InvertedBounds || !clipping.InvertedBounds->Equals(box)) {
+        clipping.ClipInvertedVolume(box);
+    }
+    _clippingEnabled = true;
+}
+
+Bounds WalkCameraController::GetClippingBounds() const {
+    IWalkAvatar* avatar = FocusedAvatar();
+    const IMainCameraInterface& camera = MainCamera();
+    if (avatar == nullptr) {
+        return Bounds(camera.Position(), Vector3::zero);
+    }
+    return GetClippingBounds(avatar->ColliderBounds(), avatar->FigureTransform().position(), camera.Position(),
+                             camera.FarClipPlane());
+}
+
+Bounds WalkCameraController::GetClippingBounds(const std::optional<Bounds>& collider, const Vector3& figure,
+                                               const Vector3& camera, float farClip) {
+    float least = 1.0F;
+    Vector3 far = figure;
+    if (collider) {
+        const Vector3 size = collider->size();
+        least = std::max({size.x, size.y, size.z});
+        far = collider->center + Vector3::Scale((collider->center - camera).normalized(), size);
+    }
+    Bounds box;
+    box.SetMinMax(Vector3::Min(far, camera), Vector3::Max(far, camera));
+    // Never thinner than the figure (at least a unit), never beyond what the camera draws.
+    const float lower = std::max(least, 1.0F);
+    const float upper = std::max(lower, farClip);
+    const Vector3 size = box.size();
+    box.SetSize({std::clamp(size.x, lower, upper), std::clamp(size.y, lower, upper),
+                 std::clamp(size.z, lower, upper)});
+    // The floor under the figure stays.
+    Vector3 min = box.min();
+    Vector3 max = box.max();
+    min.y = figure.y + 0.3F;
+    max.y = std::max(max.y, min.y);
+    box.SetMinMax(min, max);
+    return box;
 }
 
 void WalkCameraController::Pitch(float degrees) {

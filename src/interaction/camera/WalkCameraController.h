@@ -7,10 +7,13 @@
 // joystick at the pointer: the left button walks and turns, the right lifts and steps sideways, the middle
 // tilts the view and turns. One, two or three fingers on a touch screen start the same joystick at their
 // mean position, in the left, right and middle button's mode. Mouse look and centring on a selection do
-// nothing while walking.
+// nothing while walking. Behind a focused figure the model between the camera and the figure is cut away
+// (the inverted clipping volume), the floor under the figure kept, so that walls never hide it.
 
 #include <optional>
 #include <string>
+
+#include "math/types/Bounds.h"
 
 #include "interaction/camera/CameraController.h"
 #include "math/types/Vector2.h"
@@ -50,8 +53,20 @@ public:
     void HandleKeyboardMovement() override;
 
     // Puts the camera behind the focused figure, applying the gesture's zoom to the distance; without a
-    // focused figure nothing moves.
+    // focused figure nothing moves. Either way the cut-away volume follows.
     void SetAvatarCameraPosition(const Gesture& gesture);
+    // Cuts the box between camera and focused figure out of the model; without a focused figure a cut
+    // made before is taken back.
+    void UpdateClipping();
+    // The cut-away box for the focused figure seen from the camera.
+    math::types::Bounds GetClippingBounds() const;
+    // The cut-away box of a figure at `figure` (its collider's world bounds, if it has one) seen from
+    // `camera` with the far clip plane at `farClip`.
+    static math::types::Bounds GetClippingBounds(const std::optional<math::types::Bounds>& collider,
+                                                 const math::types::Vector3& figure,
+                                                 const math::types::Vector3& camera, float farClip);
+    // Whether this controller's cut is in place.
+    bool ClippingEnabled() const { return _clippingEnabled; }
 
     // The per-axis joystick value (each from -1 to 1) of a knob offset from the zone's centre.
     math::types::Vector2 AxisValue(const math::types::Vector2& offset) const;
@@ -91,6 +106,7 @@ private:
     bool _joystickShown = false;
     // Pending pitch of the figure's anchor, applied at the next camera placement (degrees).
     float _avatarLookAngle = 0.0F;
+    bool _clippingEnabled = false;
 };
 
 }  // namespace qzr::interaction

@@ -5,6 +5,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/Transform.h"
@@ -77,6 +78,13 @@ void AvatarSelection::OnDeselect() {
 
 model::elements::ElementIdentifier AvatarSelection::Id() const {
     return model::elements::ElementIdentifier::Empty;
+}
+
+std::optional<math::types::Bounds> AvatarSelection::ColliderBounds() const {
+    if (const auto* box = sceneObject().GetComponentInChildren<engine::BoxCollider>(true)) {
+        return box->bounds();
+    }
+    return std::nullopt;
 }
 
 engine::Transform& AvatarSelection::MovementAnchor() {

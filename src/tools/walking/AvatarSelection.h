@@ -48,6 +48,7 @@ public:
     engine::Transform& FigureTransform() override { return transform(); }
     float InitialDistanceToCamera() const override { return InitialDistance; }
     void SetInitialDistanceToCamera(float value) override { InitialDistance = value; }
+    std::optional<math::types::Bounds> ColliderBounds() const override;
 
 protected:
     void OnDestroy() override;

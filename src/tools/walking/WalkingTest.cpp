@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/scene/Transform.h"
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/camera/WalkCameraController.h"
+#include "model/render/GraphicsClipping.h"
 #include "interaction/picking/RaycastColliders.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/Selection.h"
@@ -398,13 +400,52 @@ TEST_F(WalkingTest, WalkModeSteersTheFocusedFigureWithTheKeysAndKeepsTheCameraBe
     const Vector3 anchor = figure.MovementAnchor().position();
     EXPECT_NEAR(Vector3::Distance(Main().Position(), anchor - Vector3::forward * 2.0F), 0.0F, 1e-3F);
     EXPECT_NEAR(Vector3::Angle(Main().Forward(), Vector3::forward), 0.0F, 0.1F);
-    // Deselecting the figure while walking keeps it focused; deleting it returns to the previous mode.
+    // The model between camera and figure is cut away, above the floor under the figure.
+    auto& clipping = model::render::GraphicsClipping::Instance();
+    auto* walk = dynamic_cast<interaction::WalkCameraController*>(Main().CurrentCameraController());
+    ASSERT_NE(walk, nullptr);
+    ASSERT_TRUE(clipping.IsInvertedVolumeClippingEnabled());
+    ASSERT_TRUE(clipping.InvertedBounds.has_value());
+    EXPECT_TRUE(clipping.InvertedBounds->Equals(walk->GetClippingBounds()));
+    // From the camera (on the box's face) to the figure's anchor.
+    EXPECT_LT(clipping.InvertedBounds->SqrDistance(Main().Position()), 1e-6F);
+    EXPECT_LT(clipping.InvertedBounds->SqrDistance(anchor), 1e-6F);
+    EXPECT_NEAR(clipping.InvertedBounds->min().y, at.y + 0.3F, 1e-4F);
+    // Deselecting the figure while walking keeps it focused; deleting it returns to the previous mode,
+    // which sees the whole model.
     rig.Selection->ClearSelection();
     EXPECT_EQ(avatars->FocusedAvatar(), &figure);
     avatars->DeleteAvatar();
     Frame();
     EXPECT_EQ(avatars->FocusedAvatar(), nullptr);
     EXPECT_EQ(Main().CurrentCameraController()->Name(), "orbit");
+    EXPECT_FALSE(clipping.IsInvertedVolumeClippingEnabled());
+}
+
+TEST(WalkCutAwayTest, TheBoxReachesFromTheCameraPastTheFigureWithinItsLimitsAndKeepsTheFloor) {
+    using math::types::Bounds;
+    struct Case {
+        const char* what;
+        std::optional<Bounds> collider;
+        Vector3 camera;
+        float farClip;
+        Vector3 min;
+        Vector3 max;
+    } cases[] = {
+        {"no collider: from the camera to the figure, a unit thick", std::nullopt, {0, 1.6F, -2}, 1000,
+         {-0.5F, 0.3F, -2}, {0.5F, 1.6F, 0}},
+        {"a collider: past its centre by its size, as thick as its largest side",
+         Bounds({0, 1, 0}, {0.6F, 2, 0.4F}), {0, 1, -4}, 1000, {-1, 0.3F, -4}, {1, 2, 0.4F}},
+        {"no longer than the far clip plane, about its centre", std::nullopt, {0, 0, -100}, 10,
+         {-0.5F, 0.3F, -55}, {0.5F, 0.5F, -45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bounds box =
+            interaction::WalkCameraController::GetClippingBounds(c.collider, Vector3::zero, c.camera, c.farClip);
+        EXPECT_NEAR(Vector3::Distance(box.min(), c.min), 0.0F, 1e-4F) << box.ToString();
+        EXPECT_NEAR(Vector3::Distance(box.max(), c.max), 0.0F, 1e-4F) << box.ToString();
+    }
 }
 
 TEST_F(WalkingTest, TheWheelChangesTheCameraDistanceLessCloseToTheFigureAndWithinItsLimits) {
