@@ -124,7 +124,7 @@ std::vector<trees::HierarchySideList> SideLists() {
 }
 
 // The tree bar over the view: the path of the shown element; its moves expand the hierarchy panel.
-void AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHierarchyView& panel,
+trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHierarchyView& panel,
                 interaction::Selection& selection) {
     auto* toolbar = window.findChild<QToolBar*>("TreeBarToolBar");
     if (toolbar == nullptr) {
@@ -152,6 +152,7 @@ void AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHie
                 panel->ExpandTo(node.Node);
             }
         });
+    return bar;
 }
 
 }  // namespace
@@ -187,15 +188,17 @@ void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction
             auto* panel = new trees::ModelHierarchyView(*tree, SideLists(), *selection, dock);
             dock->setWidget(panel);
             dock->setEnabled(true);
-            AddTreeBar(*window, *tree, *panel, *selection);
+            // The bar is kept by its pointer: looking it up in the window's widgets on every frame
+            // cost a whole walk of the widget tree per frame.
+            const QPointer<trees::TreeBar> bar(AddTreeBar(*window, *tree, *panel, *selection));
             // The panel reads its tree only while that tree is the registered one.
-            QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree, window] {
+            QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree, bar] {
                 const bool current = core::InstanceLocator::Resolve<trees::AttributeTree>() == tree;
                 dock->setEnabled(current);
                 if (current) {
                     panel->Synchronize();
                     // The tab strip starts with the first frame; the bar follows it from then on.
-                    if (auto* bar = window->findChild<trees::TreeBar*>("TreeBar")) {
+                    if (bar) {
                         bar->WatchTabs();
                     }
                 }
