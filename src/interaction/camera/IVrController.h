@@ -8,6 +8,9 @@
 
 namespace qzr::interaction {
 
+// An event with the new enabled state.
+using BoolEvent = core::Event<bool>;
+
 // The VR mode service: switches the VR display on and off. A machine without a headset has a controller
 // that reports VR as unavailable.
 class IVrController {
@@ -22,7 +25,7 @@ public:
     virtual void TryEnable(std::function<void(bool)> done) = 0;
     // Switches VR off; a failure is an exception.
     virtual void Disable() = 0;
-    virtual core::Event<bool>& OnEnabledChanged() = 0;
+    virtual BoolEvent& OnEnabledChanged() = 0;
     // While the VR display shows the picture: the head's rotation within the camera container.
     virtual std::optional<math::types::Quaternion> HeadRotation() const { return std::nullopt; }
 };
@@ -39,10 +42,10 @@ public:
         }
     }
     void Disable() override {}
-    core::Event<bool>& OnEnabledChanged() override { return _enabledChanged; }
+    BoolEvent& OnEnabledChanged() override { return _enabledChanged; }
 
 private:
-    core::Event<bool> _enabledChanged;
+    BoolEvent _enabledChanged;
 };
 
 }  // namespace qzr::interaction

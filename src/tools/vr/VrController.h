@@ -37,7 +37,7 @@ public:
     bool DisplayActive() const override;
     void TryEnable(std::function<void(bool)> successCallback) override;
     void Disable() override;
-    core::Event<bool>& OnEnabledChanged() override { return _onEnabledChanged; }
+    interaction::BoolEvent& OnEnabledChanged() override { return _onEnabledChanged; }
     std::optional<math::types::Quaternion> HeadRotation() const override;
 
     // The canvas of the 2D panels: switched off while VR is on. Set by the window that holds it.
@@ -68,7 +68,7 @@ private:
     void RestoreTwoDInterface();
     void StopDisplay();
 
-    core::Event<bool> _onEnabledChanged;
+    interaction::BoolEvent _onEnabledChanged;
     bool _enabled = false;
     std::vector<std::string> _formerMenuItems;
     bool _twoDHidden = false;

@@ -534,7 +534,7 @@ void AvatarController::LoadAvatarsFromConfig() {
         const std::string name = record.CharacterType.value_or(std::string());
         const CharacterType type = ParseCharacterType(name).value_or(CharacterType::Worker);
         if (type == CharacterType::Custom) {
-            RestoreImportedAvatar(record);
+            AddCustomObject(record);
             continue;
         }
         engine::SceneObject* figure = CreateAvatar(type);
@@ -561,7 +561,7 @@ void AvatarController::SetCollisionModeActive(bool active) {
     }
 }
 
-void AvatarController::RestoreImportedAvatar(const model::AvatarDataModel& record) {
+void AvatarController::AddCustomObject(const model::AvatarDataModel& record) {
     const bool hasPath = record.CustomPath && !record.CustomPath->Url.empty();
     const bool hasName = record.CustomName && !record.CustomName->empty();
     if (!hasPath && !hasName) {

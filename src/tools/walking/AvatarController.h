@@ -129,7 +129,7 @@ private:
     void PlaceHandles();
     void AbortPlacement();
     // Imports the saved avatar's object again and puts it where it stood.
-    void RestoreImportedAvatar(const model::AvatarDataModel& record);
+    void AddCustomObject(const model::AvatarDataModel& record);
 
     interaction::IMainCameraInterface* _camera;
     interaction::RaycastManager* _raycasts;
