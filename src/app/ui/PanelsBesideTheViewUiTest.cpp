@@ -67,12 +67,19 @@ void ExpectWholeCaptions(QWidget& root, const std::string& where) {
     }
 }
 
+// The scroll area the panel lies in.
+QScrollArea* ScrollOf(const QWidget& panel) {
+    for (QWidget* up = panel.parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            return scroll;
+        }
+    }
+    return nullptr;
+}
+
 // The panel's dock scrolls to `last`, which then shows whole in it.
 void ExpectReachable(QWidget& panel, QWidget& last, const std::string& where) {
-    QScrollArea* scroll = nullptr;
-    for (QWidget* up = panel.parentWidget(); up != nullptr && scroll == nullptr; up = up->parentWidget()) {
-        scroll = qobject_cast<QScrollArea*>(up);
-    }
+    QScrollArea* scroll = ScrollOf(panel);
     ASSERT_NE(scroll, nullptr) << where << " does not scroll";
     scroll->ensureWidgetVisible(&last, 0, 0);
     const QRect shown(last.mapTo(scroll->viewport(), QPoint()), last.size());
@@ -185,6 +192,14 @@ TEST(PanelsBesideTheViewUiTest, TheCommentsAndMarkupPanelsFollowAChangeOfLanguag
     EXPECT_EQ(markup->PanelTitle->text(), QString(englishTitle).replace("Markup (", "Markierung ("))
         << "the markup's name stays as it is";
     EXPECT_EQ(markup->UndoButton->toolTip().toStdString(), "Rückgängig");
+    // The longer German captions widen the comments dock: with room on the screen its panel is not scrolled
+    // sideways.
+    QScrollArea* scroll = ScrollOf(*comments);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(run.RunUntil([&] {
+        return scroll->viewport()->width() >= comments->minimumSizeHint().width();
+    })) << scroll->viewport()->width()
+        << " for " << comments->minimumSizeHint().width();
 
     shell::TranslationManager::SetLanguage("en");
     for (const auto& row : buttons) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -192,11 +193,16 @@ QSize DockScrollArea::minimumSizeHint() const {
     if (content == nullptr) {
         return QScrollArea::minimumSizeHint();
     }
+    // Sideways the content keeps its own least width while that is at most half the screen, and else the
+    // width of a few words; up and down a few lines.
     constexpr int kLeastLines = 4;
     constexpr int kLeastCharacters = 24;
     const QSize least = content->minimumSizeHint();
-    return {std::min(least.width(), fontMetrics().averageCharWidth() * kLeastCharacters) +
-                verticalScrollBar()->sizeHint().width(),
+    int widest = fontMetrics().averageCharWidth() * kLeastCharacters;
+    if (const QScreen* display = screen()) {
+        widest = std::max(widest, display->availableGeometry().width() / 2);
+    }
+    return {std::min(least.width(), widest) + verticalScrollBar()->sizeHint().width(),
             std::min(least.height(), fontMetrics().height() * kLeastLines)};
 }
 

@@ -84,8 +84,8 @@ private:
 
 // The content of a panel docked beside the view, scrolled when the dock is smaller than the content:
 // panels stacked beside the view on a small or scaled screen share it instead of making the window larger
-// than the screen. The dock asks for the content's whole size and keeps at least a few lines of a few
-// words.
+// than the screen. The dock asks for the content's whole size; it keeps the content's least width while
+// that takes at most half the screen, and at least a few lines.
 class DockScrollArea final : public QScrollArea {
 public:
     // Takes `content` as its widget.
