@@ -19,6 +19,7 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::pid::sketch {
@@ -210,11 +211,19 @@ BaseSketchItem* CopyController::CopyEmquipmentItem(const SorviPidLinePath& path,
     if (item->LinePath != nullptr) {
         item->LinePath->OriginalMoveOp = path.OriginalMoveOp;
     }
-    // A line below the copied one hangs under the copy of its owner and moves with it.
+    // A line below the copied one hangs under the copy of its owner and moves with it. Where the copied
+    // line is a part of its owner rather than an element of its own, so is the copy: it leaves the sheet's
+    // index and keeps no highlighter or identifier, so the pointer over it lights and picks the owner.
     if (parentCopy != nullptr) {
         engine::SceneObject& under =
             parentCopy->LinePath != nullptr ? parentCopy->LinePath->sceneObject() : parentCopy->sceneObject();
         item->sceneObject().SetParent(&under, true);
+        if (item->LinePath != nullptr && path.GetComponent<SorviPidIdContainer>() == nullptr) {
+            if (_view != nullptr && _view->ElementContainer != nullptr) {
+                _view->ElementContainer->RemoveLinePath(item->LinePath);
+            }
+            SorviPidUtilities::RemoveHighlighter(item->LinePath->sceneObject());
+        }
     }
     CopyChildensTextItem(path, descriptor->ObjectId);
     for (const SorviPidLinePath* child : path.GetComponentsInChildren<SorviPidLinePath>(true)) {

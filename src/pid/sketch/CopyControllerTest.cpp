@@ -11,7 +11,9 @@
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SketchTestSupport.h"
 #include "pid/sketch/SorviPidLayerItem.h"
+#include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUtilities.h"
 
@@ -20,13 +22,19 @@ namespace {
 
 constexpr const char* kSheetLine = "11111111-1111-1111-1111-111111111111";
 constexpr const char* kSlantedLine = "22222222-2222-2222-2222-222222222222";
+constexpr const char* kTwoPartLine = "33333333-3333-3333-3333-333333333333";
 
 // The small sheet with a second line: two slanted strokes drawn as one path of two sub paths.
 std::string CopySheet() {
     std::string svg = testsupport::SmallSheet();
     svg.insert(svg.rfind("</svg>"), R"(<path uid="22222222-2222-2222-2222-222222222222" )"
                                     R"(d="M 110 20 L 140 50 M 160 20 L 190 50" )"
-                                    R"(style="stroke:#ff0000;stroke-width:2;fill:none"/>)");
+                                    R"(style="stroke:#ff0000;stroke-width:2;fill:none"/>)"
+                                    // One element drawn as two paths: the second is a part of the first.
+                                    R"(<path uid="33333333-3333-3333-3333-333333333333" )"
+                                    R"(d="M 20 70 L 40 90" style="stroke:#0000ff;stroke-width:1;fill:none"/>)"
+                                    R"(<path uid="33333333-3333-3333-3333-333333333333" )"
+                                    R"(d="M 50 70 L 70 90" style="stroke:#0000ff;stroke-width:1;fill:none"/>)");
     return svg;
 }
 
@@ -265,6 +273,45 @@ TEST_F(CopyControllerTest, ASlantedSheetLineBecomesAnEquipmentOutlineWithItsSubP
     editing->OnUndoButtonClick();
     sheet.Frames(1);
     EXPECT_EQ(Live().size(), itemsBefore) << "undo takes the equipment away";
+}
+
+TEST_F(CopyControllerTest, ThePartOfACopiedElementStaysAPartOfTheCopyWithoutHighlighterOrIdentifier) {
+    const ElementIdentifier id = sheet.view->GetId(core::Guid::Parse(kTwoPartLine));
+    const SorviPidLinePath* source = sheet.view->ElementContainer->GetPath(id);
+    ASSERT_NE(source, nullptr);
+    const SorviPidLinePath* part = nullptr;
+    for (const SorviPidLinePath* child : source->GetComponentsInChildren<SorviPidLinePath>(true)) {
+        if (child != source) {
+            part = child;
+        }
+    }
+    ASSERT_NE(part, nullptr) << "the sheet draws the element's second path under its first";
+    ASSERT_EQ(part->GetComponent<SorviPidHighlighter>(), nullptr);
+    Select({id});
+    copies->Copy();
+    sheet.Frames(1);
+    ASSERT_NE(copies->CreatedItems(), nullptr);
+    ASSERT_EQ(copies->CreatedItems()->size(), 2U) << "the element and its part";
+    BaseSketchItem* owner = copies->CreatedItems()->front();
+    BaseSketchItem* piece = copies->CreatedItems()->back();
+    ASSERT_NE(owner->LinePath, nullptr);
+    ASSERT_NE(piece->LinePath, nullptr);
+    EXPECT_EQ(piece->transform().parent(), &owner->LinePath->transform()) << "the part moves with its owner";
+    EXPECT_NE(owner->LinePath->GetComponent<SorviPidHighlighter>(), nullptr) << "the owner lights as before";
+    EXPECT_NE(owner->LinePath->GetComponent<SorviPidIdContainer>(), nullptr);
+    EXPECT_EQ(sheet.view->ElementContainer->GetPath(owner->ElementId), owner->LinePath);
+    EXPECT_EQ(piece->LinePath->GetComponent<SorviPidHighlighter>(), nullptr) << "the owner lights for it";
+    EXPECT_EQ(piece->LinePath->GetComponent<SorviPidIdContainer>(), nullptr);
+    EXPECT_EQ(sheet.view->ElementContainer->GetPath(piece->ElementId), nullptr)
+        << "the part is not an element of the sheet's index";
+
+    PointTo({60, 30});
+    Release(0);
+    EXPECT_FALSE(owner->isDestroyed());
+    EXPECT_FALSE(piece->isDestroyed()) << "the drop keeps both";
+    editing->OnUndoButtonClick();
+    sheet.Frames(1);
+    EXPECT_EQ(sheet.view->ElementContainer->GetPath(id), source) << "undo leaves the sheet's own element";
 }
 
 }  // namespace
