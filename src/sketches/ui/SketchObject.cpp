@@ -137,8 +137,13 @@ core::Routine SketchObject::ToContainer(trees::ContainerCallback callback) {
 trees::ObjectPtr SketchObject::CreateCopy() {
     auto copy = trees::Make<SketchObject>();
     copy->SetName("Copy of " + Name());
-    trees::ContainerPtr source = _container;
-    if (const auto view = _sketch.lock()) {
+    CoCopyAndAssign(*this, *copy);
+    return copy;
+}
+
+void SketchObject::CoCopyAndAssign(SketchObject& from, SketchObject& copy) {
+    trees::ContainerPtr source = from._container;
+    if (const auto view = from._sketch.lock()) {
         if (auto* views = Views(); views != nullptr && views->Persistence() != nullptr) {
             views->Persistence()->SaveSketch(*view, std::nullopt, [&source](trees::ContainerPtr container) {
                 source = std::move(container);
@@ -154,12 +159,11 @@ trees::ObjectPtr SketchObject::CreateCopy() {
         info.MajorVersion = source->Info->MajorVersion;
         info.MinorVersion = source->Info->MinorVersion;
         info.FeatureType = source->Info->FeatureType;
-        info.Name = copy->Name();
+        info.Name = copy.Name();
         container->Info = info;
         container->Content = source->Content.value_or("{}");
-        copy->_container = std::move(container);
+        copy._container = std::move(container);
     }
-    return copy;
 }
 
 void SketchObject::Dispose() {

@@ -60,6 +60,9 @@ protected:
 private:
     void Hold(const std::shared_ptr<SketchView>& view);
     void OnSketchRemoved(SketchView& view);
+    // The copy gets a container of its own with the source's sketch (saved first when the source is open):
+    // fresh metadata with the source's identity and versions, named as the copy.
+    static void CoCopyAndAssign(SketchObject& source, SketchObject& copy);
 
     std::weak_ptr<SketchView> _sketch;
     trees::ContainerPtr _container;
