@@ -11,12 +11,9 @@
 namespace qzr::sketches::sketchrouting {
 namespace {
 
-constexpr std::string_view kTerms = "ControllerScripts/Sketches/SketchItems/Deleter/";
-
+// Keys are written whole, so that the catalogue check finds each in the sources.
 std::string Term(const deleters::ISketchDeleteContext& context, std::string_view key) {
-    std::string full(kTerms);
-    full += key;
-    return context.Localize(full);
+    return context.Localize(std::string(key));
 }
 
 // The plan applied when it is valid (or when it need not be): the system's identifier, else empty.
@@ -37,7 +34,8 @@ void RecordRoute(SketchRoutingSystem& system, const deleters::RemovedSet& remove
 
 routing::RoutingSection* SectionOf(const items::SketchItem& item) {
     const auto* routingItem = dynamic_cast<const SketchRoutingElementBase*>(&item);
-    return routingItem != nullptr ? dynamic_cast<routing::RoutingSection*>(routingItem->DataElement()) : nullptr;
+    return routingItem != nullptr ? dynamic_cast<routing::RoutingSection*>(routingItem->DataElement())
+                                  : nullptr;
 }
 
 }  // namespace
@@ -73,15 +71,19 @@ deleters::RemovedSet SketchRoutingNodeDeleter::DeleteInternal(deleters::ISketchD
 }
 
 std::string SketchRoutingNodeDeleter::ConfirmationText(const deleters::ISketchDeleteContext& context) const {
-    return Term(context, "SketchRoutingDeleter/TXT_DeleteThisNode");
+    return Term(context,
+                "ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/TXT_DeleteThisNode");
 }
 
 std::string SketchRoutingNodeDeleter::ConfirmBoxTitle(const deleters::ISketchDeleteContext& context) const {
-    return Term(context, "SketchRoutingDeleter/TXT_ConfirmDeletion");
+    return Term(context,
+                "ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/TXT_ConfirmDeletion");
 }
 
 std::string SketchRoutingNodeDeleter::RefusalText(const deleters::ISketchDeleteContext& context) const {
-    return Term(context, "SketchRoutingDeleter/TXT_ConnectedNodesCannotBeDeleted");
+    return Term(context,
+                "ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/"
+                "TXT_ConnectedNodesCannotBeDeleted");
 }
 
 void SketchRoutingNodeDeleter::MakeSnapshot(deleters::ISketchDeleteContext& /*context*/,
@@ -89,22 +91,26 @@ void SketchRoutingNodeDeleter::MakeSnapshot(deleters::ISketchDeleteContext& /*co
     RecordRoute(_system, removed);
 }
 
-deleters::RemovedSet SketchPipingNodeDeleter::DeleteInternalWithSnapshot(deleters::ISketchDeleteContext& context,
-                                                                         items::SketchItem& item) {
+deleters::RemovedSet SketchPipingNodeDeleter::DeleteInternalWithSnapshot(
+    deleters::ISketchDeleteContext& context, items::SketchItem& item) {
     context.ClearSelection();
     return SketchRoutingNodeDeleter::DeleteInternalWithSnapshot(context, item);
 }
 
 std::string SketchPipingNodeDeleter::ConfirmationText(const deleters::ISketchDeleteContext& context) const {
-    return Term(context, "SketchPipingDeleter/TXT_DeleteThisNode");
+    return Term(context,
+                "ControllerScripts/Sketches/SketchItems/Deleter/SketchPipingDeleter/TXT_DeleteThisNode");
 }
 
 std::string SketchPipingNodeDeleter::ConfirmBoxTitle(const deleters::ISketchDeleteContext& context) const {
-    return Term(context, "SketchPipingDeleter/TXT_ConfirmDeletion");
+    return Term(context,
+                "ControllerScripts/Sketches/SketchItems/Deleter/SketchPipingDeleter/TXT_ConfirmDeletion");
 }
 
 std::string SketchPipingNodeDeleter::RefusalText(const deleters::ISketchDeleteContext& context) const {
-    return Term(context, "SketchPipingDeleter/TXT_ThisNodeCannotBeDeleted");
+    return Term(
+        context,
+        "ControllerScripts/Sketches/SketchItems/Deleter/SketchPipingDeleter/TXT_ThisNodeCannotBeDeleted");
 }
 
 // --- Sections ------------------------------------------------------------------------------------------
@@ -118,26 +124,30 @@ bool SketchRoutingSectionDeleter::Delete(deleters::ISketchDeleteContext& context
     const auto alive = item.LifetimeToken();
     auto* itemPointer = &item;
     auto* contextPointer = &context;
-    const std::array<std::string, 3> labels{Term(context, "SketchRoutingDeleter/TXT_All"),
-                                            Term(context, "SketchRoutingDeleter/TXT_SectionOnly"),
-                                            Term(context, "SketchRoutingDeleter/TXT_Cancel")};
-    boxes->ShowChoice(Term(context, "SketchRoutingDeleter/TXT_DeleteJustThisSection"),
-                      Term(context, "SketchRoutingDeleter/TXT_ConfirmDeletion"), labels, 1, 2,
-                      [alive, itemPointer, contextPointer](int button) {
-                          if (alive.expired() || (button != 0 && button != 1)) {
-                              return;
-                          }
-                          auto deleter = deleters::DeleterOf(*itemPointer);
-                          auto* sections = dynamic_cast<SketchRoutingSectionDeleter*>(deleter.get());
-                          if (sections == nullptr) {
-                              return;
-                          }
-                          if (button == 0) {
-                              sections->DeleteAllLinkedSections(*contextPointer, *itemPointer);
-                          } else {
-                              sections->DeleteInternalWithSnapshot(*contextPointer, *itemPointer);
-                          }
-                      });
+    const std::array<std::string, 3> labels{
+        Term(context, "ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/TXT_All"),
+        Term(context, "ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/TXT_SectionOnly"),
+        Term(context, "ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/TXT_Cancel")};
+    boxes->ShowChoice(
+        Term(context,
+             "ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/TXT_DeleteJustThisSection"),
+        Term(context,
+             "ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/TXT_ConfirmDeletion"),
+        labels, 1, 2, [alive, itemPointer, contextPointer](int button) {
+            if (alive.expired() || (button != 0 && button != 1)) {
+                return;
+            }
+            auto deleter = deleters::DeleterOf(*itemPointer);
+            auto* sections = dynamic_cast<SketchRoutingSectionDeleter*>(deleter.get());
+            if (sections == nullptr) {
+                return;
+            }
+            if (button == 0) {
+                sections->DeleteAllLinkedSections(*contextPointer, *itemPointer);
+            } else {
+                sections->DeleteInternalWithSnapshot(*contextPointer, *itemPointer);
+            }
+        });
     return true;
 }
 
@@ -151,8 +161,8 @@ deleters::RemovedSet SketchRoutingSectionDeleter::DeleteInternal(deleters::ISket
     return ApplyPlan(_system, _system.Container().DeleteSection(section), false);
 }
 
-deleters::RemovedSet SketchRoutingSectionDeleter::DeleteAllLinkedSections(deleters::ISketchDeleteContext& context,
-                                                                          items::SketchItem& item) {
+deleters::RemovedSet SketchRoutingSectionDeleter::DeleteAllLinkedSections(
+    deleters::ISketchDeleteContext& context, items::SketchItem& item) {
     routing::RoutingSection* section = SectionOf(item);
     if (item.Deleted() || section == nullptr) {
         return {};
@@ -174,8 +184,8 @@ void SketchRoutingSectionDeleter::MakeSnapshot(deleters::ISketchDeleteContext& /
 
 // --- Runs ----------------------------------------------------------------------------------------------
 
-deleters::RemovedSet SketchPipingGroupDeleter::DeleteInternalWithSnapshot(deleters::ISketchDeleteContext& context,
-                                                                          items::SketchItem& item) {
+deleters::RemovedSet SketchPipingGroupDeleter::DeleteInternalWithSnapshot(
+    deleters::ISketchDeleteContext& context, items::SketchItem& item) {
     context.ClearSelection();
     return SketchItemDeleter::DeleteInternalWithSnapshot(context, item);
 }
@@ -191,11 +201,13 @@ deleters::RemovedSet SketchPipingGroupDeleter::DeleteInternal(deleters::ISketchD
 }
 
 std::string SketchPipingGroupDeleter::ConfirmationText(const deleters::ISketchDeleteContext& context) const {
-    return Term(context, "SketchPipingDeleter/TXT_DeleteGroup");
+    return Term(context,
+                "ControllerScripts/Sketches/SketchItems/Deleter/SketchPipingDeleter/TXT_DeleteGroup");
 }
 
 std::string SketchPipingGroupDeleter::ConfirmBoxTitle(const deleters::ISketchDeleteContext& context) const {
-    return Term(context, "SketchPipingDeleter/TXT_ConfirmDeletion");
+    return Term(context,
+                "ControllerScripts/Sketches/SketchItems/Deleter/SketchPipingDeleter/TXT_ConfirmDeletion");
 }
 
 void SketchPipingGroupDeleter::MakeSnapshot(deleters::ISketchDeleteContext& /*context*/,
