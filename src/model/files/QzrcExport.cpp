@@ -60,8 +60,8 @@ EF::QzrcExport::QzrcShapeDefintionExport BuildQzrcMessage(const std::vector<Qzrc
 QzrcExporter::QzrcExporter(std::shared_ptr<IShapeExportHost> host, platform::IMessageBoxService* messageBoxes)
     : _host(std::move(host)), _messageBoxes(messageBoxes) {}
 
-void QzrcExporter::Export(const std::string& outputPath, QzrcExportType type,
-                          const std::vector<QzrcObject>& objects) {
+void QzrcExporter::ExportQzrc(const std::string& outputPath, QzrcExportType type,
+                              const std::vector<QzrcObject>& objects) {
     const auto message = BuildQzrcMessage(objects, outputPath, AspectName(type));
     const auto bytes = MeshSerializer::SerializeToBytes<EF::MessageBase>(message);
     _host->HandleMessage("QzrcShapeDefintionExport", bytes,

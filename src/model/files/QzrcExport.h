@@ -68,10 +68,8 @@ public:
 
     // Sends the objects to the host under the aspect of `type` (no objects send empty lists). Failures of
     // the host channel are exceptions for the caller.
-    void Export(const std::string& outputPath, QzrcExportType type, const std::vector<QzrcObject>& objects);
-    void ExportSketch(const std::string& outputPath, const std::vector<QzrcObject>& objects) {
-        Export(outputPath, QzrcExportType::Sketch, objects);
-    }
+    void ExportQzrc(const std::string& outputPath, QzrcExportType type,
+                    const std::vector<QzrcObject>& objects);
 
     // The host's answer: a message box when it is no statistics record ("result did not return expected
     // type: <type>") or counts errors ("Qzrc-Export encountered {0} errors."), titled "Export result".

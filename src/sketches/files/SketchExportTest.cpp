@@ -66,7 +66,7 @@ TEST_F(SketchExportTest, TheHostGetsEveryItemButContainersAndProtocReadsTheMessa
             return id == cube->ElementId ? cubeUid : sphereUid;
         });
     ASSERT_EQ(objects.size(), 2U) << "the container is not exported";
-    exporter.ExportSketch("file:///tmp/out/plant.qzrc", objects);
+    exporter.ExportQzrc("file:///tmp/out/plant.qzrc", QzrcExportType::Sketch, objects);
     EXPECT_EQ(host->type, "QzrcShapeDefintionExport");
 
     qzr::testing::TempFolder folder("qzr-qzrc-export-");
@@ -93,7 +93,7 @@ TEST_F(SketchExportTest, TheHostGetsEveryItemButContainersAndProtocReadsTheMessa
     EXPECT_NE(decoded.find("  3: \"/tmp/out/plant.qzrc\"\n  4: \"Sketch\"\n}"), std::string::npos) << decoded;
 
     // A sketch without items still sends a message, with empty lists.
-    exporter.ExportSketch("https://host/x.qzrc", {});
+    exporter.ExportQzrc("https://host/x.qzrc", QzrcExportType::Sketch, {});
     const auto empty = model::MeshSerializer::DeserializeAbstract<EF::MessageBase>(host->bytes);
     const auto* message = dynamic_cast<EF::QzrcExport::QzrcShapeDefintionExport*>(empty.get());
     ASSERT_NE(message, nullptr);
@@ -122,7 +122,7 @@ TEST_F(SketchExportTest, TheHostsAnswerIsShownWhenItCountsErrorsOrIsUnexpected) 
                            ? model::MeshSerializer::SerializeToBytes<EF::MessageBase>(statistics)
                            : model::MeshSerializer::SerializeToBytes<EF::MessageBase>(
                                  EF::AvailabilityTest::TestResult{});
-        exporter.ExportSketch("a.qzrc", {});
+        exporter.ExportQzrc("a.qzrc", QzrcExportType::Sketch, {});
         EXPECT_EQ(boxes.shown, c.shown) << c.errors;
     }
 }
@@ -131,7 +131,7 @@ TEST_F(SketchExportTest, WithoutAHostFrameworkTheExportSaysSo) {
     platform::ExternalFrameworkHandler::Configure({});
     QzrcExporter real(std::make_shared<ExternalFrameworkShapeExportHost>(), &boxes);
     try {
-        real.ExportSketch("a.qzrc", {});
+        real.ExportQzrc("a.qzrc", QzrcExportType::Sketch, {});
         FAIL();
     } catch (const base::NotSupportedError& e) {
         EXPECT_STREQ(e.what(), "ExternalFramework is not available on this platform.");
@@ -140,7 +140,8 @@ TEST_F(SketchExportTest, WithoutAHostFrameworkTheExportSaysSo) {
 
 TEST_F(SketchExportTest, DgnObjectsTakeAColourEntryWhereTheColourChangesAndTheShapesOfShownItems) {
     auto* cyan = kit.CreateBox(view, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(0, 1, 1, 1));
-    auto* red = kit.CreateBox(view, items::SketchItemType::Cube, {1, 2, 3}, {{4, 0, 0}, {0, 0, 0}}, Color(1, 0, 0, 1));
+    auto* red = kit.CreateBox(view, items::SketchItemType::Cube, {1, 2, 3}, {{4, 0, 0}, {0, 0, 0}},
+                              Color(1, 0, 0, 1));
     auto* hidden = kit.CreateBox(view, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1));
     auto* group = kit.CreateContainer(view, "Group");
     auto* blue = kit.CreateSphere(view, 2, {{0, 5, 0}, {0, 0, 0}}, Color(0, 0, 1, 1));
@@ -167,7 +168,8 @@ TEST_F(SketchExportTest, DgnObjectsTakeAColourEntryWhereTheColourChangesAndTheSh
     for (const auto kind : types(objects[2])) {
         EXPECT_EQ(kind, math::ShapeType::Color);
     }
-    EXPECT_EQ(types(objects[3]), (std::vector<math::ShapeType>{math::ShapeType::Color, math::ShapeType::Sphere}));
+    EXPECT_EQ(types(objects[3]),
+              (std::vector<math::ShapeType>{math::ShapeType::Color, math::ShapeType::Sphere}));
     EXPECT_FALSE(IsEligibleSketchItem(*hidden));
     EXPECT_FALSE(IsEligibleSketchItem(*deactivated));
     EXPECT_TRUE(IsEligibleSketchItem(*red));

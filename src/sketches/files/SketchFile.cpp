@@ -244,7 +244,7 @@ SketchFile ReadSketchFile(std::span<const std::uint8_t> bytes, std::string_view 
 shared::SerializationContainer CreateSketchContainer(const SketchModel& model,
                                                      const std::optional<std::vector<std::uint8_t>>& preview,
                                                      const std::string& name, const core::Guid& identifier,
-                                                     const std::vector<EmbeddedFile>& files) {
+                                                     const std::vector<CustomObjectToExport>& files) {
     shared::SerializationContainer container;
     auto info = shared::PersistenceUtils::GenerateInfo();
     info.Name = name;

@@ -95,14 +95,14 @@ SketchFile ReadSketchFile(std::span<const std::uint8_t> bytes, std::string_view 
 // now), the name, the identifier, a new version identifier, version 6.1, feature type Sketch; the model as
 // content; the preview, when given, as "default.jpg"; each embedded file under its name (a later equal
 // name replaces the earlier).
-struct EmbeddedFile {
+struct CustomObjectToExport {
     std::string FileName;
     std::vector<std::uint8_t> Bytes;
 };
 shared::SerializationContainer CreateSketchContainer(const SketchModel& model,
                                                      const std::optional<std::vector<std::uint8_t>>& preview,
                                                      const std::string& name, const core::Guid& identifier,
-                                                     const std::vector<EmbeddedFile>& files = {});
+                                                     const std::vector<CustomObjectToExport>& files = {});
 
 // A file's version as the loader judges it.
 struct VersionRefusal {

@@ -125,7 +125,8 @@ void SketchPersistenceManager::ShowLoadFailed(const std::string& cause) const {
 }
 
 void SketchPersistenceManager::ShowCustomObjFailedToLoadBox() {
-    if (_customObjectsFailed.empty()) {
+    // While imported items still wait for their files, the box comes with the last of them.
+    if (!_customObjectsToLoad.empty() || _customObjectsFailed.empty()) {
         return;
     }
     std::string text = _localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_FilesNotFound");
@@ -218,7 +219,8 @@ bool SketchPersistenceManager::SaveCurrentSketch(const std::string& path) {
 bool SketchPersistenceManager::SaveSketch(ISketchDocument& sketch, const std::optional<std::string>& path,
                                           const ContainerCallback& containerCallback) {
     bool saved = false;
-    core::RunToCompletion(SaveSketchSteps(sketch, path, containerCallback, [&saved](bool ok) { saved = ok; }));
+    core::RunToCompletion(
+        SaveSketchSteps(sketch, path, containerCallback, [&saved](bool ok) { saved = ok; }));
     return saved;
 }
 
@@ -242,8 +244,8 @@ bool IsWebPath(const std::string& path) {
 
 }  // namespace
 
-core::Routine SketchPersistenceManager::WriteCustomObjects(std::vector<items::SketchItem*> items,
-                                                           std::function<void(EmbeddedFile)> written) {
+core::Routine SketchPersistenceManager::WriteCustomObjects(
+    std::vector<items::SketchItem*> items, std::function<void(CustomObjectToExport)> written) {
     const LoadingShown shown(_loadingScreen.SetEnabled);
     LoadingProgress(0.0F);
     co_yield nullptr;
@@ -270,14 +272,15 @@ core::Routine SketchPersistenceManager::WriteCustomObjects(std::vector<items::Sk
         importing::ExportCustomObject(custom, obj);
         const auto name = "customObj_" + std::to_string(count++) + ".obj";
         const auto text = obj.str();
-        written(EmbeddedFile{name, std::vector<std::uint8_t>(text.begin(), text.end())});
+        written(CustomObjectToExport{name, std::vector<std::uint8_t>(text.begin(), text.end())});
         custom.ObjectPath = name;
         LoadingProgress(static_cast<float>(c + 1) / static_cast<float>(customs.size()));
         co_yield nullptr;
     }
 }
 
-core::Routine SketchPersistenceManager::SaveSketchSteps(ISketchDocument& sketch, std::optional<std::string> path,
+core::Routine SketchPersistenceManager::SaveSketchSteps(ISketchDocument& sketch,
+                                                        std::optional<std::string> path,
                                                         ContainerCallback containerCallback,
                                                         std::function<void(bool)> finished) {
     const auto finish = [&finished](bool ok) {
@@ -311,8 +314,9 @@ core::Routine SketchPersistenceManager::SaveSketchSteps(ISketchDocument& sketch,
             if (IsWebPath(*path) || _qzrcExporter == nullptr) {
                 throw base::NotSupportedError("Not supported");
             }
-            _qzrcExporter->ExportSketch(
-                *path, CollectSketchObjects(SaveableItems(registry), [&](const ElementIdentifier& id) {
+            _qzrcExporter->ExportQzrc(
+                *path, QzrcExportType::Sketch,
+                CollectSketchObjects(SaveableItems(registry), [&](const ElementIdentifier& id) {
                     const auto* item =
                         FindItem(registry, [&](const items::SketchItem& i) { return i.ElementId == id; });
                     return item != nullptr ? item->Uid : core::Guid();
@@ -348,9 +352,9 @@ core::Routine SketchPersistenceManager::SaveSketchSteps(ISketchDocument& sketch,
         CheckOpen(_workspace, sketch, "saved");
         // Frames have passed: the items as they are now.
         const std::vector<items::SketchItem*> collected = SaveableItems(sketch.SketchItems());
-        std::vector<EmbeddedFile> embedded;
-        core::Routine objects =
-            WriteCustomObjects(collected, [into = &embedded](EmbeddedFile file) { into->push_back(std::move(file)); });
+        std::vector<CustomObjectToExport> embedded;
+        core::Routine objects = WriteCustomObjects(
+            collected, [into = &embedded](CustomObjectToExport file) { into->push_back(std::move(file)); });
         co_yield std::move(objects);
         CheckOpen(_workspace, sketch, "saved");
         const auto model = CreateJsonFile(sketch, SaveableItems(sketch.SketchItems()));
@@ -452,13 +456,14 @@ core::Routine SketchPersistenceManager::LoadSketchSteps(fs::path path, std::opti
             if (viewName && !viewName->empty()) {
                 file.Container.Info->Name = *viewName;
             }
-            auto container = std::make_shared<const shared::SerializationContainer>(std::move(file.Container));
-            ISketchDocument* made = nullptr;
-            core::Routine process = ProcessContainer(std::move(container), std::move(file.Model), nullptr,
-                                                     [into = &made](ISketchDocument* sketch) { *into = sketch; },
-                                                     true);
+            auto container =
+                std::make_shared<const shared::SerializationContainer>(std::move(file.Container));
+            SuccessObject made;
+            core::Routine process = ProcessContainer(
+                std::move(container), std::move(file.Model), nullptr,
+                [into = &made](SuccessObject result) { *into = result; }, true);
             co_yield std::move(process);
-            success = made != nullptr;
+            success = made.Success;
         } catch (const std::exception& e) {
             cause = e.what();
             core::Logger().LogError("Loading the sketch " + path.string() + " failed: " + cause);
@@ -478,9 +483,9 @@ ISketchDocument* SketchPersistenceManager::LoadSketch(const shared::Serializatio
     ISketchDocument* loaded = nullptr;
     try {
         auto model = ReadContent(container.Content.value_or(""));
-        core::RunToCompletion(ProcessContainer(std::make_shared<const shared::SerializationContainer>(container),
-                                               std::move(model), target,
-                                               [&loaded](ISketchDocument* sketch) { loaded = sketch; }, false));
+        core::RunToCompletion(ProcessContainer(
+            std::make_shared<const shared::SerializationContainer>(container), std::move(model), target,
+            [&loaded](SuccessObject result) { loaded = result.Success ? result.Target : nullptr; }, false));
     } catch (const std::exception& e) {
         core::Logger().LogError("Loading the sketch \"" +
                                 (container.Info ? container.Info->Name : std::string()) +
@@ -491,8 +496,8 @@ ISketchDocument* SketchPersistenceManager::LoadSketch(const shared::Serializatio
 }
 
 core::Routine SketchPersistenceManager::ProcessContainer(
-    std::shared_ptr<const shared::SerializationContainer> container, SketchModel model, ISketchDocument* target,
-    std::function<void(ISketchDocument*)> report, bool framesPass) {
+    std::shared_ptr<const shared::SerializationContainer> container, SketchModel model,
+    ISketchDocument* target, std::function<void(SuccessObject)> report, bool framesPass) {
     shared::Metadata info = container->Info.value_or(shared::Metadata{});
     if (const auto refusal = CheckVersion(info)) {
         if (!refusal->Log.empty()) {
@@ -538,7 +543,7 @@ core::Routine SketchPersistenceManager::ProcessContainer(
     }
     _workspace.SetCamera(camera, model.FileVersionMajor <= 3);
     if (report) {
-        report(sketch);
+        report(SuccessObject{true, sketch});
     }
 }
 
@@ -575,6 +580,7 @@ core::Routine SketchPersistenceManager::CreateSketchItems(const SketchModel& mod
     co_yield nullptr;
     CheckOpen(_workspace, sketch, "loaded");
     sketch.SetCreateCounter(model.SketchViewCreateCounter);
+    _customObjectsToLoad.clear();
     descriptors::DescriptorList records;
     for (const auto& json : model.SketchItems) {
         try {
@@ -582,6 +588,10 @@ core::Routine SketchPersistenceManager::CreateSketchItems(const SketchModel& mod
             descriptor->ChangeToSceneSystem();
             if (model.FileVersionMajor <= 3) {
                 descriptor->Rotation.Y += 90.0;
+            }
+            if (auto custom =
+                    std::dynamic_pointer_cast<const descriptors::CustomObjDescriptorBase>(descriptor)) {
+                _customObjectsToLoad.push_back(std::move(custom));
             }
             records.push_back(std::move(descriptor));
         } catch (const std::exception& e) {
@@ -655,6 +665,8 @@ core::Routine SketchPersistenceManager::UpdateViewSteps(descriptors::DescriptorL
                 _customObjectsFailed.push_back(e.what());
             }
         }
+        // An imported item of the loading sketch is done with, whether its OBJ file was read or not.
+        std::erase_if(_customObjectsToLoad, [&original](const auto& pending) { return pending == original; });
         if (item != nullptr) {
             if (kept) {
                 item->ElementId = *kept;

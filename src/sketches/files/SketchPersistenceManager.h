@@ -104,6 +104,12 @@ struct SketchLoadingScreen {
     std::function<void(bool)> SetEnabled;
 };
 
+// What a load reports: whether it succeeded, and the sketch it loaded into.
+struct SuccessObject {
+    bool Success = false;
+    ISketchDocument* Target = nullptr;
+};
+
 class SketchPersistenceManager {
 public:
     SketchPersistenceManager(ISketchWorkspace& workspace, platform::IMessageBoxService* messageBoxes,
@@ -131,7 +137,8 @@ public:
     // ("Exporting custom sketch item: NAME (k/n)" with its progress on the loading screen), then the file
     // or the container. `finished` hears whether it succeeded; a sketch closed meanwhile fails the save.
     core::Routine SaveSketchSteps(ISketchDocument& sketch, std::optional<std::string> path,
-                                  ContainerCallback containerCallback, std::function<void(bool)> finished = {});
+                                  ContainerCallback containerCallback,
+                                  std::function<void(bool)> finished = {});
     // Whether the sketch holds anything to save; when not, says so ("There is nothing to save.").
     bool CanSave(ISketchDocument& sketch) const;
     // The same for the sketch in front; without one logs "No sketch selected".
@@ -169,6 +176,11 @@ public:
     const std::optional<std::filesystem::path>& LastLoadedPath() const { return _lastLoadedPath; }
     const shared::SerializationContainer* CurrentLoadingSketch() const { return _currentLoadingSketch.get(); }
     bool IsLoading() const { return _loading; }
+    // The records of the loading sketch's imported items whose meshes are not made yet.
+    const std::vector<std::shared_ptr<const descriptors::CustomObjDescriptorBase>>& CustomObjectsToLoad()
+        const {
+        return _customObjectsToLoad;
+    }
     // The imported items of the sketch being loaded whose OBJ files could not be read, in one error box
     // ("One or more files could not be found!" and each cause); nothing when all were read.
     void ShowCustomObjFailedToLoadBox();
@@ -178,15 +190,15 @@ private:
     // the symbol workbooks it asks for.
     core::Routine ProcessContainer(std::shared_ptr<const shared::SerializationContainer> container,
                                    SketchModel model, ISketchDocument* target,
-                                   std::function<void(ISketchDocument*)> report, bool framesPass);
+                                   std::function<void(SuccessObject)> report, bool framesPass);
     // The workbooks of the model's parametric symbols read before their items are made.
     core::Routine ReadSymbolWorkbooks(const SketchModel& model, bool framesPass);
     // The items of a read model built in the sketch, the model objects it hides hidden, and the items
     // recorded as the start of its history; `model` outlives the routine.
     core::Routine CreateSketchItems(const SketchModel& model, ISketchDocument& sketch);
-    // Yields one EmbeddedFile a step for each imported item that travels in the sketch file.
+    // Yields one CustomObjectToExport a step for each imported item that travels in the sketch file.
     core::Routine WriteCustomObjects(std::vector<items::SketchItem*> items,
-                                     std::function<void(EmbeddedFile)> written);
+                                     std::function<void(CustomObjectToExport)> written);
     void Loading(const std::string& text) const;
     void LoadingProgress(float share) const;
     void ShowLoading(bool shown) const;
@@ -203,6 +215,7 @@ private:
     std::shared_ptr<const shared::SerializationContainer> _currentLoadingSketch;
     bool _loading = false;
     bool _fileLoadRunning = false;
+    std::vector<std::shared_ptr<const descriptors::CustomObjDescriptorBase>> _customObjectsToLoad;
     std::vector<std::string> _customObjectsFailed;
 };
 

@@ -145,7 +145,7 @@ core::Routine ExportSprayings(SprayingController* controller,
         }
         co_return;
     }
-    exporter->Export(outputPath, model::files::QzrcExportType::Spraying, objects);
+    exporter->ExportQzrc(outputPath, model::files::QzrcExportType::Spraying, objects);
 }
 
 namespace {
@@ -181,12 +181,12 @@ void SaveSprayingsWithChooser(SprayingController& controller) {
     const engine::Ref<SprayingController> owner = &controller;
     choose(kExchangeExtension, [owner](const std::string& path) {
         if (auto* chosen = owner.Get()) {
-            ExportSprayingsTo(*chosen, path);
+            ExportSpraying(*chosen, path);
         }
     });
 }
 
-void ExportSprayingsTo(SprayingController& controller, const std::string& path) {
+void ExportSpraying(SprayingController& controller, const std::string& path) {
     const std::string extension =
         core::Utf8::ToLowerInvariant(std::filesystem::path(path).extension().string());
     const auto& exporter = controller.MutableDependencies().Exporter;

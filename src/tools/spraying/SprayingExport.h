@@ -35,6 +35,6 @@ core::Routine ExportSprayings(SprayingController* controller,
 // save, with its cause.
 void SaveSprayingsWithChooser(SprayingController& controller);
 // The same once the path is chosen: the export runs as a step routine.
-void ExportSprayingsTo(SprayingController& controller, const std::string& path);
+void ExportSpraying(SprayingController& controller, const std::string& path);
 
 }  // namespace qzr::tools::spraying
