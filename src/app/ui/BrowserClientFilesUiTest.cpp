@@ -1,10 +1,11 @@
 // The window's file commands while a remote browser client holds control, as the client's user meets them:
 // the project files of Ctrl+S and Ctrl+O, the attributes panel's "Export links…" and "Import links…", the
-// screenshot and the loaded configuration go to the client as downloads or come from its uploads, and no
-// file dialog opens on the instance.
+// screenshot, the loaded configuration and the settings panel's exported and imported configurations go to
+// the client as downloads or come from its uploads, and no file dialog opens on the instance.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/streaming/DataChannelMessages.h"
@@ -115,6 +117,33 @@ protected:
         return asked.front().Extensions.value_or(std::vector<std::string>{});
     }
 
+    // Clicks the window's button `name` once it shows, as the client's user does.
+    void Click(const char* name) {
+        QAbstractButton* button = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            button = run.Window().findChild<QAbstractButton*>(name);
+            return button != nullptr && button->isVisible();
+        })) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The settings panel's button `name`, clicked with the panel open.
+    void ClickInSettings(const char* name) {
+        const auto* panel = run.Window().findChild<QWidget*>("SettingsPanel");
+        if (panel == nullptr || !panel->isVisible()) {
+            ASSERT_NO_FATAL_FAILURE(Click("SettingsButton"));
+        }
+        ASSERT_NO_FATAL_FAILURE(Click(name));
+    }
+    // Goes on in the dialog of configuration areas with the areas it offers.
+    void ContinueWithTheAreas() {
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            dialog = run.Window().findChild<QWidget*>("ConfigAreaSelection");
+            return dialog != nullptr && dialog->isVisible();
+        })) << "the areas of the configuration";
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonContinue"), Qt::LeftButton);
+    }
+
     attributes::AttributesPanel* Attributes() {
         for (auto* panel : run.Window().findChildren<attributes::AttributesPanel*>()) {
             if (panel->ExportLinksButton() != nullptr) {
@@ -191,11 +220,23 @@ TEST_F(BrowserClientFilesUiTest, TheSavedFilesOfTheWindowsCommandsReachTheClient
              EXPECT_EQ(status, 0) << info;
              EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
          }},
+        {"settings panel's export",
+         [&] {
+             ClickInSettings("ExportConfiguration");
+             ContinueWithTheAreas();
+         },
+         ".qzr",
+         [](const StreamingClientDownloadMessage& configuration) {
+             const auto json = nlohmann::json::parse(Text(configuration), nullptr, false);
+             ASSERT_TRUE(json.is_object()) << Text(configuration);
+             EXPECT_TRUE(json.contains("ConfigVersion")) << Text(configuration);
+             EXPECT_TRUE(json.contains("UserSettings")) << Text(configuration);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         _channel->Sent.clear();
-        c.give();
+        ASSERT_NO_FATAL_FAILURE(c.give());
         std::vector<StreamingClientDownloadMessage> downloads;
         ASSERT_TRUE(run.RunUntil([&] {
             downloads = Downloads();
@@ -275,6 +316,29 @@ TEST_F(BrowserClientFilesUiTest, TheOpenCommandsReadTheClientsUpload) {
     EXPECT_TRUE(
         run.RunUntil([&] { return log->Count(core::LogLevel::Error, "cannot be opened.: views.qzr") == 1; }));
     EXPECT_TRUE(NoDialogOnTheInstance());
+
+    // The settings panel's import reads the upload: a configuration of the client's takes effect in the
+    // areas chosen, a damaged one is refused by name.
+    for (const auto& [name, content, read] :
+         {std::tuple{"site.qzr",
+                     std::string(R"({"ConfigVersion": 4, "UserSettings": [{"PreviewAttributesLimit": 7}]})"),
+                     true},
+          std::tuple{"broken.qzr", std::string("{\"ConfigVersion\": 4, \"UserSe"), false}}) {
+        SCOPED_TRACE(name);
+        _channel->Sent.clear();
+        ASSERT_NO_FATAL_FAILURE(ClickInSettings("ImportConfiguration"));
+        EXPECT_EQ(Upload(name, content), std::vector<std::string>{".qzr"});
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        if (read) {
+            ASSERT_NO_FATAL_FAILURE(ContinueWithTheAreas());
+            EXPECT_TRUE(run.RunUntil([] {
+                return core::GuiStateHandler::Instance()->GetValue<std::int32_t>(
+                           core::ConfigKey::PreviewAttributesLimit) == 7;
+            }));
+        } else {
+            EXPECT_TRUE(run.RunUntil([&] { return log->Count(core::LogLevel::Error, name) == 1; }));
+        }
+    }
 }
 
 }  // namespace

@@ -529,16 +529,18 @@ void AddSiteCameraRows(QWidget* content, QVBoxLayout* layout) {
 
 }  // namespace
 
-void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen) {
+void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen,
+                             std::function<void(platform::RequestPath file)> forClient) {
     auto* files = core::InstanceLocator::Resolve<FileChooserManager>();
     if (files == nullptr) {
         return;
     }
     try {
-        files->Show(save ? OpenSaveEnum::Save : OpenSaveEnum::Open, "qzr",
-                    FileChooserManager::StringCallback([save, chosen](const std::string& path) {
-                        chosen(save && !path.ends_with(".qzr") ? path + ".qzr" : path);
-                    }));
+        files->ShowWithClientRoute(save ? OpenSaveEnum::Save : OpenSaveEnum::Open, "qzr",
+                                   FileChooserManager::StringCallback([save, chosen](const std::string& path) {
+                                       chosen(save && !path.ends_with(".qzr") ? path + ".qzr" : path);
+                                   }),
+                                   FileChooserManager::PathCallback(std::move(forClient)));
     } catch (const base::InvalidOperationError& error) {
         // Another file dialog is open: it keeps the user's attention.
         core::Logger().LogWarning(error.what());
@@ -842,18 +844,26 @@ void SettingsPanelController::ExportConfiguration() {
             if (areas[settings::ConfigAreas::CurrentViewSettings]) {
                 controller->SetDefaultViewToCurrent();
             }
-            ChooseConfigurationFile(_panel, true, [this, alive, areas](const std::string& path) {
+            // The chosen areas as the file's text, handed to `write`.
+            const auto withText = [alive, areas](std::function<void(const std::string& text)> write) {
                 auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>();
                 if (alive.expired() || controller == nullptr) {
                     return;
                 }
                 controller->GetCurrentConfig(
-                    [this, alive, areas, path](std::shared_ptr<settings::GlobalConfigModel> config) {
+                    [areas, write](std::shared_ptr<settings::GlobalConfigModel> config) {
+                        write(config->ToJson(areas));
+                    });
+            };
+            ChooseConfigurationFile(
+                _panel, true,
+                [this, alive, withText](const std::string& path) {
+                    withText([this, alive, path](const std::string& text) {
                         const std::string temporary = path + ".tmp";
                         try {
                             {
                                 std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-                                out << config->ToJson(areas);
+                                out << text;
                                 out.flush();
                                 if (!out) {
                                     throw std::runtime_error("the file cannot be written");
@@ -868,23 +878,54 @@ void SettingsPanelController::ExportConfiguration() {
                             }
                         }
                     });
-            });
+                },
+                [this, alive, withText](const platform::RequestPath& target) {
+                    // The browser client in control gets the file as a download; nothing is written here.
+                    withText([this, alive, target](const std::string& text) {
+                        SendToClient(target, std::vector<std::uint8_t>(text.begin(), text.end()),
+                                     [this, alive](const std::optional<std::string>& failure) {
+                                         if (failure && !alive.expired()) {
+                                             ShowError(*failure);
+                                         }
+                                     });
+                    });
+                });
         });
 }
 
 void SettingsPanelController::ImportConfiguration() {
-    ChooseConfigurationFile(_panel, false, [this, alive = lifetimeToken()](const std::string& path) {
-        if (!alive.expired()) {
-            ImportConfigurationFile(path);
-        }
-    });
+    ChooseConfigurationFile(
+        _panel, false,
+        [this, alive = lifetimeToken()](const std::string& path) {
+            if (!alive.expired()) {
+                ImportConfigurationFile(path);
+            }
+        },
+        [this, alive = lifetimeToken()](const platform::RequestPath& upload) {
+            // The browser client's upload carries the file: nothing is read from this computer.
+            if (!alive.expired()) {
+                const auto bytes = ClientUploadBytes(upload);
+                ImportConfigurationText(ChosenFileName(upload), std::string(bytes.begin(), bytes.end()));
+            }
+        });
 }
 
 void SettingsPanelController::ImportConfigurationFile(const std::string& path) {
+    std::string text;
+    try {
+        text = ReadFile(path);
+    } catch (const std::exception& error) {
+        ShowError(Files::TXT_CantOpenFile() + " " + path + ": " + error.what());
+        return;
+    }
+    ImportConfigurationText(path, text);
+}
+
+void SettingsPanelController::ImportConfigurationText(const std::string& path, const std::string& text) {
     std::shared_ptr<settings::GlobalConfigModel> config;
     std::string cause;
     try {
-        config = settings::GlobalConfigModel::FromJson(ReadFile(path), &cause);
+        config = settings::GlobalConfigModel::FromJson(text, &cause);
     } catch (const std::exception& error) {
         cause = error.what();
     }

@@ -16,6 +16,7 @@
 
 #include "core/messages/Lifetime.h"
 #include "engine/scene/Component.h"
+#include "platform/access/RequestPath.h"
 #include "shell/TabInfo.h"
 #include "shell/settings/SettingsTargets.h"
 
@@ -43,6 +44,8 @@ public:
     void ExportConfiguration();
     void ImportConfiguration();
     void ImportConfigurationFile(const std::string& path);
+    // Reads a configuration's text; errors name the file `path`.
+    void ImportConfigurationText(const std::string& path, const std::string& text);
     QWidget* Panel() const { return _panel; }
     // Kiosk mode: the window full screen, or back to a window.
     void ShowFullScreen(bool fullScreen) override;
@@ -95,7 +98,9 @@ protected:
 };
 
 // Asks for a configuration file ("qzr") through the shell's file chooser; `chosen` only when the user
-// picked one.
-void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen);
+// picked one. While a browser client holds control its own dialog answers: `forClient` gets its upload or
+// the file to send it.
+void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen,
+                             std::function<void(platform::RequestPath file)> forClient);
 
 }  // namespace qzr::shell
