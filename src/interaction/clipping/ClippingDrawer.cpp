@@ -43,14 +43,15 @@ base::Generator<math::types::Bounds> ClippingDrawer::Bounds() const {
         // Each plane as a flat box through the crossing point. With a grid scale, the planes reach ten grid
         // steps from the crossing point; otherwise as far as the view usually looks.
         const auto step = grid->CurrentScale();
-        const float reach = step ? GridLines * *step : 50.0F;
+        const float reach = grid->PlaneReach();
         const math::types::Vector3 c = grid->Position();
         co_yield math::types::Bounds(c, {0.0F, 2 * reach, 2 * reach});
         co_yield math::types::Bounds(c, {2 * reach, 0.0F, 2 * reach});
         co_yield math::types::Bounds(c, {2 * reach, 2 * reach, 0.0F});
         if (grid->ShowPlaneGrid() && step) {
             // The grid lines, one grid step apart, each a box that is flat in two directions.
-            for (int i = -GridLines + 1; i < GridLines; ++i) {
+            constexpr int lines = GridMeasurementController::GridLines;
+            for (int i = -lines + 1; i < lines; ++i) {
                 const float at = static_cast<float>(i) * *step;
                 // On the plane across east (x fixed): lines along up and along north.
                 co_yield math::types::Bounds(c + math::types::Vector3(0, 0, at), {0.0F, 2 * reach, 0.0F});

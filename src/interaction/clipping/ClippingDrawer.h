@@ -15,8 +15,6 @@ public:
 
     // Half the edge of a drawn handle, in scene units.
     static constexpr float HandleExtent = 0.15F;
-    // Grid lines on each side of the crossing point while the planes show their grid.
-    static constexpr int GridLines = 10;
 
     bool Active() const override;
     math::types::Color LineColor() const override { return {0.0F, 0.9F, 0.9F, 1.0F}; }

@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -452,6 +453,46 @@ TEST_F(ClippingTest, TheGridLabelNamesTheDirectionsAndTheTextureScaleStepsByTen)
     for (const Case& c : {Case{0.5F, 1.0F}, Case{37.0F, 10.0F}, Case{999.0F, 100.0F},
                           Case{0.0F, std::nullopt}, Case{12000.0F, std::nullopt}}) {
         EXPECT_EQ(GridMeasurementController::ScaleForDistance(c.Distance), c.Scale) << c.Distance;
+    }
+}
+
+TEST_F(ClippingTest, TheGridPlanesAreMetOnlyWhereTheyAreDrawn) {
+    const Vector3 crossing(100, 200, 300);
+    Grid().CreateGrid(crossing);
+    MeasureGridBehaviour* grid = Grid().MeasurementGrid();
+    ASSERT_NE(grid, nullptr);
+    const float reach = Grid().PlaneReach();
+    ASSERT_GT(reach, 0.0F);
+    ASSERT_LT(reach, 100.0F) << "the planes reach far less than the cut-out corner";
+
+    struct Case {
+        const char* What;
+        Vector3 From;  // from the crossing point
+        Vector3 Direction;
+        std::optional<Vector3> Hit;  // from the crossing point
+    };
+    const float in = reach * 0.6F;
+    const float out = reach * 1.6F;
+    // Meets the floor plane's extension 10 units in front of the east plane's edge, then the east plane.
+    const float nearZ = in / ((out + 10) / 10 - 1);
+    const Case cases[] = {
+        {"down onto the floor plane", {in, -in, 500}, {0, 0, -1}, Vector3(in, -in, 0)},
+        {"up onto the floor plane from below", {-in, in, -500}, {0, 0, 1}, Vector3(-in, in, 0)},
+        {"down past the floor plane's edge", {out, in, 500}, {0, 0, -1}, std::nullopt},
+        {"down past its other edge", {in, -out, 500}, {0, 0, -1}, std::nullopt},
+        {"across onto the east plane", {500, in, in}, {-1, 0, 0}, Vector3(0, in, in)},
+        {"across past the east plane's edge", {500, in, out}, {-1, 0, 0}, std::nullopt},
+        // The floor plane's extension lies nearer, but the ray meets the east plane where it is drawn.
+        {"past one plane's edge onto another plane", {out + 10, in, nearZ}, {-1, 0, -nearZ / 10},
+         Vector3(0, in, -in)},
+        {"away from every plane", {out, out, out}, {1, 1, 1}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto hit = grid->RaycastPlanes(math::types::Ray(crossing + c.From, c.Direction));
+        ASSERT_EQ(hit.has_value(), c.Hit.has_value()) << c.What;
+        if (c.Hit) {
+            EXPECT_LT((*hit - (crossing + *c.Hit)).magnitude(), 1e-2F) << c.What;
+        }
     }
 }
 

@@ -140,6 +140,7 @@ Bounds MeasureGridBehaviour::CornerBox(const Vector3& crossing, const Vector3& c
 
 std::optional<Vector3> MeasureGridBehaviour::RaycastPlanes(const math::types::Ray& ray) const {
     const Vector3 c = Position();
+    const float reach = _controller != nullptr ? _controller->PlaneReach() : CornerReach;
     std::optional<float> nearest;
     for (int axis = 0; axis < 3; ++axis) {
         const float origin = axis == 0 ? ray.origin().x : (axis == 1 ? ray.origin().y : ray.origin().z);
@@ -154,8 +155,10 @@ std::optional<Vector3> MeasureGridBehaviour::RaycastPlanes(const math::types::Ra
         if (t < 0.0F || t > GridMeasurementController::_rayDistance) {
             continue;
         }
-        const Vector3 hit = ray.GetPoint(t);
-        if ((hit - c).magnitude() > CornerReach) {
+        // Only where the plane is drawn: a ray past its edge meets nothing there.
+        const Vector3 offset = ray.GetPoint(t) - c;
+        const float across[3] = {std::fabs(offset.x), std::fabs(offset.y), std::fabs(offset.z)};
+        if (across[(axis + 1) % 3] > reach || across[(axis + 2) % 3] > reach) {
             continue;
         }
         if (!nearest || t < *nearest) {

@@ -72,7 +72,8 @@ public:
     // The corner box on the camera's side of the three planes.
     static math::types::Bounds CornerBox(const math::types::Vector3& crossing,
                                          const math::types::Vector3& camera);
-    // The nearest point where the ray meets one of the three planes within their reach.
+    // The nearest point where the ray meets one of the three planes as they are drawn: within the
+    // controller's plane reach of the crossing point along both directions of the plane.
     std::optional<math::types::Vector3> RaycastPlanes(const math::types::Ray& ray) const;
     // The dragged plane across axis 0 (x), 1 (y) or 2 (z), which moves the grid along that axis; null
     // before the grid has its planes.
@@ -150,6 +151,11 @@ public:
     // The first of 1, 10, 100, 1000 for which distance / scale lies in (0, 10); none otherwise.
     static std::optional<float> ScaleForDistance(float distance);
     std::optional<float> CurrentScale() const { return _currentScale; }
+    // How many grid steps the planes reach from the crossing point each way.
+    static constexpr int GridLines = 10;
+    // How far the drawn planes reach from the crossing point each way: ten grid steps, or before the grid
+    // has a scale, as far as the view usually looks.
+    float PlaneReach() const { return _currentScale ? static_cast<float>(GridLines) * *_currentScale : 50.0F; }
     // Waits for the walk over the model that a new cut-out started, and applies its result.
     void WaitForHiddenParts();
 
