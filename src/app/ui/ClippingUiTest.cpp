@@ -33,6 +33,7 @@
 #include "interaction/clipping/VolumeClippingManager.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "math/types/Quaternion.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/GraphicsClipping.h"
 #include "model/render/RenderController.h"
@@ -424,6 +425,25 @@ TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing
         EXPECT_EQ(model::render::GraphicsClipping::Instance().InvertedBounds->center,
                   grid->InvertedVolumeClippingBounds().center)
             << "the cut-out follows the grid";
+
+        // Looking away from the crossing and slightly down, the view meets the floor plane only past the
+        // edge it is drawn to: a drag there turns the camera and leaves the grid where it is.
+        const auto still = measurement->Position();
+        camera->SetPosition(still + math::types::Vector3(30, 30, 30));
+        camera->SetRotation(
+            math::types::Quaternion::LookRotation(math::types::Vector3(1, -0.15F, 0).normalized()));
+        run->Frames(3);
+        const QPoint centre(run->View().width() / 2, run->View().height() / 2);
+        ASSERT_FALSE(where(centre).has_value()) << "no plane is drawn ahead; reach " << grid->PlaneReach();
+        QTest::mousePress(&run->View(), Qt::LeftButton, {}, centre);
+        run->Frames(2);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(&run->View(), centre + QPoint(12 * step, -9 * step));
+            run->Frames(2);
+        }
+        QTest::mouseRelease(&run->View(), Qt::LeftButton, {}, centre + QPoint(48, -36));
+        run->Frames(3);
+        EXPECT_EQ(measurement->Position(), still) << "a press beside the planes does not grab them";
     }
     Click("DeactivateClipping");
     EXPECT_FALSE(grid->Active());
