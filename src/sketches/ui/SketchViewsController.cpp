@@ -242,6 +242,7 @@ public:
                 item->DeleteItem();
             }
         }
+        std::vector<std::pair<items::SketchItem*, const Entry*>> rebuilt;
         for (const Entry& entry : entries) {
             if (const auto* hidden = dynamic_cast<const SketchViewDescriptor*>(entry.Data.get())) {
                 _view.HiddenObjects().RestoreTo(hidden->HiddenObjects);
@@ -253,19 +254,33 @@ public:
             if (item == nullptr) {
                 continue;
             }
-            if (entry.ContainerId) {
-                auto* container = dynamic_cast<items::SketchItemContainer*>(items->FindItem(
-                    [&](const items::SketchItem& i) { return i.ElementId == *entry.ContainerId; }));
-                if (container != nullptr && container != item) {
-                    container->Add(*item);
-                }
-            }
+            rebuilt.emplace_back(item, &entry);
             built.push_back(item->ElementId);
         }
+        CorrectContainers(*items, rebuilt);
         return built;
     }
 
 private:
+    // Each item built again goes into the container its entry names, once every item of the step is
+    // built, so that a container restored in the same step takes its items whatever their order.
+    static void CorrectContainers(items::SketchItemsController& items,
+                                  const std::vector<std::pair<items::SketchItem*, const Entry*>>& rebuilt) {
+        for (const auto& [item, entry] : rebuilt) {
+            if (!entry->ContainerId || item->Deleted()) {
+                continue;
+            }
+            if (item->Container() != nullptr && item->Container()->ElementId == *entry->ContainerId) {
+                continue;
+            }
+            auto* container = dynamic_cast<items::SketchItemContainer*>(items.FindItem(
+                [&](const items::SketchItem& i) { return i.ElementId == *entry->ContainerId; }));
+            if (container != nullptr && container != item) {
+                container->Add(*item);
+            }
+        }
+    }
+
     using SketchItemType = items::SketchItemType;
     using DeprecatedSketchItems = descriptors::DeprecatedSketchItems;
     SketchView& _view;
