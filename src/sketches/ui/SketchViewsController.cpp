@@ -1527,22 +1527,25 @@ math::types::Vector3 SketchViewsController::ViewCentrePoint() const {
 }
 
 void SketchViewsController::ImportObjFile() {
-    if (!_current) {
-        return;
+    if (_current) {
+        ChoosePath(ViewCentrePoint());
     }
+}
+
+void SketchViewsController::ChoosePath(const math::types::Vector3& position) {
     WithFileChooser([&](shell::FileChooserManager& files) {
-        files.Show(
-            shell::OpenSaveEnum::Open, "obj",
-            shell::FileChooserManager::StringCallback([this](const std::string& path) { ImportObj(path); }));
+        files.Show(shell::OpenSaveEnum::Open, "obj",
+                   shell::FileChooserManager::StringCallback(
+                       [this, position](const std::string& path) { ImportObj(path, position); }));
     });
 }
 
-items::SketchItem* SketchViewsController::ImportObj(const std::string& path) {
+items::SketchItem* SketchViewsController::ImportObj(const std::string& path, const math::types::Vector3& position) {
     factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
     if (factories == nullptr) {
         return nullptr;
     }
-    const auto record = factories::CustomObjFactory::DialogDescriptor(ViewCentrePoint(), path);
+    const auto record = factories::CustomObjFactory::DialogDescriptor(position, path);
     try {
         items::SketchItem* item = factories->CreateSketchItem(record);
         if (item != nullptr) {

@@ -368,7 +368,9 @@ public:
     // Imports an OBJ file the user chooses as an item at the model point under the centre of the view,
     // selected and recorded as one undo step.
     void ImportObjFile();
-    items::SketchItem* ImportObj(const std::string& path);
+    // Asks for an OBJ file; the chosen one becomes an item at the point (a cancel makes nothing).
+    void ChoosePath(const math::types::Vector3& position);
+    items::SketchItem* ImportObj(const std::string& path, const math::types::Vector3& position);
     files::SketchPersistenceManager* Persistence() const { return _persistence.get(); }
     // Where the meshes of model objects come from (the program's object export); none leaves converted
     // items without meshes.
