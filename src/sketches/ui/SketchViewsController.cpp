@@ -1184,7 +1184,11 @@ void SketchView::ActivateEditMode(items::SketchEditMode mode) {
 }
 
 void SketchView::DeleteItem(items::SketchItem& item) {
-    SetSelected(item, false);
+    // Only a selected item changes the selection: an unselected one (a routing preview's item, made
+    // again at every step of a drag) must not make the selection's handles again under the dragged one.
+    if (item.Selected) {
+        SetSelected(item, false);
+    }
     item.DeleteItem();
     RequestResponsiveUpdate();
 }
