@@ -98,6 +98,12 @@ public:
     virtual bool AlwaysUseLocalBoundingBox() const { return false; }
     // The nodes and sections of the routing systems; they never join the active container.
     virtual bool RoutingElement() const { return false; }
+    // A routing item drawn for an element of the preview of an edit in progress.
+    virtual bool IsPreviewItem() const { return false; }
+    // A preview item, or a routing item whose system shows a preview of it while it is edited.
+    virtual bool HasPreview() const { return IsPreviewItem(); }
+    // The nodes (fittings among them) and sections of the piping system.
+    virtual bool PipingElement() const { return false; }
     // Removes and unregisters the item and destroys its scene object; a second call does nothing. True when
     // the item is gone or hidden as its kind asks.
     virtual bool DeleteItem();

@@ -588,7 +588,14 @@ bool SketchPipingNodeRotator::CanSnapping(const items::SketchItem* hoveringItem)
     if (!_hasPivot || !_snappingMode) {
         return false;
     }
-    return hoveringItem == nullptr || hoveringItem != Item();
+    if (hoveringItem == nullptr) {
+        return true;
+    }
+    if (hoveringItem == Item()) {
+        return false;
+    }
+    // Never onto a part of the turn's own preview.
+    return !hoveringItem->RoutingElement() || !hoveringItem->IsPreviewItem();
 }
 
 void SketchPipingNodeRotator::OnEndDragInternal(const PointerDragEvent& event) {
@@ -702,6 +709,18 @@ Vector3 SketchRoutingNodeExtruder::CalculateProjectedDelta() {
         _currentPosition = ScreenToLineProjection(*ray, _startPosition, _direction);
     }
     return _currentPosition - _startPosition;
+}
+
+bool SketchRoutingNodeExtruder::CanSnapping(const items::SketchItem* hoveringItem) const {
+    const items::SketchItem* element =
+        hoveringItem != nullptr && hoveringItem->RoutingElement() ? hoveringItem : nullptr;
+    if (element != nullptr && (element->HasPreview() || element == Item())) {
+        return false;
+    }
+    if (SketchItemPositioner::CanSnapping(hoveringItem)) {
+        return true;
+    }
+    return element != nullptr && element->PipingElement();
 }
 
 void SketchRoutingNodeExtruder::MakeSnapshot() {

@@ -301,6 +301,9 @@ public:
     // The handle stands where the drawer put it, unturned.
     void HandleSpecialPositioning(Bounds& /*bounds*/, const Vector3& /*direction*/,
                                   const AxisAngle& /*axisAngle*/) override {}
+    // Never over the node itself or a routing element that is or has a preview; over any other piping
+    // node or pipe always, even close to the handle; else as the move handle decides.
+    bool CanSnapping(const items::SketchItem* hoveringItem) const override;
 
 protected:
     std::string ClassName() const override { return "SketchRoutingNodeExtruder"; }

@@ -52,9 +52,8 @@ public:
     std::shared_ptr<descriptors::BaseDescriptor> Serialize() const override { return nullptr; }
 
     routing::IRoutingElement* DataElement() const { return _data.get(); }
-    virtual bool HasPreview() const { return IsPreviewItem(); }
     // Drawn for an element of the preview of an edit in progress.
-    virtual bool IsPreviewItem() const = 0;
+    bool IsPreviewItem() const override = 0;
     void OnDestroyElement() override {}
     // Draws the item from its element again.
     virtual void Refresh() = 0;
@@ -99,6 +98,7 @@ public:
     bool IsTransitNode() const;
     bool IsPreviewItem() const override;
     bool HasPreview() const override;
+    bool PipingElement() const override { return true; }
     void Refresh() override;
     // A user's colour is kept in the node, so that it is saved with it.
     void ChangeColor(const std::optional<math::types::Color>& color, bool keepOpacity,
@@ -127,6 +127,7 @@ public:
     SketchPipingNode* ToNodeItem() const;
     bool IsPreviewItem() const override;
     bool HasPreview() const override;
+    bool PipingElement() const override { return true; }
     void Refresh() override;
     // A user's colour is kept in the section, and the free ends of the pipe take it too.
     void ChangeColor(const std::optional<math::types::Color>& color, bool keepOpacity,

@@ -416,10 +416,14 @@ class StillScreen final : public modifiers::IModifierEnvironment {
 public:
     modifiers::ModifierOperations Queue;
     int Recorded = 0;
+    // With `TopDown`, the screen shows what the pointer looks at: a metre as one pixel, (x, z).
+    bool TopDown = false;
     std::optional<math::types::Ray> PointerRay(const math::types::Vector2& p) const override {
         return math::types::Ray({p.x, 10.0F, p.y}, Vector3::down);
     }
-    Vector3 WorldToScreenPoint(const Vector3& p) const override { return Vector3{p.x, p.y, 0.0F} * 200.0F; }
+    Vector3 WorldToScreenPoint(const Vector3& p) const override {
+        return TopDown ? Vector3{p.x, p.z, 0.0F} : Vector3{p.x, p.y, 0.0F} * 200.0F;
+    }
     float IgnoreSnappingDistancePixels() const override { return 0.5F; }
     bool CursorVisible() const override { return false; }
     Vector3 SnapPosition() const override { return {}; }
@@ -717,6 +721,19 @@ TEST(SketchRoutingSystemTest, EachRoutingElementListsTheHandlesItsRouteAllows) {
     view.Piping().ResetPreview();
 }
 
+// The node's scale-mode handle along the direction, drawn by the drawer; none without one.
+modifiers::SketchItemModifier* ScaleHandleAlong(modifiers::SketchItemHandleDrawer& drawer, SketchPipingNode& node,
+                                                const Vector3& direction) {
+    drawer.DrawHandles(node, items::SketchEditMode::Scale,
+                       std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(node.Target));
+    for (auto* candidate : drawer.Handles()) {
+        if (routing::ApproximatelyEqual(candidate->Direction(), direction, 1e-5F)) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
 // An end's extrude handle pulled with the pointer: each step only previews, and the drop grows a pipe from
 // the node to the pointer's point on the handle's axis (not by the handle's own travel), selects the new
 // pipe and is one undo step.
@@ -727,14 +744,7 @@ TEST(SketchRoutingSystemTest, APipeGrownByItsExtrudeHandleEndsAtThePointer) {
     ASSERT_NE(end, nullptr);
     StillScreen screen;
     modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
-    drawer.DrawHandles(*end, items::SketchEditMode::Scale,
-                       std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(end->Target));
-    modifiers::SketchItemModifier* handle = nullptr;
-    for (auto* candidate : drawer.Handles()) {
-        if (routing::ApproximatelyEqual(candidate->Direction(), {1, 0, 0}, 1e-5F)) {
-            handle = candidate;
-        }
-    }
+    modifiers::SketchItemModifier* handle = ScaleHandleAlong(drawer, *end, {1, 0, 0});
     ASSERT_NE(handle, nullptr);
     ASSERT_NE(dynamic_cast<modifiers::SketchPipingNodeExtruder*>(handle), nullptr);
     EXPECT_NE(dynamic_cast<modifiers::SketchItemExtruder*>(handle), nullptr) << "an extruder of its own";
@@ -764,6 +774,60 @@ TEST(SketchRoutingSystemTest, APipeGrownByItsExtrudeHandleEndsAtThePointer) {
     EXPECT_EQ(view.selected, PipeBetween(view, {0, 1, 0}, {1.5F, 1, 0})) << "and is the selection";
     EXPECT_EQ(screen.Recorded, 1) << "one undo step";
     ExpectItemsFollowTheRoute(view);
+}
+
+// While an end's extrude handle is dragged, the snap cursor never shows over the end itself or over its
+// preview; over another pipe's node or the pipe itself it always shows, even with the pointer on the
+// handle; over empty space only once the pointer has left the handle's point.
+TEST(SketchRoutingSystemTest, AnExtrusionSnapsOntoOtherPipesButNeverOntoItsOwnPreview) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::NewPipe, {3, 0, 0}, kUp});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    auto* other = ItemOf<SketchPipingNode>(view.NodeAt({3, 1, 0}));
+    auto* otherPipe = PipeBetween(view, {3, 0, 0}, {3, 1, 0});
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(otherPipe, nullptr);
+    StillScreen screen;
+    modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    modifiers::SketchItemModifier* handle = ScaleHandleAlong(drawer, *end, {1, 0, 0});
+    ASSERT_NE(handle, nullptr);
+    const Vector3 start = handle->transform().position();
+    screen.TopDown = true;
+    using modifiers::PointerButton;
+    handle->OnBeginDrag({{start.x, start.z}, PointerButton::Left});
+    handle->OnDrag({{start.x, start.z}, PointerButton::Left});
+    screen.Queue.Run();
+    ASSERT_TRUE(view.Piping().Preview().IsActive());
+    routing::RoutingNode* shown = view.Piping().GetPreviewNode(end->Data());
+    auto* preview = shown != nullptr ? dynamic_cast<items::SketchItem*>(shown->Listener()) : nullptr;
+    ASSERT_NE(preview, nullptr) << "the extrusion's preview has an item of its own";
+    struct Case {
+        const char* Name;
+        const items::SketchItem* Hovered;
+        bool Snaps;
+    };
+    const Case onTheHandle[] = {
+        {"nothing", nullptr, false},        {"the end itself", end, false},
+        {"the end's preview", preview, false}, {"another pipe's node", other, true},
+        {"another pipe", otherPipe, true},
+    };
+    for (const Case& c : onTheHandle) {
+        EXPECT_EQ(handle->CanSnapping(c.Hovered), c.Snaps) << "on the handle, over " << c.Name;
+    }
+    // A metre beside the handle's axis: the handle stays on the axis, the pointer leaves it.
+    handle->OnDrag({{1.5F, 1.0F}, PointerButton::Left});
+    screen.Queue.Run();
+    const Case away[] = {{"nothing", nullptr, true},
+                         {"the end itself", end, false},
+                         {"the end's preview", preview, false},
+                         {"another pipe", otherPipe, true}};
+    for (const Case& c : away) {
+        EXPECT_EQ(handle->CanSnapping(c.Hovered), c.Snaps) << "away from the handle, over " << c.Name;
+    }
+    handle->CancelDragging();
+    view.Piping().ResetPreview();
 }
 
 TEST(SketchRoutingSystemTest, ATurnedPipeShowsItsAcuteAngleToTheReferenceLine) {
