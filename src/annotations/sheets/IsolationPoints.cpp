@@ -452,20 +452,22 @@ bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSV
 }
 
 void IsolationPointHelper::StoreIsolationPointState(const std::string& path,
-                                                    std::function<void(const std::string& error)> done) {
+                                                    std::function<void(const std::string& error)> done,
+                                                    ContainerHandOn handOn) {
     const auto points = OpenPoints();
     // The points carry their attribute values themselves.
     PointAttributes elementsAttributes;
     for (const auto& point : points) {
         elementsAttributes[point->ObjectId()] = ValuesOf(*point->SvgCommentDescriptor());
     }
-    OnAttributesLoaded(path, points, elementsAttributes, std::move(done));
+    OnAttributesLoaded(path, points, elementsAttributes, std::move(done), std::move(handOn));
 }
 
 void IsolationPointHelper::OnAttributesLoaded(const std::string& path,
                                               const std::vector<std::shared_ptr<CommentSVGObject>>& points,
                                               const PointAttributes& elementsAttributes,
-                                              std::function<void(const std::string& error)> done) {
+                                              std::function<void(const std::string& error)> done,
+                                              ContainerHandOn handOn) {
     if (!VerifyKey(points, elementsAttributes)) {
         if (done) {
             done(DuplicateKeyMessage);
@@ -585,11 +587,15 @@ void IsolationPointHelper::OnAttributesLoaded(const std::string& path,
                                 });
         }
     }
-    const auto write = [container, path, done](const std::vector<pid::SorviPidToPdfResult>&) {
+    const auto write = [container, path, done, handOn](const std::vector<pid::SorviPidToPdfResult>&) {
         std::vector<std::uint8_t> bytes;
         std::string error;
         try {
             container->Serialize(bytes);
+            if (handOn) {
+                handOn(std::move(bytes), done);
+                return;
+            }
             error = pid::SorviPidToPdfExecuter::WriteFile(path, bytes);
         } catch (const std::exception& e) {
             error = "Cannot write " + path + ": " + e.what();

@@ -120,15 +120,19 @@ public:
     // Stores the points of the open sheets into a new container at `path`: the key check, the table and the
     // points' keys, the sketch state, a PDF of every open sheet (made in memory), then the file, written
     // after the export job has ended. `done` gets the empty text on success, else the reason (also when the
-    // key check refused).
-    void StoreIsolationPointState(const std::string& path,
-                                  std::function<void(const std::string& error)> done);
+    // key check refused). With `handOn` the container's bytes go there instead of to a file (`path` then only
+    // names it), and `handOn` answers `done`.
+    using ContainerHandOn = std::function<void(std::vector<std::uint8_t> bytes,
+                                               std::function<void(const std::string& error)> done)>;
+    void StoreIsolationPointState(const std::string& path, std::function<void(const std::string& error)> done,
+                                  ContainerHandOn handOn = {});
     // The rest of storing, once the points' values are known: the key check, then the table (a point
     // without an entry in `elementsAttributes` gets no line and keeps its key), the keys, the sketch
     // state, the PDFs and the file.
-    void OnAttributesLoaded(const std::string& path, const std::vector<std::shared_ptr<CommentSVGObject>>& points,
+    void OnAttributesLoaded(const std::string& path,
+                            const std::vector<std::shared_ptr<CommentSVGObject>>& points,
                             const PointAttributes& elementsAttributes,
-                            std::function<void(const std::string& error)> done);
+                            std::function<void(const std::string& error)> done, ContainerHandOn handOn = {});
 
     // Fetches a container from `path` (with the configured credentials, over https or to this machine
     // only) and loads its sketch state through the sheets' persistence: the stored points replace those of

@@ -39,13 +39,16 @@ core::Routine LoadPoints(std::shared_ptr<IsolationPointHelper> helper, platform:
     co_yield std::move(load);
 }
 
-void Ask(shell::OpenSaveEnum mode, shell::FileChooserManager::StringCallback chosen) {
+// While a browser client holds control its own dialog answers and `forClient` gets its file.
+void Ask(shell::OpenSaveEnum mode, shell::FileChooserManager::StringCallback chosen,
+         shell::FileChooserManager::PathCallback forClient) {
     auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
     if (files == nullptr) {
         return;
     }
     try {
-        files->Show(mode, IsolationPointHelper().Extension(), std::move(chosen));
+        files->ShowWithClientRoute(mode, IsolationPointHelper().Extension(), std::move(chosen),
+                                   std::move(forClient));
     } catch (const base::InvalidOperationError& error) {
         // Another file dialog is open: it keeps the user's attention.
         core::Logger().LogWarning(error.what());
@@ -93,18 +96,48 @@ void InstallIsolationPointCommands(QWidget* window) {
     }
     shell::MenuCommands::Set(UIID::SorviPidSaveIsolationPoints, [] { StoreIsolationPointConfiguration(); });
     shell::MenuCommands::Set(UIID::SorviPidLoadIsolationPoints, [] {
-        Ask(shell::OpenSaveEnum::Open, [](const std::string& path) { LoadOrm(path); });
+        Ask(
+            shell::OpenSaveEnum::Open, [](const std::string& path) { LoadOrm(path); },
+            [](platform::RequestPath upload) {
+                // The upload carries the client's file: it is read from the request, not from this computer.
+                core::ExecutionController::StartStepRoutine(
+                    LoadPoints(std::make_shared<IsolationPointHelper>(), std::move(upload), {}));
+            });
     });
 }
 
 void StoreIsolationPointConfiguration() {
-    Ask(shell::OpenSaveEnum::Save, [](const std::string& path) {
-        IsolationPointHelper().StoreIsolationPointState(path, [path](const std::string& error) {
-            if (error.empty()) {
-                Report("App/IsolationPoints/TXT_Saved", path, false);
-            }
+    Ask(
+        shell::OpenSaveEnum::Save,
+        [](const std::string& path) {
+            IsolationPointHelper().StoreIsolationPointState(path, [path](const std::string& error) {
+                if (error.empty()) {
+                    Report("App/IsolationPoints/TXT_Saved", path, false);
+                }
+            });
+        },
+        [](const platform::RequestPath& target) {
+            // The browser client in control gets the container as a download; nothing is written here.
+            const std::string name = shell::ChosenFileName(target);
+            IsolationPointHelper().StoreIsolationPointState(
+                name,
+                [name](const std::string& error) {
+                    if (error.empty()) {
+                        Report("App/IsolationPoints/TXT_Saved", name, false);
+                    } else {
+                        core::Logger().LogError(error);
+                    }
+                },
+                [target](std::vector<std::uint8_t> bytes,
+                         std::function<void(const std::string& error)> done) {
+                    shell::SendToClient(target, std::move(bytes),
+                                        [done](const std::optional<std::string>& failure) {
+                                            if (done) {
+                                                done(failure.value_or(""));
+                                            }
+                                        });
+                });
         });
-    });
 }
 
 void LoadOrm(const std::string& location, std::function<void(bool)> done) {

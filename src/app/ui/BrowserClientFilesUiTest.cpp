@@ -1,13 +1,15 @@
 // The window's file commands while a remote browser client holds control, as the client's user meets them:
 // the project files of Ctrl+S and Ctrl+O, the attributes panel's "Export links…" and "Import links…", the
-// screenshot, the loaded configuration and the settings panel's exported and imported configurations go to
-// the client as downloads or come from its uploads, and no file dialog opens on the instance.
+// screenshot, the loaded configuration, the settings panel's exported and imported configurations and the
+// custom attributes' workbooks and changesets and the sheets' isolation points go to the client as downloads
+// or come from its uploads, and no file dialog opens on the instance.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,12 +20,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "annotations/sheets/IsolationPoints.h"
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/customattributes/CustomAttributePersistence.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "attributes/ui/CustomAttributesPanel.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
@@ -35,6 +44,8 @@
 #include "remote/ui/BrowserClientFileIO.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/MenuCommands.h"
+#include "shell/Statusbar.h"
+#include "shell/Texts.h"
 #include "shell/ui/FileChooserManager.h"
 #include "testing/base/RunCommand.h"
 #include "testing/core/CapturingLogger.h"
@@ -92,6 +103,26 @@ protected:
     // The downloads the client has received whole.
     std::vector<StreamingClientDownloadMessage> Downloads() const {
         return _channel->WholeMessages<StreamingClientDownloadMessage>(_log);
+    }
+
+    // Waits for the one download the last command gives, a file of the `ending`, with no instance dialog
+    // open; the download, or none after a failure.
+    std::optional<StreamingClientDownloadMessage> OneDownload(const std::string& ending) {
+        std::vector<StreamingClientDownloadMessage> downloads;
+        EXPECT_TRUE(run.RunUntil([&] {
+            downloads = Downloads();
+            return !downloads.empty();
+        })) << "the download";
+        EXPECT_EQ(downloads.size(), 1U);
+        if (downloads.size() != 1U || !downloads[0].FileName || !downloads[0].FileName->ends_with(ending) ||
+            !downloads[0].Data || downloads[0].Data->Bytes.empty()) {
+            ADD_FAILURE() << "no " << ending << " file: "
+                          << (downloads.empty() ? std::string() : downloads[0].FileName.value_or(""));
+            return std::nullopt;
+        }
+        EXPECT_EQ(downloads[0].Length, static_cast<std::int32_t>(downloads[0].Data->Bytes.size()));
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        return downloads[0];
     }
 
     // Waits for the client's file request, then answers it with `content` as the file `name`; the
@@ -237,18 +268,9 @@ TEST_F(BrowserClientFilesUiTest, TheSavedFilesOfTheWindowsCommandsReachTheClient
         SCOPED_TRACE(c.command);
         _channel->Sent.clear();
         ASSERT_NO_FATAL_FAILURE(c.give());
-        std::vector<StreamingClientDownloadMessage> downloads;
-        ASSERT_TRUE(run.RunUntil([&] {
-            downloads = Downloads();
-            return !downloads.empty();
-        })) << "the download";
-        ASSERT_EQ(downloads.size(), 1U);
-        ASSERT_TRUE(downloads[0].FileName && downloads[0].FileName->ends_with(c.ending))
-            << *downloads[0].FileName;
-        ASSERT_TRUE(downloads[0].Data && !downloads[0].Data->Bytes.empty());
-        EXPECT_EQ(downloads[0].Length, static_cast<std::int32_t>(downloads[0].Data->Bytes.size()));
-        EXPECT_TRUE(NoDialogOnTheInstance());
-        c.check(downloads[0]);
+        const auto download = OneDownload(c.ending);
+        ASSERT_TRUE(download);
+        c.check(*download);
     }
 }
 
@@ -338,6 +360,145 @@ TEST_F(BrowserClientFilesUiTest, TheOpenCommandsReadTheClientsUpload) {
         } else {
             EXPECT_TRUE(run.RunUntil([&] { return log->Count(core::LogLevel::Error, name) == 1; }));
         }
+    }
+}
+
+// The custom attributes panel's workbooks and changesets: the client's definition workbook defines the
+// attributes, the exported state and changeset arrive as downloads that openpyxl and our changeset reader
+// take, those come back in as uploads, and damaged uploads are refused by name.
+TEST_F(BrowserClientFilesUiTest, TheCustomAttributesFilesGoToTheClientAndComeFromItsUploads) {
+    test::Python(run.Root, R"(import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Definition'
+ws.append(['Id', 'Name', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DataType', 'DefaultValue',
+           'Parameter1', 'Parameter2', 'Parameter3', 'ReadOnly', 'AutoLabeling_Filter'])
+ws.append([1, 'Inspection', 'Tag', None, None, 'FreeText', None, '20', None, None, None, None])
+wb.save(sys.argv[1])
+)",
+                 (run.Root / "definitions.xlsx").string());
+    std::ifstream definitionFile(run.Root / "definitions.xlsx", std::ios::binary);
+    const std::string definitions((std::istreambuf_iterator<char>(definitionFile)), {});
+    ASSERT_FALSE(definitions.empty());
+
+    shell::MenuCommands::Execute(interaction::UIID::ShowCustomAttributePanel);
+    attributes::CustomAttributesPanel* panel = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* shown : run.Window().findChildren<attributes::CustomAttributesPanel*>()) {
+            panel = shown->isVisible() ? shown : panel;
+        }
+        return panel != nullptr;
+    }));
+    const auto click = [&](const char* button) {
+        // The message of the last file is read and closed first.
+        for (auto* message : run.Window().findChildren<QMessageBox*>("CustomAttributesMessage")) {
+            message->close();
+        }
+        auto* pressed = panel->findChild<QPushButton*>(button);
+        ASSERT_NE(pressed, nullptr) << button;
+        QTest::mouseClick(pressed, Qt::LeftButton);
+    };
+    auto store = attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::Default];
+    testing::ScopedLogCapture log;
+
+    // Opens, each answered by an upload: the reader's trace once it read the file, or the refusal by name.
+    struct Open {
+        const char* button;
+        std::string name;
+        std::string content;
+        std::function<bool()> read;
+    };
+    const auto opened = [&](const Open& open) {
+        SCOPED_TRACE(open.name);
+        _channel->Sent.clear();
+        ASSERT_NO_FATAL_FAILURE(click(open.button));
+        const std::vector<std::string> kinds = Upload(open.name, open.content);
+        EXPECT_FALSE(kinds.empty());
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        EXPECT_TRUE(run.RunUntil(open.read));
+    };
+    const auto refusedByName = [&](const std::string& name) {
+        return [&log, name] { return log->Count(core::LogLevel::Error, name) > 0; };
+    };
+    for (const Open& open : std::vector<Open>{
+             {"LoadConfigurationButton", "definitions.xlsx", definitions,
+              [&] { return store->IsAvailable() && store->Find("Inspection") != nullptr; }},
+             {"LoadConfigurationButton", "damaged.xlsx", "no workbook", refusedByName("damaged.xlsx")},
+             {"LoadValuesButton", "damaged-values.xlsx", "no workbook", refusedByName("damaged-values.xlsx")},
+             {"LoadChangesetButton", "damaged.json", "{\"Changes\": [", refusedByName("damaged.json")},
+         }) {
+        opened(open);
+    }
+
+    // Saves: one download each, which its reader takes.
+    std::map<std::string, std::string> saved;
+    for (const auto& [button, ending] :
+         {std::pair{"ExportValuesButton", ".xlsx"}, std::pair{"ExportChangesetButton", ".json"}}) {
+        SCOPED_TRACE(button);
+        _channel->Sent.clear();
+        ASSERT_NO_FATAL_FAILURE(click(button));
+        const auto download = OneDownload(ending);
+        ASSERT_TRUE(download);
+        saved[ending] = Text(*download);
+    }
+    const fs::path state = run.Root / "state.xlsx";
+    std::ofstream(state, std::ios::binary) << saved[".xlsx"];
+    const std::string head = test::Python(run.Root, R"(import sys, openpyxl
+print(openpyxl.load_workbook(sys.argv[1]).active.max_column > 0)
+)",
+                                          state.string());
+    EXPECT_NE(head.find("True"), std::string::npos) << head;
+    EXPECT_NO_THROW(attributes::CustomAttributePersistenceRepository::ParseChangeset(saved[".json"]));
+
+    // The downloaded files come back in as the client's uploads.
+    const int statesRead = log->Count(core::LogLevel::Info, "Loading attribute state: ");
+    const int filesParsed =
+        log->Count(core::LogLevel::Info, "CustomAttributePersistenceRepository: Parsing File");
+    for (const Open& open : std::vector<Open>{
+             {"LoadValuesButton", "state.xlsx", saved[".xlsx"],
+              [&] { return log->Count(core::LogLevel::Info, "Loading attribute state: ") > statesRead; }},
+             {"LoadChangesetButton", "changes.json", saved[".json"],
+              [&] {
+                  return log->Count(core::LogLevel::Info,
+                                    "CustomAttributePersistenceRepository: Parsing File") > filesParsed + 1;
+              }},
+         }) {
+        opened(open);
+    }
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "state.xlsx"), 0);
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "changes.json"), 0);
+}
+
+// The sheets' isolation points: saved as a container the client downloads, which our reader takes, and
+// loaded back from the client's upload; a damaged upload is refused by name.
+TEST_F(BrowserClientFilesUiTest, TheIsolationPointsGoToTheClientAndComeBackFromItsUpload) {
+    testing::ScopedLogCapture log;
+    const std::string extension = annotations::IsolationPointHelper().Extension();
+    shell::MenuCommands::Execute(interaction::UIID::SorviPidSaveIsolationPoints);
+    const auto download = OneDownload("." + extension);
+    ASSERT_TRUE(download);
+    const std::string container = Text(*download);
+    shared::SerializationContainer parsed;
+    ASSERT_NO_THROW(parsed = shared::SerializationContainer::Parse(download->Data->Bytes));
+    EXPECT_TRUE(parsed.FileDependencies.contains(annotations::IsolationPointHelper().StateFileName()));
+
+    for (const auto& [name, content, loaded] :
+         {std::tuple{"points." + extension, container, true},
+          std::tuple{"damaged." + extension, std::string("no container"), false}}) {
+        SCOPED_TRACE(name);
+        _channel->Sent.clear();
+        shell::MenuCommands::Execute(interaction::UIID::SorviPidLoadIsolationPoints);
+        EXPECT_EQ(Upload(name, content), std::vector<std::string>{"." + extension});
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        const std::string outcome =
+            shell::Localize(loaded ? "App/IsolationPoints/TXT_Loaded" : "App/IsolationPoints/TXT_NotLoaded");
+        EXPECT_TRUE(run.RunUntil([&] {
+            const auto messages = shell::Statusbar::GetMessages(false);
+            return std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+                return message.starts_with(outcome) && message.find(name) != std::string::npos;
+            });
+        })) << outcome;
+        EXPECT_EQ(log->Count(core::LogLevel::Error, name) > 0, !loaded);
     }
 }
 

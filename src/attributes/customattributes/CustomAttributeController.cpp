@@ -125,15 +125,39 @@ void CustomAttributeExcelRepository::StartLoad(std::shared_ptr<platform::Request
     core::ExecutionController::StartRoutine(LoadFile(std::move(path), source));
 }
 
+ChosenAttributeFile::ChosenAttributeFile(std::string path) : Name(std::move(path)) {}
+
+ChosenAttributeFile::ChosenAttributeFile(platform::RequestPath client)
+    : Name(client.Url), Client(std::make_shared<platform::RequestPath>(std::move(client))) {}
+
+std::shared_ptr<platform::RequestPath> ChosenAttributeFile::Request() const {
+    // A client's upload carries its bytes: the downloader reads them, nothing of this computer.
+    return Client ? Client : std::make_shared<platform::RequestPath>(Name);
+}
+
+void ChooseAttributeFile(const CustomAttributeUserInterface& ui, bool save, const std::string& extensions,
+                         const std::string& suggestedName,
+                         std::function<void(ChosenAttributeFile file)> chosen) {
+    if (ui.ChooseFileOrClient) {
+        ui.ChooseFileOrClient(
+            save, extensions, suggestedName,
+            [chosen](const std::string& path) { chosen(ChosenAttributeFile(path)); },
+            [chosen](platform::RequestPath file) { chosen(ChosenAttributeFile(std::move(file))); });
+    } else if (ui.ChooseFile) {
+        ui.ChooseFile(save, extensions, suggestedName,
+                      [chosen](const std::string& path) { chosen(ChosenAttributeFile(path)); });
+    }
+}
+
 void CustomAttributeExcelRepository::OpenLoadDialog(AttributeSource source) {
     const auto* ui = core::InstanceLocator::Resolve<CustomAttributeUserInterface>();
-    if (ui == nullptr || !ui->ChooseFile) {
+    if (ui == nullptr) {
         return;
     }
-    ui->ChooseFile(false, "xls|xlsx", "", [source](const std::string& path) {
+    ChooseAttributeFile(*ui, false, "xls|xlsx", "", [source](const ChosenAttributeFile& file) {
         // The repository may have gone with its model while the dialog was open.
         if (auto* repository = core::InstanceLocator::Resolve<CustomAttributeExcelRepository>()) {
-            repository->StartLoad(std::make_shared<platform::RequestPath>(path), source);
+            repository->StartLoad(file.Request(), source);
         }
     });
 }

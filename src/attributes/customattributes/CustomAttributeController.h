@@ -4,6 +4,7 @@
 // chooses) are read, checked and turned into live attributes of their source's store, and each step
 // leaves its lines in the source's load log.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "math/types/Color.h"
+#include "platform/access/RequestPath.h"
 
 namespace qzr::platform {
 class IFileDownloaderFactory;
@@ -33,6 +35,17 @@ struct CustomAttributeUserInterface {
     std::function<void(bool save, const std::string& extensions, const std::string& suggestedName,
                        std::function<void(const std::string& path)> chosen)>
         ChooseFile;
+    // The same where a remote browser client in control answers with its own dialog: `forClient` then gets
+    // its file (an upload that carries the bytes, or the file to send it with SendFile). When it is set
+    // it asks instead of ChooseFile.
+    std::function<void(bool save, const std::string& extensions, const std::string& suggestedName,
+                       std::function<void(const std::string& path)> chosen,
+                       std::function<void(platform::RequestPath file)> forClient)>
+        ChooseFileOrClient;
+    // Sends `bytes` as a browser client's file; `done` gets the failure, named with the file, or none.
+    std::function<void(const platform::RequestPath& file, std::vector<std::uint8_t> bytes,
+                       std::function<void(std::optional<std::string> failure)> done)>
+        SendFile;
     std::function<void(const std::string& text)> ShowInformation;
     std::function<void(const std::string& text, const std::string& title)> ShowError;
     std::function<void(const std::string& text)> ShowWarning;
@@ -41,6 +54,27 @@ struct CustomAttributeUserInterface {
     // The text of a term key; without it the term's name stands in.
     std::function<std::string(const std::string& key)> Localize;
 };
+
+// The file the user chose for a workbook or changeset: a path on this computer, or a remote browser
+// client's file (its upload, or the file to send it) named by its file name.
+struct ChosenAttributeFile {
+    // A path on this computer; implicit so that a path names its file.
+    ChosenAttributeFile(std::string path);  // NOLINT(google-explicit-constructor)
+    ChosenAttributeFile(const char* path)
+        : ChosenAttributeFile(std::string(path)) {}  // NOLINT(google-explicit-constructor)
+    explicit ChosenAttributeFile(platform::RequestPath client);
+
+    std::string Name;
+    std::shared_ptr<platform::RequestPath> Client;
+
+    // What a downloader reads: the client's upload, or the local file.
+    std::shared_ptr<platform::RequestPath> Request() const;
+};
+
+// Asks the user interface's chooser for a file: the client-aware one when it is set.
+void ChooseAttributeFile(const CustomAttributeUserInterface& ui, bool save, const std::string& extensions,
+                         const std::string& suggestedName,
+                         std::function<void(ChosenAttributeFile file)> chosen);
 
 class CustomAttributeLog {
 public:

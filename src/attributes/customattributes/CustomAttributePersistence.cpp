@@ -100,6 +100,24 @@ bool SaveText(const std::string& path, std::string_view text) {
     return !file.fail();
 }
 
+// Writes the chosen file: a local one at once; a browser client's goes to it as a download, whose failure
+// is shown once it is known. False when the file could not be written or handed on.
+bool SaveChosen(const ChosenAttributeFile& file, std::string_view text) {
+    if (!file.Client) {
+        return SaveText(file.Name, text);
+    }
+    if (!Ui().SendFile) {
+        return false;
+    }
+    Ui().SendFile(*file.Client, std::vector<std::uint8_t>(text.begin(), text.end()),
+                  [](const std::optional<std::string>& failure) {
+                      if (failure) {
+                          ShowError(*failure);
+                      }
+                  });
+    return true;
+}
+
 // Hides the loading screen when a routine ends, however it ends, and shows the failure unless it succeeded.
 struct EndOfRoutine {
     bool& Success;
@@ -411,23 +429,20 @@ void CustomAttributePersistenceRepository::SetToDefault(AttributeSource source) 
     }
 }
 
-// Runs the routine on the path the file chooser gives; nothing when the user cancels.
-void CustomAttributePersistenceRepository::WithChosenFile(bool save, const char* extensions,
-                                                          std::function<core::Routine(std::string)> start) {
-    if (!Ui().ChooseFile) {
-        return;
-    }
-    Ui().ChooseFile(save, extensions, "",
-                    [alive = _alive, start = std::move(start)](const std::string& path) {
-                        if (*alive) {
-                            core::ExecutionController::StartRoutine(start(path));
-                        }
-                    });
+// Runs the routine on the file the file chooser gives; nothing when the user cancels.
+void CustomAttributePersistenceRepository::WithChosenFile(
+    bool save, const char* extensions, std::function<core::Routine(ChosenAttributeFile)> start) {
+    ChooseAttributeFile(Ui(), save, extensions, "",
+                        [alive = _alive, start = std::move(start)](ChosenAttributeFile file) {
+                            if (*alive) {
+                                core::ExecutionController::StartRoutine(start(std::move(file)));
+                            }
+                        });
 }
 
 void CustomAttributePersistenceRepository::StartLoadAttributeState(AttributeSource source) {
-    WithChosenFile(false, "xlsx", [this, source](std::string path) {
-        return LoadAttributeState(std::move(path), source, true);
+    WithChosenFile(false, "xlsx", [this, source](ChosenAttributeFile file) {
+        return LoadAttributeState(std::move(file), source, true);
     });
 }
 
@@ -444,7 +459,7 @@ void CustomAttributePersistenceRepository::StartLoadDefaultAttributeState(Attrib
     }
 }
 
-core::Routine CustomAttributePersistenceRepository::LoadAttributeState(std::string path,
+core::Routine CustomAttributePersistenceRepository::LoadAttributeState(ChosenAttributeFile file,
                                                                        AttributeSource source,
                                                                        bool showProgress) {
     const std::shared_ptr<bool> alive = _alive;
@@ -454,7 +469,7 @@ core::Routine CustomAttributePersistenceRepository::LoadAttributeState(std::stri
         Progress(true, Term("TXT_LoadingAttributeStateFile"), 0.0F);
     }
     try {
-        co_yield ReadAttributeState(std::move(path), source, showProgress, success);
+        co_yield ReadAttributeState(std::move(file), source, showProgress, success);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -477,7 +492,7 @@ core::Routine CustomAttributePersistenceRepository::LoadAttributeState(std::stri
     }
 }
 
-core::Routine CustomAttributePersistenceRepository::ReadAttributeState(std::string path,
+core::Routine CustomAttributePersistenceRepository::ReadAttributeState(ChosenAttributeFile file,
                                                                        AttributeSource source,
                                                                        bool showProgress, bool& success) {
     const std::shared_ptr<bool> alive = _alive;
@@ -485,8 +500,9 @@ core::Routine CustomAttributePersistenceRepository::ReadAttributeState(std::stri
     if (!*alive) {
         co_return;
     }
+    const std::string& path = file.Name;
     auto downloader = _fileDownloaderFactory->Create();
-    downloader->Init(std::make_shared<platform::RequestPath>(path));
+    downloader->Init(file.Request());
     while (!downloader->IsDone()) {
         co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }
@@ -534,13 +550,14 @@ core::Routine CustomAttributePersistenceRepository::ReadAttributeState(std::stri
 }
 
 void CustomAttributePersistenceRepository::StartExportAttributeState(AttributeSource source) {
-    WithChosenFile(true, "xlsx", [this, source](std::string path) {
-        return ExportAttributeState(std::move(path), source);
+    WithChosenFile(true, "xlsx", [this, source](ChosenAttributeFile file) {
+        return ExportAttributeState(std::move(file), source);
     });
 }
 
-core::Routine CustomAttributePersistenceRepository::ExportAttributeState(std::string path,
+core::Routine CustomAttributePersistenceRepository::ExportAttributeState(ChosenAttributeFile file,
                                                                          AttributeSource source) {
+    const std::string path = file.Name;
     bool success = false;
     const EndOfRoutine end{success, "An error occured while exporting attribute state."};
     Progress(true, Term("TXT_ExportingAttributeState"), 0.0F);
@@ -561,7 +578,7 @@ core::Routine CustomAttributePersistenceRepository::ExportAttributeState(std::st
     Progress(true, Term("TXT_ExportingAttributeStateSavingFile"), 0.95F);
     std::ostringstream bytes;
     (*workbook)->Save(bytes);
-    success = SaveText(path, bytes.str());
+    success = SaveChosen(file, bytes.str());
     co_yield nullptr;
     if (success) {
         Information(Term("TXT_ExportAttributeStateFinished"));
@@ -643,12 +660,14 @@ core::Routine CustomAttributePersistenceRepository::ExportChangesetToJson(
 }
 
 void CustomAttributePersistenceRepository::StartExportChangeset(AttributeSource source) {
-    WithChosenFile(true, "json",
-                   [this, source](std::string path) { return ExportChangeSet(std::move(path), source); });
+    WithChosenFile(true, "json", [this, source](ChosenAttributeFile file) {
+        return ExportChangeSet(std::move(file), source);
+    });
 }
 
-core::Routine CustomAttributePersistenceRepository::ExportChangeSet(std::string path,
+core::Routine CustomAttributePersistenceRepository::ExportChangeSet(ChosenAttributeFile file,
                                                                     AttributeSource source) {
+    const std::string path = file.Name;
     bool success = false;
     const EndOfRoutine end{success, "An error occured while exporting changeset."};
     Progress(true, Term("TXT_ExportingChangeset"), 0.0F);
@@ -662,7 +681,7 @@ core::Routine CustomAttributePersistenceRepository::ExportChangeSet(std::string 
     }
     Progress(true, Term("TXT_ExportingChangesetSavingFile"), 0.95F);
     // The save's result decides: a changeset that did not reach the disk is no finished export.
-    success = SaveText(path, *json);
+    success = SaveChosen(file, *json);
     co_yield nullptr;
     if (success) {
         Information(Term("TXT_ExportChangesetFinished"));
@@ -672,18 +691,20 @@ core::Routine CustomAttributePersistenceRepository::ExportChangeSet(std::string 
 }
 
 void CustomAttributePersistenceRepository::StartImportChangeset(AttributeSource source) {
-    WithChosenFile(false, "json",
-                   [this, source](std::string path) { return ImportChangeset(std::move(path), source); });
+    WithChosenFile(false, "json", [this, source](ChosenAttributeFile file) {
+        return ImportChangeset(std::move(file), source);
+    });
 }
 
-core::Routine CustomAttributePersistenceRepository::ImportChangeset(std::string path,
+core::Routine CustomAttributePersistenceRepository::ImportChangeset(ChosenAttributeFile file,
                                                                     AttributeSource source) {
+    const std::string path = file.Name;
     bool success = false;
     const EndOfRoutine end{success, Term("TXT_ErrorOccuredWhileImportingTheChangeset")};
     Progress(true, Term("TXT_LoadingAttributeChangesetFile"), 0.0F);
     co_yield nullptr;
     auto downloader = _fileDownloaderFactory->Create();
-    downloader->Init(std::make_shared<platform::RequestPath>(path));
+    downloader->Init(file.Request());
     while (!downloader->IsDone()) {
         co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/CustomAttributeController.h"
 #include "core/jobs/Routine.h"
 #include "shared/api/ChangeSet.h"
 
@@ -85,9 +86,9 @@ public:
 
     void StartLoadAttributeState(AttributeSource source);
     void StartLoadDefaultAttributeState(AttributeSource source);
-    core::Routine LoadAttributeState(std::string path, AttributeSource source, bool showProgress);
+    core::Routine LoadAttributeState(ChosenAttributeFile file, AttributeSource source, bool showProgress);
     void StartExportAttributeState(AttributeSource source);
-    core::Routine ExportAttributeState(std::string path, AttributeSource source);
+    core::Routine ExportAttributeState(ChosenAttributeFile file, AttributeSource source);
 
     static shared::ApiModel::ChangeSet PrepareChangeSet(
         const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes, bool exportAll);
@@ -105,9 +106,9 @@ public:
         std::vector<std::shared_ptr<ChangeableCustomAttribute>> attributes,
         std::shared_ptr<std::string> json);
     void StartExportChangeset(AttributeSource source);
-    core::Routine ExportChangeSet(std::string path, AttributeSource source);
+    core::Routine ExportChangeSet(ChosenAttributeFile file, AttributeSource source);
     void StartImportChangeset(AttributeSource source);
-    core::Routine ImportChangeset(std::string path, AttributeSource source);
+    core::Routine ImportChangeset(ChosenAttributeFile file, AttributeSource source);
     // Every line becomes a session change; the integration starts and is not waited for.
     void StartIntegratingJson(const std::string& json, AttributeSource source);
     void StartIntegratingChangeset(shared::ApiModel::ChangeSet changeSet, AttributeSource source,
@@ -125,10 +126,11 @@ public:
     core::Event<AttributeSource> CustomAttributesFinishedLoading;
 
 private:
-    void WithChosenFile(bool save, const char* extensions, std::function<core::Routine(std::string)> start);
+    void WithChosenFile(bool save, const char* extensions,
+                        std::function<core::Routine(ChosenAttributeFile)> start);
     // The steps of LoadAttributeState up to its end: the download, the workbook read and applied;
     // `success` tells whether it was read (a missing default file counts as read).
-    core::Routine ReadAttributeState(std::string path, AttributeSource source, bool showProgress,
+    core::Routine ReadAttributeState(ChosenAttributeFile file, AttributeSource source, bool showProgress,
                                      bool& success);
 
     std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;

@@ -71,6 +71,9 @@ AttributesPanelsInstallation::AttributesPanelsInstallation(QWidget& window, QWid
     if (services.ChooseFile) {
         _customPanel->SetFileChooser(services.ChooseFile);
     }
+    if (services.ChooseFileOrClient) {
+        _customPanel->SetClientAwareFileChooser(services.ChooseFileOrClient);
+    }
     _customDock->hide();
     // The priority attributes of the object under the resting pointer.
     new AttributeInfoPopup(&view, selection, services.MainCamera);

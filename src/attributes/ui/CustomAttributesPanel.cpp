@@ -42,6 +42,7 @@
 #include "platform/Clipboard.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/PagingList.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/PagingDropdown.h"
 #include "shell/ui/PagingListView.h"
 #include "shell/ui/TriStateToggle.h"
@@ -284,6 +285,16 @@ void CustomAttributesPanel::InstallHooks() {
 void CustomAttributesPanel::SetFileChooser(FileChooser chooser) {
     if (_ui) {
         _ui->ChooseFile = std::move(chooser);
+    }
+}
+
+void CustomAttributesPanel::SetClientAwareFileChooser(ClientAwareFileChooser chooser) {
+    if (_ui) {
+        _ui->ChooseFileOrClient = std::move(chooser);
+        _ui->SendFile = [](const platform::RequestPath& file, std::vector<std::uint8_t> bytes,
+                           std::function<void(std::optional<std::string> failure)> done) {
+            shell::SendToClient(file, std::move(bytes), std::move(done));
+        };
     }
 }
 

@@ -103,6 +103,10 @@ public:
     // passes it on to them).
     using FileChooser = decltype(CustomAttributeUserInterface::ChooseFile);
     void SetFileChooser(FileChooser chooser);
+    // The chooser that also knows a remote browser client in control, which then gets the workbooks and
+    // changesets as downloads and answers the opens with its uploads.
+    using ClientAwareFileChooser = decltype(CustomAttributeUserInterface::ChooseFileOrClient);
+    void SetClientAwareFileChooser(ClientAwareFileChooser chooser);
 
     void LoadConfigurationFile();
     void LoadDataFile();
