@@ -68,6 +68,11 @@ void HubConnector::ResetHubConnection() {
 }
 
 core::Routine HubConnector::Init() {
+    core::Routine setUp = InitAsync();
+    co_yield std::move(setUp);
+}
+
+core::Routine HubConnector::InitAsync() {
     ResetHubConnection();
     SetError("");
     auto token = std::make_shared<std::optional<TokenResponse>>();
@@ -83,10 +88,25 @@ core::Routine HubConnector::Init() {
                    (_identity->LastError().empty() ? std::string() : ": " + _identity->LastError()));
         co_return;
     }
-    const bool anonymous = _identity->AllowAnonymous();
-    HubAuthenticationProvider authentication(anonymous, anonymous ? std::string() : _identity->AccessToken());
-    const std::string address = authentication.PrepareUri(_url);
-    auto connection = std::make_shared<HubConnection>(address, authentication);
+    std::optional<HubAuthenticationProvider> authentication;
+    if (_identity->AllowAnonymous()) {
+        authentication.emplace(true, std::string());
+    } else if (!HubAuthenticationProvider::IsPreAuthRequired()) {
+        authentication.emplace(false, _identity->AccessToken());
+    } else {
+        std::optional<std::string> failure;
+        core::Routine authenticate = HubAuthenticationProvider::StartAuthentication(
+            _identity, [&authentication](HubAuthenticationProvider provider) { authentication = provider; },
+            [&failure](std::string reason) { failure = std::move(reason); });
+        co_yield std::move(authenticate);
+        if (failure || !authentication) {
+            SetError(failure.value_or(""));
+            _log.Error(failure.value_or("The hub authentication failed"));
+            co_return;
+        }
+    }
+    const std::string address = authentication->PrepareUri(_url);
+    auto connection = std::make_shared<HubConnection>(address, *authentication);
     const std::string shownUrl = _shownUrl;
     const SignalingLog* log = &_log;
     connection->On(hub::GetRemoteLogMessage, [shownUrl, log](const Json& arguments) {

@@ -34,8 +34,10 @@ public:
     bool IsConnected() const;
     const std::shared_ptr<IdentityServiceConnection>& Identity() const { return _identity; }
 
-    // The set-up: token, connection, protocol; the outcome is read from IsConnected and LastError. It
-    // never raises for a failed set-up.
+    // The set-up: token, authentication, connection, protocol; the outcome is read from IsConnected and
+    // LastError. It never raises for a failed set-up.
+    core::Routine InitAsync();
+    // Runs the set-up as a step of the caller's routine.
     core::Routine Init();
 
     std::future<std::optional<IceConfigDto>> GetIceServers(const std::string& sessionId);

@@ -124,6 +124,17 @@ core::Routine IdentityServiceConnection::GetTokenAsync(std::shared_ptr<std::opti
     _fetching = false;
 }
 
+core::Routine IdentityServiceConnection::NeedsUpdateAsync(std::shared_ptr<bool> renewed) {
+    *renewed = false;
+    if (HasValidToken()) {
+        co_return;
+    }
+    auto token = std::make_shared<std::optional<TokenResponse>>();
+    core::Routine fetch = GetTokenAsync(token);
+    co_yield std::move(fetch);
+    *renewed = HasValidToken();
+}
+
 core::Routine IdentityServiceConnection::Fetch(std::shared_ptr<std::optional<TokenResponse>> result) {
     result->reset();
     _token.reset();
@@ -181,6 +192,21 @@ core::Routine IdentityServiceConnection::Fetch(std::shared_ptr<std::optional<Tok
                std::to_string(std::chrono::system_clock::to_time_t(_expiryDate)) + " (in " +
                std::to_string(token.ExpiresIn) + " sec.)");
     *result = std::move(token);
+}
+
+core::Routine HubAuthenticationProvider::StartAuthentication(
+    std::shared_ptr<IdentityServiceConnection> identity, std::function<void(HubAuthenticationProvider)> succeeded,
+    std::function<void(std::string reason)> failed) {
+    auto token = std::make_shared<std::optional<TokenResponse>>();
+    core::Routine fetch = identity->GetTokenAsync(token);
+    co_yield std::move(fetch);
+    if (identity->AllowAnonymous()) {
+        succeeded(HubAuthenticationProvider(true, std::string()));
+    } else if (identity->HasValidToken()) {
+        succeeded(HubAuthenticationProvider(false, identity->AccessToken()));
+    } else {
+        failed(identity->LastError());
+    }
 }
 
 std::string HubAuthenticationProvider::PrepareUri(const std::string& url) const {

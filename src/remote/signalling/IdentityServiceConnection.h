@@ -46,6 +46,9 @@ public:
     core::Routine GetTokenAsync(std::shared_ptr<std::optional<TokenResponse>> result);
     // Learns the identity server's address from the signalling service (once).
     core::Routine FetchIdentityServerUrlAsync(std::shared_ptr<bool> result);
+    // Renews a token that is no longer valid: ends with `renewed` true when it fetched a new valid token,
+    // false when the token was still valid (or access is anonymous) or the renewal failed.
+    core::Routine NeedsUpdateAsync(std::shared_ptr<bool> renewed);
 
     bool HasValidToken() const;
     bool IsExpired() const;
@@ -100,6 +103,14 @@ public:
     // Appends "&access_token=<token>" to an address that has a query without such a parameter; an
     // address without a query, or with the parameter already, is returned unchanged. A fragment is dropped.
     static std::string AddAccessTokenQueryParameter(const std::string& url, const std::string& accessToken);
+
+    // The hub client authenticates before it connects, and connects only once that succeeded.
+    static constexpr bool IsPreAuthRequired() { return true; }
+    // Fetches the token of `identity` when needed; then `succeeded` gets the provider for the hub
+    // connection (anonymous access or a valid token), or `failed` gets the identity's last error.
+    static core::Routine StartAuthentication(std::shared_ptr<IdentityServiceConnection> identity,
+                                             std::function<void(HubAuthenticationProvider)> succeeded,
+                                             std::function<void(std::string reason)> failed);
 
 private:
     bool _anonymous;

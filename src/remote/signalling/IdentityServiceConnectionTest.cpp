@@ -40,6 +40,14 @@ protected:
         backchannel->Answers[authority + "/token"] = {200, "",
                                                       R"({"access_token":"tok-123","expires_in":3600})"};
     }
+    void Run(core::Routine routine) {
+        bool done = false;
+        core::ExecutionController::StartRoutine([](core::Routine r, bool& d) -> core::Routine {
+            co_yield std::move(r);
+            d = true;
+        }(std::move(routine), done));
+        EXPECT_TRUE(frames.RunUntil([&] { return done; }, 100));
+    }
     std::optional<TokenResponse> Fetch(IdentityServiceConnection& connection) {
         auto result = std::make_shared<std::optional<TokenResponse>>();
         bool done = false;
@@ -85,6 +93,75 @@ TEST_F(IdentityServiceConnectionTest, ATokenCountsAsValidForItsLifetimeLessTheMa
     ASSERT_EQ(backchannel->Asked.size(), asked + 2);
     EXPECT_EQ(backchannel->Asked[asked], "https://id.example/.well-known/openid-configuration");
     EXPECT_EQ(backchannel->Asked.back().substr(0, 24), "https://id.example/token");
+}
+
+TEST_F(IdentityServiceConnectionTest, ATokenIsRenewedOnlyOnceItIsNoLongerValidAndAFailedRenewalSaysSo) {
+    Script("https://signal.example/api", "https://id.example");
+    IdentityServiceConnection connection("signaling-api", "s3cret", "tav_api", "https://signal.example/api",
+                                         6, backchannel, log, [this] { return now; });
+    auto renewed = std::make_shared<bool>(false);
+    struct Step {
+        const char* what;
+        std::chrono::seconds later;
+        bool tokenEndpointAnswers;
+        bool renewed;
+        bool valid;
+        std::size_t requests;
+    };
+    const Step steps[] = {
+        {"no token yet", std::chrono::seconds(0), true, true, true, 3},
+        {"the token is still valid", std::chrono::seconds(3594), true, false, true, 0},
+        {"the token has expired", std::chrono::seconds(1), true, true, true, 2},
+        {"the identity server no longer answers", std::chrono::seconds(3600), false, false, false, 2},
+    };
+    for (const Step& step : steps) {
+        now += step.later;
+        if (!step.tokenEndpointAnswers) {
+            backchannel->Answers["https://id.example/token"] = {500, "", ""};
+        }
+        const std::size_t asked = backchannel->Asked.size();
+        *renewed = !step.renewed;
+        Run(connection.NeedsUpdateAsync(renewed));
+        EXPECT_EQ(*renewed, step.renewed) << step.what;
+        EXPECT_EQ(connection.HasValidToken(), step.valid) << step.what;
+        EXPECT_EQ(backchannel->Asked.size() - asked, step.requests) << step.what;
+    }
+}
+
+TEST_F(IdentityServiceConnectionTest, TheHubIsAuthenticatedWithTheTokenOrAnonymouslyOrFailsWithTheReason) {
+    struct Case {
+        std::string service;
+        std::string authority;
+        bool succeeds;
+        std::string uri;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"https://signal.example", "https://id.example", true, "wss://hub.example/sighub/qzr?id=1&access_token=tok-123",
+         ""},
+        {"https://signal.example", "", true, "wss://hub.example/sighub/qzr?id=1", ""},
+        {"https://signal.example", "http://id.example", false, "",
+         "Cannot get discovery doc from http://id.example ! The authority must be an https address"},
+    };
+    static_assert(HubAuthenticationProvider::IsPreAuthRequired());
+    for (const Case& c : cases) {
+        backchannel->Answers.clear();
+        Script(c.service, c.authority);
+        auto connection = std::make_shared<IdentityServiceConnection>("signaling-api", "s3cret", "tav_api",
+                                                                      c.service, 6, backchannel, log);
+        std::optional<HubAuthenticationProvider> provider;
+        std::optional<std::string> reason;
+        Run(HubAuthenticationProvider::StartAuthentication(
+            connection, [&](HubAuthenticationProvider p) { provider = p; },
+            [&](std::string r) { reason = std::move(r); }));
+        ASSERT_EQ(provider.has_value(), c.succeeds) << c.authority;
+        ASSERT_EQ(reason.has_value(), !c.succeeds) << c.authority;
+        if (provider) {
+            EXPECT_EQ(provider->PrepareUri("wss://hub.example/sighub/qzr?id=1"), c.uri) << c.authority;
+        } else {
+            EXPECT_EQ(*reason, c.reason);
+        }
+    }
 }
 
 TEST_F(IdentityServiceConnectionTest,
