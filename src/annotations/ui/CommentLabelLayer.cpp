@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStaticText>
+#include <QStringList>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -57,9 +59,48 @@ struct CachedText {
     std::int32_t FontSize = 0;
     QRgb Color = 0;
     qreal Ratio = 1.0;
+    // The whole text's size, laid out in the label's font.
+    QSizeF Whole;
+    // The width the picture was cut to at the view's right edge, or -1 for the whole text.
+    int Limit = -1;
     // The text drawn once with its white outline; every frame only places it.
     QPixmap Picture;
+    // Where the picture was drawn last, in the layer's coordinates.
+    QRectF Drawn;
 };
+
+// Each line of a text cut with an ellipsis to `width` pixels.
+QString Elided(const QString& text, const QFont& font, int width) {
+    const QFontMetricsF metrics(font);
+    QStringList lines = text.split(QChar::LineSeparator);
+    for (QString& line : lines) {
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    }
+    return lines.join(QChar::LineSeparator);
+}
+
+// The text drawn in `colour` with a white outline, at most `limit` pixels wide unless `limit` is -1.
+QPixmap DrawText(const QString& text, const QFont& font, const QColor& colour, qreal ratio, int limit) {
+    QStaticText laidOut(limit < 0 ? text : Elided(text, font, std::max(0, limit - 2)));
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.prepare(QTransform(), font);
+    QSizeF size(laidOut.size().width() + 2.0, laidOut.size().height() + 2.0);
+    if (limit >= 0) {
+        size.setWidth(std::clamp(size.width(), 1.0, static_cast<double>(std::max(1, limit))));
+    }
+    QPixmap picture((size * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    for (const QPointF& d : {QPointF(0, 1), QPointF(2, 1), QPointF(1, 0), QPointF(1, 2)}) {
+        painter.drawStaticText(d, laidOut);
+    }
+    painter.setPen(colour);
+    painter.drawStaticText(QPointF(1, 1), laidOut);
+    return picture;
+}
 
 std::unordered_map<const CommentBehaviour*, CachedText>& TextCache() {
     static std::unordered_map<const CommentBehaviour*, CachedText> cache;
@@ -94,6 +135,25 @@ QPointF CommentLabelLayer::ToWidget(float x, float y) const {
 
 QPointF CommentLabelLayer::LabelCentre(const CommentBehaviour& label) const {
     return FromScreen(label.ScreenPoint().x, label.ScreenPoint().y);
+}
+
+double CommentLabelLayer::ViewRight() const {
+    return std::min(static_cast<double>(width()), ToWidget(QPointF(_view.width(), 0.0)).x());
+}
+
+std::optional<QRectF> CommentLabelLayer::LabelRect(const CommentBehaviour& label) const {
+    const auto& cache = TextCache();
+    const auto found = cache.find(&label);
+    if (found == cache.end() || found->second.Picture.isNull()) {
+        return std::nullopt;
+    }
+    return found->second.Drawn;
+}
+
+bool CommentLabelLayer::LabelCut(const CommentBehaviour& label) const {
+    const auto& cache = TextCache();
+    const auto found = cache.find(&label);
+    return found != cache.end() && found->second.Limit >= 0;
 }
 
 CommentBehaviour* CommentLabelLayer::LabelAt(const QPoint& viewPoint) const {
@@ -177,42 +237,40 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
         CachedText& cached = cache[label];
         const QColor colour = ToQColor(label->TextColor());
         const qreal ratio = devicePixelRatioF();
+        const QFont font = LabelFont(label->FontSize());
         if (cached.Picture.isNull() || cached.Text != label->Text() || cached.FontSize != label->FontSize() ||
             cached.Color != colour.rgba() || cached.Ratio != ratio) {
             cached.Text = label->Text();
             cached.FontSize = label->FontSize();
             cached.Color = colour.rgba();
             cached.Ratio = ratio;
-            const QFont font = LabelFont(cached.FontSize);
-            QStaticText text(LabelText(cached.Text));
-            text.setTextFormat(Qt::PlainText);
-            text.prepare(QTransform(), font);
-            const QSizeF size = text.size();
-            cached.Picture = QPixmap((QSizeF(size.width() + 2.0, size.height() + 2.0) * ratio).toSize());
-            cached.Picture.setDevicePixelRatio(ratio);
-            cached.Picture.fill(Qt::transparent);
-            QPainter picture(&cached.Picture);
-            picture.setFont(font);
-            picture.setPen(Qt::white);
-            for (const QPointF& d : {QPointF(0, 1), QPointF(2, 1), QPointF(1, 0), QPointF(1, 2)}) {
-                picture.drawStaticText(d, text);
-            }
-            picture.setPen(colour);
-            picture.drawStaticText(QPointF(1, 1), text);
+            QStaticText whole(LabelText(cached.Text));
+            whole.setTextFormat(Qt::PlainText);
+            whole.prepare(QTransform(), font);
+            cached.Whole = QSizeF(whole.size().width() + 2.0, whole.size().height() + 2.0);
+            cached.Picture = QPixmap();
         }
         const Vector2 size = label->PreferredSize();
-        const QSizeF textSize = QSizeF(cached.Picture.size()) / ratio;
         const QPointF centre = ToWidget(label->ScreenPoint().x, label->ScreenPoint().y);
         const double viewRatio = _view.devicePixelRatioF();
         const QRectF box(centre.x() - size.x / 2.0 / viewRatio, centre.y() - size.y / 2.0 / viewRatio,
                          size.x / viewRatio, size.y / viewRatio);
         double x = box.left() + 1.0;
         if (label->Alignment() == CommentBehaviour::TextAlignment::Center) {
-            x = box.center().x() - textSize.width() / 2.0;
+            x = box.center().x() - cached.Whole.width() / 2.0;
         } else if (label->Alignment() == CommentBehaviour::TextAlignment::Right) {
-            x = box.right() - 1.0 - textSize.width();
+            x = box.right() - 1.0 - cached.Whole.width();
         }
-        painter.drawPixmap(QPointF(x, box.top()), cached.Picture);
+        // A label that would run past the view's right edge is cut there with an ellipsis; its whole text
+        // shows as the tooltip.
+        const double room = ViewRight() - x;
+        const int limit = cached.Whole.width() > room ? std::max(0, static_cast<int>(std::floor(room))) : -1;
+        if (cached.Picture.isNull() || limit != cached.Limit) {
+            cached.Limit = limit;
+            cached.Picture = DrawText(LabelText(cached.Text), font, colour, ratio, limit);
+        }
+        cached.Drawn = QRectF(QPointF(x, box.top()), QSizeF(cached.Picture.size()) / ratio);
+        painter.drawPixmap(cached.Drawn.topLeft(), cached.Picture);
     }
     // The drawings of the active comment, seen from where the camera stands.
     auto* manager = core::InstanceLocator::Resolve<CommentManager>();
@@ -258,6 +316,19 @@ void CommentLabelLayer::SetHovered(CommentBehaviour* label) {
     }
 }
 
+void CommentLabelLayer::ShowWholeText(const QPoint& globalPoint) {
+    if (_hovered != nullptr && LabelCut(*_hovered)) {
+        // Plain text: markup characters of a comment show as they are.
+        const QString text = LabelText(_hovered->Text()).replace(QChar::LineSeparator, QLatin1Char('\n'));
+        const QString tip = QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
+        QToolTip::showText(globalPoint, tip, &_view);
+        _showsTip = true;
+    } else if (_showsTip) {
+        QToolTip::hideText();
+        _showsTip = false;
+    }
+}
+
 bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &_view) {
         return false;
@@ -266,6 +337,7 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) {
         if (type == QEvent::Leave) {
             SetHovered(nullptr);
+            ShowWholeText({});
         }
         return false;
     }
@@ -326,6 +398,7 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
             }
             if (mouse->buttons() == Qt::NoButton) {
                 SetHovered(LabelAt(point));
+                ShowWholeText(mouse->globalPosition().toPoint());
             }
             return false;
         case QEvent::MouseButtonRelease:

@@ -4,11 +4,14 @@
 // label (its text with a white outline, in its colour or the highlight colour, the leader line from the
 // anchor to the label) and the drawings of the active comment. The layer also takes the pointer where a
 // label is: a click selects the label, a drag moves it at constant depth, hovering highlights it; while a
-// drawing mode is on, drags over the view draw. Everywhere else the pointer reaches the 3D view.
+// drawing mode is on, drags over the view draw. A label that would run past the view's right edge is cut
+// there with an ellipsis, and its whole text shows as the tooltip while the pointer is on it. Everywhere else the pointer reaches the 3D view.
 
 #include <QPointer>
+#include <QRectF>
 
 #include <cstdint>
+#include <optional>
 
 #include "math/types/Vector2.h"
 #include "shell/ui/ViewOverlay.h"
@@ -40,6 +43,10 @@ public:
     static constexpr double OriginHandleRadius = 6.0;
     // Where a label's centre is drawn, in the view's Qt coordinates.
     QPointF LabelCentre(const CommentBehaviour& label) const;
+    // Where a label's text was drawn last, in this layer's coordinates; none before it was drawn.
+    std::optional<QRectF> LabelRect(const CommentBehaviour& label) const;
+    // Whether a label's text was cut at the view's right edge when it was drawn last.
+    bool LabelCut(const CommentBehaviour& label) const;
     // Frames painted since the layer was made.
     std::int64_t Paints() const { return _paints; }
 
@@ -53,6 +60,10 @@ private:
     QPointF ToWidget(float x, float y) const;
     void FollowFrame() override;
     void SetHovered(CommentBehaviour* label);
+    // The hovered label's whole text as the tooltip at a point of the screen when its label is cut.
+    void ShowWholeText(const QPoint& globalPoint);
+    // The view's right edge in this layer's coordinates.
+    double ViewRight() const;
 
     std::uint64_t _paintedRevision = ~std::uint64_t{0};
     std::uint64_t _paintedDrawings = 0;
@@ -61,6 +72,7 @@ private:
     CommentBehaviour* _pressed = nullptr;
     bool _dragging = false;
     bool _drawing = false;
+    bool _showsTip = false;
     // The label whose origin handle is being dragged.
     CommentBehaviour* _originDrag = nullptr;
     QPoint _pressPoint;

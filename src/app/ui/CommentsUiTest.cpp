@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <filesystem>
 #include <memory>
@@ -106,6 +107,18 @@ protected:
         }
         return std::nullopt;
     }
+    // An object picked in the 3D view and the comments panel opened from the side menu.
+    static void PickAnObjectAndOpenThePanel(test::SampleWindowRun& run, annotations::CommentsPanel*& panel) {
+        const auto onPlant = PointOnThePlant(run);
+        ASSERT_TRUE(onPlant.has_value());
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, *onPlant);
+        ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObject().has_value(); }));
+        Click(run, "HeaderComments");
+        Click(run, "ShowCommentsPanel");
+        panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isVisible());
+    }
     static QPushButton* YesOrNo(test::SampleWindowRun& run, const char* name) {
         for (auto* dialog : run.Window().findChildren<shell::DialogBackground*>()) {
             if (dialog->isVisible() && dialog->findChild<QPushButton*>(name) != nullptr) {
@@ -188,18 +201,10 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(tree, nullptr);
 
-    // Pick an object in the 3D view.
-    const auto onPlant = PointOnThePlant(run);
-    ASSERT_TRUE(onPlant.has_value());
-    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, *onPlant);
-    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObject().has_value(); }));
-
-    // Open the comments panel from the side menu, type and add.
-    Click(run, "HeaderComments");
-    Click(run, "ShowCommentsPanel");
-    auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+    // Pick an object in the 3D view, open the comments panel from the side menu, type and add.
+    annotations::CommentsPanel* panel = nullptr;
+    PickAnObjectAndOpenThePanel(run, panel);
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(panel->isVisible());
     const std::string text = "Check <b>flange</b> & bolts";
     QTest::keyClicks(panel->InputComment(), QString::fromStdString(text));
     Click(run, "AddCommentButton");
@@ -341,6 +346,73 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     EXPECT_TRUE(manager->Comments().empty());
     EXPECT_TRUE(tree->DocumentRoot()->Children().empty());
     ASSERT_TRUE(run.RunUntil([&] { return panel->Lines().empty(); }));
+}
+
+// A long comment dragged against the view's right edge: its label is cut there with an ellipsis and stays
+// inside the view, the whole text shows as the tooltip on the label; dragged back to the middle, it is
+// whole again.
+TEST_F(CommentsUiTest, ALongLabelAtTheViewsRightEdgeStaysInsideTheViewAndShowsItsWholeTextAsTheTooltip) {
+    test::SampleWindowRun run("qzr-comments-edge-ui");
+    run.WaitUntilLoaded();
+    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    annotations::CommentsPanel* panel = nullptr;
+    PickAnObjectAndOpenThePanel(run, panel);
+    ASSERT_NE(panel, nullptr);
+    const QString text = QStringLiteral("Check the flange <bolts> before start-up");
+    QTest::keyClicks(panel->InputComment(), text);
+    Click(run, "AddCommentButton");
+    ASSERT_EQ(manager->Comments().size(), 1u);
+    CommentBehaviour* label = manager->Comments().front()->Behaviour();
+    ASSERT_NE(label, nullptr);
+    run.ViewSelection().ClearSelection();
+    auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
+    ASSERT_NE(layer, nullptr);
+    engine::EngineView& view = run.View();
+    ASSERT_TRUE(run.RunUntil([&] { return layer->LabelRect(*label).has_value(); }));
+    const double wholeWidth = layer->LabelRect(*label)->width();
+    ASSERT_LT(wholeWidth, view.width() - 80.0) << "a label that fits in the middle of the view";
+    const QRectF viewInLayer(layer->mapFrom(&view, QPoint(0, 0)), QSizeF(view.size()));
+
+    struct Case {
+        const char* Where;
+        int X;  // where the label's middle is dragged to, from the view's right edge
+        bool Cut;
+    };
+    const Case cases[] = {
+        {"against the right edge", 40, true},
+        {"in the middle", view.width() / 2, false},
+    };
+    for (const Case& c : cases) {
+        const QPoint from = layer->LabelCentre(*label).toPoint();
+        const QPoint to(view.width() - c.X, from.y());
+        QTest::mousePress(&view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&view, (from + to) / 2);
+        QTest::mouseMove(&view, to);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto drawn = layer->LabelRect(*label);
+            return drawn && std::abs(layer->LabelCentre(*label).x() - to.x()) < 3.0 &&
+                   layer->LabelCut(*label) == c.Cut;
+        })) << c.Where;
+        const QRectF drawn = *layer->LabelRect(*label);
+        EXPECT_GE(drawn.left(), viewInLayer.left()) << c.Where;
+        EXPECT_LE(drawn.right(), viewInLayer.right() + 1.0) << c.Where;
+        if (c.Cut) {
+            EXPECT_LT(drawn.width(), wholeWidth - 20.0) << c.Where;
+        } else {
+            EXPECT_NEAR(drawn.width(), wholeWidth, 1.0) << c.Where;
+        }
+        // The pointer on the label: a cut label shows its whole text as the tooltip.
+        const QPoint on = (layer->LabelCentre(*label).toPoint() + QPoint(-std::min(20, c.X / 2), 0));
+        QTest::mouseMove(&view, on + QPoint(1, 0));
+        QTest::mouseMove(&view, on);
+        if (c.Cut) {
+            ASSERT_TRUE(run.RunUntil([&] { return QToolTip::isVisible(); })) << c.Where;
+            EXPECT_TRUE(QToolTip::text().contains(text.toHtmlEscaped())) << QToolTip::text().toStdString();
+        } else {
+            EXPECT_TRUE(run.RunUntil([&] { return !QToolTip::isVisible(); })) << c.Where;
+        }
+    }
 }
 
 // On a P&ID sheet: an element selected on the sheet, the panel opened with Ctrl+Shift+C, the comment
