@@ -59,12 +59,16 @@ class InstanceFixture(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="qzrviewer-streaming-")
+        # Class cleanups run even when this set-up fails half-way (tearDownClass then does not), so the
+        # stand-in never outlives the class holding the test runner's output open.
+        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
         runtime = os.path.join(cls.folder, "runtime")
         os.mkdir(runtime, 0o700)
         cls.record = os.path.join(cls.folder, "signalling.jsonl")
         cls.stand_in = subprocess.Popen(["/usr/bin/python3", STAND_IN, cls.record, "--secret", SECRET,
                                          "--command", json.dumps(COMMAND)],
                                         stdout=subprocess.PIPE, text=True)
+        cls.addClassCleanup(cls.stop_stand_in)
         ready = cls.stand_in.stdout.readline().split()
         assert ready and ready[0] == "ready", ready
         cls.http_port = int(ready[1])
@@ -104,11 +108,13 @@ class InstanceFixture(unittest.TestCase):
                              (cls.process.returncode, cls.read_log(cls)[-4000:]))
         cls.process.kill()
         cls.process.wait()
+        cls.errors.close()
+
+    @classmethod
+    def stop_stand_in(cls):
         cls.stand_in.terminate()
         cls.stand_in.wait()
         cls.stand_in.stdout.close()
-        cls.errors.close()
-        shutil.rmtree(cls.folder, True)
 
     def read_log(self):
         with open(self.log) as log:

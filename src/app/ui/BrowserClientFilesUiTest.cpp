@@ -141,7 +141,7 @@ protected:
         file.FileName = "C:\\Users\\someone\\" + name;
         file.Data = remote::streaming::Base64Bytes{std::vector<std::uint8_t>(content.begin(), content.end())};
         file.Length = static_cast<std::int32_t>(content.size());
-        remote::streaming::SerializeMessage(file, [&](const std::string& envelope) {
+        remote::streaming::DataChannelMessageFactory::SerializeMessage(file, [&](const std::string& envelope) {
             _backLink->OnStreamingClientUpload(std::vector<std::uint8_t>(envelope.begin(), envelope.end()));
         });
         _channel->Sent.clear();

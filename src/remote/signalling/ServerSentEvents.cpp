@@ -177,8 +177,8 @@ std::unique_ptr<HealthCheckEvent> HealthCheckEvent::Parse(const RawServerSentEve
     return event;
 }
 
-std::unique_ptr<ServerSentEvent> CreateServerSentEvent(const RawServerSentEvent& raw,
-                                                       const SignalingLog& log) {
+std::unique_ptr<ServerSentEvent> SseFactory::CreateServerSentEvent(const RawServerSentEvent& raw,
+                                                                   const SignalingLog& log) {
     if (Json::parse(raw.Data, nullptr, false).is_discarded()) {
         throw base::FormatError("The data of the event '" + raw.Name + "' is no JSON: " + raw.Data);
     }
@@ -220,7 +220,7 @@ bool Starts(std::string_view line, std::string_view marker, std::string_view& re
 
 }  // namespace
 
-void ServerSentEventStream::TakeLine(std::string_view line, Result& result) {
+void SseFactory::GenerateServerSentEvent(std::string_view line, Result& result) {
     line = Trimmed(line);
     std::string_view rest;
     if (line.empty()) {
@@ -251,12 +251,12 @@ void ServerSentEventStream::TakeLine(std::string_view line, Result& result) {
     }
 }
 
-ServerSentEventStream::Result ServerSentEventStream::Feed(std::string_view chunk) {
+SseFactory::Result SseFactory::ProcessSseInput(std::string_view chunk) {
     Result result;
     _pending.append(chunk);
     std::size_t start = 0;
     for (std::size_t end; (end = _pending.find('\n', start)) != std::string::npos; start = end + 1) {
-        TakeLine(std::string_view(_pending).substr(start, end - start), result);
+        GenerateServerSentEvent(std::string_view(_pending).substr(start, end - start), result);
     }
     _pending.erase(0, start);
     // A stream that ends its event without a line break: a data line whose JSON is already whole counts.
@@ -266,7 +266,7 @@ ServerSentEventStream::Result ServerSentEventStream::Feed(std::string_view chunk
         if (Starts(line, "data:", rest) && !Json::parse(rest, nullptr, false).is_discarded()) {
             const std::string last = std::move(_pending);
             _pending.clear();
-            TakeLine(last, result);
+            GenerateServerSentEvent(last, result);
         } else if (_pending.size() > MaxPendingBytes) {
             _pending.clear();
             _open.reset();

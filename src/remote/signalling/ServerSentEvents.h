@@ -80,17 +80,17 @@ public:
     static std::unique_ptr<HealthCheckEvent> Parse(const RawServerSentEvent& raw, const SignalingLog& log);
 };
 
-// The typed event of a raw one; null (with the warning "Cannot parse event [name]! ...") for a name
-// without a type, or (with "Cannot read ... data from json") for a payload that is no such record. Data
-// that is no JSON, or whose escapes name no character, raises base::FormatError.
-std::unique_ptr<ServerSentEvent> CreateServerSentEvent(const RawServerSentEvent& raw,
-                                                       const SignalingLog& log);
-
 // One stream connection's reader. Every event whose data line has arrived is read, in order, however
 // the text was cut into chunks; what is left waits for the next chunk, up to `MaxPendingBytes`.
-class ServerSentEventStream {
+class SseFactory {
 public:
     static constexpr std::size_t MaxPendingBytes = 1 << 20;
+
+    // The typed event of a raw one; null (with the warning "Cannot parse event [name]! ...") for a name
+    // without a type, or (with "Cannot read ... data from json") for a payload that is no such record. Data
+    // that is no JSON, or whose escapes name no character, raises base::FormatError.
+    static std::unique_ptr<ServerSentEvent> CreateServerSentEvent(const RawServerSentEvent& raw,
+                                                                  const SignalingLog& log);
 
     struct Result {
         std::vector<std::unique_ptr<ServerSentEvent>> Events;
@@ -99,11 +99,11 @@ public:
         std::optional<std::string> Error;
     };
 
-    explicit ServerSentEventStream(const SignalingLog& log) : _log(log) {}
-    Result Feed(std::string_view chunk);
+    explicit SseFactory(const SignalingLog& log) : _log(log) {}
+    Result ProcessSseInput(std::string_view chunk);
 
 private:
-    void TakeLine(std::string_view line, Result& result);
+    void GenerateServerSentEvent(std::string_view line, Result& result);
 
     const SignalingLog& _log;
     std::string _pending;

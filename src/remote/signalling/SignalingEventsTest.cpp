@@ -31,8 +31,8 @@ constexpr const char* kHealthCheck =
     "event: healthCheck\nid: 7\ndata: \"{\\\"HealthCheckId\\\":\\\"abc\\\"}\"";
 
 TEST_F(SignalingEventsTest, AHealthCheckChunkGivesItsTypedBroadcastEvent) {
-    ServerSentEventStream stream(log);
-    auto result = stream.Feed(kHealthCheck);
+    SseFactory stream(log);
+    auto result = stream.ProcessSseInput(kHealthCheck);
     ASSERT_EQ(result.Events.size(), 1U);
     const auto* event = dynamic_cast<const HealthCheckEvent*>(result.Events[0].get());
     ASSERT_NE(event, nullptr);
@@ -56,10 +56,10 @@ TEST_F(SignalingEventsTest, EveryEventOfAStreamIsReadHoweverTheTextIsCut) {
     // Whole, and cut into pieces of every length from 1 to 40 bytes.
     for (std::size_t piece : {text.size(), std::size_t{1}, std::size_t{7}, std::size_t{40}}) {
         recorded->Lines.clear();
-        ServerSentEventStream stream(log);
+        SseFactory stream(log);
         std::vector<std::string> seen;
         for (std::size_t at = 0; at < text.size(); at += piece) {
-            for (auto& event : stream.Feed(std::string_view(text).substr(at, piece)).Events) {
+            for (auto& event : stream.ProcessSseInput(std::string_view(text).substr(at, piece)).Events) {
                 seen.push_back(event->ToString() +
                                (event->IsBroadcast() ? " (all)" : " (" + event->WatchdogId() + ")"));
             }
@@ -78,8 +78,8 @@ TEST_F(SignalingEventsTest, EveryEventOfAStreamIsReadHoweverTheTextIsCut) {
 }
 
 TEST_F(SignalingEventsTest, BadDataIsReportedAndTheEventsAroundItAreStillRead) {
-    ServerSentEventStream stream(log);
-    auto result = stream.Feed(std::string("event: healthCheck\nid: 1\ndata: {broken\n") + kHealthCheck +
+    SseFactory stream(log);
+    auto result = stream.ProcessSseInput(std::string("event: healthCheck\nid: 1\ndata: {broken\n") + kHealthCheck +
                               "\n" + "event: healthCheck\nid: 9\ndata: \"{\\\"HealthCheckId\\\":5}\"\n" +
                               "event: healthCheck\nid: 9\ndata: \"\\q\"\n");
     ASSERT_EQ(result.Events.size(), 1U);
@@ -92,10 +92,10 @@ TEST_F(SignalingEventsTest, BadDataIsReportedAndTheEventsAroundItAreStillRead) {
     EXPECT_NE(recorded->Lines[2].find("error The data of the event 'healthCheck' is no JSON: \"\\q\""),
               std::string::npos);
     // An event that never ends is dropped at the limit instead of growing without bound.
-    ServerSentEventStream endless(log);
-    const std::string junk(ServerSentEventStream::MaxPendingBytes + 1, 'x');
-    EXPECT_TRUE(endless.Feed(junk).Error);
-    EXPECT_EQ(endless.Feed(kHealthCheck).Events.size(), 1U);
+    SseFactory endless(log);
+    const std::string junk(SseFactory::MaxPendingBytes + 1, 'x');
+    EXPECT_TRUE(endless.ProcessSseInput(junk).Error);
+    EXPECT_EQ(endless.ProcessSseInput(kHealthCheck).Events.size(), 1U);
 }
 
 TEST_F(SignalingEventsTest, TheJsonReceiverReadsAWholeBodyOnceHoweverItArrives) {

@@ -90,13 +90,13 @@ TEST(SignalingRecordsTest, HelpersCutIdentifiersCountMillisecondsReadHttpDatesAn
     EXPECT_EQ(Cut8("0123456"), "");
     EXPECT_EQ(Cut8(""), "");
     using namespace std::chrono;
-    EXPECT_EQ(ToJsMilliseconds(system_clock::time_point(seconds(1))), 1000);
-    EXPECT_EQ(ToJsMilliseconds(system_clock::time_point(microseconds(1999900))), 1999);
-    EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), system_clock::time_point(seconds(784111777)));
-    EXPECT_EQ(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 Z"), system_clock::time_point(seconds(784111777)));
+    EXPECT_EQ(DateTimeExtension::ToJsMilliseconds(system_clock::time_point(seconds(1))), 1000);
+    EXPECT_EQ(DateTimeExtension::ToJsMilliseconds(system_clock::time_point(microseconds(1999900))), 1999);
+    EXPECT_EQ(DateTimeExtension::ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), system_clock::time_point(seconds(784111777)));
+    EXPECT_EQ(DateTimeExtension::ParseHttpDate("Sun, 06 Nov 1994 08:49:37 Z"), system_clock::time_point(seconds(784111777)));
     for (const char* bad : {"Mon, 06 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 CET",
                             "Sun, 31 Feb 1994 08:49:37 GMT", "Sun,  6 Nov 1994 08:49:37 GMT", ""}) {
-        EXPECT_THROW(ParseHttpDate(bad), base::FormatError) << bad;
+        EXPECT_THROW(DateTimeExtension::ParseHttpDate(bad), base::FormatError) << bad;
     }
     EXPECT_EQ(CreateModelData("/p", "n", -3, 0).instancesCount, 0);
     EXPECT_EQ(CreateModelData("/p", "n", 1, 0, system_clock::time_point(milliseconds(1234567890123)))

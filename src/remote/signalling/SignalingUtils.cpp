@@ -13,7 +13,7 @@ std::string Cut8(std::string_view identifier) {
     return identifier.size() < 8 ? std::string() : std::string(identifier.substr(0, 8));
 }
 
-std::int64_t ToJsMilliseconds(std::chrono::system_clock::time_point time) {
+std::int64_t DateTimeExtension::ToJsMilliseconds(std::chrono::system_clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
 }
 
@@ -40,7 +40,7 @@ int Digits(std::string_view text, std::size_t at, std::size_t count, std::string
 
 }  // namespace
 
-std::chrono::system_clock::time_point ParseHttpDate(std::string_view text) {
+std::chrono::system_clock::time_point DateTimeExtension::ParseHttpDate(std::string_view text) {
     // "Sun, 06 Nov 1994 08:49:37 GMT"
     if (text.size() < 27 || text[3] != ',' || text[4] != ' ' || text[7] != ' ' || text[11] != ' ' ||
         text[16] != ' ' || text[19] != ':' || text[22] != ':' || text[25] != ' ') {

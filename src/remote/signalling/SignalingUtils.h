@@ -19,12 +19,17 @@ class SignalingLog;
 // The first 8 characters of an identifier; empty when it is shorter.
 std::string Cut8(std::string_view identifier);
 
+// Time stamps as the browser and HTTP write them.
+namespace DateTimeExtension {
+
 // Milliseconds since 1970-01-01 00:00:00 UTC, truncated towards zero.
 std::int64_t ToJsMilliseconds(std::chrono::system_clock::time_point time);
 
 // Reads exactly "ddd, dd MMM yyyy HH:mm:ss GMT" (or "Z" for the zone), English names, UTC; the day name
 // must be that date's. Raises base::FormatError for any other text.
 std::chrono::system_clock::time_point ParseHttpDate(std::string_view text);
+
+}  // namespace DateTimeExtension
 
 // The hub's address for a signalling service address: cut before its last "/signaling", then
 // "/sighub/qzr". An address without "/signaling" gets "/sighub/qzr" appended whole, with a warning (the

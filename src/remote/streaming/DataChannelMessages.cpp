@@ -96,6 +96,8 @@ std::pair<std::size_t, std::size_t> Units(unsigned char lead) {
 
 }  // namespace
 
+namespace DataChannelMessageFactory {
+
 void SerializeJson(std::string_view messageType, const std::string& json,
                    const std::function<void(std::string envelope)>& next) {
     // The pieces first (their count goes into every envelope), as offsets only.
@@ -170,7 +172,9 @@ void LogMessageError(const signalling::SignalingLog& log, const std::string& tex
     log.Error(cause.empty() ? text : text + ": " + cause);
 }
 
-std::string GuessMimeType(std::string_view extension, std::string_view fallbackType) {
+}  // namespace DataChannelMessageFactory
+
+std::string MimeTypeMapping::GuessMimeType(std::string_view extension, std::string_view fallbackType) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kTable{{
         {".xls", "application/vnd.ms-excel"},
         {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},

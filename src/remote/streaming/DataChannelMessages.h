@@ -99,6 +99,9 @@ struct MessageName;
 // A new transfer id: 32 lower-case hexadecimal digits, grouped 8-4-4-4-12.
 std::string NewTransferId();
 
+// Cutting messages into envelopes and putting envelopes back together.
+namespace DataChannelMessageFactory {
+
 // The envelopes of one JSON text; `next` is called once per envelope, in order, so that a large
 // transfer never holds all envelope texts at once. A piece ends only between characters (counted in
 // UTF-16 units, at most MaxChunkSize of them).
@@ -161,8 +164,15 @@ T DeserializeMessage(const std::vector<RemoteBackLinkMessageContainer>& containe
     return empty;
 }
 
+}  // namespace DataChannelMessageFactory
+
+// The content types of files sent to the client.
+namespace MimeTypeMapping {
+
 // The content type of a file extension (with its point, any case); `fallbackType` for others.
 std::string GuessMimeType(std::string_view extension, std::string_view fallbackType);
+
+}  // namespace MimeTypeMapping
 
 }  // namespace qzr::remote::streaming
 

@@ -19,9 +19,9 @@ protected:
     void SetUp() override { log.AddInstance(errors); }
     std::vector<RemoteBackLinkMessageContainer> Envelopes(const std::string& type, const std::string& json) {
         std::vector<RemoteBackLinkMessageContainer> envelopes;
-        SerializeJson(type, json, [&](std::string text) {
+        DataChannelMessageFactory::SerializeJson(type, json, [&](std::string text) {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-            auto container = DeserializeMessageContainer({bytes, text.size()}, log);
+            auto container = DataChannelMessageFactory::DeserializeMessageContainer({bytes, text.size()}, log);
             EXPECT_TRUE(container) << text;
             envelopes.push_back(*container);
         });
@@ -71,14 +71,14 @@ TEST_F(DataChannelMessagesTest, AMessageCutIntoEnvelopesComesBackWhateverOrderTh
     response.ReferrerId = "cmd-7";
     response.Json = std::string(70000, 'x');
     std::vector<RemoteBackLinkMessageContainer> envelopes;
-    SerializeMessage(response, [&](std::string text) {
+    DataChannelMessageFactory::SerializeMessage(response, [&](std::string text) {
         envelopes.push_back(signalling::FromJsonText<RemoteBackLinkMessageContainer>(text));
     });
     ASSERT_EQ(envelopes.size(), 3U);
     EXPECT_EQ(envelopes[0].MessageType, "RemoteApiResponseMessage");
     std::swap(envelopes[0], envelopes[2]);  // 2, 1, 0
     std::swap(envelopes[1], envelopes[2]);  // 2, 0, 1
-    const auto back = DeserializeMessage<RemoteApiResponseMessage>(envelopes, log);
+    const auto back = DataChannelMessageFactory::DeserializeMessage<RemoteApiResponseMessage>(envelopes, log);
     EXPECT_FALSE(back.ErrorMessage) << *back.ErrorMessage;
     EXPECT_EQ(back.ReferrerId, "cmd-7");
     EXPECT_EQ(back.Json, response.Json);
@@ -114,14 +114,14 @@ TEST_F(DataChannelMessagesTest, BadEnvelopesAndMessagesGiveAnEmptyMessageThatSay
          "Failed to deserialize 'RemoteApiCommandMessage' out of 11 bytes! Cannot deserialize inner message"},
     };
     for (const Case& c : cases) {
-        const auto message = DeserializeMessage<RemoteApiCommandMessage>(c.envelopes, log);
+        const auto message = DataChannelMessageFactory::DeserializeMessage<RemoteApiCommandMessage>(c.envelopes, log);
         EXPECT_EQ(message.ErrorMessage, c.error);
         EXPECT_FALSE(message.Command);
         EXPECT_EQ(errors->Errors.back().substr(0, c.error.size()), c.error);
     }
     const std::string junk = "not json";
     EXPECT_FALSE(
-        DeserializeMessageContainer({reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()}, log));
+        DataChannelMessageFactory::DeserializeMessageContainer({reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()}, log));
     EXPECT_EQ(errors->Errors.back().substr(0, 85),
               "Failed to deserialize outer message as RemoteBackLinkMessageContainer out of 8 bytes!");
 }
@@ -140,7 +140,7 @@ TEST_F(DataChannelMessagesTest, AnUploadKeepsItsDataButSaysWhenItsLengthDiffers)
          "Upload in chunks not yet supported. 5 bytes expected, got "},
     };
     for (const Case& c : cases) {
-        const auto upload = DeserializeMessage<StreamingClientUploadMessage>(
+        const auto upload = DataChannelMessageFactory::DeserializeMessage<StreamingClientUploadMessage>(
             RemoteBackLinkMessageContainer{"StreamingClientUploadMessage", c.json, "t", 0, 1}, log);
         EXPECT_EQ(upload.ErrorMessage, c.error) << c.json;
         EXPECT_EQ(upload.Data ? upload.Data->Bytes.size() : 0U, c.bytes);
@@ -153,12 +153,12 @@ TEST_F(DataChannelMessagesTest, AnUploadKeepsItsDataButSaysWhenItsLengthDiffers)
 }
 
 TEST_F(DataChannelMessagesTest, ContentTypesAreFoundByExtensionInAnyCase) {
-    EXPECT_EQ(GuessMimeType(".PDF", "application/octet-stream"), "application/pdf");
-    EXPECT_EQ(GuessMimeType(".Xlsx", "x"),
+    EXPECT_EQ(MimeTypeMapping::GuessMimeType(".PDF", "application/octet-stream"), "application/pdf");
+    EXPECT_EQ(MimeTypeMapping::GuessMimeType(".Xlsx", "x"),
               "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-    EXPECT_EQ(GuessMimeType(".jpeg", "x"), "image/jpeg");
-    EXPECT_EQ(GuessMimeType(".dgn", "application/octet-stream"), "application/octet-stream");
-    EXPECT_EQ(GuessMimeType("pdf", "fallback"), "fallback");
+    EXPECT_EQ(MimeTypeMapping::GuessMimeType(".jpeg", "x"), "image/jpeg");
+    EXPECT_EQ(MimeTypeMapping::GuessMimeType(".dgn", "application/octet-stream"), "application/octet-stream");
+    EXPECT_EQ(MimeTypeMapping::GuessMimeType("pdf", "fallback"), "fallback");
 }
 
 }  // namespace

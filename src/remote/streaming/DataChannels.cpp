@@ -105,7 +105,7 @@ void RemoteBackLink::SendDownloadMessage(const ClientDownload& request) {
     message.FileName = request.FileName;
     const auto dot = request.FileName.find_last_of('.');
     message.MimeType =
-        GuessMimeType(dot == std::string::npos ? std::string_view{} : std::string_view(request.FileName).substr(dot),
+        MimeTypeMapping::GuessMimeType(dot == std::string::npos ? std::string_view{} : std::string_view(request.FileName).substr(dot),
                       "application/octet-stream");
     SendMessage(message);
 }
@@ -114,7 +114,7 @@ void RemoteBackLink::OnStreamingClientUpload(std::span<const std::uint8_t> bytes
     if (!_currentFileUploadListener) {
         return;
     }
-    auto container = DeserializeMessageContainer(bytes, _log);
+    auto container = DataChannelMessageFactory::DeserializeMessageContainer(bytes, _log);
     if (!container) {
         return;
     }
@@ -135,7 +135,7 @@ void RemoteBackLink::OnStreamingClientUpload(std::span<const std::uint8_t> bytes
     case EnvelopeCollector::Result::Complete:
         break;
     }
-    auto message = DeserializeMessage<StreamingClientUploadMessage>(pieces, _log);
+    auto message = DataChannelMessageFactory::DeserializeMessage<StreamingClientUploadMessage>(pieces, _log);
     if (message.ErrorMessage || !message.Data) {
         Finish(std::nullopt, std::nullopt, message.ErrorMessage);
         return;
@@ -194,7 +194,7 @@ RemoteCommandChannel::RemoteCommandChannel(std::shared_ptr<IDataChannelTransport
       _mayCommand(std::move(mayCommand)) {}
 
 void RemoteCommandChannel::OnMessage(std::span<const std::uint8_t> bytes) {
-    auto container = DeserializeMessageContainer(bytes, _log);
+    auto container = DataChannelMessageFactory::DeserializeMessageContainer(bytes, _log);
     if (!container) {
         return;
     }
@@ -208,7 +208,7 @@ void RemoteCommandChannel::OnMessage(std::span<const std::uint8_t> bytes) {
     if (result != EnvelopeCollector::Result::Complete) {
         return;
     }
-    auto message = DeserializeMessage<RemoteApiCommandMessage>(pieces, _log);
+    auto message = DataChannelMessageFactory::DeserializeMessage<RemoteApiCommandMessage>(pieces, _log);
     if (message.ErrorMessage || !message.Command) {
         return;
     }

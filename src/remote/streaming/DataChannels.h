@@ -60,7 +60,7 @@ public:
     // The message as its envelopes, one text frame each, in order.
     template <class T>
     void SendMessage(const T& innerMessage) {
-        SerializeMessage(innerMessage, [this](std::string envelope) { _channel->SendText(envelope); });
+        DataChannelMessageFactory::SerializeMessage(innerMessage, [this](std::string envelope) { _channel->SendText(envelope); });
     }
     IDataChannelTransport& Channel() const { return *_channel; }
 

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
 template <class T>
 std::vector<std::string> EnvelopesOf(const T& message) {
     std::vector<std::string> envelopes;
-    SerializeMessage(message, [&](std::string text) { envelopes.push_back(std::move(text)); });
+    DataChannelMessageFactory::SerializeMessage(message, [&](std::string text) { envelopes.push_back(std::move(text)); });
     return envelopes;
 }
 

@@ -24,7 +24,7 @@ public:
         std::vector<T> messages;
         for (const auto& text : Sent) {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-            messages.push_back(DeserializeMessage<T>(*DeserializeMessageContainer({bytes, text.size()}, log), log));
+            messages.push_back(DataChannelMessageFactory::DeserializeMessage<T>(*DataChannelMessageFactory::DeserializeMessageContainer({bytes, text.size()}, log), log));
         }
         return messages;
     }
@@ -35,7 +35,7 @@ public:
         std::vector<std::string> order;
         std::map<std::string, std::vector<RemoteBackLinkMessageContainer>> transfers;
         for (const std::string& text : Sent) {
-            auto container = DeserializeMessageContainer(
+            auto container = DataChannelMessageFactory::DeserializeMessageContainer(
                 {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
             if (!container || container->MessageType != MessageName<T>::Value) {
                 continue;
@@ -49,7 +49,7 @@ public:
         for (const std::string& id : order) {
             const auto& pieces = transfers[id];
             if (pieces.size() == static_cast<std::size_t>(pieces.front().TotalChunkCount)) {
-                messages.push_back(DeserializeMessage<T>(pieces, log));
+                messages.push_back(DataChannelMessageFactory::DeserializeMessage<T>(pieces, log));
             }
         }
         return messages;

@@ -47,7 +47,7 @@ constexpr std::uint8_t kLeftShiftKey = 51;
 constexpr std::uint8_t kLeftControlKey = 55;
 
 // The legacy key codes of the special keys.
-constexpr std::array<std::pair<std::uint8_t, std::int32_t>, 19> kKey2KeyCode{{
+constexpr std::array<std::pair<std::uint8_t, std::int32_t>, 19> Key2KeyCode{{
     {61, 276}, {62, 275}, {63, 273}, {64, 274}, {65, 8},  {71, 127}, {68, 278}, {69, 279}, {67, 280}, {66, 281},
     {2, 13},   {77, 271}, {60, 27},  {3, 9},    {15, 97}, {38, 120}, {17, 99},  {36, 118}, {40, 122},
 }};
@@ -121,7 +121,7 @@ std::optional<RemoteKeyEventArgs> RemoteKeyEventArgs::Read(std::span<const std::
 }
 
 std::int32_t RemoteKeyEventArgs::KeyCode() const {
-    for (const auto& [key, code] : kKey2KeyCode) {
+    for (const auto& [key, code] : Key2KeyCode) {
         if (key == Key)
             return code;
     }
@@ -136,7 +136,7 @@ std::int32_t RemoteKeyEventArgs::Character() const {
 }
 
 bool RemoteKeyEventArgs::IsSpecialKey() const {
-    return std::any_of(kKey2KeyCode.begin(), kKey2KeyCode.end(), [&](const auto& entry) { return entry.first == Key; });
+    return std::any_of(Key2KeyCode.begin(), Key2KeyCode.end(), [&](const auto& entry) { return entry.first == Key; });
 }
 
 std::string RemoteKeyEventArgs::ToString() const {

@@ -144,7 +144,7 @@ core::Routine RenderStreaming::Poll() {
     const signalling::SignalingLog& log = *_collaborators.Log;
     while (!_shuttingDown) {
         const std::int64_t from = _pollFrom;
-        _pollFrom = signalling::ToJsMilliseconds(std::chrono::system_clock::now());
+        _pollFrom = signalling::DateTimeExtension::ToJsMilliseconds(std::chrono::system_clock::now());
         auto offers = rest.GetOffer(_session->SessionId(), from, static_cast<int>(_peers.size()));
         co_yield core::WaitUntil{[w = offers.get()] { return w->IsDone(); }};
         if (!signalling::HasAnyError(*offers, log)) {
@@ -417,8 +417,8 @@ LegacyPipelineRenderTextureBlitter::LegacyPipelineRenderTextureBlitter(RenderStr
       _width(width),
       _height(height),
       _frameSeconds(framesPerSecond > 0 ? 1.0 / framesPerSecond : 0.0) {
-    _subscription = _manager.StreamingActive.Subscribe(
-        [this](bool active, bool remoteControl) { OnStreamingActive(active, remoteControl); });
+    _subscription = _manager.StreamingActive.Subscribe(RenderStreamingManager::StreamingActiveDelegate(
+        [this](bool active, bool remoteControl) { OnStreamingActive(active, remoteControl); }));
 }
 
 LegacyPipelineRenderTextureBlitter::~LegacyPipelineRenderTextureBlitter() {
@@ -461,10 +461,10 @@ void LegacyPipelineRenderTextureBlitter::PostRendering() {
 RenderStreamingFactory::RenderStreamingFactory(StreamingCollaborators collaborators)
     : _collaborators(std::move(collaborators)) {
     RenderStreamingManager& manager = *_collaborators.Manager;
-    _configSubscription = manager.ConfigChanged.Subscribe(
+    _configSubscription = manager.ConfigChanged.Subscribe(RenderStreamingManager::ConfigChangedDelegate(
         [this](const RenderStreamingManager::ConfigPtr& current, const RenderStreamingManager::ConfigPtr& previous) {
             OnConfigChanged(current, previous);
-        });
+        }));
     _resizeSubscription =
         manager.ResizeApp.Subscribe([this](const ReInitButtonClickEventArgs& eventArgs) { OnResizeApp(eventArgs); });
     MakeBlitter();

@@ -95,8 +95,10 @@ public:
     core::Event<> SignalingStopped;
     core::Event<const RenderStreamingConnectionInfo&> StreamingConnectionChanged;
     // (active, remoteControl): some client is connected; some client holds remote control.
-    core::Event<bool, bool> StreamingActive;
+    using StreamingActiveDelegate = core::Event<bool, bool>::Handler;
     // (current, previous); previous is null for the first configuration.
+    using ConfigChangedDelegate = core::Event<const ConfigPtr&, const ConfigPtr&>::Handler;
+    core::Event<bool, bool> StreamingActive;
     core::Event<const ConfigPtr&, const ConfigPtr&> ConfigChanged;
     // A client asks for a new resolution.
     core::Event<const ReInitButtonClickEventArgs&> ResizeApp;

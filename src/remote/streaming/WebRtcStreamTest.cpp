@@ -178,14 +178,14 @@ TEST(WebRtcStreamTest, TheClientsPointerDragDrivesTheViewsInputAndItsCommandIsAn
     RemoteApiCommandMessage command;
     command.Id = "from-the-browser";
     command.Command = R"({"Commands":[{"CommandType":"GetCameraPosition"}]})";
-    SerializeMessage(command, [&](std::string envelope) { peer.SendText("command", envelope); });
+    DataChannelMessageFactory::SerializeMessage(command, [&](std::string envelope) { peer.SendText("command", envelope); });
     ASSERT_TRUE(mainThread.RunUntil([&] { return !peer.Received().empty(); }));
     EXPECT_EQ(commands, std::vector<std::string>{*command.Command});
     const std::string answer = peer.Received()[0];
-    const auto container = DeserializeMessageContainer(
+    const auto container = DataChannelMessageFactory::DeserializeMessageContainer(
         {reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size()}, log);
     ASSERT_TRUE(container);
-    const auto response = DeserializeMessage<RemoteApiResponseMessage>(*container, log);
+    const auto response = DataChannelMessageFactory::DeserializeMessage<RemoteApiResponseMessage>(*container, log);
     EXPECT_EQ(response.ReferrerId, "from-the-browser");
     EXPECT_EQ(core::OrderedJson::parse(*response.Json)["ResultData"], "ok");
     input.reset();
@@ -218,9 +218,9 @@ TEST(WebRtcStreamTest, TheControllingClientReceivesTheMailOverItsBackLink) {
     ASSERT_TRUE(mainThread.RunUntil([&] { return !peer.Received().empty(); }));
     const std::string text = peer.Received()[0];
     const auto container =
-        DeserializeMessageContainer({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
+        DataChannelMessageFactory::DeserializeMessageContainer({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
     ASSERT_TRUE(container);
-    const auto mail = DeserializeMessage<OpenMailToRemoteMessage>(*container, log);
+    const auto mail = DataChannelMessageFactory::DeserializeMessage<OpenMailToRemoteMessage>(*container, log);
     EXPECT_EQ(mail.MailtoUrl, "mailto:ops@plant.example?Subject=Check%20pumps%20done");
     EXPECT_EQ(mail.Body, body);
     manager.Stop();

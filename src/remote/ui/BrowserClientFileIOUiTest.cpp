@@ -62,7 +62,7 @@ TEST(BrowserClientFileIOUiTest, TheFileChooserOpensAndSavesFilesWithTheDialogsOf
     file.FileName = "C:\\Users\\someone\\tags.json";
     file.Data = streaming::Base64Bytes{Bytes("[\"P-101\"]")};
     file.Length = 9;
-    streaming::SerializeMessage(file, [&](std::string envelope) { connection.BackLink->OnStreamingClientUpload(Bytes(envelope)); });
+    streaming::DataChannelMessageFactory::SerializeMessage(file, [&](std::string envelope) { connection.BackLink->OnStreamingClientUpload(Bytes(envelope)); });
     ASSERT_EQ(chosen.size(), 1U);
     EXPECT_EQ(chosen[0].Url, "tags.json");
     EXPECT_TRUE(chosen[0].IsWebRtcRequest);
