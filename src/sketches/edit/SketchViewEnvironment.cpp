@@ -85,6 +85,16 @@ void SketchViewEnvironment::RepositionHandles(items::SketchItem& item) {
     }
 }
 
+void SketchViewEnvironment::RestoreHandles(items::SketchItem& item) {
+    if (Rehandle) {
+        Rehandle(item);
+    }
+}
+
+items::SketchItem* SketchViewEnvironment::FirstSelectedItem() const {
+    return FirstSelected ? FirstSelected() : nullptr;
+}
+
 void SketchViewEnvironment::HideMinimap() {
     _storedMinimap = core::GuiStateHandler::Is(core::ConfigKey::ShowMiniMap);
     if (auto* store = core::GuiStateHandler::Instance()) {

@@ -37,6 +37,9 @@ public:
     // Records one undo step with the item's state after the change.
     std::function<void(items::SketchItem&)> Record;
     std::function<void()> Redraw;
+    // The view's handles made again for an item, and the first sketch item of its selection.
+    std::function<void(items::SketchItem&)> Rehandle;
+    std::function<items::SketchItem*()> FirstSelected;
 
     std::optional<math::types::Ray> PointerRay(const math::types::Vector2& screenPoint) const override;
     math::types::Vector3 WorldToScreenPoint(const math::types::Vector3& point) const override;
@@ -51,6 +54,8 @@ public:
     bool HasRenderInformation(const items::SketchItem& item) const override;
     void SetHandlesVisible(bool visible) override;
     void RepositionHandles(items::SketchItem& item) override;
+    void RestoreHandles(items::SketchItem& item) override;
+    items::SketchItem* FirstSelectedItem() const override;
     void HideMinimap() override;
     void RestoreMinimap() override;
     void RecordChange(items::SketchItem& item) override;

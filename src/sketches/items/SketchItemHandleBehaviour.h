@@ -27,11 +27,13 @@ class SketchItem;
 
 // The kinds of handle a behaviour asks for; the handle classes live with the modifiers.
 enum class HandleKind : std::uint8_t {
-    Positioner,           // SketchItemPositioner
-    Scaler,               // SketchItemScaler
-    Rotator,              // SketchItemRotator
-    RoutingNodeExtruder,  // SketchRoutingNodeExtruder: grows the route from a node
-    PipingNodeExtruder,   // SketchPipingNodeExtruder: grows a pipe from a piping node to the pointer
+    Positioner,                // SketchItemPositioner
+    Scaler,                    // SketchItemScaler
+    Rotator,                   // SketchItemRotator
+    RoutingNodeExtruder,       // SketchRoutingNodeExtruder: grows the route from a node
+    PipingNodeExtruder,        // SketchPipingNodeExtruder: grows a pipe from a piping node to the pointer
+    RoutingNodePositioner,     // SketchRoutingNodePositioner: moves a node of a route
+    RoutingSectionPositioner,  // SketchRoutingSectionPositioner: moves a section of a route
 };
 
 // Makes handle objects from their templates. The handle classes live with the modifiers, above the items,

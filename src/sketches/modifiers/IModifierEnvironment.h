@@ -76,6 +76,11 @@ public:
     // The handle drawer: show or hide every handle of the selection, and place them again.
     virtual void SetHandlesVisible(bool visible) = 0;
     virtual void RepositionHandles(items::SketchItem& item) = 0;
+    // Destroys every handle and draws the handles of the edit mode for the item again (none for an item
+    // that is gone).
+    virtual void RestoreHandles(items::SketchItem& /*item*/) {}
+    // The first sketch item of the selection; none without one.
+    virtual items::SketchItem* FirstSelectedItem() const { return nullptr; }
 
     // The open view.
     virtual void HideMinimap() = 0;

@@ -67,6 +67,10 @@ public:
                 return object->AddComponent<SketchItemRotator>();
             case items::HandleKind::RoutingNodeExtruder:
                 return object->AddComponent<SketchRoutingNodeExtruder>();
+            case items::HandleKind::RoutingNodePositioner:
+                return object->AddComponent<SketchRoutingNodePositioner>();
+            case items::HandleKind::RoutingSectionPositioner:
+                return object->AddComponent<SketchRoutingSectionPositioner>();
             case items::HandleKind::PipingNodeExtruder:
                 return object->AddComponent<SketchPipingNodeExtruder>();
         }

@@ -340,6 +340,60 @@ void SketchItemPositioner::CancelDragging() {
     HideAllSnapLines();
 }
 
+// ---- the move handles of routes ----
+
+namespace {
+
+// Over the item itself or over a routing element with a preview, never; over any other routing element,
+// even near the handle; elsewhere as for any move handle.
+bool RoutingMoveCanSnapping(const SketchItemPositioner& handle, const items::SketchItem* hoveringItem) {
+    if (hoveringItem != nullptr && hoveringItem->RoutingElement()) {
+        return !hoveringItem->HasPreview() && hoveringItem != handle.Item();
+    }
+    return handle.SketchItemPositioner::CanSnapping(hoveringItem);
+}
+
+}  // namespace
+
+bool SketchRoutingNodePositioner::CanSnapping(const items::SketchItem* hoveringItem) const {
+    return RoutingMoveCanSnapping(*this, hoveringItem);
+}
+
+void SketchRoutingNodePositioner::OnBeginDragInternal(const PointerDragEvent& event) {
+    _selectedItem = Environment() != nullptr ? Environment()->FirstSelectedItem() : nullptr;
+    _selectedLifetime = _selectedItem != nullptr ? _selectedItem->lifetimeToken() : core::OwnerToken();
+    SketchItemPositioner::OnBeginDragInternal(event);
+}
+
+void SketchRoutingNodePositioner::MakeSnapshot() {
+    // A drop the route refused changed nothing.
+    if (Target() != nullptr && Target()->TransformationApplied()) {
+        SketchItemPositioner::MakeSnapshot();
+    }
+}
+
+void SketchRoutingNodePositioner::RestoreSelection() {
+    items::SketchItem* item =
+        _selectedItem != nullptr && !_selectedLifetime.expired() ? _selectedItem : Item();
+    _selectedItem = nullptr;
+    _selectedLifetime = core::OwnerToken();
+    Environment()->RestoreHandles(*item);
+}
+
+bool SketchRoutingSectionPositioner::CanSnapping(const items::SketchItem* hoveringItem) const {
+    return RoutingMoveCanSnapping(*this, hoveringItem);
+}
+
+void SketchRoutingSectionPositioner::MakeSnapshot() {
+    if (Target() != nullptr && Target()->TransformationApplied()) {
+        SketchItemPositioner::MakeSnapshot();
+    }
+}
+
+void SketchRoutingSectionPositioner::RestoreSelection() {
+    Environment()->RestoreHandles(*Item());
+}
+
 // ---- the rotator ----
 
 Vector3 SketchItemRotator::RotatedDirection() const {

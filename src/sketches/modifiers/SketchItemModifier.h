@@ -284,6 +284,38 @@ private:
     Vector3 _handleLookDirection;
 };
 
+// The move handle of a routing node. Its axis stays in the world frame. The drop is an undo step only when
+// the route applied and kept the edit. While it is dragged, the snap cursor never shows over the node
+// itself or over a routing element that has a preview, and over any other routing element it shows even
+// near the handle. After the drop the handles of what was selected when the drag began (the node when
+// nothing was) are made again, as a routing edit may replace the nodes and sections it touched.
+class SketchRoutingNodePositioner final : public SketchItemPositioner {
+public:
+    bool CanSnapping(const items::SketchItem* hoveringItem) const override;
+
+protected:
+    std::string ClassName() const override { return "SketchRoutingNodePositioner"; }
+    void OnBeginDragInternal(const PointerDragEvent& event) override;
+    void MakeSnapshot() override;
+    void RestoreSelection() override;
+
+private:
+    items::SketchItem* _selectedItem = nullptr;
+    core::OwnerToken _selectedLifetime;
+};
+
+// The move handle of a routing section: as the node's, with the section's own handles made again after
+// the drop.
+class SketchRoutingSectionPositioner final : public SketchItemPositioner {
+public:
+    bool CanSnapping(const items::SketchItem* hoveringItem) const override;
+
+protected:
+    std::string ClassName() const override { return "SketchRoutingSectionPositioner"; }
+    void MakeSnapshot() override;
+    void RestoreSelection() override;
+};
+
 // A scaler without additions.
 class SketchItemExtruder : public SketchItemScaler {
 protected:

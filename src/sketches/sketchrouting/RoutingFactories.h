@@ -61,6 +61,9 @@ public:
     items::HandleKind GetScaler(const math::types::Vector3& /*direction*/) const override {
         return items::HandleKind::RoutingNodeExtruder;
     }
+    items::HandleKind GetPositioner(const math::types::Vector3& /*direction*/) const override {
+        return items::HandleKind::RoutingNodePositioner;
+    }
     bool AllowsMove(const math::types::Vector3& direction) const override;
     bool AllowsScale(const math::types::Vector3& direction) const override;
     bool AllowsRotate(const math::types::Vector3& /*direction*/) const override { return false; }
@@ -116,6 +119,9 @@ public:
     SketchRoutingSectionHandleBehaviour(SketchRoutingElementBase& item, SketchRoutingSystem& system);
     std::string GetPositionerTemplate(const math::types::Vector3& /*direction*/) const override {
         return kRoutingSectionMoveHandle;
+    }
+    items::HandleKind GetPositioner(const math::types::Vector3& /*direction*/) const override {
+        return items::HandleKind::RoutingSectionPositioner;
     }
     bool AllowsMove(const math::types::Vector3& direction) const override;
     bool AllowsScale(const math::types::Vector3& /*direction*/) const override { return false; }

@@ -437,6 +437,11 @@ public:
     void RestoreMinimap() override {}
     void RecordChange(items::SketchItem&) override { ++Recorded; }
     void RequestResponsiveUpdate() override {}
+    // What the handles were made again for, and what the selection holds.
+    std::vector<items::SketchItem*> Restored;
+    items::SketchItem* Selected = nullptr;
+    void RestoreHandles(items::SketchItem& item) override { Restored.push_back(&item); }
+    items::SketchItem* FirstSelectedItem() const override { return Selected; }
 };
 
 // An elbow's fitting lies to one side of its node: its handles still leave from the node, along their
@@ -1222,6 +1227,173 @@ TEST(SketchRoutingSystemTest, ADraggedElbowShowsItsPreviewsAngle) {
     EXPECT_EQ(value("Angle"), shown->Value().value_or("")) << "the live value";
     target->CancelDragging(info);
     EXPECT_EQ(value("Angle"), "90.0");
+}
+
+// Draws the item's handles of the mode and gives the one along the direction.
+modifiers::SketchItemModifier* HandleAlong(modifiers::SketchItemHandleDrawer& drawer, items::SketchItem& item,
+                                           items::SketchEditMode mode, const Vector3& direction) {
+    drawer.DrawHandles(item, mode, std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(item.Target));
+    for (modifiers::SketchItemModifier* handle : drawer.Handles()) {
+        if (Vector3::Angle(handle->Direction(), direction) < 0.01F) {
+            return handle;
+        }
+    }
+    return nullptr;
+}
+
+// A drop of a routing node's or section's move handle is one undo step when the route keeps it and none
+// when the route refuses it; either way the item's handles are made again.
+TEST(SketchRoutingSystemTest, ARefusedRoutingMoveRecordsNoUndoStepAndTheHandlesAreMadeAgain) {
+    struct Case {
+        const char* Name;
+        bool Pipe;  // the thin pipe's handle, else its free end's at (1, 0.5, 0)
+        Vector3 Direction;
+        // Metres along the handle: a node lands under the pointer, so from the node; a pipe from the handle.
+        float Pull;
+        bool Kept;
+        Vector3 Lands;  // a node there afterwards
+    };
+    const Case cases[] = {
+        {"an end moved along its pipe", false, {-1, 0, 0}, 0.5F, true, {0.5F, 0.5F, 0}},
+        {"an end dropped on the middle of a thicker pipe", false, {-1, 0, 0}, 1.0F, false, {1, 0.5F, 0}},
+        {"a pipe moved across", true, {0, 0, 1}, 0.5F, true, {2, 0.5F, 0.5F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RoutingView view;
+        Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+        view.Piping().SetCurrentDiameter(view.Piping().CurrentDiameter() * 0.5F);
+        Apply(view, {Step::NewPipe, {2, 0.5F, 0}, {-1, 0, 0}});
+        items::SketchItem* item =
+            c.Pipe ? static_cast<items::SketchItem*>(PipeBetween(view, {2, 0.5F, 0}, {1, 0.5F, 0}))
+                   : ItemOf<SketchPipingNode>(view.NodeAt({1, 0.5F, 0}));
+        ASSERT_NE(item, nullptr);
+        const std::size_t nodes = view.Routes().Nodes().size();
+        StillScreen screen;
+        modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+        modifiers::SketchItemModifier* handle =
+            HandleAlong(drawer, *item, items::SketchEditMode::Move, c.Direction);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->sceneObject().name().rfind(
+                      c.Pipe ? "SketchRoutingSectionPositioner" : "SketchRoutingNodePositioner", 0),
+                  0U);
+        const Vector3 at = handle->transform().position();
+        const Vector3 to = (c.Pipe ? at : item->transform().position()) + c.Direction * c.Pull;
+        using modifiers::PointerButton;
+        handle->OnBeginDrag({{at.x, at.z}, PointerButton::Left});
+        handle->OnDrag({{to.x, to.z}, PointerButton::Left});
+        screen.Queue.Run();
+        handle->OnEndDrag({{to.x, to.z}, PointerButton::Left});
+        screen.Queue.Run();
+        auto* target = dynamic_cast<RoutingModificationBehaviour*>(item->Target.get());
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->SuccessTransformation, c.Kept);
+        EXPECT_EQ(screen.Recorded, c.Kept ? 1 : 0) << "an undo step only for a drop the route kept";
+        EXPECT_NE(view.NodeAt(c.Lands), nullptr);
+        if (!c.Kept) {
+            EXPECT_EQ(view.Routes().Nodes().size(), nodes) << "the refused drop changed nothing";
+        }
+        EXPECT_EQ(screen.Restored, std::vector<items::SketchItem*>{item}) << "the item's handles again";
+        ExpectItemsFollowTheRoute(view);
+    }
+}
+
+// A node's move handle gives the handles back to what was selected when its drag began.
+TEST(SketchRoutingSystemTest, AMovedNodeGivesTheHandlesBackToTheSelection) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::Extrude, {0, 1, 0}, {1, 0, 0}});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({1, 1, 0}));
+    auto* pipe = PipeBetween(view, {0, 1, 0}, {1, 1, 0});
+    ASSERT_NE(end, nullptr);
+    StillScreen screen;
+    screen.Selected = pipe;
+    modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    modifiers::SketchItemModifier* handle =
+        HandleAlong(drawer, *end, items::SketchEditMode::Move, {-1, 0, 0});
+    ASSERT_NE(handle, nullptr);
+    const Vector3 at = handle->transform().position();
+    using modifiers::PointerButton;
+    handle->OnBeginDrag({{at.x, at.z}, PointerButton::Left});
+    handle->OnDrag({{at.x - 0.3F, at.z}, PointerButton::Left});
+    screen.Queue.Run();
+    handle->OnEndDrag({{at.x - 0.3F, at.z}, PointerButton::Left});
+    screen.Queue.Run();
+    EXPECT_EQ(screen.Restored, std::vector<items::SketchItem*>{pipe});
+}
+
+// An item of another discipline's route, and an item of no route.
+class OtherRoutingItem final : public items::SketchItem {
+public:
+    bool RoutingElement() const override { return true; }
+};
+class PlainItem final : public items::SketchItem {};
+
+// While a routing node's or section's move handle is dragged, the snap cursor never shows over the item
+// itself or over an element that has a preview; over any other element of a route it shows even near the
+// handle; over anything else only away from the handle.
+TEST(SketchRoutingSystemTest, RoutingMoveHandlesSnapToOtherRouteElementsEvenNearTheHandle) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    Apply(view, {Step::Extrude, {0, 1, 0}, {1, 0, 0}});
+    Apply(view, {Step::NewPipe, {3, 0, 0}, kUp});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({1, 1, 0}));
+    auto* pipe = PipeBetween(view, {0, 1, 0}, {1, 1, 0});
+    auto* other = ItemOf<SketchPipingNode>(view.NodeAt({3, 1, 0}));
+    auto* otherPipe = PipeBetween(view, {3, 0, 0}, {3, 1, 0});
+    ASSERT_TRUE(end != nullptr && pipe != nullptr && other != nullptr && otherPipe != nullptr);
+    auto* foreign = view.view->ownerScene().CreateObject("duct", view.view)->AddComponent<OtherRoutingItem>();
+    auto* box = view.view->ownerScene().CreateObject("box", view.view)->AddComponent<PlainItem>();
+
+    enum Hover { Nothing, Itself, OtherNode, OtherPipe, Foreign, Box, Previewed };
+    struct Case {
+        const char* Name;
+        bool Pipe;
+        Hover Hovered;
+        bool Near;
+        bool Snaps;
+    };
+    const Case cases[] = {
+        {"node: nothing, near", false, Nothing, true, false},
+        {"node: nothing, away", false, Nothing, false, true},
+        {"node: itself, away", false, Itself, false, false},
+        {"node: another node, near", false, OtherNode, true, true},
+        {"node: another pipe, near", false, OtherPipe, true, true},
+        {"node: another discipline's element, near", false, Foreign, true, true},
+        {"node: a box, near", false, Box, true, false},
+        {"node: a box, away", false, Box, false, true},
+        {"node: an element with a preview, away", false, Previewed, false, false},
+        {"pipe: another pipe, near", true, OtherPipe, true, true},
+        {"pipe: itself, away", true, Itself, false, false},
+        {"pipe: an element with a preview, near", true, Previewed, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        items::SketchItem* item = c.Pipe ? static_cast<items::SketchItem*>(pipe) : end;
+        StillScreen screen;
+        modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+        modifiers::SketchItemModifier* handle = HandleAlong(drawer, *item, items::SketchEditMode::Move,
+                                                            c.Pipe ? Vector3(0, 0, 1) : Vector3(-1, 0, 0));
+        ASSERT_NE(handle, nullptr);
+        // Near: the pointer on the handle's point on the screen; away: far from it.
+        const Vector3 onScreen = handle->transform().position() * 200.0F;
+        const math::types::Vector2 pointer =
+            c.Near ? math::types::Vector2{onScreen.x, onScreen.y} : math::types::Vector2{-500, -500};
+        handle->OnBeginDrag({pointer, modifiers::PointerButton::Left});
+        ASSERT_TRUE(handle->IsDragging());
+        const std::map<Hover, items::SketchItem*> hovered = {
+            {Nothing, nullptr}, {Itself, item}, {OtherNode, other}, {OtherPipe, otherPipe},
+            {Foreign, foreign}, {Box, box},     {Previewed, other},
+        };
+        if (c.Hovered == Previewed) {
+            view.Piping().PreviewMoveNode(
+                view.Piping().Validator().EvaluateMoveNode(other->Data(), {0, 0, 1}));
+            ASSERT_TRUE(other->HasPreview());
+        }
+        EXPECT_EQ(handle->CanSnapping(hovered.at(c.Hovered)), c.Snaps);
+        view.Piping().ResetPreview();
+        handle->CancelDragging();
+    }
 }
 
 TEST(SketchRoutingSystemTest, AHandleClearsTheItemsBox) {

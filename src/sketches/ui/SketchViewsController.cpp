@@ -436,6 +436,16 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
         _environment = std::make_unique<edit::SketchViewEnvironment>(*cursor);
         _environment->Redraw = Redraw;
         _environment->Record = [this](items::SketchItem& item) { RecordChange(item); };
+        _environment->Rehandle = [this](items::SketchItem& item) {
+            DestroyHandles();
+            if (!item.Deleted()) {
+                CreateHandles(item);
+            }
+        };
+        _environment->FirstSelected = [this]() -> items::SketchItem* {
+            const std::vector<items::SketchItem*> selected = SelectedSketchItems();
+            return selected.empty() ? nullptr : selected.front();
+        };
         _drawer =
             std::make_unique<modifiers::SketchItemHandleDrawer>(*_object, owner->Rendering(), *_environment);
         _environment->Drawer = _drawer.get();
