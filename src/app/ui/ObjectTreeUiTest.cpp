@@ -665,15 +665,9 @@ TEST_F(ObjectTreeUiTest, PackageFilesAndMarkupCollectionsOpenFromTheOpenDialog) 
     const auto open = [&](const char* name) {
         run.Window().activateWindow();
         QTest::keyClick(&run.Window(), Qt::Key_O, Qt::ControlModifier);
-        shell::FileBrowser* browser = nullptr;
-        ASSERT_TRUE(run.RunUntil([&] {
-            browser = files->CurrentFileBrowser();
-            return browser != nullptr && browser->FilenameInput->isVisible();
-        }));
         QStringList offered;
-        for (int i = 0; i < browser->TypeSelector().FileTypeDropDown->count(); ++i) {
-            offered << browser->TypeSelector().FileTypeDropDown->itemText(i);
-        }
+        shell::FileBrowser* browser = run.WaitForFileBrowser(&offered);
+        ASSERT_NE(browser, nullptr);
         for (const char* type : {"*.qzrf", "*.json", "*.xlsx", "*.qzrmk"}) {
             EXPECT_TRUE(offered.contains(type)) << type << " in " << offered.join(",").toStdString();
         }

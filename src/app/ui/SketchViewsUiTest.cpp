@@ -818,6 +818,46 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
     EXPECT_EQ(views->OpenViews().size(), 3U);
 }
 
+// The sketch's Export command asks for a "dgn" or "qzrc" destination without suggesting a name; a ".DGN"
+// path goes to the DGN writer, a ".qzrc" path to the shape exchange export, which has no host framework
+// here and says so in the failed save's box, writing nothing. A save given its path asks for none.
+TEST_F(SketchViewsUiTest, TheExportCommandHandsTheSketchToTheWriterItsExtensionNames) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    ASSERT_NE(files, nullptr);
+    sketches::SketchView& sketch = *views->Current();
+    Click("SketchCreateCube");
+    ASSERT_TRUE(run.RunUntil([&] { return sketch.ItemsController()->Items().size() == 1; }));
+    platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
+    const auto exportTo = [&](const std::string& name) {
+        Click("SketchExport");
+        QStringList offered;
+        shell::FileBrowser* browser = run.WaitForFileBrowser(&offered);
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(offered.contains("*.dgn") && offered.contains("*.qzrc") && !offered.contains("*.qzrsk"))
+            << offered.join(",").toStdString();
+        EXPECT_TRUE(browser->FilenameInput->text().isEmpty()) << "no name suggested";
+        QTest::keyClicks(browser->FilenameInput, QString::fromStdString(name));
+        QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    };
+
+    exportTo("plant.DGN");
+    const auto dgn = run.Root / "plant.DGN";
+    ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(dgn) && std::filesystem::file_size(dgn) > 0; }));
+
+    exportTo("plant.qzrc");
+    EXPECT_NE(AnswerBox("OkButton").find("ExternalFramework is not available on this platform."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(run.Root / "plant.qzrc"));
+    EXPECT_EQ(sketch.ItemsController()->Items().size(), 1U) << "an export changes nothing";
+
+    // A save given its path asks nothing and writes the sketch file.
+    const auto direct = run.Root / "direct.qzrsk";
+    views->StartSaveSketch(direct.string());
+    ASSERT_TRUE(run.RunUntil([&] { return std::filesystem::exists(direct) && !sketch.UnReDoManager.IsDirty(); }));
+    EXPECT_EQ(files->CurrentFileBrowser(), nullptr);
+}
+
 // The workspace tells of each new sketch before its tab is added and of each closed one before it goes;
 // each sketch tells when its tab comes to the front or goes behind, so that the sketch tree follows.
 TEST_F(SketchViewsUiTest, SketchesTellTheirCreationTheirTabsComingAndGoingAndTheirRemoval) {

@@ -43,6 +43,8 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/Statusbar.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/PagingDropdown.h"
 #include "shell/ui/PagingListView.h"
 #include "shell/ui/TriStateToggle.h"
@@ -169,6 +171,23 @@ public:
             }
         }
         return count;
+    }
+    // Runs frames until the file chooser shows its name field; null at the deadline. The file types its
+    // type choice offers go to `offered`.
+    shell::FileBrowser* WaitForFileBrowser(QStringList* offered = nullptr) {
+        auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        shell::FileBrowser* browser = nullptr;
+        const bool shown = files != nullptr && RunUntil([&] {
+            browser = files->CurrentFileBrowser();
+            return browser != nullptr && browser->FilenameInput->isVisible();
+        });
+        if (!shown) {
+            return nullptr;
+        }
+        for (int i = 0; offered != nullptr && i < browser->TypeSelector().FileTypeDropDown->count(); ++i) {
+            *offered << browser->TypeSelector().FileTypeDropDown->itemText(i);
+        }
+        return browser;
     }
     // Runs frames until a visible button of that name is in the window; null when none comes.
     QPushButton* WaitForVisibleButton(const char* name) { return WaitForVisible<QPushButton>(name); }

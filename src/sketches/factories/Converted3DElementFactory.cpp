@@ -46,12 +46,12 @@ core::Routine ConvertItem(core::Routine text, items::SketchConvertedOBJ* item, c
     item->ObjCommands = Lines((*delivered)->Obj);
     item->MtlCommands = Lines((*delivered)->Mtl);
     try {
-        const auto meshes = importing::ObjImporter::Import((*delivered)->Obj, item->Name(), limits);
         const items::SketchItemKit kit(services, nullptr);
-        importing::AddCustomObjMeshes(kit, *item, meshes, item->Source == items::CustomObjSource::Selection);
+        CustomObjFactory::CreateCustomMesh(kit, *item, (*delivered)->Obj, item->Name(), limits, true);
         item->UpdateSketchItemProperties();
     } catch (const std::exception& e) {
-        core::Logger().LogWarning("The model objects of " + item->Name() + " could not be converted: " + e.what());
+        core::Logger().LogWarning("The model objects of " + item->Name() +
+                                  " could not be converted: " + e.what());
     }
 }
 
@@ -65,7 +65,8 @@ void Converted3DElementFactory::InitializeRenderInformation(items::SketchItem& i
         CustomObjFactory::InitializeRenderInformation(item, descriptor);
         return;
     }
-    converted->ObjectUids = Host().ModelObjectIdentifiers(record->ObjectUids.value_or(std::vector<core::Guid>{}));
+    converted->ObjectUids =
+        Host().ModelObjectIdentifiers(record->ObjectUids.value_or(std::vector<core::Guid>{}));
     converted->SelectedElements = converted->ObjectUids;
     if (converted->ObjectUids.empty()) {
         core::Logger().LogWarning("The model objects of " + item.Name() + " are not in the loaded model");
@@ -73,9 +74,10 @@ void Converted3DElementFactory::InitializeRenderInformation(items::SketchItem& i
     }
     auto delivered = std::make_shared<std::optional<ModelObjText>>();
     core::Routine text = Host().ModelObjectObjText(
-        converted->ObjectUids, [delivered](std::optional<ModelObjText> result) { *delivered = std::move(result); });
-    core::ExecutionController::StartRoutine(ConvertItem(std::move(text), converted, converted->lifetimeToken(),
-                                                        Host().RenderServices(), Limits, delivered));
+        converted->ObjectUids,
+        [delivered](std::optional<ModelObjText> result) { *delivered = std::move(result); });
+    core::ExecutionController::StartRoutine(ConvertItem(
+        std::move(text), converted, converted->lifetimeToken(), Host().RenderServices(), Limits, delivered));
 }
 
 }  // namespace qzr::sketches::factories

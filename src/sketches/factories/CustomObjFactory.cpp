@@ -8,11 +8,11 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "sketches/importing/CustomObjMeshPreparation.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/containers/SerializationContainer.h"
+#include "sketches/importing/CustomObjMeshPreparation.h"
 #include "sketches/importing/CustomObjects.h"
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemHandleBehaviour.h"
@@ -48,9 +48,7 @@ items::SketchItem* CustomObjFactory::CreateStandardItem(const math::types::Vecto
     }
     auto descriptor = DialogDescriptor(position, file);
     descriptor.Source = items::CustomObjSource::Catalogue;
-    items::SketchItem* item = CreateSketchItem(SketchItemClass::SketchCustomOBJ, descriptor);
-    choice->DeselectFiles();
-    return item;
+    return CreateSketchItem(SketchItemClass::SketchCustomOBJ, descriptor);
 }
 
 void CustomObjFactory::TransferDescriptorValues(const ISketchItemDescriptor& descriptor,
@@ -118,21 +116,56 @@ void CustomObjFactory::InitializeRenderInformation(items::SketchItem& item,
     if (custom == nullptr) {
         return;
     }
-    const std::string path = custom->ObjectPath;
-    const auto* loading = Host().LoadingSketch();
-    const bool embedded = loading != nullptr && !path.empty() && loading->FileDependencies.contains(path);
     custom->SelectedElements = Host().ModelObjectIdentifiers(custom->SourceObjectUids);
+    const auto* loading = Host().LoadingSketch();
+    const bool embedded = loading != nullptr && !custom->ObjectPath.empty() &&
+                          loading->FileDependencies.contains(custom->ObjectPath);
+    // A copy of model objects saved with its meshes is read back from the file like an imported one.
     if (custom->Source == items::CustomObjSource::Selection && !embedded) {
-        // Made from model objects: their meshes come over the next frames.
-        auto delivered = std::make_shared<std::optional<std::vector<importing::ColoredMesh>>>();
-        core::Routine meshes = Host().ModelObjectMeshes(
-            custom->SourceObjectUids,
-            [delivered](std::optional<std::vector<importing::ColoredMesh>> result) { *delivered = std::move(result); });
-        core::ExecutionController::StartRoutine(
-            ConvertModelObjects(std::move(meshes), custom, custom->lifetimeToken(), &Host(), Host().RenderServices(),
-                                delivered));
-        return;
+        InitializeFromSelection(*custom);
+    } else {
+        InitializeFromFile(*custom, descriptor);
     }
+}
+
+void CustomObjFactory::InitializeFromFile(items::SketchCustomOBJ& item,
+                                          const ISketchItemDescriptor& descriptor) {
+    if (auto* choice = Host().Catalogue()) {
+        choice->DeselectFiles();
+    }
+    LoadCustomObj(item, descriptor);
+}
+
+void CustomObjFactory::InitializeFromSelection(items::SketchCustomOBJ& item) {
+    auto delivered = std::make_shared<std::optional<std::vector<importing::ColoredMesh>>>();
+    core::Routine meshes = Host().ModelObjectMeshes(
+        item.SourceObjectUids, [delivered](std::optional<std::vector<importing::ColoredMesh>> result) {
+            *delivered = std::move(result);
+        });
+    core::ExecutionController::StartRoutine(ConvertModelObjects(
+        std::move(meshes), &item, item.lifetimeToken(), &Host(), Host().RenderServices(), delivered));
+}
+
+std::filesystem::path CustomObjFactory::ResolvePath(const items::SketchCustomOBJ& item) {
+    return importing::ResolveCustomObjPath(item.ObjectPath, Host().LastLoadedSketchPath(),
+                                           Host().LoadingSketch() != nullptr);
+}
+
+bool CustomObjFactory::CreateCustomMesh(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
+                                        const std::string& objText, const std::string& fileName,
+                                        const importing::ObjImportLimits& limits, bool standOnPlace) {
+    const auto meshes = importing::ObjImporter::Import(objText, fileName, limits);
+    if (meshes.empty()) {
+        return false;
+    }
+    importing::AddCustomObjMeshes(kit, item, meshes, item.Source == items::CustomObjSource::Selection,
+                                  standOnPlace);
+    return true;
+}
+
+void CustomObjFactory::LoadCustomObj(items::SketchCustomOBJ& item, const ISketchItemDescriptor& descriptor) {
+    const std::string path = item.ObjectPath;
+    const auto* loading = Host().LoadingSketch();
     std::string text;
     std::string fileName = path;
     try {
@@ -141,8 +174,7 @@ void CustomObjFactory::InitializeRenderInformation(items::SketchItem& item,
             const auto& bytes = loading->FileDependencies.at(path);
             text.assign(bytes.begin(), bytes.end());
         } else {
-            const auto file =
-                importing::ResolveCustomObjPath(path, Host().LastLoadedSketchPath(), loading != nullptr);
+            const auto file = ResolvePath(item);
             if (file.empty()) {
                 Fail(item,
                      "Empty path for: " + descriptor.Name +
@@ -151,13 +183,10 @@ void CustomObjFactory::InitializeRenderInformation(items::SketchItem& item,
             fileName = file.string();
             text = importing::ReadObjFile(file, Limits);
         }
-        auto meshes = importing::ObjImporter::Import(text, fileName, Limits);
-        if (meshes.empty()) {
+        const items::SketchItemKit kit(Host().RenderServices(), nullptr);
+        if (!CreateCustomMesh(kit, item, text, fileName, Limits, loading == nullptr)) {
             Fail(item, fileName + ": the file holds no faces");
         }
-        const items::SketchItemKit kit(Host().RenderServices(), nullptr);
-        importing::AddCustomObjMeshes(
-            kit, *custom, meshes, custom->Source == items::CustomObjSource::Selection, loading == nullptr);
     } catch (const base::IOError&) {
         throw;
     } catch (const std::exception& e) {

@@ -3,11 +3,17 @@
 // The factory of imported items: a mesh read from an OBJ file (picked by the user, from the catalogue, or
 // embedded in the sketch file being loaded) becomes a custom object, one solid per mesh of the file.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "sketches/factories/SketchItemFactory.h"
 #include "sketches/importing/ObjImporter.h"
+
+namespace qzr::sketches::items {
+class SketchCustomOBJ;
+class SketchItemKit;
+}  // namespace qzr::sketches::items
 
 namespace qzr::sketches::factories {
 
@@ -27,6 +33,12 @@ public:
     // What an OBJ file may cost to read.
     importing::ObjImportLimits Limits;
 
+    // The mesh road: the OBJ text's meshes become the item's solids (see importing::AddCustomObjMeshes);
+    // false, and nothing added, when the text holds no faces. Format errors and limits are exceptions.
+    static bool CreateCustomMesh(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
+                                 const std::string& objText, const std::string& fileName,
+                                 const importing::ObjImportLimits& limits, bool standOnPlace);
+
 protected:
     void TransferDescriptorValues(const ISketchItemDescriptor& descriptor, items::SketchItem& item) override;
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
@@ -38,6 +50,18 @@ protected:
     void SetColor(items::SketchItem& item, const ISketchItemDescriptor& descriptor) override;
     // The solids are ready once their meshes are in place.
     void FinishRenderInformationInitialization(items::SketchItem&) override {}
+
+    // The file road, and then the catalogue's file selection cleared.
+    void InitializeFromFile(items::SketchCustomOBJ& item, const ISketchItemDescriptor& descriptor);
+    // The selection road: the meshes of the item's model objects, asked of the model, prepared on a
+    // worker thread and drawn frames later; without any the item goes again.
+    void InitializeFromSelection(items::SketchCustomOBJ& item);
+    // The file road: the OBJ text embedded in the sketch file being loaded, else the file its path
+    // resolves to, becomes the item's meshes; an item whose file cannot be found or read is removed.
+    void LoadCustomObj(items::SketchCustomOBJ& item, const ISketchItemDescriptor& descriptor);
+    // The local file an item's OBJ path names, judged against the sketch file last loaded (see
+    // importing::ResolveCustomObjPath); empty when it may not be read.
+    std::filesystem::path ResolvePath(const items::SketchCustomOBJ& item);
 
 private:
     // Removes the item and stops its creation with the cause (a base::IOError); a sketch file being

@@ -106,6 +106,8 @@ public:
     void Answer() { unanswered.at(answered++)(); }
     // Each symbol made, with the number of workbook reads not yet answered then.
     std::vector<std::string> symbolsMade;
+    // At each imported item made: the names of the imported records still waiting, and the boxes shown.
+    std::vector<std::string> importsWaiting;
 
     engine::Scene scene;
     std::shared_ptr<model::streaming::MeshStorage> storage =
@@ -164,6 +166,11 @@ items::SketchItem* FakeSketch::CreateSketchItem(const descriptors::BaseDescripto
         return Register(group, descriptor.ObjectId);
     }
     if (const auto* custom = dynamic_cast<const descriptors::CustomObjDescriptor*>(&descriptor)) {
+        std::string waiting;
+        for (const auto& record : fixture.manager.CustomObjectsToLoad()) {
+            waiting += record->Name + " ";
+        }
+        fixture.importsWaiting.push_back(waiting + std::to_string(fixture.boxes.shown.size()) + " boxes");
         // The embedded file of the sketch being loaded.
         const auto* loading = fixture.manager.CurrentLoadingSketch();
         if (loading == nullptr || !custom->Path || !loading->FileDependencies.contains(*custom->Path)) {
@@ -484,6 +491,7 @@ TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
 
     // Imported items whose files are missing are told of in one box, naming each cause; the rest loads.
     boxes.shown.clear();
+    importsWaiting.clear();
     ASSERT_TRUE(manager.LoadSketch(write("missing.qzrsk", 6,
                                          R"({"Type": 9999, "Name": "P1", "Path": "a.obj", "Clone": true},
                                             {"Type": 9999, "Name": "P2", "Path": "b.obj", "Clone": true},
@@ -491,6 +499,9 @@ TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
     EXPECT_EQ(boxes.shown, std::vector<std::string>{"TXT_FilesNotFound\n"
                                                     "no embedded file a.obj\nno embedded file b.obj"});
     EXPECT_EQ(sketches.back()->controller->Items().size(), 1U);
+    // Each imported record waits until its item has had its turn; the box comes after the last.
+    EXPECT_EQ(importsWaiting, (std::vector<std::string>{"P1 P2 0 boxes", "P2 0 boxes"}));
+    EXPECT_TRUE(manager.CustomObjectsToLoad().empty());
 
     // A record of an item the sketch holds replaces it and keeps its identifier.
     items::SketchItem* first = nullptr;

@@ -118,7 +118,7 @@ void SketchObject::Save() {
         if (auto* tabs = shell::TabButtonController::Instance()) {
             tabs->SwitchTo(_sketch.lock()->GetTabInfo());
         }
-        views->ExportSketch();
+        views->Exporter().ExportSketch();
     }
 }
 

@@ -1315,12 +1315,16 @@ void WithFileChooser(const Show& show) {
 
 }  // namespace
 
-void SketchViewsController::SaveCurrentSketch() {
-    SaveWithChooser(true);
-}
-
-void SketchViewsController::ExportSketch() {
-    SaveWithChooser(false);
+void SketchViewsController::StartSaveSketch(const std::optional<std::string>& path) {
+    if (!path) {
+        SaveWithChooser(true);
+        return;
+    }
+    if (!_current || !_persistence) {
+        core::Logger().LogError("No sketch selected");
+        return;
+    }
+    _saves.push_back(core::ExecutionController::StartRoutine(SaveWithPreview(_current, *path)));
 }
 
 void SketchViewsController::SaveWithChooser(bool qzrskAvailable) {
@@ -1381,7 +1385,7 @@ void SketchViewsController::ReadSymbolWorkbook(const std::string& path, std::fun
     _catalogueChoice->ReadDefinition(path, std::move(done));
 }
 
-void SketchViewsController::OpenSketchFile() {
+void SketchViewsController::ReadJsonViaFileOpenDialog() {
     if (!_persistence) {
         return;
     }
@@ -1795,9 +1799,9 @@ void SketchViewsController::Start() {
                 }
             }});
     SketchObject::RegisterObjectType();
-    shell::MenuCommands::Set(UIID::SaveSketch, [this] { SaveCurrentSketch(); });
-    shell::MenuCommands::Set(UIID::LoadSketch, [this] { OpenSketchFile(); });
-    shell::MenuCommands::Set(UIID::SketchExport, [this] { ExportSketch(); });
+    shell::MenuCommands::Set(UIID::SaveSketch, [this] { StartSaveSketch(); });
+    shell::MenuCommands::Set(UIID::LoadSketch, [this] { ReadJsonViaFileOpenDialog(); });
+    shell::MenuCommands::Set(UIID::SketchExport, [this] { _exporter.ExportSketch(); });
     shell::MenuCommands::Set(UIID::Delete, [this] {
         if (_current) {
             _current->DeleteCurrentSelection();

@@ -35,6 +35,7 @@
 #include "sketches/files/SketchPersistenceManager.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/sketchrouting/SketchRoutingSystem.h"
+#include "sketches/ui/SketchExporter.h"
 #include "sketches/undo/SketchUnRedoManager.h"
 
 namespace qzr::engine {
@@ -360,11 +361,14 @@ public:
     // The same with a given name and identifier (empty: the usual ones).
     SketchView& CreateView(const std::string& name, const core::Guid& identifier);
 
-    // Saves the sketch in front to a file the user chooses (a sketch file, or "dgn" and "qzrc" for the
-    // exports), opens a sketch file the user chooses, exports the sketch in front.
-    void SaveCurrentSketch();
-    void OpenSketchFile();
-    void ExportSketch();
+    // Saves the sketch in front to the path, or without one to a file the user chooses (a sketch file, or
+    // "dgn" and "qzrc" for the exports); the save runs frame by frame.
+    void StartSaveSketch(const std::optional<std::string>& path = std::nullopt);
+    // Opens a sketch file the user chooses ("json" or "qzrsk") in a new sketch; without a file chooser
+    // nothing happens.
+    void ReadJsonViaFileOpenDialog();
+    // The sketch menu's Export.
+    SketchExporter& Exporter() { return _exporter; }
     // Imports an OBJ file the user chooses as an item at the model point under the centre of the view,
     // selected and recorded as one undo step.
     void ImportObjFile();
@@ -436,6 +440,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend class SketchExporter;
     // The model point under the centre of the view (10 m ahead when the view shows nothing there).
     math::types::Vector3 ViewCentrePoint() const;
     // The save dialog (with the sketch file among its types, or only the exports) and the save.
@@ -466,6 +471,7 @@ private:
     // The saves waiting for their pictures; stopped when the controller goes.
     // The sketch file loads and saves under way, stopped when the controller goes.
     std::vector<core::RoutineHandle> _saves;
+    SketchExporter _exporter{*this};
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
     catalogue::ISketchCatalogueChoice* _catalogueChoice = nullptr;
