@@ -14,12 +14,56 @@ std::string Shown(const std::string& url) {
     }
 }
 
-template <class T>
-T ArgumentOf(const Json& arguments) {
-    return FromJson<T>(arguments.is_array() && !arguments.empty() ? arguments[0] : Json(nullptr));
-}
-
 }  // namespace
+
+// The callbacks of one connection: status messages are logged, the rest go to the handlers subscribed
+// for this connection. Subscribing runs on the caller's thread, the calls on the connection's.
+class HubConnector::ConnectionClient final : public ISignalingClient {
+public:
+    ConnectionClient(std::string shownUrl, const SignalingLog& log) : _shownUrl(std::move(shownUrl)), _log(log) {}
+
+    void GetOffer(const OfferDto& offer) override { Call(_offers, offer); }
+    // The server party posts answers; it is sent none.
+    void GetAnswer(const AnswerDto& /*answer*/) override {}
+    void GetCandidate(const CandidateContainerDto& candidate) override { Call(_candidates, candidate); }
+    void GetRemoteLogMessage(const StatusUpdateDto& status) override {
+        _log.Debug(_shownUrl + " UpdateStatus: " + status.message + " / " + status.Code);
+    }
+    void GetQzrApiCommand(const std::string& command) override { Call(_commands, command); }
+
+    void SubscribeOffers(std::function<void(const OfferDto&)> handler) { Set(_offers, std::move(handler)); }
+    void SubscribeCandidates(std::function<void(const CandidateContainerDto&)> handler) {
+        Set(_candidates, std::move(handler));
+    }
+    void SubscribeQzrApiCommands(std::function<void(const std::string&)> handler) {
+        Set(_commands, std::move(handler));
+    }
+
+private:
+    template <class T>
+    void Set(std::function<void(const T&)>& slot, std::function<void(const T&)> handler) {
+        std::lock_guard lock(_mutex);
+        slot = std::move(handler);
+    }
+    template <class T>
+    void Call(const std::function<void(const T&)>& slot, const T& value) {
+        std::function<void(const T&)> handler;
+        {
+            std::lock_guard lock(_mutex);
+            handler = slot;
+        }
+        if (handler) {
+            handler(value);
+        }
+    }
+
+    std::string _shownUrl;
+    const SignalingLog& _log;
+    std::mutex _mutex;
+    std::function<void(const OfferDto&)> _offers;
+    std::function<void(const CandidateContainerDto&)> _candidates;
+    std::function<void(const std::string&)> _commands;
+};
 
 HubConnector::HubConnector(const RenderStreamingConfig& config,
                            std::shared_ptr<platform::IBackchannel> backchannel, const SignalingLog& log)
@@ -58,6 +102,7 @@ void HubConnector::ResetHubConnection() {
         std::lock_guard lock(_mutex);
         dropped = std::move(_connection);
         _connection.reset();
+        _client.reset();
     }
     if (dropped) {
         _log.Debug("Resetting hub connection");
@@ -107,16 +152,8 @@ core::Routine HubConnector::InitAsync() {
     }
     const std::string address = authentication->PrepareUri(_url);
     auto connection = std::make_shared<HubConnection>(address, *authentication);
-    const std::string shownUrl = _shownUrl;
-    const SignalingLog* log = &_log;
-    connection->On(hub::GetRemoteLogMessage, [shownUrl, log](const Json& arguments) {
-        try {
-            const auto status = ArgumentOf<StatusUpdateDto>(arguments);
-            log->Debug(shownUrl + " UpdateStatus: " + status.message + " / " + status.Code);
-        } catch (const std::exception& error) {
-            log->Warning(std::string("A status message of the hub cannot be read: ") + error.what());
-        }
-    });
+    auto client = std::make_shared<ConnectionClient>(_shownUrl, _log);
+    RegisterCallbacks(*connection, SignalingClientCallbacks(client, _log));
     // The first of connected and failed decides.
     auto decided = std::make_shared<std::promise<std::pair<bool, std::string>>>();
     auto result = decided->get_future();
@@ -127,6 +164,7 @@ core::Routine HubConnector::InitAsync() {
     {
         std::lock_guard lock(_mutex);
         _connection = connection;
+        _client = client;
     }
     connection->Start();
     _log.Debug("HubConnection: StartConnect, " + _shownUrl);
@@ -274,48 +312,24 @@ void HubConnector::PeerStatusUpdate(PeerStatus status) {
                   "Updating peer status failed. Error: ");
 }
 
-namespace {
-
-template <class T>
-std::function<void(const Json&)> Typed(std::function<void(const T&)> handler, const SignalingLog* log,
-                                       const char* name) {
-    return [handler = std::move(handler), log, name](const Json& arguments) {
-        try {
-            handler(ArgumentOf<T>(arguments));
-        } catch (const std::exception& error) {
-            log->Warning(std::string("The hub's ") + name + " cannot be read: " + error.what());
-        }
-    };
-}
-
-}  // namespace
-
 void HubConnector::SubscribeOffers(std::function<void(const OfferDto&)> handler) {
     std::lock_guard lock(_mutex);
-    if (_connection) {
-        _connection->On(hub::GetOffer, Typed<OfferDto>(std::move(handler), &_log, hub::GetOffer));
+    if (_client) {
+        _client->SubscribeOffers(std::move(handler));
     }
 }
 
 void HubConnector::SubscribeCandidates(std::function<void(const CandidateContainerDto&)> handler) {
     std::lock_guard lock(_mutex);
-    if (_connection) {
-        _connection->On(hub::GetCandidate,
-                        Typed<CandidateContainerDto>(std::move(handler), &_log, hub::GetCandidate));
+    if (_client) {
+        _client->SubscribeCandidates(std::move(handler));
     }
 }
 
 void HubConnector::SubscribeQzrApiCommands(std::function<void(const std::string&)> handler) {
     std::lock_guard lock(_mutex);
-    if (_connection) {
-        _connection->On(hub::GetQzrApiCommand,
-                        [handler = std::move(handler), log = &_log](const Json& arguments) {
-                            if (arguments.is_array() && !arguments.empty() && arguments[0].is_string()) {
-                                handler(arguments[0].get<std::string>());
-                            } else {
-                                log->Warning("The hub's GetQzrApiCommand carries no command text");
-                            }
-                        });
+    if (_client) {
+        _client->SubscribeQzrApiCommands(std::move(handler));
     }
 }
 

@@ -2,7 +2,7 @@
 
 // The push variant of the signalling client: one connection to the service's hub, on which the instance
 // calls the hub's methods (each with a 2 s limit) and the service pushes offers, candidates and remote
-// API commands. Set-up and calls are started on the main thread; the subscribed handlers and the
+// API commands (the connector is the ISignalingClient of each connection it makes). Set-up and calls are started on the main thread; the subscribed handlers and the
 // HubClosed/HubError handlers run on the hub connection's thread.
 
 #include <functional>
@@ -16,6 +16,7 @@
 #include "remote/signalling/HubConnection.h"
 #include "remote/signalling/RenderStreamingConfig.h"
 #include "remote/signalling/Signaling.h"
+#include "remote/signalling/SignalingClients.h"
 
 namespace qzr::remote::signalling {
 
@@ -65,6 +66,8 @@ public:
     std::function<void()> HubError;
 
 private:
+    class ConnectionClient;
+
     template <class T>
     std::future<std::optional<T>> CallWithResult(const char* method, Json arguments, const char* failure);
     std::future<bool> Message(const char* method, Json arguments, std::string success, std::string failure);
@@ -77,6 +80,8 @@ private:
     const SignalingLog& _log;
     std::shared_ptr<IdentityServiceConnection> _identity;
     std::shared_ptr<HubConnection> _connection;
+    // What the service calls on this party over the current connection.
+    std::shared_ptr<ConnectionClient> _client;
     mutable std::mutex _mutex;
     std::string _lastError;
 };
