@@ -513,6 +513,7 @@ RenderStreamingFactory::~RenderStreamingFactory() {
     core::ExecutionController::StopRoutine(_initialization);
     _renderStreaming.reset();
     _blitter.reset();
+    RenderStreamingPlatform::FinalizeWebRTC();
 }
 
 int RenderStreamingFactory::Count() {

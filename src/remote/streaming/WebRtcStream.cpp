@@ -6,6 +6,7 @@
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -197,6 +198,44 @@ struct WebRtcStream::Pipeline {
     }
 };
 
+namespace {
+std::atomic<bool> platformInitialized{false};
+std::atomic<bool> platformHasCodec{false};
+}  // namespace
+
+bool RenderStreamingPlatform::IsInitialized() {
+    return platformInitialized;
+}
+
+bool RenderStreamingPlatform::HasCodec() {
+    return platformHasCodec;
+}
+
+bool RenderStreamingPlatform::Initialize(std::string& error) {
+    GError* initError = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &initError)) {
+        error = std::string("The video streaming library could not start: ") +
+                (initError ? initError->message : "unknown cause");
+        if (initError)
+            g_error_free(initError);
+        return false;
+    }
+    if (!platformInitialized) {
+        GstElementFactory* encoder = gst_element_factory_find("vp8enc");
+        platformHasCodec = encoder != nullptr;
+        if (encoder)
+            gst_object_unref(encoder);
+        platformInitialized = true;
+    }
+    return true;
+}
+
+void RenderStreamingPlatform::FinalizeWebRTC() {
+    if (platformInitialized.exchange(false)) {
+        platformHasCodec = false;
+    }
+}
+
 WebRtcStream::WebRtcStream(Options options) : _options(std::move(options)) {}
 
 WebRtcStream::~WebRtcStream() {
@@ -205,12 +244,7 @@ WebRtcStream::~WebRtcStream() {
 
 bool WebRtcStream::Start(std::string& error) {
     Stop();
-    GError* initError = nullptr;
-    if (!gst_init_check(nullptr, nullptr, &initError)) {
-        error = std::string("The video streaming library could not start: ") +
-                (initError ? initError->message : "unknown cause");
-        if (initError)
-            g_error_free(initError);
+    if (!RenderStreamingPlatform::Initialize(error)) {
         return false;
     }
     const std::string description =

@@ -27,6 +27,19 @@ VideoFrame CaptureScreenFrame();
 // A texture's picture, top row first.
 VideoFrame CaptureTextureFrame(engine::RenderTexture& texture);
 
+// Whether the WebRTC stack of the streams is started, and whether it found the video encoder the streams
+// use. Set by the first stream that starts; any thread.
+class RenderStreamingPlatform {
+public:
+    static bool IsInitialized();
+    static bool HasCodec();
+    // Starts the stack (again after FinalizeWebRTC) and looks for the encoder; false with the cause in
+    // `error` when the stack cannot start.
+    static bool Initialize(std::string& error);
+    // Forgets both when the stack is initialised; nothing otherwise.
+    static void FinalizeWebRTC();
+};
+
 class WebRtcStream {
 public:
     struct Options {

@@ -71,6 +71,27 @@ void Connect(WebRtcStream& stream, ReceivingPeer& peer) {
 }
 
 
+TEST(WebRtcStreamTest, AStartingStreamStartsThePlatformWithItsEncoderAndFinalizingForgetsBothUntilTheNext) {
+    RenderStreamingPlatform::FinalizeWebRTC();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(RenderStreamingPlatform::IsInitialized());
+        EXPECT_FALSE(RenderStreamingPlatform::HasCodec());
+        {
+            WebRtcStream stream(
+                {.Width = 160, .Height = 120, .FramesPerSecond = 10, .BitrateKbps = 200, .StunServer = {}});
+            std::string error;
+            ASSERT_TRUE(stream.Start(error)) << error;
+            EXPECT_TRUE(RenderStreamingPlatform::IsInitialized());
+            EXPECT_TRUE(RenderStreamingPlatform::HasCodec());
+        }
+        // The stack stays up for the next stream until it is finalised.
+        EXPECT_TRUE(RenderStreamingPlatform::IsInitialized());
+        RenderStreamingPlatform::FinalizeWebRTC();
+        RenderStreamingPlatform::FinalizeWebRTC();
+    }
+}
+
 TEST(WebRtcStreamTest, APeerThatOffersToReceiveVideoGetsTheFramesPushed) {
     WebRtcStream stream(
         {.Width = 320, .Height = 240, .FramesPerSecond = 30, .BitrateKbps = 1000, .StunServer = {}});
