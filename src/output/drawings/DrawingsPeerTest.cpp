@@ -203,8 +203,12 @@ TEST_F(DrawingsPeerTest, XmllintAndRsvgReadTheDrawingPage) {
         CommandOutput("xmllint --nonet --xpath 'string(//*[local-name()=\"text\"])' '" + file.string() + "'"),
         "Pump <P-101> & \"B\" 1:200\n");
     const auto png = _directory / "page.png";
-    const std::string rendered = CommandOutput(
-        "rsvg-convert -w 744 -h 524 -o '" + png.string() + "' '" + file.string() + "' 2>&1", &status);
+    // The small scene takes a few page units: rendered enlarged, each outline keeps pixels of its own colour.
+    constexpr int zoom = 8;
+    const std::string rendered =
+        CommandOutput("rsvg-convert -w " + std::to_string(744 * zoom) + " -h " + std::to_string(524 * zoom) +
+                          " -o '" + png.string() + "' '" + file.string() + "' 2>&1",
+                      &status);
     ASSERT_EQ(status, 0) << rendered;
     std::ifstream in(png, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
@@ -215,8 +219,8 @@ TEST_F(DrawingsPeerTest, XmllintAndRsvgReadTheDrawingPage) {
     for (const auto& [color, x, y] : std::vector<std::tuple<std::uint32_t, int, int>>{
              {kColors[0], 15, 30}, {kColors[2], 109, 40}, {kColors[1], 30, 80}}) {
         SCOPED_TRACE(color);
-        const int px = static_cast<int>(x * placement.Size + placement.Offset.X);
-        const int py = static_cast<int>(y * placement.Size + placement.Offset.Y);
+        const int px = static_cast<int>((x * placement.Size + placement.Offset.X) * zoom);
+        const int py = static_cast<int>((y * placement.Size + placement.Offset.Y) * zoom);
         bool found = false;
         for (int dy = -2; dy <= 2 && !found; ++dy) {
             for (int dx = -2; dx <= 2 && !found; ++dx) {
