@@ -17,7 +17,7 @@ std::string Term(const deleters::ISketchDeleteContext& context, std::string_view
 }
 
 // The plan applied when it is valid (or when it need not be): the system's identifier, else empty.
-deleters::RemovedSet ApplyPlan(SketchRoutingSystem& system, const routing::RoutingContainerChanges& changes,
+deleters::RemovedSet ApplyPlan(ISketchRoutingSystem& system, const routing::RoutingContainerChanges& changes,
                                bool mustBeValid) {
     if (mustBeValid && !changes.IsValid()) {
         return {};
@@ -26,9 +26,9 @@ deleters::RemovedSet ApplyPlan(SketchRoutingSystem& system, const routing::Routi
     return {system.Id()};
 }
 
-void RecordRoute(SketchRoutingSystem& system, const deleters::RemovedSet& removed) {
+void RecordRoute(ISketchRoutingSystem& system, const deleters::RemovedSet& removed) {
     if (!removed.empty()) {
-        system.Host().RecordRouting(system);
+        system.RecordSnapshot();
     }
 }
 

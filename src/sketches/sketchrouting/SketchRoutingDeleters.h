@@ -16,12 +16,12 @@ class RoutingNode;
 
 namespace qzr::sketches::sketchrouting {
 
-class SketchRoutingSystem;
+class ISketchRoutingSystem;
 
 // Duct and tray nodes: the validator decides; a Yes/No box (Yes preselected) before the node goes.
 class SketchRoutingNodeDeleter : public deleters::SketchItemDeleter {
 public:
-    explicit SketchRoutingNodeDeleter(SketchRoutingSystem& system) : _system(system) {}
+    explicit SketchRoutingNodeDeleter(ISketchRoutingSystem& system) : _system(system) {}
     bool Delete(deleters::ISketchDeleteContext& context, items::SketchItem& item) override;
     // Removes the node when the validator allows it and the plan is valid: the set holds the system's
     // identifier; otherwise it is empty and nothing changed.
@@ -33,7 +33,7 @@ protected:
     std::string ConfirmBoxTitle(const deleters::ISketchDeleteContext& context) const override;
     virtual std::string RefusalText(const deleters::ISketchDeleteContext& context) const;
     void MakeSnapshot(deleters::ISketchDeleteContext& context, const deleters::RemovedSet& removed) override;
-    SketchRoutingSystem& _system;
+    ISketchRoutingSystem& _system;
 
 private:
     routing::RoutingNode* NodeOf(const items::SketchItem& item) const;
@@ -56,7 +56,7 @@ protected:
 // only" (preselected) and "Cancel" (also the answer when the box is dismissed).
 class SketchRoutingSectionDeleter final : public deleters::SketchItemDeleter {
 public:
-    explicit SketchRoutingSectionDeleter(SketchRoutingSystem& system) : _system(system) {}
+    explicit SketchRoutingSectionDeleter(ISketchRoutingSystem& system) : _system(system) {}
     bool Delete(deleters::ISketchDeleteContext& context, items::SketchItem& item) override;
     // This section only: the set holds the system's identifier.
     deleters::RemovedSet DeleteInternal(deleters::ISketchDeleteContext& context,
@@ -69,13 +69,13 @@ protected:
     void MakeSnapshot(deleters::ISketchDeleteContext& context, const deleters::RemovedSet& removed) override;
 
 private:
-    SketchRoutingSystem& _system;
+    ISketchRoutingSystem& _system;
 };
 
 // A piping run: asked first; the selection is cleared, then the run and everything in it goes.
 class SketchPipingGroupDeleter final : public deleters::SketchItemDeleter {
 public:
-    explicit SketchPipingGroupDeleter(SketchRoutingSystem& system) : _system(system) {}
+    explicit SketchPipingGroupDeleter(ISketchRoutingSystem& system) : _system(system) {}
     deleters::RemovedSet DeleteInternalWithSnapshot(deleters::ISketchDeleteContext& context,
                                                     items::SketchItem& item) override;
     deleters::RemovedSet DeleteInternal(deleters::ISketchDeleteContext& context,
@@ -87,7 +87,7 @@ protected:
     void MakeSnapshot(deleters::ISketchDeleteContext& context, const deleters::RemovedSet& removed) override;
 
 private:
-    SketchRoutingSystem& _system;
+    ISketchRoutingSystem& _system;
 };
 
 }  // namespace qzr::sketches::sketchrouting

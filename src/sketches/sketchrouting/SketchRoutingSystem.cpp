@@ -354,6 +354,10 @@ std::optional<std::string> SketchRoutingSystem::LoadSnapshot(
     return std::nullopt;
 }
 
+void SketchRoutingSystem::RecordSnapshot() {
+    _host.RecordRouting(*this);
+}
+
 void SketchRoutingSystem::Clear() {
     routing::RoutingContainerChanges changes;
     const auto groups = Container().Groups();

@@ -97,7 +97,36 @@ public:
     virtual std::string PickedCatalogueItem() const { return {}; }
 };
 
-class SketchRoutingSystem {
+// What a routing system of a sketch view offers the rest of the sketch (its deleters, handles, undo and
+// files): the system's identifier, its routing container, validator and preview, its saved state, the
+// preview of an edit in progress, and the edits applied to the system and its items.
+// `SketchRoutingSystem` implements it for every discipline.
+class ISketchRoutingSystem {
+public:
+    virtual ~ISketchRoutingSystem() = default;
+
+    virtual const ElementIdentifier& Id() const = 0;
+    virtual std::optional<std::string> LoadSnapshot(const descriptors::SketchSystemSnapshot& snapshot,
+                                                    const std::optional<math::types::Vector3>& origin) = 0;
+    virtual std::shared_ptr<descriptors::SketchSystemSnapshot> GetSnapshot() = 0;
+    virtual routing::RoutingContainer& Container() = 0;
+    virtual routing::RoutingValidator& Validator() = 0;
+    virtual routing::RoutingPreviewContainer& Preview() = 0;
+    // With recordUndo one undo step of the view keeps the state after the change.
+    virtual std::shared_ptr<routing::IntegrityInfo> ApplyChanges(
+        const routing::RoutingContainerChanges& changes, bool recordUndo) = 0;
+    virtual void ResetPreview(bool activateBoundingBox) = 0;
+    virtual void PreviewExtrude(const routing::ExtrudeNodeInfo& info) = 0;
+    virtual void PreviewMoveNode(const routing::MoveNodeInfo& info) = 0;
+    virtual void PreviewMoveSection(const routing::MoveSectionInfo& info) = 0;
+    virtual bool CheckSystem(const routing::IntegrityInfo* info) = 0;
+    // The state an edit may have to go back to, taken as the edit begins.
+    virtual void BeginEdit() = 0;
+    // One undo step of the view keeps the system's state as it is now.
+    virtual void RecordSnapshot() = 0;
+};
+
+class SketchRoutingSystem : public ISketchRoutingSystem {
 public:
     static constexpr math::types::Color kErrorColor{1.0F, 0.0F, 0.0F, 1.0F};
     static constexpr float kTouchedOpacity = 0.2F;
@@ -110,38 +139,40 @@ public:
 
     ISketchRoutingHost& Host() const { return _host; }
     // The identifier of the system in the sketch element storage; undo keeps its snapshot under it.
-    const ElementIdentifier& Id() const { return _id; }
+    const ElementIdentifier& Id() const override { return _id; }
     const core::Guid& Uid() const { return _uid; }
     items::SketchItemType Type() const { return _type; }
 
     // The routing system, made on first use.
     routing::BaseRoutingSystem& BaseSystem();
-    routing::RoutingContainer& Container();
-    routing::RoutingValidator& Validator();
-    routing::RoutingPreviewContainer& Preview();
+    routing::RoutingContainer& Container() override;
+    routing::RoutingValidator& Validator() override;
+    routing::RoutingPreviewContainer& Preview() override;
 
     // Creates, refreshes and deletes the items the record names, then checks the route; with recordUndo
     // one undo step of the view keeps the system's snapshot. The integrity answer (the discipline's kind).
-    virtual std::shared_ptr<routing::IntegrityInfo> ApplyChanges(
-        const routing::RoutingContainerChanges& changes, bool recordUndo = false);
+    std::shared_ptr<routing::IntegrityInfo> ApplyChanges(const routing::RoutingContainerChanges& changes,
+                                                         bool recordUndo = false) override;
     // Removes the preview items, gives every marked item its colour back and empties the preview.
-    void ResetPreview(bool activateBoundingBox = true);
-    void PreviewExtrude(const routing::ExtrudeNodeInfo& info);
-    void PreviewMoveNode(const routing::MoveNodeInfo& info);
-    void PreviewMoveSection(const routing::MoveSectionInfo& info);
+    void ResetPreview(bool activateBoundingBox = true) override;
+    void PreviewExtrude(const routing::ExtrudeNodeInfo& info) override;
+    void PreviewMoveNode(const routing::MoveNodeInfo& info) override;
+    void PreviewMoveSection(const routing::MoveSectionInfo& info) override;
     void Refresh();
     virtual void Refresh(UpdatedElements& updated) { (void)updated; }
     // The state an edit may have to go back to: taken when a drag, a placement or a deletion begins
     // (piping only).
-    virtual void BeginEdit() {}
+    void BeginEdit() override {}
+    void RecordSnapshot() override;
     // Whether an applied edit stands; true unless the discipline says otherwise.
-    virtual bool CheckSystem(const routing::IntegrityInfo* info);
+    bool CheckSystem(const routing::IntegrityInfo* info) override;
     // The saved state of the whole system (none when it cannot be written).
-    virtual std::shared_ptr<descriptors::SketchSystemSnapshot> GetSnapshot() = 0;
+    std::shared_ptr<descriptors::SketchSystemSnapshot> GetSnapshot() override = 0;
     // Takes on a saved state; the items follow from its change record. The error, naming the source,
     // when the record cannot be read (nothing changes then).
-    std::optional<std::string> LoadSnapshot(const descriptors::SketchSystemSnapshot& snapshot,
-                                            const std::optional<math::types::Vector3>& origin = std::nullopt);
+    std::optional<std::string> LoadSnapshot(
+        const descriptors::SketchSystemSnapshot& snapshot,
+        const std::optional<math::types::Vector3>& origin = std::nullopt) override;
     // Deletes every element and item of the system.
     void Clear();
     bool IsEmpty() const;
