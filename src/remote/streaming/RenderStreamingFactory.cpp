@@ -31,6 +31,20 @@ bool Ready(std::future<T>& future) {
 RenderStreaming::RenderStreaming(StreamingCollaborators collaborators, signalling::RenderStreamingConfig config)
     : _collaborators(std::move(collaborators)), _config(std::move(config)) {}
 
+namespace {
+signalling::RenderStreamingConfig WithConnector(signalling::RenderStreamingConfig config, bool hub) {
+    config.UseWebSocket = hub;
+    return config;
+}
+}  // namespace
+
+RenderStreamingHub::RenderStreamingHub(StreamingCollaborators collaborators, signalling::RenderStreamingConfig config)
+    : RenderStreaming(std::move(collaborators), WithConnector(std::move(config), true)) {}
+
+RenderStreamingPolling::RenderStreamingPolling(StreamingCollaborators collaborators,
+                                               signalling::RenderStreamingConfig config)
+    : RenderStreaming(std::move(collaborators), WithConnector(std::move(config), false)) {}
+
 RenderStreaming::~RenderStreaming() {
     core::ExecutionController::StopRoutine(_run);
     core::ExecutionController::StopRoutine(_end);
@@ -568,6 +582,11 @@ void RenderStreamingFactory::StartInitialization(double seconds) {
     _initialization = core::ExecutionController::StartRoutine(Initialize(seconds));
 }
 
+bool RenderStreamingFactory::UseHubConnector() const {
+    const RenderStreamingManager::ConfigPtr& config = _collaborators.Manager->Config();
+    return config && config->UseWebSocket;
+}
+
 core::Routine RenderStreamingFactory::Initialize(double seconds) {
     // The component before is ended here, not left running beside the new one.
     _renderStreaming.reset();
@@ -579,7 +598,7 @@ core::Routine RenderStreamingFactory::Initialize(double seconds) {
         co_return;
     }
     ++g_count;
-    _renderStreaming = std::make_shared<RenderStreaming>(_collaborators, *config);
+    _renderStreaming = ConnectorTemplate()(_collaborators, *config);
     _renderStreaming->Start(_sessionId, _instance);
 }
 

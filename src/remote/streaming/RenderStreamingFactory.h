@@ -48,7 +48,7 @@ struct StreamingCollaborators {
 class RenderStreaming : public std::enable_shared_from_this<RenderStreaming> {
 public:
     RenderStreaming(StreamingCollaborators collaborators, signalling::RenderStreamingConfig config);
-    ~RenderStreaming();
+    virtual ~RenderStreaming();
     RenderStreaming(const RenderStreaming&) = delete;
     RenderStreaming& operator=(const RenderStreaming&) = delete;
 
@@ -99,6 +99,16 @@ private:
     std::int64_t _pollFrom = 0;
 };
 
+// The streaming component of each signalling connector: the hub connector, or the polling REST client.
+class RenderStreamingHub final : public RenderStreaming {
+public:
+    RenderStreamingHub(StreamingCollaborators collaborators, signalling::RenderStreamingConfig config);
+};
+class RenderStreamingPolling final : public RenderStreaming {
+public:
+    RenderStreamingPolling(StreamingCollaborators collaborators, signalling::RenderStreamingConfig config);
+};
+
 // While clients are connected: the render controller's render target, whose texture receives every
 // frame's picture; at the video's frame rate the picture goes to the streaming component.
 class LegacyPipelineRenderTextureBlitter final : public model::render::RenderController::IRenderTarget {
@@ -124,8 +134,18 @@ private:
     mutable std::shared_ptr<engine::RenderTexture> _texture;
 };
 
+template <class Streaming>
+std::shared_ptr<RenderStreaming> MakeStreaming(StreamingCollaborators collaborators,
+                                               signalling::RenderStreamingConfig config) {
+    return std::make_shared<Streaming>(std::move(collaborators), std::move(config));
+}
+
 class RenderStreamingFactory {
 public:
+    // Makes the streaming component of one connector.
+    using StreamingTemplate = std::function<std::shared_ptr<RenderStreaming>(
+        StreamingCollaborators collaborators, signalling::RenderStreamingConfig config)>;
+
     RenderStreamingFactory(StreamingCollaborators collaborators);
     ~RenderStreamingFactory();
     RenderStreamingFactory(const RenderStreamingFactory&) = delete;
@@ -146,6 +166,14 @@ public:
     const WebRtcStream::Options& Video() const { return _collaborators.Video; }
     const std::shared_ptr<RenderStreaming>& Current() const { return _renderStreaming; }
     LegacyPipelineRenderTextureBlitter& Blitter() { return *_blitter; }
+
+    StreamingTemplate PollingConnectorTemplate = &MakeStreaming<RenderStreamingPolling>;
+    StreamingTemplate HubConnectorTemplate = &MakeStreaming<RenderStreamingHub>;
+    // The configuration's UseWebSocket; false without a configuration.
+    bool UseHubConnector() const;
+    const StreamingTemplate& ConnectorTemplate() const {
+        return UseHubConnector() ? HubConnectorTemplate : PollingConnectorTemplate;
+    }
 
 private:
     core::Routine Initialize(double seconds);

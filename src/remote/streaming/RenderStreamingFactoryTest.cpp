@@ -69,6 +69,23 @@ TEST_F(RenderStreamingFactoryTest, AStreamingOnlyConfigurationIsReplacedAfterASh
     ASSERT_TRUE(frames.RunUntil([&] { return RenderStreamingFactory::Count() == before + 3; }, 4));
 }
 
+TEST_F(RenderStreamingFactoryTest, TheComponentIsMadeFromTheTemplateOfTheConfiguredConnector) {
+    EXPECT_FALSE(factory->UseHubConnector());
+    for (const bool webSocket : {true, false, true}) {
+        SCOPED_TRACE(webSocket);
+        const int before = RenderStreamingFactory::Count();
+        auto config = std::make_shared<RenderStreamingConfig>();
+        config->UseWebSocket = webSocket;
+        manager.SetConfig(config);
+        ASSERT_TRUE(frames.RunUntil([&] { return RenderStreamingFactory::Count() == before + 1; }, 3));
+        EXPECT_EQ(factory->UseHubConnector(), webSocket);
+        RenderStreaming* current = factory->Current().get();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(dynamic_cast<RenderStreamingHub*>(current) != nullptr, webSocket);
+        EXPECT_EQ(dynamic_cast<RenderStreamingPolling*>(current) != nullptr, !webSocket);
+    }
+}
+
 TEST_F(RenderStreamingFactoryTest, TheBlitterIsTheRenderTargetWhileAClientIsConnected) {
     Configure(false);
     EXPECT_EQ(model::render::RenderController::RenderTarget(), nullptr);
