@@ -42,6 +42,7 @@
 #include "remote/streaming/RecordingDataChannel.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "remote/ui/BrowserClientFileIO.h"
+#include "shared/containers/PersistenceUtils.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
@@ -49,6 +50,8 @@
 #include "shell/ui/FileChooserManager.h"
 #include "testing/base/RunCommand.h"
 #include "testing/core/CapturingLogger.h"
+#include "tools/animation/AnimationFiles.h"
+#include "tools/ui/AnimationPlayerPanel.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -500,6 +503,45 @@ TEST_F(BrowserClientFilesUiTest, TheIsolationPointsGoToTheClientAndComeBackFromI
         })) << outcome;
         EXPECT_EQ(log->Count(core::LogLevel::Error, name) > 0, !loaded);
     }
+}
+
+// The animation player: the client's animation file is opened from its upload and saved back to it as a
+// download that the animation reader takes; a damaged upload is refused by name.
+TEST_F(BrowserClientFilesUiTest, TheAnimationPlayerOpensTheClientsUploadAndSavesToIt) {
+    tools::animation::AnimationConfiguration configuration;
+    configuration.Name = "Pump colours";
+    const std::vector<std::uint8_t> animation =
+        shared::PersistenceUtils::GetBytes(*configuration.ToContainer());
+    testing::ScopedLogCapture log;
+    // The player has no meta-object of its own: it is found by its name.
+    auto* panel =
+        dynamic_cast<tools::AnimationPlayerPanel*>(run.Window().findChild<QWidget*>("AnimationPlayer"));
+    ASSERT_NE(panel, nullptr);
+    for (const auto& [name, content, opened] :
+         {std::tuple{"pump.qzrac", std::string(animation.begin(), animation.end()), true},
+          std::tuple{"damaged.qzrac", std::string("no animation"), false}}) {
+        SCOPED_TRACE(name);
+        _channel->Sent.clear();
+        shell::MenuCommands::Execute(interaction::UIID::LoadAnimationFile);
+        EXPECT_FALSE(Upload(name, content).empty());
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        if (opened) {
+            EXPECT_TRUE(run.RunUntil([&] { return panel->NameText()->text() == "Pump colours"; }));
+        } else {
+            EXPECT_TRUE(run.RunUntil([&] {
+                return log->Count(core::LogLevel::Error, std::string("Can't open the animation file ")) ==
+                           1 &&
+                       log->Count(core::LogLevel::Error, name) == 1;
+            }));
+        }
+    }
+
+    _channel->Sent.clear();
+    shell::MenuCommands::Execute(interaction::UIID::SaveAnimationFile);
+    const auto download = OneDownload(".qzrac");
+    ASSERT_TRUE(download);
+    auto saved = shared::SerializationContainer::Parse(download->Data->Bytes);
+    EXPECT_EQ(tools::animation::AnimationConfiguration::Parse(&saved).Name, "Pump colours");
 }
 
 }  // namespace

@@ -183,12 +183,21 @@ void AnimationPersistenceManager::Load(const std::string& path) {
     if (!stream) {
         throw base::IOError("Can't open the animation file " + path + ": it cannot be read.");
     }
+    Open(path, [&stream] { return shared::SerializationContainer::Parse(stream); });
+}
+
+void AnimationPersistenceManager::LoadBytes(const std::string& name, std::span<const std::uint8_t> bytes) {
+    Open(name, [bytes] { return shared::SerializationContainer::Parse(bytes); });
+}
+
+void AnimationPersistenceManager::Open(const std::string& name,
+                                       const std::function<shared::SerializationContainer()>& read) {
     std::shared_ptr<AnimationConfiguration> configuration;
     try {
-        auto container = shared::SerializationContainer::Parse(stream);
+        auto container = read();
         configuration = std::make_shared<AnimationConfiguration>(AnimationConfiguration::Parse(&container));
     } catch (const std::exception& error) {
-        throw base::IOError("Can't open the animation file " + path + ": " + error.what());
+        throw base::IOError("Can't open the animation file " + name + ": " + error.what());
     }
     StopRunningAnimations();
     WarnMissingSketches(*configuration);
@@ -227,6 +236,13 @@ void AnimationPersistenceManager::Save(const std::string& path) const {
         throw base::InvalidOperationError("There is no animation to save.");
     }
     shared::PersistenceUtils::SaveTo(*_current->ToContainer(), path);
+}
+
+std::vector<std::uint8_t> AnimationPersistenceManager::SaveToBytes() const {
+    if (!_current) {
+        throw base::InvalidOperationError("There is no animation to save.");
+    }
+    return shared::PersistenceUtils::GetBytes(*_current->ToContainer());
 }
 
 std::shared_ptr<AnimationConfiguration> AnimationPersistenceManager::CreateNew() {

@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/ids/Guid.h"
 #include "core/jobs/ExecutionController.h"
@@ -17,6 +19,10 @@
 #include "core/messages/Event.h"
 #include "math/types/Color32.h"
 #include "tools/animation/AnimationFiles.h"
+
+namespace qzr::shared {
+class SerializationContainer;
+}
 
 namespace qzr::tools::animation {
 
@@ -72,11 +78,15 @@ public:
     // Reads an animation file and makes it current. An unreadable file is a base::IOError naming the file
     // and the cause; the current animation stays.
     void Load(const std::string& path);
+    // The same with a file's bytes (a browser client's upload), named `name` in the errors.
+    void LoadBytes(const std::string& name, std::span<const std::uint8_t> bytes);
     // Makes the configuration current one frame later, then calls `complete` (when given) with true.
     void Load(std::shared_ptr<AnimationConfiguration> configuration, std::function<void(bool)> complete = {});
     // Writes the current configuration; a failed write is a base::IOError, nothing current an
     // InvalidOperationError.
     void Save(const std::string& path) const;
+    // The current configuration's file as bytes; nothing current is an InvalidOperationError.
+    std::vector<std::uint8_t> SaveToBytes() const;
     // Stops the routines and returns a new configuration; the current one stays.
     std::shared_ptr<AnimationConfiguration> CreateNew();
     // Forgets the current configuration (running routines go on).
@@ -110,6 +120,8 @@ private:
     bool StartSketchItems(core::TimeSpan start, float speed, bool isPlaying);
     void WarnMissingSketches(const AnimationConfiguration& configuration) const;
     void MakeCurrent(std::shared_ptr<AnimationConfiguration> configuration);
+    // Makes the configuration of the container `read` gives current; errors name the file `name`.
+    void Open(const std::string& name, const std::function<shared::SerializationContainer()>& read);
 
     std::shared_ptr<IObjectColorTarget> _objects;
     std::shared_ptr<IObjectColorTarget> _noObjects;

@@ -2,10 +2,10 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "core/logging/IDebugLogger.h"
@@ -257,11 +258,22 @@ AnimationPlayerPanel::~AnimationPlayerPanel() {
 }
 
 void AnimationPlayerPanel::LoadFile(const std::string& path) {
+    Open([this, &path] { _manager->Load(path); });
+}
+
+void AnimationPlayerPanel::LoadUpload(const platform::RequestPath& upload) {
+    // The upload carries the client's file: nothing is read from this computer.
+    Open([this, &upload] {
+        _manager->LoadBytes(shell::ChosenFileName(upload), shell::ClientUploadBytes(upload));
+    });
+}
+
+void AnimationPlayerPanel::Open(const std::function<void()>& load) {
     if (!BindLoadedModel()) {
         return;
     }
     try {
-        _manager->Load(path);
+        load();
         _status->clear();
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());
@@ -278,6 +290,28 @@ void AnimationPlayerPanel::SaveFile(const std::string& path) {
     try {
         _manager->Save(path);
         _status->setText(tr("Saved %1").arg(Text(path)));
+    } catch (const std::exception& error) {
+        core::Logger().LogError(error.what());
+        _status->setText(Text(error.what()));
+    }
+}
+
+void AnimationPlayerPanel::SendFile(const platform::RequestPath& target) {
+    if (!_manager) {
+        return;
+    }
+    const std::string name = shell::ChosenFileName(target);
+    try {
+        shell::SendToClient(
+            target, _manager->SaveToBytes(),
+            [panel = QPointer<AnimationPlayerPanel>(this), name](const std::optional<std::string>& failure) {
+                if (failure) {
+                    core::Logger().LogError(*failure);
+                }
+                if (!panel.isNull()) {
+                    panel->_status->setText(failure ? Text(*failure) : tr("Saved %1").arg(Text(name)));
+                }
+            });
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());
         _status->setText(Text(error.what()));
@@ -392,12 +426,18 @@ AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window) {
         if (chooser == nullptr || guarded.isNull() || !guarded->BindLoadedModel()) {
             return;
         }
-        chooser->Show(shell::OpenSaveEnum::Open, AnimationFileExtension(),
-                      shell::FileChooserManager::StringCallback([guarded](const std::string& path) {
-                          if (!guarded.isNull()) {
-                              guarded->LoadFile(path);
-                          }
-                      }));
+        chooser->ShowWithClientRoute(
+            shell::OpenSaveEnum::Open, AnimationFileExtension(),
+            shell::FileChooserManager::StringCallback([guarded](const std::string& path) {
+                if (!guarded.isNull()) {
+                    guarded->LoadFile(path);
+                }
+            }),
+            shell::FileChooserManager::PathCallback([guarded](platform::RequestPath upload) {
+                if (!guarded.isNull()) {
+                    guarded->LoadUpload(upload);
+                }
+            }));
     });
     shell::MenuCommands::Set(UIID::SaveAnimationFile, [guarded] {
         auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
@@ -405,12 +445,18 @@ AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window) {
             !guarded->Controller()->HasAnimation()) {
             return;
         }
-        chooser->Show(shell::OpenSaveEnum::Save, AnimationFileExtension(),
-                      shell::FileChooserManager::StringCallback([guarded](const std::string& path) {
-                          if (!guarded.isNull()) {
-                              guarded->SaveFile(path);
-                          }
-                      }));
+        chooser->ShowWithClientRoute(
+            shell::OpenSaveEnum::Save, AnimationFileExtension(),
+            shell::FileChooserManager::StringCallback([guarded](const std::string& path) {
+                if (!guarded.isNull()) {
+                    guarded->SaveFile(path);
+                }
+            }),
+            shell::FileChooserManager::PathCallback([guarded](platform::RequestPath target) {
+                if (!guarded.isNull()) {
+                    guarded->SendFile(target);
+                }
+            }));
     });
     return panel;
 }

@@ -8,8 +8,10 @@
 // writes the open one.
 
 #include <QDockWidget>
+#include <functional>
 #include <memory>
 
+#include "platform/access/RequestPath.h"
 #include "tools/animation/AnimationPlayerController.h"
 
 class QComboBox;
@@ -38,6 +40,9 @@ public:
     // Opens the file in the player; a file that cannot be read leaves the open animation and says why.
     void LoadFile(const std::string& path);
     void SaveFile(const std::string& path);
+    // A browser client's file: the upload read, or the animation sent to it.
+    void LoadUpload(const platform::RequestPath& upload);
+    void SendFile(const platform::RequestPath& target);
 
     // None until bound.
     animation::AnimationPlayerController* Controller() { return _controller.get(); }
@@ -66,6 +71,8 @@ public:
     static constexpr int SliderSteps = 1000;
 
 private:
+    // Runs `load`, then shows the panel; a failure is shown in the panel's status and logged.
+    void Open(const std::function<void()>& load);
     void Refresh();
     void RefreshTimestamps();
     void PlaceMarkers();
