@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -22,6 +23,7 @@
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/MarkupPanel.h"
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "shell/localization/TranslationManager.h"
@@ -84,8 +86,19 @@ void ExpectReachable(QWidget& panel, QWidget& last, const std::string& where) {
     scroll->ensureWidgetVisible(&last, 0, 0);
     const QRect shown(last.mapTo(scroll->viewport(), QPoint()), last.size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
-        << where << ": its last button lies at " << shown.y() << ".." << shown.bottom() << " of "
-        << scroll->viewport()->height();
+        << where << ": its last button lies at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+        << shown.height() << " in " << scroll->viewport()->width() << "x" << scroll->viewport()->height();
+}
+
+// The window at twice the scale made as large as its screen.
+void FillTheScreen(test::SampleWindowRun& run, QRect& screen) {
+    ASSERT_DOUBLE_EQ(run.Window().devicePixelRatioF(), 2.0);
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    screen = run.Window().screen()->availableGeometry();
+    run.Window().setGeometry(screen);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == screen.size(); }))
+        << run.Window().width() << "x" << run.Window().height() << " on " << screen.width() << "x"
+        << screen.height();
 }
 
 class ScaledPanelsUiTest : public ::testing::TestWithParam<const char*> {};
@@ -93,13 +106,8 @@ class ScaledPanelsUiTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(ScaledPanelsUiTest, ThePanelsBesideTheViewShareTheScreenAndShowWholeCaptions) {
     const LanguageAtTwiceTheScale scale(GetParam());
     test::SampleWindowRun run(std::string("qzr-scaled-panels-") + GetParam());
-    ASSERT_DOUBLE_EQ(run.Window().devicePixelRatioF(), 2.0);
-    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-    const QRect screen = run.Window().screen()->availableGeometry();
-    run.Window().setGeometry(screen);
-    ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == screen.size(); }))
-        << run.Window().width() << "x" << run.Window().height() << " on " << screen.width() << "x"
-        << screen.height();
+    QRect screen;
+    ASSERT_NO_FATAL_FAILURE(FillTheScreen(run, screen));
 
     ASSERT_NO_FATAL_FAILURE(Click(run, "HeaderComments"));
     ASSERT_NO_FATAL_FAILURE(Click(run, "ShowCommentsPanel"));
@@ -140,6 +148,52 @@ TEST_P(ScaledPanelsUiTest, ThePanelsBesideTheViewShareTheScreenAndShowWholeCapti
         << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
     ExpectWholeCaptions(*dialog, "PDF export");
     dialog->reject();
+}
+
+// With the attributes panel beside it the view is narrow: the colour file list opened over it lies on the
+// screen, and its contents scroll so that its buttons come into sight whole.
+TEST_P(ScaledPanelsUiTest, TheColourFileListOverTheNarrowViewLiesOnTheScreenAndScrollsToItsButtons) {
+    const LanguageAtTwiceTheScale scale(GetParam());
+    test::SampleWindowRun run(std::string("qzr-scaled-colour-files-") + GetParam());
+    QRect screen;
+    ASSERT_NO_FATAL_FAILURE(FillTheScreen(run, screen));
+    ASSERT_TRUE(run.Window().attributesPanel()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(Click(run, "HeaderColours"));
+    ASSERT_NO_FATAL_FAILURE(Click(run, "LoadColorFile"));
+    QAbstractButton* openLocal = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* candidate : run.Window().findChildren<QAbstractButton*>("OpenLocalFileButton")) {
+            openLocal = candidate->window()->isVisible() && candidate->isVisibleTo(candidate->window())
+                            ? candidate
+                            : openLocal;
+        }
+        return openLocal != nullptr && openLocal->isVisible();
+    }));
+    run.Frames(3);
+    QScrollArea* files = ScrollOf(*openLocal);
+    ASSERT_NE(files, nullptr) << "the colour file list does not scroll";
+    QWidget* filesPanel = files->parentWidget();
+    const QRect panelOnScreen(filesPanel->mapToGlobal(QPoint()), filesPanel->size());
+    EXPECT_TRUE(screen.contains(panelOnScreen))
+        << panelOnScreen.x() << "," << panelOnScreen.y() << " " << panelOnScreen.width() << "x"
+        << panelOnScreen.height();
+    ExpectWholeCaptions(*filesPanel, "colour files");
+    QAbstractButton* cancel = filesPanel->findChild<QAbstractButton*>("CancelButton");
+    ASSERT_NE(cancel, nullptr);
+    // Scrolled to its far corner, the list shows the last button's right edge and bottom; scrolled back,
+    // the first button's left edge.
+    const auto inSight = [&](const QWidget& button) {
+        return QRect(button.mapTo(files->viewport(), QPoint()), button.size());
+    };
+    files->horizontalScrollBar()->setValue(files->horizontalScrollBar()->maximum());
+    files->verticalScrollBar()->setValue(files->verticalScrollBar()->maximum());
+    EXPECT_LE(inSight(*cancel).right(), files->viewport()->width() - 1) << GetParam();
+    EXPECT_LE(inSight(*cancel).bottom(), files->viewport()->height() - 1) << GetParam();
+    files->horizontalScrollBar()->setValue(0);
+    EXPECT_GE(inSight(*openLocal).left(), 0) << GetParam();
+    EXPECT_GE(inSight(*openLocal).top(), 0) << GetParam();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return !openLocal->isVisible(); }));
 }
 
 // The comments and markup panels are open when the user picks German in the settings: their captions,

@@ -47,13 +47,25 @@ ColorFileSelectionHandler::ColorFileSelectionHandler() {
     Background = frame.Background;
     Background->Clicked = [this] { OnCancelClicked(); };
     Panel = frame.Panel;
-    auto* title = new QLabel(QString::fromStdString(Texts::TXT_ColorFileSelection()), Panel);
+    // The contents scroll inside the panel when the view leaves it less room than they need (side panels
+    // open, a large interface scale), so that every button can still be reached whole.
+    auto* contentScroll = new QScrollArea(Panel);
+    contentScroll->setObjectName("ContentScroll");
+    contentScroll->setWidgetResizable(true);
+    contentScroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setObjectName("Content");
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    contentScroll->setWidget(content);
+    frame.Layout->addWidget(contentScroll, 1);
+    auto* title = new QLabel(QString::fromStdString(Texts::TXT_ColorFileSelection()), content);
     title->setObjectName("Title");
-    frame.Layout->addWidget(title);
-    auto* available = new QLabel(QString::fromStdString(Texts::TXT_AvailableColorFiles()), Panel);
+    column->addWidget(title);
+    auto* available = new QLabel(QString::fromStdString(Texts::TXT_AvailableColorFiles()), content);
     available->setObjectName("AvailableColorFiles");
-    frame.Layout->addWidget(available);
-    auto* scroll = new QScrollArea(Panel);
+    column->addWidget(available);
+    auto* scroll = new QScrollArea(content);
     scroll->setObjectName("FileItemsScroll");
     scroll->setWidgetResizable(true);
     FileItemsContainer = new QWidget;
@@ -62,15 +74,15 @@ ColorFileSelectionHandler::ColorFileSelectionHandler() {
     FileItems->setContentsMargins(0, 0, 0, 0);
     FileItems->addStretch(1);
     scroll->setWidget(FileItemsContainer);
-    frame.Layout->addWidget(scroll, 1);
+    column->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout();
-    OpenLocalFileButton = new QPushButton(QString::fromStdString(Texts::TXT_OpenLocalFile()), Panel);
+    OpenLocalFileButton = new QPushButton(QString::fromStdString(Texts::TXT_OpenLocalFile()), content);
     OpenLocalFileButton->setObjectName("OpenLocalFileButton");
-    CancelButton = new QPushButton(QString::fromStdString(Texts::TXT_Cancel()), Panel);
+    CancelButton = new QPushButton(QString::fromStdString(Texts::TXT_Cancel()), content);
     CancelButton->setObjectName("CancelButton");
     buttons->addWidget(OpenLocalFileButton);
     buttons->addWidget(CancelButton);
-    frame.Layout->addLayout(buttons);
+    column->addLayout(buttons);
     QObject::connect(OpenLocalFileButton, &QPushButton::clicked, OpenLocalFileButton,
                      [this] { OnOpenLocalFileClicked(); });
     QObject::connect(CancelButton, &QPushButton::clicked, CancelButton, [this] { OnCancelClicked(); });
