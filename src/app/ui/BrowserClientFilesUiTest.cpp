@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +37,8 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
+#include "output/ui/TwoSidedISOManager.h"
+#include "pid/repositories/DrawingRepository.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/streaming/DataChannelMessages.h"
 #include "remote/streaming/DataChannels.h"
@@ -64,6 +67,27 @@ using remote::streaming::StreamingClientDownloadMessage;
 std::string Text(const StreamingClientDownloadMessage& download) {
     return download.Data ? std::string(download.Data->Bytes.begin(), download.Data->Bytes.end())
                          : std::string();
+}
+
+// A custom attributes definition workbook of free-text attributes of the `names`, written to `file`; its
+// bytes.
+std::string DefinitionWorkbook(const fs::path& file, const std::vector<std::string>& names) {
+    std::string rows;
+    int id = 0;
+    for (const std::string& name : names) {
+        rows += "ws.append([" + std::to_string(++id) + ", '" + name +
+                "', 'Tag', None, None, 'FreeText', None, '20', None, None, None, None])\n";
+    }
+    test::Python(file.parent_path(), R"(import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Definition'
+ws.append(['Id', 'Name', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DataType', 'DefaultValue',
+           'Parameter1', 'Parameter2', 'Parameter3', 'ReadOnly', 'AutoLabeling_Filter'])
+)" + rows + "wb.save(sys.argv[1])\n",
+                 file.string());
+    std::ifstream workbook(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(workbook)), {});
 }
 
 class BrowserClientFilesUiTest : public ::testing::Test {
@@ -176,6 +200,19 @@ protected:
             return dialog != nullptr && dialog->isVisible();
         })) << "the areas of the configuration";
         QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonContinue"), Qt::LeftButton);
+    }
+
+    // The side menu's custom attributes panel, opened; none when it does not show.
+    attributes::CustomAttributesPanel* ShowCustomAttributes() {
+        shell::MenuCommands::Execute(interaction::UIID::ShowCustomAttributePanel);
+        attributes::CustomAttributesPanel* panel = nullptr;
+        EXPECT_TRUE(run.RunUntil([&] {
+            for (auto* shown : run.Window().findChildren<attributes::CustomAttributesPanel*>()) {
+                panel = shown->isVisible() ? shown : panel;
+            }
+            return panel != nullptr;
+        }));
+        return panel;
     }
 
     attributes::AttributesPanel* Attributes() {
@@ -370,28 +407,11 @@ TEST_F(BrowserClientFilesUiTest, TheOpenCommandsReadTheClientsUpload) {
 // attributes, the exported state and changeset arrive as downloads that openpyxl and our changeset reader
 // take, those come back in as uploads, and damaged uploads are refused by name.
 TEST_F(BrowserClientFilesUiTest, TheCustomAttributesFilesGoToTheClientAndComeFromItsUploads) {
-    test::Python(run.Root, R"(import sys, openpyxl
-wb = openpyxl.Workbook()
-ws = wb.active
-ws.title = 'Definition'
-ws.append(['Id', 'Name', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DataType', 'DefaultValue',
-           'Parameter1', 'Parameter2', 'Parameter3', 'ReadOnly', 'AutoLabeling_Filter'])
-ws.append([1, 'Inspection', 'Tag', None, None, 'FreeText', None, '20', None, None, None, None])
-wb.save(sys.argv[1])
-)",
-                 (run.Root / "definitions.xlsx").string());
-    std::ifstream definitionFile(run.Root / "definitions.xlsx", std::ios::binary);
-    const std::string definitions((std::istreambuf_iterator<char>(definitionFile)), {});
+    const std::string definitions = DefinitionWorkbook(run.Root / "definitions.xlsx", {"Inspection"});
     ASSERT_FALSE(definitions.empty());
 
-    shell::MenuCommands::Execute(interaction::UIID::ShowCustomAttributePanel);
-    attributes::CustomAttributesPanel* panel = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        for (auto* shown : run.Window().findChildren<attributes::CustomAttributesPanel*>()) {
-            panel = shown->isVisible() ? shown : panel;
-        }
-        return panel != nullptr;
-    }));
+    attributes::CustomAttributesPanel* panel = ShowCustomAttributes();
+    ASSERT_NE(panel, nullptr);
     const auto click = [&](const char* button) {
         // The message of the last file is read and closed first.
         for (auto* message : run.Window().findChildren<QMessageBox*>("CustomAttributesMessage")) {
@@ -542,6 +562,79 @@ TEST_F(BrowserClientFilesUiTest, TheAnimationPlayerOpensTheClientsUploadAndSaves
     ASSERT_TRUE(download);
     auto saved = shared::SerializationContainer::Parse(download->Data->Bytes);
     EXPECT_EQ(tools::animation::AnimationConfiguration::Parse(&saved).Name, "Pump colours");
+}
+
+// The isometric sheets' batch file is read from the client's upload and the batch's PDF reaches the client as
+// one download that pdfinfo reads; a damaged upload is refused by name. The custom attributes panel's
+// "Save error log" gives the log as a download.
+TEST_F(BrowserClientFilesUiTest, TheIsometricBatchAndTheErrorLogGoThroughTheClient) {
+    testing::ScopedLogCapture log;
+    auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+    ASSERT_NE(drawings, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return drawings->IsReady(); }));
+    std::shared_ptr<pid::DrawingElement> sheet;
+    for (const auto& drawing : drawings->GetDrawings()) {
+        if (!sheet && drawing->FileName && !drawings->GetObjectIds(*drawing).empty()) {
+            sheet = drawing;
+        }
+    }
+    ASSERT_NE(sheet, nullptr);
+    const std::string sheetPdf = output::TwoSidedISOManager::SheetData(sheet, *drawings).PdfFilePath;
+    const auto pages = [](const std::string& info) {
+        const auto at = info.find("Pages:");
+        return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+    };
+    int status = 0;
+    const int sheetPages = pages(testing::RunCommand("pdfinfo '" + sheetPdf + "' 2>&1", status));
+    ASSERT_GT(sheetPages, 0) << sheetPdf;
+
+    struct Batch {
+        std::string name;
+        std::string content;
+        bool made;
+    };
+    for (const Batch& batch : std::vector<Batch>{
+             {"damaged.xlsx", "no workbook", false},
+             {"batch.txt", sheet->OriginalOrCurrentFileName() + "\r\n", true},
+         }) {
+        SCOPED_TRACE(batch.name);
+        _channel->Sent.clear();
+        shell::MenuCommands::Execute(interaction::UIID::LoadTwoSidedISOBatchFile);
+        EXPECT_FALSE(Upload(batch.name, batch.content).empty());
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        if (!batch.made) {
+            EXPECT_TRUE(run.RunUntil([&] { return log->Count(core::LogLevel::Warning, batch.name) > 0; }));
+            continue;
+        }
+        const auto download = OneDownload(".pdf");
+        ASSERT_TRUE(download);
+        const fs::path file = run.Root / "client-iso.pdf";
+        std::ofstream(file, std::ios::binary) << Text(*download);
+        EXPECT_EQ(pages(testing::RunCommand("pdfinfo '" + file.string() + "' 2>&1", status)), sheetPages + 1);
+        EXPECT_TRUE(run.RunUntil(
+            [&] { return log->Count(core::LogLevel::Info, "was sent to the browser client") > 0; }));
+    }
+
+    // A definition workbook with a refused row, so that the panel offers its error log.
+    const std::string definitions = DefinitionWorkbook(run.Root / "refused.xlsx", {"Survey", "Name"});
+    attributes::CustomAttributesPanel* panel = ShowCustomAttributes();
+    ASSERT_NE(panel, nullptr);
+    _channel->Sent.clear();
+    QTest::mouseClick(panel->findChild<QPushButton*>("LoadConfigurationButton"), Qt::LeftButton);
+    EXPECT_FALSE(Upload("refused.xlsx", definitions).empty());
+    auto* saveLog = panel->findChild<QPushButton*>("SaveConfigLogButton");
+    ASSERT_TRUE(run.RunUntil([&] { return saveLog->isVisible(); }));
+    for (auto* message : run.Window().findChildren<QMessageBox*>("CustomAttributesMessage")) {
+        message->close();
+    }
+    _channel->Sent.clear();
+    QTest::mouseClick(saveLog, Qt::LeftButton);
+    const auto download = OneDownload(".txt");
+    ASSERT_TRUE(download);
+    const std::string shown =
+        panel->findChild<QPlainTextEdit*>("ConfigurationLog")->toPlainText().toStdString();
+    EXPECT_EQ(Text(*download), shown);
+    EXPECT_NE(Text(*download).find("Skipped line 3: "), std::string::npos) << Text(*download);
 }
 
 }  // namespace

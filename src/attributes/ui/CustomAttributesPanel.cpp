@@ -1406,15 +1406,43 @@ void CustomAttributesPanel::SaveConfigLog() {
                                   QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss").toStdString() +
                                   ".txt";
     const auto* ui = core::InstanceLocator::Resolve<CustomAttributeUserInterface>();
-    if (ui == nullptr || !ui->ChooseFile) {
+    if (ui == nullptr) {
         return;
     }
-    ui->ChooseFile(true, "txt", suggested,
-                   [panel = QPointer<CustomAttributesPanel>(this)](const std::string& path) {
-                       if (panel) {
-                           panel->SaveConfigLogTo(path);
-                       }
-                   });
+    ChooseAttributeFile(*ui, true, "txt", suggested,
+                        [panel = QPointer<CustomAttributesPanel>(this)](const ChosenAttributeFile& file) {
+                            if (!panel) {
+                                return;
+                            }
+                            if (file.Client) {
+                                panel->SendConfigLog(*file.Client);
+                            } else {
+                                panel->SaveConfigLogTo(file.Name);
+                            }
+                        });
+}
+
+void CustomAttributesPanel::SendConfigLog(const platform::RequestPath& target) {
+    auto* controller = core::InstanceLocator::Resolve<CustomAttributeController>();
+    const auto* ui = core::InstanceLocator::Resolve<CustomAttributeUserInterface>();
+    if (controller == nullptr || ui == nullptr || !ui->SendFile) {
+        return;
+    }
+    // The browser client gets the log as a download; nothing is written on this computer.
+    auto& log = controller->Logs(_source).ConfigurationLog;
+    log.RefreshMergedText();
+    const std::string& text = log.MergedText();
+    ui->SendFile(target, std::vector<std::uint8_t>(text.begin(), text.end()),
+                 [panel = QPointer<CustomAttributesPanel>(this)](const std::optional<std::string>& failure) {
+                     if (!failure) {
+                         return;
+                     }
+                     core::Logger().LogError(*failure);
+                     if (panel) {
+                         ShowBox(panel, QMessageBox::Critical,
+                                 Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"), ToQt(*failure));
+                     }
+                 });
 }
 
 void CustomAttributesPanel::SaveConfigLogTo(const std::string& path) {

@@ -120,6 +120,7 @@ public:
     void SendTextChangesetMail();
     void SaveConfigLog();
     void SaveConfigLogTo(const std::string& path);
+    void SendConfigLog(const platform::RequestPath& target);
     // The panel has no reload of its own: everything it shows follows the services.
     void OnButtonClickReload() {}
     CustomAttributeColorModePicker* ColorModePicker() const { return _colorModePicker; }

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <filesystem>
@@ -181,23 +182,77 @@ void TwoSidedISOManager::AskPdfPath(std::function<void(std::optional<std::string
         answer(std::nullopt);
         return;
     }
+    // Sheets started meanwhile (the command API) keep their document.
+    auto refusedWhileBusy = [this, answer](const std::string& name) {
+        if (!Busy()) {
+            return false;
+        }
+        core::Logger().LogWarning("A two-sided isometric PDF is being made: " + name +
+                                  " is not started beside it");
+        answer(std::nullopt);
+        return true;
+    };
     try {
-        chooser->Show(shell::OpenSaveEnum::Save, "pdf",
-                      shell::FileChooserManager::StringCallback([this, answer](const std::string& path) {
-                          // Sheets started meanwhile (the command API) keep their document.
-                          if (Busy()) {
-                              core::Logger().LogWarning("A two-sided isometric PDF is being made: " + path +
-                                                        " is not started beside it");
-                              answer(std::nullopt);
-                              return;
-                          }
-                          answer(path);
-                      }),
-                      [answer] { answer(std::nullopt); }, std::string());
+        chooser->ShowWithClientRoute(
+            shell::OpenSaveEnum::Save, "pdf",
+            shell::FileChooserManager::StringCallback([refusedWhileBusy, answer](const std::string& path) {
+                if (!refusedWhileBusy(path)) {
+                    answer(path);
+                }
+            }),
+            shell::FileChooserManager::PathCallback(
+                [this, refusedWhileBusy, answer](platform::RequestPath target) {
+                    const std::string name = shell::ChosenFileName(target);
+                    if (refusedWhileBusy(name)) {
+                        return;
+                    }
+                    auto folder = std::make_unique<QTemporaryDir>();
+                    if (!folder->isValid()) {
+                        core::Logger().LogWarning("The two-sided isometric PDF " + name +
+                                                  " cannot be made: no temporary folder (" +
+                                                  folder->errorString().toStdString() + ")");
+                        answer(std::nullopt);
+                        return;
+                    }
+                    const std::string local = folder->filePath("TwoSidedISO.pdf").toStdString();
+                    _clientPdf = std::move(target);
+                    _clientPdfDir = std::move(folder);
+                    answer(local);
+                }),
+            [answer] { answer(std::nullopt); }, std::string());
     } catch (const base::InvalidOperationError& error) {
         core::Logger().LogWarning(error.what());
         answer(std::nullopt);
     }
+}
+
+void TwoSidedISOManager::SendClientPdf(const std::string& written) {
+    const platform::RequestPath target = *_clientPdf;
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = platform::CustomIO::FileReadAllBytes(written);
+    } catch (const std::exception& error) {
+        DropClientPdf();
+        core::Logger().LogWarning("The two-sided isometric PDF " + shell::ChosenFileName(target) +
+                                  " cannot be read back: " + error.what());
+        ShowMessage(BuilderTerms::TXT_CantCreatePDF(), BuilderTerms::TXT_PDFError(), {});
+        return;
+    }
+    // The bytes are in memory: the temporary file goes now.
+    DropClientPdf();
+    const std::string name = shell::ChosenFileName(target);
+    shell::SendToClient(target, std::move(bytes), [name](const std::optional<std::string>& failure) {
+        if (failure) {
+            core::Logger().LogError(*failure);
+        } else {
+            core::Logger().Log("The two-sided isometric PDF " + name + " was sent to the browser client");
+        }
+    });
+}
+
+void TwoSidedISOManager::DropClientPdf() {
+    _clientPdf.reset();
+    _clientPdfDir.reset();
 }
 
 void TwoSidedISOManager::CreateTwoSidedISO_PDF() {
@@ -280,10 +335,15 @@ void TwoSidedISOManager::TwoSidedISOBatchGeneration() {
         return;
     }
     try {
-        chooser->Show(shell::OpenSaveEnum::Open, "txt|xls|xlsx",
-                      shell::FileChooserManager::StringCallback(
-                          [this](const std::string& path) { LoadBatchFile(path); }),
-                      {}, std::string());
+        chooser->ShowWithClientRoute(
+            shell::OpenSaveEnum::Open, "txt|xls|xlsx",
+            shell::FileChooserManager::StringCallback(
+                [this](const std::string& path) { LoadBatchFile(path); }),
+            shell::FileChooserManager::PathCallback([this](const platform::RequestPath& upload) {
+                // The upload carries the client's file: nothing is read from this computer.
+                LoadBatchBytes(shell::ChosenFileName(upload), shell::ClientUploadBytes(upload));
+            }),
+            {}, std::string());
     } catch (const base::InvalidOperationError& error) {
         core::Logger().LogWarning(error.what());
     }
@@ -308,7 +368,6 @@ std::vector<std::string> TwoSidedISOManager::WorkbookEntries(std::span<const std
 }
 
 void TwoSidedISOManager::LoadBatchFile(const std::string& path) {
-    auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
     std::vector<std::uint8_t> bytes;
     try {
         bytes = platform::CustomIO::FileReadAllBytes(path);
@@ -316,6 +375,11 @@ void TwoSidedISOManager::LoadBatchFile(const std::string& path) {
         core::Logger().LogWarning("The batch file " + path + " cannot be read: " + error.what());
         return;
     }
+    LoadBatchBytes(path, bytes);
+}
+
+void TwoSidedISOManager::LoadBatchBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+    auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
     if (drawings == nullptr) {
         return;
     }
@@ -369,6 +433,8 @@ void TwoSidedISOManager::ProcessSheets(pid::DrawingRepository::DrawingList sheet
     if (Busy()) {
         return;
     }
+    // A document asked for by path is this computer's file, whatever a browser client chose before.
+    DropClientPdf();
     _builder.StartPdf(path);
     RunSheets(std::move(sheets), open);
 }
@@ -416,7 +482,11 @@ core::Routine TwoSidedISOManager::ProcessSheetsRoutine(pid::DrawingRepository::D
         }
     }
     try {
-        _builder.FinishPDF([open](const std::string& written) {
+        _builder.FinishPDF([this, open](const std::string& written) {
+            if (_clientPdf) {
+                SendClientPdf(written);
+                return;
+            }
             core::Logger().Log("Two-sided isometric PDF written to " + written);
             if (open) {
                 // With the desktop's handler of PDF files.
@@ -426,6 +496,7 @@ core::Routine TwoSidedISOManager::ProcessSheetsRoutine(pid::DrawingRepository::D
             }
         });
     } catch (const base::IOError& error) {
+        DropClientPdf();
         core::Logger().LogWarning(
             std::string("PDF creation error (PDF probably opened in another program): ") + error.what());
         ShowMessage(BuilderTerms::TXT_CantCreatePDF(), BuilderTerms::TXT_PDFError(), {});

@@ -13,6 +13,9 @@
 #include "core/jobs/ExecutionController.h"
 #include "output/screenshots/TwoSidedISOBuilder.h"
 #include "pid/repositories/DrawingRepository.h"
+#include "platform/access/RequestPath.h"
+
+class QTemporaryDir;
 
 namespace qzr::output {
 
@@ -53,6 +56,9 @@ public:
     // Reads the batch file, reports what it lacks and asks for the PDF's path. A workbook that cannot be
     // read is logged with its path and the cause; any other ending does nothing.
     void LoadBatchFile(const std::string& path);
+    // The same for a batch file's bytes, `name` giving its kind by its ending and naming it in messages
+    // (a browser client's upload).
+    void LoadBatchBytes(const std::string& name, std::span<const std::uint8_t> bytes);
     // The lines of a text batch file, empty lines dropped.
     static std::vector<std::string> BatchLines(const std::string& text);
     // The first column of the first sheet of a batch workbook (XLSX, else XLS), from the first row on,
@@ -84,10 +90,16 @@ private:
     TwoSidedISOServices WithPdfQuestion(TwoSidedISOServices services);
     void AskPdfPath(std::function<void(std::optional<std::string>)> answer);
     std::optional<pid::DrawingSheetData> CurrentSheet() const;
+    // A PDF chosen by a remote browser client in control: written to a temporary file of this computer
+    // while its sheets are made, then sent to the client as one download.
+    void SendClientPdf(const std::string& written);
+    void DropClientPdf();
 
     TwoSidedISOServices _services;
     TwoSidedISOBuilder _builder;
     core::RoutineHandle _routine{};
+    std::optional<platform::RequestPath> _clientPdf;
+    std::unique_ptr<QTemporaryDir> _clientPdfDir;
 };
 
 // Creates the manager for the window's run; `camera`, `selection` and `fitting` outlive it, and `labels`
