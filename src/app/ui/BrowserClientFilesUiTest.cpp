@@ -1,8 +1,8 @@
 // The window's file commands while a remote browser client holds control, as the client's user meets them:
 // the project files of Ctrl+S and Ctrl+O, the attributes panel's "Export links…" and "Import links…", the
 // screenshot, the loaded configuration, the settings panel's exported and imported configurations and the
-// custom attributes' workbooks and changesets and the sheets' isolation points go to the client as downloads
-// or come from its uploads, and no file dialog opens on the instance.
+// custom attributes' workbooks and changesets, the sheets' isolation points and the sketches' OBJ import go to
+// the client as downloads or come from its uploads, and no file dialog opens on the instance.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,8 @@
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/ui/FileChooserManager.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/ui/SketchViewsController.h"
 #include "testing/base/RunCommand.h"
 #include "testing/core/CapturingLogger.h"
 #include "tools/animation/AnimationFiles.h"
@@ -635,6 +637,49 @@ TEST_F(BrowserClientFilesUiTest, TheIsometricBatchAndTheErrorLogGoThroughTheClie
         panel->findChild<QPlainTextEdit*>("ConfigurationLog")->toPlainText().toStdString();
     EXPECT_EQ(Text(*download), shown);
     EXPECT_NE(Text(*download).find("Skipped line 3: "), std::string::npos) << Text(*download);
+}
+
+// The sketch tool bar's "Import OBJ" reads the client's upload: an OBJ file becomes an item of the sketch
+// in front, and a file without faces is refused by its name with the sketch left as it was.
+TEST_F(BrowserClientFilesUiTest, TheSketchesObjImportReadsTheClientsUpload) {
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+    }));
+    auto* open = run.Window().findChild<QAbstractButton*>("OpenSketchMode");
+    if (open == nullptr || !open->isVisible()) {
+        ASSERT_NO_FATAL_FAILURE(Click("HeaderGeneral"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Click("OpenSketchMode"));
+    ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
+    sketches::SketchView& sketch = *views->Current();
+    const auto items = [&] { return sketch.ItemsController()->Items().size(); };
+    const auto shown = [&](const std::string& text) {
+        for (auto* label : run.Window().findChildren<QLabel*>("Message")) {
+            if (label->isVisible() && label->text().toStdString().find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& [name, content, made] :
+         {std::tuple{"pump.obj", std::string("o Pump\nv 0 0 0\nv 1 0 0\nv 0 2 1\nf 1 2 3\n"), true},
+          std::tuple{"faceless.obj", std::string("o Nothing\nv 0 0 0\n"), false}}) {
+        SCOPED_TRACE(name);
+        const std::size_t before = items();
+        _channel->Sent.clear();
+        ASSERT_NO_FATAL_FAILURE(Click("SketchImportObj"));
+        const std::vector<std::string> kinds = Upload(name, content);
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), ".obj"), kinds.end());
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        if (made) {
+            EXPECT_TRUE(run.RunUntil([&] { return items() == before + 1; }));
+            EXPECT_TRUE(sketch.UnReDoManager.CanUndo());
+        } else {
+            EXPECT_TRUE(run.RunUntil([&] { return shown(name); })) << "refused by name";
+            EXPECT_EQ(items(), before);
+        }
+    }
 }
 
 }  // namespace

@@ -34,6 +34,25 @@ descriptors::CustomObjDescriptor CustomObjFactory::DialogDescriptor(const math::
     return descriptor;
 }
 
+items::SketchItem* CustomObjFactory::CreateFromUpload(const math::types::Vector3& position,
+                                                      const std::string& fileName, std::string objText) {
+    if (objText.size() > Limits.MaxBytes) {
+        throw base::IOError(fileName + ": the file is larger than " + std::to_string(Limits.MaxBytes) +
+                            " bytes");
+    }
+    _uploadedText = std::move(objText);
+    items::SketchItem* item = nullptr;
+    try {
+        // Through the registry, which lists the item in the sketch.
+        item = Registry().CreateSketchItem(DialogDescriptor(position, fileName));
+    } catch (...) {
+        _uploadedText.reset();
+        throw;
+    }
+    _uploadedText.reset();
+    return item;
+}
+
 items::SketchItem* CustomObjFactory::CreateStandardItem(const math::types::Vector3& position,
                                                         SketchItemType) {
     catalogue::ISketchCatalogueChoice* choice = Host().Catalogue();
@@ -169,7 +188,10 @@ void CustomObjFactory::LoadCustomObj(items::SketchCustomOBJ& item, const ISketch
     std::string text;
     std::string fileName = path;
     try {
-        if (loading != nullptr && !path.empty() && loading->FileDependencies.contains(path)) {
+        if (_uploadedText) {
+            text = std::move(*_uploadedText);
+            _uploadedText.reset();
+        } else if (loading != nullptr && !path.empty() && loading->FileDependencies.contains(path)) {
             // Embedded in the sketch file being loaded: nothing is read from anywhere else.
             const auto& bytes = loading->FileDependencies.at(path);
             text.assign(bytes.begin(), bytes.end());

@@ -10,6 +10,9 @@
 #include "sketches/factories/SketchItemFactory.h"
 #include "sketches/importing/ObjImporter.h"
 
+#include <optional>
+#include <string>
+
 namespace qzr::sketches::items {
 class SketchCustomOBJ;
 class SketchItemKit;
@@ -32,6 +35,11 @@ public:
 
     // What an OBJ file may cost to read.
     importing::ObjImportLimits Limits;
+
+    // An item from an OBJ file a remote browser client uploaded: its text comes from the upload, nothing
+    // is read from this computer's disk. Null when no item was made; format errors are told as for a file.
+    items::SketchItem* CreateFromUpload(const math::types::Vector3& position, const std::string& fileName,
+                                        std::string objText);
 
     // The mesh road: the OBJ text's meshes become the item's solids (see importing::AddCustomObjMeshes);
     // false, and nothing added, when the text holds no faces. Format errors and limits are exceptions.
@@ -67,6 +75,9 @@ private:
     // Removes the item and stops its creation with the cause (a base::IOError); a sketch file being
     // loaded goes on with its other items and tells the user of all such failures in one box.
     [[noreturn]] void Fail(items::SketchItem& item, const std::string& message) const;
+
+    // The uploaded text the item being made reads instead of a file (see CreateFromUpload).
+    std::optional<std::string> _uploadedText;
 };
 
 }  // namespace qzr::sketches::factories

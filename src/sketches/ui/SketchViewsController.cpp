@@ -1552,9 +1552,15 @@ void SketchViewsController::ImportObjFile() {
 
 void SketchViewsController::ChoosePath(const math::types::Vector3& position) {
     WithFileChooser([&](shell::FileChooserManager& files) {
-        files.Show(shell::OpenSaveEnum::Open, "obj",
-                   shell::FileChooserManager::StringCallback(
-                       [this, position](const std::string& path) { ImportObj(path, position); }));
+        // A remote browser client's upload is read from its bytes: the instance's disk is not the client's.
+        files.ShowWithClientRoute(
+            shell::OpenSaveEnum::Open, "obj",
+            [this, position](const std::string& path) { ImportObj(path, position); },
+            [this, position](const platform::RequestPath& upload) {
+                const auto bytes = shell::ClientUploadBytes(upload);
+                ImportUploadedObj(shell::ChosenFileName(upload), std::string(bytes.begin(), bytes.end()),
+                                  position);
+            });
     });
 }
 
@@ -1564,8 +1570,26 @@ items::SketchItem* SketchViewsController::ImportObj(const std::string& path, con
         return nullptr;
     }
     const auto record = factories::CustomObjFactory::DialogDescriptor(position, path);
+    return PlaceImportedObj([&] { return factories->CreateSketchItem(record); });
+}
+
+items::SketchItem* SketchViewsController::ImportUploadedObj(const std::string& fileName, std::string objText,
+                                                            const math::types::Vector3& position) {
+    factories::SketchItemFactory* factories = _current ? _current->Factories() : nullptr;
+    if (factories == nullptr || !factories->HasFactory(items::SketchItemType::CustomObj)) {
+        return nullptr;
+    }
+    auto* objects =
+        dynamic_cast<factories::CustomObjFactory*>(&factories->GetFactory(items::SketchItemType::CustomObj));
+    if (objects == nullptr) {
+        return nullptr;
+    }
+    return PlaceImportedObj([&] { return objects->CreateFromUpload(position, fileName, std::move(objText)); });
+}
+
+items::SketchItem* SketchViewsController::PlaceImportedObj(const std::function<items::SketchItem*()>& create) {
     try {
-        items::SketchItem* item = factories->CreateSketchItem(record);
+        items::SketchItem* item = create();
         if (item != nullptr) {
             _current->SelectExclusive(*item);
             _current->RecordChange(*item);

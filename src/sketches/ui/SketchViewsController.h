@@ -375,6 +375,9 @@ public:
     // Asks for an OBJ file; the chosen one becomes an item at the point (a cancel makes nothing).
     void ChoosePath(const math::types::Vector3& position);
     items::SketchItem* ImportObj(const std::string& path, const math::types::Vector3& position);
+    // The same for an OBJ file a remote browser client uploaded: its text, named by its file name.
+    items::SketchItem* ImportUploadedObj(const std::string& fileName, std::string objText,
+                                         const math::types::Vector3& position);
     files::SketchPersistenceManager* Persistence() const { return _persistence.get(); }
     // Where the meshes of model objects come from (the program's object export); none leaves converted
     // items without meshes.
@@ -440,6 +443,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Selects and records the item `create` makes; its failure is shown to the user.
+    items::SketchItem* PlaceImportedObj(const std::function<items::SketchItem*()>& create);
     friend class SketchExporter;
     // The model point under the centre of the view (10 m ahead when the view shows nothing there).
     math::types::Vector3 ViewCentrePoint() const;
