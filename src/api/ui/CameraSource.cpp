@@ -80,6 +80,16 @@ ImageCameraSource::ImageCameraSource(std::string path) : _path(std::move(path)) 
     });
 }
 
+ImageCameraSource::ImageCameraSource(std::string name, std::span<const std::uint8_t> picture)
+    : _path(std::move(name)) {
+    _given = QImage::fromData(picture.data(), static_cast<int>(picture.size()));
+    if (_given.isNull()) {
+        core::Logger().LogError("The picture " + _path + " cannot be read: it is no picture");
+    } else {
+        _files.push_back(_path);
+    }
+}
+
 std::vector<CameraDevice> ImageCameraSource::Devices() const {
     if (_files.empty()) {
         return {};
@@ -108,7 +118,7 @@ std::optional<CameraFrame> ImageCameraSource::FrameAfter(std::uint64_t sequence)
     if (!_current || _current->Sequence != step) {
         const std::string& file = _files[(step - 1) % _files.size()];
         QImageReader reader(QString::fromStdString(file));
-        const QImage image = reader.read();
+        const QImage image = _given.isNull() ? reader.read() : _given;
         if (image.isNull()) {
             core::Logger().LogWarning("The camera picture " + file +
                                       " cannot be read: " + reader.errorString().toStdString());

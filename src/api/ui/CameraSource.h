@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,9 @@ public:
 class ImageCameraSource final : public ICameraSource {
 public:
     explicit ImageCameraSource(std::string path);
+    // One picture given by its bytes (a remote browser client's upload), named `name`; no picture when the
+    // bytes are none (Devices() is then empty).
+    ImageCameraSource(std::string name, std::span<const std::uint8_t> picture);
 
     std::vector<CameraDevice> Devices() const override;
     bool Start(const std::string& device, int width, int height, int framesPerSecond) override;
@@ -72,6 +76,8 @@ private:
     double _interval = 0.1;
     double _started = 0;
     std::optional<CameraFrame> _current;
+    // The picture given by its bytes; null for pictures read from files.
+    QImage _given;
 };
 
 // The cameras Qt Multimedia finds (none on a machine without one).

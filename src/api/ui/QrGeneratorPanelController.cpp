@@ -15,6 +15,7 @@
 #include "interaction/input/UiIds.h"
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TermBinding.h"
 
 namespace qzr::api {
@@ -263,11 +264,17 @@ void QrGeneratorPanelController::StartSaveQrCode() {
         return;
     }
     QPointer<QrGeneratorPanelController> self(this);
-    _sources.ChooseSavePath([self](const std::string& path) {
-        if (self) {
-            self->SaveQrCode(path);
-        }
-    });
+    _sources.ChooseSavePath(
+        [self](const std::string& path) {
+            if (self) {
+                self->SaveQrCode(path);
+            }
+        },
+        [self](const platform::RequestPath& target) {
+            if (self) {
+                self->SendQrCode(target);
+            }
+        });
 }
 
 bool QrGeneratorPanelController::SaveQrCode(const std::string& path) {
@@ -281,6 +288,30 @@ bool QrGeneratorPanelController::SaveQrCode(const std::string& path) {
         if (_sources.Warn) {
             _sources.Warn("The QR code could not be saved as " + path + ": " + error.what());
         }
+        return false;
+    }
+}
+
+bool QrGeneratorPanelController::SendQrCode(const platform::RequestPath& target) {
+    if (!PreviewQrCode()) {
+        return false;
+    }
+    const std::string name = shell::ChosenFileName(target);
+    auto warn = [self = QPointer<QrGeneratorPanelController>(this), name](const std::string& cause) {
+        if (self && self->_sources.Warn) {
+            self->_sources.Warn("The QR code could not be saved as " + name + ": " + cause);
+        }
+    };
+    try {
+        shell::SendToClient(target, shared::ImageCodec::EncodePng(*_picture),
+                            [warn](const std::optional<std::string>& failure) {
+                                if (failure) {
+                                    warn(*failure);
+                                }
+                            });
+        return true;
+    } catch (const std::exception& error) {
+        warn(error.what());
         return false;
     }
 }

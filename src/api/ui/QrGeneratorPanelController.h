@@ -13,6 +13,7 @@
 
 #include "api/links/LinkGenerator.h"
 #include "core/ids/Guid.h"
+#include "platform/access/RequestPath.h"
 #include "shared/images/ImageCodec.h"
 
 class QCheckBox;
@@ -33,8 +34,11 @@ struct LinkGeneratorSources {
     std::function<void(const std::string&)> Warn;
     // The attribute keys of the loaded model's 3D objects; none while no model is loaded (no check).
     std::function<std::optional<std::vector<std::string>>()> AttributeKeys;
-    // Asks for the path to save a PNG picture at; calls back with it when the user chose one.
-    std::function<void(std::function<void(const std::string&)>)> ChooseSavePath;
+    // Asks for the path to save a PNG picture at; calls back with it when the user chose one. While a
+    // remote browser client holds control, its own dialog answers and the second callback gets the
+    // client's file to send the picture to.
+    std::function<void(std::function<void(const std::string&)>, std::function<void(platform::RequestPath)>)>
+        ChooseSavePath;
 };
 
 class QrGeneratorPanelController final : public QDialog {
@@ -54,6 +58,8 @@ public:
     void StartSaveQrCode();
     // The previewed code as PNG, one pixel per module. False, after saying why, when it cannot be written.
     bool SaveQrCode(const std::string& path);
+    // The same picture sent to a remote browser client as the download `target`.
+    bool SendQrCode(const platform::RequestPath& target);
     void Clear();
     // 0: none (clears the panel), 1: "Example", 2: "Current Selection".
     void ChoosePreset(int index);

@@ -43,7 +43,8 @@ protected:
         sources.CameraView = [] { return std::optional<std::vector<double>>({1, 2, 3, 0, -20, 90}); };
         sources.Warn = [this](const std::string& text) { warnings.push_back(text); };
         sources.AttributeKeys = [this] { return keys; };
-        sources.ChooseSavePath = [this](std::function<void(const std::string&)> chosen) { chosen(savePath); };
+        sources.ChooseSavePath = [this](std::function<void(const std::string&)> chosen,
+                                         std::function<void(platform::RequestPath)>) { chosen(savePath); };
         panel = std::make_unique<QrGeneratorPanelController>(sources);
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));

@@ -41,7 +41,8 @@ protected:
         tabs = engine::SceneObject::Create("TabBar")->AddComponent<shell::TabButtonController>(
             strip, shell::testing::MessageBoxes());
         QrScannerServices services;
-        services.ChoosePictures = [this](std::function<void(const std::string&)> chosen) {
+        services.ChoosePictures = [this](std::function<void(const std::string&)> chosen,
+                                         std::function<void(platform::RequestPath)>) {
             chosen(pictures);
         };
         services.Run = [this](const std::string& text) { ran.push_back(text); };

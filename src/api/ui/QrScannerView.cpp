@@ -11,6 +11,7 @@
 #include "api/ui/QRDecodeController.h"
 #include "core/logging/IDebugLogger.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/FileChooserManager.h"
 
 namespace qzr::api {
 
@@ -69,11 +70,18 @@ QrScannerView::QrScannerView(QWidget* parent, QrScannerServices services)
     connect(_again, &QPushButton::clicked, this, [this] { ScanAgain(); });
     connect(_pictures, &QPushButton::clicked, this, [this] {
         if (_services.ChoosePictures) {
-            _services.ChoosePictures([view = QPointer<QrScannerView>(this)](const std::string& path) {
-                if (view) {
-                    view->UsePictures(path);
-                }
-            });
+            const QPointer<QrScannerView> view(this);
+            _services.ChoosePictures(
+                [view](const std::string& path) {
+                    if (view) {
+                        view->UsePictures(path);
+                    }
+                },
+                [view](const platform::RequestPath& upload) {
+                    if (view) {
+                        view->UseUpload(upload);
+                    }
+                });
         }
     });
     connect(_run, &QPushButton::clicked, this, [this] { Confirm(); });
@@ -96,6 +104,16 @@ QrScannerView::~QrScannerView() {
 
 void QrScannerView::UsePictures(const std::string& path) {
     UseSource(std::make_unique<ImageCameraSource>(path));
+}
+
+void QrScannerView::UseUpload(const platform::RequestPath& upload) {
+    const std::string name = shell::ChosenFileName(upload);
+    auto source = std::make_unique<ImageCameraSource>(name, shell::ClientUploadBytes(upload));
+    if (source->Devices().empty()) {
+        _status->setText(QString::fromStdString("The picture " + name + " cannot be read: it is no picture"));
+        return;
+    }
+    UseSource(std::move(source));
 }
 
 void QrScannerView::UseSource(std::unique_ptr<ICameraSource> source) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/messages/Event.h"
+#include "platform/access/RequestPath.h"
 
 class QLabel;
 class QPushButton;
@@ -27,8 +28,11 @@ class QRDecodeController;
 struct QrScannerServices {
     // The cameras of the device; none or empty: pictures only.
     std::function<std::unique_ptr<ICameraSource>()> DeviceCamera;
-    // Asks for a picture to scan; `chosen` receives its path (a file, or a folder of pictures).
-    std::function<void(std::function<void(const std::string& path)> chosen)> ChoosePictures;
+    // Asks for a picture to scan; `chosen` receives its path (a file, or a folder of pictures). While a
+    // remote browser client holds control, its own dialog answers and `uploaded` gets the client's picture.
+    std::function<void(std::function<void(const std::string& path)> chosen,
+                       std::function<void(platform::RequestPath upload)> uploaded)>
+        ChoosePictures;
     // Runs a confirmed text as a scanned link (through the command API's checks).
     std::function<void(const std::string& text)> Run;
 };
@@ -46,6 +50,8 @@ public:
 
     // Scans the pictures at `path` instead of the camera.
     void UsePictures(const std::string& path);
+    // Scans a remote browser client's uploaded picture; one that is no picture is refused by its name.
+    void UseUpload(const platform::RequestPath& upload);
     const std::optional<std::string>& Scanned() const { return _scanned; }
     QRDecodeController* Controller() const { return _controller.get(); }
 

@@ -8,6 +8,10 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -29,6 +33,10 @@
 #include <vector>
 
 #include "annotations/sheets/IsolationPoints.h"
+#include "api/ApiInstaller.h"
+#include "api/ui/QrGeneratorPanelController.h"
+#include "api/ui/CameraSource.h"
+#include "api/ui/QrScannerView.h"
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
@@ -39,6 +47,7 @@
 #include "interaction/input/UiIds.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "pid/repositories/DrawingRepository.h"
+#include "model/files/QRDecodeAsyncJob.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/streaming/DataChannelMessages.h"
 #include "remote/streaming/DataChannels.h"
@@ -56,11 +65,17 @@
 #include "testing/base/RunCommand.h"
 #include "testing/core/CapturingLogger.h"
 #include "tools/animation/AnimationFiles.h"
+#include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::app {
+
+// The tools menu's QR code scanner as the program's start-up installs it.
+void InstallQrScanner(MainWindow& window, const api::ApiInstallation& commandApi);
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -679,6 +694,116 @@ TEST_F(BrowserClientFilesUiTest, TheSketchesObjImportReadsTheClientsUpload) {
             EXPECT_TRUE(run.RunUntil([&] { return shown(name); })) << "refused by name";
             EXPECT_EQ(items(), before);
         }
+    }
+}
+
+// The picture commands of the links and the animation editor's save: the link generator's QR code reaches
+// the client as a PNG download that a QR decoder reads back as the link; the scanner decodes the client's
+// uploaded picture and refuses a damaged one by its name; the editor's animation arrives as a download
+// that the animation reader takes. None of them opens an instance dialog.
+TEST_F(BrowserClientFilesUiTest, TheLinkPicturesAndTheEditedAnimationGoToTheClientAndComeFromIt) {
+    const std::string link = "?Tag=P-101&CMD!Select";
+    // The two link commands, as the program's start-up offers them.
+    api::ApiCollaborators services;
+    services.MainCamera = [this] { return &run.MainCamera(); };
+    services.Selection = &run.ViewSelection();
+    services.StartServer = false;
+    const api::ApiInstallation commandApi = api::InstallApi(std::move(services));
+    InstallLinkGenerator(run.Window(), commandApi);
+    InstallQrScanner(run.Window(), commandApi);
+    struct Uninstall {
+        ~Uninstall() {
+            api::UninstallLinkGenerator();
+            shell::MenuCommands::Remove(interaction::UIID::QRDecodeView);
+        }
+    } uninstall;
+    {
+        SCOPED_TRACE("link generator");
+        shell::MenuCommands::Execute(interaction::UIID::DeeplinkGeneratorView);
+        QDialog* generator = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            generator = run.Window().findChild<QDialog*>("LinkGenerator");
+            return generator != nullptr && generator->isVisible();
+        }));
+        auto* field = generator->findChild<QLineEdit*>("CustomLinkInputField");
+        ASSERT_NE(field, nullptr);
+        field->clear();
+        QTest::keyClicks(field, QString::fromStdString(link));
+        _channel->Sent.clear();
+        QTest::mouseClick(generator->findChild<QAbstractButton*>("Save"), Qt::LeftButton);
+        const auto download = OneDownload(".png");
+        ASSERT_TRUE(download);
+        const QImage code = QImage::fromData(download->Data->Bytes.data(),
+                                             static_cast<int>(download->Data->Bytes.size()), "PNG");
+        ASSERT_FALSE(code.isNull());
+        // One pixel per module: shown large with a quiet zone, as a camera would see it printed.
+        QImage shown(code.width() * 8 + 64, code.height() * 8 + 64, QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        {
+            QPainter painter(&shown);
+            painter.drawImage(QPoint(32, 32), code.scaled(code.size() * 8, Qt::IgnoreAspectRatio,
+                                                          Qt::FastTransformation));
+        }
+        const auto frame = api::CameraFrame::FromImage(shown, 1);
+        EXPECT_EQ(model::ZXingBarcodeReader().Decode(frame.Pixels, frame.Width, frame.Height), link);
+        generator->close();
+    }
+    {
+        SCOPED_TRACE("QR scanner");
+        const fs::path picture = run.Root / "scanned.png";
+        int status = 0;
+        const std::string output =
+            testing::RunCommand("qrencode -s 4 -o '" + picture.string() + "' '" + link + "'", status);
+        ASSERT_EQ(status, 0) << output;
+        std::ifstream in(picture, std::ios::binary);
+        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(png.empty());
+        shell::MenuCommands::Execute(interaction::UIID::QRDecodeView);
+        api::QrScannerView* view = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            view = run.Window().findChild<api::QrScannerView*>("QrScannerView");
+            return view != nullptr && view->isVisible();
+        }));
+        auto* scanStatus = view->findChild<QLabel*>("ScanStatus");
+        ASSERT_NE(scanStatus, nullptr);
+        for (const auto& [name, content, scanned] : {std::tuple{"damaged.png", std::string("no picture"), false},
+                                                      std::tuple{"code.png", png, true}}) {
+            SCOPED_TRACE(name);
+            _channel->Sent.clear();
+            ASSERT_NO_FATAL_FAILURE(Click("ScanPictures"));
+            EXPECT_FALSE(Upload(name, content).empty());
+            EXPECT_TRUE(NoDialogOnTheInstance());
+            if (scanned) {
+                EXPECT_TRUE(run.RunUntil([&] { return view->Scanned() == link; }));
+            } else {
+                EXPECT_TRUE(run.RunUntil([&] {
+                    return scanStatus->text().contains(QString::fromStdString(name)) && !view->Scanned();
+                }));
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(Click("CancelScan"));
+    }
+    {
+        SCOPED_TRACE("animation editor");
+        shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+        tools::AnimationEditorPanel* editor = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            editor = dynamic_cast<tools::AnimationEditorPanel*>(
+                run.Window().findChild<QWidget*>("AnimationEditor"));
+            return editor != nullptr && editor->isVisible() && editor->Controller() != nullptr;
+        }));
+        auto* animations = core::InstanceLocator::Resolve<tools::animation::AnimationPersistenceManager>();
+        ASSERT_NE(animations, nullptr);
+        ASSERT_TRUE(run.RunUntil([&] {
+            return animations->CurrentConfiguration().get() == &editor->Controller()->Configuration();
+        }));
+        editor->Controller()->Configuration().Name = "Edited colours";
+        _channel->Sent.clear();
+        QTest::mouseClick(editor->Button("Save"), Qt::LeftButton);
+        const auto download = OneDownload(".qzrac");
+        ASSERT_TRUE(download);
+        auto saved = shared::SerializationContainer::Parse(download->Data->Bytes);
+        EXPECT_EQ(tools::animation::AnimationConfiguration::Parse(&saved).Name, "Edited colours");
     }
 }
 

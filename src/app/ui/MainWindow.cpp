@@ -830,8 +830,9 @@ void InstallLinkGenerator(QWidget& window, const api::ApiInstallation& commandAp
         }
         return *(*keys)[model::AttributeSource::Default].AllAttributeKeysList();
     };
-    sources.ChooseSavePath = [](std::function<void(const std::string&)> chosen) {
-        trees::AskWithSuggestedName(true, "png", "link.png", std::move(chosen));
+    sources.ChooseSavePath = [](std::function<void(const std::string&)> chosen,
+                                std::function<void(platform::RequestPath)> forClient) {
+        trees::AskForFile(true, "png", "link.png", std::move(chosen), std::move(forClient));
     };
     api::InstallLinkGenerator(&window, std::move(sources));
 }
@@ -843,8 +844,9 @@ void InstallQrScanner(MainWindow& window, const api::ApiInstallation& commandApi
     services.DeviceCamera = []() -> std::unique_ptr<api::ICameraSource> {
         return api::HasDeviceCamera() ? api::MakeDeviceCameraSource() : nullptr;
     };
-    services.ChoosePictures = [](std::function<void(const std::string&)> chosen) {
-        trees::AskWithSuggestedName(false, "png|jpg|jpeg|bmp", "", std::move(chosen));
+    services.ChoosePictures = [](std::function<void(const std::string&)> chosen,
+                                 std::function<void(platform::RequestPath)> uploaded) {
+        trees::AskForFile(false, "png|jpg|jpeg|bmp", "", std::move(chosen), std::move(uploaded));
     };
     services.Run = [deeplinks = commandApi.Deeplinks.get()](const std::string& text) {
         if (deeplinks != nullptr) {

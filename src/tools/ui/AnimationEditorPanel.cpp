@@ -654,12 +654,17 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
             return;
         }
         const QPointer<AnimationEditorPanel> self(this);
-        chooser->Show(shell::OpenSaveEnum::Save, AnimationFileExtension(),
-                      shell::FileChooserManager::StringCallback([self](const std::string& path) {
-                          if (!self.isNull()) {
-                              self->SaveFile(path);
-                          }
-                      }));
+        chooser->ShowWithClientRoute(shell::OpenSaveEnum::Save, AnimationFileExtension(),
+                                     shell::FileChooserManager::StringCallback([self](const std::string& path) {
+                                         if (!self.isNull()) {
+                                             self->SaveFile(path);
+                                         }
+                                     }),
+                                     shell::FileChooserManager::PathCallback([self](platform::RequestPath target) {
+                                         if (!self.isNull()) {
+                                             self->SendFile(target);
+                                         }
+                                     }));
     });
     connect(close, &QPushButton::clicked, this, [this] {
         if (_controller) {
@@ -927,17 +932,35 @@ void AnimationEditorPanel::Close() {
     hide();
 }
 
+void AnimationEditorPanel::CheckStillCurrent() const {
+    if (_manager->CurrentConfiguration() != nullptr &&
+        _manager->CurrentConfiguration().get() != &_controller->Configuration()) {
+        throw base::InvalidOperationError("Another animation became current.");
+    }
+}
+
 void AnimationEditorPanel::SaveFile(const std::string& path) {
     if (!_manager || !_controller) {
         return;
     }
     try {
-        if (_manager->CurrentConfiguration() != nullptr &&
-            _manager->CurrentConfiguration().get() != &_controller->Configuration()) {
-            throw base::InvalidOperationError("Another animation became current.");
-        }
+        CheckStillCurrent();
         _manager->Save(path);
         _status->setText(tr("Saved %1").arg(Text(path)));
+    } catch (const std::exception& error) {
+        core::Logger().LogError(error.what());
+        _status->setText(Text(error.what()));
+    }
+}
+
+void AnimationEditorPanel::SendFile(const platform::RequestPath& target) {
+    if (!_manager || !_controller) {
+        return;
+    }
+    try {
+        CheckStillCurrent();
+        SendAnimationToClient(target, _manager->SaveToBytes(), _status,
+                              tr("Saved %1").arg(Text(shell::ChosenFileName(target))));
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());
         _status->setText(Text(error.what()));

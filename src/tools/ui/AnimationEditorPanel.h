@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/access/RequestPath.h"
 #include "core/messages/Lifetime.h"
 #include "interaction/selection/Selection.h"
 #include "tools/animation/AnimationEditorController.h"
@@ -99,6 +100,8 @@ public:
     bool OpenLoadedModel();
     void Close();
     void SaveFile(const std::string& path);
+    // Sends the animation to a remote browser client as the download `target`.
+    void SendFile(const platform::RequestPath& target);
 
     animation::AnimationEditorController* Controller() { return _controller.get(); }
     AnimationTimelineView* TimelineView() const { return _timeline; }
@@ -127,6 +130,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Refuses a save while another animation is the current one.
+    void CheckStillCurrent() const;
     void RebuildTree();
     // A truth value is switched, a colour picked, while the playhead is on the row's key.
     void FieldDoubleClicked(animation::AnimationParameter& parameter);

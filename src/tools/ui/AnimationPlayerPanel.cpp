@@ -300,18 +300,9 @@ void AnimationPlayerPanel::SendFile(const platform::RequestPath& target) {
     if (!_manager) {
         return;
     }
-    const std::string name = shell::ChosenFileName(target);
     try {
-        shell::SendToClient(
-            target, _manager->SaveToBytes(),
-            [panel = QPointer<AnimationPlayerPanel>(this), name](const std::optional<std::string>& failure) {
-                if (failure) {
-                    core::Logger().LogError(*failure);
-                }
-                if (!panel.isNull()) {
-                    panel->_status->setText(failure ? Text(*failure) : tr("Saved %1").arg(Text(name)));
-                }
-            });
+        SendAnimationToClient(target, _manager->SaveToBytes(), _status,
+                              tr("Saved %1").arg(Text(shell::ChosenFileName(target))));
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());
         _status->setText(Text(error.what()));
@@ -413,6 +404,19 @@ void AnimationPlayerPanel::PlaceMarkers() {
             marker->move(std::clamp(x, 0, std::max(0, _slideArea->width() - marker->width())), 0);
         }
     }
+}
+
+void SendAnimationToClient(const platform::RequestPath& target, std::vector<std::uint8_t> bytes,
+                           QLabel* status, const QString& saved) {
+    shell::SendToClient(target, std::move(bytes),
+                        [label = QPointer<QLabel>(status), saved](const std::optional<std::string>& failure) {
+                            if (failure) {
+                                core::Logger().LogError(*failure);
+                            }
+                            if (!label.isNull()) {
+                                label->setText(failure ? Text(*failure) : saved);
+                            }
+                        });
 }
 
 AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window) {

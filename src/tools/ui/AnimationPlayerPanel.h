@@ -8,6 +8,10 @@
 // writes the open one.
 
 #include <QDockWidget>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -104,5 +108,10 @@ private:
 
 // Adds the player to the window and the menu's animation file commands.
 AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window);
+
+// Sends an animation file's `bytes` to a remote browser client as the download `target`; `status` then
+// shows `saved`, or the failure (which is also logged).
+void SendAnimationToClient(const platform::RequestPath& target, std::vector<std::uint8_t> bytes,
+                           QLabel* status, const QString& saved);
 
 }  // namespace qzr::tools
