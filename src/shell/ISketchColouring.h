@@ -1,26 +1,16 @@
 #pragma once
 
 // What the colour panel of the 3D sketch asks of it: the items controller of the current sketch view
-// (colours and opacity of its selected items, every colour reset), and the item the sketch selection
-// message names.
+// (colours and opacity of its selected items, every colour reset). The item the sketch selection
+// message names is in SketchItemSelectionChangeData.h.
 
 #include <memory>
 #include <optional>
 
 #include "math/types/Color.h"
+#include "shell/SketchItemSelectionChangeData.h"
 
 namespace qzr::shell {
-
-class ISketchItem {
-public:
-    virtual ~ISketchItem() = default;
-    virtual math::types::Color GetColor() const = 0;
-};
-
-// The payload of the SketchItemSelectionChange message: the item selected now, none when none is.
-struct SketchItemSelectionChange {
-    std::shared_ptr<ISketchItem> CurrentItem;
-};
 
 class ISketchItemsController {
 public:

@@ -456,10 +456,10 @@ TEST_F(SketchTreeUiTest, ANewContainerTakesTheSelectedRowsAndTheSelectionIsAnnou
     auto* bus = core::InstanceLocator::Resolve<core::MessageManager>();
     ASSERT_NE(bus, nullptr);
     auto owner = std::make_shared<int>(0);
-    const auto listener = bus->Register<shell::SketchItemSelectionChange>(
+    const auto listener = bus->Register<shell::SketchItemSelectionChangeData>(
         core::MessageType::SketchItemSelectionChange, owner,
-        [&](const shell::SketchItemSelectionChange& change, const core::MessageInfo&) {
-            announced.push_back(change.CurrentItem);
+        [&](const shell::SketchItemSelectionChangeData& change, const core::MessageInfo&) {
+            announced.push_back(change.Current);
         });
     ASSERT_TRUE(run.RunUntil([&] { return RowOf(*first).isValid() && RowOf(*second).isValid(); }));
     ClickRow(*first);

@@ -205,10 +205,10 @@ TEST_F(ColorDialogsUiTest, TheSketchPanelFollowsTheSelectedItemAndColoursTheSket
     EXPECT_EQ(panel->Slider->value(), 100) << "white before any item is selected";
 
     bus->Send(core::MessageType::SketchItemSelectionChange,
-              SketchItemSelectionChange{std::make_shared<FixedItem>(Color(0, 0, 1, 0.25F))});
+              SketchItemSelectionChangeData{std::make_shared<FixedItem>(Color(0, 0, 1, 0.25F))});
     EXPECT_EQ(panel->Slider->value(), 25) << "the selected item's colour";
     EXPECT_TRUE(sketch->Calls.empty());
-    bus->Send(core::MessageType::SketchItemSelectionChange, SketchItemSelectionChange{});
+    bus->Send(core::MessageType::SketchItemSelectionChange, SketchItemSelectionChangeData{});
     EXPECT_EQ(target->CurrentItem(), nullptr);
     EXPECT_EQ(panel->Slider->value(), 25) << "no item: the colour stays";
 

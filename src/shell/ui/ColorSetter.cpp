@@ -494,10 +494,10 @@ Color ColorisePidObject::GetSourceColor() {
 
 void ColoriseSketchItem::Start() {
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
-        messages->Register<SketchItemSelectionChange>(
+        messages->Register<SketchItemSelectionChangeData>(
             core::MessageType::SketchItemSelectionChange, lifetimeToken(),
-            [this](const SketchItemSelectionChange& change, const core::MessageInfo&) {
-                _currentItem = change.CurrentItem;
+            [this](const SketchItemSelectionChangeData& change, const core::MessageInfo&) {
+                _currentItem = change.Current;
                 if (_currentItem) {
                     _sourceColor = _currentItem->GetColor();
                     RaiseOnSourceColorChangedEvent();

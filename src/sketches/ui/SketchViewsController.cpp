@@ -1747,7 +1747,7 @@ private:
 void SketchViewsController::ItemSelectionChanged(items::SketchItem* item) {
     // The colour panel and the edit-mode toggles follow the item selected now (none: no item is).
     Send(core::MessageType::SketchItemSelectionChange,
-         shell::SketchItemSelectionChange{item != nullptr ? std::make_shared<SelectedSketchItem>(*item)
+         shell::SketchItemSelectionChangeData{item != nullptr ? std::make_shared<SelectedSketchItem>(*item)
                                                           : nullptr});
     Redraw();
 }
