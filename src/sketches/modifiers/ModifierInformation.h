@@ -58,6 +58,11 @@ class RotationInformation : public GeneralModifierInformation {
 public:
     // The rotation centre starts at the item's position.
     RotationInformation(items::SketchItem& item, const Vector3& handleDirection);
+    // Declared for the rotate handles; no rotation sets or reads them.
+    Vector3 PreviousCenterToMouse;
+    Vector3 DeltaTraveled;
+    Vector2 ObjectCenterInScreen;
+    bool SnappingSoftly = false;
     // Euler angles (degrees) of the whole rotation since the drag began.
     Vector3 FullDelta;
     Vector3 RotationCenter;
@@ -71,6 +76,8 @@ public:
         Vector3 Delta;
     };
     using GeneralModifierInformation::GeneralModifierInformation;
+    // Declared for the scale handles; no scaling sets or reads it.
+    Vector3 ScreenTarget;
     // The handle lies on the negative side of its axis.
     bool ReverseDirection = false;
     // The handle's direction in the world at drag begin.

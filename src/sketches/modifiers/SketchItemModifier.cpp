@@ -125,6 +125,10 @@ void SketchItemModifier::Attach(IModifierEnvironment& environment,
     _target = std::move(target);
 }
 
+bool SketchItemModifier::HasSceneCamera() const {
+    return _environment != nullptr && _environment->PointerRay(Vector2{}).has_value();
+}
+
 bool SketchItemModifier::HasRenderInformation() const {
     return _item != nullptr && _target && _environment != nullptr &&
            _environment->HasRenderInformation(*_item);
@@ -237,7 +241,7 @@ bool SketchItemPositioner::DecideSnapping() const {
 
 bool SketchItemPositioner::InitialiseDragging(const PointerDragEvent& event) {
     _pointerPosition = event.Position;
-    _isDragging = event.Button == PointerButton::Left && PointerRay().has_value();
+    _isDragging = HasSceneCamera() && event.Button == PointerButton::Left;
     if (!_isDragging) {
         return false;
     }
@@ -438,7 +442,7 @@ float SketchItemRotator::Snap(float angle) const {
     }
     const float full = _startAngle + angle;
     for (const float target : _snappingAngles) {
-        if (std::fabs(target - full) < kSnappingAngle) {
+        if (std::fabs(target - full) < SnappingAngle) {
             return target - _startAngle;
         }
     }
@@ -677,10 +681,10 @@ Vector3 SketchItemScaler::RotatedDirection() const {
 void SketchItemScaler::HandleSpecialPositioning(Bounds& /*bounds*/, const Vector3& /*direction*/,
                                                 const AxisAngle& axisAngle) {
     if (!_hasInitialOrientation) {
-        _initialRotation = transform().localRotation();
+        initialRotation = transform().localRotation();
         _hasInitialOrientation = true;
     }
-    transform().setLocalRotation(_initialRotation);
+    transform().setLocalRotation(initialRotation);
     transform().RotateAround(axisAngle.Point, axisAngle.Axis, axisAngle.Angle);
     _handleLookDirection = axisAngle.Rotation * Direction();
 }

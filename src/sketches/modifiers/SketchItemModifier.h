@@ -82,7 +82,13 @@ public:
     bool Shown() const;
     bool IsDragging() const { return _isDragging; }
     items::SketchItem* Item() const { return _item; }
+    // A scene camera casts the pointer's rays; without one no drag changes the item.
+    bool HasSceneCamera() const;
     items::SketchEditMode Mode = items::SketchEditMode::None;
+    // Settings of the handle's template: whether the handle is kept from being destroyed and a free
+    // priority value; nothing in the sketch reads them.
+    bool IsDestructionProtected = false;
+    std::uint32_t Priority = 0;
     // Gives the handle the look of an axis direction: the handle drawer colours the handle's box by the
     // direction's axis (the drawer's boxes take the place of a HandleDirectionSetter's axis pictures).
     void InitialiseHandleLook(const Vector3& direction);
@@ -165,7 +171,8 @@ private:
 // item; its absolute angle snaps to multiples of 45 degrees within 5 degrees of one.
 class SketchItemRotator : public SketchItemPositioner {
 public:
-    static constexpr float kSnappingAngle = 5.0F;
+    // Half the width of the window about a multiple of 45 degrees that the angle snaps within.
+    static constexpr float SnappingAngle = 5.0F;
 
     bool SupportsBackFaceCulling() const override { return false; }
     Vector3 RotatedDirection() const override;
@@ -263,6 +270,8 @@ public:
     void HandleSpecialPositioning(Bounds& bounds, const Vector3& direction,
                                   const AxisAngle& axisAngle) override;
     bool HasInitialOrientation() const { return _hasInitialOrientation; }
+    // The handle's local rotation at its first placing; every later placing starts again from it.
+    Quaternion initialRotation = Quaternion::identity;
     // Extra turned directions measured at every step; nothing fills it.
     std::vector<std::pair<Quaternion, Vector3>> RotationDirectionMap;
 
@@ -279,7 +288,6 @@ private:
     void ScaleOperation();
     void FinishScaleOperation();
 
-    Quaternion _initialRotation = Quaternion::identity;
     bool _hasInitialOrientation = false;
     Vector3 _handleLookDirection;
 };

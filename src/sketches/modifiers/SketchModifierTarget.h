@@ -199,8 +199,14 @@ public:
 // Spheres: sized uniformly from the vertical component of a scaling, about a fixed centre.
 class SphereModificationBehaviour : public GenericModificationBehaviour {
 public:
-    using GenericModificationBehaviour::GenericModificationBehaviour;
+    SphereModificationBehaviour(const ModifiableShape& shape, engine::Transform& itemTransform,
+                                IModifierEnvironment* environment)
+        : GenericModificationBehaviour(shape, itemTransform, environment),
+          InnerSphereRenderInformation(shape.Transform) {}
     void ScaleDelta(const Vector3& newScale, ScaleInformation& info) override;
+
+    // The render object of the sphere, the same one it sizes; nothing reads it.
+    engine::Transform* InnerSphereRenderInformation;
 };
 
 class SphereMarkerModificationBehaviour final : public SphereModificationBehaviour {
