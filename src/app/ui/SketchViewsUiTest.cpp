@@ -475,6 +475,7 @@ TEST_F(SketchViewsUiTest, ASketchOpensInItsOwnTabAndItsStepsAreUndoneAndRedone) 
     // can be undone again, and sketch mode stayed on between the two.
     Click("SketchMenuOpenSketchMode");
     ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Sketch (2)"; }));
+    EXPECT_EQ(views->NewCounter(), 3);
     ASSERT_TRUE(run.RunUntil([&] { return !Button("SketchUndo")->isEnabled(); }));
     ClickTab("Sketch (1)");
     ASSERT_TRUE(

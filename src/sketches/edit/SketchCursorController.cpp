@@ -146,11 +146,11 @@ Vector3 SketchCursorController::CursorPosition() const {
     return _ray->GetPoint(3.0F);
 }
 
-void SketchCursorController::UpdateCursor(const Vector2& mouse) {
-    UpdateCursor(RayThrough(mouse));
+void SketchCursorController::ShowCursor(const Vector2& mouse) {
+    ShowCursor(RayThrough(mouse));
 }
 
-void SketchCursorController::UpdateCursor(const std::optional<math::types::Ray>& ray) {
+void SketchCursorController::ShowCursor(const std::optional<math::types::Ray>& ray) {
     _ray = ray;
     if (_ray) {
         Hover(*_ray);
@@ -295,7 +295,7 @@ void SketchCursorController::Update() {
             PointerUp(at);
         }
     }
-    UpdateCursor(at);
+    ShowCursor(at);
 }
 
 void SketchCursorController::OnDestroy() {

@@ -116,9 +116,9 @@ public:
 
     // One frame of the cursor with the mouse at `mouse`: the hover state and the cursor; then the queued
     // handle steps.
-    void UpdateCursor(const math::types::Vector2& mouse);
+    void ShowCursor(const math::types::Vector2& mouse);
     // The same along a given ray (none: the mouse is over no view).
-    void UpdateCursor(const std::optional<math::types::Ray>& ray);
+    void ShowCursor(const std::optional<math::types::Ray>& ray);
     // The camera's ray through a screen point; none without a camera.
     std::optional<math::types::Ray> RayThrough(const math::types::Vector2& position) const;
     engine::Camera* SceneCamera() const;

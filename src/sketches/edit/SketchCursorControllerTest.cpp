@@ -81,7 +81,7 @@ TEST_F(SketchCursorControllerTest, AHandleBehindASurfaceIsHoveredAndTheCursorSho
         std::vector<bool> marks;
         cursor->ShowMark = [&](bool visible, const Vector3&, const Vector3&) { marks.push_back(visible); };
 
-        cursor->UpdateCursor(forward);
+        cursor->ShowCursor(forward);
         EXPECT_TRUE(cursor->Found());
         EXPECT_EQ(cursor->HoveredHandle() != nullptr, c.HandleHovered);
         EXPECT_EQ(cursor->CursorVisible(), c.Visible);
@@ -95,7 +95,7 @@ TEST_F(SketchCursorControllerTest, AHandleBehindASurfaceIsHoveredAndTheCursorSho
 TEST_F(SketchCursorControllerTest, OverEmptySpaceTheCursorIsHiddenAndStandsAlongTheRay) {
     cursor->SetCreateType(items::SketchItemType::Cube);
     const Ray up{{0, 1, 0}, Vector3::up};
-    cursor->UpdateCursor(up);
+    cursor->ShowCursor(up);
     EXPECT_FALSE(cursor->Found());
     EXPECT_FALSE(cursor->CursorVisible());
     EXPECT_EQ(cursor->HoveredHandle(), nullptr);
@@ -115,10 +115,10 @@ TEST_F(SketchCursorControllerTest, QueuedHandleStepsRunOnceAfterTheCursorsUpdate
     EXPECT_FALSE(cursor->Operations().Enqueue(*handle, modifiers::ModifierOperations::Kind::Move,
                                               handle->lifetimeToken(), [&] { ++ran; }))
         << "a step is queued once a frame";
-    cursor->UpdateCursor(forward);
+    cursor->ShowCursor(forward);
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(visibleWhenRun) << "the step sees this frame's cursor";
-    cursor->UpdateCursor(forward);
+    cursor->ShowCursor(forward);
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(cursor->Operations().Empty());
 }

@@ -70,7 +70,7 @@ void SketchHiddenObjects::RestoreTo(const std::vector<ElementIdentifier>& record
     Restore3dObject(show);
 }
 
-void SketchHiddenObjects::SetElementTransparency(const ElementIdentifier& id, float factor) {
+std::vector<SketchHiddenObjects::PartColor>& SketchHiddenObjects::SaveElementColor(const ElementIdentifier& id) {
     auto remembered = _rememberedColors.find(id);
     if (remembered == _rememberedColors.end()) {
         std::vector<PartColor> colors;
@@ -80,8 +80,14 @@ void SketchHiddenObjects::SetElementTransparency(const ElementIdentifier& id, fl
         }
         remembered = _rememberedColors.emplace(id, std::move(colors)).first;
     }
-    for (std::size_t part = 0; part < remembered->second.size(); ++part) {
-        math::types::Color32 color = remembered->second[part].Shown;
+    return remembered->second;
+}
+
+void SketchHiddenObjects::SetElementTransparency(const ElementIdentifier& id, float factor) {
+    // Always from the remembered colours, so that a second call does not compound the transparency.
+    const std::vector<PartColor>& remembered = SaveElementColor(id);
+    for (std::size_t part = 0; part < remembered.size(); ++part) {
+        math::types::Color32 color = remembered[part].Shown;
         color.a = static_cast<std::uint8_t>(std::lround(color.a * factor));
         _model.SetPartColorOverride(id, static_cast<std::int32_t>(part), color);
     }

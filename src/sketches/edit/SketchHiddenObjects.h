@@ -60,6 +60,9 @@ private:
         math::types::Color32 Shown;
         std::optional<math::types::Color32> Override;
     };
+    // Remembers the colour of every part of the object (in part order) unless its colours are remembered
+    // already; the remembered colours.
+    std::vector<PartColor>& SaveElementColor(const ElementIdentifier& id);
     void SetElementTransparency(const ElementIdentifier& id, float factor);
     void RestoreElementColor(const ElementIdentifier& id);
 

@@ -63,14 +63,20 @@ void SketchSelectionHandler::HandleSketchSelection() {
         SetContainerSelection(false);
     }
 
-    // Routing items too: their handle behaviours ask their route where they may go.
     if (target != nullptr && (SelectionCanRotate() || SelectionCanMove() || SelectionCanScale())) {
-        _handleTarget = target;
-        _ports.CreateHandles(*target);
+        CreateNewHandles(target);
     }
     if (current.empty()) {
         _ports.ClearCurrentPositioner();
     }
+}
+
+void SketchSelectionHandler::CreateNewHandles(SketchItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    _handleTarget = item;
+    _ports.CreateHandles(*item);
 }
 
 template <typename Allows>

@@ -47,6 +47,9 @@ public:
 
     // Gathers the selected items, selects or drops the container and draws the handles again.
     void HandleSketchSelection();
+    // The handles of the current edit mode on the item's bounds, in place of any drawn before; nothing for
+    // none. Routing items too: their handle behaviours ask their route where they may go.
+    void CreateNewHandles(items::SketchItem* item);
     bool SelectionCanMove() const;
     bool SelectionCanScale() const;
     bool SelectionCanRotate() const;

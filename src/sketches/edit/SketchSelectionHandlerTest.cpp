@@ -214,5 +214,14 @@ TEST_F(SketchSelectionHandlerTest,
     EXPECT_EQ(handler.HandleTarget(), a);
 }
 
+TEST_F(SketchSelectionHandlerTest, NewHandlesAreDrawnForAnItemAndNoneForNoItem) {
+    handler.CreateNewHandles(a);
+    handler.CreateNewHandles(nullptr);
+    EXPECT_EQ(selection.Calls, (std::vector<std::string>{"handles a"}));
+    EXPECT_EQ(handler.HandleTarget(), a);
+    handler.CreateNewHandles(b);
+    EXPECT_EQ(handler.HandleTarget(), b);
+}
+
 }  // namespace
 }  // namespace qzr::sketches::edit

@@ -95,8 +95,11 @@ items::SketchItem* SketchViewEnvironment::FirstSelectedItem() const {
     return FirstSelected ? FirstSelected() : nullptr;
 }
 
-void SketchViewEnvironment::HideMinimap() {
+void SketchViewEnvironment::UpdateSettingValues() {
     _storedMinimap = core::GuiStateHandler::Is(core::ConfigKey::ShowMiniMap);
+}
+
+void SketchViewEnvironment::HideMinimap() {
     if (auto* store = core::GuiStateHandler::Instance()) {
         store->Set(core::ConfigKey::ShowMiniMap, false);
     }

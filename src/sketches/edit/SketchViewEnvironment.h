@@ -56,6 +56,7 @@ public:
     void RepositionHandles(items::SketchItem& item) override;
     void RestoreHandles(items::SketchItem& item) override;
     items::SketchItem* FirstSelectedItem() const override;
+    void UpdateSettingValues() override;
     void HideMinimap() override;
     void RestoreMinimap() override;
     void RecordChange(items::SketchItem& item) override;

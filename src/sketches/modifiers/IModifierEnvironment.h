@@ -82,7 +82,9 @@ public:
     // The first sketch item of the selection; none without one.
     virtual items::SketchItem* FirstSelectedItem() const { return nullptr; }
 
-    // The open view.
+    // The open view's minimap around a handle drag: its setting is stored at the drag's start, the map is
+    // hidden meanwhile and the stored setting comes back at the end or on a cancel.
+    virtual void UpdateSettingValues() {}
     virtual void HideMinimap() = 0;
     virtual void RestoreMinimap() = 0;
     // One undo step holding the item's state after the change.

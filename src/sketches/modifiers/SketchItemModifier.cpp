@@ -157,6 +157,7 @@ void SketchItemModifier::OnBeginDrag(const PointerDragEvent& event) {
     }
     _item->IgnoreRendering = true;
     _environment->SetCurrentPositioner(this);
+    _environment->UpdateSettingValues();
     _environment->HideMinimap();
     _environment->SetHandlesVisible(false);
     OnBeginDragInternal(event);

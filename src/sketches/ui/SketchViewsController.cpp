@@ -439,7 +439,7 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
         _environment->Rehandle = [this](items::SketchItem& item) {
             DestroyHandles();
             if (!item.Deleted()) {
-                CreateHandles(item);
+                SelectionHandler.CreateNewHandles(&item);
             }
         };
         _environment->FirstSelected = [this]() -> items::SketchItem* {
@@ -1283,7 +1283,7 @@ SketchView& SketchViewsController::CreateView(const std::string& name, const cor
     const bool taken = !identifier.IsEmpty() && Get(identifier) != nullptr;
     auto view =
         std::make_shared<SketchView>(identifier.IsEmpty() || taken ? core::Guid::NewGuid() : identifier,
-                                     named ? name : "Sketch (" + std::to_string(_newCounter) + ")", this);
+                                     named ? name : "Sketch (" + std::to_string(NewCounter()) + ")", this);
     if (view->SceneObject() != nullptr) {
         // Shown once its tab is in front.
         view->SceneObject()->SetActive(false);
@@ -1479,7 +1479,7 @@ math::types::Vector3 SketchViewsController::PreviewHover(const math::types::Vect
     if (object != nullptr) {
         object->SetActive(false);
     }
-    _cursor->UpdateCursor(position);
+    _cursor->ShowCursor(position);
     const math::types::Vector3 at = _cursor->CursorPosition();
     if (object != nullptr) {
         object->SetActive(true);

@@ -358,6 +358,8 @@ public:
 
     // Opens a new sketch "Sketch (n)" in a tab of its own and brings it to the front.
     SketchView& CreateView();
+    // The n the next new sketch is named with: 1 at first, one more for every new sketch, never reused.
+    std::int32_t NewCounter() const { return _newCounter; }
     // The same with a given name and identifier (empty: the usual ones).
     SketchView& CreateView(const std::string& name, const core::Guid& identifier);
 
