@@ -919,6 +919,10 @@ TEST_F(SketchViewsUiTest, TheTreesSketchObjectKeepsTheSketchWhileItsTabIsClosed)
     const core::Guid identifier = object->GetIdentifier();
     Click("SketchCreateCube");
     ASSERT_TRUE(run.RunUntil([&] { return object->Sketch()->ItemsController()->Items().size() == 1; }));
+    // Renamed while open, the sketch and its tab take the new name.
+    object->Rename("Pumps 1");
+    EXPECT_EQ(FrontSketch(), "Pumps 1");
+    EXPECT_EQ(object->Sketch()->DisplayName, "Pumps 1");
 
     shell::TabButtonController::Instance()->CloseTab(object->Sketch()->GetTabInfo());
     ASSERT_TRUE(run.RunUntil([&] { return !object->IsOpen(); }));
@@ -1568,20 +1572,27 @@ TEST_F(SketchViewsUiTest, ASelectedModelObjectBecomesASketchItemDrawnFromItsMesh
     ASSERT_NE(meshes, nullptr);
     ASSERT_NE(master, nullptr);
     std::optional<ElementIdentifier> object;
+    std::optional<ElementIdentifier> hiddenObject;
     ASSERT_TRUE(run.RunUntil([&] {
         for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
             const auto shapes = meshes->GetShapeDefinitions(part);
             if (shapes && !shapes->empty()) {
-                object = part.ElementIdentifier;
-                return true;
+                if (!object) {
+                    object = part.ElementIdentifier;
+                } else if (part.ElementIdentifier != *object) {
+                    hiddenObject = part.ElementIdentifier;
+                    return true;
+                }
             }
         }
         return false;
     })) << "the plant is loaded";
-    const ElementIdentifier selected[] = {*object};
+    // A hidden object in the selection is left out of the item.
+    const ElementIdentifier selected[] = {*object, *hiddenObject};
     run.ViewSelection().SetSelection(std::span<const ElementIdentifier>(selected),
                                      interaction::SelectOperation::Exclusive);
-    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObjectsCount() > 0; }));
+    ASSERT_TRUE(run.RunUntil([&] { return run.ViewSelection().SelectedObjectsCount() > 1; }));
+    master->SetEnabled(*hiddenObject, false);
     const int steps = view.ViewSnapshotManager.ChangeSetCount();
     const auto converted = [&]() -> sketches::items::SketchCustomOBJ* {
         for (auto* item : view.ItemsController()->Items()) {
@@ -1591,6 +1602,15 @@ TEST_F(SketchViewsUiTest, ASelectedModelObjectBecomesASketchItemDrawnFromItsMesh
         }
         return nullptr;
     };
+    // Cancelled, the question leaves everything as it was.
+    Click("SketchItemConverterButton");
+    QPushButton* cancel = run.WaitForVisibleButton("NoButton");
+    ASSERT_NE(cancel, nullptr) << "the reference-or-copy question";
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    // The answer is heard as the box closes.
+    ASSERT_TRUE(run.RunUntil([&] { return !cancel->isVisible(); }));
+    EXPECT_EQ(converted(), nullptr);
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps);
     Click("SketchItemConverterButton");
     QPushButton* copy = run.WaitForVisibleButton("YesButton");
     ASSERT_NE(copy, nullptr) << "the reference-or-copy question";

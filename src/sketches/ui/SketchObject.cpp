@@ -101,10 +101,9 @@ void SketchObject::View() {
 
 void SketchObject::Rename(const std::string& newName) {
     if (const auto view = _sketch.lock()) {
-        if (auto* tabs = shell::TabButtonController::Instance()) {
-            tabs->ChangeTabName(view->GetTabInfo(), newName);
+        if (auto* views = Views()) {
+            views->RenameTab(*view, newName);
         }
-        view->DisplayName = newName;
     } else if (_container && _container->Info) {
         _container->Info->Name = newName;
     }

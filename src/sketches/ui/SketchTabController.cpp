@@ -76,8 +76,10 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
             true);
         createGrid->addWidget(button, at / 3, at % 3);
         ++at;
-        _createToggles.push_back({kind.Type, button});
-        DragCreateKinds(*button, [type = kind.Type](QPoint) { return std::optional(type); });
+        const CreateSketchToggle& toggle = _createToggles.emplace_back(CreateSketchToggle{kind.Type, true, button});
+        if (toggle.ShowPreviewItem) {
+            DragCreateKinds(*button, [type = kind.Type](QPoint) { return std::optional(type); });
+        }
         connect(button, &QToolButton::toggled, this, [this, type = kind.Type](bool on) {
             SketchViewsController* views = _views();
             if (_silent || views == nullptr) {
@@ -152,22 +154,10 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
             }
         });
     }
-    _copy = AddButton(tools, "SketchItemConverterButton", "To sketch item",
-                      "Make the selected model objects one sketch item, or copy the selected sketch items in place",
-                      false);
-    connect(_copy, &QToolButton::clicked, this, [this] {
-        SketchViewsController* views = _views();
-        if (views == nullptr || views->Current() == nullptr) {
-            return;
-        }
-        if (views->Current()->ConvertSelectedModelObjects()) {
-            return;
-        }
-        if (!views->Current()->SelectedSketchItems().empty()) {
-            views->Copy();
-            views->Paste(false);
-        }
-    });
+    _copy = new SketchItemConverterButton(_views, tools);
+    Dress(*_copy, "SketchItemConverterButton", "To sketch item",
+          "Make the selected model objects one sketch item, or copy the selected sketch items in place", false);
+    connect(_copy, &QToolButton::clicked, _copy, &SketchItemConverterButton::Convert);
     _toPipes = new SketchItemPipeConverterButton(_views, tools);
     Dress(*_toPipes, "SketchItemPipeConverterButton", "To pipes",
           "Make the selected model pipes and fittings sketch pipes, hiding them", false);
@@ -222,6 +212,28 @@ SketchItemPipeConverterButton::SketchItemPipeConverterButton(std::function<Sketc
 void SketchItemPipeConverterButton::Convert() {
     if (SketchViewsController* views = _views(); views != nullptr && views->Current() != nullptr) {
         views->Current()->ConvertSelectionToPipes();
+    }
+}
+
+SketchItemConverterButton::SketchItemConverterButton(std::function<SketchViewsController*()> views,
+                                                     QWidget* parent)
+    : QToolButton(parent), _views(std::move(views)) {}
+
+void SketchItemConverterButton::Convert() {
+    SketchViewsController* views = _views();
+    if (views == nullptr || views->Current() == nullptr) {
+        return;
+    }
+    if (!views->Current()->CloneThreeDElement(ShowSource)) {
+        CopySketchItem();
+    }
+}
+
+void SketchItemConverterButton::CopySketchItem() {
+    SketchViewsController* views = _views();
+    if (views != nullptr && views->Current() != nullptr && !views->Current()->SelectedSketchItems().empty()) {
+        views->Copy();
+        views->Paste(false);
     }
 }
 
@@ -290,11 +302,45 @@ void SketchTabController::Listen() {
                                          [this](const std::int32_t& mode, const core::MessageInfo&) {
                                              OnSketchEditModeChange(static_cast<SketchEditMode>(mode));
                                          }));
+    _listeners.push_back(messages->Register<shell::SketchItemSelectionChangeData>(
+        core::MessageType::SketchItemSelectionChange, _owner,
+        [this](const shell::SketchItemSelectionChangeData& data, const core::MessageInfo&) {
+            OnSketchItemSelectionChange(data);
+        }));
+}
+
+void SketchConditionalToggleGroupButton::ShowButton(bool show) const {
+    if (toggle == nullptr) {
+        return;
+    }
+    if (NonActiveBehaviour == qzr::sketches::NonActiveBehaviour::Deactivated) {
+        toggle->setVisible(show);
+    } else {
+        toggle->setEnabled(show);
+    }
+}
+
+void SketchTabController::OnSketchItemSelectionChange(const shell::SketchItemSelectionChangeData& data) {
+    FollowSelection(data.Current != nullptr);
+}
+
+void SketchTabController::FollowSelection(bool selected) {
+    SketchViewsController* views = _views();
+    SketchView* current = views != nullptr ? views->Current() : nullptr;
+    for (const SketchConditionalToggleGroupButton& toggle : _editToggles) {
+        if (!selected || current == nullptr) {
+            toggle.ShowButton(toggle.VisibleByDefault);
+            continue;
+        }
+        toggle.ShowButton(toggle.Mode == SketchEditMode::Move    ? current->MoveAllowed()
+                          : toggle.Mode == SketchEditMode::Scale ? current->ScaleAllowed()
+                                                                 : current->RotateAllowed());
+    }
 }
 
 void SketchTabController::OnSketchMode(SketchItemType type) {
     _silent = true;
-    for (const CreateToggle& toggle : _createToggles) {
+    for (const CreateSketchToggle& toggle : _createToggles) {
         toggle.Button->setChecked(toggle.Type == type);
     }
     _silent = false;
@@ -359,15 +405,8 @@ void SketchTabController::Update() {
     }
     LoadCatalogue();
     const std::vector<items::SketchItem*> selected = current->SelectedSketchItems();
-    // The conditional edit toggles: usable while the selection allows their mode, all without one.
-    for (const SketchConditionalToggleGroupButton& toggle : _editToggles) {
-        const bool allowed = selected.empty()
-                                 ? toggle.VisibleByDefault
-                                 : (toggle.Mode == SketchEditMode::Move    ? current->MoveAllowed()
-                                    : toggle.Mode == SketchEditMode::Scale ? current->ScaleAllowed()
-                                                                           : current->RotateAllowed());
-        toggle.toggle->setEnabled(allowed);
-    }
+    // What the selection allows may change without a new selection (an item edited into another shape).
+    FollowSelection(!selected.empty());
     _selectMode->Sync();
     _inputMode->Sync();
     const interaction::Selection* selection = views->Selection();

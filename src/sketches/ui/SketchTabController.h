@@ -6,7 +6,8 @@
 // mode toggles (usable while the selection allows their mode), the multi-select and touch input toggles,
 // the buttons that hide the selected model objects, show or hide again what the sketch hides, and copy the
 // selected items in place, the sketch item catalogue, and below them the sketch tree with the properties
-// of the selected item.
+// of the selected item. The panel follows the tab bar through the sketch views: SketchViewsController opens
+// a sketch in a new tab, renames its tab (RenameTab), and switches sketch mode as the tabs change and close.
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "core/messages/Lifetime.h"
 #include "core/messages/MessageManager.h"
+#include "shell/SketchItemSelectionChangeData.h"
 #include "sketches/items/SketchItemType.h"
 
 class QAbstractButton;
@@ -44,10 +46,25 @@ struct SketchEditModesToggleGroupButton {
     QToolButton* toggle;
 };
 
+// How a conditional toggle looks while its mode is not allowed: greyed out, or gone from the panel.
+enum class NonActiveBehaviour { Disabled = 0, Deactivated = 1 };
+
 // An edit-mode toggle usable only while the selected sketch item allows its mode; with no item selected
 // it is usable when VisibleByDefault.
 struct SketchConditionalToggleGroupButton : SketchEditModesToggleGroupButton {
+    qzr::sketches::NonActiveBehaviour NonActiveBehaviour = qzr::sketches::NonActiveBehaviour::Disabled;
     bool VisibleByDefault = true;
+    // Usable or not: greyed out (Disabled) or hidden (Deactivated).
+    void ShowButton(bool show) const;
+};
+
+// A create toggle of one item kind (a checkable QToolButton does the work): on, the next click into the
+// view creates that kind there; with ShowPreviewItem it can also be dragged into the view, where a
+// half-transparent preview follows the pointer and the drop creates the item.
+struct CreateSketchToggle {
+    items::SketchItemType Type;
+    bool ShowPreviewItem = true;
+    QToolButton* Button = nullptr;
 };
 
 // The multi-select toggle (a checkable QToolButton does the work): shows whether clicks add to the
@@ -89,6 +106,21 @@ private:
     std::function<SketchViewsController*()> _views;
 };
 
+// The button that makes the selected model objects one sketch item standing for them (asking whether it
+// refers to them or copies them), or with only sketch items selected copies those in place (a QToolButton
+// does the work). ShowSource: the objects stay shown beside the new item.
+class SketchItemConverterButton final : public QToolButton {
+public:
+    SketchItemConverterButton(std::function<SketchViewsController*()> views, QWidget* parent);
+    void Convert();
+    // The selected sketch items copied and pasted where they are.
+    void CopySketchItem();
+    bool ShowSource = false;
+
+private:
+    std::function<SketchViewsController*()> _views;
+};
+
 class SketchTabController final : public QDockWidget {
 public:
     using PathsSource = std::function<std::shared_ptr<const model::ModelFilePathProvider>()>;
@@ -115,33 +147,33 @@ public:
     // none of them acts on its change.
     void OnSketchMode(items::SketchItemType type);
     void OnSketchEditModeChange(items::SketchEditMode mode);
+    // The conditional edit toggles follow the selected item: usable while it allows their mode, or by
+    // their default with nothing selected.
+    void OnSketchItemSelectionChange(const shell::SketchItemSelectionChangeData& data);
 
 private:
     // Opens the package's sketch item catalogue once one is open (a sketch in front, or a sketch being
     // loaded asks for its symbol workbooks).
     void LoadCatalogue();
-    struct CreateToggle {
-        items::SketchItemType Type;
-        QToolButton* Button;
-    };
     QToolButton* AddButton(QWidget* parent, const char* name, const QString& text, const QString& tip,
                            bool checkable);
     static void Dress(QToolButton& button, const char* name, const QString& text, const QString& tip,
                       bool checkable);
     void Listen();
+    void FollowSelection(bool selected);
     // Makes the tree and property view for the workspace, a new one for each workspace.
     void FollowWorkspace(SketchViewsController* views);
 
     std::function<SketchViewsController*()> _views;
     PathsSource _paths;
-    std::vector<CreateToggle> _createToggles;
+    std::vector<CreateSketchToggle> _createToggles;
     std::vector<SketchConditionalToggleGroupButton> _editToggles;
     SelectModeToggle* _selectMode = nullptr;
     SketchInputModeToggle* _inputMode = nullptr;
     QToolButton* _hide = nullptr;
     SketchItemDeletedVisibilityButton* _showHidden = nullptr;
     SketchItemDeletedVisibilityButton* _hideHidden = nullptr;
-    QToolButton* _copy = nullptr;
+    SketchItemConverterButton* _copy = nullptr;
     SketchItemPipeConverterButton* _toPipes = nullptr;
     SketchCatalogueView* _catalogue = nullptr;
     QWidget* _treeSlot = nullptr;

@@ -33,6 +33,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/CameraFittingController.h"
+#include "interaction/clipping/ClippingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/picking/RaycastManager.h"
@@ -516,12 +517,7 @@ std::size_t SketchView::ConvertSelectionToPipes() {
     if (selection == nullptr || master == nullptr || meshes == nullptr || !_routing) {
         return 0;
     }
-    std::vector<undo::ElementIdentifier> selected;
-    for (const undo::ElementIdentifier& id : selection->SelectedObjects()) {
-        if (id.Source == model::elements::ElementSource::ThreeD) {
-            selected.push_back(id);
-        }
-    }
+    const std::vector<undo::ElementIdentifier> selected = GetSelectedIds();
     if (selected.empty()) {
         return 0;
     }
@@ -1036,20 +1032,42 @@ core::Routine NameAndCreateCustomObject(std::weak_ptr<SketchView> self, descript
 
 }  // namespace
 
-bool SketchView::ConvertSelectedModelObjects() {
+std::vector<model::elements::ElementIdentifier> SketchView::GetSelectedIds() const {
     const interaction::Selection* selection = _owner != nullptr ? _owner->Selection() : nullptr;
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    if (selection == nullptr || master == nullptr) {
-        return false;
-    }
     std::vector<model::elements::ElementIdentifier> ids;
+    if (selection == nullptr || master == nullptr) {
+        return ids;
+    }
+    const auto clipped = interaction::clipping::ClippingController::Instance().GetClippedObjectIdsCopy();
     for (const undo::ElementIdentifier& id : selection->SelectedObjects()) {
         if (id.Source == model::elements::ElementSource::ThreeD && master->GetEnabled(id) &&
-            std::find(ids.begin(), ids.end(), id) == ids.end()) {
+            !clipped.contains(id) && std::find(ids.begin(), ids.end(), id) == ids.end()) {
             ids.push_back(id);
         }
     }
-    if (ids.empty()) {
+    return ids;
+}
+
+void SketchView::ShouldCopy(std::function<void(MessageBoxResult)> answer) {
+    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    if (boxes == nullptr) {
+        answer(MessageBoxResult{false, false});
+        return;
+    }
+    boxes->ShowChoice(shell::Localize("LeftMenu/SketchMode/TXT_MessageReferenceOrCopy"),
+                      shell::Localize("LeftMenu/SketchMode/TXT_TitleReferenceOrCopy"),
+                      {shell::Localize("LeftMenu/SketchMode/TXT_Reference"), shell::Localize("LeftMenu/SketchMode/TT_Copy"),
+                       shell::Localize("ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/TXT_Cancel")},
+                      -1, 2, [answer = std::move(answer)](int button) {
+                          answer(MessageBoxResult{button == 1, button != 0 && button != 1});
+                      });
+}
+
+bool SketchView::CloneThreeDElement(bool showSource) {
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    const std::vector<model::elements::ElementIdentifier> ids = GetSelectedIds();
+    if (master == nullptr || ids.empty()) {
         return false;
     }
     std::optional<math::types::Bounds> bounds;
@@ -1070,30 +1088,19 @@ bool SketchView::ConvertSelectedModelObjects() {
         }
     }
     const math::types::Vector3 centre = bounds->center;
-    const auto create = [self, uids, centre, ids](bool copy) {
+    ShouldCopy([self, uids, centre, ids, showSource](MessageBoxResult answer) {
+        if (answer.Abort) {
+            return;
+        }
         descriptors::CustomObjDescriptor descriptor;
         descriptor.Type = items::SketchItemType::CustomObj;
         descriptor.Position = math::Extensions::ToVector3D(centre);
         descriptor.SelectedElements = uids;
-        descriptor.Clone = copy;
+        descriptor.Clone = answer.Result;
         descriptor.Source = items::CustomObjSource::Selection;
-        descriptor.ShowSourceObject = false;
+        descriptor.ShowSourceObject = showSource;
         core::ExecutionController::StartRoutine(NameAndCreateCustomObject(self, std::move(descriptor), ids));
-    };
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
-    if (boxes == nullptr) {
-        create(false);
-        return true;
-    }
-    boxes->ShowChoice(shell::Localize("LeftMenu/SketchMode/TXT_MessageReferenceOrCopy"),
-                      shell::Localize("LeftMenu/SketchMode/TXT_TitleReferenceOrCopy"),
-                      {shell::Localize("LeftMenu/SketchMode/TXT_Reference"), shell::Localize("LeftMenu/SketchMode/TT_Copy"),
-                       shell::Localize("ControllerScripts/Sketches/SketchItems/Deleter/SketchRoutingDeleter/TXT_Cancel")},
-                      -1, 2, [create](int button) {
-                          if (button == 0 || button == 1) {
-                              create(button == 1);
-                          }
-                      });
+    });
     return true;
 }
 
@@ -1294,9 +1301,18 @@ SketchView& SketchViewsController::CreateView(const std::string& name, const cor
     _views.push_back(view);
     SketchCreated.Invoke(*view);
     if (auto* tabs = shell::TabButtonController::Instance()) {
-        tabs->AddTab(view->GetTabInfo(), true, false);
+        tabs->AddTab(view->GetTabInfo(), true, true);
     }
     return *view;
+}
+
+bool SketchViewsController::RenameTab(SketchView& view, const std::string& newName) {
+    auto* tabs = shell::TabButtonController::Instance();
+    if (tabs == nullptr || !tabs->ChangeTabName(view.GetTabInfo(), newName)) {
+        return false;
+    }
+    view.DisplayName = newName;
+    return true;
 }
 
 namespace {

@@ -246,9 +246,21 @@ public:
                                      std::function<void(std::optional<factories::ModelObjText>)> result) override;
     std::vector<model::elements::ElementIdentifier> ModelObjectIdentifiers(
         const std::vector<core::Guid>& objects) const override;
-    // The selected model objects (enabled ones) become one imported item standing for them: asked first
-    // whether it refers to them or copies them; then one undo step. False when no model object is selected.
-    bool ConvertSelectedModelObjects();
+    // The selected model objects in selection order that the sketch can take: enabled (not hidden) and
+    // not cut away by the clipping volume, each once.
+    std::vector<model::elements::ElementIdentifier> GetSelectedIds() const;
+    // The answer to the reference-or-copy question: copy (Result) or refer, or the user cancelled (Abort).
+    struct MessageBoxResult {
+        bool Result = false;
+        bool Abort = false;
+    };
+    // Asks whether an item made of model objects refers to them or copies them; `answer` hears once.
+    static void ShouldCopy(std::function<void(MessageBoxResult)> answer);
+    // The selected model objects become one imported item standing for them, at the centre of their
+    // bounds: asked first whether it refers to them or copies them (nothing is made on a cancel); then
+    // one undo step. `showSource`: the objects stay shown beside the item. False when no model object is
+    // selected.
+    bool CloneThreeDElement(bool showSource);
     // The program's sketch element storage, where the view's items are registered, and the view in it.
     model::elements::SketchElementStorage* ElementStorage() override;
     model::elements::ISketchViewElement* CurrentViewElement() override { return _viewElement.get(); }
@@ -401,6 +413,9 @@ public:
     files::ISketchDocument& CreateNewSketch(const std::string& name, const core::Guid& identifier) override {
         return CreateView(name, identifier);
     }
+    // Renames the view's tab; the view takes the name only when the tab bar accepts it (a name another tab
+    // has is refused there). True when renamed.
+    bool RenameTab(SketchView& view, const std::string& newName);
     files::SketchCamera Camera() const override;
     void SetCamera(const files::SketchCamera& camera, bool sceneEulerAngles) override;
     bool IsOpen(const files::ISketchDocument& sketch) const override;
