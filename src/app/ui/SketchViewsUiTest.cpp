@@ -37,8 +37,10 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/MeshController.h"
 #include "platform/settings/MiscDataRepository.h"
+#include "shared/containers/FeatureTypes.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/ILoadingScreen.h"
+#include "shell/Statusbar.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
@@ -932,8 +934,13 @@ TEST_F(SketchViewsUiTest, TheTreesSketchObjectKeepsTheSketchWhileItsTabIsClosed)
     object->Rename("Pumps 2");
     EXPECT_EQ(object->Container()->Info->Name, "Pumps 2");
 
+    const std::size_t tabs = views->OpenViews().size();
     object->View();
-    ASSERT_TRUE(object->IsOpen());
+    EXPECT_TRUE(object->IsOpening()) << "the sketch loads frame by frame";
+    object->View();  // a second View while it loads opens no second tab
+    ASSERT_TRUE(run.RunUntil([&] { return object->IsOpen(); }));
+    EXPECT_FALSE(object->IsOpening());
+    EXPECT_EQ(views->OpenViews().size(), tabs + 1);
     ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Pumps 2"; })) << FrontSketch();
     EXPECT_EQ(object->Sketch()->ItemsController()->Items().size(), 1U);
     EXPECT_EQ(object->GetIdentifier(), identifier);
@@ -955,6 +962,47 @@ TEST_F(SketchViewsUiTest, TheTreesSketchObjectKeepsTheSketchWhileItsTabIsClosed)
     EXPECT_FALSE(copy->IsOpen());
     EXPECT_EQ(copy->Container()->Info->Name, "Copy of Pumps 2");
     EXPECT_EQ(copy->GetIdentifier(), identifier);
+    object->Dispose();
+    ASSERT_TRUE(run.RunUntil([&] { return !object->IsOpen(); }));
+}
+
+// A closed sketch of many items loads frame by frame, saying so in the status bar until its tab is there.
+TEST_F(SketchViewsUiTest, ABigClosedSketchSaysItIsLoadingInTheStatusBarWhileItOpens) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    std::string items;
+    for (int i = 0; i < 120; ++i) {
+        items += std::string(i == 0 ? "" : ",") + R"({"Type": 100, "Name": "C)" + std::to_string(i) +
+                 R"(", "Position": {"X": )" + std::to_string(i) + R"(, "Y": 0, "Z": 0},)" +
+                 R"( "LengthX": 0.5, "LengthY": 0.5, "LengthZ": 0.5})";
+    }
+    shared::SerializationContainer container;
+    shared::Metadata info;
+    info.FeatureType = shared::FeatureTypes::Sketch;
+    info.MajorVersion = 6;
+    info.MinorVersion = 1;
+    info.Name = "Yard";
+    info.Identifier = core::Guid::NewGuid();
+    container.Info = info;
+    container.Content = R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [)" + items + "]}";
+    auto object = std::dynamic_pointer_cast<sketches::SketchObject>(sketches::SketchObject::FromContainer(container));
+    ASSERT_NE(object, nullptr);
+    const auto loadingShown = [] {
+        for (const std::string& message : shell::Statusbar::GetMessages(false)) {
+            if (message == "Loading sketch…") {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(loadingShown());
+    object->View();
+    ASSERT_TRUE(object->IsOpening());
+    EXPECT_TRUE(loadingShown());
+    ASSERT_TRUE(run.RunUntil([&] { return object->IsOpen(); }));
+    EXPECT_FALSE(loadingShown()) << "the message goes with the load";
+    EXPECT_EQ(object->Sketch()->ItemsController()->Items().size(), 120U);
+    ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Yard"; })) << FrontSketch();
     object->Dispose();
     ASSERT_TRUE(run.RunUntil([&] { return !object->IsOpen(); }));
 }

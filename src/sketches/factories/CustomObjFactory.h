@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "sketches/factories/SketchItemFactory.h"
+#include "sketches/importing/CustomObjects.h"
 #include "sketches/importing/ObjImporter.h"
 
 #include <optional>
@@ -32,6 +33,10 @@ public:
     items::SketchItem* CreateStandardItem(const math::types::Vector3& position, SketchItemType type) override;
     // Its meshes already stand the item on its place.
     void HandleSpecialPositioning(items::SketchItem&) override {}
+
+    // The render template each mesh of an imported item is an instance of (see
+    // importing::CustomObjRenderTemplate).
+    static const char* RenderTemplate() { return importing::CustomObjRenderTemplate(); }
 
     // What an OBJ file may cost to read.
     importing::ObjImportLimits Limits;

@@ -481,18 +481,60 @@ core::Routine SketchPersistenceManager::LoadSketchSteps(fs::path path, std::opti
 ISketchDocument* SketchPersistenceManager::LoadSketch(const shared::SerializationContainer& container,
                                                       ISketchDocument* target) {
     ISketchDocument* loaded = nullptr;
-    try {
-        auto model = ReadContent(container.Content.value_or(""));
-        core::RunToCompletion(ProcessContainer(
-            std::make_shared<const shared::SerializationContainer>(container), std::move(model), target,
-            [&loaded](SuccessObject result) { loaded = result.Success ? result.Target : nullptr; }, false));
-    } catch (const std::exception& e) {
-        core::Logger().LogError("Loading the sketch \"" +
-                                (container.Info ? container.Info->Name : std::string()) +
-                                "\" failed: " + e.what());
+    core::RunToCompletion(LoadContainer(std::make_shared<const shared::SerializationContainer>(container), target,
+                                        [&loaded](std::optional<SuccessObject> result) {
+                                            loaded = result && result->Success ? result->Target : nullptr;
+                                        },
+                                        false));
+    return loaded;
+}
+
+core::Routine SketchPersistenceManager::LoadSketchSteps(
+    std::shared_ptr<const shared::SerializationContainer> container, ISketchDocument* target,
+    std::function<void(std::optional<SuccessObject>)> callback) {
+    return LoadContainer(std::move(container), target, std::move(callback), true);
+}
+
+core::Routine SketchPersistenceManager::LoadContainer(
+    std::shared_ptr<const shared::SerializationContainer> container, ISketchDocument* target,
+    std::function<void(std::optional<SuccessObject>)> callback, bool framesPass) {
+    std::optional<SuccessObject> reported;
+    {
+        // Whatever way the load ends, the status message goes and the loading screen is hidden.
+        struct Ends {
+            std::function<void()> expireStatus;
+            std::function<void(bool)> showLoading;
+            ~Ends() {
+                if (expireStatus) {
+                    expireStatus();
+                }
+                if (showLoading) {
+                    showLoading(false);
+                }
+            }
+        } ends{{}, _loadingScreen.SetEnabled};
+        try {
+            auto model = ReadContent(container->Content.value_or(""));
+            if (model.SketchItems.size() >= BigConsideredSketchItemCount && _loadingScreen.ShowStatus) {
+                ends.expireStatus = _loadingScreen.ShowStatus(
+                    _localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_SketchLoading"));
+            }
+            core::Routine process = ProcessContainer(
+                container, std::move(model), target, [into = &reported](SuccessObject result) { *into = result; },
+                framesPass);
+            co_yield std::move(process);
+        } catch (const std::exception& e) {
+            core::Logger().LogError("Loading the sketch \"" +
+                                    (container->Info ? container->Info->Name : std::string()) +
+                                    "\" failed: " + e.what());
+        }
+    }
+    if (!reported || !reported->Success) {
         ShowLoadFailed();
     }
-    return loaded;
+    if (callback) {
+        callback(reported);
+    }
 }
 
 core::Routine SketchPersistenceManager::ProcessContainer(

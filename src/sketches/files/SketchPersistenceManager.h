@@ -8,6 +8,7 @@
 // The manager works on what it is handed: the open sketch as an ISketchDocument (the sketch view), the
 // sketch tabs as an ISketchWorkspace, the message boxes, and the shape exchange exporter.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -102,6 +103,9 @@ struct SketchLoadingScreen {
     std::function<void(const std::string&)> SetText;
     std::function<void(float)> SetProgress;  // the share done, 0 to 1
     std::function<void(bool)> SetEnabled;
+    // Puts a message in the status bar (every tab, not an error, an equal one replaced); it stays until the
+    // returned call takes it away.
+    std::function<std::function<void()>(const std::string&)> ShowStatus;
 };
 
 // What a load reports: whether it succeeded, and the sketch it loaded into.
@@ -154,8 +158,16 @@ public:
     core::Routine LoadSketchSteps(std::filesystem::path path, std::optional<std::string> viewName,
                                   std::function<void(bool)> finished = {});
     // Loads a container held in memory into the target (none: a new sketch); gives the sketch, none
-    // when it failed or its version was refused.
+    // when it failed or its version was refused. Runs the container's load steps to their end at once.
     ISketchDocument* LoadSketch(const shared::SerializationContainer& container, ISketchDocument* target);
+    // The container's load as a step routine that lets frames pass: a sketch of
+    // BigConsideredSketchItemCount items or more says "Loading sketch…" in the status bar meanwhile. A load
+    // that did not succeed, also one whose version was refused, ends with "An error occured" / "Load
+    // sketch failed". The callback hears what was reported: none when the version was refused.
+    core::Routine LoadSketchSteps(std::shared_ptr<const shared::SerializationContainer> container,
+                                  ISketchDocument* target,
+                                  std::function<void(std::optional<SuccessObject>)> callback = {});
+    static constexpr std::size_t BigConsideredSketchItemCount = 100;
 
     // Builds items from records (scene conventions) in the sketch: a record whose object already has an
     // item there replaces it, keeping its identifier; then the listed items are deleted. A record that
@@ -191,6 +203,9 @@ private:
     core::Routine ProcessContainer(std::shared_ptr<const shared::SerializationContainer> container,
                                    SketchModel model, ISketchDocument* target,
                                    std::function<void(SuccessObject)> report, bool framesPass);
+    core::Routine LoadContainer(std::shared_ptr<const shared::SerializationContainer> container,
+                                ISketchDocument* target, std::function<void(std::optional<SuccessObject>)> callback,
+                                bool framesPass);
     // The workbooks of the model's parametric symbols read before their items are made.
     core::Routine ReadSymbolWorkbooks(const SketchModel& model, bool framesPass);
     // The items of a read model built in the sketch, the model objects it hides hidden, and the items

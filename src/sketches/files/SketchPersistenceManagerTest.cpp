@@ -124,7 +124,13 @@ public:
         [](std::string_view term) { return std::string(term.substr(term.rfind('/') + 1)); },
         SketchLoadingScreen{[this](const std::string& text) { screen.push_back(text); },
                             [this](float share) { screen.push_back(std::to_string(int(share * 100)) + "%"); },
-                            [this](bool shown) { screen.push_back(shown ? "shown" : "hidden"); }}};
+                            [this](bool shown) { screen.push_back(shown ? "shown" : "hidden"); },
+                            [this](const std::string& text) -> std::function<void()> {
+                                status.push_back(text);
+                                return [this, text] { status.push_back("expired " + text); };
+                            }}};
+    // The status bar messages registered and expired, in order.
+    std::vector<std::string> status;
     qzr::testing::TempFolder folder{"qzr-sketch-persistence-"};
 
     FakeSketch& First() { return *sketches.front(); }
@@ -380,6 +386,69 @@ TEST_F(PersistenceFixture, TheSymbolWorkbooksOfASketchAreReadBeforeAnyOfItsItems
     EXPECT_EQ(workbooksAsked.size(), 4U);
     EXPECT_EQ(symbolsMade.size(), 2U);
     EXPECT_EQ(sketches.back()->controller->Items().size(), 3U);
+}
+
+// A project's sketch opened frame by frame: a big one says so in the status bar while it loads, and one that
+// cannot be loaded ends with the error box whatever the cause.
+TEST_F(PersistenceFixture, AContainerLoadsFrameByFrameAndABigOneSaysSoInTheStatusBar) {
+    const auto container = [](int version, int cubes) {
+        std::string items;
+        for (int i = 0; i < cubes; ++i) {
+            items += std::string(i == 0 ? "" : ",") + R"({"Type": 100, "Name": "C)" + std::to_string(i) +
+                     R"(", "LengthX": 1, "LengthY": 1, "LengthZ": 1})";
+        }
+        auto made = std::make_shared<shared::SerializationContainer>();
+        shared::Metadata info;
+        info.FeatureType = shared::FeatureTypes::Sketch;
+        info.MajorVersion = version;
+        info.MinorVersion = 1;
+        info.Name = "Site";
+        made->Info = info;
+        made->Content = R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [)" + items + "]}";
+        return made;
+    };
+    struct Case {
+        int version;
+        int cubes;
+        bool loads;
+        std::vector<std::string> status;
+    };
+    const std::vector<Case> cases{
+        {6, 99, true, {}},
+        {6, 100, true, {"TXT_SketchLoading"}},
+        {7, 150, false, {"TXT_SketchLoading"}},  // a newer version is refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cubes) + " cubes, version " + std::to_string(c.version));
+        status.clear();
+        boxes.shown.clear();
+        std::optional<std::optional<SuccessObject>> reported;
+        core::Routine load = manager.LoadSketchSteps(container(c.version, c.cubes), nullptr,
+                                                     [&](std::optional<SuccessObject> r) { reported = r; });
+        // A refused version ends in its first step; a sketch that loads lets frames pass.
+        const bool goesOn = load.Step();
+        EXPECT_EQ(goesOn, c.loads);
+        if (goesOn) {
+            EXPECT_EQ(status, c.status) << "shown while the sketch loads";
+            while (load.Step()) {
+            }
+        }
+        ASSERT_TRUE(reported.has_value());
+        EXPECT_EQ(reported->has_value() && (*reported)->Success, c.loads);
+        std::vector<std::string> after = c.status;
+        for (const std::string& text : c.status) {
+            after.push_back("expired " + text);
+        }
+        EXPECT_EQ(status, after) << "the message goes when the load ends";
+        if (c.loads) {
+            EXPECT_EQ((*reported)->Target, sketches.back().get());
+            EXPECT_EQ(sketches.back()->controller->Items().size(), static_cast<std::size_t>(c.cubes));
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            ASSERT_FALSE(boxes.shown.empty());
+            EXPECT_NE(boxes.shown.back().find("TXT_LoadFailed"), std::string::npos) << boxes.shown.back();
+        }
+    }
 }
 
 TEST_F(PersistenceFixture, SavesThatCannotBeDoneSayWhyAndLeaveTheSketchUnsaved) {

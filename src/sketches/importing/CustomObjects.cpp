@@ -6,7 +6,10 @@
 #include <system_error>
 
 #include "base/Errors.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
 #include "math/mesh/PseudoMesh.h"
 #include "math/shapes/PlyShapeDefinition.h"
 #include "sketches/items/RenderInformation.h"
@@ -132,6 +135,19 @@ void CentreSolids(items::SketchCustomOBJ& item, const std::vector<items::PlyRend
 
 }  // namespace
 
+const char* CustomObjRenderTemplate() {
+    static constexpr const char* path = "Prefabs/Sketch/CustomRenderObject";
+    if (!engine::Templates::Contains(path)) {
+        engine::Templates::Register(path, [](engine::SceneObject* parent) {
+            auto* object = engine::SceneObject::Create("CustomRenderObject", parent);
+            object->AddComponent<engine::MeshFilter>();
+            object->AddComponent<engine::MeshRenderer>();
+            return object;
+        });
+    }
+    return path;
+}
+
 void AddCustomObjMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
                         const std::vector<ObjMesh>& meshes, bool fromModelObjects, bool standOnPlace) {
     const Color cyan(0.0F, 1.0F, 1.0F, 1.0F);
@@ -154,7 +170,7 @@ void AddCustomObjMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ&
         auto pseudo = std::make_shared<const math::PseudoMesh>(std::move(vertices), mesh.Triangles,
                                                                std::move(normals), first);
         solids.push_back(kit.AddSolid<items::PlyRenderInformation>(
-            item, std::make_shared<math::PlyShapeDefinition>(1, pseudo), color));
+            item, CustomObjRenderTemplate(), std::make_shared<math::PlyShapeDefinition>(1, pseudo), color));
     }
     CentreSolids(item, solids, fromModelObjects, standOnPlace);
 }
@@ -165,7 +181,8 @@ void AddPreparedMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& 
     for (const auto& mesh : prepared) {
         const Color32 colour = mesh.Color().value_or(Color32(0, 0, 0, 255));
         solids.push_back(kit.AddSolid<items::PlyRenderInformation>(
-            item, std::make_shared<math::PlyShapeDefinition>(1, std::make_shared<const math::PseudoMesh>(mesh)),
+            item, CustomObjRenderTemplate(),
+            std::make_shared<math::PlyShapeDefinition>(1, std::make_shared<const math::PseudoMesh>(mesh)),
             Color(colour)));
     }
     CentreSolids(item, solids, true, false);

@@ -35,14 +35,19 @@ std::filesystem::path ResolveCustomObjPath(const std::string& path,
 // cannot be read, a base::FormatError when it is too large.
 std::string ReadObjFile(const std::filesystem::path& file, const ObjImportLimits& limits = {});
 
-// Gives the item one solid per mesh: the mesh in engineering axes (the file's axes are the scene's), its
+// The render template every mesh of an imported item is an instance of, "Prefabs/Sketch/CustomRenderObject":
+// a child object "CustomRenderObject" with a mesh filter and renderer. Registered with the engine's
+// templates when first asked for.
+const char* CustomObjRenderTemplate();
+
+// Gives the item one solid per mesh, each an instance of the render template: the mesh in engineering axes (the file's axes are the scene's), its
 // colour the first vertex colour or cyan. Then the meshes are centred on the item (not in height for an
 // item made from model objects), and, when `standOnPlace`, an item from a file is raised to stand on its
 // place (an item read back from a sketch file already stands where it was saved).
 void AddCustomObjMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
                         const std::vector<ObjMesh>& meshes, bool fromModelObjects, bool standOnPlace = true);
 
-// The item's solids made from model objects: one per prepared mesh (engineering axes, its own colour, or
+// The item's solids made from model objects: one instance of the render template per prepared mesh (engineering axes, its own colour, or
 // black without one), centred on the item but not in height.
 void AddPreparedMeshes(const items::SketchItemKit& kit, items::SketchCustomOBJ& item,
                        const std::vector<math::PseudoMesh>& prepared);

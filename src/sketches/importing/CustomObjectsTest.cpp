@@ -77,6 +77,8 @@ TEST(CustomObjectsTest, AnImportedMeshStandsOnItsPlaceAndIsWrittenBackAsItWasRea
     AddCustomObjMeshes(kit, *item, ObjImporter::Import(text, "pump.obj"), false);
     const auto solids = item->sceneObject().GetComponentsInChildren<items::PlyRenderInformation>();
     ASSERT_EQ(solids.size(), 1U);
+    EXPECT_EQ(solids[0]->sceneObject().name(), "CustomRenderObject") << "an instance of the render template";
+    EXPECT_EQ(solids[0]->sceneObject().parent(), &item->sceneObject());
     EXPECT_EQ(solids[0]->InitialColor.r, 1.0F);
     EXPECT_EQ(solids[0]->InitialColor.g, 0.0F) << "the first vertex colour";
     const auto bounds = item->ItemBounds();

@@ -6,6 +6,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "math/shapes/BoxShapeDefinition.h"
@@ -60,6 +61,10 @@ engine::SceneObject& SketchItemKit::SolidObject(SketchItem& item) const {
     object->AddComponent<engine::MeshFilter>();
     object->AddComponent<engine::MeshRenderer>();
     return *object;
+}
+
+engine::SceneObject& SketchItemKit::TemplateObject(SketchItem& item, std::string_view renderTemplate) {
+    return *engine::Templates::Instantiate(renderTemplate, &item.sceneObject());
 }
 
 RenderInformation* SketchItemKit::AttachSolid(SketchItem& /*item*/, RenderInformation* information,

@@ -7,6 +7,7 @@
 // too) is added to it once it is ready.
 
 #include <string>
+#include <string_view>
 
 #include "math/types/Color.h"
 #include "math/types/Vector3.h"
@@ -74,12 +75,18 @@ public:
     template <typename Info = RenderInformation>
     Info* AddSolid(SketchItem& item, std::shared_ptr<const math::ShapeDefinition> shape,
                    const math::types::Color& color) const;
+    // The same on an instance of a render template (a path of engine::Templates whose root carries the
+    // mesh filter and renderer), made a child of the item.
+    template <typename Info>
+    Info* AddSolid(SketchItem& item, std::string_view renderTemplate,
+                   std::shared_ptr<const math::ShapeDefinition> shape, const math::types::Color& color) const;
 
 private:
     RenderInformation* AttachSolid(SketchItem& item, RenderInformation* information,
                                    std::shared_ptr<const math::ShapeDefinition> shape,
                                    const math::types::Color& color) const;
     engine::SceneObject& SolidObject(SketchItem& item) const;
+    static engine::SceneObject& TemplateObject(SketchItem& item, std::string_view renderTemplate);
     template <typename Item>
     Item* Ready(Item* item) const;
 
@@ -106,6 +113,14 @@ Info* SketchItemKit::AddSolid(SketchItem& item, std::shared_ptr<const math::Shap
     } else {
         information = object.AddComponent<Info>();
     }
+    return static_cast<Info*>(AttachSolid(item, information, std::move(shape), color));
+}
+
+template <typename Info>
+Info* SketchItemKit::AddSolid(SketchItem& item, std::string_view renderTemplate,
+                              std::shared_ptr<const math::ShapeDefinition> shape,
+                              const math::types::Color& color) const {
+    auto* information = TemplateObject(item, renderTemplate).AddComponent<Info>();
     return static_cast<Info*>(AttachSolid(item, information, std::move(shape), color));
 }
 

@@ -1,5 +1,7 @@
 #include "sketches/ui/SketchObject.h"
 
+#include <utility>
+
 #include "core/services/InstanceLocator.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/PersistenceUtils.h"
@@ -77,6 +79,10 @@ void SketchObject::CreateNewInstance(const trees::ObjectPtr&) {
 }
 
 void SketchObject::View() {
+    StartView(false);
+}
+
+void SketchObject::StartView(bool exportWhenOpen) {
     auto* views = Views();
     if (views == nullptr) {
         return;
@@ -85,18 +91,52 @@ void SketchObject::View() {
         if (auto* tabs = shell::TabButtonController::Instance()) {
             tabs->SwitchTo(view->GetTabInfo());
         }
-        return;
-    }
-    if (!_container || views->Persistence() == nullptr) {
-        return;
-    }
-    auto* loaded = views->Persistence()->LoadSketch(*_container, nullptr);
-    if (auto* view = dynamic_cast<SketchView*>(loaded)) {
-        Hold(views->Get(view->Identifier));
-        if (_container->Info && !_container->Info->Name.empty()) {
-            SetName(_container->Info->Name);
+        if (exportWhenOpen) {
+            ExportOpenSketch();
         }
+        return;
     }
+    _exportWhenOpen = _exportWhenOpen || exportWhenOpen;
+    if (!_container || _opening) {
+        return;  // a second View while the sketch loads waits for the same load
+    }
+    _opening = true;
+    // The object may leave the tree while its sketch loads: the loaded sketch then stays in its tab.
+    std::weak_ptr<trees::IBaseQZRObject> self = weak_from_this();
+    views->StartLoadContainer(_container, [self](SketchView* loaded) {
+        const auto held = std::dynamic_pointer_cast<SketchObject>(self.lock());
+        if (held) {
+            held->Opened(loaded);
+        }
+    });
+}
+
+void SketchObject::Opened(SketchView* loaded) {
+    _opening = false;
+    auto* views = Views();
+    if (loaded == nullptr || views == nullptr) {
+        _exportWhenOpen = false;
+        return;
+    }
+    Hold(views->Get(loaded->Identifier));
+    if (_container->Info && !_container->Info->Name.empty()) {
+        SetName(_container->Info->Name);
+    }
+    if (std::exchange(_exportWhenOpen, false)) {
+        ExportOpenSketch();
+    }
+}
+
+void SketchObject::ExportOpenSketch() {
+    auto* views = Views();
+    const auto view = _sketch.lock();
+    if (views == nullptr || view == nullptr) {
+        return;
+    }
+    if (auto* tabs = shell::TabButtonController::Instance()) {
+        tabs->SwitchTo(view->GetTabInfo());
+    }
+    views->Exporter().ExportSketch();
 }
 
 void SketchObject::Rename(const std::string& newName) {
@@ -110,15 +150,7 @@ void SketchObject::Rename(const std::string& newName) {
 }
 
 void SketchObject::Save() {
-    if (!IsOpen()) {
-        View();
-    }
-    if (auto* views = Views(); views != nullptr && IsOpen()) {
-        if (auto* tabs = shell::TabButtonController::Instance()) {
-            tabs->SwitchTo(_sketch.lock()->GetTabInfo());
-        }
-        views->Exporter().ExportSketch();
-    }
+    StartView(true);
 }
 
 core::Routine SketchObject::ToContainer(trees::ContainerCallback callback) {

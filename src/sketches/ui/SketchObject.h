@@ -29,11 +29,13 @@ public:
     // A new empty sketch in a new tab.
     void CreateNewInstance(const trees::ObjectPtr& parent) override;
     void DefaultAction() override { View(); }
-    // Open: its tab comes to the front; closed: its container opens in a new tab.
+    // Open: its tab comes to the front; closed: its container opens in a new tab, loaded frame by frame
+    // (the object holds the sketch once it is loaded).
     void View() override;
     // Open: the tab (and the sketch) take the name; closed: the container does.
     void Rename(const std::string& newName) override;
-    // Exports the sketch (opening it first when it is closed), through the export dialog.
+    // Exports the sketch (opening it first when it is closed, then once it is loaded), through the export
+    // dialog.
     void Save() override;
     core::Routine ToContainer(trees::ContainerCallback callback) override;
     // A closed copy named "Copy of <name>", of the sketch as it is now.
@@ -42,6 +44,8 @@ public:
     void Dispose() override;
 
     bool IsOpen() const;
+    // While its closed sketch loads into a tab.
+    bool IsOpening() const { return _opening; }
     std::shared_ptr<SketchView> Sketch() const { return _sketch.lock(); }
     const trees::ContainerPtr& Container() const { return _container; }
     // The sketch's identifier: the open view's, else the container's.
@@ -59,6 +63,9 @@ protected:
 
 private:
     void Hold(const std::shared_ptr<SketchView>& view);
+    void StartView(bool exportWhenOpen);
+    void Opened(SketchView* loaded);
+    void ExportOpenSketch();
     void OnSketchRemoved(SketchView& view);
     // The copy gets a container of its own with the source's sketch (saved first when the source is open):
     // fresh metadata with the source's identity and versions, named as the copy.
@@ -67,6 +74,8 @@ private:
     std::weak_ptr<SketchView> _sketch;
     trees::ContainerPtr _container;
     std::uint64_t _closingToken = 0;
+    bool _opening = false;
+    bool _exportWhenOpen = false;
 };
 
 }  // namespace qzr::sketches

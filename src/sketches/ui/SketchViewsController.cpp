@@ -47,6 +47,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ISketchColouring.h"
 #include "shell/MenuCommands.h"
+#include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
 #include "shell/UndoRedoHistory.h"
@@ -1416,6 +1417,22 @@ void SketchViewsController::ReadJsonViaFileOpenDialog() {
     });
 }
 
+void SketchViewsController::StartLoadContainer(std::shared_ptr<const shared::SerializationContainer> container,
+                                              std::function<void(SketchView*)> loaded) {
+    if (!_persistence) {
+        if (loaded) {
+            loaded(nullptr);
+        }
+        return;
+    }
+    _saves.push_back(core::ExecutionController::StartRoutine(_persistence->LoadSketchSteps(
+        std::move(container), nullptr, [loaded = std::move(loaded)](std::optional<files::SuccessObject> result) {
+            if (loaded) {
+                loaded(result && result->Success ? dynamic_cast<SketchView*>(result->Target) : nullptr);
+            }
+        })));
+}
+
 files::SketchCamera SketchViewsController::Camera() const {
     files::SketchCamera camera;
     if (_camera != nullptr) {
@@ -1837,6 +1854,10 @@ void SketchViewsController::Start() {
                 if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
                     screen->SetEnabled(shown);
                 }
+            },
+            [](const std::string& text) -> std::function<void()> {
+                auto message = shell::Statusbar::Register(text, std::nullopt, false, true);
+                return [message] { message->Dispose(); };
             }});
     SketchObject::RegisterObjectType();
     shell::MenuCommands::Set(UIID::SaveSketch, [this] { StartSaveSketch(); });

@@ -381,6 +381,10 @@ public:
     // Opens a sketch file the user chooses ("json" or "qzrsk") in a new sketch; without a file chooser
     // nothing happens.
     void ReadJsonViaFileOpenDialog();
+    // Opens a sketch container (a closed sketch of the object tree) in a new sketch, frame by frame; the
+    // callback hears the sketch made, none when the load failed. The load stops when the controller goes.
+    void StartLoadContainer(std::shared_ptr<const shared::SerializationContainer> container,
+                            std::function<void(SketchView*)> loaded);
     // The sketch menu's Export.
     SketchExporter& Exporter() { return _exporter; }
     // Imports an OBJ file the user chooses as an item at the model point under the centre of the view,
@@ -490,8 +494,8 @@ private:
     engine::Ref<interaction::CameraFittingController> _fitting;
     edit::SketchController _controller{*this};
     std::unique_ptr<files::SketchPersistenceManager> _persistence;
-    // The saves waiting for their pictures; stopped when the controller goes.
-    // The sketch file loads and saves under way, stopped when the controller goes.
+    // The sketch loads and saves under way (saves waiting for their pictures among them), stopped when
+    // the controller goes.
     std::vector<core::RoutineHandle> _saves;
     SketchExporter _exporter{*this};
     edit::CopyPasteBuffer _copyPasteBuffer;
