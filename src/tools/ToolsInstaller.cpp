@@ -302,10 +302,11 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
         }
     };
     dependencies.ChooseSavePath = [](const std::string& extensions,
-                                     std::function<void(const std::string&)> chosen) {
+                                     std::function<void(const std::string&)> local,
+                                     std::function<void(spraying::SprayingClientTarget)> client) {
         if (auto* ui = core::InstanceLocator::Resolve<spraying::SprayingUserInterface>();
             ui && ui->ChooseSavePath) {
-            ui->ChooseSavePath(extensions, std::move(chosen));
+            ui->ChooseSavePath(extensions, std::move(local), std::move(client));
         }
     };
     dependencies.Exporter = std::make_shared<model::files::QzrcExporter>(

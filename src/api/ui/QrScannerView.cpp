@@ -10,6 +10,7 @@
 #include "api/ui/CameraSource.h"
 #include "api/ui/QRDecodeController.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/text/Format.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 
@@ -110,7 +111,7 @@ void QrScannerView::UseUpload(const platform::RequestPath& upload) {
     const std::string name = shell::ChosenFileName(upload);
     auto source = std::make_unique<ImageCameraSource>(name, shell::ClientUploadBytes(upload));
     if (source->Devices().empty()) {
-        _status->setText(QString::fromStdString("The picture " + name + " cannot be read: it is no picture"));
+        _status->setText(Text(core::Format(Terms::TXT_PictureCannotBeRead(), name)));
         return;
     }
     UseSource(std::move(source));

@@ -28,6 +28,9 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
+#include <stdexcept>
+#include <string_view>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -44,10 +47,16 @@
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/text/Format.h"
 #include "interaction/input/UiIds.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "model/files/QRDecodeAsyncJob.h"
+#include "model/files/QzrcExport.h"
+#include "model/schema/ExternalFrameworkMessages.h"
+#include "model/schema/MeshSerializer.h"
+#include "platform/access/IMessageBoxService.h"
+#include "core/jobs/ExecutionController.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/streaming/DataChannelMessages.h"
 #include "remote/streaming/DataChannels.h"
@@ -59,6 +68,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/ui/SketchViewsController.h"
@@ -68,6 +78,8 @@
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
+#include "tools/spraying/SprayingController.h"
+#include "tools/spraying/SprayingObject.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -109,6 +121,10 @@ ws.append(['Id', 'Name', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DataTy
 
 class BrowserClientFilesUiTest : public ::testing::Test {
 protected:
+    BrowserClientFilesUiTest() = default;
+    explicit BrowserClientFilesUiTest(const test::SampleWindowRun::PlantChange& plant)
+        : run("qzr-client-files-ui", plant) {}
+
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         _manager = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
@@ -230,6 +246,16 @@ protected:
             return panel != nullptr;
         }));
         return panel;
+    }
+
+    // A message box of the window shows a message with `text` in it.
+    bool MessageShown(const std::string& text) {
+        for (auto* label : run.Window().findChildren<QLabel*>("Message")) {
+            if (label->isVisible() && label->text().toStdString().find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     }
 
     attributes::AttributesPanel* Attributes() {
@@ -669,14 +695,6 @@ TEST_F(BrowserClientFilesUiTest, TheSketchesObjImportReadsTheClientsUpload) {
     ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
     sketches::SketchView& sketch = *views->Current();
     const auto items = [&] { return sketch.ItemsController()->Items().size(); };
-    const auto shown = [&](const std::string& text) {
-        for (auto* label : run.Window().findChildren<QLabel*>("Message")) {
-            if (label->isVisible() && label->text().toStdString().find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    };
     for (const auto& [name, content, made] :
          {std::tuple{"pump.obj", std::string("o Pump\nv 0 0 0\nv 1 0 0\nv 0 2 1\nf 1 2 3\n"), true},
           std::tuple{"faceless.obj", std::string("o Nothing\nv 0 0 0\n"), false}}) {
@@ -691,7 +709,7 @@ TEST_F(BrowserClientFilesUiTest, TheSketchesObjImportReadsTheClientsUpload) {
             EXPECT_TRUE(run.RunUntil([&] { return items() == before + 1; }));
             EXPECT_TRUE(sketch.UnReDoManager.CanUndo());
         } else {
-            EXPECT_TRUE(run.RunUntil([&] { return shown(name); })) << "refused by name";
+            EXPECT_TRUE(run.RunUntil([&] { return MessageShown(name); })) << "refused by name";
             EXPECT_EQ(items(), before);
         }
     }
@@ -776,9 +794,14 @@ TEST_F(BrowserClientFilesUiTest, TheLinkPicturesAndTheEditedAnimationGoToTheClie
             if (scanned) {
                 EXPECT_TRUE(run.RunUntil([&] { return view->Scanned() == link; }));
             } else {
+                // Refused in the user's language, by name.
+                const std::string refusal = core::Format(
+                    shell::ScriptLocalization::UIScripts_QRDecode_QRDecodeController::TXT_PictureCannotBeRead(),
+                    name);
                 EXPECT_TRUE(run.RunUntil([&] {
-                    return scanStatus->text().contains(QString::fromStdString(name)) && !view->Scanned();
-                }));
+                    return scanStatus->text().toStdString() == refusal && !view->Scanned();
+                })) << scanStatus->text().toStdString() << " / " << refusal;
+                EXPECT_NE(refusal.find(name), std::string::npos);
             }
         }
         ASSERT_NO_FATAL_FAILURE(Click("CancelScan"));
@@ -804,6 +827,110 @@ TEST_F(BrowserClientFilesUiTest, TheLinkPicturesAndTheEditedAnimationGoToTheClie
         ASSERT_TRUE(download);
         auto saved = shared::SerializationContainer::Parse(download->Data->Bytes);
         EXPECT_EQ(tools::animation::AnimationConfiguration::Parse(&saved).Name, "Edited colours");
+    }
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+namespace EF = model::SerializationModel::ExternalFramework;
+
+// The hosting program's shape export as it answers a spraying export: it writes the exchange file at the
+// message's path (here the message's shape lines, then its property lines), fails with a cause, or takes
+// the message and writes nothing.
+class ExchangeFileHost final : public model::files::IShapeExportHost {
+public:
+    enum class Answer { Write, Fail, WriteNothing };
+
+    void HandleMessage(std::string_view, std::span<const std::uint8_t> message,
+                       const std::function<void(std::span<const std::uint8_t>)>&) override {
+        const auto decoded = model::MeshSerializer::DeserializeAbstract<EF::MessageBase>(message);
+        const auto* request = dynamic_cast<const EF::QzrcExport::QzrcShapeDefintionExport*>(decoded.get());
+        if (request == nullptr || !request->OutputFile) {
+            throw std::runtime_error("not a shape export");
+        }
+        paths.push_back(*request->OutputFile);
+        if (answer == Answer::Fail) {
+            throw std::runtime_error("the host's drive is full");
+        }
+        if (answer == Answer::Write) {
+            written.clear();
+            for (const auto* lines : {&request->Shapes, &request->Properties}) {
+                for (const std::string& line : *lines) {
+                    written += line + "\r\n";
+                }
+            }
+            std::ofstream(*request->OutputFile, std::ios::binary) << written;
+        }
+    }
+
+    Answer answer = Answer::Write;
+    std::vector<std::string> paths;
+    std::string written;
+};
+
+class BrowserClientSprayingFilesUiTest : public BrowserClientFilesUiTest {
+protected:
+    BrowserClientSprayingFilesUiTest() : BrowserClientFilesUiTest(test::TankAsLaserscan) {}
+};
+
+// A spraying's Save while the client holds control: the host writes the exchange file into a temporary
+// file of the instance, which reaches the client as one download and then goes; a host that fails, or
+// writes nothing, is told on the screen by its cause, sends nothing and leaves no temporary file.
+TEST_F(BrowserClientSprayingFilesUiTest, TheSprayingsExportReachesTheClientAsOneDownload) {
+    testing::ScopedLogCapture log;
+    auto* controller = core::InstanceLocator::Resolve<tools::spraying::SprayingController>();
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_TRUE(controller != nullptr && tree != nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click("HeaderSpraying"));
+    ASSERT_NO_FATAL_FAILURE(Click("SprayMode"));
+    ASSERT_TRUE(run.RunUntil([&] { return controller->Active(); }));
+    const auto object = tree->FindObject<tools::spraying::SprayingObject>(
+        [](const tools::spraying::SprayingObject& o) { return o.CurrentlyEdited(); });
+    ASSERT_NE(object, nullptr);
+    // Paint the whole tank.
+    core::ExecutionController::StartRoutine(controller->Spraying()->AddRange({0, 0, 0}, 10000.0F));
+    ASSERT_TRUE(run.RunUntil([&] { return object->Element()->TriangleCount() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(Click("SprayMode"));
+    ASSERT_TRUE(run.RunUntil([&] { return !controller->Active(); }));
+
+    const auto host = std::make_shared<ExchangeFileHost>();
+    controller->MutableDependencies().Exporter = std::make_shared<model::files::QzrcExporter>(
+        host, core::InstanceLocator::Resolve<platform::IMessageBoxService>());
+    struct Case {
+        ExchangeFileHost::Answer answer;
+        const char* told;  // the cause on the screen; none: the file is sent
+    };
+    for (const Case& c : {Case{ExchangeFileHost::Answer::Fail, "the host's drive is full"},
+                          Case{ExchangeFileHost::Answer::WriteNothing, "wrote no file"},
+                          Case{ExchangeFileHost::Answer::Write, nullptr}}) {
+        SCOPED_TRACE(c.told != nullptr ? c.told : "written");
+        host->answer = c.answer;
+        const std::size_t before = host->paths.size();
+        _channel->Sent.clear();
+        tree->SaveObject(object);
+        ASSERT_TRUE(run.RunUntil([&] { return host->paths.size() == before + 1; })) << "the host's message";
+        const fs::path temporary = host->paths.back();
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        if (c.told == nullptr) {
+            const auto download = OneDownload(".qzrc");
+            ASSERT_TRUE(download);
+            EXPECT_EQ(Text(*download), host->written);
+            EXPECT_TRUE(Text(*download).starts_with("{")) << "an object's header line first";
+            EXPECT_NE(Text(*download).find("LaserscanUid\t"), std::string::npos);
+            EXPECT_TRUE(run.RunUntil(
+                [&] { return log->Count(core::LogLevel::Info, "was sent to the browser client") > 0; }));
+        } else {
+            ASSERT_TRUE(run.RunUntil([&] { return MessageShown(c.told); })) << "told by its cause";
+            QTest::mouseClick(run.WaitForVisibleButton("OkButton"), Qt::LeftButton);
+            EXPECT_TRUE(Downloads().empty());
+        }
+        EXPECT_TRUE(run.RunUntil([&] { return !fs::exists(temporary.parent_path()); }))
+            << "the temporary file is gone: " << temporary;
+        EXPECT_NE(temporary.string().find("Sprayings.qzrc"), std::string::npos) << "never a file of the client";
     }
 }
 

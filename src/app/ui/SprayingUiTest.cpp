@@ -37,19 +37,8 @@ using interaction::SelectionController;
 using tools::spraying::SprayingController;
 using tools::spraying::SprayingObject;
 
-constexpr std::int32_t kLaserscanAspect = 9;
-
-// The demo plant with its storage tank delivered as a laser scan.
-void TankAsLaserscan(testing::SamplePlant& plant) {
-    plant.Model.Aspects.insert({kLaserscanAspect, std::string("Laserscan")});
-    for (std::size_t i = 0; i < plant.Objects.size(); ++i) {
-        if (plant.Objects[i].Name == "T-201") {
-            for (auto& part : plant.Model.ObjectInfos[i].Parts) {
-                part->Aspect = kLaserscanAspect;
-            }
-        }
-    }
-}
+using test::LaserscanAspect;
+using test::TankAsLaserscan;
 
 void ClickButton(test::SampleWindowRun& run, const char* name) {
     auto* button = run.Window().findChild<QAbstractButton*>(name);
@@ -70,7 +59,7 @@ std::optional<QPoint> ScanPoint(test::SampleWindowRun& run) {
         }
         auto& store = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
                           ->GetThreeDElementStorage();
-        return store.GetElementProperties(hit->ObjectInfo.ElementId).GetPartAspect(0) == kLaserscanAspect;
+        return store.GetElementProperties(hit->ObjectInfo.ElementId).GetPartAspect(0) == LaserscanAspect;
     };
     for (int y = 10; y < run.View().height() - 10; y += 4) {
         for (int x = 10; x < run.View().width() - 30; x += 4) {

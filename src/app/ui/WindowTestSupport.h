@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -318,6 +319,21 @@ private:
     interaction::CameraFittingController* _fitting = nullptr;
     std::optional<MainWindow> _window;
 };
+
+// The aspect of the plant's laser scans.
+constexpr std::int32_t LaserscanAspect = 9;
+
+// The demo plant with its storage tank delivered as a laser scan (a surface that sprayings paint).
+inline void TankAsLaserscan(testing::SamplePlant& plant) {
+    plant.Model.Aspects.insert({LaserscanAspect, std::string("Laserscan")});
+    for (std::size_t i = 0; i < plant.Objects.size(); ++i) {
+        if (plant.Objects[i].Name == "T-201") {
+            for (auto& part : plant.Model.ObjectInfos[i].Parts) {
+                part->Aspect = LaserscanAspect;
+            }
+        }
+    }
+}
 
 // Runs a Python script in the folder with one argument; its output, and a failure when it fails.
 inline std::string Python(const std::filesystem::path& folder, const std::string& script,

@@ -30,11 +30,27 @@ class QzrcExporter;
 
 namespace qzr::tools::spraying {
 
+// An export's file for a remote browser client in control: a temporary file of this instance that the
+// export writes, and what sends it to the client once written. `Finish` gets none when the file was written
+// (it is then sent as one download) or the failure, already told to the user; either way the temporary
+// file goes.
+struct SprayingClientTarget {
+    std::string Path;
+    // The client's name of the file, for messages.
+    std::string Name;
+    std::function<void(std::optional<std::string> failure)> Finish;
+};
+
+// The file chooser in save mode with an extension filter. A local user's chosen path goes to `local`; while
+// a remote browser client holds control its file goes to `client` instead. Neither runs when the user
+// cancels.
+using SprayingSaveChooser = std::function<void(const std::string& extensions,
+                                               std::function<void(const std::string&)> local,
+                                               std::function<void(SprayingClientTarget)> client)>;
+
 // What the spray mode asks of the window; the spray panel registers it in the service registry.
 struct SprayingUserInterface {
-    // The file chooser in save mode with an extension filter; the chosen path goes to the callback, never
-    // when the user cancels.
-    std::function<void(const std::string&, std::function<void(const std::string&)>)> ChooseSavePath;
+    SprayingSaveChooser ChooseSavePath;
 };
 
 class SprayingController : public engine::Component {
@@ -56,8 +72,8 @@ public:
         std::function<void(bool)> SetBackgroundHighlighting;
         // The panel's show-only toggle.
         std::function<bool()> ShowOnlySelected;
-        // The file chooser in save mode with an extension filter; the chosen path goes to the callback.
-        std::function<void(const std::string&, std::function<void(const std::string&)>)> ChooseSavePath;
+        // The window's file chooser (SprayingUserInterface).
+        SprayingSaveChooser ChooseSavePath;
         // Sends sprayings to the exchange file.
         std::shared_ptr<model::files::QzrcExporter> Exporter;
     };

@@ -458,7 +458,8 @@ TEST_F(SprayingControllerTest, SavingASprayingAsksForAnExchangeFileAndOnlyAQzrcP
     std::vector<std::string> filters;
     std::optional<std::string> answer;
     controller->MutableDependencies().ChooseSavePath = [&](const std::string& extensions,
-                                                           std::function<void(const std::string&)> chosen) {
+                                                           std::function<void(const std::string&)> chosen,
+                                                           const std::function<void(SprayingClientTarget)>&) {
         filters.push_back(extensions);
         if (answer) {
             chosen(*answer);

@@ -1,6 +1,8 @@
 #include "tools/spraying/SprayingExport.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -82,7 +84,7 @@ private:
 
 core::Routine ExportSprayings(SprayingController* controller,
                               std::shared_ptr<model::files::QzrcExporter> exporter, std::string outputPath,
-                              SprayingExportType type) {
+                              SprayingExportType type, bool* handedOver) {
     if (controller == nullptr || exporter == nullptr) {
         co_return;
     }
@@ -146,24 +148,43 @@ core::Routine ExportSprayings(SprayingController* controller,
         co_return;
     }
     exporter->ExportQzrc(outputPath, model::files::QzrcExportType::Spraying, objects);
+    if (handedOver != nullptr) {
+        *handedOver = true;
+    }
 }
 
 namespace {
 
 constexpr const char* kExchangeExtension = "qzrc";
 
+// Runs the export of every spraying into `path` and tells a failure of it with its cause, naming the file
+// as the user named it (`shownName`). For a browser client, `finish` then gets what is to be sent.
 core::Routine ExportReportingFailure(SprayingController* controller,
-                                     std::shared_ptr<model::files::QzrcExporter> exporter, std::string path) {
+                                     std::shared_ptr<model::files::QzrcExporter> exporter, std::string path,
+                                     std::string shownName,
+                                     std::function<void(std::optional<std::string>)> finish) {
     std::string cause;
+    bool handedOver = false;
     try {
-        co_yield ExportSprayings(controller, exporter, path, SprayingExportType::All);
+        co_yield ExportSprayings(controller, exporter, path, SprayingExportType::All, &handedOver);
     } catch (const std::exception& e) {
         cause = e.what();
+    }
+    if (cause.empty() && handedOver && finish && !std::filesystem::is_regular_file(path)) {
+        cause = "the export host wrote no file";
+    }
+    if (finish) {
+        // Nothing handed over without an error: the export told why (nothing to export) or was called off.
+        if (!cause.empty()) {
+            finish(cause);
+        } else {
+            finish(handedOver ? std::nullopt : std::optional<std::string>("nothing was exported"));
+        }
     }
     if (cause.empty()) {
         co_return;
     }
-    core::Logger().LogError("Exporting the sprayings to " + path + " failed: " + cause);
+    core::Logger().LogError("Exporting the sprayings to " + shownName + " failed: " + cause);
     if (auto* boxes = exporter->MessageBoxes()) {
         boxes->ShowMessage(
             shell::Localize("ControllerScripts/Sketches/DGNExporter/TXT_UnableToSaveFile") + "\n" + cause,
@@ -179,11 +200,25 @@ void SaveSprayingsWithChooser(SprayingController& controller) {
         return;
     }
     const engine::Ref<SprayingController> owner = &controller;
-    choose(kExchangeExtension, [owner](const std::string& path) {
-        if (auto* chosen = owner.Get()) {
-            ExportSpraying(*chosen, path);
-        }
-    });
+    choose(
+        kExchangeExtension,
+        [owner](const std::string& path) {
+            if (auto* chosen = owner.Get()) {
+                ExportSpraying(*chosen, path);
+            }
+        },
+        [owner](SprayingClientTarget target) {
+            auto* chosen = owner.Get();
+            const auto exporter = chosen != nullptr ? chosen->MutableDependencies().Exporter : nullptr;
+            if (exporter == nullptr) {
+                if (target.Finish) {
+                    target.Finish("the sprayings cannot be exported");
+                }
+                return;
+            }
+            core::ExecutionController::StartRoutine(ExportReportingFailure(
+                chosen, exporter, target.Path, target.Name, std::move(target.Finish)));
+        });
 }
 
 void ExportSpraying(SprayingController& controller, const std::string& path) {
@@ -193,7 +228,7 @@ void ExportSpraying(SprayingController& controller, const std::string& path) {
     if (extension != "." + std::string(kExchangeExtension) || exporter == nullptr) {
         return;
     }
-    core::ExecutionController::StartRoutine(ExportReportingFailure(&controller, exporter, path));
+    core::ExecutionController::StartRoutine(ExportReportingFailure(&controller, exporter, path, path, {}));
 }
 
 }  // namespace qzr::tools::spraying

@@ -26,13 +26,16 @@ enum class SprayingExportType : std::int32_t {
 // A step routine: shows the loading screen "Exporting..." with its progress while the meshes are made
 // (hidden at the end, also when an error passes), then sends the message; with nothing to send the message
 // box "no valid entries" titled "Error". Errors of the host channel end the routine for its runner.
+// `handedOver` (when given) becomes true once the host has taken the message.
 core::Routine ExportSprayings(SprayingController* controller,
                               std::shared_ptr<model::files::QzrcExporter> exporter, std::string outputPath,
-                              SprayingExportType type);
+                              SprayingExportType type, bool* handedOver = nullptr);
 
 // A spraying object's Save: the file chooser in save mode with the filter "qzrc"; a path ending ".qzrc" (in
 // any case) gets every spraying, another writes nothing. A failure of the host channel is shown as a failed
-// save, with its cause.
+// save, with its cause. While a remote browser client holds control the host writes into the client
+// target's temporary file, which then goes to the client; a host that took the message and wrote no file
+// is a failure too.
 void SaveSprayingsWithChooser(SprayingController& controller);
 // The same once the path is chosen: the export runs as a step routine.
 void ExportSpraying(SprayingController& controller, const std::string& path);

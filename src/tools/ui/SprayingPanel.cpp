@@ -1,6 +1,11 @@
 #include "tools/ui/SprayingPanel.h"
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -10,13 +15,18 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
 #include "math/text/NumberText.h"
 #include "model/render/ColorControllers.h"
+#include "platform/access/CustomIO.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shell/Texts.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "tools/spraying/SprayingController.h"
@@ -24,6 +34,67 @@
 namespace qzr::tools {
 
 using spraying::SprayingController;
+
+namespace {
+
+void TellExportFailure(const std::string& text) {
+    core::Logger().LogError(text);
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowMessage(text, shell::Localize("ControllerScripts/Sketches/DGNExporter/TXT_ErrorWhileSaving"),
+                           {});
+    }
+}
+
+// The instance's temporary file of an export for a browser client's `target`; none when no temporary folder
+// can be made (told to the user).
+std::optional<spraying::SprayingClientTarget> ClientExportTarget(platform::RequestPath target) {
+    const std::string name = shell::ChosenFileName(target);
+    // Shared by the copies of the finishing step: the folder goes with the first finish, or with the last
+    // copy when the export never finishes.
+    auto folder = std::make_shared<std::unique_ptr<QTemporaryDir>>(std::make_unique<QTemporaryDir>());
+    if (!(*folder)->isValid()) {
+        TellExportFailure("The sprayings cannot be exported to " + name + ": no temporary folder (" +
+                          (*folder)->errorString().toStdString() + ")");
+        return std::nullopt;
+    }
+    spraying::SprayingClientTarget written;
+    written.Path = (*folder)->filePath("Sprayings.qzrc").toStdString();
+    written.Name = name;
+    written.Finish = [folder, target = std::move(target), name,
+                      path = written.Path](const std::optional<std::string>& failure) {
+        if (!*folder) {
+            return;  // finished before
+        }
+        std::vector<std::uint8_t> bytes;
+        std::optional<std::string> unreadable;
+        if (!failure) {
+            try {
+                bytes = platform::CustomIO::FileReadAllBytes(path);
+            } catch (const std::exception& error) {
+                unreadable = error.what();
+            }
+        }
+        // The bytes are in memory (or there are none to send): the temporary file goes now.
+        folder->reset();
+        if (failure) {
+            return;
+        }
+        if (unreadable) {
+            TellExportFailure("The sprayings' export " + name + " cannot be read back: " + *unreadable);
+            return;
+        }
+        shell::SendToClient(target, std::move(bytes), [name](const std::optional<std::string>& sendFailure) {
+            if (sendFailure) {
+                TellExportFailure(*sendFailure);
+            } else {
+                core::Logger().Log("The sprayings' export " + name + " was sent to the browser client");
+            }
+        });
+    };
+    return written;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // The slider
@@ -203,10 +274,16 @@ SprayingPanel::SprayingPanel(QWidget* parent) : QDockWidget(parent) {
                 static_cast<std::uint8_t>(chosen.blue()), static_cast<std::uint8_t>(chosen.alpha())));
         }
     });
-    _ui.ChooseSavePath = [](const std::string& extensions, std::function<void(const std::string&)> chosen) {
+    _ui.ChooseSavePath = [](const std::string& extensions, std::function<void(const std::string&)> local,
+                            std::function<void(spraying::SprayingClientTarget)> client) {
         if (auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>()) {
-            chooser->Show(shell::OpenSaveEnum::Save, extensions,
-                          shell::FileChooserManager::StringCallback(std::move(chosen)));
+            chooser->ShowWithClientRoute(
+                shell::OpenSaveEnum::Save, extensions, shell::FileChooserManager::StringCallback(std::move(local)),
+                shell::FileChooserManager::PathCallback([client](platform::RequestPath target) {
+                    if (auto written = ClientExportTarget(std::move(target))) {
+                        client(std::move(*written));
+                    }
+                }));
         }
     };
     // The panel outlives each model, and so does what it offers.
