@@ -112,16 +112,20 @@ PropertyInputItem::PropertyInputItem(utils::InputFilter filter, bool isUnsigned,
     }
     ValueInput->setValidator(new PropertyInputFilter(filter, ValueInput));
     layout()->addWidget(ValueInput);
-    connect(ValueInput, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (auto* action = actionProperty(); action != nullptr && action->OnValueChanged) {
-            action->OnValueChanged(text.toStdString());
-        }
-    });
-    connect(ValueInput, &QLineEdit::editingFinished, this, [this] {
-        if (auto* action = actionProperty(); action != nullptr && action->OnFinishChanges) {
-            action->OnFinishChanges(ValueInput->text().toStdString());
-        }
-    });
+    connect(ValueInput, &QLineEdit::textEdited, this, &PropertyInputItem::OnValueChange);
+    connect(ValueInput, &QLineEdit::editingFinished, this, &PropertyInputItem::OnEndEdit);
+}
+
+void PropertyInputItem::OnValueChange(const QString& text) {
+    if (auto* action = actionProperty(); action != nullptr && action->OnValueChanged) {
+        action->OnValueChanged(text.toStdString());
+    }
+}
+
+void PropertyInputItem::OnEndEdit() {
+    if (auto* action = actionProperty(); action != nullptr && action->OnFinishChanges) {
+        action->OnFinishChanges(ValueInput->text().toStdString());
+    }
 }
 
 void PropertyInputItem::SetEditable(bool value) {
@@ -188,20 +192,10 @@ void FillDropDown(QComboBox& box, const Entries& texts, int selected) {
     }
     box.setCurrentIndex(selected);
 }
-// A drop-down in the row: a choice goes to the entry's handler (`handler` gives it, or none), then the
-// drop-down shows `settled` of the choice.
-template <class Handler, class Settled>
-QComboBox* AddDropDown(PropertyListItem& row, Handler handler, Settled settled) {
+
+QComboBox* AddDropDown(PropertyListItem& row) {
     auto* box = new QComboBox(&row);
     row.layout()->addWidget(box);
-    QObject::connect(box, &QComboBox::activated, &row, [box, handler, settled](int index) {
-        if (auto* callback = handler(); callback != nullptr && *callback) {
-            (*callback)(index);
-        }
-        if (const int shown = settled(index); box->currentIndex() != shown) {
-            box->setCurrentIndex(shown);
-        }
-    });
     return box;
 }
 
@@ -213,50 +207,89 @@ std::vector<std::string> Keys(const std::vector<properties::SketchPropertyDropdo
     }
     return keys;
 }
+
+// The choice goes to the entry's handler; then the drop-down shows `settled`.
+template <class Entry>
+void Choose(QComboBox& box, Entry* entry, int index, int (*settled)(const Entry*, int)) {
+    if (entry != nullptr && entry->OnValueChanged) {
+        entry->OnValueChanged(index);
+    }
+    if (const int shown = settled(entry, index); box.currentIndex() != shown) {
+        box.setCurrentIndex(shown);
+    }
+}
+
+template <class Entry>
+int AsChosen(const Entry* /*entry*/, int index) {
+    return index;
+}
 }  // namespace
 
 PropertyIntDropdownItem::PropertyIntDropdownItem(QWidget* parent) : PropertyListItem(parent) {
-    DropDown = AddDropDown(
-        *this, [this] { return _dropdownProperty != nullptr ? &_dropdownProperty->OnValueChanged : nullptr; },
-        [](int index) { return index; });
+    DropDown = AddDropDown(*this);
+    connect(DropDown, &QComboBox::activated, this, &PropertyIntDropdownItem::OnValueChange);
 }
 
 void PropertyIntDropdownItem::UpdateData(SketchItemProperty& property) {
     PropertyListItem::UpdateData(property);
     _dropdownProperty = dynamic_cast<properties::SketchItemDropdownProperty<int>*>(&property);
+    PrepareDropDownField();
+}
+
+void PropertyIntDropdownItem::PrepareDropDownField() {
     if (_dropdownProperty != nullptr) {
         FillDropDown(*DropDown, Keys(_dropdownProperty->Entries), _dropdownProperty->SelectedItem);
     }
 }
 
+void PropertyIntDropdownItem::OnValueChange(int index) {
+    Choose(*DropDown, _dropdownProperty, index, &AsChosen);
+}
+
 PropertySteelTemplateDropDown::PropertySteelTemplateDropDown(QWidget* parent) : PropertyListItem(parent) {
-    // A choice the handler did not take springs back.
-    DropDown = AddDropDown(
-        *this, [this] { return _dropdownProperty != nullptr ? &_dropdownProperty->OnValueChanged : nullptr; },
-        [this](int index) { return _dropdownProperty != nullptr ? _dropdownProperty->SelectedItem : index; });
+    DropDown = AddDropDown(*this);
+    connect(DropDown, &QComboBox::activated, this, &PropertySteelTemplateDropDown::OnValueChange);
 }
 
 void PropertySteelTemplateDropDown::UpdateData(SketchItemProperty& property) {
     PropertyListItem::UpdateData(property);
     _dropdownProperty =
         dynamic_cast<properties::SketchItemDropdownProperty<items::SteelProfiles>*>(&property);
+    PrepareDropDownField();
+}
+
+void PropertySteelTemplateDropDown::PrepareDropDownField() {
     if (_dropdownProperty != nullptr) {
         FillDropDown(*DropDown, Keys(_dropdownProperty->Entries), _dropdownProperty->SelectedItem);
     }
 }
 
+void PropertySteelTemplateDropDown::OnValueChange(int index) {
+    // A choice the handler did not take springs back.
+    using Entry = properties::SketchItemDropdownProperty<items::SteelProfiles>;
+    Choose<Entry>(*DropDown, _dropdownProperty, index,
+                  [](const Entry* entry, int chosen) { return entry != nullptr ? entry->SelectedItem : chosen; });
+}
+
 PropertyObjectsDropdowItem::PropertyObjectsDropdowItem(QWidget* parent) : PropertyListItem(parent) {
-    DropDown = AddDropDown(
-        *this, [this] { return _dropdownProperty != nullptr ? &_dropdownProperty->OnValueChanged : nullptr; },
-        [](int index) { return index; });
+    DropDown = AddDropDown(*this);
+    connect(DropDown, &QComboBox::activated, this, &PropertyObjectsDropdowItem::OnValueChange);
 }
 
 void PropertyObjectsDropdowItem::UpdateData(SketchItemProperty& property) {
     PropertyListItem::UpdateData(property);
     _dropdownProperty = dynamic_cast<properties::SketchItemDropdownObjectsProperty*>(&property);
+    PrepareDropDownField();
+}
+
+void PropertyObjectsDropdowItem::PrepareDropDownField() {
     if (_dropdownProperty != nullptr) {
         FillDropDown(*DropDown, _dropdownProperty->Entries, _dropdownProperty->SelectedIndex);
     }
+}
+
+void PropertyObjectsDropdowItem::OnValueChange(int index) {
+    Choose(*DropDown, _dropdownProperty, index, &AsChosen);
 }
 
 PropertyListItem* CreatePropertyRow(SketchItemProperty& property, QWidget* parent) {

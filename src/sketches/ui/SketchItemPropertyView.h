@@ -74,6 +74,10 @@ public:
     properties::SketchItemActionProperty* actionProperty() const {
         return dynamic_cast<properties::SketchItemActionProperty*>(Property);
     }
+    // Each edit of the field's text (the user's only) goes to the entry's OnValueChanged.
+    void OnValueChange(const QString& text);
+    // The end of editing (Enter or leaving the field) commits the text through the entry's OnFinishChanges.
+    void OnEndEdit();
     QLineEdit* ValueInput = nullptr;
     bool Unsigned = false;
 };
@@ -93,6 +97,10 @@ class PropertyIntDropdownItem final : public PropertyListItem {
 public:
     explicit PropertyIntDropdownItem(QWidget* parent);
     void UpdateData(properties::SketchItemProperty& property) override;
+    // The options again from the entry's list, the entry's choice selected.
+    void PrepareDropDownField();
+    // The user's choice goes to the entry's handler; the drop-down then shows what the entry holds.
+    void OnValueChange(int index);
     QComboBox* DropDown = nullptr;
 
 private:
@@ -105,6 +113,10 @@ class PropertySteelTemplateDropDown final : public PropertyListItem {
 public:
     explicit PropertySteelTemplateDropDown(QWidget* parent);
     void UpdateData(properties::SketchItemProperty& property) override;
+    // The options again from the entry's list, the entry's choice selected.
+    void PrepareDropDownField();
+    // The user's choice goes to the entry's handler; the drop-down then shows what the entry holds.
+    void OnValueChange(int index);
     QComboBox* DropDown = nullptr;
 
 private:
@@ -117,6 +129,10 @@ class PropertyObjectsDropdowItem final : public PropertyListItem {
 public:
     explicit PropertyObjectsDropdowItem(QWidget* parent);
     void UpdateData(properties::SketchItemProperty& property) override;
+    // The options again from the entry's list, the entry's choice selected.
+    void PrepareDropDownField();
+    // The user's choice goes to the entry's handler; the drop-down then shows what the entry holds.
+    void OnValueChange(int index);
     QComboBox* DropDown = nullptr;
 
 private:

@@ -4,6 +4,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/ids/Guid.h"
 #include "core/services/InstanceLocator.h"
@@ -43,6 +44,26 @@ ElementIdentifier FreshIdentifier(SketchView& view) {
 
 bool IsRoutingType(items::SketchItemType type) {
     return sketchrouting::SketchRoutingSystemFacade::IsRoutingType(type);
+}
+
+void ISketchTreeNode::AddChild(ISketchTreeNode& node) {
+    if (SketchElementTreeNode* row = node.TreeNode(); row != nullptr && TreeNode() != nullptr) {
+        row->SetParent(TreeNode());
+    }
+}
+
+void ISketchTreeNode::RemoveChild(ISketchTreeNode& node) {
+    if (SketchElementTreeNode* row = node.TreeNode(); row != nullptr && node.Parent() == this) {
+        row->SetParent(nullptr);
+    }
+}
+
+void Object3DTreeNode::AddChild(ISketchTreeNode& /*node*/) {
+    throw std::logic_error("A hidden model object takes no children");
+}
+
+void Object3DTreeNode::RemoveChild(ISketchTreeNode& /*node*/) {
+    throw std::logic_error("A hidden model object has no children");
 }
 
 SketchTreeFolder* ISketchTreeNode::Root() {
@@ -125,12 +146,12 @@ void SketchTreeNodeFactory::RemoveNode(const ElementIdentifier& objectId) {
 
 // --- Item nodes -------------------------------------------------------------------------------------
 
-SketchItemTreeNode::SketchItemTreeNode(items::SketchItem& item, std::int32_t internalId)
+SketchItemTreeNode::SketchItemTreeNode(items::SketchItem& item)
     : _itemPointer(&item),
       _item(item.LifetimeToken()),
       _id(item.ElementId),
       _name(item.Name()),
-      _internalId(internalId),
+      _internalId(ItemsCount++),
       _multiSelectable(item.MultiSelectable()) {
     UpdateDragStatus();
 }
@@ -176,20 +197,25 @@ bool SketchContainerTreeFolder::Locked() const {
 
 // --- Root folder ------------------------------------------------------------------------------------
 
-SketchTreeFolder::SketchTreeFolder(SketchTreeModel& model, const std::shared_ptr<SketchView>& view,
-                                   std::int32_t internalId)
+SketchTreeFolder::SketchTreeFolder(SketchTreeModel& model, const std::shared_ptr<SketchView>& view)
     : _model(model),
       _view(view),
       _name(view->DisplayName),
       _id(FreshIdentifier(*view)),
-      _internalId(internalId),
+      _internalId(ItemsCount++),
       _nodeFactory(model) {
     _hiddenObjectsNode = std::make_unique<HiddenObjectsFolder>(FreshIdentifier(*view));
     _nodeFactory.GetOrCreateNode(this);
 }
 
 void SketchTreeFolder::AddNode(ISketchTreeNode& node, ISketchTreeNode* parent) {
-    _nodeFactory.GetOrCreateNode(&node)->SetParent(_nodeFactory.GetOrCreateNode(parent));
+    _nodeFactory.GetOrCreateNode(&node);
+    if (parent != nullptr) {
+        _nodeFactory.GetOrCreateNode(parent);
+        parent->AddChild(node);
+    } else if (node.Parent() != nullptr) {
+        node.Parent()->RemoveChild(node);
+    }
 }
 
 SketchTreeFolder::~SketchTreeFolder() {
@@ -251,9 +277,9 @@ SketchItemTreeNode* SketchTreeFolder::CreateSketchNode(items::SketchItem& item) 
     } else {
         std::unique_ptr<SketchItemTreeNode> made;
         if (dynamic_cast<items::SketchItemContainer*>(&item) != nullptr) {
-            made = std::make_unique<SketchContainerTreeFolder>(item, _model._itemCount++);
+            made = std::make_unique<SketchContainerTreeFolder>(item);
         } else {
-            made = std::make_unique<SketchItemTreeNode>(item, _model._itemCount++);
+            made = std::make_unique<SketchItemTreeNode>(item);
         }
         made->FitCamera = [this](items::SketchItem& fitted) {
             if (_model.FitCamera) {
@@ -292,7 +318,16 @@ void SketchTreeFolder::LoadChildren() {
     }
     _itemsToken = _itemsController->ItemsChanged.Subscribe(
         [this](const items::ItemsUpdate& update) { ItemsControllerOnItemsChanged(update); });
+    _viewToken = View()->PropertyChanged.Subscribe(
+        [this](const std::string& name) { SketchView_PropertyChanged(name); });
     UpdateHiddenObjects();
+}
+
+void SketchTreeFolder::SketchView_PropertyChanged(const std::string& name) {
+    if (name == "DisplayName") {
+        Refresh();
+        _model.NodeChanged(*this);
+    }
 }
 
 void SketchTreeFolder::Unsubscribe() {
@@ -300,6 +335,10 @@ void SketchTreeFolder::Unsubscribe() {
         _itemsController->ItemsChanged.Unsubscribe(_itemsToken);
     }
     _itemsController = nullptr;
+    if (const std::shared_ptr<SketchView> view = _view.lock(); view != nullptr && _viewToken != 0) {
+        view->PropertyChanged.Unsubscribe(_viewToken);
+    }
+    _viewToken = 0;
     for (auto& [id, node] : _allSketchItems) {
         if (items::SketchItem* item = node->SketchItem()) {
             item->PropertyChanged.Unsubscribe(node->PropertyToken);
@@ -349,11 +388,20 @@ void SketchTreeFolder::ItemOnPropertyChanged(SketchItemTreeNode& node, items::Sk
         return;
     }
     if (name == "Container") {
-        CreateSketchNode(item);
+        OnNodeParentChanged(item);
     } else if (name == "Name" || name.empty()) {
-        node.Refresh();
-        _model.NodeChanged(node);
+        OnNodeNameChanged(node);
     }
+}
+
+void SketchTreeFolder::OnNodeParentChanged(items::SketchItem& item) {
+    // The node goes under its container's node (made with the chain above it), or under the root.
+    CreateSketchNode(item);
+}
+
+void SketchTreeFolder::OnNodeNameChanged(SketchItemTreeNode& node) {
+    node.Refresh();
+    _model.NodeChanged(node);
 }
 
 void SketchTreeFolder::UpdateHiddenObjects() {
@@ -475,7 +523,7 @@ int SketchTreeModel::Comparison(const ISketchTreeNode& x, const ISketchTreeNode&
 SketchTreeFolder& SketchTreeModel::AddView(const std::shared_ptr<SketchView>& view) {
     const int row = static_cast<int>(_roots.size());
     beginInsertRows({}, row, row);
-    _roots.push_back(std::make_unique<SketchTreeFolder>(*this, view, _folderCount++));
+    _roots.push_back(std::make_unique<SketchTreeFolder>(*this, view));
     endInsertRows();
     SketchTreeFolder& folder = *_roots.back();
     folder.LoadChildren();

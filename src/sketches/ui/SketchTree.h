@@ -71,6 +71,9 @@ public:
     virtual bool CanDrop(const ISketchTreeNode& /*newChild*/) const { return false; }
     // Takes the shown facts from the model again.
     virtual void Refresh() {}
+    // The node comes under this one (its row under this row, at its sorted place), or leaves it.
+    virtual void AddChild(ISketchTreeNode& node);
+    virtual void RemoveChild(ISketchTreeNode& node);
 
     // The root folder above the node (itself for a root).
     SketchTreeFolder* Root();
@@ -130,6 +133,9 @@ public:
     model::elements::ElementIdentifier ObjectId() const override { return _id; }
     std::int32_t Priority() const override { return 700; }
     bool MultiSelectable() const override { return true; }
+    // A hidden model object holds nothing: both fail as not supported.
+    void AddChild(ISketchTreeNode& node) override;
+    void RemoveChild(ISketchTreeNode& node) override;
     // Centres the camera on the selection.
     void OnDoubleClick() override {
         if (_focus) {
@@ -146,7 +152,10 @@ private:
 // One sketch item.
 class SketchItemTreeNode : public ISketchTreeNode, public INodeDoubleClickHandler {
 public:
-    SketchItemTreeNode(items::SketchItem& item, std::int32_t internalId);
+    // The creation number of the next item node, which orders equal names by their creation.
+    static inline std::int32_t ItemsCount = 0;
+
+    explicit SketchItemTreeNode(items::SketchItem& item);
 
     items::SketchItem* SketchItem() const { return _item.expired() ? nullptr : _itemPointer; }
     std::string DisplayName() const override { return _name; }
@@ -188,8 +197,10 @@ public:
 // The root of one sketch view.
 class SketchTreeFolder final : public ISketchTreeNode {
 public:
-    SketchTreeFolder(SketchTreeModel& model, const std::shared_ptr<SketchView>& view,
-                     std::int32_t internalId);
+    // The creation number of the next root.
+    static inline std::int32_t ItemsCount = 0;
+
+    SketchTreeFolder(SketchTreeModel& model, const std::shared_ptr<SketchView>& view);
     ~SketchTreeFolder() override;
 
     // The sketch, while it is open.
@@ -219,7 +230,12 @@ public:
     void UpdateHiddenObjects();
 
     void ItemsControllerOnItemsChanged(const items::ItemsUpdate& update);
+    // "Container" moves the item's node under its container's (or the root), "Name" redraws its row.
     void ItemOnPropertyChanged(SketchItemTreeNode& node, items::SketchItem& item, const std::string& name);
+    void OnNodeParentChanged(items::SketchItem& item);
+    void OnNodeNameChanged(SketchItemTreeNode& node);
+    // A renamed sketch renames its root.
+    void SketchView_PropertyChanged(const std::string& name);
 
 private:
     void ForgetNode(const model::elements::ElementIdentifier& id);
@@ -240,6 +256,7 @@ private:
     items::SketchItemsController* _itemsController = nullptr;
     core::OwnerToken _itemsAlive;
     std::uint64_t _itemsToken = 0;
+    std::uint64_t _viewToken = 0;
 };
 
 // What may be dragged and where it may be dropped.
@@ -316,9 +333,6 @@ private:
     void Detach(ISketchTreeNode& node);
 
     std::vector<std::unique_ptr<SketchTreeFolder>> _roots;
-    std::int32_t _folderCount = 0;
-    std::int32_t _itemCount = 0;
-    friend class SketchTreeFolder;
 };
 
 }  // namespace qzr::sketches

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,6 +129,17 @@ TEST_F(SketchTreeModelTest, RowsFollowTheItemsContainersAndTheirComingAndGoing) 
     box->DeleteItem();
     EXPECT_EQ(Rows(Root()), (std::vector<std::string>{"Added", "Folder", "Hidden objects"}));
     EXPECT_EQ(Node(*folder)->Parent(), &Root());
+    // A renamed sketch renames its root at once; a hidden model object's node holds nothing.
+    view.SetDisplayName("Unit 2");
+    EXPECT_EQ(model.index(0, 0).data().toString(), "Unit 2");
+    EXPECT_EQ(Root().DisplayName(), "Unit 2");
+    Object3DTreeNode hidden(ElementIdentifier(7, ElementSource::ThreeD), "guid", nullptr);
+    EXPECT_THROW(hidden.AddChild(*Node(*folder)), std::logic_error);
+    EXPECT_THROW(hidden.RemoveChild(*Node(*folder)), std::logic_error);
+    // The root lets go of the sketch's renaming when it goes.
+    model.RemoveView(view);
+    view.SetDisplayName("Unit 3");
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 // What may be dropped where: into unlocked containers that are not the item's own, onto the sketch root
@@ -235,6 +250,81 @@ TEST(PropertyWorkflowButtonTest, AClickHandsTheButtonToItsAction) {
     button.Initialise([&](PropertyWorkflowButton& which) { clicked.push_back(&which); });
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicked, std::vector<PropertyWorkflowButton*>{&button});
+}
+
+// The rows of the property entries as a user meets them: each edit of an input row reaches the entry's
+// OnValueChanged, the end of editing its OnFinishChanges once, and a value shown from the entry neither; a
+// number row without sign refuses the minus. A drop-down choice goes to the entry's handler; the steel
+// row springs back when the handler does not take it, the others keep it; showing the entry again builds
+// the options from its list.
+TEST(PropertyListItemTest, InputAndDropDownRowsHandTheUsersEditsToTheirEntries) {
+    App();
+    using properties::SketchItemActionProperty;
+    using T = properties::SketchItemPropertyType;
+    QWidget window;
+    window.resize(300, 200);
+    SketchItemActionProperty number("Width", "1.5", T::InputUnsignedFloat);
+    std::vector<std::string> edits;
+    std::vector<std::string> finished;
+    number.OnValueChanged = [&](const std::string& text) { edits.push_back(text); };
+    number.OnFinishChanges = [&](const std::string& text) { finished.push_back(text); };
+    auto* input = dynamic_cast<PropertyInputItem*>(CreatePropertyRow(number, &window));
+    ASSERT_NE(input, nullptr);
+    window.show();
+    EXPECT_EQ(input->ValueInput->text(), "1.5");
+    input->ValueInput->setFocus();
+    input->ValueInput->selectAll();
+    QTest::keyClicks(input->ValueInput, "2");
+    QTest::keyClick(input->ValueInput, Qt::Key_Home);
+    QTest::keyClicks(input->ValueInput, "-");
+    EXPECT_EQ(input->ValueInput->text(), "2") << "no sign in a number row without one";
+    QTest::keyClick(input->ValueInput, Qt::Key_End);
+    QTest::keyClicks(input->ValueInput, "5");
+    QTest::keyClick(input->ValueInput, Qt::Key_Return);
+    ASSERT_FALSE(edits.empty());
+    EXPECT_EQ(edits.front(), "2");
+    EXPECT_EQ(edits.back(), "25");
+    EXPECT_TRUE(std::none_of(edits.begin(), edits.end(),
+                             [](const std::string& text) { return text.find('-') != std::string::npos; }));
+    EXPECT_EQ(finished, std::vector<std::string>{"25"});
+    const std::size_t editCount = edits.size();
+    number.SetValue("7.25");
+    input->UpdateData(number);
+    EXPECT_EQ(input->ValueInput->text(), "7.25");
+    EXPECT_EQ(edits.size(), editCount) << "a shown value is no edit";
+    EXPECT_EQ(finished.size(), 1U);
+
+    using Profiles = properties::SketchItemDropdownProperty<items::SteelProfiles>;
+    Profiles steel("Profile", "", T::DropdownSteelTemplateList,
+                   {{"HEB100", items::SteelProfiles::HEB100}, {"HEB160", items::SteelProfiles::HEB160}}, 0);
+    std::vector<int> chosen;
+    steel.OnValueChanged = [&](int index) { chosen.push_back(index); };
+    auto* profiles = dynamic_cast<PropertySteelTemplateDropDown*>(CreatePropertyRow(steel, &window));
+    ASSERT_NE(profiles, nullptr);
+    ASSERT_EQ(profiles->DropDown->count(), 2);
+    profiles->DropDown->setFocus();
+    QTest::keyClick(profiles->DropDown, Qt::Key_Down);
+    EXPECT_EQ(chosen, std::vector<int>{1});
+    EXPECT_EQ(profiles->DropDown->currentIndex(), 0) << "the refused choice springs back";
+    steel.OnValueChanged = [&](int index) { steel.SelectedItem = index; };
+    QTest::keyClick(profiles->DropDown, Qt::Key_Down);
+    EXPECT_EQ(profiles->DropDown->currentIndex(), 1) << "the taken choice stays";
+
+    properties::SketchItemDropdownProperty<int> counts("Count", "", T::DropdownIntList, {{"one", 1}}, 0);
+    std::vector<int> counted;
+    counts.OnValueChanged = [&](int index) { counted.push_back(index); };
+    auto* ints = dynamic_cast<PropertyIntDropdownItem*>(CreatePropertyRow(counts, &window));
+    ASSERT_NE(ints, nullptr);
+    counts.Entries.push_back({"two", 2});
+    counts.SelectedItem = 1;
+    ints->UpdateData(counts);
+    ASSERT_EQ(ints->DropDown->count(), 2) << "the options come again from the entry's list";
+    EXPECT_EQ(ints->DropDown->currentText(), "two");
+    EXPECT_TRUE(counted.empty()) << "showing the entry is no choice";
+    ints->DropDown->setFocus();
+    QTest::keyClick(ints->DropDown, Qt::Key_Up);
+    EXPECT_EQ(counted, std::vector<int>{0});
+    EXPECT_EQ(ints->DropDown->currentIndex(), 0);
 }
 
 }  // namespace

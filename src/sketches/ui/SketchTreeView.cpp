@@ -110,6 +110,16 @@ SketchTreeView::SketchTreeView(QWidget* parent) : QTreeView(parent) {
     setIconSize(QSize(text, text));
 }
 
+void SketchTreeView::SetNodes(SketchTreeModel& rootNodes) {
+    setModel(&rootNodes);
+    RefreshDisplay();
+}
+
+void SketchTreeView::RefreshDisplay() {
+    doItemsLayout();
+    updateGeometries();
+}
+
 void SketchTreeView::DestroyDraggingObject() {
     _draggingObject.reset();
     if (TreeModel() != nullptr) {
@@ -274,26 +284,26 @@ SketchTreeController::SketchTreeController(SketchViewsController& views, SketchT
       _btnSetActiveContainer(setActiveContainer),
       _btnRestoreHidden(restoreHidden),
       _btnDelete(deleteItems),
-      _model(std::make_unique<SketchTreeModel>()) {
+      rootNodes(std::make_unique<SketchTreeModel>()) {
     _btnCreateContainer.setEnabled(false);
-    _tree.setModel(_model.get());
+    _tree.SetNodes(*rootNodes);
     // A double click on an item's row fits the camera to it, on a hidden model object's row it centres the
     // camera on the selection.
-    _model->FitCamera = [this](items::SketchItem& item) {
+    rootNodes->FitCamera = [this](items::SketchItem& item) {
         FitCamera(edit::CalculateTotalBounds(item.sceneObject()));
     };
-    _model->FocusSelection = [this] {
+    rootNodes->FocusSelection = [this] {
         if (const interaction::Selection* selection = _views.Selection()) {
             if (const auto bounds = selection->GetSelectionWorldBounds()) {
                 FitCamera(*bounds);
             }
         }
     };
-    _model->Dropped = [this](ISketchTreeNode& target, const std::vector<ISketchTreeNode*>& nodes) {
+    rootNodes->Dropped = [this](ISketchTreeNode& target, const std::vector<ISketchTreeNode*>& nodes) {
         Reparent(target, nodes);
     };
     connect(_tree.selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { OnTreeSelectionChanged(); });
+            [this] { OnSelectionChanged(); });
     connect(&_btnCreateContainer, &QPushButton::clicked, this, [this] { CreateContainer(); });
     connect(&_btnSetActiveContainer, &QPushButton::clicked, this, [this] { SetActiveContainer(); });
     connect(&_btnRestoreHidden, &QPushButton::clicked, this, [this] { Restore3DObject(); });
@@ -326,8 +336,8 @@ void SketchTreeController::ViewsControllerOnSketchCreated(SketchView& view) {
     if (!shared || shared.get() != &view) {
         return;
     }
-    if (_model->Folder(view) == nullptr) {
-        _model->AddView(shared);
+    if (rootNodes->Folder(view) == nullptr) {
+        rootNodes->AddView(shared);
     }
     _statusTokens.emplace_back(shared, view.StatusChanged.Subscribe([this](bool active) { ViewOnStatusChanged(active); }));
 }
@@ -340,7 +350,7 @@ void SketchTreeController::ViewsControllerOnSketchRemoved(SketchView& view) {
         }
         return !known || known.get() == &view;
     });
-    _model->RemoveView(view);
+    rootNodes->RemoveView(view);
     if (_shown == &view) {
         _shown = nullptr;
     }
@@ -365,17 +375,17 @@ void SketchTreeController::Sync() {
         _selectionChanges.Reset();
         if (selection != nullptr) {
             _selectionChanges = selection->SubscribeSelectionChanged(
-                [this](const interaction::SelectionChangedEventArgs&) { OnSceneSelectionChanged(); });
+                [this](const interaction::SelectionChangedEventArgs&) { SelectionControllerOnOnSelectionChanged(); });
         }
     }
     for (const std::shared_ptr<SketchView>& view : _views.OpenViews()) {
-        SketchTreeFolder* folder = _model->Folder(*view);
+        SketchTreeFolder* folder = rootNodes->Folder(*view);
         if (folder == nullptr) {
-            folder = &_model->AddView(view);
+            folder = &rootNodes->AddView(view);
         }
         if (folder->DisplayName() != view->DisplayName) {
             folder->Refresh();
-            _model->NodeChanged(*folder);
+            rootNodes->NodeChanged(*folder);
         }
     }
     SketchView* current = CurrentView();
@@ -387,15 +397,15 @@ void SketchTreeController::Sync() {
             _btnShowHidden->setChecked(false);
         }
         // Only the sketch in front shows its root.
-        for (int row = 0; row < _model->rowCount(); ++row) {
-            const auto* folder = static_cast<SketchTreeFolder*>(_model->Node(_model->index(row, 0)));
+        for (int row = 0; row < rootNodes->rowCount(); ++row) {
+            const auto* folder = static_cast<SketchTreeFolder*>(rootNodes->Node(rootNodes->index(row, 0)));
             const bool front = folder->View() == current;
             _tree.setRowHidden(row, {}, !front);
             if (front) {
-                _tree.expand(_model->index(row, 0));
+                _tree.expand(rootNodes->index(row, 0));
             }
         }
-        OnSceneSelectionChanged();
+        SelectionControllerOnOnSelectionChanged();
     }
 }
 
@@ -410,7 +420,7 @@ std::vector<items::SketchItem*> SketchTreeController::SelectedItems() const {
     return found;
 }
 
-void SketchTreeController::OnTreeSelectionChanged() {
+void SketchTreeController::OnSelectionChanged() {
     UpdateButtons();
     if (_applying) {
         return;
@@ -420,13 +430,13 @@ void SketchTreeController::OnTreeSelectionChanged() {
         _applying = true;
         std::vector<interaction::ISelectable*> selectables;
         std::vector<ElementIdentifier> objects;
-        for (ISketchTreeNode* node : _tree.SelectedNodes()) {
-            if (auto* itemNode = dynamic_cast<SketchItemTreeNode*>(node)) {
-                if (items::SketchItem* item = itemNode->SketchItem()) {
-                    selectables.push_back(&items::MakePickable(*item));
-                }
-            } else if (dynamic_cast<Object3DTreeNode*>(node) != nullptr) {
-                objects.push_back(node->ObjectId());
+        for (items::SketchItem* item : SelectedItems()) {
+            selectables.push_back(&items::MakePickable(*item));
+        }
+        // The sketch's own identities (items, roots, the hidden objects' folder) stand for no model object.
+        for (const ElementIdentifier& id : GetSelectedItemsId()) {
+            if (id.Source != model::elements::ElementSource::Sketch) {
+                objects.push_back(id);
             }
         }
         selection->ClearSelection();
@@ -446,14 +456,14 @@ void SketchTreeController::OnTreeSelectionChanged() {
     }
 }
 
-void SketchTreeController::OnSceneSelectionChanged() {
+void SketchTreeController::SelectionControllerOnOnSelectionChanged() {
     if (_applying) {
         return;
     }
     _applying = true;
     interaction::Selection* selection = _views.Selection();
     SketchView* view = CurrentView();
-    SketchTreeFolder* folder = view != nullptr ? _model->Folder(*view) : nullptr;
+    SketchTreeFolder* folder = view != nullptr ? rootNodes->Folder(*view) : nullptr;
     QItemSelection rows;
     QModelIndex last;
     if (selection != nullptr && folder != nullptr) {
@@ -469,7 +479,7 @@ void SketchTreeController::OnSceneSelectionChanged() {
             }
             for (items::SketchItem* member : members) {
                 if (SketchItemTreeNode* node = folder->ItemNode(member->ElementId)) {
-                    const QModelIndex index = _model->IndexOf(node);
+                    const QModelIndex index = rootNodes->IndexOf(node);
                     if (!index.isValid()) {
                         continue;
                     }
@@ -484,7 +494,7 @@ void SketchTreeController::OnSceneSelectionChanged() {
         for (const ElementIdentifier& id : selection->SelectedObjectIds()) {
             for (ISketchTreeNode* node : folder->HiddenObjects().Children()) {
                 if (node->ObjectId() == id) {
-                    const QModelIndex index = _model->IndexOf(node);
+                    const QModelIndex index = rootNodes->IndexOf(node);
                     rows.select(index, index);
                 }
             }
@@ -501,20 +511,34 @@ void SketchTreeController::OnSceneSelectionChanged() {
     }
 }
 
-namespace {
-bool IsRouting(const ISketchTreeNode* node) {
+bool SketchTreeController::IsRouting(const ISketchTreeNode* node) {
     const auto* itemNode = dynamic_cast<const SketchItemTreeNode*>(node);
     return itemNode != nullptr && itemNode->SketchItem() != nullptr &&
            IsRoutingType(itemNode->SketchItem()->Type);
 }
-bool IsSketch(const ISketchTreeNode* node) {
+
+bool SketchTreeController::IsSketch(const ISketchTreeNode* node) {
     return dynamic_cast<const SketchTreeFolder*>(node) != nullptr;
 }
-bool IsUnlockedContainer(const ISketchTreeNode* node) {
-    const auto* container = dynamic_cast<const SketchContainerTreeFolder*>(node);
-    return container != nullptr && !container->Locked();
+
+bool SketchTreeController::IsSketchItem(const ISketchTreeNode* node) {
+    return dynamic_cast<const SketchItemTreeNode*>(node) != nullptr;
 }
-}  // namespace
+
+bool SketchTreeController::IsContainer(const ISketchTreeNode* node, bool ignoreLocked) {
+    const auto* container = dynamic_cast<const SketchContainerTreeFolder*>(node);
+    return container != nullptr && !(ignoreLocked && container->Locked());
+}
+
+std::vector<ElementIdentifier> SketchTreeController::GetSelectedItemsId() const {
+    std::vector<ElementIdentifier> ids;
+    for (const ISketchTreeNode* node : _tree.SelectedNodes()) {
+        if (const ElementIdentifier id = node->ObjectId(); id != ElementIdentifier()) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
+}
 
 bool SketchTreeController::CanCreateContainer(const std::vector<ISketchTreeNode*>& nodes) {
     if (nodes.empty()) {
@@ -531,9 +555,7 @@ bool SketchTreeController::CanCreateContainer(const std::vector<ISketchTreeNode*
         (!IsSketch(base) && dynamic_cast<const SketchContainerTreeFolder*>(base) == nullptr)) {
         return false;
     }
-    if (!std::all_of(nodes.begin(), nodes.end(), [](const ISketchTreeNode* node) {
-            return dynamic_cast<const SketchItemTreeNode*>(node) != nullptr;
-        })) {
+    if (!std::all_of(nodes.begin(), nodes.end(), &IsSketchItem)) {
         return false;
     }
     if (const auto* container = dynamic_cast<const SketchContainerTreeFolder*>(base);
@@ -549,7 +571,7 @@ void SketchTreeController::UpdateButtons() {
     const bool inFront = CurrentView() != nullptr;
     _btnCreateContainer.setEnabled(inFront && CanCreateContainer(selected));
     _btnSetActiveContainer.setEnabled(selected.size() == 1 && !IsRouting(selected.front()) &&
-                                      (IsSketch(selected.front()) || IsUnlockedContainer(selected.front())));
+                                      (IsSketch(selected.front()) || IsContainer(selected.front(), true)));
     _btnRestoreHidden.setVisible(std::any_of(
         selected.begin(), selected.end(),
         [](const ISketchTreeNode* node) { return dynamic_cast<const Object3DTreeNode*>(node) != nullptr; }));
@@ -563,10 +585,7 @@ void SketchTreeController::UpdateButtons() {
         }
         _btnHideSelected->setEnabled(modelObjects);
     }
-    _btnDelete.setEnabled(!selected.empty() &&
-                          std::all_of(selected.begin(), selected.end(), [](const ISketchTreeNode* node) {
-                              return dynamic_cast<const SketchItemTreeNode*>(node) != nullptr;
-                          }));
+    _btnDelete.setEnabled(!selected.empty() && std::all_of(selected.begin(), selected.end(), &IsSketchItem));
 }
 
 void SketchTreeController::SetModelObjectButtons(QPushButton& hideSelected, QPushButton& showHidden) {
@@ -622,7 +641,7 @@ void SketchTreeController::CreateContainer() {
         return;
     }
     items::SketchItemContainer* parent = nullptr;
-    if (nodes.size() == 1 && IsUnlockedContainer(nodes.front())) {
+    if (nodes.size() == 1 && IsContainer(nodes.front(), true)) {
         parent = static_cast<SketchContainerTreeFolder*>(nodes.front())->SketchContainer();
         nodes.clear();
     } else if (!nodes.empty()) {
@@ -653,7 +672,7 @@ void SketchTreeController::CreateContainer() {
     for (ISketchTreeNode* node : nodes) {
         auto* itemNode = dynamic_cast<SketchItemTreeNode*>(node);
         items::SketchItem* item = itemNode != nullptr ? itemNode->SketchItem() : nullptr;
-        if (item == nullptr || item->RoutingElement() || !SketchTreeDNDStrategy::NotLocked(item) ||
+        if (item == nullptr || item->RoutingElement() || !_dndStrategy.NotLocked(item) ||
             item->Type == items::SketchItemType::PipingSystemContainer || item == container) {
             continue;
         }
@@ -674,7 +693,7 @@ void SketchTreeController::SetActiveContainer() {
         return;
     }
     ISketchTreeNode* node = selected.front();
-    if (IsRouting(node) || !(IsSketch(node) || IsUnlockedContainer(node))) {
+    if (IsRouting(node) || !(IsSketch(node) || IsContainer(node, true))) {
         return;
     }
     items::SketchItemContainer* active =
@@ -684,13 +703,13 @@ void SketchTreeController::SetActiveContainer() {
         return;
     }
     view->ItemsController()->SetActiveContainer(active);
-    _model->NodeChanged(*node);
-    if (SketchTreeFolder* folder = _model->Folder(*view)) {
+    rootNodes->NodeChanged(*node);
+    if (SketchTreeFolder* folder = rootNodes->Folder(*view)) {
         ISketchTreeNode* before = old != nullptr
                                       ? static_cast<ISketchTreeNode*>(folder->ItemNode(old->ElementId))
                                       : static_cast<ISketchTreeNode*>(folder);
         if (before != nullptr) {
-            _model->NodeChanged(*before);
+            rootNodes->NodeChanged(*before);
         }
     }
 }

@@ -63,12 +63,18 @@ private:
     QIcon _defaultIcon;
 };
 
+// The sketch tree as it is shown: Qt's tree view does the drawing, selection, expansion and nearest-row
+// lookup; this class adds the sketch's rules of selection and of dragging rows.
 class SketchTreeView final : public QTreeView {
     Q_OBJECT
 public:
     explicit SketchTreeView(QWidget* parent = nullptr);
     ~SketchTreeView() override;
 
+    // Shows the roots and the rows below them, then lays the rows out again.
+    void SetNodes(SketchTreeModel& rootNodes);
+    // Lays the rows out again (their count and the shown part).
+    void RefreshDisplay();
     SketchTreeModel* TreeModel() const { return static_cast<SketchTreeModel*>(model()); }
     // The nodes of the selected rows, in the order of the rows.
     std::vector<ISketchTreeNode*> SelectedNodes() const;
@@ -103,7 +109,9 @@ public:
                          QPushButton& deleteItems);
     ~SketchTreeController() override;
 
-    SketchTreeModel& Model() { return *_model; }
+    SketchTreeModel& Model() { return *rootNodes; }
+    // The rules of what may be dragged and where it may be dropped.
+    const SketchTreeDNDStrategy& DndStrategy() const { return _dndStrategy; }
     // Follows the open sketches: a root per view, shown while its sketch is in front, named as it is.
     void Sync();
 
@@ -132,6 +140,16 @@ public:
     static std::vector<items::SketchItem*> MovePipingElements(items::SketchItemContainer& container,
                                                               const std::vector<items::SketchItem*>& dragged);
     static bool CanCreateContainer(const std::vector<ISketchTreeNode*>& nodes);
+    // A container's node, with `ignoreLocked` only an unlocked one's.
+    static bool IsContainer(const ISketchTreeNode* node, bool ignoreLocked);
+    // A sketch's root.
+    static bool IsSketch(const ISketchTreeNode* node);
+    // A sketch item's node, containers' included.
+    static bool IsSketchItem(const ISketchTreeNode* node);
+    // An item of a routing system (pipes, ducts, trays and their containers).
+    static bool IsRouting(const ISketchTreeNode* node);
+    // The identities of the selected nodes, without empty ones.
+    std::vector<model::elements::ElementIdentifier> GetSelectedItemsId() const;
 
     // The items selected in the tree, for the property view.
     std::vector<items::SketchItem*> SelectedItems() const;
@@ -144,8 +162,10 @@ private:
     void ViewsControllerOnSketchCreated(SketchView& view);
     void ViewsControllerOnSketchRemoved(SketchView& view);
     void ViewOnStatusChanged(bool active);
-    void OnTreeSelectionChanged();
-    void OnSceneSelectionChanged();
+    // The tree's selection goes to the 3D selection, and the 3D selection to the tree; while one is
+    // applied the other side's echo is ignored.
+    void OnSelectionChanged();
+    void SelectionControllerOnOnSelectionChanged();
     SketchView* CurrentView() const;
 
     SketchViewsController& _views;
@@ -156,7 +176,9 @@ private:
     QPushButton& _btnDelete;
     QPointer<QPushButton> _btnHideSelected;
     QPointer<QPushButton> _btnShowHidden;
-    std::unique_ptr<SketchTreeModel> _model;
+    // The roots, one per sketch in the order the sketches were made, and the rows below them.
+    std::unique_ptr<SketchTreeModel> rootNodes;
+    SketchTreeDNDStrategy _dndStrategy;
     interaction::SelectionSubscription _selectionChanges;
     interaction::Selection* _subscribedSelection = nullptr;
     std::vector<std::weak_ptr<SketchView>> _known;

@@ -1173,6 +1173,14 @@ modifiers::IModifierEnvironment* SketchView::ModifierEnvironment() {
     return _environment.get();
 }
 
+void SketchView::SetDisplayName(const std::string& name) {
+    if (name == DisplayName) {
+        return;
+    }
+    DisplayName = name;
+    PropertyChanged.Invoke(std::string("DisplayName"));
+}
+
 shell::TabInfo SketchView::GetTabInfo() const {
     return shell::TabInfo(TabViewType::Sketch, Identifier, DisplayName);
 }
@@ -1312,7 +1320,7 @@ bool SketchViewsController::RenameTab(SketchView& view, const std::string& newNa
     if (tabs == nullptr || !tabs->ChangeTabName(view.GetTabInfo(), newName)) {
         return false;
     }
-    view.DisplayName = newName;
+    view.SetDisplayName(newName);
     return true;
 }
 

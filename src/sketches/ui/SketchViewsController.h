@@ -139,6 +139,10 @@ public:
 
     core::Guid Identifier;
     std::string DisplayName;
+    // A new name, told through PropertyChanged ("DisplayName") when it differs.
+    void SetDisplayName(const std::string& name);
+    // Raised with the name of a property of the view that changed.
+    core::Event<const std::string&> PropertyChanged;
     shell::TabInfo GetTabInfo() const;
 
     undo::SnapshotManager<SketchState> ViewSnapshotManager{kMaxHistoryLength};
