@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -484,6 +485,55 @@ TEST_F(SketchTreeUiTest, ANewContainerTakesTheSelectedRowsAndTheSelectionIsAnnou
         return views->IsSelected(*first->Container()) && !views->IsSelected(*first);
     })) << "the new container is selected";
     bus->Unregister(listener);
+}
+
+// Every item of a container keeps a state of its own in the history: a cube moved after the container took
+// it, then the container renamed: undoing the rename brings the container back with both cubes, the moved
+// one where it was moved to; the next undo moves it back, still inside; redo gives both changes again.
+TEST_F(SketchTreeUiTest, UndoingAContainersChangeKeepsItsItemsAndTheirLaterMoves) {
+    sketches::SketchView* view = OpenSketch();
+    ASSERT_NE(view, nullptr);
+    SketchItem* first = Place(*view, 12.0F);
+    SketchItem* second = Place(*view, 16.0F);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return RowOf(*first).isValid() && RowOf(*second).isValid(); }));
+    ClickRow(*first);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      tree->visualRect(RowOf(*second)).center());
+    ASSERT_TRUE(run.RunUntil([&] { return views->IsSelected(*first) && views->IsSelected(*second); }));
+    Click("SketchTreeCreateContainer");
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return first->Container() != nullptr && first->Container() == second->Container(); }));
+    const auto firstId = first->ElementId;
+    const auto secondId = second->ElementId;
+    const auto containerId = first->Container()->ElementId;
+    const auto find = [&](const model::elements::ElementIdentifier& id) {
+        return view->ItemsController()->FindItem([&](const SketchItem& item) { return item.ElementId == id; });
+    };
+    const math::types::Vector3 before = first->transform().position();
+    const math::types::Vector3 moved = before + math::types::Vector3{0.0F, 2.0F, 0.0F};
+    first->transform().setPosition(moved);
+    view->RecordChange(*first);
+    first->Container()->setName("Renamed");
+    view->RecordChange(*first->Container());
+
+    // The container at the given name, holding both cubes, the first at the given height.
+    const auto holds = [&](const std::string& name, float height) {
+        SketchItem* container = find(containerId);
+        SketchItem* cube = find(firstId);
+        SketchItem* other = find(secondId);
+        return container != nullptr && cube != nullptr && other != nullptr && container->Name() == name &&
+               cube->Container() == container && other->Container() == container &&
+               std::abs(cube->transform().position().y - height) < 1e-3F;
+    };
+    view->OnUndoButtonClick();
+    ASSERT_TRUE(run.RunUntil([&] { return holds("Container", moved.y); }))
+        << "the rename is undone; both cubes are still in the container, the first where it was moved";
+    view->OnUndoButtonClick();
+    ASSERT_TRUE(run.RunUntil([&] { return holds("Container", before.y); })) << "the move is undone";
+    view->OnRedoButtonClick();
+    view->OnRedoButtonClick();
+    ASSERT_TRUE(run.RunUntil([&] { return holds("Renamed", moved.y); })) << "both are done again";
 }
 
 // A create toggle dragged into the 3D view shows a half-transparent cube under the pointer, its lowest

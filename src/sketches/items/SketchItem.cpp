@@ -13,6 +13,7 @@
 #include "sketches/items/ISketchItemMaterialBehaviour.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemHandleBehaviour.h"
+#include "sketches/items/SketchItemMarkers.h"
 #include "sketches/items/SketchItemsController.h"
 
 namespace qzr::sketches::items {
@@ -265,6 +266,10 @@ void SketchItem::FillDescriptor(descriptors::BaseDescriptor& descriptor) const {
     descriptor.ColorChanged = ColorChanged;
     descriptor.DynamicProperties = DynamicProperties;
     descriptor.LaserscanClippingMode = LaserscanClippingMode;
+}
+
+bool IsExcludedFromSerialisation(const SketchItem& item) {
+    return item.sceneObject().GetComponentInParent<ChildSerialisationExcluder>() != nullptr;
 }
 
 }  // namespace qzr::sketches::items

@@ -64,6 +64,7 @@
 #include "sketches/items/SketchCustomObj.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchItemMarkers.h"
 #include "sketches/items/SketchItemPicking.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/modifiers/ModifierTargets.h"
@@ -84,6 +85,14 @@ namespace {
 
 constexpr const char* kSelectToDelete =
     "ControllerScripts/Sketches/SketchView/TXT_SelectSketchObjectToBeDeleted";
+
+// The program's sketch element storage, where every view registers its items; none without one.
+model::elements::SketchElementStorage* ProgramSketchStorage() {
+    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    return registry != nullptr
+               ? dynamic_cast<model::elements::SketchElementStorage*>(registry->GetSketchElementStorage())
+               : nullptr;
+}
 
 void Redraw() {
     model::render::RenderController::ForceScreenUpdate(
@@ -216,8 +225,15 @@ public:
             return built;
         }
         std::unordered_set<undo::ElementIdentifier> gone(deleted.begin(), deleted.end());
+        // The items a restored container holds are built again inside it, wherever they are now.
+        std::unordered_set<core::Guid> goneInside;
         for (const Entry& entry : entries) {
             gone.insert(entry.Id);
+            if (entry.Data) {
+                for (const core::Guid& uid : undo::ContainedObjectIds(*entry.Data)) {
+                    goneInside.insert(uid);
+                }
+            }
         }
         // The view's hidden model objects: as recorded, or none when the step goes back before any.
         if (std::find(deleted.begin(), deleted.end(), undo::ElementIdentifier()) != deleted.end()) {
@@ -235,7 +251,8 @@ public:
         }
         std::vector<items::SketchItem*> doomed;
         for (items::SketchItem* item : items->Items()) {
-            if (gone.contains(item->ElementId)) {
+            if (gone.contains(item->ElementId) ||
+                (!item->Uid.IsEmpty() && goneInside.contains(item->Uid))) {
                 doomed.push_back(item);
             }
         }
@@ -774,6 +791,37 @@ void SketchView::RecordChanges(const std::vector<items::SketchItem*>& changed) {
     SaveChanges(ViewChanges(changed));
 }
 
+namespace {
+
+// The items a change records: none that is gone, never written (a selection group), or excluded from
+// recording; a change inside a locked container stands as a change of the whole container.
+std::vector<items::SketchItem*> RecordedItems(const std::vector<items::SketchItem*>& changed) {
+    std::vector<items::SketchItem*> recorded;
+    std::vector<items::SketchItem*> lockedContainers;
+    for (items::SketchItem* member : changed) {
+        if (member == nullptr || member->Deleted() ||
+            dynamic_cast<const items::INonSeriazableSketchItem*>(member) != nullptr ||
+            items::IsExcludedFromSerialisation(*member)) {
+            continue;
+        }
+        // Routing items stand for their systems, below.
+        items::SketchItemContainer* container = member->RoutingElement() ? nullptr : member->Container();
+        if (container != nullptr && container->ItemsLocked && !container->Deleted() &&
+            dynamic_cast<const items::INonSeriazableSketchItem*>(container) == nullptr) {
+            if (std::find(lockedContainers.begin(), lockedContainers.end(), container) ==
+                lockedContainers.end()) {
+                lockedContainers.push_back(container);
+            }
+            continue;
+        }
+        recorded.push_back(member);
+    }
+    recorded.insert(recorded.end(), lockedContainers.begin(), lockedContainers.end());
+    return recorded;
+}
+
+}  // namespace
+
 void SketchView::SaveChanges(const ViewChanges& changes) {
     std::vector<Entry> entries;
     std::vector<sketchrouting::SketchRoutingSystem*> systems;
@@ -788,10 +836,7 @@ void SketchView::SaveChanges(const ViewChanges& changes) {
         }
     }
     if (changes.ChangedItems && ItemState) {
-        for (items::SketchItem* member : *changes.ChangedItems) {
-            if (member == nullptr || member->Deleted()) {
-                continue;
-            }
+        for (items::SketchItem* member : RecordedItems(*changes.ChangedItems)) {
             // A routing item stands for its system: the system's snapshot is recorded, once.
             if (auto* system = _routing ? _routing->SystemOf(*member) : nullptr) {
                 addSystem(system);
@@ -1163,10 +1208,25 @@ items::SketchRenderServices SketchView::RenderServices() const {
 }
 
 model::elements::SketchElementStorage* SketchView::ElementStorage() {
-    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    return registry != nullptr
-               ? dynamic_cast<model::elements::SketchElementStorage*>(registry->GetSketchElementStorage())
-               : nullptr;
+    return ProgramSketchStorage();
+}
+
+std::optional<undo::ElementIdentifier> SketchView::ElementIdentifierOf(const core::Guid& objectId) const {
+    if (objectId.IsEmpty()) {
+        return std::nullopt;
+    }
+    if (auto* storage = ProgramSketchStorage()) {
+        undo::ElementIdentifier id;
+        if (storage->TryGetElementStorageIdentifier(objectId, _viewElement.get(), id)) {
+            return id;
+        }
+        return std::nullopt;
+    }
+    // A view without the program's storage: its items' own identifiers.
+    const items::SketchItem* item =
+        _items != nullptr ? _items->FindItem([&](const items::SketchItem& i) { return i.Uid == objectId; })
+                          : nullptr;
+    return item != nullptr ? std::optional<undo::ElementIdentifier>(item->ElementId) : std::nullopt;
 }
 
 modifiers::IModifierEnvironment* SketchView::ModifierEnvironment() {
@@ -1490,6 +1550,8 @@ bool SketchViewsController::BeginDragPreview(items::SketchItemType type) {
         _controller.DeactivateCreateMode();
         return false;
     }
+    // A look at what the drop makes, never a step of the sketch's history.
+    made->sceneObject().AddComponent<items::ChildSerialisationExcluder>();
     _preview = made;
     _previewAlive = made->LifetimeToken();
     _previewType = type;

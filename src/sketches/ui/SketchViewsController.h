@@ -291,6 +291,7 @@ public:
         const std::vector<undo::ElementIdentifier>& deleted) const override;
     std::vector<undo::ElementIdentifier> Restore(
         const std::vector<Entry>& entries, const std::vector<undo::ElementIdentifier>& deleted) override;
+    std::optional<undo::ElementIdentifier> ElementIdentifierOf(const core::Guid& objectId) const override;
 
     // files::ISketchDocument: what the sketch files read and change of the sketch.
     core::Guid SketchIdentifier() const override { return Identifier; }

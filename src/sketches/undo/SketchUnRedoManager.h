@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "sketches/undo/ContainerEntries.h"
 #include "sketches/undo/SnapshotManager.h"
 
 namespace qzr::sketches::undo {
@@ -26,6 +28,10 @@ public:
     // means the view hides no model objects. Returns the identifiers of the items built.
     virtual std::vector<ElementIdentifier> Restore(const std::vector<Entry>& entries,
                                                    const std::vector<ElementIdentifier>& deleted) = 0;
+    // The identifier the sketch registered for an item's GUID; none when it has none.
+    virtual std::optional<ElementIdentifier> ElementIdentifierOf(const core::Guid& /*objectId*/) const {
+        return std::nullopt;
+    }
 };
 
 // The outcome of one undo or redo.
@@ -46,8 +52,8 @@ public:
         : _snapshots(snapshots), _restorer(restorer) {}
 
     // Records one user action: the states after it of the changed entries (the first state of an
-    // identifier given twice counts) and the deleted identifiers. Marks the view as changed even when
-    // nothing is left to record.
+    // identifier given twice counts) and the deleted identifiers. Each item of an unlocked container is
+    // recorded as an entry of its own. Marks the view as changed even when nothing is left to record.
     void SaveChanges(std::vector<Entry> changed, const std::vector<ElementIdentifier>& deleted,
                      bool initData) {
         std::vector<Entry> distinct;
@@ -57,6 +63,11 @@ public:
             if (seen.insert(entry.Id).second) {
                 distinct.push_back(std::move(entry));
             }
+        }
+        if constexpr (std::is_same_v<Descriptor, descriptors::BaseDescriptor>) {
+            DecomposeContainers(distinct, [this](const core::Guid& objectId) {
+                return _restorer.ElementIdentifierOf(objectId);
+            });
         }
         _dirty = true;
         _snapshots.SaveSnapshotData(std::move(distinct), deleted, initData);
@@ -88,6 +99,10 @@ private:
         }
         std::vector<ElementIdentifier> deleted;
         std::vector<Entry> entries = _snapshots.GetSnapshotData(undo, deleted);
+        // The items of a container restored in the same step are built inside it.
+        if constexpr (std::is_same_v<Descriptor, descriptors::BaseDescriptor>) {
+            entries = ComposeContainers(entries);
+        }
         if (auto error = _restorer.CheckRestore(entries, deleted)) {
             _snapshots.RevertStep(undo);
             result.Error = std::move(error);

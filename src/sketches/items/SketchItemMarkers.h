@@ -1,0 +1,18 @@
+#pragma once
+
+// Markers the sketch's bookkeeping looks for on scene objects.
+
+#include "engine/scene/Component.h"
+
+namespace qzr::sketches::items {
+
+class SketchItem;
+
+// On an object of a sketch item or on any of its parents: the item is never recorded in the undo history,
+// and a multiple selection's recording leaves it out. The drag preview of a create toggle carries it.
+class ChildSerialisationExcluder final : public engine::Component {};
+
+// Whether the item's object or one of its parents carries a ChildSerialisationExcluder.
+bool IsExcludedFromSerialisation(const SketchItem& item);
+
+}  // namespace qzr::sketches::items
