@@ -26,6 +26,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
+#include "shell/ui/MediaPlayerDialog.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/files/SketchPersistenceManager.h"
@@ -129,6 +130,9 @@ void WriteCatalogue(const std::filesystem::path& root) {
     QImage icon(8, 8, QImage::Format_RGB32);
     icon.fill(QColor(255, 0, 0));
     icon.save(QString::fromStdString((folder / "Crate.png").string()));
+    QImage help(32, 32, QImage::Format_RGB32);
+    help.fill(QColor(0, 0, 255));
+    help.save(QString::fromStdString((folder / "Crate_media.jpg").string()));
     std::ofstream(folder / "Broken.xlsx") << "this is no workbook";
     test::Python(folder, kSymbolScript, (folder / "Valves.xlsx").string());
     test::Python(folder, kSymbolScript, (folder / "PipeValves.xlsx").string());
@@ -311,6 +315,59 @@ TEST_F(SketchCatalogueUiTest, APipingSymbolClickedOntoAPipeBecomesAFittingOfIt) 
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
     ASSERT_TRUE(run.RunUntil([&] { return Row("100") != nullptr && !Row("100")->isSelected(); }))
         << "the pick is let go once its fitting is made";
+}
+
+// The help picture beside an item's file opens in the media dialog from the catalogue's help button; an
+// item without one (a variant of a workbook that has none) shows the question mark.
+TEST_F(SketchCatalogueUiTest, ThePickedItemsHelpPictureOpensInTheMediaDialog) {
+    run.WaitUntilLoaded();
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+    }));
+    views->CreateView();
+    auto* catalogue = run.Window().findChild<sketches::SketchCatalogueView*>("SketchCatalogue");
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return catalogue->IsLoaded() && Row("Crate") != nullptr; }));
+    auto* help = run.Window().findChild<QAbstractButton*>("SketchCatalogueHelpButton");
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->isEnabled()) << "nothing picked yet";
+
+    // The picture shown in the dialog that the help button opens, once it shows.
+    const auto shownPicture = [&]() -> QImage {
+        QImage shown;
+        EXPECT_TRUE(run.RunUntil([&] {
+            auto* dialog = run.Window().findChild<shell::MediaPlayerDialog*>("MediaPlayerDialog");
+            auto* picture = dialog != nullptr ? dialog->findChild<QLabel*>("MediaPicture") : nullptr;
+            if (picture == nullptr || !picture->isVisible() || picture->pixmap().isNull()) {
+                return false;
+            }
+            shown = picture->pixmap().toImage();
+            // Closed (it deletes itself), and not found again by the next look.
+            dialog->setObjectName("MediaPlayerDialogSeen");
+            dialog->close();
+            return true;
+        })) << "the media dialog shows a picture";
+        return shown;
+    };
+    Press("Crate");
+    ASSERT_TRUE(run.RunUntil([&] { return help->isEnabled(); })) << "the picked item has its help";
+    QTest::mouseClick(help, Qt::LeftButton);
+    const QImage crate = shownPicture();
+    ASSERT_FALSE(crate.isNull());
+    const QColor middle = crate.pixelColor(crate.width() / 2, crate.height() / 2);
+    EXPECT_GT(middle.blue(), 200);
+    EXPECT_LT(middle.red(), 60);
+
+    Press("Valves");
+    ASSERT_TRUE(run.RunUntil([&] { return Row("Large") != nullptr; }));
+    Press("Large");
+    ASSERT_TRUE(run.RunUntil([&] { return help->isEnabled(); }));
+    QTest::mouseClick(help, Qt::LeftButton);
+    const QImage question = shownPicture();
+    ASSERT_FALSE(question.isNull());
+    const QColor centre = question.pixelColor(question.width() / 2, question.height() / 2);
+    EXPECT_FALSE(centre.blue() > 200 && centre.red() < 60) << "not the crate's picture";
 }
 
 TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) {

@@ -154,12 +154,12 @@ void SketchCatalogueIndex::Read(std::shared_ptr<const ModelFilePathProvider> pat
         return;
     }
     auto root = paths->GetSketchCatalogueFile(source);
-    Read(std::move(paths), std::move(root), std::move(fetch), std::move(done));
+    InitialiseCatalogue(std::move(paths), std::move(root), std::move(fetch), std::move(done));
 }
 
-void SketchCatalogueIndex::Read(std::shared_ptr<const ModelFilePathProvider> paths,
-                                platform::RequestPath root, SketchCatalogueFetch fetch,
-                                std::function<void(std::shared_ptr<const SketchCatalogueIndex>)> done) {
+void SketchCatalogueIndex::InitialiseCatalogue(std::shared_ptr<const ModelFilePathProvider> paths,
+                                               platform::RequestPath root, SketchCatalogueFetch fetch,
+                                               std::function<void(std::shared_ptr<const SketchCatalogueIndex>)> done) {
     auto walk = std::make_shared<Walk>();
     walk->Paths = std::move(paths);
     walk->Fetch = std::move(fetch);
@@ -201,6 +201,40 @@ std::string SketchCatalogueImageLoader::AsWorkbookLocation(std::string_view loca
     return std::string(location.substr(0, dot)) + ".xlsx";
 }
 
+void SketchCatalogueImageLoader::InitImageLoader(SketchCatalogueFetch fetch,
+                                                 std::shared_ptr<const ModelFilePathProvider> paths) {
+    _fetch = std::move(fetch);
+    _modelFilePathProvider = std::move(paths);
+}
+
+void SketchCatalogueImageLoader::LoadImage(const std::string& location, std::function<void()> done) {
+    ImagePath.clear();
+    if (!_fetch || !_modelFilePathProvider) {
+        done();
+        return;
+    }
+    TryImage(location, 0, std::move(done));
+}
+
+void SketchCatalogueImageLoader::TryImage(std::string location, std::size_t extension,
+                                          std::function<void()> done) {
+    if (extension >= std::size(Extensions)) {
+        done();
+        return;
+    }
+    std::string icon = PrepareImagePath(location, Extensions[extension]);
+    const platform::RequestPath request = _modelFilePathProvider->AsOptionalConfig(icon);
+    _fetch(request, [this, location = std::move(location), extension, icon = std::move(icon),
+                     done = std::move(done)](std::optional<std::string> text, std::string) mutable {
+        if (text) {
+            ImagePath = std::move(icon);
+            done();
+            return;
+        }
+        TryImage(std::move(location), extension + 1, std::move(done));
+    });
+}
+
 // --- The offline list -------------------------------------------------------------------------------
 
 namespace {
@@ -208,12 +242,13 @@ namespace {
 struct Collection {
     std::shared_ptr<const SketchCatalogueIndex> Index;
     std::shared_ptr<const ModelFilePathProvider> Paths;
-    SketchCatalogueFetch Fetch;
     std::function<void(std::vector<platform::RequestPath>)> Done;
-    std::vector<platform::RequestPath> Files;
+    std::vector<platform::RequestPath> FileList;
     std::unordered_set<std::string> Urls;
+    SketchCatalogueImageLoader ImageLoader;
     std::size_t Entry = 0;
-    std::size_t Extension = 0;
+    // The item's file is listed and its icon looked for.
+    bool Listed = false;
     // Set while Step runs: an answer that comes at once is taken by its loop, so that the stack does not
     // grow with the number of items.
     bool Stepping = false;
@@ -221,7 +256,7 @@ struct Collection {
 
     void Add(platform::RequestPath path) {
         if (Urls.insert(path.Url).second) {
-            Files.push_back(std::move(path));
+            FileList.push_back(std::move(path));
         }
     }
 };
@@ -230,25 +265,19 @@ void Step(const std::shared_ptr<Collection>& c) {
     c->Stepping = true;
     while (c->Entry < c->Index->Entries.size()) {
         const SketchCatalogueEntry& entry = c->Index->Entries[c->Entry];
-        if (c->Extension == 0) {
+        if (!c->Listed) {
+            c->Listed = true;
             c->Add(c->Paths->AsOptionalConfig(entry.Location));
-        }
-        if (c->Extension < std::size(SketchCatalogueImageLoader::Extensions)) {
-            const std::string icon = SketchCatalogueImageLoader::PrepareImagePath(
-                entry.Location, SketchCatalogueImageLoader::Extensions[c->Extension]);
-            ++c->Extension;
             c->Answered = false;
-            c->Fetch(c->Paths->AsOptionalConfig(icon),
-                     [c, icon](std::optional<std::string> text, std::string) {
-                         if (text) {
-                             c->Add(c->Paths->AsOptionalConfig(icon));
-                             c->Extension = std::size(SketchCatalogueImageLoader::Extensions);
-                         }
-                         c->Answered = true;
-                         if (!c->Stepping) {
-                             Step(c);
-                         }
-                     });
+            c->ImageLoader.LoadImage(entry.Location, [c] {
+                if (!c->ImageLoader.ImagePath.empty()) {
+                    c->Add(c->Paths->AsOptionalConfig(c->ImageLoader.ImagePath));
+                }
+                c->Answered = true;
+                if (!c->Stepping) {
+                    Step(c);
+                }
+            });
             if (!c->Answered) {
                 c->Stepping = false;
                 return;
@@ -256,25 +285,26 @@ void Step(const std::shared_ptr<Collection>& c) {
             continue;
         }
         ++c->Entry;
-        c->Extension = 0;
+        c->Listed = false;
     }
     c->Stepping = false;
     if (c->Done) {
         auto done = std::move(c->Done);
-        done(std::move(c->Files));
+        done(std::move(c->FileList));
     }
 }
 
 }  // namespace
 
-void CacheCatalogue::Collect(std::shared_ptr<const SketchCatalogueIndex> index,
-                             std::shared_ptr<const ModelFilePathProvider> paths, SketchCatalogueFetch fetch,
-                             std::function<void(std::vector<platform::RequestPath>)> done) {
+void CacheCatalogue::CatalogueIntitialiser(std::shared_ptr<const SketchCatalogueIndex> index,
+                                           std::shared_ptr<const ModelFilePathProvider> paths,
+                                           SketchCatalogueFetch fetch,
+                                           std::function<void(std::vector<platform::RequestPath>)> FileList) {
     auto c = std::make_shared<Collection>();
     c->Index = std::move(index);
-    c->Paths = std::move(paths);
-    c->Fetch = std::move(fetch);
-    c->Done = std::move(done);
+    c->Paths = paths;
+    c->Done = std::move(FileList);
+    c->ImageLoader.InitImageLoader(std::move(fetch), std::move(paths));
     for (const platform::RequestPath& file : c->Index->IndexFiles) {
         c->Add(file);
     }

@@ -66,9 +66,9 @@ public:
                      SketchCatalogueFetch fetch,
                      std::function<void(std::shared_ptr<const SketchCatalogueIndex>)> done);
     // The same for an index file of the package named by `root`.
-    static void Read(std::shared_ptr<const ModelFilePathProvider> paths, platform::RequestPath root,
-                     SketchCatalogueFetch fetch,
-                     std::function<void(std::shared_ptr<const SketchCatalogueIndex>)> done);
+    static void InitialiseCatalogue(std::shared_ptr<const ModelFilePathProvider> paths, platform::RequestPath root,
+                                    SketchCatalogueFetch fetch,
+                                    std::function<void(std::shared_ptr<const SketchCatalogueIndex>)> done);
 
     // Every index file read, the source's own first, each once.
     std::vector<platform::RequestPath> IndexFiles;
@@ -82,14 +82,28 @@ public:
 
 // The picture files of a catalogue item, beside its file under the same name: the location less its
 // extension (five characters for ".xlsx", four otherwise) and then "." (the icon) or "_media." (the help
-// picture) and the picture extension.
-struct SketchCatalogueImageLoader {
+// picture) and the picture extension. A loader given its package (InitImageLoader) finds an item's first
+// icon.
+class SketchCatalogueImageLoader {
+public:
     static constexpr std::string_view Extensions[] = {"jpg", "jpeg", "png"};
     static std::size_t GetCutLength(std::string_view location);
     static std::string PrepareImagePath(std::string_view location, std::string_view extension);
     static std::string PrepareHelpMediaPath(std::string_view location, std::string_view extension);
     // The location with its last extension changed to ".xlsx", for the second pass of the search.
     static std::string AsWorkbookLocation(std::string_view location);
+
+    void InitImageLoader(SketchCatalogueFetch fetch, std::shared_ptr<const ModelFilePathProvider> paths);
+    // Asks for the item's icon names ("jpg", "jpeg", "png" in turn) and stops at the first found: ImagePath
+    // is that name, empty when none is there; then `done` is called. The loader stays until then.
+    void LoadImage(const std::string& location, std::function<void()> done);
+    std::string ImagePath;
+
+private:
+    void TryImage(std::string location, std::size_t extension, std::function<void()> done);
+
+    SketchCatalogueFetch _fetch;
+    std::shared_ptr<const ModelFilePathProvider> _modelFilePathProvider;
 };
 
 // Every file the catalogue fetches, for a project stored for offline use: the index files, the item
@@ -98,9 +112,9 @@ struct SketchCatalogueImageLoader {
 class CacheCatalogue {
 public:
     // Looks for each item's icon through `fetch`, then calls `done` with the list, each address once.
-    static void Collect(std::shared_ptr<const SketchCatalogueIndex> index,
-                        std::shared_ptr<const ModelFilePathProvider> paths, SketchCatalogueFetch fetch,
-                        std::function<void(std::vector<platform::RequestPath>)> done);
+    static void CatalogueIntitialiser(std::shared_ptr<const SketchCatalogueIndex> index,
+                                      std::shared_ptr<const ModelFilePathProvider> paths, SketchCatalogueFetch fetch,
+                                      std::function<void(std::vector<platform::RequestPath>)> FileList);
 };
 
 }  // namespace qzr::model

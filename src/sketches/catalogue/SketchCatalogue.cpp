@@ -69,8 +69,16 @@ SketchCatalogueFile::SketchCatalogueFile(const std::string& location, SketchCata
     : FileName(std::move(variantName)), FilePath(location), Type(type) {}
 
 SketchCatalogue::SketchCatalogue() {
+    CreateBackFolder();
+}
+
+void SketchCatalogue::CreateBackFolder() {
     _back.Key = "Back";
     _back.Initialise("Back", "Back", SketchCatalogueFileType::Folder, {});
+    _back.ClickAction = [this](SketchCatalogueBaseItem&) -> SketchCatalogueFolderItem* {
+        BackFolderAction();
+        return nullptr;
+    };
 }
 
 SketchCatalogue::~SketchCatalogue() = default;
@@ -93,6 +101,7 @@ SketchCatalogueFolderItem& SketchCatalogue::CreateFolder(const std::string& name
     auto entry = std::make_unique<SketchCatalogueFolderItem>();
     entry->Key = key;
     entry->Initialise(name, key, SketchCatalogueFileType::Folder, {});
+    entry->ClickAction = [this](SketchCatalogueBaseItem& folder) { return FolderAction(folder); };
     SketchCatalogueFolderItem& made = *entry;
     _entries.insert_or_assign(key, std::move(entry));
     _catalogueFolderItems[key] = &made;
@@ -111,17 +120,25 @@ SketchCatalogueItem& SketchCatalogue::CreateSketchCatalogueItem(const SketchCata
     return made;
 }
 
-SketchCatalogueBaseItem& SketchCatalogue::CreateNewItem(const std::string& path,
+SketchCatalogueFolderItem& SketchCatalogue::CreateExcelFile(const std::string& path,
+                                                            const std::string& originalPath) {
+    const std::string file = LastSegment(path);
+    SketchCatalogueFolderItem& folder = CreateFolder(file.substr(0, file.find_last_of('.')), path);
+    folder.OriginalPath = originalPath;
+    folder.IsExcelFolder = true;
+    return folder;
+}
+
+SketchCatalogueBaseItem& SketchCatalogue::CreateNewItem(const std::string& path, const std::string& directoryName,
                                                         const std::string& originalPath, bool workbook) {
-    if (workbook) {
-        const std::string file = LastSegment(path);
-        SketchCatalogueFolderItem& folder = CreateFolder(file.substr(0, file.find_last_of('.')), path);
-        folder.OriginalPath = originalPath;
-        folder.IsExcelFolder = true;
-        return folder;
+    SketchCatalogueBaseItem& made =
+        workbook ? static_cast<SketchCatalogueBaseItem&>(CreateExcelFile(path, originalPath))
+                 : CreateSketchCatalogueItem(SketchCatalogueFile(path, SketchCatalogueFileType::ObjFile), path,
+                                             originalPath, false);
+    if (const auto folder = _catalogueFolderItems.find(directoryName); folder != _catalogueFolderItems.end()) {
+        AddToFolder(*folder->second, made);
     }
-    return CreateSketchCatalogueItem(SketchCatalogueFile(path, SketchCatalogueFileType::ObjFile), path,
-                                     originalPath, false);
+    return made;
 }
 
 void SketchCatalogue::AddToFolder(SketchCatalogueFolderItem& folder, SketchCatalogueBaseItem& entry) {
@@ -147,11 +164,11 @@ void SketchCatalogue::CreateCatalogue(const std::string& start, const std::strin
         }
         const bool workbook = firstUpdate && _workbookLocations[path];
         if (const auto known = _catalogueFolderItems.find(directory); known != _catalogueFolderItems.end()) {
-            SketchCatalogueBaseItem* entry = Find(path);
-            if (entry == nullptr) {
-                entry = &CreateNewItem(path, originalPath, workbook);
+            if (SketchCatalogueBaseItem* entry = Find(path)) {
+                AddToFolder(*known->second, *entry);
+            } else {
+                CreateNewItem(path, directory, originalPath, workbook);
             }
-            AddToFolder(*known->second, *entry);
             return;
         }
         std::string name = LastSegment(directory);
@@ -162,12 +179,10 @@ void SketchCatalogue::CreateCatalogue(const std::string& start, const std::strin
             name = directory;
         }
         SketchCatalogueFolderItem& folder = CreateFolder(name, directory);
-        SketchCatalogueBaseItem* entry = Find(path);
-        if (firstUpdate && entry == nullptr) {
-            entry = &CreateNewItem(path, originalPath, workbook);
-        }
-        if (entry != nullptr) {
+        if (SketchCatalogueBaseItem* entry = Find(path)) {
             AddToFolder(folder, *entry);
+        } else if (firstUpdate) {
+            CreateNewItem(path, directory, originalPath, workbook);
         }
         if (top) {
             return;
@@ -193,7 +208,7 @@ void SketchCatalogue::FirstFolder() {
     }
     const auto tops = Tops();
     if (tops.size() == 1 && tops.front()->AsFolder() != nullptr) {
-        Open(*tops.front());
+        FolderAction(*tops.front());
     }
 }
 
@@ -214,9 +229,9 @@ std::vector<SketchCatalogueBaseItem*> SketchCatalogue::Shown() {
     return shown;
 }
 
-SketchCatalogueFolderItem* SketchCatalogue::Open(SketchCatalogueBaseItem& entry) {
+SketchCatalogueFolderItem* SketchCatalogue::FolderAction(SketchCatalogueBaseItem& entry) {
     if (&entry == &_back) {
-        Back();
+        BackFolderAction();
         return nullptr;
     }
     SketchCatalogueFolderItem* folder = entry.AsFolder();
@@ -234,7 +249,7 @@ SketchCatalogueFolderItem* SketchCatalogue::Open(SketchCatalogueBaseItem& entry)
     return nullptr;
 }
 
-void SketchCatalogue::Back() {
+void SketchCatalogue::BackFolderAction() {
     if (_currentFolder == nullptr) {
         return;
     }
@@ -257,15 +272,19 @@ void SketchCatalogue::AddVariants(SketchCatalogueFolderItem& folder, const Symbo
     }
     const bool piping = SymbolDesignerDefinition::CheckPipingSymbol(definition.Variants.front());
     for (const Variant& variant : definition.Variants) {
-        const std::string key = variant.Name.empty() ? folder.Path : folder.Path + "\\" + variant.Name;
-        if (Find(key) != nullptr) {
-            continue;
-        }
-        AddToFolder(folder,
-                    CreateSketchCatalogueItem(
-                        SketchCatalogueFile(folder.Path, SketchCatalogueFileType::ExcelFile, variant.Name), key,
-                        folder.OriginalPath, piping));
+        CreateParametricSymbolInFolder(folder, variant.Name, piping);
     }
+}
+
+void SketchCatalogue::CreateParametricSymbolInFolder(SketchCatalogueFolderItem& folder,
+                                                     const std::string& variantName, bool isPiping) {
+    const std::string key = variantName.empty() ? folder.Path : folder.Path + "\\" + variantName;
+    if (Find(key) != nullptr) {
+        return;
+    }
+    AddToFolder(folder, CreateSketchCatalogueItem(
+                            SketchCatalogueFile(folder.Path, SketchCatalogueFileType::ExcelFile, variantName), key,
+                            folder.OriginalPath, isPiping));
 }
 
 SketchCataloguePick SketchCatalogue::SelectItem(SketchCatalogueItem& item) {

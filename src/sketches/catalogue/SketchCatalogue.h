@@ -6,6 +6,7 @@
 // time (chains of single folders are passed through), with a "Back" entry, and a pick puts the sketch in
 // create mode for the item.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ public:
     SketchCatalogueFolderItem* ParentFolder = nullptr;
     // Why the entry cannot be used (a workbook that could not be read); empty when it can.
     std::string Problem;
+    // What a press on a folder does (opens it; the back entry goes back): a workbook folder opened for the
+    // first time is returned, its definition to be read. None for items.
+    std::function<SketchCatalogueFolderItem*(SketchCatalogueBaseItem&)> ClickAction;
 };
 
 // A directory of item locations, or a symbol workbook that lists its variants once it has been read.
@@ -126,8 +130,9 @@ public:
 
     // Opens the folder (the back entry goes back). A workbook folder opened for the first time is
     // returned, marked loading: its definition is to be read and handed to AddVariants.
-    SketchCatalogueFolderItem* Open(SketchCatalogueBaseItem& folder);
-    void Back();
+    SketchCatalogueFolderItem* FolderAction(SketchCatalogueBaseItem& folder);
+    // Goes up to the parent folder, passing by parents that hold nothing but that one folder.
+    void BackFolderAction();
     // Lists the workbook's variants in its folder; a workbook without variants lists its cause instead.
     void AddVariants(SketchCatalogueFolderItem& folder, const SymbolDesignerDefinition& definition);
 
@@ -139,8 +144,14 @@ public:
 
 private:
     void CreateCatalogue(const std::string& path, const std::string& originalPath, bool firstUpdate);
-    SketchCatalogueBaseItem& CreateNewItem(const std::string& path, const std::string& originalPath,
-                                           bool workbook);
+    // The entry of an item file, added to the folder keyed `directoryName`.
+    SketchCatalogueBaseItem& CreateNewItem(const std::string& path, const std::string& directoryName,
+                                           const std::string& originalPath, bool workbook);
+    // A symbol workbook's folder, named by its file name up to the last ".", its variants added once read.
+    SketchCatalogueFolderItem& CreateExcelFile(const std::string& path, const std::string& originalPath);
+    void CreateParametricSymbolInFolder(SketchCatalogueFolderItem& folder, const std::string& variantName,
+                                        bool isPiping);
+    void CreateBackFolder();
     SketchCatalogueItem& CreateSketchCatalogueItem(const SketchCatalogueFile& file, const std::string& key,
                                                    const std::string& originalPath, bool isPiping);
     SketchCatalogueFolderItem& CreateFolder(const std::string& name, const std::string& key);

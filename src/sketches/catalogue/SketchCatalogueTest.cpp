@@ -17,6 +17,8 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/SketchCatalogueIndex.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/access/IStatusBar.h"
 #include "sketches/catalogue/SketchCatalogue.h"
 #include "sketches/catalogue/SymbolDesignerDefinition.h"
 #include "testing/base/RunCommand.h"
@@ -117,7 +119,7 @@ TEST(SketchCatalogueIndexTest, TheIndexIsReadOnceAndTheOfflineListIsMadeFromIt) 
     SketchCatalogue catalogue;
     catalogue.Build(*index);
     std::vector<platform::RequestPath> list;
-    model::CacheCatalogue::Collect(index, paths, files.Fetch(), [&](auto files) { list = std::move(files); });
+    model::CacheCatalogue::CatalogueIntitialiser(index, paths, files.Fetch(), [&](auto files) { list = std::move(files); });
     for (const char* file : {"Data/qzrsketchitemindex.txt", "Data/sub.txt", "Data/missing.txt"}) {
         EXPECT_EQ(files.Requests[kPrefix + std::string(file)], 1) << file;
     }
@@ -211,11 +213,18 @@ TEST(SketchCatalogueTest, ItemsBecomeAFolderTreeThatOpensAtItsFirstChoice) {
     ASSERT_NE(catalogue.CurrentFolder(), nullptr);
     EXPECT_EQ(catalogue.CurrentFolder()->Name, "lib");
     EXPECT_EQ(Names(catalogue), (std::vector<std::string>{"Back", "pumps", "valves"}));
-    catalogue.Open(*catalogue.Shown()[1]);
+    // A press runs the entry's click action: a folder opens, the back entry goes back, an item has none.
+    SketchCatalogueBaseItem& pumps = *catalogue.Shown()[1];
+    ASSERT_TRUE(pumps.ClickAction);
+    EXPECT_EQ(pumps.ClickAction(pumps), nullptr);
     EXPECT_EQ(Names(catalogue), (std::vector<std::string>{"Back", "Big Pump", "Valve"}));
+    EXPECT_FALSE(catalogue.Shown()[1]->ClickAction);
     // A workbook alone in its folder opens with it and is to be read.
-    catalogue.Back();
-    SketchCatalogueFolderItem* workbook = catalogue.Open(*catalogue.Shown()[2]);
+    SketchCatalogueBaseItem& back = *catalogue.Shown()[0];
+    ASSERT_TRUE(back.ClickAction);
+    back.ClickAction(back);
+    EXPECT_EQ(catalogue.CurrentFolder()->Name, "lib");
+    SketchCatalogueFolderItem* workbook = catalogue.FolderAction(*catalogue.Shown()[2]);
     ASSERT_NE(workbook, nullptr);
     EXPECT_EQ(workbook->Name, "Only");
     EXPECT_EQ(catalogue.CurrentFolder(), workbook);
@@ -227,8 +236,8 @@ TEST(SketchCatalogueTest, ItemsBecomeAFolderTreeThatOpensAtItsFirstChoice) {
     EXPECT_EQ(workbook->Problem, "Can't open XLSX File");
 
     // A pick starts create mode with its index line; picking it again ends it.
-    catalogue.Back();
-    catalogue.Open(*catalogue.Shown()[1]);
+    catalogue.BackFolderAction();
+    catalogue.FolderAction(*catalogue.Shown()[1]);
     // Folders come before items whatever their names.
     EXPECT_LT(catalogue.Shown()[0]->CompareTo(*catalogue.Shown()[1]), 0);
     ASSERT_NE(catalogue.Shown()[1]->AsItem(), nullptr);
@@ -357,6 +366,55 @@ TEST(SymbolDesignerDefinitionTest, APipingSymbolHasTwoPortsAWholeNumberNameAndIt
     EXPECT_FALSE(SymbolDesignerDefinition::CheckPipingSymbol(variant(third)));
     EXPECT_TRUE(SymbolDesignerDefinition::IsPipingPort(" PipingPort12 "));
     EXPECT_FALSE(SymbolDesignerDefinition::IsPipingPort("PipingPort1.Diameter"));
+}
+
+}  // namespace
+}  // namespace qzr::sketches::catalogue
+
+namespace qzr::sketches::catalogue {
+namespace {
+
+struct StatusBarErrors final : platform::IStatusBar {
+    std::vector<std::pair<std::string, double>> Errors;
+    void ShowError(const std::string& text, double fadeSeconds) override { Errors.emplace_back(text, fadeSeconds); }
+    void ShowMessage(const std::string&, double) override {}
+};
+
+// A workbook that cannot be fetched: the status bar says so with its address when the download fails and
+// again whenever the symbol's shapes are asked for; the definition, without symbol and variants, is cached
+// and handed over all the same, so a second request fetches nothing.
+TEST(SymbolDesignerDefinitionTest, AWorkbookThatCannotBeFetchedIsReportedInTheStatusBar) {
+    auto statusBar = std::make_shared<StatusBarErrors>();
+    core::InstanceLocator::RegisterInstance<platform::IStatusBar>(statusBar, false);
+    Files files;
+    SketchParametricSymbolExcelCache cache(files.Fetch());
+    const auto paths = std::make_shared<model::ModelFilePathProvider>(kPrefix);
+    const platform::RequestPath request = paths->AsOptionalConfig("Data/Missing.xlsx");
+    std::shared_ptr<SymbolDesignerDefinition> delivered;
+    cache.Download(request, "Data/Missing.xlsx", [&](auto definition) { delivered = std::move(definition); });
+    ASSERT_NE(delivered, nullptr);
+    EXPECT_EQ(delivered->Symbol(), nullptr);
+    EXPECT_TRUE(delivered->Variants.empty());
+    const std::string message = "Catalogue download failed [" + request.Url + "]";
+    ASSERT_EQ(statusBar->Errors.size(), 1U);
+    EXPECT_EQ(statusBar->Errors[0].first, message);
+    EXPECT_EQ(statusBar->Errors[0].second, 15.0);
+    EXPECT_TRUE(delivered->GetShapes({}).empty());
+    ASSERT_EQ(statusBar->Errors.size(), 2U);
+    EXPECT_EQ(statusBar->Errors[1].first, message);
+
+    std::shared_ptr<SymbolDesignerDefinition> again;
+    cache.Download(request, "Data/Missing.xlsx", [&](auto definition) { again = std::move(definition); });
+    EXPECT_EQ(again, delivered);
+    EXPECT_EQ(files.Requests[request.Url], 1);
+    // A workbook that was fetched but cannot be read is no download failure.
+    SymbolDesignerDefinition unreadable("Data/Broken.xlsx");
+    const std::string junk = "no workbook";
+    unreadable.StoreExcelInformation(std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
+    EXPECT_FALSE(unreadable.Error.empty());
+    EXPECT_TRUE(unreadable.GetShapes({}).empty());
+    EXPECT_EQ(statusBar->Errors.size(), 2U);
+    core::InstanceLocator::UnregisterInstance<platform::IStatusBar>(statusBar.get());
 }
 
 }  // namespace

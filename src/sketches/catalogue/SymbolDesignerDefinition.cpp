@@ -7,9 +7,11 @@
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "math/algebra/Helper.h"
 #include "math/algebra/Matrix4D.h"
 #include "math/text/NumberText.h"
+#include "platform/access/IStatusBar.h"
 #include "shared/spreadsheet/Excel.h"
 #include "shared/spreadsheet/SpreadsheetExcelProvider.h"
 #include "symbols/ConfigurationFile.h"
@@ -20,9 +22,7 @@ namespace qzr::sketches::catalogue {
 namespace {
 
 std::shared_ptr<shared::workbook::Workbook> OpenWorkbook(std::span<const std::uint8_t> bytes) {
-    static const auto excel =
-        std::make_shared<shared::workbook::Excel>(std::make_shared<shared::SpreadsheetExcelProvider>());
-    return excel->Workbooks()->Open(bytes);
+    return ExcelObject().Workbooks()->Open(bytes);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -39,6 +39,11 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 }  // namespace
+
+shared::workbook::Excel& ExcelObject() {
+    static shared::workbook::Excel excel(std::make_shared<shared::SpreadsheetExcelProvider>());
+    return excel;
+}
 
 bool IgnoreCaseLess::operator()(std::string_view a, std::string_view b) const {
     return base::Ascii::LessIgnoreCase(a, b);
@@ -81,10 +86,28 @@ void SymbolDesignerDefinition::StoreExcelInformation(
     _symbol.reset();
     Variants.clear();
     ParameterMapping = {};
+    std::shared_ptr<shared::workbook::Workbook> workbook;
     try {
-        auto workbook = OpenWorkbook(bytes);
+        workbook = OpenWorkbook(bytes);
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return;
+    }
+    if (!workbook) {
+        Error = "the workbook has no sheet \"Code\"";
+        return;
+    }
+    ExtractDefinition(*workbook, duplicate);
+}
+
+void SymbolDesignerDefinition::ExtractDefinition(shared::workbook::Workbook& workbook,
+                                                 const std::function<void(const std::string& variant)>& duplicate) {
+    _symbol.reset();
+    Variants.clear();
+    ParameterMapping = {};
+    try {
         auto symbol = std::make_unique<symbols::Symbol>();
-        if (!workbook || !symbol->LoadExcelFile(*workbook)) {
+        if (!symbol->LoadExcelFile(workbook)) {
             Error = "the workbook has no sheet \"Code\"";
             return;
         }
@@ -180,6 +203,7 @@ std::vector<std::shared_ptr<const math::ShapeDefinition>> SymbolDesignerDefiniti
     const ParameterValues& properties, attributes::IElementAttributeProvider* store) {
     std::vector<std::shared_ptr<const math::ShapeDefinition>> shapes;
     if (!_symbol) {
+        ShowDownloadFailedMessage();
         return shapes;
     }
     math::DataTable& table = _symbol->Variants;
@@ -266,7 +290,55 @@ bool SymbolDesignerDefinition::CheckPipingSymbol(const Variant& variant) {
     return ports == 2 && wholeNumber && port1 && port2 && faceToFace;
 }
 
+void SymbolDesignerDefinition::DownloadFailed(const std::string& url) {
+    _failedUrl = url;
+    ShowDownloadFailedMessage();
+}
+
+void SymbolDesignerDefinition::ShowDownloadFailedMessage() const {
+    if (_failedUrl.empty()) {
+        return;
+    }
+    if (auto* statusBar = core::InstanceLocator::Resolve<platform::IStatusBar>()) {
+        statusBar->ShowError("Catalogue download failed [" + _failedUrl + "]", 15.0);
+    }
+}
+
 // --- The cache --------------------------------------------------------------------------------------
+
+SketchParametricSymbolLoader::SketchParametricSymbolLoader(
+    platform::RequestPath path, std::string key, model::SketchCatalogueFetch fetch,
+    std::function<void(const std::string& variant)> duplicate, LoadFinished loadFinished)
+    : _path(std::move(path)),
+      _key(std::move(key)),
+      _fetch(std::move(fetch)),
+      _duplicate(std::move(duplicate)),
+      _loadFinished(std::move(loadFinished)) {}
+
+void SketchParametricSymbolLoader::Execute() {
+    if (!_fetch) {
+        auto definition = std::make_shared<SymbolDesignerDefinition>(_key);
+        definition->Error = "no package files can be read";
+        _loadFinished(definition);
+        return;
+    }
+    _fetch(_path, [key = _key, url = _path.Url, duplicate = _duplicate, loadFinished = _loadFinished](
+                      std::optional<std::string> bytes, std::string error) {
+        auto definition = std::make_shared<SymbolDesignerDefinition>(key);
+        if (bytes) {
+            definition->StoreExcelInformation(
+                std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), duplicate);
+        } else {
+            definition->Error =
+                "Catalogue download failed [" + url + "]" + (error.empty() ? "" : ": " + error);
+            definition->DownloadFailed(url);
+        }
+        if (!definition->Error.empty()) {
+            core::Logger().LogError(key + ": " + definition->Error);
+        }
+        loadFinished(definition);
+    });
+}
 
 SketchParametricSymbolExcelCache::SketchParametricSymbolExcelCache(
     model::SketchCatalogueFetch fetch, std::function<void(const std::string& variant)> duplicate)
@@ -279,31 +351,17 @@ void SketchParametricSymbolExcelCache::Download(
         result(found->second);
         return;
     }
-    if (!_fetch) {
-        auto definition = std::make_shared<SymbolDesignerDefinition>(key);
-        definition->Error = "no package files can be read";
-        result(definition);
-        return;
-    }
-    _fetch(path, [this, alive = std::weak_ptr<bool>(_alive), key, url = path.Url, result = std::move(result)](
-                     std::optional<std::string> bytes, std::string error) {
-        if (alive.expired()) {
-            return;
-        }
-        auto definition = std::make_shared<SymbolDesignerDefinition>(key);
-        if (bytes) {
-            definition->StoreExcelInformation(
-                std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), _duplicate);
-        } else {
-            definition->Error =
-                "Catalogue download failed [" + url + "]" + (error.empty() ? "" : ": " + error);
-        }
-        if (!definition->Error.empty()) {
-            core::Logger().LogError(key + ": " + definition->Error);
-        }
-        _files.insert_or_assign(key, definition);
-        result(definition);
-    });
+    SketchParametricSymbolLoader(
+        path, key, _fetch, _duplicate,
+        [this, alive = std::weak_ptr<bool>(_alive), key,
+         result = std::move(result)](std::shared_ptr<SymbolDesignerDefinition> definition) {
+            if (alive.expired()) {
+                return;
+            }
+            _files.insert_or_assign(key, definition);
+            result(definition);
+        })
+        .Execute();
 }
 
 std::shared_ptr<SymbolDesignerDefinition> SketchParametricSymbolExcelCache::Load(

@@ -28,6 +28,11 @@ namespace qzr::attributes {
 class IElementAttributeProvider;
 }
 
+namespace qzr::shared::workbook {
+class Excel;
+class Workbook;
+}  // namespace qzr::shared::workbook
+
 namespace qzr::sketches::catalogue {
 
 inline constexpr std::string_view kSymbolAttributes = "Symbol Attributes/";
@@ -84,6 +89,14 @@ public:
     // earlier row has (letter case ignored); the first row wins.
     void StoreExcelInformation(std::span<const std::uint8_t> bytes,
                                const std::function<void(const std::string& variant)>& duplicate = {});
+    // Reads an open workbook: the symbol, the parameter mapping and the variants (rows of the engineering
+    // names skipped, a repeated name told to `duplicate` and dropped).
+    void ExtractDefinition(shared::workbook::Workbook& workbook,
+                           const std::function<void(const std::string& variant)>& duplicate = {});
+    // The workbook could not be fetched from `url`: says so in the status bar (an error, for 15 seconds),
+    // now and whenever shapes are asked of the definition.
+    void DownloadFailed(const std::string& url);
+    void ShowDownloadFailedMessage() const;
 
     // The text the definition was asked for with.
     const std::string& Source() const { return _source; }
@@ -118,6 +131,30 @@ private:
 
     std::string _source;
     std::unique_ptr<symbols::Symbol> _symbol;
+    // Where the workbook could not be fetched from; empty when it was.
+    std::string _failedUrl;
+};
+
+// The spreadsheet reader symbol workbooks are opened with, one for the program.
+shared::workbook::Excel& ExcelObject();
+
+// Reads one symbol workbook: fetches it (`path`) and hands the definition, read or not, to the callback,
+// also when the workbook could not be fetched (then without symbol and variants). A loader may go before
+// the answer; the callback is then not called.
+class SketchParametricSymbolLoader {
+public:
+    using LoadFinished = std::function<void(std::shared_ptr<SymbolDesignerDefinition>)>;
+    SketchParametricSymbolLoader(platform::RequestPath path, std::string key, model::SketchCatalogueFetch fetch,
+                                 std::function<void(const std::string& variant)> duplicate,
+                                 LoadFinished loadFinished);
+    void Execute();
+
+private:
+    platform::RequestPath _path;
+    std::string _key;
+    model::SketchCatalogueFetch _fetch;
+    std::function<void(const std::string& variant)> _duplicate;
+    LoadFinished _loadFinished;
 };
 
 // The definitions read so far. Keys compare exactly: a request spelled in other letter case is read again.

@@ -159,38 +159,78 @@ float CalculateHandleOffset(const math::types::Bounds& box, bool reverse, const 
     return 0.0F;
 }
 
-void SketchItemHandleDrawer::DrawHandles(items::SketchItem& item, items::SketchEditMode mode,
-                                     std::shared_ptr<SketchModifierTarget> target) {
+void SketchItemHandleDrawer::CreateHandles(items::SketchItem& item, items::SketchEditMode mode,
+                                           std::shared_ptr<SketchModifierTarget> target) {
     DestroyHandles();
+    editMode = mode;
     auto* behaviour = item.HandleBehaviour();
     if (behaviour == nullptr || !target) {
         return;
     }
     if (const auto* routing = dynamic_cast<const items::SketchRoutingHandleBehaviour*>(behaviour)) {
-        DrawRoutingHandles(item, mode, *routing, target);
-        SetHandlesVisible(_visible);
+        _routingHandleDrawer.CreateHandles(item, mode, *routing, target);
+    } else {
+        CreateDirectionalHandles(item, target);
+        CreateAdditionalHandles(item, target);
+    }
+    SetHandlesVisible(_visible);
+}
+
+void SketchItemHandleDrawer::CreateDirectionalHandles(items::SketchItem& item,
+                                                      const std::shared_ptr<SketchModifierTarget>& target) {
+    auto* behaviour = item.HandleBehaviour();
+    if (behaviour == nullptr) {
+        return;
+    }
+    _axisAngle = AxisAngle::Of(item.transform().position(), item.transform().rotation());
+    for (const Vector3& direction : items::SketchItemHandleBehaviour::DefaultDirections()) {
+        behaviour->setCurrentModifierBuildDirection(direction);
+        CreateHandle(item, direction, items::SketchEditMode::None, target);
+    }
+}
+
+void SketchItemHandleDrawer::CreateAdditionalHandles(items::SketchItem& item,
+                                                     const std::shared_ptr<SketchModifierTarget>& target) {
+    auto* behaviour = item.HandleBehaviour();
+    if (behaviour == nullptr) {
         return;
     }
     HandleMaker maker(*_parent);
-    for (const Vector3& direction : items::SketchItemHandleBehaviour::DefaultDirections()) {
-        behaviour->setCurrentModifierBuildDirection(direction);
-        if (auto* handle = dynamic_cast<SketchItemModifier*>(behaviour->InstantiateHandle(mode, direction, maker))) {
-            AddHandle(*handle, item, direction, target);
-        }
-    }
-    // The kind's additional handles (a symbol's parameter handles), which place themselves.
     for (engine::Component* made : behaviour->InstantiateAdditionalHandles(maker)) {
         if (auto* handle = dynamic_cast<SketchItemModifier*>(made)) {
             AddHandle(*handle, item, Vector3::one, target);
         }
     }
-    SetHandlesVisible(_visible);
 }
 
-void SketchItemHandleDrawer::DrawRoutingHandles(items::SketchItem& item, items::SketchEditMode mode,
-                                            const items::SketchRoutingHandleBehaviour& behaviour,
-                                            const std::shared_ptr<SketchModifierTarget>& target) {
+SketchItemModifier* SketchItemHandleDrawer::CreateHandle(items::SketchItem& item, const Vector3& direction,
+                                                         items::SketchEditMode mode,
+                                                         const std::shared_ptr<SketchModifierTarget>& target) {
+    for (SketchItemModifier* handle : _handles) {
+        if ((handle->Direction() - direction).sqrMagnitude() < 1e-10F) {
+            Place(*handle, item);
+            FitToScreen(*handle);
+            Place(*handle, item);
+            return handle;
+        }
+    }
+    auto* behaviour = item.HandleBehaviour();
+    if (behaviour == nullptr) {
+        return nullptr;
+    }
     HandleMaker maker(*_parent);
+    auto* handle = dynamic_cast<SketchItemModifier*>(
+        behaviour->InstantiateHandle(mode == items::SketchEditMode::None ? editMode : mode, direction, maker));
+    if (handle != nullptr) {
+        AddHandle(*handle, item, direction, target);
+    }
+    return handle;
+}
+
+void RoutingHandleDrawer::CreateHandles(items::SketchItem& item, items::SketchEditMode mode,
+                                        const items::SketchRoutingHandleBehaviour& behaviour,
+                                        const std::shared_ptr<SketchModifierTarget>& target) {
+    HandleMaker maker(*_drawer->_parent);
     for (const auto& handler : behaviour.GetHandlers(mode)) {
         // A section's scale handles belong to its end nodes: made by their behaviours, driving their targets.
         items::SketchItem& handled = handler->Item != nullptr ? *handler->Item : item;
@@ -204,12 +244,13 @@ void SketchItemHandleDrawer::DrawRoutingHandles(items::SketchItem& item, items::
         }
         handledBehaviour->setCurrentModifierBuildDirection(handler->Direction);
         if (const auto* pivot = dynamic_cast<const items::RotateHandlerInfo*>(handler.get())) {
-            auto* handle = static_cast<SketchPipingNodeRotator*>(MakeHandle<SketchPipingNodeRotator>(*_parent));
+            auto* handle =
+                static_cast<SketchPipingNodeRotator*>(MakeHandle<SketchPipingNodeRotator>(*_drawer->_parent));
             handle->SetPivot(pivot->CenterPosition, pivot->HandlerOffset, pivot->ReferenceDirection,
                              pivot->NeighbourDirection);
-            handle->setGuidePlane(MakeGuidePlane(*handle));
+            handle->setGuidePlane(_drawer->MakeGuidePlane(*handle));
             handle->Mode = handler->Mode;
-            AddHandle(*handle, handled, pivot->Direction, handlerTarget);
+            _drawer->AddHandle(*handle, handled, pivot->Direction, handlerTarget);
             continue;
         }
         auto* handle = dynamic_cast<SketchItemModifier*>(
@@ -218,8 +259,8 @@ void SketchItemHandleDrawer::DrawRoutingHandles(items::SketchItem& item, items::
             continue;
         }
         handle->Mode = handler->Mode;
-        AddHandle(*handle, handled, handler->Direction, handlerTarget,
-                  handler->CenterPosition - handled.transform().position());
+        _drawer->AddHandle(*handle, handled, handler->Direction, handlerTarget,
+                           handler->CenterPosition - handled.transform().position());
     }
 }
 
@@ -347,12 +388,17 @@ void SketchItemHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem
                                         AxisAngle::Of(start, item.transform().rotation()));
         return;
     }
-    const Vector3 axis = FirstAxis(handle.Direction());
+    _axisAngle = AxisAngle::Of(item.transform().position(), item.transform().rotation());
+    RepositionHandle(bounds, handle.Direction(), handle);
+}
+
+void SketchItemHandleDrawer::RepositionHandle(math::types::Bounds bounds, const Vector3& direction,
+                                              SketchItemModifier& modifier) {
+    const Vector3 axis = FirstAxis(direction);
     const float extent =
         Vector3::Dot(bounds.extents, Vector3{axis.x * axis.x, axis.y * axis.y, axis.z * axis.z});
-    handle.transform().setPosition(bounds.center + axis * (extent + MaxExtent(handle)));
-    handle.HandleSpecialPositioning(bounds, handle.Direction(),
-                                    AxisAngle::Of(item.transform().position(), item.transform().rotation()));
+    modifier.transform().setPosition(bounds.center + axis * (extent + MaxExtent(modifier)));
+    modifier.HandleSpecialPositioning(bounds, direction, _axisAngle);
 }
 
 math::types::Color SketchItemHandleDrawer::LookColour(const SketchItemModifier& handle) {

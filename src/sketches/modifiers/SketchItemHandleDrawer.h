@@ -4,7 +4,8 @@
 // handle behaviour allows, each a small box drawn through the shared mesh cache like the items' solids,
 // placed beside the item's bounds and turned as its kind asks, and sized when it is made to a few
 // millimetres on the screen. Handles facing away from the camera are hidden while not dragged (not on a
-// display without a mouse); the open sketch view owns one drawer.
+// display without a mouse); the open sketch view owns one drawer. The handles of routing items (pipes,
+// ducts, trays, their nodes) are made by the drawer's RoutingHandleDrawer into the same list.
 
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "math/types/Bounds.h"
 #include "math/types/Color.h"
 #include "math/types/Vector3.h"
+#include "sketches/modifiers/ModifierInformation.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemType.h"
 
@@ -40,6 +42,21 @@ float CalculateHandleOffset(const math::types::Bounds& box, bool reverse,
                             const math::types::Vector3& localHandleOffset,
                             const math::types::Vector3& localDirection);
 
+class SketchItemHandleDrawer;
+
+// The handles of a routing element: one per handler its behaviour lists for the edit mode, a section's
+// scale handles made by its end nodes' behaviours; they go into the owning drawer's Handles.
+class RoutingHandleDrawer {
+public:
+    explicit RoutingHandleDrawer(SketchItemHandleDrawer& drawer) : _drawer(&drawer) {}
+    void CreateHandles(items::SketchItem& item, items::SketchEditMode mode,
+                       const items::SketchRoutingHandleBehaviour& behaviour,
+                       const std::shared_ptr<SketchModifierTarget>& target);
+
+private:
+    SketchItemHandleDrawer* _drawer;
+};
+
 class SketchItemHandleDrawer {
 public:
     // The edge of a handle's box before it is sized for the screen, metres.
@@ -59,10 +76,25 @@ public:
     SketchItemHandleDrawer(const SketchItemHandleDrawer&) = delete;
     SketchItemHandleDrawer& operator=(const SketchItemHandleDrawer&) = delete;
 
-    // The handles of the mode for the item, in place of those drawn before; none for a mode without handles
-    // or an item without a target.
-    void DrawHandles(items::SketchItem& item, items::SketchEditMode mode,
-                     std::shared_ptr<SketchModifierTarget> target);
+    // The handles of the sketch controller's edit mode for the item, in place of those drawn before: the
+    // directional ones, then the kind's additional ones; none for a mode without handles or an item
+    // without a target.
+    void CreateHandles(items::SketchItem& item, items::SketchEditMode editMode,
+                       std::shared_ptr<SketchModifierTarget> target);
+    // One handle per default direction that the item's handle behaviour offers in the mode.
+    void CreateDirectionalHandles(items::SketchItem& item, const std::shared_ptr<SketchModifierTarget>& target);
+    // The kind's additional handles (a symbol's parameter handles), which place themselves.
+    void CreateAdditionalHandles(items::SketchItem& item, const std::shared_ptr<SketchModifierTarget>& target);
+    // The handle of the direction: the one Handles has already (whatever its item and mode), else one the
+    // behaviour makes for `mode` (None: the edit mode the handles are drawn for); placed, sized for the
+    // screen and placed again. Null when the behaviour offers none.
+    SketchItemModifier* CreateHandle(items::SketchItem& item, const math::types::Vector3& direction,
+                                     items::SketchEditMode mode, const std::shared_ptr<SketchModifierTarget>& target);
+    // Places the handle just outside the face of the bounds its direction points to (the first axis of the
+    // direction not within 0.0001 of 0), clear of them by its largest half extent, then lets its kind
+    // adjust the place.
+    void RepositionHandle(math::types::Bounds bounds, const math::types::Vector3& direction,
+                          SketchItemModifier& modifier);
     void DestroyHandles();
     // Places every handle of the item beside its bounds again.
     void RepositionHandles(items::SketchItem& item);
@@ -71,6 +103,8 @@ public:
     void UpdateBackFaceCulling(const math::types::Vector3& cameraPosition);
 
     const std::vector<SketchItemModifier*>& Handles() const { return _handles; }
+    // The edit mode the handles are drawn for: the sketch controller's when CreateHandles was called.
+    items::SketchEditMode editMode = items::SketchEditMode::None;
     // The largest half extent of the handle's box, as sized for the screen.
     float MaxExtent(const SketchItemModifier& handle) const;
     // The wanted edge on the screen, pixels: the millimetres at the screen's dots per inch (96 when it
@@ -78,10 +112,7 @@ public:
     static float HandleSizeInPixels();
 
 private:
-    // The handles of a routing element: one per handler its behaviour lists for the mode.
-    void DrawRoutingHandles(items::SketchItem& item, items::SketchEditMode mode,
-                            const items::SketchRoutingHandleBehaviour& behaviour,
-                            const std::shared_ptr<SketchModifierTarget>& target);
+    friend class RoutingHandleDrawer;
     // `startOffset`: where a routing handle starts from, relative to the item's position.
     void AddHandle(SketchItemModifier& handle, items::SketchItem& item, const math::types::Vector3& direction,
                    const std::shared_ptr<SketchModifierTarget>& target,
@@ -102,6 +133,9 @@ private:
     std::vector<items::BoxRenderInformation*> _boxes;
     std::vector<std::optional<math::types::Vector3>> _startOffsets;
     bool _visible = true;
+    // The item's position and rotation, handed to each handle's own placing.
+    AxisAngle _axisAngle;
+    RoutingHandleDrawer _routingHandleDrawer{*this};
 };
 
 }  // namespace qzr::sketches::modifiers

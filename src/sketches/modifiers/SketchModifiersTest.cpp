@@ -567,7 +567,7 @@ TEST_F(SketchModifiersTest, TheDrawerPlacesEachModesHandlesBesideTheItemAndHides
     environment.PixelsPerMetre = 200.0F;
     const float gap = SketchItemHandleDrawer::HandleSizeInPixels() / 200.0F / 2;
 
-    drawer.DrawHandles(*box, items::SketchEditMode::Move, CreateModifierTarget(*box, &environment));
+    drawer.CreateHandles(*box, items::SketchEditMode::Move, CreateModifierTarget(*box, &environment));
     ASSERT_EQ(drawer.Handles().size(), 6U);
     for (auto* handle : drawer.Handles()) {
         EXPECT_NEAR(drawer.MaxExtent(*handle), gap, 1e-5) << handle->sceneObject().name();
@@ -580,7 +580,7 @@ TEST_F(SketchModifiersTest, TheDrawerPlacesEachModesHandlesBesideTheItemAndHides
     // The box's own bounds do not grow by its handles.
     ExpectNear(box->ItemBounds().size(), bounds.size(), "bounds");
 
-    drawer.DrawHandles(*box, items::SketchEditMode::Rotate, CreateModifierTarget(*box, &environment));
+    drawer.CreateHandles(*box, items::SketchEditMode::Rotate, CreateModifierTarget(*box, &environment));
     ASSERT_EQ(drawer.Handles().size(), 1U);
     EXPECT_NE(dynamic_cast<SketchItemRotator*>(drawer.Handles()[0]), nullptr);
     ExpectNear(drawer.Handles()[0]->transform().position(), {bounds.min().x, bounds.min().y, bounds.max().z},
@@ -593,7 +593,7 @@ TEST_F(SketchModifiersTest, TheDrawerPlacesEachModesHandlesBesideTheItemAndHides
     // A turned box in scale mode: the +x scale handle sits on the box's own +x face and looks along it.
     box->transform().setRotation(Quaternion::AngleAxis(90, Vector3::up));
     host.Mode = items::SketchEditMode::Scale;
-    drawer.DrawHandles(*box, items::SketchEditMode::Scale, CreateModifierTarget(*box, &environment));
+    drawer.CreateHandles(*box, items::SketchEditMode::Scale, CreateModifierTarget(*box, &environment));
     ASSERT_EQ(drawer.Handles().size(), 6U);
     SketchItemModifier* right = nullptr;
     for (auto* handle : drawer.Handles()) {
@@ -620,12 +620,27 @@ TEST_F(SketchModifiersTest, TheDrawerPlacesEachModesHandlesBesideTheItemAndHides
     drawer.SetHandlesVisible(false);
     EXPECT_FALSE(shown(right));
 
-    drawer.DrawHandles(*box, items::SketchEditMode::None, CreateModifierTarget(*box, &environment));
+    drawer.CreateHandles(*box, items::SketchEditMode::None, CreateModifierTarget(*box, &environment));
     EXPECT_TRUE(drawer.Handles().empty());
+
+    // A handle of a direction the list has already is that one, placed again; a handle is placed on the
+    // first axis its direction does not leave within 0.0001 of 0 (here +y).
+    box->transform().setRotation(Quaternion::identity);
+    const auto upright = box->ItemBounds();
+    drawer.CreateHandles(*box, items::SketchEditMode::Move, CreateModifierTarget(*box, &environment));
+    ASSERT_EQ(drawer.Handles().size(), 6U);
+    SketchItemModifier* up =
+        drawer.CreateHandle(*box, Vector3::up, items::SketchEditMode::None, CreateModifierTarget(*box, &environment));
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(drawer.Handles().size(), 6U) << "reused";
+    EXPECT_EQ(up->Direction(), Vector3::up);
+    const float upGap = drawer.MaxExtent(*up);
+    drawer.RepositionHandle(upright, {0.00005F, 1, 0}, *up);
+    ExpectNear(up->transform().position(), upright.center + Vector3::up * (upright.extents.y + upGap), "+y");
 
     // Far away (a metre is a tenth of a pixel) a handle grows, at most five times its size.
     environment.PixelsPerMetre = 0.1F;
-    drawer.DrawHandles(*box, items::SketchEditMode::Move, CreateModifierTarget(*box, &environment));
+    drawer.CreateHandles(*box, items::SketchEditMode::Move, CreateModifierTarget(*box, &environment));
     ASSERT_FALSE(drawer.Handles().empty());
     EXPECT_NEAR(drawer.MaxExtent(*drawer.Handles()[0]),
                 SketchItemHandleDrawer::kHandleSize * SketchItemHandleDrawer::kMaxHandleScale / 2, 1e-5);

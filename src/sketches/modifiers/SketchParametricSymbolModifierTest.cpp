@@ -104,7 +104,7 @@ protected:
         symbol = kit.CreateParametricSymbol(view, "Valve.xlsx", "A", {}, {}, math::types::Color(1, 0, 0, 1));
         symbol->ShapesForProperties = SymbolShapes;
         symbol->RecalculateShapesFromProperties(symbol->GetColor());
-        drawer.DrawHandles(*symbol, items::SketchEditMode::Move, CreateModifierTarget(*symbol, &environment));
+        drawer.CreateHandles(*symbol, items::SketchEditMode::Move, CreateModifierTarget(*symbol, &environment));
     }
     template <typename Kind>
     Kind* Handle() const {
@@ -240,7 +240,7 @@ TEST_F(SketchParametricSymbolModifierTest, HandlesOfATurnedSymbolWorkInItsFrame)
     // stands on the turned axis, and a pointer along it sets the length.
     symbol->transform().setPosition({1, 0, 2});
     symbol->transform().setLocalEulerAngles({0, 90, 0});
-    drawer.DrawHandles(*symbol, items::SketchEditMode::Move, CreateModifierTarget(*symbol, &environment));
+    drawer.CreateHandles(*symbol, items::SketchEditMode::Move, CreateModifierTarget(*symbol, &environment));
     auto* linear = Handle<LinearHandleModifier>();
     ASSERT_NE(linear, nullptr);
     const Vector3 start = linear->transform().position();

@@ -457,7 +457,7 @@ TEST(SketchRoutingSystemTest, AnElbowsHandlesLeaveFromItsNodeAndClearItsFitting)
     ASSERT_GT((bounds.center - node).magnitude(), 0.01F) << "the bend is drawn beside the node";
     StillScreen screen;
     modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
-    drawer.DrawHandles(*elbow, items::SketchEditMode::Scale,
+    drawer.CreateHandles(*elbow, items::SketchEditMode::Scale,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(elbow->Target));
     // In scale mode the elbow grows away from its pipes and, along them, where it cannot grow, moves.
     ASSERT_EQ(drawer.Handles().size(), 4U);
@@ -498,7 +498,7 @@ TEST(SketchRoutingSystemTest, AValvesRotateHandleRollsItAboutItsPipe) {
     EXPECT_FALSE(end->HandleBehaviour()->Rotatable()) << "an end node has no roll";
     StillScreen screen;
     modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
-    drawer.DrawHandles(*valve, items::SketchEditMode::Rotate,
+    drawer.CreateHandles(*valve, items::SketchEditMode::Rotate,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(valve->Target));
     ASSERT_EQ(drawer.Handles().size(), 1U);
     modifiers::SketchItemModifier& handle = *drawer.Handles().front();
@@ -520,7 +520,7 @@ TEST(SketchRoutingSystemTest, AValvesRotateHandleRollsItAboutItsPipe) {
         << "the route keeps the roll";
     EXPECT_EQ(screen.Recorded, 1);
 
-    drawer.DrawHandles(*valve, items::SketchEditMode::Rotate,
+    drawer.CreateHandles(*valve, items::SketchEditMode::Rotate,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(valve->Target));
     const math::types::Quaternion kept = valve->transform().rotation();
     modifiers::SketchItemModifier& again = *drawer.Handles().front();
@@ -707,7 +707,7 @@ TEST(SketchRoutingSystemTest, EachRoutingElementListsTheHandlesItsRouteAllows) {
     // The drawer makes the pipe's scale handles for its free end.
     StillScreen screen;
     modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
-    drawer.DrawHandles(*arm, M::Scale, std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(arm->Target));
+    drawer.CreateHandles(*arm, M::Scale, std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(arm->Target));
     ASSERT_EQ(drawer.Handles().size(), 5U);
     int extruders = 0;
     for (auto* handle : drawer.Handles()) {
@@ -729,7 +729,7 @@ TEST(SketchRoutingSystemTest, EachRoutingElementListsTheHandlesItsRouteAllows) {
 // The node's scale-mode handle along the direction, drawn by the drawer; none without one.
 modifiers::SketchItemModifier* ScaleHandleAlong(modifiers::SketchItemHandleDrawer& drawer, SketchPipingNode& node,
                                                 const Vector3& direction) {
-    drawer.DrawHandles(node, items::SketchEditMode::Scale,
+    drawer.CreateHandles(node, items::SketchEditMode::Scale,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(node.Target));
     for (auto* candidate : drawer.Handles()) {
         if (routing::ApproximatelyEqual(candidate->Direction(), direction, 1e-5F)) {
@@ -897,7 +897,7 @@ TEST(SketchRoutingSystemTest, APipeWithAFreeEndTurnsAboutItsElbow) {
 
     StillScreenWithControl screen;
     modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
-    drawer.DrawHandles(*arm, items::SketchEditMode::Rotate,
+    drawer.CreateHandles(*arm, items::SketchEditMode::Rotate,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(arm->Target));
     ASSERT_EQ(drawer.Handles().size(), 2U);
     auto* handle = dynamic_cast<modifiers::SketchPipingNodeRotator*>(drawer.Handles().front());
@@ -991,7 +991,7 @@ TEST(SketchRoutingSystemTest, CtrlDuringAPipesTurnHidesThePlaneAndTheAngle) {
     ASSERT_NE(arm, nullptr);
     StillScreenWithControl screen;
     modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
-    drawer.DrawHandles(*arm, items::SketchEditMode::Rotate,
+    drawer.CreateHandles(*arm, items::SketchEditMode::Rotate,
                        std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(arm->Target));
     auto* handle = dynamic_cast<modifiers::SketchPipingNodeRotator*>(drawer.Handles().front());
     ASSERT_NE(handle, nullptr);
@@ -1232,7 +1232,7 @@ TEST(SketchRoutingSystemTest, ADraggedElbowShowsItsPreviewsAngle) {
 // Draws the item's handles of the mode and gives the one along the direction.
 modifiers::SketchItemModifier* HandleAlong(modifiers::SketchItemHandleDrawer& drawer, items::SketchItem& item,
                                            items::SketchEditMode mode, const Vector3& direction) {
-    drawer.DrawHandles(item, mode, std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(item.Target));
+    drawer.CreateHandles(item, mode, std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(item.Target));
     for (modifiers::SketchItemModifier* handle : drawer.Handles()) {
         if (Vector3::Angle(handle->Direction(), direction) < 0.01F) {
             return handle;

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <deque>
@@ -20,6 +21,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "shared/uri/Uri.h"
 #include "shell/Texts.h"
+#include "shell/ui/MediaPlayerDialog.h"
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/ui/SketchCreateDrag.h"
 #include "sketches/ui/SketchViewsController.h"
@@ -75,16 +77,30 @@ model::SketchCatalogueFetch PackageFileFetch() {
 
 SketchCatalogueItemImageLoader::SketchCatalogueItemImageLoader(
     std::string path, std::shared_ptr<const model::ModelFilePathProvider> paths, model::SketchCatalogueFetch fetch,
-    std::function<void(std::optional<QImage>)> icon)
-    : _path(std::move(path)), _paths(std::move(paths)), _fetch(std::move(fetch)), _icon(std::move(icon)) {}
+    ImageCallback icon, ImageCallback help)
+    : _path(std::move(path)),
+      _paths(std::move(paths)),
+      _fetch(std::move(fetch)),
+      _icon(std::move(icon)),
+      _help(std::move(help)) {}
 
 void SketchCatalogueItemImageLoader::Execute() {
+    if (_icon) {
+        PrepareCatalogueItem(&model::SketchCatalogueImageLoader::PrepareImagePath, _icon);
+    }
+    if (_help) {
+        PrepareCatalogueItem(&model::SketchCatalogueImageLoader::PrepareHelpMediaPath, _help);
+    }
+}
+
+void SketchCatalogueItemImageLoader::PrepareCatalogueItem(std::string (*naming)(std::string_view, std::string_view),
+                                                          ImageCallback callback) {
     // The names tried in turn: the location's own, then those of its name as a workbook (which differ for
     // an extension that is not three letters long).
     std::vector<std::string> names;
     for (const std::string& base : {_path, model::SketchCatalogueImageLoader::AsWorkbookLocation(_path)}) {
         for (std::string_view extension : model::SketchCatalogueImageLoader::Extensions) {
-            std::string name = model::SketchCatalogueImageLoader::PrepareImagePath(base, extension);
+            std::string name = naming(base, extension);
             if (std::find(names.begin(), names.end(), name) == names.end()) {
                 names.push_back(std::move(name));
             }
@@ -96,7 +112,7 @@ void SketchCatalogueItemImageLoader::Execute() {
         std::optional<std::string> Found;
         std::function<void(std::optional<QImage>)> Done;
     };
-    auto search = std::make_shared<Search>(Search{std::move(names), 0, std::nullopt, _icon});
+    auto search = std::make_shared<Search>(Search{std::move(names), 0, std::nullopt, std::move(callback)});
     auto step = std::make_shared<std::function<void()>>();
     *step = [search, paths = _paths, fetch = _fetch, weakStep = std::weak_ptr<std::function<void()>>(step)]() {
         if (search->Next >= search->Names.size()) {
@@ -165,6 +181,19 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
     layout->addWidget(EmptyFilePanel);
     layout->addWidget(_status);
     layout->addWidget(_list, 1);
+    _help = new QToolButton(this);
+    _help->setObjectName("SketchCatalogueHelpButton");
+    _help->setText("Help picture");
+    _help->setToolTip("Show the help picture of the picked catalogue item");
+    _help->setEnabled(false);
+    _helpMedia = new shell::HelpMedia(_help, shell::HelpMedia::HelpMediaType::Image, QImage(), QString());
+    layout->addWidget(_help);
+    connect(_help, &QToolButton::clicked, this, [this] {
+        if (SketchCatalogueBaseItem* entry = EntryOf(_list->currentItem()); entry != nullptr && entry->AsItem()) {
+            OpenMediaDialog(*entry);
+        }
+    });
+    connect(_list, &QListWidget::currentItemChanged, this, [this] { FollowCurrentRow(); });
     _status->setText("The catalogue is loaded with the package.");
     connect(_list, &QListWidget::itemPressed, this, [this](QListWidgetItem* row) {
         if (SketchCatalogueBaseItem* entry = EntryOf(row)) {
@@ -289,7 +318,7 @@ void SketchCatalogueView::LoadIcons() {
     }
 }
 
-QImage SketchCatalogueView::IconOf(const SketchCatalogueBaseItem& entry) const {
+QImage SketchCatalogueView::KeyImage(const SketchCatalogueBaseItem& entry) const {
     const auto found = _icons.find(entry.OriginalPath);
     return found != _icons.end() ? found->second : QImage();
 }
@@ -342,7 +371,7 @@ void SketchCatalogueView::Refresh() {
         row->setData(kKeyRole + 1, back);
         QIcon icon = back ? backIcon : (folder != nullptr && !workbook ? folderIcon : question);
         if (!back && (folder == nullptr || workbook)) {
-            if (const QImage image = IconOf(*entry); !image.isNull()) {
+            if (const QImage image = KeyImage(*entry); !image.isNull()) {
                 icon = QIcon(QPixmap::fromImage(image));
             }
         }
@@ -355,13 +384,18 @@ void SketchCatalogueView::Refresh() {
                 QString::fromStdString(entry->OriginalPath.empty() ? entry->Name : entry->OriginalPath));
         }
         row->setIcon(icon);
-        row->setSelected(entry->AsItem() != nullptr && entry->AsItem()->Selected());
+        const bool picked = entry->AsItem() != nullptr && entry->AsItem()->Selected();
+        if (picked) {
+            _list->setCurrentItem(row);
+        }
+        row->setSelected(picked);
     }
+    FollowCurrentRow();
 }
 
 void SketchCatalogueView::Press(SketchCatalogueBaseItem& entry) {
-    if (entry.AsFolder() != nullptr) {
-        if (catalogue::SketchCatalogueFolderItem* workbook = _catalogue.Open(entry)) {
+    if (entry.ClickAction) {
+        if (catalogue::SketchCatalogueFolderItem* workbook = entry.ClickAction(entry)) {
             LoadWorkbook(*workbook);
         }
         RefreshLater();
@@ -385,6 +419,47 @@ void SketchCatalogueView::Press(SketchCatalogueBaseItem& entry) {
         views->Controller().ActivateCreateMode(pick.CreateType);
     }
     RefreshLater();
+}
+
+void SketchCatalogueView::FollowCurrentRow() {
+    SketchCatalogueBaseItem* entry = EntryOf(_list->currentItem());
+    const bool item = entry != nullptr && entry->AsItem() != nullptr;
+    _help->setEnabled(item);
+    if (!item) {
+        return;
+    }
+    // In help mode a click on the button opens the picture too; it shows a known picture at once.
+    const auto known = _helpTexture.find(entry->OriginalPath);
+    _helpMedia->HelpImage = known != _helpTexture.end() ? known->second : QImage();
+}
+
+void SketchCatalogueView::ShowHelpPicture(const QImage& picture) {
+    _helpMedia->HelpImage = picture;
+    _helpMedia->OpenDialog();
+}
+
+void SketchCatalogueView::OpenMediaDialog(const SketchCatalogueBaseItem& entry) {
+    if (const auto known = _helpTexture.find(entry.OriginalPath); known != _helpTexture.end()) {
+        ShowHelpPicture(known->second);
+        return;
+    }
+    const QImage question = style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(128, 128).toImage();
+    if (!_paths || !_fetch) {
+        ShowHelpPicture(question);
+        return;
+    }
+    // A variant's picture is its workbook's: the entry's location is the workbook's.
+    SketchCatalogueItemImageLoader(entry.Path, _paths, _fetch, {},
+                                   [this, alive = std::weak_ptr<bool>(_alive), line = entry.OriginalPath,
+                                    question](std::optional<QImage> picture) {
+                                       if (alive.expired()) {
+                                           return;
+                                       }
+                                       const QImage shown = picture ? *picture : question;
+                                       _helpTexture[line] = shown;
+                                       ShowHelpPicture(shown);
+                                   })
+        .Execute();
 }
 
 void SketchCatalogueView::RefreshLater() {

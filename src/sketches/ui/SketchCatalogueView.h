@@ -8,6 +8,8 @@
 // index line that cannot be read is listed with its cause, and the rest stays usable. While the index is
 // read a busy bar (`LoadingIndicator`, a QProgressBar without range) and `LoadingPanel` show; a package
 // without an index shows `NoFileFoundPanel` and an index without entries `EmptyFilePanel` (QLabels).
+// Each item shows its icon (`KeyImage`), and the "Help picture" button under the list opens the picked
+// item's help picture in the media dialog (`OpenMediaDialog`, through the button's HelpMedia).
 
 #include <functional>
 #include <map>
@@ -26,12 +28,16 @@
 #include "sketches/catalogue/SymbolDesignerDefinition.h"
 
 class QLabel;
+class QToolButton;
 class QProgressBar;
 class QListWidget;
 class QListWidgetItem;
 
 namespace qzr::model {
 class ModelFilePathProvider;
+}
+namespace qzr::shell {
+class HelpMedia;
 }
 
 namespace qzr::sketches {
@@ -41,21 +47,26 @@ class SketchViewsController;
 // Package files as the catalogue reads them: through the program's downloaders, one job each.
 model::SketchCatalogueFetch PackageFileFetch();
 
-// The search for an item's icon: the picture beside its file ("jpg", "jpeg", "png"; of the names tried the
-// last found wins), none when there is none or it cannot be decoded.
+// The search for an item's pictures beside its file: its icon and its help picture ("jpg", "jpeg", "png";
+// of the names tried the last found wins), none when there is none or it cannot be decoded.
 class SketchCatalogueItemImageLoader {
 public:
+    using ImageCallback = std::function<void(std::optional<QImage>)>;
+    // Either callback may be empty: that picture is not looked for.
     SketchCatalogueItemImageLoader(std::string path, std::shared_ptr<const model::ModelFilePathProvider> paths,
-                                   model::SketchCatalogueFetch fetch, std::function<void(std::optional<QImage>)> icon);
-    // Asks for the names in turn; the callback is called once, after the last answer. The loader may go
-    // meanwhile.
+                                   model::SketchCatalogueFetch fetch, ImageCallback icon, ImageCallback help = {});
+    // Looks for the icon, then for the help picture. The loader may go meanwhile.
     void Execute();
+    // Asks for the names `naming` gives for the location and each picture extension, in turn, and then
+    // for those of the location named as a workbook; the callback is called once, after the last answer.
+    void PrepareCatalogueItem(std::string (*naming)(std::string_view, std::string_view), ImageCallback callback);
 
 private:
     std::string _path;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
     model::SketchCatalogueFetch _fetch;
-    std::function<void(std::optional<QImage>)> _icon;
+    ImageCallback _icon;
+    ImageCallback _help;
 };
 
 class SketchCatalogueView final : public QWidget, public catalogue::ISketchCatalogueChoice {
@@ -79,6 +90,11 @@ public:
     void Press(catalogue::SketchCatalogueBaseItem& entry);
     void Refresh();
     void RefreshLater();
+    // Opens the item's help picture in the media dialog, looking for it first the first time (a question
+    // mark when the item has none).
+    void OpenMediaDialog(const catalogue::SketchCatalogueBaseItem& entry);
+    // The help picture's media, attached to the "Help picture" button.
+    shell::HelpMedia* HelpMedia() const { return _helpMedia; }
 
     // Opens the package's catalogue when the view has not; set by the sketch panel, which knows the package.
     std::function<void()> LoadPackage;
@@ -101,7 +117,11 @@ private:
     void InitialiseConfig();
     // The loading animation on or off.
     void ShowLoading(bool loading);
-    QImage IconOf(const catalogue::SketchCatalogueBaseItem& entry) const;
+    // The item's icon (a variant's is its workbook's); null while there is none.
+    QImage KeyImage(const catalogue::SketchCatalogueBaseItem& entry) const;
+    void ShowHelpPicture(const QImage& picture);
+    // The help picture button follows the row in front.
+    void FollowCurrentRow();
 
     std::function<SketchViewsController*()> _views;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
@@ -111,6 +131,8 @@ private:
     std::unique_ptr<catalogue::SketchParametricSymbolExcelCache> _cache;
     // By index line; variants show their workbook's.
     std::map<std::string, QImage> _icons;
+    // The help pictures looked for so far, by index line.
+    std::map<std::string, QImage> _helpTexture;
     std::size_t _pendingIcons = 0;
     std::vector<std::string> _problems;
     bool _loading = false;
@@ -120,6 +142,8 @@ private:
     QLabel* NoFileFoundPanel = nullptr;
     QLabel* EmptyFilePanel = nullptr;
     QListWidget* _list = nullptr;
+    QToolButton* _help = nullptr;
+    shell::HelpMedia* _helpMedia = nullptr;
     // Answers that come after the view has gone find this expired.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -772,7 +772,7 @@ void SketchView::CreateHandles(items::SketchItem& target) {
     std::shared_ptr<modifiers::SketchModifierTarget> modifier =
         target.RoutingElement() ? std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(target.Target)
                                 : modifiers::CreateModifierTarget(target, _environment.get());
-    _drawer->DrawHandles(target, _owner->Controller().EditMode(), modifier);
+    _drawer->CreateHandles(target, _owner->Controller().EditMode(), modifier);
     Redraw();
 }
 
