@@ -11,6 +11,9 @@
 #include "sketches/items/SketchItem.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
+#include "sketches/routing/RoutingPreviewContainer.h"
+#include "sketches/sketchrouting/SketchRoutingItems.h"
+#include "sketches/sketchrouting/SketchRoutingSystem.h"
 
 namespace qzr::sketches::modifiers {
 
@@ -568,14 +571,18 @@ void SketchPipingNodeRotator::InitializeRotationPlane() {
         return;
     }
     _rotationPlane = math::types::ScenePlane(_direction.normalized(), _planeCenter);
-    if (_plane != nullptr) {
-        // Three times the larger of the handle's distance and the pipe's length, lined up with the zero.
-        const float m =
-            3.0F * std::max((transform().position() - _planeCenter).magnitude(), _offset.magnitude());
-        _plane->transform().setPosition(_planeCenter);
-        _plane->transform().setRotation(Quaternion::FromToRotation(Vector3::up, _direction.normalized()));
-        _plane->transform().setLocalScale({m, 1.0F, m});
+    InitPlane();
+}
+
+void SketchPipingNodeRotator::InitPlane() {
+    if (PipeSection() == nullptr || _plane == nullptr) {
+        return;
     }
+    // Three times the larger of the handle's distance and the pipe's length, lined up with the zero.
+    const float m = 3.0F * std::max((transform().position() - _planeCenter).magnitude(), _offset.magnitude());
+    _plane->transform().setPosition(_planeCenter);
+    _plane->transform().setRotation(Quaternion::FromToRotation(Vector3::up, _direction.normalized()));
+    _plane->transform().setLocalScale({m, 1.0F, m});
 }
 
 void SketchPipingNodeRotator::InitSnappingInfo() {
@@ -591,25 +598,62 @@ void SketchPipingNodeRotator::OnBeginDragInternal(const PointerDragEvent& event)
     if (_hasPivot && _isDragging) {
         _snappingMode = Environment()->ControlHeld();
         ShowPlane(!_snappingMode);
-        ShowAngle();
+        // After the rotator's start, so that the pipe's angle shows from the first moment of the drag.
+        AddAnglePropertyToSection();
     }
 }
 
-Vector3 SketchPipingNodeRotator::CalculateProjectedDelta() {
-    const Vector3 delta = SketchItemRotator::CalculateProjectedDelta();
-    if (_hasPivot) {
-        const Vector3 end = _planeCenter + Quaternion::AngleAxis(_previousAngle, _direction) * _offset;
-        ProjectionLine = {_planeCenter, _rotationPlane.ClosestPointOnPlane(end), end};
-        ShowAngle();
+void SketchPipingNodeRotator::OnDragInternal(const PointerDragEvent& event) {
+    SketchItemRotator::OnDragInternal(event);
+    if (_hasPivot && _isDragging) {
+        UpdateItemRotateProperty();
     }
-    return delta;
 }
 
-void SketchPipingNodeRotator::ShowAngle() {
-    if (Target() != nullptr) {
+sketchrouting::SketchPipingSection* SketchPipingNodeRotator::PipeSection() const {
+    return dynamic_cast<sketchrouting::SketchPipingSection*>(Item());
+}
+
+routing::RoutingPreviewSection* SketchPipingNodeRotator::PreviewSection() const {
+    auto* section = PipeSection();
+    if (section == nullptr || section->System() == nullptr || section->Data() == nullptr) {
+        return nullptr;
+    }
+    return section->System()->GetPreviewSection(section->Data());
+}
+
+void SketchPipingNodeRotator::AddAnglePropertyToSection() {
+    if (PipeSection() != nullptr) {
+        UpdateItemRotateProperty();
+    }
+}
+
+void SketchPipingNodeRotator::UpdateItemRotateProperty() {
+    if (Target() != nullptr && PipeSection() != nullptr) {
         Target()->ShowRotationAngle(_snappingMode ? std::nullopt
                                                   : std::optional<float>(ShownSectionAngle(_previousAngle,
                                                                                            _startAngle)));
+    }
+}
+
+void SketchPipingNodeRotator::RemoveAngleProperty() {
+    if (Target() != nullptr && PipeSection() != nullptr) {
+        Target()->EndRotationAngle();
+    }
+}
+
+void SketchPipingNodeRotator::UpdateProjectionLine() {
+    const routing::RoutingPreviewSection* preview = _isDragging ? PreviewSection() : nullptr;
+    if (preview == nullptr) {
+        return;
+    }
+    // The moving end: the preview's node away from the pivot.
+    for (const routing::RoutingNode* node : {preview->FromNode(), preview->ToNode()}) {
+        if (node != nullptr && !routing::ApproximatelyEqual(node->Position(), _planeCenter, 0.0001F)) {
+            const Vector3 end = node->Position();
+            ProjectionLine = {_planeCenter, _rotationPlane.ClosestPointOnPlane(end), end};
+            return;
+        }
     }
 }
 
@@ -632,8 +676,9 @@ void SketchPipingNodeRotator::Update() {
     ShowPlane(!snapping);
     if (snapping != _snappingMode) {
         _snappingMode = snapping;
-        ShowAngle();
+        UpdateItemRotateProperty();
     }
+    UpdateProjectionLine();
 }
 
 bool SketchPipingNodeRotator::DecideSnapping() const {
@@ -658,17 +703,13 @@ bool SketchPipingNodeRotator::CanSnapping(const items::SketchItem* hoveringItem)
 }
 
 void SketchPipingNodeRotator::OnEndDragInternal(const PointerDragEvent& event) {
-    if (_hasPivot && Target() != nullptr) {
-        Target()->EndRotationAngle();
-    }
+    RemoveAngleProperty();
     ShowPlane(false);
     SketchItemRotator::OnEndDragInternal(event);
 }
 
 void SketchPipingNodeRotator::CancelDragging() {
-    if (_hasPivot && Target() != nullptr) {
-        Target()->EndRotationAngle();
-    }
+    RemoveAngleProperty();
     ShowPlane(false);
     SketchItemRotator::CancelDragging();
 }

@@ -28,6 +28,12 @@ class SceneObject;
 namespace qzr::sketches::items {
 class SketchItem;
 }
+namespace qzr::sketches::routing {
+class RoutingPreviewSection;
+}
+namespace qzr::sketches::sketchrouting {
+class SketchPipingSection;
+}
 
 namespace qzr::sketches::modifiers {
 
@@ -230,7 +236,12 @@ public:
     void setGuidePlane(engine::SceneObject* plane) { _plane = plane; }
     engine::SceneObject* GuidePlane() const { return _plane; }
     bool SnappingMode() const { return _snappingMode; }
-    // The pivot, the point of the rotation plane nearest to the moving end, and the moving end.
+    // The pipe turned; none for a fitting.
+    sketchrouting::SketchPipingSection* PipeSection() const;
+    // The preview the piping system keeps of the pipe while it is edited; none without one.
+    routing::RoutingPreviewSection* PreviewSection() const;
+    // The pivot, the point of the rotation plane nearest to the preview's moving end, and the moving end;
+    // updated every frame of a pipe's turn.
     std::array<Vector3, 3> ProjectionLine{};
 
     bool SupportsBackFaceCulling() const override { return false; }
@@ -244,14 +255,22 @@ protected:
     std::string ClassName() const override { return "SketchPipingNodeRotator"; }
     void Update() override;
     void OnBeginDragInternal(const PointerDragEvent& event) override;
+    void OnDragInternal(const PointerDragEvent& event) override;
     void OnEndDragInternal(const PointerDragEvent& event) override;
     bool DecideSnapping() const override;
-    Vector3 CalculateProjectedDelta() override;
     void InitializeRotationPlane() override;
     void InitSnappingInfo() override;
+    // The guide plane through the pivot, three times the larger of the handle's distance and the pipe's
+    // length across.
+    void InitPlane();
+    // The pipe's read-only "Angle" while it turns: shown at the drag's start, updated at every step (hidden
+    // while Ctrl snaps), removed at the drop or a cancel.
+    void AddAnglePropertyToSection();
+    void UpdateItemRotateProperty();
+    void RemoveAngleProperty();
+    void UpdateProjectionLine();
 
 private:
-    void ShowAngle();
     void ShowPlane(bool shown);
 
     bool _hasPivot = false;

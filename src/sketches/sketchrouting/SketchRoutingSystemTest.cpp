@@ -938,6 +938,16 @@ TEST(SketchRoutingSystemTest, APipeWithAFreeEndTurnsAboutItsElbow) {
     handle->OnDrag({{0.7071F, 0.7071F}, PointerButton::Left});
     EXPECT_EQ(angle(), std::optional<std::string>("45.0"));
     EXPECT_EQ(view.Routes().Nodes().size(), 3U);
+    // The frame after the step draws the projection line from the pivot to the preview's moving end.
+    EXPECT_EQ(handle->PipeSection(), arm);
+    ASSERT_NE(handle->PreviewSection(), nullptr);
+    view.scene.RunUpdate();
+    EXPECT_TRUE(routing::ApproximatelyEqual(handle->ProjectionLine[0], {0, 1, 0}, 1e-4F));
+    EXPECT_NEAR(handle->ProjectionLine[2].x, 0.7071F, 1e-3F);
+    EXPECT_NEAR(std::fabs(handle->ProjectionLine[2].z), 0.7071F, 1e-3F);
+    EXPECT_NEAR(handle->ProjectionLine[2].y, 1.0F, 1e-4F);
+    EXPECT_TRUE(routing::ApproximatelyEqual(handle->ProjectionLine[1], handle->ProjectionLine[2], 1e-4F))
+        << "the moving end turns in the plane";
     EXPECT_NE(view.NodeAt({1, 1, 0}), nullptr) << "the drag only previews";
     handle->OnDrag({{0, 1}, PointerButton::Left});
     EXPECT_EQ(angle(), std::optional<std::string>("0.0")) << "along the reference line";
