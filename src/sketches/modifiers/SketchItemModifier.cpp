@@ -12,8 +12,6 @@
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
-#include "sketches/sketchrouting/SketchRoutingItems.h"
-#include "sketches/sketchrouting/SketchRoutingSystem.h"
 
 namespace qzr::sketches::modifiers {
 
@@ -610,16 +608,12 @@ void SketchPipingNodeRotator::OnDragInternal(const PointerDragEvent& event) {
     }
 }
 
-sketchrouting::SketchPipingSection* SketchPipingNodeRotator::PipeSection() const {
-    return dynamic_cast<sketchrouting::SketchPipingSection*>(Item());
+items::SketchItem* SketchPipingNodeRotator::PipeSection() const {
+    return Target() != nullptr && Target()->TurnsAPipe() ? Item() : nullptr;
 }
 
 routing::RoutingPreviewSection* SketchPipingNodeRotator::PreviewSection() const {
-    auto* section = PipeSection();
-    if (section == nullptr || section->System() == nullptr || section->Data() == nullptr) {
-        return nullptr;
-    }
-    return section->System()->GetPreviewSection(section->Data());
+    return PipeSection() != nullptr ? Target()->PreviewSection() : nullptr;
 }
 
 void SketchPipingNodeRotator::AddAnglePropertyToSection() {

@@ -31,9 +31,6 @@ class SketchItem;
 namespace qzr::sketches::routing {
 class RoutingPreviewSection;
 }
-namespace qzr::sketches::sketchrouting {
-class SketchPipingSection;
-}
 
 namespace qzr::sketches::modifiers {
 
@@ -236,8 +233,8 @@ public:
     void setGuidePlane(engine::SceneObject* plane) { _plane = plane; }
     engine::SceneObject* GuidePlane() const { return _plane; }
     bool SnappingMode() const { return _snappingMode; }
-    // The pipe turned; none for a fitting.
-    sketchrouting::SketchPipingSection* PipeSection() const;
+    // The pipe turned (the item, when it is a pipe); none for a fitting.
+    items::SketchItem* PipeSection() const;
     // The preview the piping system keeps of the pipe while it is edited; none without one.
     routing::RoutingPreviewSection* PreviewSection() const;
     // The pivot, the point of the rotation plane nearest to the preview's moving end, and the moving end;

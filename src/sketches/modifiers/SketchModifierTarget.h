@@ -32,6 +32,10 @@ class SketchSlab;
 class SteelHebRenderInformation;
 }  // namespace qzr::sketches::items
 
+namespace qzr::sketches::routing {
+class RoutingPreviewSection;
+}
+
 namespace qzr::sketches::modifiers {
 
 class IModifierEnvironment;
@@ -88,6 +92,10 @@ public:
     // hides it for a while; the end of the turn takes it away.
     virtual void ShowRotationAngle(std::optional<float> /*angle*/) {}
     virtual void EndRotationAngle() {}
+    // A pipe's target: true, and the preview its piping system keeps of the pipe while it is edited (none
+    // before the first step).
+    virtual bool TurnsAPipe() const { return false; }
+    virtual routing::RoutingPreviewSection* PreviewSection() const { return nullptr; }
 
     Vector3 PreventZeroAndNegativeScale(const Vector3& newScale, ScaleInformation& info) {
         return PreventNegativeScale(PreventZeroScale(newScale, info), info);

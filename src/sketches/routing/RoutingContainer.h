@@ -82,10 +82,44 @@ private:
     RoutingElementFactory _factory;
 };
 
-class RoutingContainer {
+// The edits of a route, as its users make them; `RoutingContainer` carries them out.
+class IRoutingContainer {
+public:
+    virtual ~IRoutingContainer() = default;
+    virtual std::shared_ptr<RoutingNode> CreateNode(
+        const math::types::Vector3& position,
+        const std::optional<math::types::Bounds>& collider = std::nullopt,
+        const RoutingNode* refNode = nullptr) = 0;
+    virtual bool AddNode(std::shared_ptr<RoutingNode> node) = 0;
+    virtual RoutingContainerChanges DeleteNode(RoutingNode* node, RoutingContainerChanges changes = {}) = 0;
+    virtual bool AddSection(std::shared_ptr<RoutingSection> section) = 0;
+    virtual std::shared_ptr<RoutingSection> CreateSection(
+        RoutingNode* fromNode, RoutingNode* toNode,
+        const std::optional<math::types::Bounds>& collider = std::nullopt,
+        std::shared_ptr<RoutingGroup> group = nullptr, const RoutingSection* parentSection = nullptr) = 0;
+    virtual RoutingContainerChanges DeleteSection(RoutingSection* section,
+                                                  RoutingContainerChanges changes = {}) = 0;
+    virtual RoutingContainerChanges DeleteAllLinkedSections(RoutingSection* section,
+                                                            RoutingContainerChanges changes = {}) = 0;
+    virtual RoutingContainerChanges MergeNodes(RoutingNode* fromNode, RoutingNode* toNode,
+                                               RoutingContainerChanges changes = {}) = 0;
+    virtual RoutingContainerChanges ExtrudeNode(RoutingNode* sourceNode,
+                                                const math::types::Vector3& delta) = 0;
+    virtual RoutingContainerChanges MoveNode(RoutingNode* node, const math::types::Vector3& delta) = 0;
+    virtual RoutingContainerChanges MoveSection(RoutingSection* section,
+                                                const math::types::Vector3& delta) = 0;
+    virtual RoutingContainerChanges DeleteGroupRecursively(RoutingGroup* group) = 0;
+    virtual RoutingContainerChanges SplitSection(RoutingSection* orgSection, RoutingNode* node,
+                                                 RoutingContainerChanges changes = {}) = 0;
+    virtual RoutingContainerChanges MoveToGroup(const std::vector<std::shared_ptr<IRoutingElement>>& elements,
+                                                const std::shared_ptr<RoutingGroup>& group) = 0;
+    virtual std::shared_ptr<RoutingGroup> CreateGroup(const std::string& name = {}) = 0;
+};
+
+class RoutingContainer : public IRoutingContainer {
 public:
     explicit RoutingContainer(std::unique_ptr<IRoutingContainerStrategy> strategy);
-    virtual ~RoutingContainer();
+    ~RoutingContainer() override;
     RoutingContainer(const RoutingContainer&) = delete;
     RoutingContainer& operator=(const RoutingContainer&) = delete;
 
@@ -128,50 +162,52 @@ public:
     // The reference node is the one the new node takes after (the node it is extruded from).
     std::shared_ptr<RoutingNode> CreateNode(const math::types::Vector3& position,
                                             const std::optional<math::types::Bounds>& collider = std::nullopt,
-                                            const RoutingNode* refNode = nullptr);
-    bool AddNode(std::shared_ptr<RoutingNode> node);
-    virtual std::shared_ptr<RoutingSection> CreateSection(
+                                            const RoutingNode* refNode = nullptr) override;
+    bool AddNode(std::shared_ptr<RoutingNode> node) override;
+    std::shared_ptr<RoutingSection> CreateSection(
         RoutingNode* fromNode, RoutingNode* toNode,
         const std::optional<math::types::Bounds>& collider = std::nullopt,
-        std::shared_ptr<RoutingGroup> group = nullptr, const RoutingSection* parentSection = nullptr);
-    bool AddSection(std::shared_ptr<RoutingSection> section);
-    std::shared_ptr<RoutingGroup> CreateGroup(const std::string& name = {});
+        std::shared_ptr<RoutingGroup> group = nullptr,
+        const RoutingSection* parentSection = nullptr) override;
+    bool AddSection(std::shared_ptr<RoutingSection> section) override;
+    std::shared_ptr<RoutingGroup> CreateGroup(const std::string& name = {}) override;
 
     // Removal without a record or checks.
     void DestroyNode(RoutingNode* node);
     void DestroySection(RoutingSection* section);
 
     // Edits; each adds to the given record, or to a new one, and returns it.
-    RoutingContainerChanges DeleteSection(RoutingSection* section, RoutingContainerChanges changes = {});
-    virtual RoutingContainerChanges DeleteNode(RoutingNode* node, RoutingContainerChanges changes = {});
+    RoutingContainerChanges DeleteSection(RoutingSection* section,
+                                          RoutingContainerChanges changes = {}) override;
+    RoutingContainerChanges DeleteNode(RoutingNode* node, RoutingContainerChanges changes = {}) override;
     RoutingContainerChanges DeleteAllLinkedSections(RoutingSection* section,
-                                                    RoutingContainerChanges changes = {});
-    virtual RoutingContainerChanges MergeNodes(RoutingNode* fromNode, RoutingNode* toNode,
-                                               RoutingContainerChanges changes = {});
+                                                    RoutingContainerChanges changes = {}) override;
+    RoutingContainerChanges MergeNodes(RoutingNode* fromNode, RoutingNode* toNode,
+                                       RoutingContainerChanges changes = {}) override;
     // Puts an existing node into a section: the section is replaced by its two halves.
-    virtual RoutingContainerChanges SplitSection(RoutingSection* orgSection, RoutingNode* node,
-                                                 RoutingContainerChanges changes = {});
+    RoutingContainerChanges SplitSection(RoutingSection* orgSection, RoutingNode* node,
+                                         RoutingContainerChanges changes = {}) override;
     // Deletes a run: its sections (with the end nodes no other section uses) and the group; its nodes that
     // are still ends of other sections go to the first such section's group, the others are deleted.
-    RoutingContainerChanges DeleteGroupRecursively(RoutingGroup* group);
+    RoutingContainerChanges DeleteGroupRecursively(RoutingGroup* group) override;
     // Extrudes the node by delta as the validator plans it: the new node and its section, the section to
     // the node merged into, or the new node put into the split section and joined to the source. Empty
     // when the validator refuses.
-    virtual RoutingContainerChanges ExtrudeNode(RoutingNode* sourceNode, const math::types::Vector3& delta);
+    RoutingContainerChanges ExtrudeNode(RoutingNode* sourceNode, const math::types::Vector3& delta) override;
     // Moves the node by delta as the validator plans it (the delta may be shortened): onto another node it
     // merges with it (and is not moved first); onto sections it splits them, and its own sections of the
     // split section's run get new runs. Empty when the validator refuses.
-    virtual RoutingContainerChanges MoveNode(RoutingNode* node, const math::types::Vector3& delta);
+    RoutingContainerChanges MoveNode(RoutingNode* node, const math::types::Vector3& delta) override;
     // Moves the section with what it drags along by delta as the validator plans it: the moving nodes are
     // moved, then merged with the fixed nodes they land on, then put into the fixed sections they land on.
     // Empty when the validator refuses.
-    virtual RoutingContainerChanges MoveSection(RoutingSection* section, const math::types::Vector3& delta);
+    RoutingContainerChanges MoveSection(RoutingSection* section, const math::types::Vector3& delta) override;
     // Gives each node that no longer belongs to a run through it the group (none: its first section's).
     void CorrectSectionNodesGroups(const std::vector<RoutingNode*>& nodes,
                                    const std::shared_ptr<RoutingGroup>& group,
                                    RoutingContainerChanges& changes);
     RoutingContainerChanges MoveToGroup(const std::vector<std::shared_ptr<IRoutingElement>>& elements,
-                                        const std::shared_ptr<RoutingGroup>& group);
+                                        const std::shared_ptr<RoutingGroup>& group) override;
 
     // Takes on a saved state: elements whose identifiers the record holds are updated in place, the others
     // are created with the saved identifiers, and those the record no longer holds are removed (their

@@ -413,6 +413,14 @@ RoutingModificationBehaviour::RoutingModificationBehaviour(SketchItem& item, Ske
                                                            modifiers::IModifierEnvironment* environment)
     : SketchModifierTarget(item.transform(), environment), _system(system) {}
 
+routing::IRoutingValidator& RoutingModificationBehaviour::Validator() const {
+    return _system.Validator();
+}
+
+routing::IRoutingContainer& RoutingModificationBehaviour::Container() const {
+    return _system.Container();
+}
+
 void RoutingModificationBehaviour::StartTransformation() {
     SuccessTransformation = false;
     ItemStartPosition = ItemTransform().position();
@@ -557,7 +565,7 @@ void RoutingNodeModificationBehaviour::Preview(const modifiers::MovementInformat
     if (node == nullptr) {
         return;
     }
-    System().PreviewMoveNode(System().Validator().EvaluateMoveNode(node, delta));
+    System().PreviewMoveNode(Validator().EvaluateMoveNode(node, delta));
 }
 
 routing::RoutingContainerChanges RoutingNodeModificationBehaviour::Apply(
@@ -567,7 +575,7 @@ routing::RoutingContainerChanges RoutingNodeModificationBehaviour::Apply(
         return {};
     }
     System().ResetPreview(false);
-    return System().Container().MoveNode(node, delta);
+    return Container().MoveNode(node, delta);
 }
 
 Vector3 RoutingNodeModificationBehaviour::ProcessScaleSnapping(modifiers::ScaleInformation& info) {
@@ -582,7 +590,7 @@ Vector3 RoutingNodeModificationBehaviour::ProcessScaleSnapping(modifiers::ScaleI
 void RoutingNodeModificationBehaviour::Scale(modifiers::ScaleInformation& info) {
     ProcessScaleSnapping(info);
     if (auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement())) {
-        System().PreviewExtrude(System().Validator().EvaluateExtrudeNode(node, info.Delta));
+        System().PreviewExtrude(Validator().EvaluateExtrudeNode(node, info.Delta));
     }
 }
 
@@ -594,7 +602,7 @@ void RoutingNodeModificationBehaviour::FinishScale(modifiers::ScaleInformation& 
         return;
     }
     System().ResetPreview(false);
-    const routing::RoutingContainerChanges changes = System().Container().ExtrudeNode(node, info.Delta);
+    const routing::RoutingContainerChanges changes = Container().ExtrudeNode(node, info.Delta);
     if (!changes.IsValid()) {
         Abandon();
         return;
@@ -618,9 +626,14 @@ PipingNodeModificationBehaviour::PipingNodeModificationBehaviour(SketchPipingNod
                                                                  modifiers::IModifierEnvironment* environment)
     : RoutingNodeModificationBehaviour(item, system, environment), _piping(system) {}
 
+SketchPipingNode& PipingNodeModificationBehaviour::SketchNode() const {
+    return static_cast<SketchPipingNode&>(_node);
+}
+
 void PipingNodeModificationBehaviour::StartTransformation() {
     RoutingNodeModificationBehaviour::StartTransformation();
-    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
+    System().ShowBoundingBox(false);
+    routing::RoutingNode* node = SketchNode().Data();
     _startSections = 0;
     _startPosition = ItemTransform().position();
     _turned = false;
@@ -736,7 +749,7 @@ Vector3 PipingNodeModificationBehaviour::GetOffsetPosition(
 }
 
 void PipingNodeModificationBehaviour::TurnFreely(const Vector3& fullDelta) {
-    auto* node = dynamic_cast<routing::RoutingNode*>(_node.DataElement());
+    routing::RoutingNode* node = SketchNode().Data();
     if (node == nullptr) {
         return;
     }
@@ -758,7 +771,7 @@ void PipingNodeModificationBehaviour::FinishRotate(modifiers::GeneralModifierInf
     }
     SuccessTransformation = _turned;
     _turned = false;
-    System().Host().ShowSelectionBox();
+    System().ShowBoundingBox(true);
 }
 
 void PipingNodeModificationBehaviour::CancelDragging(modifiers::GeneralModifierInformation& info) {
@@ -771,7 +784,7 @@ void PipingNodeModificationBehaviour::CancelDragging(modifiers::GeneralModifierI
         _turned = false;
     }
     RoutingNodeModificationBehaviour::CancelDragging(info);
-    System().Host().ShowSelectionBox();
+    System().ShowBoundingBox(true);
 }
 
 SketchItem* PipingNodeModificationBehaviour::GetPreviewSketchItem(SketchItem& item) const {
@@ -833,7 +846,7 @@ RoutingSectionModificationBehaviour::RoutingSectionModificationBehaviour(
 void RoutingSectionModificationBehaviour::Preview(const modifiers::MovementInformation& /*info*/,
                                                   const Vector3& delta) {
     if (auto* section = dynamic_cast<routing::RoutingSection*>(_section.DataElement())) {
-        System().PreviewMoveSection(System().Validator().EvaluateMoveSection(section, delta));
+        System().PreviewMoveSection(Validator().EvaluateMoveSection(section, delta));
     }
 }
 
@@ -844,7 +857,7 @@ routing::RoutingContainerChanges RoutingSectionModificationBehaviour::Apply(
         return {};
     }
     System().ResetPreview(false);
-    return System().Container().MoveSection(section, delta);
+    return Container().MoveSection(section, delta);
 }
 
 PipingSectionModificationBehaviour::PipingSectionModificationBehaviour(
@@ -926,7 +939,7 @@ void PipingSectionModificationBehaviour::Rotate(modifiers::RotationInformation& 
     if (!target) {
         return;
     }
-    System().PreviewMoveNode(System().Validator().EvaluateMoveNode(node, *target - node->Position()));
+    System().PreviewMoveNode(Validator().EvaluateMoveNode(node, *target - node->Position()));
     RequestScreenUpdate();
 }
 
@@ -940,7 +953,7 @@ void PipingSectionModificationBehaviour::FinishRotate(modifiers::GeneralModifier
     }
     System().ResetPreview(false);
     const routing::RoutingContainerChanges changes =
-        System().Container().MoveNode(node, *target - node->Position());
+        Container().MoveNode(node, *target - node->Position());
     if (changes.IsValid()) {
         Finish(changes);
     } else {
@@ -958,6 +971,11 @@ void PipingSectionModificationBehaviour::ShowRotationAngle(std::optional<float> 
     if (auto* properties = _section.GetComponent<PipingSectionSketchProperties>()) {
         properties->ShowTurnAngle(angle);
     }
+}
+
+routing::RoutingPreviewSection* PipingSectionModificationBehaviour::PreviewSection() const {
+    const auto* section = dynamic_cast<const routing::RoutingSection*>(_section.DataElement());
+    return section != nullptr ? _piping.GetPreviewSection(section) : nullptr;
 }
 
 void PipingSectionModificationBehaviour::EndRotationAngle() {

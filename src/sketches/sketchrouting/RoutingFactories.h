@@ -24,7 +24,10 @@
 #include "sketches/routing/ValidationResults.h"
 
 namespace qzr::sketches::routing {
+class IRoutingContainer;
 class IRoutingElement;
+class IRoutingValidator;
+class RoutingPreviewSection;
 class RoutingNode;
 class RoutingSection;
 }  // namespace qzr::sketches::routing
@@ -137,7 +140,8 @@ protected:
 private:
     // The move and extrude handles of the node that lengthen the section or grow across it; none unless
     // the node carries only this section.
-    items::HandlerInfoList NodeHandlers(routing::RoutingNode* node, const routing::RoutingSection& section) const;
+    items::HandlerInfoList NodeHandlers(routing::RoutingNode* node,
+                                        const routing::RoutingSection& section) const;
 
     SketchRoutingElementBase& _section;
     SketchRoutingSystem& _system;
@@ -194,6 +198,9 @@ protected:
     virtual routing::RoutingContainerChanges Apply(const modifiers::MovementInformation& info,
                                                    const modifiers::Vector3& delta) = 0;
     SketchRoutingSystem& System() const { return _system; }
+    // The system's validator, which plans each step's preview, and its container, which the drop edits.
+    routing::IRoutingValidator& Validator() const;
+    routing::IRoutingContainer& Container() const;
     // The drop with a valid record: applied, checked, kept or undone.
     void Finish(const routing::RoutingContainerChanges& changes);
     // After a drop the route kept.
@@ -250,6 +257,9 @@ class PipingNodeModificationBehaviour final : public RoutingNodeModificationBeha
 public:
     PipingNodeModificationBehaviour(SketchPipingNode& item, SketchPipingSystem& system,
                                     modifiers::IModifierEnvironment* environment);
+
+    // The node item; its system is the piping system.
+    SketchPipingNode& SketchNode() const;
 
     void StartTransformation() override;
     void Move(modifiers::MovementInformation& info) override;
@@ -313,6 +323,8 @@ public:
     void CancelDragging(modifiers::GeneralModifierInformation& info) override;
     void ShowRotationAngle(std::optional<float> angle) override;
     void EndRotationAngle() override;
+    bool TurnsAPipe() const override { return true; }
+    routing::RoutingPreviewSection* PreviewSection() const override;
 
     // The end that turns: the other end of the node at the rotation centre (within 0.0001); none, and an
     // error logged, when the centre is no end of the pipe.

@@ -80,17 +80,24 @@ private:
     SketchRoutingSystem* _routingSystem = nullptr;
 };
 
-class SketchPipingNode final : public SketchRoutingElementBase {
+// An item of one kind of element (a node or a section): its element read back as that kind, and set.
+template <class T>
+class SketchRoutingElement : public SketchRoutingElementBase {
+public:
+    T* Data() const { return static_cast<T*>(DataElement()); }
+    virtual void SetData(T& element) = 0;
+};
+
+class SketchPipingNode final : public SketchRoutingElement<routing::RoutingNode> {
 public:
     SketchPipingNode();
     ~SketchPipingNode() override;
     // The colour of straight-through nodes: the pipe's grey, a little lighter.
     static constexpr math::types::Color TransitNodeColor{0.5F, 0.5F, 0.5F, 1.0F};
 
-    routing::RoutingNode* Data() const { return static_cast<routing::RoutingNode*>(DataElement()); }
     // The item's piping node; for a preview node the node it stands for; none otherwise.
     piping::PipingNode* Node() const;
-    void SetData(routing::RoutingNode& node);
+    void SetData(routing::RoutingNode& node) override;
     // The node's diameter, or the system's current one without a piping node.
     float GetDiameter() const;
     NodeType GetNodeType() const;
@@ -114,12 +121,11 @@ private:
     std::unique_ptr<PipingNodeRenderingBase> _rendering;
 };
 
-class SketchPipingSection final : public SketchRoutingElementBase {
+class SketchPipingSection final : public SketchRoutingElement<routing::RoutingSection> {
 public:
-    routing::RoutingSection* Data() const { return static_cast<routing::RoutingSection*>(DataElement()); }
     // The item's piping section; for a preview section the section it stands for.
     piping::PipingSection* Section() const;
-    void SetData(routing::RoutingSection& section);
+    void SetData(routing::RoutingSection& section) override;
     float GetDiameter() const;
     // The visible pipe between the fittings at both ends.
     float GetLength() const;

@@ -312,7 +312,11 @@ void SketchRoutingSystem::ResetPreview(bool activateBoundingBox) {
         }
         preview.Reset();
     }
-    if (activateBoundingBox) {
+    ShowBoundingBox(activateBoundingBox);
+}
+
+void SketchRoutingSystem::ShowBoundingBox(bool active) {
+    if (active) {
         _host.ShowSelectionBox();
     }
 }

@@ -155,6 +155,9 @@ public:
                                                          bool recordUndo = false) override;
     // Removes the preview items, gives every marked item its colour back and empties the preview.
     void ResetPreview(bool activateBoundingBox = true) override;
+    // Shown: the selection's box and handles are made again; hidden: nothing more (they hide while an item
+    // of the route is dragged and come back with the next selection).
+    void ShowBoundingBox(bool active);
     void PreviewExtrude(const routing::ExtrudeNodeInfo& info) override;
     void PreviewMoveNode(const routing::MoveNodeInfo& info) override;
     void PreviewMoveSection(const routing::MoveSectionInfo& info) override;
