@@ -95,6 +95,12 @@ items::SketchItem* SketchViewEnvironment::FirstSelectedItem() const {
     return FirstSelected ? FirstSelected() : nullptr;
 }
 
+void SketchViewEnvironment::HandleSketchSelection() {
+    if (Reselect) {
+        Reselect();
+    }
+}
+
 void SketchViewEnvironment::UpdateSettingValues() {
     _storedMinimap = core::GuiStateHandler::Is(core::ConfigKey::ShowMiniMap);
 }

@@ -40,6 +40,8 @@ public:
     // The view's handles made again for an item, and the first sketch item of its selection.
     std::function<void(items::SketchItem&)> Rehandle;
     std::function<items::SketchItem*()> FirstSelected;
+    // The view's selection handled again.
+    std::function<void()> Reselect;
 
     std::optional<math::types::Ray> PointerRay(const math::types::Vector2& screenPoint) const override;
     math::types::Vector3 WorldToScreenPoint(const math::types::Vector3& point) const override;
@@ -56,6 +58,7 @@ public:
     void RepositionHandles(items::SketchItem& item) override;
     void RestoreHandles(items::SketchItem& item) override;
     items::SketchItem* FirstSelectedItem() const override;
+    void HandleSketchSelection() override;
     void UpdateSettingValues() override;
     void HideMinimap() override;
     void RestoreMinimap() override;

@@ -81,6 +81,9 @@ public:
     virtual void RestoreHandles(items::SketchItem& /*item*/) {}
     // The first sketch item of the selection; none without one.
     virtual items::SketchItem* FirstSelectedItem() const { return nullptr; }
+    // Destroys every handle and lets the view handle its selection again: the box and the handles of what
+    // is selected now.
+    virtual void HandleSketchSelection() {}
 
     // The open view's minimap around a handle drag: its setting is stored at the drag's start, the map is
     // hidden meanwhile and the stored setting comes back at the end or on a cancel.

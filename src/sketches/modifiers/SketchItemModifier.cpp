@@ -823,6 +823,10 @@ void SketchRoutingNodeExtruder::MakeSnapshot() {
     }
 }
 
+void SketchRoutingNodeExtruder::RestoreSelection() {
+    Environment()->HandleSketchSelection();
+}
+
 Vector3 SketchPipingNodeExtruder::CalculateProjectedDelta() {
     SketchRoutingNodeExtruder::CalculateProjectedDelta();
     return _currentPosition - _itemStartPosition;

@@ -366,6 +366,9 @@ protected:
     Vector3 CalculateProjectedDelta() override;
     // An undo step only when the route took the extrusion.
     void MakeSnapshot() override;
+    // The handles go, and those of what is selected after the drop (the new pipe when the route took it)
+    // are made: the edit may have replaced the nodes and sections it touched.
+    void RestoreSelection() override;
 };
 
 // The extrude handle of a piping node: the pull is measured from the node's centre, so the new pipe ends

@@ -442,6 +442,8 @@ public:
     items::SketchItem* Selected = nullptr;
     void RestoreHandles(items::SketchItem& item) override { Restored.push_back(&item); }
     items::SketchItem* FirstSelectedItem() const override { return Selected; }
+    int Reselected = 0;
+    void HandleSketchSelection() override { ++Reselected; }
 };
 
 // An elbow's fitting lies to one side of its node: its handles still leave from the node, along their
@@ -765,6 +767,7 @@ TEST(SketchRoutingSystemTest, APipeGrownByItsExtrudeHandleEndsAtThePointer) {
     EXPECT_EQ(view.Routes().Nodes().size(), 2U);
     EXPECT_FALSE(view.Piping().Preview().IsActive());
     EXPECT_EQ(screen.Recorded, 0) << "a refused extrusion is no undo step";
+    EXPECT_EQ(screen.Reselected, 1) << "the handles are made again for the selection";
     handle->OnBeginDrag({{start.x, start.z}, PointerButton::Left});
     for (const float x : {0.8F, 1.5F}) {
         handle->OnDrag({{x, 0}, PointerButton::Left});
@@ -778,6 +781,8 @@ TEST(SketchRoutingSystemTest, APipeGrownByItsExtrudeHandleEndsAtThePointer) {
     ASSERT_NE(view.NodeAt({1.5F, 1, 0}), nullptr) << "the new pipe ends at the pointer";
     EXPECT_EQ(view.selected, PipeBetween(view, {0, 1, 0}, {1.5F, 1, 0})) << "and is the selection";
     EXPECT_EQ(screen.Recorded, 1) << "one undo step";
+    EXPECT_EQ(screen.Reselected, 2) << "and the new pipe's handles are made";
+    EXPECT_TRUE(screen.Restored.empty());
     ExpectItemsFollowTheRoute(view);
 }
 

@@ -461,6 +461,7 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
                 SelectionHandler.CreateNewHandles(&item);
             }
         };
+        _environment->Reselect = [this] { SelectionHandler.HandleSketchSelection(); };
         _environment->FirstSelected = [this]() -> items::SketchItem* {
             const std::vector<items::SketchItem*> selected = SelectedSketchItems();
             return selected.empty() ? nullptr : selected.front();
