@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/Selection.h"
@@ -239,6 +244,71 @@ TEST_F(SketchTreeModelTest, TheChangesOfOneActionAreOneUndoStep) {
     changes.AddDeletedItems({a->ElementId});
     changes.AddDeletedItems({b->ElementId});
     EXPECT_EQ(changes.DeletedItems->size(), 2U);
+}
+
+// Rows dragged to the top edge of the tree scroll it towards the first row, one step of the view's speed
+// per frame, ending exactly on it; a drag back inside stops the scrolling; the row under the pointer is the
+// one a drop goes to.
+TEST_F(SketchTreeModelTest, ADragAtTheTopEdgeScrollsTowardsTheFirstRowOneStepPerFrame) {
+    core::ExecutionController executor;
+    for (int i = 0; i < 40; ++i) {
+        Box("Box " + std::to_string(100 + i));
+    }
+    model.AddView(views->OpenViews().back());
+    SketchTreeView tree;
+    tree.SetNodes(model);
+    tree.resize(240, 200);
+    tree.expandAll();
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    QScrollBar* bar = tree.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 12);
+    bar->setValue(10);
+    tree.SetScrollSpeed(2.0F);
+    const QPoint middle(30, tree.viewport()->height() / 2);
+    const QModelIndex pressed = tree.indexAt(middle);
+    ASSERT_TRUE(pressed.isValid());
+    const QPoint top(30, 1);
+    std::vector<int> values;
+    bool stopped = false;
+    bool dropTargetIsTheRowUnderThePointer = false;
+    QTimer::singleShot(200, &tree, [&] {
+        auto* drag = tree.findChild<QDrag*>();
+        ASSERT_NE(drag, nullptr) << "a drag runs";
+        QDragEnterEvent enter(middle, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree.viewport(), &enter);
+        QDragMoveEvent over(middle, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree.viewport(), &over);
+        dropTargetIsTheRowUnderThePointer = tree.GetDragOverComponent(middle) == tree.indexAt(middle) &&
+                                            tree.HighlightedItem() == tree.indexAt(middle);
+        QDragMoveEvent up(top, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree.viewport(), &up);
+        values.push_back(bar->value());
+        for (int frame = 0; frame < 8 && tree.Scrolling(); ++frame) {
+            executor.Step();
+            values.push_back(bar->value());
+        }
+        // Once more from further down; back inside, the scrolling stops where it is.
+        bar->setValue(9);
+        QApplication::sendEvent(tree.viewport(), &up);
+        const int afterFirstStep = bar->value();
+        QDragMoveEvent back(middle, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree.viewport(), &back);
+        executor.Step();
+        stopped = !tree.Scrolling() && bar->value() == afterFirstStep && afterFirstStep == 7;
+        drag->cancel();
+    });
+    tree.setFocus();
+    QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, middle);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(tree.viewport(), middle + QPoint(0, step * QApplication::startDragDistance()));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped || !values.empty(); }));
+    QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(dropTargetIsTheRowUnderThePointer);
+    EXPECT_EQ(values, (std::vector<int>{8, 6, 4, 2, 0, 0}));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(tree.DraggingObject(), nullptr) << "the end of the drag ends its image";
 }
 
 // A workflow button hands itself to its action on a click; before it is initialised a click does nothing.

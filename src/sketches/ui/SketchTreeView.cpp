@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -53,6 +54,17 @@ std::string SketchTreeViewComponent::ToString(const ISketchTreeNode* node) {
     return "Component: " + (node != nullptr ? node->DisplayName() : std::string("(null)"));
 }
 
+SketchTreeFolder* SketchTreeViewComponent::GetSketchViewNode(ISketchTreeNode* node) {
+    return node != nullptr ? node->Root() : nullptr;
+}
+
+void SketchTreeViewComponent::OnDblClick(const QModelIndex& index) {
+    SketchTreeModel* model = _treeView.TreeModel();
+    if (auto* handler = dynamic_cast<INodeDoubleClickHandler*>(model != nullptr ? model->Node(index) : nullptr)) {
+        handler->OnDoubleClick();
+    }
+}
+
 QStyleOptionViewItem SketchTreeViewComponent::RowOption(const QModelIndex& index) const {
     QStyleOptionViewItem option;
     option.initFrom(_treeView.viewport());
@@ -80,7 +92,7 @@ void SketchTreeViewComponent::initStyleOption(QStyleOptionViewItem* option, cons
     }
     option->text = QString::fromStdString(node->DisplayName());
     // The active container, or the sketch when none is active, is bold.
-    SketchTreeFolder* root = node->Root();
+    SketchTreeFolder* root = GetSketchViewNode(node);
     option->font.setBold(root != nullptr && root->IsActiveContainer(*node));
     const QIcon icon = node->Icon();
     option->icon = icon.isNull() ? _defaultIcon : icon;
@@ -89,7 +101,9 @@ void SketchTreeViewComponent::initStyleOption(QStyleOptionViewItem* option, cons
 
 // --- The view ---------------------------------------------------------------------------------------
 
-SketchTreeView::~SketchTreeView() = default;
+SketchTreeView::~SketchTreeView() {
+    StopScrollCoroutine();
+}
 
 SketchTreeView::SketchTreeView(QWidget* parent) : QTreeView(parent) {
     setObjectName("SketchTreeView");
@@ -101,10 +115,17 @@ SketchTreeView::SketchTreeView(QWidget* parent) : QTreeView(parent) {
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
-    setAutoScroll(true);
+    // The view scrolls itself while rows are dragged to its edges, by pixels so that a row under the
+    // pointer slides away gently.
+    setAutoScroll(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformRowHeights(true);
+    setMouseTracking(true);
     _rows = new SketchTreeViewComponent(*this, style()->standardIcon(QStyle::SP_FileIcon));
     setItemDelegate(_rows);
+    connect(this, &QAbstractItemView::doubleClicked, _rows, &SketchTreeViewComponent::OnDblClick);
+    connect(this, &QAbstractItemView::entered, this, [this](const QModelIndex& row) { RegisterHighlightedItem(row); });
+    connect(this, &QAbstractItemView::viewportEntered, this, [this] { UnregisterHighlightedItem(_highlightedItem); });
     // Every row shows an icon, within the height of its text.
     const int text = std::max(8, fontMetrics().height() - 2);
     setIconSize(QSize(text, text));
@@ -120,7 +141,83 @@ void SketchTreeView::RefreshDisplay() {
     updateGeometries();
 }
 
+void SketchTreeView::RegisterHighlightedItem(const QModelIndex& row) {
+    _highlightedItem = row;
+}
+
+void SketchTreeView::UnregisterHighlightedItem(const QModelIndex& row) {
+    if (_highlightedItem == row) {
+        _highlightedItem = QPersistentModelIndex();
+    }
+}
+
+void SketchTreeView::leaveEvent(QEvent* event) {
+    UnregisterHighlightedItem(_highlightedItem);
+    QTreeView::leaveEvent(event);
+}
+
+QModelIndex SketchTreeView::GetDragOverComponent(const QPoint& pointer) const {
+    // A row spans the view's width, its branch lines included.
+    const auto onRow = [&](const QModelIndex& row) {
+        const QRect rect = visualRect(row);
+        return row.isValid() && viewport()->rect().contains(pointer) && pointer.y() >= rect.top() &&
+               pointer.y() <= rect.bottom();
+    };
+    if (onRow(_highlightedItem)) {
+        return _highlightedItem;
+    }
+    const QModelIndex nearest = indexAt(pointer);
+    return onRow(nearest) ? nearest : QModelIndex();
+}
+
+bool SketchTreeView::Scrolling() const {
+    const core::ExecutionController* executor = core::ExecutionController::Instance();
+    return _scroll && executor != nullptr && executor->IsRunning(_scroll);
+}
+
+void SketchTreeView::StopScrollCoroutine() {
+    if (_scroll) {
+        core::ExecutionController::StopRoutine(_scroll);
+        _scroll = core::RoutineHandle();
+    }
+}
+
+core::Routine SketchTreeView::ScrollToAnimatedCoroutine(std::function<int()> targetPosition,
+                                                        bool /*unscaledTime*/) {
+    QScrollBar* bar = verticalScrollBar();
+    float current = static_cast<float>(bar->value());
+    const float target = static_cast<float>(targetPosition());
+    const float direction = target > current ? 1.0F : -1.0F;
+    do {
+        current += _scrollSpeed * direction;
+        bar->setValue(static_cast<int>(std::lround(current)));
+        co_yield nullptr;
+    } while ((target - current) * direction > 0.0F);
+    bar->setValue(static_cast<int>(target));
+}
+
+void SketchTreeView::AutoScroll(const QPoint& pointer) {
+    const int margin = autoScrollMargin();
+    QScrollBar* bar = verticalScrollBar();
+    if (pointer.y() < margin) {
+        if (!Scrolling()) {
+            _scroll = core::ExecutionController::StartRoutine(
+                ScrollToAnimatedCoroutine([bar] { return bar->minimum(); }, true));
+        }
+    } else if (pointer.y() >= viewport()->height() - margin) {
+        if (!Scrolling()) {
+            _scroll = core::ExecutionController::StartRoutine(
+                ScrollToAnimatedCoroutine([bar] { return bar->maximum(); }, true));
+        }
+    } else {
+        StopScrollCoroutine();
+    }
+}
+
 void SketchTreeView::DestroyDraggingObject() {
+    if (_draggingObject != nullptr) {
+        StopScrollCoroutine();
+    }
     _draggingObject.reset();
     if (TreeModel() != nullptr) {
         TreeModel()->DraggedNodes.clear();
@@ -151,7 +248,7 @@ void SketchTreeView::DeselectTree() {
 }
 
 ISketchTreeNode* SketchTreeView::DropTarget(const QPoint& position) const {
-    const QModelIndex at = indexAt(position);
+    const QModelIndex at = GetDragOverComponent(position);
     if (at.isValid()) {
         return TreeModel()->Node(at);
     }
@@ -212,7 +309,13 @@ void SketchTreeView::dragEnterEvent(QDragEnterEvent* event) {
 
 void SketchTreeView::dragMoveEvent(QDragMoveEvent* event) {
     QTreeView::dragMoveEvent(event);
-    const ISketchTreeNode* target = DropTarget(event->position().toPoint());
+    const QPoint pointer = event->position().toPoint();
+    if (const QModelIndex under = indexAt(pointer); under.isValid()) {
+        RegisterHighlightedItem(under);
+    } else {
+        UnregisterHighlightedItem(_highlightedItem);
+    }
+    const ISketchTreeNode* target = DropTarget(pointer);
     const bool accept = TreeModel()->CanDropAll(target, TreeModel()->DraggedNodes);
     if (accept) {
         event->setDropAction(Qt::MoveAction);
@@ -222,6 +325,7 @@ void SketchTreeView::dragMoveEvent(QDragMoveEvent* event) {
     }
     if (_draggingObject != nullptr) {
         _draggingObject->SetMode(accept);
+        AutoScroll(pointer);
     }
 }
 
@@ -244,11 +348,9 @@ void SketchTreeView::dropEvent(QDropEvent* event) {
     }
 }
 
-void SketchTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTreeView::mouseDoubleClickEvent(event);
-    if (auto* handler = dynamic_cast<INodeDoubleClickHandler*>(TreeModel()->Node(indexAt(event->pos())))) {
-        handler->OnDoubleClick();
-    }
+void SketchTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
+    UnregisterHighlightedItem(_highlightedItem);
+    QTreeView::dragLeaveEvent(event);
 }
 
 QItemSelectionModel::SelectionFlags SketchTreeView::selectionCommand(const QModelIndex& index,

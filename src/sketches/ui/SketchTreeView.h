@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
 #include "interaction/selection/Selection.h"
 #include "sketches/ui/SketchTree.h"
 
@@ -51,6 +53,10 @@ public:
     SketchTreeViewComponent(SketchTreeView& treeView, QIcon defaultIcon);
     // "Component: " and the node's name, "(null)" for none.
     static std::string ToString(const ISketchTreeNode* node);
+    // The root folder of the node's sketch: the node itself or its nearest root above.
+    static SketchTreeFolder* GetSketchViewNode(ISketchTreeNode* node);
+    // A double click on the row: the node reacts when it handles double clicks (fits or centres the camera).
+    void OnDblClick(const QModelIndex& index);
     // The look the row is drawn with.
     QStyleOptionViewItem RowOption(const QModelIndex& index) const;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -81,6 +87,21 @@ public:
     void DeselectTree();
     // The node a drop at the point goes to: the row's, else the first shown root inside the view.
     ISketchTreeNode* DropTarget(const QPoint& position) const;
+    // The row under the pointer: the highlighted one, else the nearest row when the pointer is on it.
+    QModelIndex GetDragOverComponent(const QPoint& pointer) const;
+    // The row the pointer is over; a row forgets itself only while it is still the highlighted one.
+    void RegisterHighlightedItem(const QModelIndex& row);
+    void UnregisterHighlightedItem(const QModelIndex& row);
+    QModelIndex HighlightedItem() const { return _highlightedItem; }
+
+    // The scrolling while rows are dragged to the view's top or bottom edge: one step per frame at the
+    // scroll speed (in the scroll bar's units) towards the target, ending exactly on it. `unscaledTime`
+    // is not used: every frame moves the same distance.
+    core::Routine ScrollToAnimatedCoroutine(std::function<int()> targetPosition, bool unscaledTime);
+    void StopScrollCoroutine();
+    bool Scrolling() const;
+    float ScrollSpeed() const { return _scrollSpeed; }
+    void SetScrollSpeed(float speed) { _scrollSpeed = speed; }
     // The drag image while rows are dragged, else none.
     TwoModeDragItem* DraggingObject() const { return _draggingObject.get(); }
     // The drag is over: its image goes and no rows are dragged any more.
@@ -91,14 +112,23 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
 private:
+    // Scrolls towards the first row when the pointer is at the top edge, the last at the bottom edge,
+    // and stops elsewhere; Qt hands drag movements to the view only while the pointer is over it, so its
+    // edge bands stand for above and below it.
+    void AutoScroll(const QPoint& pointer);
+
     std::unique_ptr<TwoModeDragItem> _draggingObject;
     SketchTreeViewComponent* _rows = nullptr;
+    float _scrollSpeed = 1.0F;
+    QPersistentModelIndex _highlightedItem;
+    core::RoutineHandle _scroll;
 };
 
 class SketchTreeController final : public QObject {
