@@ -80,7 +80,8 @@ class InstanceFixture(unittest.TestCase):
         os.mkdir(launcher)
         # The address carries a user's name and password: neither may show in the log.
         streaming = {"AutoConnect": True, "UrlSignaling": "http://operator:pa55word@127.0.0.1:%d/signaling" % cls.hub_port,
-                     "SignalingApiCredential": SECRET, "AllowRemoteApiCommands": True}
+                     "SignalingApiCredential": SECRET, "AllowRemoteApiCommands": True,
+                     "BitRateStatisticsInterval": 1000}
         streaming.update(cls.STREAMING)
         with open(os.path.join(launcher, "defaultConfig.qzr"), "w") as config:
             json.dump({"ConfigVersion": 4, "CommonSettings": [{"RenderStreaming": streaming}]}, config)
@@ -214,6 +215,17 @@ class StreamingInstance(InstanceFixture):
         # Frames go on arriving, not a single burst.
         decoded = report["decoded"]
         wait_for(lambda: any(r.get("decoded", 0) >= decoded + 30 for r in self.reports()), 60, "more frames")
+        # With a statistics interval the instance logs each stream's figures: frames sent of those pushed,
+        # the bit rate and the encode latency.
+        figures = re.compile(r"Video stream \S+: (\d+) frames sent of (\d+), (\d+) kbit/s, "
+                             r"encode latency ([\d.]+) ms \(mean ([\d.]+) ms\)")
+
+        def streamed():
+            found = [m for m in figures.finditer(self.read_log()) if int(m.group(1)) > 0 and int(m.group(3)) > 0]
+            return found[-1] if found else None
+        line = wait_for(streamed, 60, "the stream's figures; log:\n" + self.read_log()[-3000:])
+        self.assertLessEqual(int(line.group(1)), int(line.group(2)), line.group(0))
+        self.assertLess(float(line.group(5)), 10000.0, line.group(0))
 
         # The instance counts the browser as its client, and the starting program can lock it for one.
         client = self.api_client()

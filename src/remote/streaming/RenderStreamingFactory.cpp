@@ -29,7 +29,9 @@ bool Ready(std::future<T>& future) {
 }  // namespace
 
 RenderStreaming::RenderStreaming(StreamingCollaborators collaborators, signalling::RenderStreamingConfig config)
-    : _collaborators(std::move(collaborators)), _config(std::move(config)) {}
+    : _collaborators(std::move(collaborators)),
+      _config(std::move(config)),
+      _debugging(_collaborators.Log, _config.BitRateStatisticsInterval) {}
 
 namespace {
 signalling::RenderStreamingConfig WithConnector(signalling::RenderStreamingConfig config, bool hub) {
@@ -394,6 +396,13 @@ void RenderStreaming::DropAllPeers() {
 void RenderStreaming::PushFrame(const VideoFrame& frame) {
     for (auto& [id, stream] : _peers) {
         stream->PushFrame(frame);
+    }
+    if (_debugging.Due()) {
+        std::map<std::string, RenderStreamingStats> figures;
+        for (const auto& [id, stream] : _peers) {
+            figures.emplace(id, stream->Stats());
+        }
+        _debugging.Report(figures);
     }
 }
 

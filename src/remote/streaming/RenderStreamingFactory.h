@@ -18,6 +18,7 @@
 #include "remote/signalling/SignalingDtos.h"
 #include "remote/streaming/DataChannels.h"
 #include "remote/streaming/RemoteInput.h"
+#include "remote/streaming/RenderStreamingDebugging.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "remote/streaming/WebRtcStream.h"
 
@@ -82,6 +83,7 @@ private:
     std::shared_ptr<signalling::SignalingSession> _session;
     signalling::InstanceDescription _instance;
     std::map<std::string, std::unique_ptr<WebRtcStream>> _peers;
+    RenderStreamingDebugging _debugging;
     // Each connection's data channel endpoints and remote input.
     struct PeerChannels {
         std::shared_ptr<ConnectionDataChannels> Channels;

@@ -59,6 +59,49 @@ struct WebRtcStream::Pipeline {
     std::int32_t FrameHeight = 0;
     std::mutex ChannelsLock;
     std::vector<std::shared_ptr<IDataChannelTransport>> Channels;
+    // The figures, counted on the streaming threads.
+    std::atomic<std::uint64_t> FramesPushed{0};
+    std::atomic<std::uint64_t> FramesSent{0};
+    std::atomic<std::uint64_t> BytesSent{0};
+    std::atomic<std::uint64_t> LatencySumNs{0};
+    std::atomic<std::uint64_t> LastLatencyNs{0};
+
+    // Each encoded frame: counted, and its latency taken against the running time of its push (the
+    // source stamps a picture with the running time when it is pushed; the encoder keeps that stamp).
+    static GstPadProbeReturn OnEncodedFrame(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (buffer == nullptr) {
+            return GST_PAD_PROBE_OK;
+        }
+        self->BytesSent += gst_buffer_get_size(buffer);
+        std::uint64_t latency = 0;
+        if (GstClock* clock = gst_element_get_clock(self->Bin)) {
+            const GstClockTime now = gst_clock_get_time(clock);
+            gst_object_unref(clock);
+            const GstClockTime base = gst_element_get_base_time(self->Bin);
+            const GstClockTime pts = GST_BUFFER_PTS(buffer);
+            if (GST_CLOCK_TIME_IS_VALID(pts) && now >= base && now - base >= pts) {
+                latency = now - base - pts;
+            }
+        }
+        self->LastLatencyNs = latency;
+        self->LatencySumNs += latency;
+        ++self->FramesSent;
+        return GST_PAD_PROBE_OK;
+    }
+
+    void WatchEncoder() {
+        GstElement* encoder = gst_bin_get_by_name(GST_BIN(Bin), "encoder");
+        if (encoder == nullptr) {
+            return;
+        }
+        if (GstPad* pad = gst_element_get_static_pad(encoder, "src")) {
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Pipeline::OnEncodedFrame, this, nullptr);
+            gst_object_unref(pad);
+        }
+        gst_object_unref(encoder);
+    }
 
     ~Pipeline() {
         if (Bin) {
@@ -252,7 +295,7 @@ bool WebRtcStream::Start(std::string& error) {
         std::to_string(static_cast<std::int64_t>(_options.Width) * _options.Height * 4 * 2) +
         " ! videoconvert ! videoscale ! video/x-raw,format=I420,width=" + std::to_string(_options.Width) +
         ",height=" + std::to_string(_options.Height) +
-        " ! vp8enc deadline=1 cpu-used=8 error-resilient=partitions keyframe-max-dist=" +
+        " ! vp8enc name=encoder deadline=1 cpu-used=8 error-resilient=partitions keyframe-max-dist=" +
         std::to_string(_options.FramesPerSecond * 2) +
         " target-bitrate=" + std::to_string(static_cast<std::int64_t>(_options.BitrateKbps) * 1000) +
         " ! rtpvp8pay pt=96 ! application/x-rtp,media=video,encoding-name=VP8,payload=96"
@@ -280,6 +323,7 @@ bool WebRtcStream::Start(std::string& error) {
     g_signal_connect(pipeline->WebRtc, "notify::ice-connection-state",
                      G_CALLBACK(&Pipeline::OnIceConnectionState), pipeline.get());
     pipeline->WatchPeerReports();
+    pipeline->WatchEncoder();
     if (gst_element_set_state(bin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         error = "The video stream could not start playing.";
         return false;
@@ -348,7 +392,28 @@ bool WebRtcStream::PushFrame(const VideoFrame& frame) {
     }
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, frame.Rgba.size(), nullptr);
     gst_buffer_fill(buffer, 0, frame.Rgba.data(), frame.Rgba.size());
-    return gst_app_src_push_buffer(GST_APP_SRC(_pipeline->Source), buffer) == GST_FLOW_OK;
+    if (gst_app_src_push_buffer(GST_APP_SRC(_pipeline->Source), buffer) != GST_FLOW_OK) {
+        return false;
+    }
+    ++_pipeline->FramesPushed;
+    return true;
+}
+
+RenderStreamingStats WebRtcStream::Stats() const {
+    RenderStreamingStats stats;
+    if (!_pipeline) {
+        return stats;
+    }
+    constexpr double NsPerMs = 1e6;
+    stats.FramesPushed = _pipeline->FramesPushed;
+    stats.FramesSent = _pipeline->FramesSent;
+    stats.BytesSent = _pipeline->BytesSent;
+    stats.LastEncodeLatencyMs = static_cast<double>(_pipeline->LastLatencyNs.load()) / NsPerMs;
+    if (stats.FramesSent > 0) {
+        stats.MeanEncodeLatencyMs =
+            static_cast<double>(_pipeline->LatencySumNs.load()) / NsPerMs / static_cast<double>(stats.FramesSent);
+    }
+    return stats;
 }
 
 }  // namespace qzr::remote::streaming

@@ -22,6 +22,18 @@ struct VideoFrame {
     std::vector<std::uint8_t> Rgba;
 };
 
+// The figures of one video stream since it started: the pictures pushed, the frames the encoder gave out
+// (which go on to the peer connection), their bytes, and the time from a picture's push to its encoded
+// frame.
+struct RenderStreamingStats {
+    std::uint64_t FramesPushed = 0;
+    std::uint64_t FramesSent = 0;
+    std::uint64_t BytesSent = 0;
+    // Over every frame sent; 0 before the first.
+    double MeanEncodeLatencyMs = 0.0;
+    double LastEncodeLatencyMs = 0.0;
+};
+
 // The screen's current picture (the offscreen target when headless), top row first.
 VideoFrame CaptureScreenFrame();
 // A texture's picture, top row first.
@@ -78,6 +90,8 @@ public:
     // Queues one picture; a frame of another size than the options' is scaled by the pipeline.
     bool PushFrame(const VideoFrame& frame);
     const Options& GetOptions() const { return _options; }
+    // The stream's figures so far (counted on the streaming threads); all 0 before it starts.
+    RenderStreamingStats Stats() const;
 
 private:
     struct Pipeline;

@@ -127,6 +127,13 @@ TEST(WebRtcStreamTest, APeerThatOffersToReceiveVideoGetsTheFramesPushed) {
         EXPECT_EQ(streamError, "");
     }
     ASSERT_GE(peer.Frames, 5);
+    // The stream's own figures: every frame the peer decoded was encoded and sent, out of the pushed ones.
+    const RenderStreamingStats stats = stream.Stats();
+    EXPECT_GE(stats.FramesSent, 5U);
+    EXPECT_LE(stats.FramesSent, stats.FramesPushed);
+    EXPECT_GT(stats.BytesSent, stats.FramesSent) << "each frame has bytes";
+    EXPECT_GT(stats.MeanEncodeLatencyMs, 0.0);
+    EXPECT_LT(stats.MeanEncodeLatencyMs, 60000.0) << "a latency within the test's run";
     const std::uint32_t pixel = peer.LastCentrePixel;
     EXPECT_NEAR(static_cast<int>(pixel >> 16), 240, 24);
     EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xFF), 120, 24);
@@ -255,6 +262,7 @@ TEST(WebRtcStreamTest, BadInputIsRefused) {
     ASSERT_TRUE(stream.Start(error)) << error;
     frame.Rgba.resize(15);
     EXPECT_FALSE(stream.PushFrame(frame));
+    EXPECT_EQ(stream.Stats().FramesPushed, 0U) << "a refused picture is not counted";
     std::string streamError;
     stream.OnError = [&](const std::string& text) { streamError = text; };
     stream.SetRemoteOffer("not a description");
