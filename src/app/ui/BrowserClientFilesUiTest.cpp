@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
+#include <QDockWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -80,6 +85,9 @@
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/spraying/SprayingController.h"
 #include "tools/spraying/SprayingObject.h"
+#include "trees/PictureObject.h"
+#include "trees/ui/TreePanelController.h"
+#include "packages/ui/PackagesPanel.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -248,6 +256,21 @@ protected:
         return panel;
     }
 
+    // Clicks the `kind` of file in the list the instance shows the client for a save of several kinds.
+    void PickKind(const QString& kind) {
+        QCheckBox* entry = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            for (auto* item : run.Window().findChildren<QWidget*>("DropDownListViewItem")) {
+                auto* name = item->findChild<QLabel*>();
+                if (item->isVisible() && name != nullptr && name->text() == kind) {
+                    entry = item->findChild<QCheckBox*>();
+                }
+            }
+            return entry != nullptr;
+        })) << kind.toStdString();
+        QTest::mouseClick(entry, Qt::LeftButton);
+    }
+
     // A message box of the window shows a message with `text` in it.
     bool MessageShown(const std::string& text) {
         for (auto* label : run.Window().findChildren<QLabel*>("Message")) {
@@ -312,18 +335,8 @@ TEST_F(BrowserClientFilesUiTest, TheSavedFilesOfTheWindowsCommandsReachTheClient
         {"screenshot",
          [&] {
              shell::MenuCommands::Execute(interaction::UIID::GenerateScreenshot);
-             // The kind of file, asked on the view the client sees: the PDF page, clicked.
-             QCheckBox* pdf = nullptr;
-             ASSERT_TRUE(run.RunUntil([&] {
-                 for (auto* entry : run.Window().findChildren<QWidget*>("DropDownListViewItem")) {
-                     auto* name = entry->findChild<QLabel*>();
-                     if (entry->isVisible() && name != nullptr && name->text() == "pdf") {
-                         pdf = entry->findChild<QCheckBox*>();
-                     }
-                 }
-                 return pdf != nullptr;
-             }));
-             QTest::mouseClick(pdf, Qt::LeftButton);
+             // The kind of file, asked on the view the client sees: the PDF page.
+             ASSERT_NO_FATAL_FAILURE(PickKind("pdf"));
          },
          ".pdf",
          [&](const StreamingClientDownloadMessage& picture) {
@@ -932,6 +945,133 @@ TEST_F(BrowserClientSprayingFilesUiTest, TheSprayingsExportReachesTheClientAsOne
             << "the temporary file is gone: " << temporary;
         EXPECT_NE(temporary.string().find("Sprayings.qzrc"), std::string::npos) << "never a file of the client";
     }
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+// A tree object's Save (here a screenshot's) while the client holds control: the object writes its file for
+// the client, which gets it as one download of the kind picked (an independent reader takes it), and no
+// dialog opens on the instance.
+TEST_F(BrowserClientFilesUiTest, ATreeObjectsSaveWritesItsFileForTheClient) {
+    auto* trees = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_NE(trees, nullptr);
+    const auto shot = std::dynamic_pointer_cast<trees::PictureObject>(
+        trees->AddNewObject(trees->DocumentRoot(), trees::ObjectTypes::Screenshot));
+    ASSERT_NE(shot, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return !shot->Content.empty(); })) << "the screenshot's picture";
+    const struct {
+        const char* kind;
+        std::string reader;  // a command that reads the file, and what its output holds
+        std::string holds;
+    } cases[] = {
+        {"jpg", "identify", "JPEG"},
+        {"pdf", "pdfinfo", "Pages:           1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        _channel->Sent.clear();
+        trees->SaveObject(shot);
+        ASSERT_NO_FATAL_FAILURE(PickKind(c.kind));
+        const auto download = OneDownload(std::string(".") + c.kind);
+        ASSERT_TRUE(download);
+        if (std::string(c.kind) == "jpg") {
+            EXPECT_EQ(download->Data->Bytes, shot->Content) << "the picture as it is";
+        }
+        const fs::path file = run.Root / (std::string("saved.") + c.kind);
+        std::ofstream(file, std::ios::binary) << Text(*download);
+        int status = 0;
+        const std::string read = testing::RunCommand(c.reader + " '" + file.string() + "' 2>&1", status);
+        EXPECT_EQ(status, 0) << read;
+        EXPECT_NE(read.find(c.holds), std::string::npos) << read;
+    }
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+// The object tree panel's own Save and Load buttons while the client holds control: the ticked objects'
+// project reaches the client as one download that parses as a project, and they count as saved once it
+// went out; Load opens the client's upload of that project into the tree again.
+TEST_F(BrowserClientFilesUiTest, TheTreePanelsSaveAndLoadGoThroughTheClient) {
+    auto* show = run.Window().findChild<QAction*>("ShowObjectTree");
+    auto* dock = run.Window().findChild<QDockWidget*>("ObjectTreeDock");
+    ASSERT_TRUE(show != nullptr && dock != nullptr);
+    if (!dock->isVisible()) {
+        show->trigger();
+    }
+    trees::TreePanelController* panel = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        panel = qobject_cast<trees::TreePanelController*>(dock->widget());
+        return dock->isVisible() && panel != nullptr && panel->Manager() != nullptr;
+    }));
+    trees::TreeManager* tree = panel->Manager();
+    const auto folder = tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::Folder, std::string("Area 52"));
+    ASSERT_TRUE(folder && folder->HasPendingChanges());
+    const auto named = [&] {
+        return tree->FindObject<trees::IBaseQZRObject>(
+            [](const trees::IBaseQZRObject& o) { return o.Name() == "Area 52"; });
+    };
+
+    _channel->Sent.clear();
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    QTest::mouseClick(panel->ConfirmSaveButton, Qt::LeftButton);
+    const auto project = OneDownload(".qzrf");
+    ASSERT_TRUE(project);
+    EXPECT_NO_THROW(shared::SerializationContainer::Parse(project->Data->Bytes, trees::SaveLoadManager::ReadLimits()));
+    EXPECT_TRUE(run.RunUntil([&] { return !folder->HasPendingChanges(); })) << "saved once the client has it";
+
+    tree->RemoveObject(folder);
+    ASSERT_TRUE(run.RunUntil([&] { return named() == nullptr; }));
+    _channel->Sent.clear();
+    QTest::mouseClick(panel->LoadButton, Qt::LeftButton);
+    const std::vector<std::string> kinds = Upload("area.qzrf", Text(*project));
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), ".qzrf"), kinds.end());
+    EXPECT_TRUE(NoDialogOnTheInstance());
+    EXPECT_TRUE(run.RunUntil([&] { return named() != nullptr; })) << "the client's project is opened";
+}
+
+// The packages panel's Load and Save while the client holds control: the client's packages file is read
+// from its upload, and the packages go back to it as one download that holds them.
+TEST_F(BrowserClientFilesUiTest, ThePackagesComeFromTheClientsUploadAndGoBackToIt) {
+    shell::MenuCommands::Execute(interaction::UIID::ShowPackagesPanel);
+    packages::PackagesPanel* panel = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        panel = run.Window().findChild<packages::PackagesPanel*>("PackagesPanel");
+        return panel != nullptr && panel->isVisible();
+    }));
+    auto* rows = panel->findChild<QTreeWidget*>("PackagesTree");
+    ASSERT_NE(rows, nullptr);
+    const auto listed = [&] {
+        for (QTreeWidgetItemIterator it(rows); *it != nullptr; ++it) {
+            if ((*it)->text(0).startsWith("Client pumps")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    _channel->Sent.clear();
+    ASSERT_NO_FATAL_FAILURE(Click("LoadPackages"));
+    const std::vector<std::string> kinds = Upload(
+        "packages.json",
+        R"({"Packages":{"Client pumps":{"Conditions":[{"Type":"Attribute","Parameters":["Type","==","Pump"]}]}}})");
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), ".json"), kinds.end());
+    ASSERT_TRUE(run.RunUntil(listed)) << "the uploaded package is listed";
+
+    _channel->Sent.clear();
+    ASSERT_NO_FATAL_FAILURE(Click("SavePackages"));
+    ASSERT_NO_FATAL_FAILURE(PickKind("json"));
+    const auto saved = OneDownload(".json");
+    ASSERT_TRUE(saved);
+    const auto json = nlohmann::json::parse(Text(*saved), nullptr, false);
+    ASSERT_TRUE(json.is_object()) << Text(*saved);
+    EXPECT_TRUE(json.contains("Packages") && json["Packages"].contains("Client pumps")) << Text(*saved);
 }
 
 }  // namespace

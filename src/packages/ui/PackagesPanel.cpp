@@ -559,13 +559,22 @@ void PackagesPanel::LoadPackages() {
         return;
     }
     try {
-        files->Show(shell::OpenSaveEnum::Open, "xlsx|json",
-                    shell::FileChooserManager::StringCallback(
-                        [alive = QPointer<PackagesPanel>(this)](const std::string& path) {
-                            if (alive != nullptr) {
-                                alive->LoadFile(path);
-                            }
-                        }));
+        // A browser client in control gives its upload instead, read from a temporary file.
+        files->ShowWithClientRoute(
+            shell::OpenSaveEnum::Open, "xlsx|json",
+            shell::FileChooserManager::StringCallback([alive = QPointer<PackagesPanel>(this)](const std::string& path) {
+                if (alive != nullptr) {
+                    alive->LoadFile(path);
+                }
+            }),
+            shell::FileChooserManager::PathCallback(
+                [alive = QPointer<PackagesPanel>(this)](const platform::RequestPath& upload) {
+                    shell::ReadForClient(upload, [alive](const std::string& path) {
+                        if (alive != nullptr) {
+                            alive->LoadFile(path);
+                        }
+                    });
+                }));
     } catch (const base::InvalidOperationError& error) {
         core::Logger().LogWarning(error.what());
     }
@@ -637,14 +646,23 @@ void PackagesPanel::SavePackages() {
         return;
     }
     try {
-        files->Show(shell::OpenSaveEnum::Save, "xlsx|json",
-                    shell::FileChooserManager::StringCallback(
-                        [alive = QPointer<PackagesPanel>(this)](const std::string& path) {
-                            if (alive != nullptr) {
-                                alive->SaveFile(path);
-                            }
-                        }),
-                    {}, std::string("Packages.json"));
+        // For a browser client in control the file is written for it and sent as a download.
+        files->ShowWithClientRoute(
+            shell::OpenSaveEnum::Save, "xlsx|json",
+            shell::FileChooserManager::StringCallback([alive = QPointer<PackagesPanel>(this)](const std::string& path) {
+                if (alive != nullptr) {
+                    alive->SaveFile(path);
+                }
+            }),
+            shell::FileChooserManager::PathCallback(
+                [alive = QPointer<PackagesPanel>(this)](const platform::RequestPath& target) {
+                    shell::WriteForClient(target, [alive](const std::string& path) {
+                        if (alive != nullptr) {
+                            alive->SaveFile(path);
+                        }
+                    });
+                }),
+            {}, std::string("Packages.json"));
     } catch (const base::InvalidOperationError& error) {
         core::Logger().LogWarning(error.what());
     }

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -13,8 +16,10 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Templates.h"
+#include "platform/access/CustomIO.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/files/FileUtils.h"
+#include "shell/FileChooserValidation.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/DropDownList.h"
@@ -115,6 +120,80 @@ void SendToClient(const platform::RequestPath& target, std::vector<std::uint8_t>
             done(failed(error.what()));
         }
     }
+}
+
+namespace {
+
+void ShowClientFileError(const std::string& text) {
+    core::Logger().LogError(text);
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowError(text);
+    }
+}
+
+}  // namespace
+
+void WriteForClient(const platform::RequestPath& target, const std::function<void(const std::string& path)>& write) {
+    const std::string shown = target.FileName();
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        ShowClientFileError("The file " + shown + " cannot be written: no temporary folder (" +
+                            folder.errorString().toStdString() + ")");
+        return;
+    }
+    const std::filesystem::path where = folder.path().toStdString();
+    write((where / std::filesystem::path(target.Url).filename()).string());
+    std::vector<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(where)) {
+        if (entry.is_regular_file()) {
+            written.push_back(entry.path());
+        }
+    }
+    std::sort(written.begin(), written.end());
+    if (written.empty()) {
+        core::Logger().LogWarning("Nothing was written for the browser client's file " + shown);
+    }
+    for (const std::filesystem::path& file : written) {
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = platform::CustomIO::FileReadAllBytes(file.string());
+        } catch (const std::exception& e) {
+            ShowClientFileError("The file " + shown + " cannot be read back: " + e.what());
+            return;
+        }
+        platform::RequestPath part = target;
+        part.Url = (std::filesystem::path(target.Url).parent_path() / file.filename()).string();
+        const std::string name = part.FileName();
+        SendToClient(part, std::move(bytes), [name](const std::optional<std::string>& failure) {
+            if (failure) {
+                ShowClientFileError(*failure);
+            } else {
+                core::Logger().Log("The file " + name + " was sent to the browser client");
+            }
+        });
+    }
+}
+
+void ReadForClient(const platform::RequestPath& upload, const std::function<void(const std::string& path)>& read) {
+    std::string name = ClientDisplayName(upload.FileName());
+    if (name.empty() || name == "." || name == "..") {
+        name = "upload";
+    }
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        ShowClientFileError("The file " + name + " cannot be read: no temporary folder (" +
+                            folder.errorString().toStdString() + ")");
+        return;
+    }
+    const std::string path = (std::filesystem::path(folder.path().toStdString()) / name).string();
+    const std::span<const std::uint8_t> bytes = ClientUploadBytes(upload);
+    try {
+        platform::CustomIO::FileWriteAllBytes(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    } catch (const std::exception& e) {
+        ShowClientFileError("The file " + name + " cannot be read: " + e.what());
+        return;
+    }
+    read(path);
 }
 
 bool FileChooserManager::IsOpen() const {

@@ -118,6 +118,16 @@ std::string ChosenFileName(const platform::RequestPath& chosen);
 // The bytes a browser client's upload carries; empty when it carries none.
 std::span<const std::uint8_t> ClientUploadBytes(const platform::RequestPath& upload);
 
+// For a command that writes this computer's files itself, once a browser client's save dialog answered
+// `target`: `write` gets a path in a temporary folder of this instance under the client's file name and has
+// written when it returns; every file it wrote there (a writer of several parts names each after it) goes
+// to the client as one download, and the folder goes. Failures are logged and shown by the file's name.
+void WriteForClient(const platform::RequestPath& target, const std::function<void(const std::string& path)>& write);
+// For a command that reads this computer's files itself, once a browser client's file is uploaded: `read`
+// gets a temporary file of this instance holding the upload's bytes under the client's (plain) file name,
+// which goes when `read` returns.
+void ReadForClient(const platform::RequestPath& upload, const std::function<void(const std::string& path)>& read);
+
 // Sends `bytes` as the file `target` (a save dialog's answer for a remote browser client) to the client.
 // `done` gets the failure, named with the file, or none once the file went out.
 void SendToClient(const platform::RequestPath& target, std::vector<std::uint8_t> bytes,

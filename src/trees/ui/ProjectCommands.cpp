@@ -44,7 +44,8 @@ bool FindTree(trees::TreeManager*& tree, trees::SaveLoadManager*& projects) {
 }
 
 // Where the objects of the tree ask for the path they save to: the shell's file dialog, registered as
-// the tree's `IFileSaveChooser` while the window it belongs to lives.
+// the tree's `IFileSaveChooser` while the window it belongs to lives. While a browser client holds control
+// the object writes for the client instead (shell::WriteForClient).
 class FileSaveChooser final : public QObject, public IFileSaveChooser {
 public:
     explicit FileSaveChooser(QObject* parent) : QObject(parent) {
@@ -56,7 +57,8 @@ public:
 
     void ChooseSavePath(const std::string& extension,
                         std::function<void(const std::string&)> onChosen) override {
-        AskWithSuggestedName(true, extension, {}, std::move(onChosen));
+        AskForFile(true, extension, {}, onChosen,
+                   [onChosen](const platform::RequestPath& target) { shell::WriteForClient(target, onChosen); });
     }
 };
 
@@ -116,10 +118,24 @@ void SaveForClient(const platform::RequestPath& target, const std::shared_ptr<st
     if (!FindTree(tree, projects) || !tree->DocumentRoot() || !tree->DocumentRoot()->Selected()) {
         return;
     }
+    SendProjectToClient(target, tree->DocumentRoot(), [current, window](const std::string& name) {
+        *current = name;
+        RefreshTreePanels(window);
+    });
+}
+
+}  // namespace
+
+void SendProjectToClient(const platform::RequestPath& target, const ObjectPtr& item,
+                         std::function<void(const std::string& name)> sent) {
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    if (projects == nullptr || !item) {
+        return;
+    }
     auto written = std::make_shared<std::vector<ObjectPtr>>();
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = projects->SaveToBytes(tree->DocumentRoot(), written.get());
+        bytes = projects->SaveToBytes(item, written.get());
     } catch (const std::exception& e) {
         ShowSavingError(target.FileName() + ": " + e.what());
         return;
@@ -129,19 +145,35 @@ void SaveForClient(const platform::RequestPath& target, const std::shared_ptr<st
     }
     const std::string name = target.FileName();
     shell::SendToClient(target, std::move(bytes),
-                        [written, current, window, name](const std::optional<std::string>& failure) {
+                        [written, sent = std::move(sent), name](const std::optional<std::string>& failure) {
                             if (failure) {
                                 ShowSavingError(*failure);
                                 return;
                             }
                             core::Logger().Log("The project " + name + " was sent to the browser client");
                             trees::SaveLoadManager::MarkSaved(*written);
-                            *current = name;
-                            RefreshTreePanels(window);
+                            if (sent) {
+                                sent(name);
+                            }
                         });
 }
 
-}  // namespace
+void OpenClientUpload(const platform::RequestPath& upload, const ObjectPtr& item, std::function<void(bool)> done) {
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    if (projects == nullptr || !item) {
+        return;
+    }
+    const std::string name = upload.Url;
+    projects->LoadFile(shell::ClientUploadBytes(upload), name, item,
+                       [name, done = std::move(done)](bool loaded) {
+                           if (loaded) {
+                               core::Logger().Log("The project " + name + " of the browser client was opened");
+                           }
+                           if (done) {
+                               done(loaded);
+                           }
+                       });
+}
 
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
     if (!chooser) {
@@ -218,18 +250,9 @@ void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
                 trees::TreeManager* tree = nullptr;
                 trees::SaveLoadManager* projects = nullptr;
                 // The client's file is read from its upload; its name only names it.
-                if (!FindTree(tree, projects)) {
-                    return;
+                if (FindTree(tree, projects)) {
+                    OpenClientUpload(upload, tree->DocumentRoot(), opened(upload.Url));
                 }
-                const std::string name = upload.Url;
-                projects->LoadFile(
-                    shell::ClientUploadBytes(upload), name, tree->DocumentRoot(),
-                    [name, done = opened(name)](bool loaded) {
-                        if (loaded) {
-                            core::Logger().Log("The project " + name + " of the browser client was opened");
-                        }
-                        done(loaded);
-                    });
             });
     });
     window->addAction(save);

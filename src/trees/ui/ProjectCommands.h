@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/access/RequestPath.h"
+#include "trees/IBaseQZRObject.h"
 
 class QWidget;
 
@@ -31,6 +32,16 @@ void AskForFile(bool save, const std::string& extensions, const std::string& sug
 // The same for a caller of this computer's files only: a remote browser client in control is not asked.
 void AskWithSuggestedName(bool save, const std::string& extensions, const std::string& suggested,
                           std::function<void(const std::string& path)> chosen);
+
+// Sends the project of `item` and what is below it to the browser client in control as the download
+// `target` (a client's save dialog's answer); its objects count as saved once it went out, and `sent` then
+// gets the file's name. A failure is shown with its cause.
+void SendProjectToClient(const platform::RequestPath& target, const ObjectPtr& item,
+                         std::function<void(const std::string& name)> sent = {});
+// Opens the browser client's upload (a project, or another file kind with a reader) into `item`, read from
+// the upload's bytes; a file it refuses is shown with its name and the cause. `done` gets whether it loaded.
+void OpenClientUpload(const platform::RequestPath& upload, const ObjectPtr& item,
+                      std::function<void(bool loaded)> done = {});
 
 // Adds the two commands to `window` as actions with their keys; without a chooser the shell's file
 // chooser asks. While `window` lives, the shell's file chooser is also where the tree's objects ask for

@@ -36,6 +36,7 @@
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
 #include "trees/ui/QuickActionsPanel.h"
+#include "trees/ui/ProjectCommands.h"
 
 namespace qzr::trees {
 
@@ -478,12 +479,19 @@ void TreePanelController::ConfirmSave() {
     };
     AskForFile(
         true, SaveLoadManager::ProjectExtension, [saveTo](std::string path) { saveTo(std::move(path)); },
-        share);
+        share, [this, item](const platform::RequestPath& target) {
+            SendProjectToClient(target, item, [alive = QPointer<TreePanelController>(this)](const std::string&) {
+                if (alive != nullptr) {
+                    alive->TreeView->RefreshTree();
+                }
+            });
+        });
 }
 
 void TreePanelController::AskForFile(bool save, const std::string& extensions,
                                      std::function<void(std::string path)> chosen,
-                                     std::function<void(const std::string& path)> share) {
+                                     std::function<void(const std::string& path)> share,
+                                     std::function<void(platform::RequestPath file)> forClient) {
     if (_chooser) {
         if (auto path = _chooser(this, save, extensions)) {
             chosen(std::move(*path));
@@ -494,7 +502,21 @@ void TreePanelController::AskForFile(bool save, const std::string& extensions,
     if (files == nullptr) {
         return;
     }
+    const auto* clients = core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>();
+    const bool forTheClient = clients != nullptr && clients->UseBrowserClientIO();
     try {
+        if (forTheClient) {
+            files->ShowWithClientRoute(
+                save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
+                shell::FileChooserManager::StringCallback(chosen),
+                shell::FileChooserManager::PathCallback(
+                    [alive = QPointer<TreePanelController>(this), forClient](platform::RequestPath file) {
+                        if (alive != nullptr && forClient) {
+                            forClient(std::move(file));
+                        }
+                    }));
+            return;
+        }
         if (share && save && !files->IsOpen()) {
             files->AddShareCallback(
                 [alive = QPointer<TreePanelController>(this), share](platform::RequestPath path) {
@@ -527,15 +549,26 @@ void TreePanelController::Load() {
     if (manager == nullptr || projects == nullptr || root == nullptr) {
         return;
     }
-    AskForFile(false, projects->AllLoadableEndings(), [this, item = root->Item](const std::string& path) {
-        auto* projects = core::InstanceLocator::Resolve<SaveLoadManager>();
-        if (projects == nullptr) {
-            return;
-        }
-        // A file it refuses is shown with its name and the cause; the tree stays as it was.
-        projects->Load(path, item);
-        TreeView->RefreshTree();
-    });
+    const ObjectPtr item = root->Item;
+    AskForFile(
+        false, projects->AllLoadableEndings(),
+        [this, item](const std::string& path) {
+            auto* projects = core::InstanceLocator::Resolve<SaveLoadManager>();
+            if (projects == nullptr) {
+                return;
+            }
+            // A file it refuses is shown with its name and the cause; the tree stays as it was.
+            projects->Load(path, item);
+            TreeView->RefreshTree();
+        },
+        {},
+        [this, item](const platform::RequestPath& upload) {
+            OpenClientUpload(upload, item, [alive = QPointer<TreePanelController>(this)](bool) {
+                if (alive != nullptr) {
+                    alive->TreeView->RefreshTree();
+                }
+            });
+        });
 }
 
 void TreePanelController::UpdateSelectionState() {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/access/RequestPath.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
@@ -133,9 +134,12 @@ private:
     bool _settingsSubscribed = false;
     std::uint64_t _tabToken = 0;
     FileChooser _chooser;
-    // `share`, for a save, is the dialog's share action: it gets the path the user chose to share.
+    // `share`, for a save, is the dialog's share action: it gets the path the user chose to share. While a
+    // remote browser client holds control its own dialog answers and `forClient` gets its file (an upload,
+    // or the download to send).
     void AskForFile(bool save, const std::string& extensions, std::function<void(std::string path)> chosen,
-                    std::function<void(const std::string& path)> share = {});
+                    std::function<void(const std::string& path)> share,
+                    std::function<void(platform::RequestPath file)> forClient);
 };
 
 }  // namespace qzr::trees
