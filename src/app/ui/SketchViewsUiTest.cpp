@@ -52,6 +52,7 @@
 #include "sketches/items/SketchPlatform.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"
 #include "sketches/routing/RoutingContainer.h"
@@ -1765,6 +1766,17 @@ TEST_F(SketchViewsUiTest, ConvertToPipesMakesTheSelectedModelPipesSketchPipesAsO
                 dynamic_cast<sketches::sketchrouting::SketchPipingSection*>(item) != nullptr && !item->Deleted();
         }
         EXPECT_EQ(drawn, piping.Container().Sections().size()) << "every sketch pipe is drawn";
+        // The plain joints the conversion made inside one run are gone: a transit node is left only
+        // between pipes of different runs.
+        for (const auto& node : piping.Container().Nodes()) {
+            auto* joint = dynamic_cast<sketches::piping::PipingNode*>(node.get());
+            if (joint == nullptr || joint->NodeType() != sketches::piping::PipingNodeType::Transit) {
+                continue;
+            }
+            const auto linked = piping.Container().GetLinked(joint);
+            ASSERT_EQ(linked.size(), 2U);
+            EXPECT_NE(linked[0]->Group(), linked[1]->Group());
+        }
         const auto hidden = view.HiddenObjects().HiddenList();
         EXPECT_GE(hidden.size(), piping.Container().Sections().size() / 2) << "the converted objects are hidden";
         EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";

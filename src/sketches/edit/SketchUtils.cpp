@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "engine/render/Mesh.h"
@@ -122,6 +124,24 @@ std::optional<double> TryParseWithUiCulture(std::string_view text) {
     return TryParseWithCulture(text,
                                culture.NumberDecimalSeparator.empty() ? "." : culture.NumberDecimalSeparator,
                                culture.NumberDecimalSeparator.empty() ? "," : culture.NumberGroupSeparator);
+}
+
+core::Routine ReadAttributesCoroutine(std::vector<model::elements::ElementIdentifier> ids,
+                                      bool includeCustomAttributes,
+                                      std::function<void(attributes::LookupResult)> result) {
+    auto* jobs = core::ExecutionController::Instance();
+    if (jobs == nullptr || ids.empty()) {
+        result({});
+        co_return;
+    }
+    attributes::LookupResult values;
+    auto loader = std::make_shared<attributes::AttributeLookupGroupLoader>(
+        [into = &values](attributes::LookupResult found) { *into = std::move(found); }, std::move(ids),
+        model::AttributeSource::Default, includeCustomAttributes, true);
+    jobs->EnqueueJob(loader);
+    // A plain pointer: g++ 12 destroys the temporaries of a co_yield operand twice.
+    co_yield core::WaitUntil{[job = loader.get()] { return job->IsFinished(); }};
+    result(std::move(values));
 }
 
 }  // namespace qzr::sketches::edit

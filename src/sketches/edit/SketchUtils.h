@@ -3,11 +3,14 @@
 // Small pieces the sketch workspace shares: the total bounds of items as drawn, the handle directions of
 // an edit mode and the reading of numbers the user typed in the culture of the user interface.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "core/jobs/Routine.h"
 #include "math/types/Bounds.h"
 #include "math/types/Vector3.h"
 #include "sketches/items/SketchItemType.h"
@@ -20,6 +23,13 @@ class SketchItem;
 }
 
 namespace qzr::sketches::edit {
+
+// Reads the attributes of the objects (source Default, changeable values supplemented, custom ones with
+// `includeCustomAttributes`) as a job of the job executor and hands them over once read; at once with
+// none when there is no job executor or no object.
+core::Routine ReadAttributesCoroutine(std::vector<model::elements::ElementIdentifier> ids,
+                                      bool includeCustomAttributes,
+                                      std::function<void(attributes::LookupResult)> result);
 
 // The bounds of every drawn solid on the object or below it, each solid's mesh placed by its world
 // position and rotation and its local scale; handles below the object are left out. Zero size at the

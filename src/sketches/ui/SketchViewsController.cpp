@@ -72,6 +72,8 @@
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/routing/RoutingSystemManager.h"
+#include "sketches/piping/PipingElements.h"
+#include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/sketchrouting/PipeConversion.h"
 #include "sketches/sketchrouting/RoutingFactories.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
@@ -529,16 +531,60 @@ void SketchView::HideSelectedItems() {
     Redraw();
 }
 
-std::size_t SketchView::ConvertSelectionToPipes() {
-    const interaction::Selection* selection = _owner != nullptr ? _owner->Selection() : nullptr;
+bool SketchView::ConvertSelectionToPipes() {
+    std::vector<undo::ElementIdentifier> selected = GetSelectedIds();
+    if (selected.empty() || !_routing || _owner == nullptr) {
+        return false;
+    }
+    std::weak_ptr<SketchView> self;
+    for (const std::shared_ptr<SketchView>& open : _owner->OpenViews()) {
+        if (open.get() == this) {
+            self = open;
+        }
+    }
+    core::ExecutionController::StartRoutine(ConvertToPipes(std::move(self), std::move(selected)));
+    return true;
+}
+
+core::Routine SketchView::ConvertToPipes(std::weak_ptr<SketchView> self,
+                                         std::vector<model::elements::ElementIdentifier> ids) {
+    attributes::LookupResult values;
+    core::Routine read = edit::ReadAttributesCoroutine(
+        ids, false, [into = &values](attributes::LookupResult found) { *into = std::move(found); });
+    co_yield std::move(read);
+    if (const std::shared_ptr<SketchView> view = self.lock()) {
+        view->ConvertWithAttributes(ids, values);
+    }
+}
+
+routing::RoutingContainerChanges SketchView::RemoveCreatedTransitNodes(
+    const std::vector<piping::PipingNode*>& transitNodes, routing::RoutingContainer& container) {
+    routing::RoutingContainerChanges changes;
+    for (piping::PipingNode* node : transitNodes) {
+        // The node's sections as they are now: an earlier join may have reconnected one of them.
+        const std::vector<routing::RoutingSection*> sections = container.GetLinked(node);
+        if (sections.size() == 2 && sections[0]->Group() == sections[1]->Group()) {
+            changes = container.DeleteNode(node, std::move(changes));
+        }
+    }
+    return changes;
+}
+
+std::size_t SketchView::ConvertWithAttributes(const std::vector<model::elements::ElementIdentifier>& selected,
+                                              const attributes::LookupResult& attributes) {
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
-    if (selection == nullptr || master == nullptr || meshes == nullptr || !_routing) {
+    if (master == nullptr || meshes == nullptr || !_routing) {
         return 0;
     }
-    const std::vector<undo::ElementIdentifier> selected = GetSelectedIds();
-    if (selected.empty()) {
-        return 0;
+    sketchrouting::ObjectAttributes objectAttributes;
+    for (const auto& [element, table] : attributes) {
+        auto& row = objectAttributes[element];
+        for (const auto& [name, value] : table) {
+            if (value) {
+                row[name] = *value;
+            }
+        }
     }
     model::elements::ElementStorage& storage = master->GetThreeDElementStorage();
     // The shapes of every loaded part of the object; none for an object outside the model.
@@ -567,7 +613,7 @@ std::size_t SketchView::ConvertSelectionToPipes() {
     sketchrouting::SketchPipingSystem& piping = _routing->Piping();
     piping.BeginEdit();
     sketchrouting::Selection2PipesConverter converter(piping.Piping(), shapes);
-    const auto [changes, converted] = converter.Convert(selected, {});
+    const auto [changes, converted] = converter.Convert(selected, objectAttributes);
     if (!changes.IsValid()) {
         return 0;
     }
@@ -575,6 +621,19 @@ std::size_t SketchView::ConvertSelectionToPipes() {
     const auto info = piping.ApplyChanges(changes, false);
     if (!piping.CheckSystem(info.get())) {
         return 0;
+    }
+    // The straight pieces the conversion split at plain joints of one run become one pipe again.
+    std::vector<piping::PipingNode*> transitNodes;
+    std::unordered_set<const piping::PipingNode*> seen;
+    for (const auto& operation : changes.Operations()) {
+        auto* node = dynamic_cast<piping::PipingNode*>(operation.Element.get());
+        if (node != nullptr && operation.Type != routing::RoutingOperationType::Deleted && seen.insert(node).second &&
+            node->NodeType() == piping::PipingNodeType::Transit) {
+            transitNodes.push_back(node);
+        }
+    }
+    if (const auto joined = RemoveCreatedTransitNodes(transitNodes, piping.Container()); joined.IsValid()) {
+        piping.ApplyChanges(joined, false);
     }
     _hiddenObjects.HideItems(converted);
     std::vector<Entry> entries;
@@ -1042,15 +1101,11 @@ namespace {
 // their attributes are read, as one undo step.
 core::Routine NameAndCreateCustomObject(std::weak_ptr<SketchView> self, descriptors::CustomObjDescriptor descriptor,
                                         std::vector<model::elements::ElementIdentifier> ids) {
-    auto* jobs = core::ExecutionController::Instance();
-    if (jobs != nullptr && !ids.empty()) {
+    if (!ids.empty()) {
         attributes::LookupResult values;
-        auto loader = std::make_shared<attributes::AttributeLookupGroupLoader>(
-            [into = &values](attributes::LookupResult found) { *into = std::move(found); }, ids,
-            model::AttributeSource::Default, true, true);
-        jobs->EnqueueJob(loader);
-        // A plain pointer: g++ 12 destroys the temporaries of a co_yield operand twice.
-        co_yield core::WaitUntil{[job = loader.get()] { return job->IsFinished(); }};
+        core::Routine read = edit::ReadAttributesCoroutine(
+            ids, true, [into = &values](attributes::LookupResult found) { *into = std::move(found); });
+        co_yield std::move(read);
         std::vector<std::optional<std::string>> names;
         for (const auto& [element, table] : values) {
             const auto name = table.find("Name");

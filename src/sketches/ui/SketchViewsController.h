@@ -15,6 +15,7 @@
 
 #include "core/ids/Guid.h"
 #include "core/jobs/ExecutionController.h"
+#include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "core/jobs/Routine.h"
 #include "core/json/OrderedJsonFwd.h"
 #include "core/messages/Event.h"
@@ -56,6 +57,9 @@ class SketchItemHandleDrawer;
 namespace qzr::sketches::edit {
 class SketchCursorController;
 class SketchCursorScaler;
+}
+namespace qzr::sketches::piping {
+class PipingNode;
 }
 namespace qzr::sketches::sketchrouting {
 class SketchRoutingSystemFacade;
@@ -200,8 +204,14 @@ public:
     // are selected.
     void OpenAndSelect(const std::vector<model::elements::ElementIdentifier>& hits, bool fit);
     // The selected model pipes and fittings become a route of the sketch's piping system and are hidden,
-    // as one undo step; objects that are neither stay as they are. The number of converted objects.
-    std::size_t ConvertSelectionToPipes();
+    // as one undo step; objects that are neither stay as they are. Their attributes are read first (a
+    // pipe's run makes its group), and the plain joints the conversion leaves inside one run are taken out.
+    // False when no model object is selected.
+    bool ConvertSelectionToPipes();
+    // Joins the two sections at each transit node of the list that belong to one group, deleting the node;
+    // joints between groups stay. The record of what changed.
+    static routing::RoutingContainerChanges RemoveCreatedTransitNodes(
+        const std::vector<piping::PipingNode*>& transitNodes, routing::RoutingContainer& container);
     // The tab came to the front or went behind another; StatusChanged tells which (true: in front).
     void Activate();
     void Deactivate();
@@ -316,6 +326,11 @@ public:
     descriptors::DescriptorList RoutingSnapshots() override;
 
 private:
+    // The pipe conversion of the model objects once their attributes are read (ConvertSelectionToPipes).
+    static core::Routine ConvertToPipes(std::weak_ptr<SketchView> self,
+                                        std::vector<model::elements::ElementIdentifier> ids);
+    std::size_t ConvertWithAttributes(const std::vector<model::elements::ElementIdentifier>& ids,
+                                      const attributes::LookupResult& attributes);
     std::optional<std::vector<std::uint8_t>> _preview;
     void UnRedo(bool undo);
 
