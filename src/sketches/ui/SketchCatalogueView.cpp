@@ -260,7 +260,11 @@ void SketchCatalogueView::InitialiseConfig() {
     auto next = std::make_shared<std::function<void(std::size_t)>>();
     *next = [this, alive = std::weak_ptr<bool>(_alive),
              weakNext = std::weak_ptr<std::function<void(std::size_t)>>(next)](std::size_t at) {
-        if (alive.expired() || at >= std::size(kConfigurationNames) || !_paths) {
+        if (alive.expired()) {
+            return;
+        }
+        if (at >= std::size(kConfigurationNames) || !_paths) {
+            ConfigurationSettled();
             return;
         }
         const auto request = _paths->AsOptionalConfig(_paths->GetDataPath() + kConfigurationNames[at]);
@@ -272,6 +276,8 @@ void SketchCatalogueView::InitialiseConfig() {
             if (!bytes) {
                 if (strong) {
                     (*strong)(at + 1);
+                } else {
+                    ConfigurationSettled();
                 }
                 return;
             }
@@ -280,9 +286,25 @@ void SketchCatalogueView::InitialiseConfig() {
                 core::Logger().LogError(url + ": " + *problem);
                 Refresh();
             }
+            ConfigurationSettled();
         });
     };
     (*next)(0);
+}
+
+void SketchCatalogueView::AfterConfiguration(std::function<void()> action) {
+    if (_configurationSettled) {
+        action();
+    } else {
+        _afterConfiguration.push_back(std::move(action));
+    }
+}
+
+void SketchCatalogueView::ConfigurationSettled() {
+    _configurationSettled = true;
+    for (auto& action : std::exchange(_afterConfiguration, {})) {
+        action();
+    }
 }
 
 void SketchCatalogueView::Loaded(std::shared_ptr<const model::SketchCatalogueIndex> index) {
@@ -469,19 +491,21 @@ void SketchCatalogueView::RefreshLater() {
 }
 
 void SketchCatalogueView::LoadWorkbook(catalogue::SketchCatalogueFolderItem& folder) {
-    const std::string key = folder.Key;
-    _cache->Download(_paths->AsOptionalConfig(folder.Path), folder.OriginalPath,
-                     [this, alive = std::weak_ptr<bool>(_alive),
-                      key](std::shared_ptr<catalogue::SymbolDesignerDefinition> definition) {
-                         if (alive.expired()) {
-                             return;
-                         }
-                         if (SketchCatalogueBaseItem* found = _catalogue.Find(key);
-                             found != nullptr && found->AsFolder() != nullptr) {
-                             _catalogue.AddVariants(*found->AsFolder(), *definition);
-                         }
-                         Refresh();
-                     });
+    AfterConfiguration([this, path = _paths->AsOptionalConfig(folder.Path), line = folder.OriginalPath,
+                        key = folder.Key] {
+        _cache->Download(path, line,
+                         [this, alive = std::weak_ptr<bool>(_alive),
+                          key](std::shared_ptr<catalogue::SymbolDesignerDefinition> definition) {
+                             if (alive.expired()) {
+                                 return;
+                             }
+                             if (SketchCatalogueBaseItem* found = _catalogue.Find(key);
+                                 found != nullptr && found->AsFolder() != nullptr) {
+                                 _catalogue.AddVariants(*found->AsFolder(), *definition);
+                             }
+                             Refresh();
+                         });
+    });
 }
 
 std::string SketchCatalogueView::CustomItemToLoadPath() const {
@@ -537,8 +561,10 @@ void SketchCatalogueView::ReadDefinition(const std::string& originalPath, std::f
         (*once)();
         return;
     }
-    _cache->Download(_paths->AsOptionalConfig(_paths->GetLinkUrl(originalPath)), originalPath,
-                     [once](const std::shared_ptr<catalogue::SymbolDesignerDefinition>&) { (*once)(); });
+    AfterConfiguration([this, once, originalPath] {
+        _cache->Download(_paths->AsOptionalConfig(_paths->GetLinkUrl(originalPath)), originalPath,
+                         [once](const std::shared_ptr<catalogue::SymbolDesignerDefinition>&) { (*once)(); });
+    });
 }
 
 void SketchCatalogueView::DeselectFiles() {

@@ -115,6 +115,10 @@ private:
     void LoadWorkbook(catalogue::SketchCatalogueFolderItem& folder);
     // Reads the symbol interpreter's configuration workbook of the package, the first of its names found.
     void InitialiseConfig();
+    // Runs the action once the configuration is read or known to be missing: a workbook read before the
+    // interpreter has the package's units would take its sizes in the wrong units.
+    void AfterConfiguration(std::function<void()> action);
+    void ConfigurationSettled();
     // The loading animation on or off.
     void ShowLoading(bool loading);
     // The item's icon (a variant's is its workbook's); null while there is none.
@@ -136,6 +140,8 @@ private:
     std::size_t _pendingIcons = 0;
     std::vector<std::string> _problems;
     bool _loading = false;
+    bool _configurationSettled = false;
+    std::vector<std::function<void()>> _afterConfiguration;
     QLabel* _status = nullptr;
     QProgressBar* LoadingIndicator = nullptr;
     QLabel* LoadingPanel = nullptr;
