@@ -217,9 +217,94 @@ std::size_t ReadListInPlace(auto& reader, std::vector<std::uint8_t>& bytes, std:
 
 }  // namespace
 
-void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices) {
+namespace {
+
+// Rounds the vertices of three doubles each at `in` to floats into `out`, each as a single conversion
+// would, and finds their bounds in the same pass, comparing as Mesh::SetVertices does (a NaN is passed
+// over; where -0 and +0 both occur, either may be the bound).
+std::optional<math::types::Bounds> ToFloatVertices(const std::uint8_t* in, std::span<Vector3> out) {
+    if (out.empty()) {
+        return std::nullopt;
+    }
+    using Double2 = double __attribute__((vector_size(16)));
+    using Float2 = float __attribute__((vector_size(8)));
+    using Float4 = float __attribute__((vector_size(16)));
+    const auto pair = [](const std::uint8_t* at) {
+        Double2 values;
+        std::memcpy(&values, at, sizeof values);
+        return __builtin_convertvector(values, Float2);
+    };
+    const auto low = [](Float4 value, Float4 bound) { return value < bound ? value : bound; };
+    const auto high = [](Float4 value, Float4 bound) { return value > bound ? value : bound; };
+    constexpr float kMax = 3.4028235e38F;
+    constexpr Float4 kLow = {kMax, kMax, kMax, kMax};
+    constexpr Float4 kHigh = {-kMax, -kMax, -kMax, -kMax};
+    static_assert(sizeof(Vector3) == 12);
+    auto* const bytes = reinterpret_cast<unsigned char*>(out.data());
+    // Four vertices at a time are twelve floats, three registers: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+    // Each register keeps its own bounds, lane by lane, which are sorted by axis at the end.
+    Float4 lowA = kLow, lowB = kLow, lowC = kLow;
+    Float4 highA = kHigh, highB = kHigh, highC = kHigh;
+    const std::size_t whole = out.size() / 4;
+    for (std::size_t g = 0; g < whole; ++g) {
+        const std::uint8_t* const at = in + 96 * g;
+        const Float4 a = __builtin_shufflevector(pair(at), pair(at + 16), 0, 1, 2, 3);
+        const Float4 b = __builtin_shufflevector(pair(at + 32), pair(at + 48), 0, 1, 2, 3);
+        const Float4 c = __builtin_shufflevector(pair(at + 64), pair(at + 80), 0, 1, 2, 3);
+        std::memcpy(bytes + 48 * g, &a, sizeof a);
+        std::memcpy(bytes + 48 * g + 16, &b, sizeof b);
+        std::memcpy(bytes + 48 * g + 32, &c, sizeof c);
+        lowA = low(a, lowA), lowB = low(b, lowB), lowC = low(c, lowC);
+        highA = high(a, highA), highB = high(b, highB), highC = high(c, highC);
+    }
+    // The vertices left over, one register each (x y z z).
+    Float4 lowRest = kLow, highRest = kHigh;
+    for (std::size_t i = 4 * whole; i < out.size(); ++i) {
+        const Float2 xy = pair(in + 24 * i);
+        double z;
+        std::memcpy(&z, in + 24 * i + 16, sizeof z);
+        const auto roundedZ = static_cast<float>(z);
+        const Float4 p = {xy[0], xy[1], roundedZ, roundedZ};
+        std::memcpy(bytes + 12 * i, &p, 12);
+        lowRest = low(p, lowRest);
+        highRest = high(p, highRest);
+    }
+    const auto lowOf = [](float v, float bound) { return v < bound ? v : bound; };
+    const auto highOf = [](float v, float bound) { return v > bound ? v : bound; };
+    const auto reduce = [&](Float4 a, Float4 b, Float4 c, Float4 rest, auto pick) {
+        float x = rest[0], y = rest[1], z = rest[2];
+        for (const float v : {a[0], a[3], b[2], c[1]}) {
+            x = pick(v, x);
+        }
+        for (const float v : {a[1], b[0], b[3], c[2]}) {
+            y = pick(v, y);
+        }
+        for (const float v : {a[2], b[1], c[0], c[3]}) {
+            z = pick(v, z);
+        }
+        return Vector3(x, y, z);
+    };
+    math::types::Bounds bounds;
+    bounds.SetMinMax(reduce(lowA, lowB, lowC, lowRest, lowOf), reduce(highA, highB, highC, highRest, highOf));
+    return bounds;
+}
+
+}  // namespace
+
+void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices,
+                                          streaming::MeshStorage::Mesh& mesh) {
     const std::int32_t count = ReadCount(reader, "vertex");
+    _hasVertices = true;
+    _verticesStored = false;
     if (useDoubleVertices) {
+        // Where the reader holds the whole list (it has arrived), converted straight into the mesh.
+        if (const std::uint8_t* in = reader.TakeBuffered(static_cast<std::size_t>(count) * 24)) {
+            mesh.WriteVertices(static_cast<std::size_t>(count),
+                               [in](std::span<Vector3> out) { return ToFloatVertices(in, out); });
+            _vertexCount = static_cast<std::size_t>(count);
+            _verticesStored = true;
+            return;
+        }
         // The 3 n coordinates of n vertices, two at a time (each rounded as a single conversion would).
         static_assert(sizeof(Vector3) == 12);
         const auto toFloats = [](const std::uint8_t* in, Vector3* out, std::size_t n) {
@@ -250,7 +335,6 @@ void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices
             return Vector3(xyz[0], xyz[1], xyz[2]);
         });
     }
-    _hasVertices = true;
 }
 
 namespace {
@@ -343,9 +427,10 @@ std::optional<streaming::PartIdentifier> OctreeNodeDeserializer::ReadPartIdentif
 
 namespace {
 
-// Whether any index is negative or not below `vertexCount`, four at a time (a negative index reads as
-// a large unsigned value).
-bool AnyIndexOutside(std::span<const std::int32_t> indices, std::size_t vertexCount) {
+// Copies the indices to `out` and tells whether any is negative or not below `vertexCount`, four at a
+// time (a negative index reads as a large unsigned value).
+bool CopyIndicesFindingOutside(std::span<const std::int32_t> indices, std::int32_t* out,
+                               std::size_t vertexCount) {
     using UInt4 = std::uint32_t __attribute__((vector_size(16)));
     const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(vertexCount, 0x80000000U));
     const UInt4 limits = {limit, limit, limit, limit};
@@ -354,10 +439,12 @@ bool AnyIndexOutside(std::span<const std::int32_t> indices, std::size_t vertexCo
     for (; i + 4 <= indices.size(); i += 4) {
         UInt4 four;
         std::memcpy(&four, indices.data() + i, sizeof four);
+        std::memcpy(out + i, &four, sizeof four);
         outside |= reinterpret_cast<UInt4>(four >= limits);
     }
     std::uint32_t any = outside[0] | outside[1] | outside[2] | outside[3];
     for (; i < indices.size(); ++i) {
+        out[i] = indices[i];
         any |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(indices[i]) >= limit);
     }
     return any != 0;
@@ -373,10 +460,18 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
         throw base::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) + " has " +
                                 std::to_string(indexCount) + " indices, not whole triangles");
     }
-    // One pass without branches finds whether any index is bad (a negative one reads as a large unsigned
-    // value); only then is the first bad one looked for, for the message.
+    auto& mesh = *current.Mesh;
+    // The indices are checked as they are copied into the mesh, in one pass without branches (a negative
+    // one reads as a large unsigned value); only when one is bad is the first bad one looked for, for the
+    // message (the mesh then goes with the failed node).
     const std::int32_t* const indices = _hasIndices ? _indexData : nullptr;
-    if (AnyIndexOutside({indices, indexCount}, vertexCount)) {
+    bool outside = false;
+    if (_hasIndices) {
+        mesh.WriteIndices(indexCount, [&](std::span<std::int32_t> out) {
+            outside = CopyIndicesFindingOutside({indices, indexCount}, out.data(), vertexCount);
+        });
+    }
+    if (outside) {
         for (std::size_t i = 0; i < indexCount; ++i) {
             const std::int32_t index = indices[i];
             if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) {
@@ -392,20 +487,15 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
                                 std::to_string(vertexCount) + " vertices");
     }
 
-    auto& mesh = *current.Mesh;
-    if (_hasVertices) {
+    if (_hasVertices && !_verticesStored) {
         mesh.SetVertices({_vertices.data(), vertexCount});
-    }
-    if (_hasIndices) {
-        mesh.SetIndices({indices, indexCount});
     }
     if (_hasUvs) {
         mesh.SetUvs({_uvData, uvCount});
     }
+    // Smooth normals, made from the stored vertices and the checked indices once the mesh is first read.
     if (vertexCount > 0) {
-        mesh.WriteNormals(vertexCount, [&](std::span<NumberCompressor::CompressedNormal> normals) {
-            ComputeNormals({_vertices.data(), vertexCount}, {indices, indexCount}, _normalSums, normals);
-        });
+        mesh.DeriveNormalsWhenRead(&ComputeNormals);
     }
     result.push_back({current.PartIdentifier, std::move(current.Mesh)});
     current.Mesh.reset();
@@ -650,7 +740,7 @@ std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
 
     // Starts a part: its mesh becomes current when it is still wanted.
     auto begin = [&](Reader& r) {
-        _hasVertices = _hasIndices = _hasUvs = false;
+        _hasVertices = _hasIndices = _hasUvs = _verticesStored = false;
         _indexData = nullptr;
         _uvData = nullptr;
         const auto part = ReadPartIdentifier(r, elementStorage);
@@ -667,7 +757,7 @@ std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
             begin(reader);
             if (current.Mesh) {
                 ReadIndices(reader);
-                ReadVertices(reader, useDoubleVertices);
+                ReadVertices(reader, useDoubleVertices, *current.Mesh);
                 Finish(current, result);
             } else {
                 reader.Skip(4 * static_cast<std::int64_t>(ReadCount(reader, "index")));
@@ -696,7 +786,7 @@ std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
         if (!readable || !current.Mesh) {
             reader.Skip(length);
         } else if (type == MeshBlockType::Vertex) {
-            ReadVertices(reader, true);
+            ReadVertices(reader, true, *current.Mesh);
         } else if (type == MeshBlockType::Index) {
             ReadIndices(reader);
         } else {

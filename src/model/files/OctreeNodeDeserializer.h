@@ -64,7 +64,8 @@ private:
     struct Current;
 
     std::int32_t ReadCount(Reader& reader, const char* what);
-    void ReadVertices(Reader& reader, bool useDoubleVertices);
+    // Vertices the reader holds whole go straight into `mesh`; the others into the list first.
+    void ReadVertices(Reader& reader, bool useDoubleVertices, streaming::MeshStorage::Mesh& mesh);
     void ReadIndices(Reader& reader);
     void ReadUvs(Reader& reader);
     // The part of the record, or none when its GUID is unknown; a repeated part fails the node.
@@ -84,9 +85,9 @@ private:
     std::size_t _indexCount = 0;
     std::size_t _uvCount = 0;
     bool _hasVertices = false;
+    bool _verticesStored = false;  // the current part's vertices are in its mesh already
     bool _hasIndices = false;
     bool _hasUvs = false;
-    std::vector<float> _normalSums;
     std::vector<std::uint8_t> _bytes;
     std::unique_ptr<std::uint8_t[]> _readBuffer;
     std::unordered_set<streaming::PartIdentifier> _seenParts;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -258,6 +260,67 @@ TEST_F(OctreeNodeDeserializerTest, AVertexWhoseFacesCancelTakesTheLastTrianglesD
 
 // Files a damaged download or a hostile package could hold: each must fail the node with a clear
 // error and never read outside the data or allocate what the counts promise.
+TEST_F(OctreeNodeDeserializerTest, DecodedVerticesHaveTheBoundsTheStorageFindsForThem) {
+    // Counts around the four vertices converted at a time, with a NaN coordinate here and there.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const int count : {1, 2, 3, 4, 5, 7, 8, 9, 13}) {
+        SCOPED_TRACE(count);
+        MeshNodePart part;
+        part.PartId = 1;
+        part.Uid = kPump;
+        for (int i = 0; i < count; ++i) {
+            part.Vertices.push_back({(i * 37 % 11) - 5.25, (i * 13 % 7) * 1.1, i % 5 == 3 ? nan : -0.5 * i});
+        }
+        const auto result = Decode(std::vector{part}, Layout::Block, true);
+        ASSERT_EQ(result.size(), 1U);
+        const auto vertices = Items(result[0].Mesh->Vertices());
+        const auto reference = streaming::MeshStorage::Mesh::Create(*_storage);
+        reference->SetVertices(vertices);
+        ASSERT_TRUE(result[0].Mesh->Bounds().has_value());
+        EXPECT_EQ(result[0].Mesh->Bounds()->min(), reference->Bounds()->min());
+        EXPECT_EQ(result[0].Mesh->Bounds()->max(), reference->Bounds()->max());
+        ASSERT_EQ(vertices.size(), part.Vertices.size());
+        const auto same = [](float read, double written) {
+            return std::isnan(written) ? std::isnan(read) : read == static_cast<float>(written);
+        };
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            EXPECT_TRUE(same(vertices[i].x, part.Vertices[i].X) && same(vertices[i].y, part.Vertices[i].Y) &&
+                        same(vertices[i].z, part.Vertices[i].Z))
+                << "vertex " << i;
+        }
+    }
+}
+
+TEST_F(OctreeNodeDeserializerTest, APartLargerThanOneReadDecodesAsASmallOneDoes) {
+    // A flat grid whose vertex list is longer than the reader takes at once: the vertices are read
+    // across refills rather than converted where they lie, and every normal is still +z.
+    constexpr int kSide = 240;
+    MeshNodePart part;
+    part.PartId = 3;
+    part.Uid = kValve;
+    for (int y = 0; y <= kSide; ++y) {
+        for (int x = 0; x <= kSide; ++x) {
+            part.Vertices.push_back({x * 0.5, y * 0.25 + 0.1, 0.0});
+            part.Uvs.push_back({x / float(kSide), y / float(kSide)});
+        }
+    }
+    ASSERT_GT(part.Vertices.size() * 24, std::size_t{1} << 20);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int a = y * (kSide + 1) + x;
+            part.Indices.insert(part.Indices.end(), {a, a + 1, a + kSide + 1, a + 1, a + kSide + 2, a + kSide + 1});
+        }
+    }
+    const auto result = Decode(std::vector{part}, Layout::Block, true);
+    ASSERT_EQ(result.size(), 1U);
+    ExpectWrittenMesh(part, result[0]);
+    const auto bounds = result[0].Mesh->Bounds();
+    ASSERT_TRUE(bounds.has_value());
+    EXPECT_EQ(bounds->min(), Vector3(0, 0.1F, 0));
+    EXPECT_EQ(bounds->max(), Vector3(120, static_cast<float>(kSide * 0.25 + 0.1), 0));
+    EXPECT_EQ(Items(result[0].Mesh->Normals()), std::vector<Normal>(part.Vertices.size(), Normal{127, 127, 255}));
+}
+
 TEST_F(OctreeNodeDeserializerTest, CorruptFilesAreRefusedWithClearErrors) {
     using Bytes = MeshNodeWriter::Bytes;
     auto record = [](std::int32_t id, const core::Guid& uid) { return Bytes().PartRecord(id, uid).Data(); };

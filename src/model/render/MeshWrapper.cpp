@@ -225,11 +225,13 @@ void MeshWrapper::BuildGeometry(MeshWrapperTemporaryGeometry& geometry) const {
         std::vector<std::uint16_t>& target =
             part.Color.a == 255 ? geometry.OpaqueIndices : geometry.TransparentIndices;
 
+        // The normals' list first: a decoded mesh derives them on first read, from its vertices and indices.
+        const auto normalList = mesh->Normals();
         // The views hold the storage's read locks until the part is done, also when it fails.
         auto vertices = mesh->Vertices()->Synchronized();
         auto indices = mesh->Indices()->Synchronized();
         auto uvs = mesh->Uvs()->Synchronized();
-        auto normals = mesh->Normals()->Synchronized();
+        auto normals = normalList->Synchronized();
         const std::int32_t n = vertices.Count();
         const std::int64_t b =
             static_cast<std::int64_t>(uvMode ? geometry.ExtendedVertices.size() : geometry.Vertices.size());
@@ -295,9 +297,10 @@ void MeshWrapper::BuildColourChanges(MeshWrapperTemporaryGeometry& geometry) con
             continue;
         }
         const auto& mesh = part->second.MeshData.Mesh;
+        const auto normalList = mesh->Normals();  // derived first, as in BuildGeometry
         auto vertices = mesh->Vertices()->Synchronized();
         auto uvs = mesh->Uvs()->Synchronized();
-        auto normals = mesh->Normals()->Synchronized();
+        auto normals = normalList->Synchronized();
         if (vertices.Count() != range->second.Count) {
             continue;
         }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 
 namespace qzr::model::streaming {
@@ -46,6 +47,9 @@ MeshStorage::List<std::int32_t> MeshStorage::Mesh::Indices() const {
     return OrEmpty(_indices);
 }
 MeshStorage::List<NumberCompressor::CompressedNormal> MeshStorage::Mesh::Normals() const {
+    if (_deriveNormals != nullptr) {
+        std::call_once(_normalsDerived, [this] { DeriveNormals(); });
+    }
     return OrEmpty(_normals);
 }
 MeshStorage::List<math::types::Color32> MeshStorage::Mesh::Colors() const {
@@ -56,20 +60,77 @@ MeshStorage::List<math::types::Vector2> MeshStorage::Mesh::Uvs() const {
 }
 
 void MeshStorage::Mesh::SetVertices(std::span<const math::types::Vector3> items, std::size_t count) {
+    CheckNormalsNotDerived();
     _vertices = _storage->_vertices.CreateGroup(items, count);
     // From the caller's items, which are the group's: no lock and no reads through the list.
     RecalculateBounds(items);
 }
 void MeshStorage::Mesh::SetIndices(std::span<const std::int32_t> items, std::size_t count) {
+    CheckNormalsNotDerived();
     _indices = _storage->_indices.CreateGroup(items, count);
 }
 void MeshStorage::Mesh::SetNormals(std::span<const NumberCompressor::CompressedNormal> items,
                                    std::size_t count) {
     _normals = _storage->_normals.CreateGroup(items, count);
+    _deriveNormals = nullptr;
 }
 void MeshStorage::Mesh::WriteNormals(
     std::size_t count, const std::function<void(std::span<NumberCompressor::CompressedNormal>)>& write) {
     _normals = _storage->_normals.WriteGroup(count, write);
+    _deriveNormals = nullptr;
+}
+
+void MeshStorage::Mesh::WriteVertices(
+    std::size_t count,
+    const std::function<std::optional<math::types::Bounds>(std::span<math::types::Vector3>)>& write) {
+    CheckNormalsNotDerived();
+    std::optional<math::types::Bounds> bounds;
+    _vertices = _storage->_vertices.WriteGroup(count, [&](std::span<math::types::Vector3> place) {
+        bounds = write(place);
+    });
+    _bounds = bounds;
+}
+void MeshStorage::Mesh::WriteIndices(std::size_t count,
+                                     const std::function<void(std::span<std::int32_t>)>& write) {
+    CheckNormalsNotDerived();
+    _indices = _storage->_indices.WriteGroup(count, write);
+}
+
+void MeshStorage::Mesh::DeriveNormalsWhenRead(NormalsFunction derive) {
+    if (derive == nullptr) {
+        throw base::ArgumentNullError("derive");
+    }
+    const auto count = static_cast<std::size_t>(Vertices()->Count());
+    if (count == 0) {
+        _normals.reset();
+        _deriveNormals = nullptr;
+        return;
+    }
+    // The group is made now, in the decoding thread, so that the first reader only fills it in.
+    _normals = _storage->_normals.ReserveGroup(count);
+    _deriveNormals = derive;
+}
+
+void MeshStorage::Mesh::DeriveNormals() const {
+    // Working memory of the thread, kept for the next mesh unless a large mesh made it large.
+    constexpr std::size_t kKeptScratch = std::size_t{1} << 18;
+    thread_local std::vector<float> scratch;
+    {
+        const auto vertices = Vertices()->Synchronized();
+        const auto indices = Indices()->Synchronized();
+        _storage->_normals.WriteLater(*_normals, [&](std::span<NumberCompressor::CompressedNormal> place) {
+            _deriveNormals(vertices.Span(), indices.Span(), scratch, place);
+        });
+    }
+    if (scratch.capacity() > kKeptScratch) {
+        std::vector<float>().swap(scratch);
+    }
+}
+
+void MeshStorage::Mesh::CheckNormalsNotDerived() const {
+    if (_deriveNormals != nullptr) {
+        throw base::InvalidOperationError("The normals of this mesh are derived from its vertices and indices");
+    }
 }
 void MeshStorage::Mesh::SetColors(std::span<const math::types::Color32> items, std::size_t count) {
     _colors = _storage->_colors.CreateGroup(items, count);

@@ -73,12 +73,33 @@ public:
         // the storage's normals are locked for writing: it must be short and must not touch this storage.
         void WriteNormals(std::size_t count,
                           const std::function<void(std::span<NumberCompressor::CompressedNormal>)>& write);
+        // As WriteNormals, for vertices: `write` also returns their bounds, the ones SetVertices would find
+        // (none for no vertex).
+        void WriteVertices(
+            std::size_t count,
+            const std::function<std::optional<math::types::Bounds>(std::span<math::types::Vector3>)>& write);
+        // As WriteNormals, for indices.
+        void WriteIndices(std::size_t count, const std::function<void(std::span<std::int32_t>)>& write);
+
+        // Computes one normal a vertex from the vertices and the triangle list (whose indices lie inside
+        // the vertices) into `result`; `scratch` is working memory the caller keeps between calls.
+        using NormalsFunction = void (*)(std::span<const math::types::Vector3> vertices,
+                                         std::span<const std::int32_t> indices, std::vector<float>& scratch,
+                                         std::span<NumberCompressor::CompressedNormal> result);
+        // Gives the mesh one normal a vertex that `derive` computes from its vertices and indices when the
+        // normals are first read, on the thread that reads them first, straight into their place in the
+        // storage; readers meanwhile wait for them. So decoding a mesh does not pay for normals that are
+        // made only once something draws, combines or exports it. The vertices and indices must be set, and
+        // the indices checked, before; they cannot be set again afterwards.
+        void DeriveNormalsWhenRead(NormalsFunction derive);
 
         bool HasVertexColors() const { return Colors()->Count() > 0; }
 
     private:
         explicit Mesh(std::shared_ptr<MeshStorage> storage);
         void RecalculateBounds(std::span<const math::types::Vector3> vertices);
+        void DeriveNormals() const;
+        void CheckNormalsNotDerived() const;
 
         core::CacheEntry _id;
         std::shared_ptr<MeshStorage> _storage;
@@ -88,6 +109,9 @@ public:
         std::shared_ptr<shared::ISynchronizeableList<NumberCompressor::CompressedNormal>> _normals;
         std::shared_ptr<shared::ISynchronizeableList<math::types::Color32>> _colors;
         std::shared_ptr<shared::ISynchronizeableList<math::types::Vector2>> _uvs;
+        // Set (before the mesh is shared) when the normals are derived on first read; they are derived once.
+        NormalsFunction _deriveNormals = nullptr;
+        mutable std::once_flag _normalsDerived;
     };
 
     MeshStorage() = default;

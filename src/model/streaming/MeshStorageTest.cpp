@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <limits>
 #include <set>
 #include <thread>
@@ -13,6 +15,12 @@ namespace qzr::model::streaming {
 namespace {
 
 using math::types::Vector3;
+
+template <typename T>
+std::vector<T> Items(const MeshStorage::List<T>& list) {
+    const auto view = list->Synchronized();
+    return {view.begin(), view.end()};
+}
 
 TEST(MeshStorageTest, NewMeshReadsEmptyListsAndHasNoBounds) {
     auto storage = std::make_shared<MeshStorage>();
@@ -92,6 +100,111 @@ TEST(MeshStorageTest, AMeshKeepsItsStorageAlive) {
     storage.reset();
     EXPECT_EQ(mesh->Indices()->Count(), 3);
     mesh.reset();  // forgets itself in the storage it kept
+}
+
+// Counts its calls; each vertex's normal records the vertex's x and the number of indices.
+std::atomic<int> g_derivations{0};
+void DeriveForTest(std::span<const Vector3> vertices, std::span<const std::int32_t> indices,
+                   std::vector<float>& scratch, std::span<NumberCompressor::CompressedNormal> result) {
+    ++g_derivations;
+    scratch.assign(1000, 0.0F);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        result[i] = {static_cast<std::uint8_t>(vertices[i].x), static_cast<std::uint8_t>(indices.size()), 7};
+    }
+}
+
+TEST(MeshStorageTest, DerivedNormalsAreMadeOnceWhenFirstReadEvenByManyThreadsAtOnce) {
+    auto storage = std::make_shared<MeshStorage>();
+    // A neighbour whose normals live in the same storage, read before and after.
+    const auto neighbour = MeshStorage::Mesh::Create(*storage);
+    neighbour->SetVertices(std::vector<Vector3>{{1, 0, 0}});
+    neighbour->SetNormals(std::vector<NumberCompressor::CompressedNormal>{{1, 2, 3}});
+    const auto mesh = MeshStorage::Mesh::Create(*storage);
+    mesh->SetVertices(std::vector<Vector3>{{10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
+    mesh->SetIndices(std::vector<std::int32_t>{0, 1, 2, 2, 1, 0});
+    g_derivations = 0;
+    mesh->DeriveNormalsWhenRead(&DeriveForTest);
+    EXPECT_EQ(g_derivations, 0) << "derived before anything read them";
+
+    constexpr int kThreads = 8;
+    std::barrier start(kThreads);
+    std::vector<std::vector<NumberCompressor::CompressedNormal>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // One holds a view of the neighbour's normals meanwhile, as a drawing job may.
+            const auto held = neighbour->Normals()->Synchronized();
+            start.arrive_and_wait();
+            const auto view = mesh->Normals()->Synchronized();
+            seen[static_cast<std::size_t>(t)].assign(view.begin(), view.end());
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(g_derivations, 1);
+    const std::vector<NumberCompressor::CompressedNormal> expected = {{10, 6, 7}, {20, 6, 7}, {30, 6, 7}};
+    for (const auto& normals : seen) {
+        EXPECT_EQ(normals, expected);
+    }
+    EXPECT_EQ((*neighbour->Normals())[0], (NumberCompressor::CompressedNormal{1, 2, 3}));
+
+    // The derived normals stay put when the storage compacts around them.
+    for (int i = 0; i < 50; ++i) {
+        const auto passing = MeshStorage::Mesh::Create(*storage);
+        passing->SetNormals(std::vector<NumberCompressor::CompressedNormal>(100'000));
+    }
+    EXPECT_EQ(Items(mesh->Normals()), expected);
+    EXPECT_EQ(g_derivations, 1);
+}
+
+TEST(MeshStorageTest, DerivedNormalsFollowTheGeometryTheyWereAskedFor) {
+    auto storage = std::make_shared<MeshStorage>();
+    const auto mesh = MeshStorage::Mesh::Create(*storage);
+    mesh->SetVertices(std::vector<Vector3>{{5, 0, 0}});
+    mesh->DeriveNormalsWhenRead(&DeriveForTest);
+    // The geometry the normals come from cannot change under them.
+    EXPECT_THROW(mesh->SetVertices(std::vector<Vector3>{{1, 0, 0}, {2, 0, 0}}), base::InvalidOperationError);
+    EXPECT_THROW(mesh->SetIndices(std::vector<std::int32_t>{0, 0, 0}), base::InvalidOperationError);
+    EXPECT_EQ(mesh->Vertices()->Count(), 1);
+    // Normals set outright replace the derivation.
+    mesh->SetNormals(std::vector<NumberCompressor::CompressedNormal>{{9, 9, 9}});
+    g_derivations = 0;
+    EXPECT_EQ(Items(mesh->Normals()), (std::vector<NumberCompressor::CompressedNormal>{{9, 9, 9}}));
+    EXPECT_EQ(g_derivations, 0);
+    mesh->SetVertices(std::vector<Vector3>{{1, 0, 0}, {2, 0, 0}});
+
+    // A mesh without vertices has no normals to derive.
+    const auto empty = MeshStorage::Mesh::Create(*storage);
+    empty->DeriveNormalsWhenRead(&DeriveForTest);
+    EXPECT_EQ(empty->Normals()->Count(), 0);
+    EXPECT_EQ(g_derivations, 0);
+    EXPECT_THROW(empty->DeriveNormalsWhenRead(nullptr), base::ArgumentNullError);
+}
+
+TEST(MeshStorageTest, VerticesAndIndicesWrittenInPlaceKeepTheBoundsTheWriterFound) {
+    auto storage = std::make_shared<MeshStorage>();
+    const auto mesh = MeshStorage::Mesh::Create(*storage);
+    math::types::Bounds bounds;
+    bounds.SetMinMax({0, 0, 0}, {4, 5, 6});
+    mesh->WriteVertices(2, [&](std::span<Vector3> place) {
+        place[0] = {0, 0, 0};
+        place[1] = {4, 5, 6};
+        return bounds;
+    });
+    mesh->WriteIndices(3, [](std::span<std::int32_t> place) {
+        place[0] = 1;
+        place[1] = 0;
+        place[2] = 1;
+    });
+    EXPECT_EQ(Items(mesh->Vertices()), (std::vector<Vector3>{{0, 0, 0}, {4, 5, 6}}));
+    EXPECT_EQ(Items(mesh->Indices()), (std::vector<std::int32_t>{1, 0, 1}));
+    ASSERT_TRUE(mesh->Bounds().has_value());
+    EXPECT_EQ(mesh->Bounds()->max(), Vector3(4, 5, 6));
+    // A writer that fails makes no group and keeps the previous one.
+    EXPECT_THROW(mesh->WriteIndices(3, [](std::span<std::int32_t>) { throw base::FormatError("bad"); }),
+                 base::FormatError);
+    EXPECT_EQ(mesh->Indices()->Count(), 3);
 }
 
 TEST(MeshStorageTest, MeshesMadeOnTwoThreadsAtOnceGetDistinctIdentifiers) {

@@ -70,6 +70,24 @@ public:
         block->groups.push_back(std::move(state));
         return std::make_shared<Group>(_storage, raw);
     }
+    // Makes a group of `count` items whose values WriteLater writes afterwards. Until then the items are
+    // undefined: the caller must keep every reader of the group waiting until they are written.
+    std::shared_ptr<ISynchronizeableList<T>> ReserveGroup(std::size_t count) {
+        return WriteGroup(count, [](std::span<T>) {});
+    }
+    // Writes the items of `group`, a group of this storage made by ReserveGroup, in their place through
+    // `write(std::span<T>)`. The storage is held only for reading, as a reader's view holds it: these items
+    // are nobody else's to read or write meanwhile, and compaction, which moves them, waits.
+    template <typename Write>
+    void WriteLater(const ISynchronizeableList<T>& group, Write&& write) {
+        const auto* const own = dynamic_cast<const Group*>(&group);
+        if (own == nullptr || own->_storage != _storage) {
+            throw base::ArgumentError("The group does not belong to this storage");
+        }
+        std::shared_lock read(_storage->lock);
+        GroupState& state = *own->_state;
+        write(std::span<T>(state.block->Items() + state.offset, state.count));
+    }
     std::shared_ptr<ISynchronizeableList<T>> CreateGroup(const std::vector<T>& items, std::size_t count) {
         return CreateGroup(std::span<const T>(items), count);
     }
@@ -181,6 +199,7 @@ private:
         }
 
     private:
+        friend class GroupedList;
         std::shared_ptr<Storage> _storage;
         GroupState* _state;
     };

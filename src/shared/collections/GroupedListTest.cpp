@@ -59,6 +59,27 @@ TEST(GroupedListTest, AWrittenGroupHoldsWhatItsWriterPutInPlaceAndAFailingWriter
     EXPECT_EQ(std::vector<int>(group->begin(), group->end()), Sequence(7, 4));
 }
 
+TEST(GroupedListTest, AReservedGroupIsWrittenLaterInPlaceWhileOtherGroupsAreRead) {
+    GroupedList<int> list;
+    const auto before = list.CreateGroup(Sequence(1, 3), 3);
+    const auto reserved = list.ReserveGroup(4);
+    const auto after = list.CreateGroup(Sequence(50, 2), 2);
+    EXPECT_EQ(reserved->Count(), 4);
+    {
+        // A reader's view of another group does not hold the late writer up.
+        const auto view = before->Synchronized();
+        list.WriteLater(*reserved, [](std::span<int> place) { std::iota(place.begin(), place.end(), 30); });
+        EXPECT_EQ(view[2], 3);
+    }
+    EXPECT_EQ(std::vector<int>(reserved->begin(), reserved->end()), Sequence(30, 4));
+    EXPECT_EQ(std::vector<int>(after->begin(), after->end()), Sequence(50, 2));
+
+    // Only a group of the same storage can be written so.
+    GroupedList<int> other;
+    const auto foreign = other.ReserveGroup(1);
+    EXPECT_THROW(list.WriteLater(*foreign, [](std::span<int>) {}), base::ArgumentError);
+}
+
 TEST(GroupedListTest, ASynchronizedViewFailsOnceReleased) {
     GroupedList<int> list;
     const auto group = list.CreateGroup(Sequence(0, 3), 3);
