@@ -386,6 +386,28 @@ TEST_F(SketchTreeUiTest, APlatformsHeightTypedIntoScaleZRaisesItsTopAsOneUndoSte
         auto* shown = qobject_cast<QLineEdit*>(properties->Field("Columns"));
         return shown != nullptr && shown->text() == "4";
     })) << "the field follows";
+
+    // "Rotation Z" typed turns the platform about the vertical to that angle, its columns with it, as one
+    // undo step; the field shows the angle again.
+    auto* turn = qobject_cast<QLineEdit*>(properties->Field("Rotation Z"));
+    ASSERT_NE(turn, nullptr);
+    const int turned = view->ViewSnapshotManager.ChangeSetCount();
+    turn->setFocus();
+    turn->selectAll();
+    QTest::keyClicks(turn, "30");
+    QTest::keyClick(turn, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return view->ViewSnapshotManager.ChangeSetCount() == turned + 1; }));
+    const math::Vector3D angles =
+        math::Extensions::ToEngineeringRotation(platform->transform().localRotation());
+    EXPECT_NEAR(angles.Z, 30.0, 0.05);
+    EXPECT_NEAR(angles.X, 0.0, 0.05);
+    EXPECT_EQ(platformItem->ContainedColumns().size(), 4U * 2U);
+    run.Frames(2);
+    EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), turned + 1) << "one step";
+    ASSERT_TRUE(run.RunUntil([&] {
+        auto* shown = qobject_cast<QLineEdit*>(properties->Field("Rotation Z"));
+        return shown != nullptr && shown->text().startsWith("30");
+    }));
 }
 
 // In a sketch tab a selected sketch item shows its property view and puts the attributes panel away; a

@@ -23,6 +23,9 @@
 #include "sketches/items/SketchSteel.h"
 #include "sketches/modifiers/ModifierInformation.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
+#include "sketches/piping/PipingNodeProperties.h"
+#include "sketches/piping/PipingSpecification.h"
+#include "sketches/routing/RoutingElement.h"
 
 namespace qzr::sketches::properties {
 
@@ -58,13 +61,6 @@ std::optional<double> ParseSize(const std::string& text) {
 
 float AxisValue(const Vector3& v, int axis) {
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-void SetComponent(Vector3& v, int axis, float value) {
-    (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = value;
-}
-// The scene axis of an engineering axis: X is x, Y is z, Z is y (up).
-int SceneAxis(int engineeringAxis) {
-    return engineeringAxis == 0 ? 0 : engineeringAxis == 1 ? 2 : 1;
 }
 
 Vector3 Positive(const Vector3& v) {
@@ -269,6 +265,80 @@ IAttributeValueProvider& CreateUnsignedFloat(SketchItemAttributeStore& store, co
     attribute.SetValue(value);
     attribute.SetDeletable(false);
     return attribute;
+}
+
+std::string FindDiameterEntry(const piping::PipingSpecification& specification, float diameter) {
+    for (const piping::PipingDiameter& row : specification.NPDs) {
+        if (std::fabs(row.Diameter - diameter) < 0.0001F) {
+            return row.Name;
+        }
+    }
+    return {};
+}
+
+IAttributeValueProvider& CreateDiameter(SketchItemAttributeStore& store, const std::string& key,
+                                        const piping::PipingSpecification& specification, float diameter) {
+    std::vector<std::string> names;
+    for (const piping::PipingDiameter& row : specification.NPDs) {
+        names.push_back(row.Name);
+    }
+    IAttributeValueProvider& attribute = store.CreateAttribute(key);
+    attribute.SetDefinition(Choice(names));
+    attribute.SetSerializeDisabled(true);
+    attribute.SetDeletable(false);
+    attribute.SetValueSilently(FindDiameterEntry(specification, diameter));
+    return attribute;
+}
+
+std::string EndPreparationName(piping::EndPreparationType type) {
+    switch (type) {
+        case piping::EndPreparationType::Male:
+            return "Male";
+        case piping::EndPreparationType::Female:
+            return "Female";
+        case piping::EndPreparationType::Bolted:
+            break;
+    }
+    return "Bolted";
+}
+
+IAttributeValueProvider& CreateEndPreparation(SketchItemAttributeStore& store, const std::string& key,
+                                              piping::EndPreparationType type) {
+    IAttributeValueProvider& attribute = store.CreateAttribute(key);
+    attribute.SetDefinition(Choice({"Male", "Female", "Bolted"}));
+    attribute.SetSerializeDisabled(true);
+    attribute.SetDeletable(false);
+    attribute.SetValueSilently(EndPreparationName(type));
+    return attribute;
+}
+
+routing::RoutingNode* GetMutualNode(const routing::RoutingSection& s1, const routing::RoutingSection& s2) {
+    if (s1.Contains(s2.FromNode())) {
+        return s2.FromNode();
+    }
+    if (s1.Contains(s2.ToNode())) {
+        return s2.ToNode();
+    }
+    return nullptr;
+}
+
+float CalcSectionsAngle(const routing::RoutingSection& s1, const routing::RoutingSection& s2,
+                        const routing::RoutingNode* node) {
+    if (node == nullptr) {
+        node = GetMutualNode(s1, s2);
+    }
+    if (node == nullptr) {
+        core::Logger().LogError("Sections " + s1.ToString() + " and " + s2.ToString() +
+                                " don't contains mutual node!");
+        return 0.0F;
+    }
+    const Vector3 a = s1.GetDirectionRelativeToNode(node);
+    const Vector3 b = s2.GetDirectionRelativeToNode(node);
+    // A pipe of no length has no direction to bend from.
+    if (a.magnitude() < 0.0001F || b.magnitude() < 0.0001F) {
+        return 0.0F;
+    }
+    return 180.0F - Vector3::Angle(a, b);
 }
 
 namespace {
@@ -506,44 +576,69 @@ void SketchDefaultProperties::InitiateName() {
     Subscribe(*Name, [this](const std::string& text) { NameOnValueChanged(text); });
 }
 
+// The writers of one axis of an edit: engineering X, Y, Z of a position; the scene axes of a size ("Scale
+// Y" is the scene's z, "Scale Z" its y, up).
+using Writer3D = SketchDefaultProperties::Vector3DOutAction;
+using Writer = SketchDefaultProperties::Vector3OutAction;
+constexpr Writer3D WriteX = [](Vector3D& v, double value) { v.X = value; };
+constexpr Writer3D WriteY = [](Vector3D& v, double value) { v.Y = value; };
+constexpr Writer3D WriteZ = [](Vector3D& v, double value) { v.Z = value; };
+constexpr Writer WriteSceneX = [](Vector3& v, float value) { v.x = value; };
+constexpr Writer WriteSceneY = [](Vector3& v, float value) { v.y = value; };
+constexpr Writer WriteSceneZ = [](Vector3& v, float value) { v.z = value; };
+
+IAttributeValueProvider& SketchDefaultProperties::CreatePosition(const std::string& key, const std::string& text) {
+    return CreateNumber(key, SketchPropertyUtils::InputFloat(), text, true);
+}
+
+IAttributeValueProvider& SketchDefaultProperties::CreateRotation(const std::string& key, const std::string& text) {
+    IAttributeValueProvider& attribute = CreateNumber(key, SketchPropertyUtils::InputFloat(), text, false);
+    attribute.SetQuantityName(std::string("plane angle"));
+    attribute.SetDefaultUnit(attributes::DefaultUnits::Deg);
+    return attribute;
+}
+
 void SketchDefaultProperties::InitiatePosition(bool readOnly) {
     const Vector3D at = Extensions::ToLargeEngineeringCoordinates(GetBottomPosition());
-    IAttributeValueProvider** fields[] = {&PositionX, &PositionY, &PositionZ};
-    const char* keys[] = {K::PositionX, K::PositionY, K::PositionZ};
-    const double values[] = {at.X, at.Y, at.Z};
-    for (int axis = 0; axis < 3; ++axis) {
-        auto definition = SketchPropertyUtils::InputFloat();
-        definition.ReadOnly = readOnly;
-        *fields[axis] = &CreateNumber(keys[axis], definition, Format(values[axis]), true);
-        Subscribe(**fields[axis], [this, axis](const std::string& text) { SetDirectionValue(text, axis); });
+    PositionX = &CreatePosition(K::PositionX, Format(at.X));
+    PositionY = &CreatePosition(K::PositionY, Format(at.Y));
+    PositionZ = &CreatePosition(K::PositionZ, Format(at.Z));
+    Subscribe(*PositionX, [this](const std::string& text) { SetDirectionValue(text, WriteX, Vector3D::Right, true); });
+    Subscribe(*PositionY, [this](const std::string& text) { SetDirectionValue(text, WriteY, Vector3D::Forward, true); });
+    Subscribe(*PositionZ, [this](const std::string& text) { SetDirectionValue(text, WriteZ, Vector3D::Up, true); });
+    for (IAttributeValueProvider* position : {PositionX, PositionY, PositionZ}) {
+        position->Definition().ReadOnly = readOnly;
+    }
+}
+
+void SketchDefaultProperties::InitiateScaleX(bool omitValueChanged) {
+    const items::RenderInformation* shape = Shape();
+    ScaleX = &CreateNumber(K::ScaleX, SketchPropertyUtils::InputUnsignedFloat(),
+                           shape != nullptr ? Format(shape->transform().localScale().x) : "1.00", true);
+    if (!omitValueChanged) {
+        Subscribe(*ScaleX, [this](const std::string& text) { SetScaleValue(text, WriteSceneX, true); });
     }
 }
 
 void SketchDefaultProperties::InititiateScale() {
+    InitiateScaleX(false);
     const items::RenderInformation* shape = Shape();
     const Vector3 scale = shape != nullptr ? shape->transform().localScale() : Vector3{1, 1, 1};
-    IAttributeValueProvider** fields[] = {&ScaleX, &ScaleY, &ScaleZ};
-    const char* keys[] = {K::ScaleX, K::ScaleY, K::ScaleZ};
-    for (int axis = 0; axis < 3; ++axis) {
-        *fields[axis] =
-            &CreateNumber(keys[axis], SketchPropertyUtils::InputUnsignedFloat(),
-                          shape != nullptr ? Format(AxisValue(scale, SceneAxis(axis))) : "1.00", true);
-        Subscribe(**fields[axis], [this, axis](const std::string& text) { SetScaleValue(text, axis); });
-    }
+    ScaleY = &CreateNumber(K::ScaleY, SketchPropertyUtils::InputUnsignedFloat(),
+                           shape != nullptr ? Format(scale.z) : "1.00", true);
+    ScaleZ = &CreateNumber(K::ScaleZ, SketchPropertyUtils::InputUnsignedFloat(),
+                           shape != nullptr ? Format(scale.y) : "1.00", true);
+    Subscribe(*ScaleY, [this](const std::string& text) { SetScaleValue(text, WriteSceneZ, true); });
+    Subscribe(*ScaleZ, [this](const std::string& text) { SetScaleValue(text, WriteSceneY, true); });
 }
 
 void SketchDefaultProperties::InitiateRotation() {
     const Vector3D angles = Extensions::ToEngineeringRotation(transform().localRotation());
-    IAttributeValueProvider** fields[] = {&RotationX, &RotationY, &RotationZ};
-    const char* keys[] = {K::RotationX, K::RotationY, K::RotationZ};
-    const double values[] = {angles.X, angles.Y, angles.Z};
-    for (int axis = 0; axis < 3; ++axis) {
-        IAttributeValueProvider& attribute =
-            CreateNumber(keys[axis], SketchPropertyUtils::InputFloat(), Format(values[axis]), false);
-        attribute.SetQuantityName(std::string("plane angle"));
-        attribute.SetDefaultUnit(attributes::DefaultUnits::Deg);
-        *fields[axis] = &attribute;
-        Subscribe(attribute, [this](const std::string&) { ApplyRotation(); });
+    RotationX = &CreateRotation(K::RotationX, Format(angles.X));
+    RotationY = &CreateRotation(K::RotationY, Format(angles.Y));
+    RotationZ = &CreateRotation(K::RotationZ, Format(angles.Z));
+    for (IAttributeValueProvider* rotation : {RotationX, RotationY, RotationZ}) {
+        Subscribe(*rotation, [this](const std::string&) { ApplyRotation(); });
     }
 }
 
@@ -649,14 +744,15 @@ void SketchDefaultProperties::NameOnValueChanged(const std::string& text) {
     RecordChange();
 }
 
-void SketchDefaultProperties::SetDirectionValue(const std::string& text, int axis) {
+void SketchDefaultProperties::SetDirectionValue(const std::string& text, Vector3DOutAction setter,
+                                                const Vector3D& /*direction*/, bool /*finish*/) {
     const auto value = Parse(text);
     if (!value) {
         return;
     }
     const Vector3 bottom = GetBottomPosition();
     Vector3D large = Extensions::ToLargeEngineeringCoordinates(bottom);
-    (axis == 0 ? large.X : axis == 1 ? large.Y : large.Z) = *value;
+    setter(large, *value);
     const Vector3 delta = Extensions::ToSmallSceneCoordinates(large) - bottom;
     if (modifiers::SketchModifierTarget* target = TargetOf(*_item)) {
         target->StartTransformation();
@@ -701,7 +797,7 @@ void SketchDefaultProperties::ScaleTo(const Vector3& size, const Vector3& delta)
     }
 }
 
-void SketchDefaultProperties::SetScaleValue(const std::string& text, int axis) {
+void SketchDefaultProperties::SetScaleValue(const std::string& text, Vector3OutAction setter, bool /*finish*/) {
     const auto value = ParseSize(text);
     if (!value) {
         return;
@@ -714,7 +810,7 @@ void SketchDefaultProperties::SetScaleValue(const std::string& text, int axis) {
         size = Shape()->transform().localScale();
     }
     Vector3 wanted = size;
-    SetComponent(wanted, SceneAxis(axis), static_cast<float>(*value));
+    setter(wanted, static_cast<float>(*value));
     ScaleTo(wanted, wanted - size);
     _item->transform().setLocalRotation(kept);
     if (Context() != nullptr) {
@@ -760,10 +856,12 @@ void SketchEquipmentProperties::Initialise() {
     _isHorizontalEquipment = _item->Type == items::SketchItemType::EquipmentHorizontal;
     if (_isHorizontalEquipment) {
         Length = &create(K::Length);
-        Subscribe(*Length,
-                  [this](const std::string& text) { SketchDefaultProperties::SetScaleValue(text, 0); });
-        Subscribe(*Diameter,
-                  [this](const std::string& text) { SketchDefaultProperties::SetScaleValue(text, 1); });
+        Subscribe(*Length, [this](const std::string& text) {
+            SketchDefaultProperties::SetScaleValue(text, WriteSceneX, true);
+        });
+        Subscribe(*Diameter, [this](const std::string& text) {
+            SketchDefaultProperties::SetScaleValue(text, WriteSceneZ, true);
+        });
     } else {
         Height = &create(K::Height);
         Subscribe(*Height, [this](const std::string& text) { SetHeightValue(text); });
@@ -842,18 +940,12 @@ void SketchPlatformProperties::Initialise() {
     InitiateTask();
     InitiateClippingAttributes();
     items::SketchPlatform* platform = Platform();
-    _steelProfile = &_store->CreateAttribute(K::Profile);
-    _steelProfile->SetValue(platform != nullptr ? ProfileName(platform->SteelProfile()) : "HEB300");
-    _steelProfile->SetDefinition(SketchPropertyUtils::GetSteelProfilesDefinition());
-    _steelProfile->SetDeletable(false);
-    Subscribe(*_steelProfile, [this](const std::string& text) {
-        items::SteelProfiles profile{};
-        if (Platform() != nullptr && ProfileByName(text, profile) != nullptr) {
-            Platform()->setSteelProfile(profile);
-            _item->UpdateSketchItemProperties();
-            RecordChange();
-        }
-    });
+    _definition = SketchPropertyUtils::GetSteelProfilesDefinition();
+    _steelProfile = &SketchPropertyUtils::InititializeSteelProfilesAttribute(*this, _definition);
+    Subscribe(*ScaleX, [this](const std::string& text) { SetPlatformLengthX(text); });
+    Subscribe(*ScaleY, [this](const std::string& text) { SetPlatformLengthZ(text); });
+    Subscribe(*ScaleZ, [this](const std::string& text) { SetPlatformHeight(text); });
+    Subscribe(*RotationZ, [this](const std::string& text) { SetRotationZ(text); });
     auto count = [this](const char* key, bool columns) {
         IAttributeValueProvider& attribute =
             CreateNumber(key, SketchPropertyUtils::InputInt(),
@@ -923,14 +1015,30 @@ void SketchPlatformProperties::DelayAction(std::function<void()> action) {
     core::ExecutionController::StartRoutine(AfterTwoFrames(lifetimeToken(), std::move(action)));
 }
 
-void SketchPlatformProperties::SetScaleValue(const std::string& text, int axis) {
-    if (axis == 0) {
-        SetPlatformLengthX(text);
-    } else if (axis == 1) {
-        SetPlatformLengthZ(text);
-    } else {
-        SetPlatformHeight(text);
+void SketchPlatformProperties::SetScaleValue(const std::string& /*text*/, Vector3OutAction /*setter*/,
+                                             bool /*finish*/) {
+    // The platform's sizes have handlers of their own.
+}
+
+void SketchPlatformProperties::SetRotationZ(const std::string& text) {
+    const auto value = Parse(text);
+    auto* target = dynamic_cast<modifiers::PlatformModificationBehaviour*>(_item->Target.get());
+    if (!value || target == nullptr) {
+        return;
     }
+    // The turn about the scene's up axis still missing (none after the rotation edit itself, which ran
+    // first) goes through the platform's own rotation, which lays the platform out again.
+    const auto angle = [](IAttributeValueProvider* attribute) {
+        return attribute != nullptr ? Parse(attribute->Value().value_or("")).value_or(0.0) : 0.0;
+    };
+    const float wanted = Extensions::ToSceneRotation(angle(RotationX), angle(RotationY), *value).y;
+    const float turn = std::remainder(wanted - transform().localEulerAngles().y, 360.0F);
+    modifiers::RotationInformation info(*_item, Vector3::up);
+    info.Delta = Vector3{0, turn, 0};
+    target->StartTransformation();
+    target->Rotate(info);
+    target->FinishRotate(info);
+    RequestResponsiveUpdate();
 }
 
 Vector3 SketchPlatformProperties::GetDimensions() {
@@ -1043,27 +1151,43 @@ void SketchPlatformProperties::Refresh() {
 
 // --- Steel ------------------------------------------------------------------------------------------
 
+IAttributeValueProvider& SketchPropertyUtils::InititializeSteelProfilesAttribute(
+    SketchProperties& properties, attributes::CustomAttributeDefinition definition) {
+    items::SketchItem* item = properties.Item();
+    const auto* steel = dynamic_cast<const items::ISteelProfile*>(item);
+    const bool ownProfile = item != nullptr && (item->Type == items::SketchItemType::Column ||
+                                                item->Type == items::SketchItemType::Platform);
+    IAttributeValueProvider& attribute = properties.Attributes().CreateAttribute(K::Profile);
+    attribute.SetValue(ownProfile && steel != nullptr ? ProfileName(steel->SteelProfile()) : "HEB300");
+    attribute.SetDefinition(std::move(definition));
+    attribute.SetDeletable(false);
+    attribute.ValueChanged().Subscribe([owner = &properties](const std::optional<std::string>& text) {
+        items::SketchItem* changed = owner->Item();
+        auto* member = dynamic_cast<items::ISteelProfile*>(changed);
+        items::SteelProfiles profile{};
+        if (member == nullptr || ProfileByName(text.value_or(""), profile) == nullptr) {
+            return;
+        }
+        member->setSteelProfile(profile);
+        changed->UpdateSketchItemProperties();
+        if (owner->Context() != nullptr) {
+            owner->Context()->RecordChange(*changed);
+        }
+    });
+    return attribute;
+}
+
+void SketchSteelProperties::IntitializeSteelProfileAttribute() {
+    _definition = SketchPropertyUtils::GetSteelProfilesDefinition();
+    SteelProfile = &SketchPropertyUtils::InititializeSteelProfilesAttribute(*this, _definition);
+}
+
 void SketchSteelProperties::Initialise() {
     if (_item->Type != items::SketchItemType::Column && _item->Type != items::SketchItemType::Brace) {
         throw std::out_of_range("Steel properties are for columns and braces, not " +
                                 items::ToString(_item->Type));
     }
-    const auto* steel = dynamic_cast<const items::ISteelProfile*>(_item);
-    SteelProfile = &_store->CreateAttribute(K::Profile);
-    SteelProfile->SetValue(_item->Type == items::SketchItemType::Column && steel != nullptr
-                               ? ProfileName(steel->SteelProfile())
-                               : "HEB300");
-    SteelProfile->SetDefinition(SketchPropertyUtils::GetSteelProfilesDefinition());
-    SteelProfile->SetDeletable(false);
-    Subscribe(*SteelProfile, [this](const std::string& text) {
-        items::SteelProfiles profile{};
-        auto* member = dynamic_cast<items::ISteelProfile*>(_item);
-        if (member != nullptr && ProfileByName(text, profile) != nullptr) {
-            member->setSteelProfile(profile);
-            _item->UpdateSketchItemProperties();
-            RecordChange();
-        }
-    });
+    IntitializeSteelProfileAttribute();
     InitiateName();
     InitiatePosition(false);
     InitiateRotation();
@@ -1197,6 +1321,10 @@ items::SketchCustomOBJProxy* SketchProxyCubeProperties::ProxyCube() const {
 
 void SketchProxyCubeProperties::OnAwake() {
     SketchDefaultProperties::OnAwake();
+    InitialiseMembers();
+}
+
+void SketchProxyCubeProperties::InitialiseMembers() {
     const items::SketchCustomOBJProxy* proxy = ProxyCube();
     ModelPathErrorMessage = std::make_unique<SketchItemActionProperty>(
         K::FileErrorMessage, proxy != nullptr ? proxy->OriginalPath() : "", SketchItemPropertyType::Label);

@@ -22,6 +22,16 @@ namespace qzr::sketches::catalogue {
 class SymbolDesignerDefinition;
 }
 
+namespace qzr::sketches::piping {
+class PipingSpecification;
+enum class EndPreparationType;
+}  // namespace qzr::sketches::piping
+
+namespace qzr::sketches::routing {
+class RoutingNode;
+class RoutingSection;
+}  // namespace qzr::sketches::routing
+
 namespace qzr::sketches::items {
 class RenderInformation;
 class SketchPlatform;
@@ -31,6 +41,7 @@ class SketchCustomOBJProxy;
 namespace qzr::sketches::properties {
 
 using attributes::IAttributeValueProvider;
+class SketchProperties;
 
 // The attribute store of one sketch item: keys compared without regard to case, in the order they came.
 class SketchItemAttributeStore final : public attributes::IElementAttributeProvider {
@@ -93,6 +104,29 @@ std::string Format(double value);
 // deletable, saved with the item.
 IAttributeValueProvider& CreateUnsignedFloat(SketchItemAttributeStore& store, const std::string& key,
                                              const std::string& value);
+// The "Profile" attribute of steel members and platforms: a choice of the steel profiles, the item's own
+// for columns and platforms ("HEB300" for other kinds until their first refresh), not deletable, saved
+// with the item. A chosen profile reshapes the item as one undo step; a name of no profile changes nothing.
+IAttributeValueProvider& InititializeSteelProfilesAttribute(SketchProperties& properties,
+                                                           attributes::CustomAttributeDefinition definition);
+// A choice of the pipe size table's nominal diameters by name, showing the size of `diameter`; not
+// saved with the item, not deletable.
+IAttributeValueProvider& CreateDiameter(SketchItemAttributeStore& store, const std::string& key,
+                                        const piping::PipingSpecification& specification, float diameter);
+// The name of the table's first nominal size within 0.0001 of the diameter; empty when none is.
+std::string FindDiameterEntry(const piping::PipingSpecification& specification, float diameter);
+// A choice of the end preparations ("Male", "Female", "Bolted") showing `type`; not saved with the item,
+// not deletable.
+IAttributeValueProvider& CreateEndPreparation(SketchItemAttributeStore& store, const std::string& key,
+                                              piping::EndPreparationType type);
+std::string EndPreparationName(piping::EndPreparationType type);
+// The node two pipes share: the second's start when the first has it, else the second's end when the
+// first has that; none otherwise.
+routing::RoutingNode* GetMutualNode(const routing::RoutingSection& s1, const routing::RoutingSection& s2);
+// The bend between two pipes at a node (their shared one when none is given), in degrees: 0 for a
+// straight run, 90 for a square elbow; 0, with an error logged, for pipes that share no node.
+float CalcSectionsAngle(const routing::RoutingSection& s1, const routing::RoutingSection& s2,
+                        const routing::RoutingNode* node);
 
 // What an input field of an attribute lets the user type: free text, decimal numbers (with or without a
 // minus sign) or whole numbers.
@@ -193,9 +227,18 @@ public:
     void InitiateDeactivated();
     void InitiateColor();
     void InitiateName();
+    // The writers of one axis of an edit: a scene size's component, an engineering position's.
+    using Vector3OutAction = void (*)(math::types::Vector3& vector, float value);
+    using Vector3DOutAction = void (*)(math::Vector3D& vector, double value);
+
     void InitiatePosition(bool readOnly);
     void InititiateScale();
+    // "Scale X"; its edits are left to the caller with `omitValueChanged`.
+    void InitiateScaleX(bool omitValueChanged);
     void InitiateRotation();
+    // One position attribute (a length in the user's unit) and one rotation attribute (degrees).
+    IAttributeValueProvider& CreatePosition(const std::string& key, const std::string& text);
+    IAttributeValueProvider& CreateRotation(const std::string& key, const std::string& text);
     // Removes the attribute from the store (its field keeps it).
     void RemoveAttribute(IAttributeValueProvider*& attribute, bool forget = false);
 
@@ -203,9 +246,11 @@ public:
     void DeactivatedOnValueChanged(const std::string& text);
     void ColorOnValueChanged(const std::string& text);
     void NameOnValueChanged(const std::string& text);
-    // `axis` 0, 1, 2: engineering X, Y, Z.
-    void SetDirectionValue(const std::string& text, int axis);
-    virtual void SetScaleValue(const std::string& text, int axis);
+    // Moves the item's bottom to the typed value on the axis `setter` writes (engineering coordinates).
+    void SetDirectionValue(const std::string& text, Vector3DOutAction setter, const math::Vector3D& direction,
+                           bool finish);
+    // Resizes the item to the typed size on the scene axis `setter` writes.
+    virtual void SetScaleValue(const std::string& text, Vector3OutAction setter, bool finish);
     void ApplyRotation();
 
 protected:
@@ -248,12 +293,14 @@ public:
     // "Scale X" and "Scale Y" set the grid's extent along engineering X and Y, "Scale Z" the height: the
     // columns grow and the slabs rise with their tops while the platform keeps its bottom and its turn;
     // one undo step each.
-    void SetScaleValue(const std::string& text, int axis) override;
+    void SetScaleValue(const std::string& text, Vector3OutAction setter, bool finish) override;
     // "Scale X", "Scale Y" (the scene's z) and "Scale Z" (the height); texts that are no size, or below
     // 0.0001, change nothing.
     void SetPlatformLengthX(const std::string& text);
     void SetPlatformLengthZ(const std::string& text);
     void SetPlatformHeight(const std::string& text);
+    // After the rotation edit of "Rotation Z": the platform finishes the turn through its own rotation.
+    void SetRotationZ(const std::string& text);
     // The size of the platform's bounds as if it were not turned.
     math::types::Vector3 GetDimensions();
     void ChangeCount(bool columns, int by);
@@ -273,6 +320,7 @@ private:
     IAttributeValueProvider* _columns = nullptr;
     IAttributeValueProvider* _rows = nullptr;
     IAttributeValueProvider* _steelProfile = nullptr;
+    attributes::CustomAttributeDefinition _definition;
     std::unique_ptr<SketchItemButtonProperty> _columnUp, _columnDown, _rowUp, _rowDown, _editPlatform;
 };
 
@@ -283,7 +331,12 @@ public:
     IAttributeValueProvider* Length = nullptr;
     void Initialise() override;
     void Refresh() override;
+    // "Profile": the choice of steel profiles, the member's own.
+    void IntitializeSteelProfileAttribute();
     void SetSteelLength(const std::string& text);
+
+private:
+    attributes::CustomAttributeDefinition _definition;
 };
 
 class SketchSphereProperties final : public SketchDefaultProperties {
@@ -311,6 +364,8 @@ public:
     void Initialise() override;
     void Refresh() override;
     items::SketchCustomOBJProxy* ProxyCube() const;
+    // The entry "Unable to load file" with the model's stored path.
+    void InitialiseMembers();
 };
 
 // Containers: how many items and containers they hold.

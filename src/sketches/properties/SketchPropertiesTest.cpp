@@ -22,6 +22,10 @@
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchPlatform.h"
 #include "sketches/items/SketchShapeItems.h"
+#include "sketches/items/SketchSteel.h"
+#include "sketches/piping/PipingNodeProperties.h"
+#include "sketches/piping/PipingSpecification.h"
+#include "sketches/routing/RoutingElement.h"
 
 namespace qzr::sketches::properties {
 namespace {
@@ -435,6 +439,103 @@ TEST_F(SketchPropertiesTest, TheEntryListKeepsIdentitiesUnique) {
                               {"HEB100", "HEB120"});
     EXPECT_FALSE(paging.IsEditable());
     EXPECT_EQ(paging.Value(), "HEB100");
+}
+
+// The piping choices: the nominal size within 0.0001 of a diameter by its name (none for a size the
+// table lacks), the end preparations by name; neither is saved with the item nor deletable.
+TEST(SketchPropertyUtilsTest, PipingChoicesShowTheMatchingSizeAndEndPreparation) {
+    piping::PipingSpecification specification;
+    for (const auto& [name, diameter] : {std::pair<const char*, float>{"DN50", 0.0603F}, {"DN80", 0.0889F}}) {
+        piping::PipingDiameter row;
+        row.Name = name;
+        row.Diameter = diameter;
+        specification.NPDs.push_back(row);
+    }
+    const struct {
+        float Diameter;
+        std::string Shown;
+    } cases[] = {{0.0889F, "DN80"}, {0.08895F, "DN80"}, {0.0603F, "DN50"}, {0.07F, ""}, {0.0891F, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SketchPropertyUtils::FindDiameterEntry(specification, c.Diameter), c.Shown) << c.Diameter;
+    }
+    SketchItemAttributeStore store(model::elements::ElementIdentifier(1, model::elements::ElementSource::Sketch));
+    IAttributeValueProvider& size = SketchPropertyUtils::CreateDiameter(store, "Diameter", specification, 0.0603F);
+    EXPECT_EQ(size.Value(), std::optional<std::string>("DN50"));
+    ASSERT_NE(size.Definition().CodeList, nullptr);
+    ASSERT_EQ(size.Definition().CodeList->Entries.size(), 2U);
+    EXPECT_EQ(size.Definition().CodeList->Entries[1]->Value, "DN80");
+    EXPECT_TRUE(size.SerializeDisabled());
+    EXPECT_FALSE(size.Deletable());
+    IAttributeValueProvider& unknown = SketchPropertyUtils::CreateDiameter(store, "Other", specification, 0.5F);
+    EXPECT_EQ(unknown.Value().value_or(""), "") << "a size the table lacks shows no entry";
+    IAttributeValueProvider& ends =
+        SketchPropertyUtils::CreateEndPreparation(store, "End Preparation", piping::EndPreparationType::Female);
+    EXPECT_EQ(ends.Value(), std::optional<std::string>("Female"));
+    ASSERT_NE(ends.Definition().CodeList, nullptr);
+    EXPECT_EQ(ends.Definition().CodeList->Entries.size(), 3U);
+    EXPECT_TRUE(ends.SerializeDisabled());
+    EXPECT_FALSE(ends.Deletable());
+}
+
+// The bend between two pipes at their shared node: 0 for a straight run, 90 for a square elbow, 120 for
+// pipes 60 degrees apart; pipes that share no node have none and give 0.
+TEST(SketchPropertyUtilsTest, TheBendBetweenTwoPipesIsMeasuredAtTheirSharedNode) {
+    using routing::RoutingNode;
+    using routing::RoutingSection;
+    const float rad = 3.14159265F / 180.0F;
+    const struct {
+        Vector3 Other;
+        float Angle;
+    } cases[] = {{{-1, 0, 0}, 0.0F}, {{0, 1, 0}, 90.0F}, {{std::cos(60 * rad), std::sin(60 * rad), 0}, 120.0F}};
+    for (const auto& c : cases) {
+        auto node = std::make_shared<RoutingNode>(Vector3{0, 0, 0});
+        RoutingSection first(node, std::make_shared<RoutingNode>(Vector3{1, 0, 0}));
+        RoutingSection second(std::make_shared<RoutingNode>(c.Other), node);
+        EXPECT_EQ(SketchPropertyUtils::GetMutualNode(first, second), node.get());
+        EXPECT_NEAR(SketchPropertyUtils::CalcSectionsAngle(first, second, nullptr), c.Angle, 0.01F) << c.Angle;
+        EXPECT_NEAR(SketchPropertyUtils::CalcSectionsAngle(first, second, node.get()), c.Angle, 0.01F);
+    }
+    RoutingSection apart(std::make_shared<RoutingNode>(Vector3{5, 0, 0}), std::make_shared<RoutingNode>(Vector3{6, 0, 0}));
+    RoutingSection other(std::make_shared<RoutingNode>(Vector3{0, 0, 0}), std::make_shared<RoutingNode>(Vector3{1, 0, 0}));
+    EXPECT_EQ(SketchPropertyUtils::GetMutualNode(apart, other), nullptr);
+    EXPECT_EQ(SketchPropertyUtils::CalcSectionsAngle(apart, other, nullptr), 0.0F);
+}
+
+// "Profile" starts with a column's and a platform's own profile and with "HEB300" for a brace until its
+// first refresh; a chosen profile reshapes the item as one undo step, a name of no profile does nothing.
+TEST_F(SketchPropertiesTest, TheProfileChoiceStartsWithTheItemsOwnProfileAndChangesItAsOneUndoStep) {
+    const struct {
+        SketchItemType Type;
+        std::string First;
+        std::string Refreshed;
+    } cases[] = {{SketchItemType::Column, "HEB200", "HEB200"},
+                 {SketchItemType::Brace, "HEB300", "HEB200"},
+                 {SketchItemType::Platform, "HEB160", "HEB160"}};
+    for (const auto& c : cases) {
+        items::SketchItem* item = Make(c.Type);
+        ASSERT_NE(item, nullptr);
+        auto* steel = dynamic_cast<items::ISteelProfile*>(item);
+        ASSERT_NE(steel, nullptr);
+        // Made as the item factory makes it, without the refresh that follows.
+        SketchProperties& properties =
+            c.Type == SketchItemType::Platform
+                ? static_cast<SketchProperties&>(*item->sceneObject().AddComponent<SketchPlatformProperties>())
+                : static_cast<SketchProperties&>(*item->sceneObject().AddComponent<SketchSteelProperties>());
+        properties.setContext(context);
+        properties.Initialise();
+        IAttributeValueProvider& profile = At(properties, "Profile");
+        EXPECT_EQ(profile.Value().value_or(""), c.First) << items::ToString(c.Type);
+        EXPECT_FALSE(profile.Deletable());
+        properties.Refresh();
+        EXPECT_EQ(profile.Value().value_or(""), c.Refreshed) << items::ToString(c.Type);
+        const int steps = context->Steps;
+        profile.SetValue(std::string("HEB400"));
+        EXPECT_EQ(steel->SteelProfile(), items::SteelProfiles::HEB400) << items::ToString(c.Type);
+        EXPECT_EQ(context->Steps, steps + 1);
+        profile.SetValue(std::string("HEB401"));
+        EXPECT_EQ(steel->SteelProfile(), items::SteelProfiles::HEB400);
+        EXPECT_EQ(context->Steps, steps + 1);
+    }
 }
 
 }  // namespace

@@ -49,12 +49,9 @@ std::vector<std::string> SizeNames(SketchPipingSystem& system) {
     return names;
 }
 
+// No name for a diameter that is no size of the table: the choice then shows no entry.
 std::string SizeName(SketchPipingSystem& system, float diameter) {
-    if (const auto* row = system.Specification().GetInfoByDiameter(diameter)) {
-        return row->Name;
-    }
-    return system.Specification().NPDs.empty() ? std::string()
-                                               : system.Specification().GetNearestByDiameter(diameter).Name;
+    return properties::SketchPropertyUtils::FindDiameterEntry(system.Specification(), diameter);
 }
 
 // The diameter of the size of that name; none for a name the size table does not have.
@@ -125,12 +122,7 @@ std::string NodeTypeName(int type) {
 
 float CalculateAngle(const routing::RoutingNode& node, const routing::RoutingSection& first,
                      const routing::RoutingSection& second) {
-    const Vector3 a = first.GetDirectionRelativeToNode(&node);
-    const Vector3 b = second.GetDirectionRelativeToNode(&node);
-    if (a.magnitude() < kTolerance || b.magnitude() < kTolerance) {
-        return 0.0F;
-    }
-    return 180.0F - Vector3::Angle(a, b);
+    return properties::SketchPropertyUtils::CalcSectionsAngle(first, second, &node);
 }
 
 float EstimatedRunLength(SketchPipingSystem& system, const routing::RoutingGroup& group) {
@@ -232,9 +224,8 @@ void PipingNodeSketchProperties::InitialiseNode(bool withDiameterAndAngle) {
     if (!withDiameterAndAngle) {
         return;
     }
-    _diameter = &MakeAttributeIn(*_store, K::Diameter,
-                                 properties::SketchPropertyUtils::Choice(SizeNames(system)), false);
-    _diameter->SetValue(SizeName(system, node->GetDiameter()));
+    _diameter = &properties::SketchPropertyUtils::CreateDiameter(*_store, K::Diameter, system.Specification(),
+                                                                 node->GetDiameter());
     Subscribe(*_diameter, [this](const std::string& text) { OnDiameterChanged(text); });
     _angle =
         &MakeAttributeIn(*_store, PK::Angle, properties::SketchPropertyUtils::InputUnsignedFloat(), true);
@@ -410,28 +401,12 @@ void RotatablePipingNodeProperties::OnRotationChanged(const std::string& text) {
 // --- Parametric symbols --------------------------------------------------------------------------------
 
 void PipingParametricSymbolNodeProprties::Initialise() {
-    _endPreporation = &MakeAttributeIn(
-        *_store, PK::EndPreparation, properties::SketchPropertyUtils::Choice({"Male", "Female", "Bolted"}), false);
-    _endPreporation->SetValue(std::string("Bolted"));
+    _endPreporation = &properties::SketchPropertyUtils::CreateEndPreparation(*_store, PK::EndPreparation,
+                                                                             piping::EndPreparationType::Bolted);
     Subscribe(*_endPreporation, [this](const std::string& text) { OnEndPreparationChanged(text); });
     RotatablePipingNodeProperties::Initialise();
 }
 
-namespace {
-
-const char* EndPreparationName(piping::EndPreparationType type) {
-    switch (type) {
-        case piping::EndPreparationType::Male:
-            return "Male";
-        case piping::EndPreparationType::Female:
-            return "Female";
-        case piping::EndPreparationType::Bolted:
-            break;
-    }
-    return "Bolted";
-}
-
-}  // namespace
 
 void PipingParametricSymbolNodeProprties::Refresh() {
     RotatablePipingNodeProperties::Refresh();
@@ -454,7 +429,7 @@ void PipingParametricSymbolNodeProprties::Refresh() {
             }
         }
     }
-    _endPreporation->SetValueSilently(std::string(EndPreparationName(symbol->EndType())));
+    _endPreporation->SetValueSilently(properties::SketchPropertyUtils::EndPreparationName(symbol->EndType()));
 }
 
 void PipingParametricSymbolNodeProprties::OnEndPreparationChanged(const std::string& text) {
@@ -614,9 +589,8 @@ void PipingSectionSketchProperties::Initialise() {
         return;
     }
     SketchPipingSystem& system = *_section->System();
-    _diameter = &MakeAttributeIn(*_store, K::Diameter,
-                                 properties::SketchPropertyUtils::Choice(SizeNames(system)), false);
-    _diameter->SetValue(SizeName(system, _section->GetDiameter()));
+    _diameter = &properties::SketchPropertyUtils::CreateDiameter(*_store, K::Diameter, system.Specification(),
+                                                                 _section->GetDiameter());
     Subscribe(*_diameter, [this](const std::string& text) { OnDiameterChanged(text); });
     _length =
         &MakeAttributeIn(*_store, K::Length, properties::SketchPropertyUtils::InputUnsignedFloat(), true);
