@@ -45,6 +45,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/descriptors/SketchDescriptors.h"
+#include "sketches/edit/SketchCursorController.h"
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchCustomObj.h"
@@ -195,6 +196,11 @@ protected:
         const bool started = run.RunUntil([&] { return !piping.IsEmpty() && piping.Container().Nodes().size() == 2; });
         return started ? &piping : nullptr;
     }
+    // An item placed as a create click places it, 12 m in front of the camera.
+    sketches::items::SketchItem* PlaceAhead(sketches::SketchView& view, sketches::items::SketchItemType type) {
+        auto& camera = run.MainCamera();
+        return view.CreateItemFromMenu(type, camera.Position() + camera.Forward() * 12.0F);
+    }
     sketches::SketchViewsController* OpenSketch() {
         run.WaitUntilLoaded();
         sketches::SketchViewsController* views = nullptr;
@@ -223,9 +229,7 @@ TEST_F(SketchViewsUiTest, AClickedItemGetsMoveHandlesAndADragOfOneMovesItAsOneUn
     sketches::SketchView& view = *views->Current();
     ASSERT_NE(view.ItemsController(), nullptr);
     auto& camera = run.MainCamera();
-    // A cube placed as a create click places it, in front of the camera.
-    const math::types::Vector3 place = camera.Position() + camera.Forward() * 12.0F;
-    sketches::items::SketchItem* made = view.CreateItemFromMenu(sketches::items::SketchItemType::Cube, place);
+    sketches::items::SketchItem* made = PlaceAhead(view, sketches::items::SketchItemType::Cube);
     ASSERT_NE(made, nullptr);
     const model::elements::ElementIdentifier id = made->ElementId;
     ASSERT_TRUE(run.RunUntil([&] { return Button("SketchUndo")->isEnabled(); })) << "the creation is a step";
@@ -571,6 +575,56 @@ TEST_F(SketchViewsUiTest, ACreateCommandPlacesAnItemThatIsUndoneAndRedone) {
     // In the 3D tab the tool bar goes.
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return !create->isVisible(); }));
+}
+
+// A create toggle puts the view into create mode: a cross pointer over the view and, over a surface, the
+// green cursor on it; a click there places one item and ends create mode, and the pointer is the usual one
+// again. Outside the sketch tab the view never shows the cross.
+TEST_F(SketchViewsUiTest, ACreateToggleShowsTheCrossAndTheCursorOnTheSurfaceUntilAClickPlacesTheItem) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.ItemsController(), nullptr);
+    // A surface in front of the camera to hover.
+    sketches::items::SketchItem* slab = PlaceAhead(view, sketches::items::SketchItemType::Slab);
+    ASSERT_NE(slab, nullptr);
+    const std::size_t before = view.ItemsController()->Items().size();
+    views->Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
+    run.Frames(3);
+    sketches::edit::SketchCursorController& cursor = *views->CursorController();
+    QWidget& target = run.View();
+    ASSERT_NE(target.cursor().shape(), Qt::CrossCursor);
+
+    Click("CreateSketchToggleCube");
+    ASSERT_TRUE(run.RunUntil([&] { return cursor.CreateType() == sketches::items::SketchItemType::Cube; }));
+    EXPECT_EQ(target.cursor().shape(), Qt::CrossCursor) << "create mode shows its layer over the view";
+    ASSERT_NE(cursor.SketchBackgroundCanvas, nullptr);
+    EXPECT_TRUE(cursor.SketchBackgroundCanvas->ActiveSelf());
+
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    const QPoint over = OnView(slab->ItemBounds().center);
+    QTest::mouseMove(&target, over);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return cursor.CursorVisible() && cursor.CursorObject() != nullptr && cursor.CursorObject()->activeSelf();
+    })) << "the cursor shows on the slab";
+    EXPECT_EQ(cursor.HoveredItem(), slab);
+    const math::types::Vector3 standsAt = cursor.CursorObject()->transform().position();
+    EXPECT_LT((standsAt - cursor.SnapPosition()).magnitude(), 1e-3F) << "on the surface under the pointer";
+
+    QTest::mouseClick(&target, Qt::LeftButton, {}, over);
+    ASSERT_TRUE(run.RunUntil([&] { return view.ItemsController()->Items().size() == before + 1; }))
+        << "one cube is placed";
+    ASSERT_TRUE(run.RunUntil([&] { return cursor.CreateType() == sketches::items::SketchItemType::None; }))
+        << "and create mode ends";
+    EXPECT_NE(target.cursor().shape(), Qt::CrossCursor);
+    EXPECT_FALSE(cursor.SketchBackgroundCanvas->ActiveSelf());
+
+    Click("CreateSketchToggleCube");
+    ASSERT_EQ(target.cursor().shape(), Qt::CrossCursor);
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return !views->Controller().IsSketchModeActive(); }));
+    EXPECT_NE(target.cursor().shape(), Qt::CrossCursor) << "the 3D tab shows no create layer";
 }
 
 // A search's hit in a sketch: clicking its result row in the 3D tab brings that sketch's tab to the front

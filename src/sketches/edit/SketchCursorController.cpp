@@ -12,6 +12,8 @@
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/SelectionController.h"
 #include "interaction/views/FloorController.h"
+#include "math/types/Quaternion.h"
+#include "sketches/edit/SketchCursorObjects.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/items/SketchItemPicking.h"
 #include "sketches/modifiers/SketchItemModifier.h"
@@ -107,6 +109,43 @@ void SketchCursorController::Hover(const math::types::Ray& ray) {
     }
 }
 
+engine::SceneObject* SketchCursorController::CursorObject() const {
+    return _createCursor != nullptr && !_createCursorLifetime.expired() ? _createCursor : nullptr;
+}
+
+engine::SceneObject* SketchCursorController::CreateCursor() {
+    if (CursorObject() != nullptr) {
+        return _createCursor;
+    }
+    _createCursor = CreateCursorTemplate ? CreateCursorTemplate(sceneObject()) : nullptr;
+    _createCursorColorizer = nullptr;
+    _createCursorScaler = nullptr;
+    if (_createCursor == nullptr) {
+        _createCursorLifetime = core::OwnerToken();
+        return nullptr;
+    }
+    _createCursorLifetime = _createCursor->lifetimeToken();
+    _createCursorScaler = _createCursor->AddComponent<SketchCursorScaler>();
+    _createCursorScaler->SceneCamera = [this]() -> const engine::Camera* { return SceneCamera(); };
+    _createCursorColorizer = _createCursor->GetComponent<SketchCursorColorizer>();
+    // The cursor is green wherever it shows.
+    ChangeCursorColor(math::types::Color(0.0F, 1.0F, 0.0F, 1.0F));
+    _createCursor->SetActive(false);
+    return _createCursor;
+}
+
+void SketchCursorController::ChangeCursorColor(const math::types::Color& color) {
+    if (CursorObject() != nullptr && _createCursorColorizer != nullptr) {
+        _createCursorColorizer->ChangeCursorColor(color);
+    }
+}
+
+void SketchCursorController::ResetCreateCursor() {
+    if (engine::SceneObject* cursor = CursorObject()) {
+        cursor->SetActive(false);
+    }
+}
+
 void SketchCursorController::ApplyVisibility() {
     bool visible = false;
     if (_found) {
@@ -118,8 +157,16 @@ void SketchCursorController::ApplyVisibility() {
         }
     }
     _visible = visible;
-    if (ShowMark) {
-        ShowMark(visible, _cursorPosition + _normal * 0.0001F, _normal);
+    engine::SceneObject* cursor = visible ? CreateCursor() : CursorObject();
+    if (cursor != nullptr) {
+        cursor->SetActive(visible);
+    }
+    if (visible && cursor != nullptr) {
+        // Just off the surface, facing away from it, at one apparent size.
+        const Vector3 facing = _normal.sqrMagnitude() > 0.0F ? _normal : Vector3::up;
+        cursor->transform().setPosition(_cursorPosition + _normal * 0.0001F);
+        cursor->transform().setRotation(math::types::Quaternion::LookRotation(facing));
+        _createCursorScaler->Rescale();
     }
     if (visible) {
         const Vector3 moved = _cursorPosition - _previousCursorPosition;

@@ -27,7 +27,8 @@
 
 namespace qzr::engine {
 class Camera;
-}
+class SceneObject;
+}  // namespace qzr::engine
 namespace qzr::interaction {
 class IMainCameraInterface;
 class RaycastManager;
@@ -40,6 +41,18 @@ class SketchItemModifier;
 }
 
 namespace qzr::sketches::edit {
+
+class SketchCursorColorizer;
+class SketchCursorScaler;
+
+// The screen layer over the 3D view while create mode is on, so that a click there makes an item; the
+// window shows it as the view's cross pointer.
+class ISketchBackgroundCanvas {
+public:
+    virtual ~ISketchBackgroundCanvas() = default;
+    virtual void SetActive(bool shown) = 0;
+    virtual bool ActiveSelf() const = 0;
+};
 
 class SketchCursorController final : public engine::Component {
 public:
@@ -90,18 +103,22 @@ public:
     items::SketchItem* CreatePreviewItem(const math::types::Vector3& position);
     // Ends create mode (the sketch controller's DeactivateCreateMode).
     std::function<void()> EndCreateMode;
-    // Shows or hides the cursor's mark at a point with the surface normal there.
-    std::function<void(bool visible, const math::types::Vector3& position,
-                       const math::types::Vector3& normal)>
-        ShowMark;
+    // The layer shown during create mode (the sketch controller shows and hides it); none without a
+    // window.
+    ISketchBackgroundCanvas* SketchBackgroundCanvas = nullptr;
+    // The template of the cursor object: makes one under the given parent whose first child is the cursor's
+    // frame and whose second child its image, with a SketchCursorColorizer on it; null (or unset) when no
+    // cursor can be drawn.
+    std::function<engine::SceneObject*(engine::SceneObject& parent)> CreateCursorTemplate;
+    // The cursor object: made from the template under this component's object on first use, with a
+    // SketchCursorScaler added and its image coloured green; null while the template makes none.
+    engine::SceneObject* CreateCursor();
+    // The cursor object made so far, or null.
+    engine::SceneObject* CursorObject() const;
     // Colours the cursor's image (the cursor object's SketchCursorColorizer).
-    std::function<void(const math::types::Color&)> ChangeCursorColor;
+    void ChangeCursorColor(const math::types::Color& color);
     // Hides the cursor object.
-    void ResetCreateCursor() {
-        if (ShowMark) {
-            ShowMark(false, {}, {});
-        }
-    }
+    void ResetCreateCursor();
     // A screen update after a visible change.
     std::function<void()> Redraw;
 
@@ -114,8 +131,8 @@ public:
     void PointerClick(const math::types::Vector2& position, int button, bool dragging);
     bool DraggingHandle() const { return _dragged != nullptr; }
 
-    // One frame of the cursor with the mouse at `mouse`: the hover state and the cursor; then the queued
-    // handle steps.
+    // One frame of the cursor with the mouse at `mouse`: the hover state, the cursor object placed on the
+    // hit surface and shown or hidden; then the queued handle steps.
     void ShowCursor(const math::types::Vector2& mouse);
     // The same along a given ray (none: the mouse is over no view).
     void ShowCursor(const std::optional<math::types::Ray>& ray);
@@ -160,6 +177,11 @@ private:
     std::unique_ptr<interaction::LockCounter::HaltHandle> _selectionHalt;
     std::optional<std::uint64_t> _downToken;
     std::optional<std::uint64_t> _clickToken;
+
+    engine::SceneObject* _createCursor = nullptr;
+    core::OwnerToken _createCursorLifetime;
+    SketchCursorColorizer* _createCursorColorizer = nullptr;
+    SketchCursorScaler* _createCursorScaler = nullptr;
 };
 
 }  // namespace qzr::sketches::edit

@@ -12,6 +12,7 @@
 #include "engine/scene/Transform.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/picking/SceneColliderRaycaster.h"
+#include "sketches/edit/SketchCursorObjects.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 
 namespace qzr::sketches::edit {
@@ -30,6 +31,14 @@ protected:
         return object;
     }
     void SetUp() override {
+        cursor->CreateCursorTemplate = [this](engine::SceneObject& parent) {
+            ++cursorsMade;
+            engine::SceneObject* made = scene.CreateObject("SketchCursor", &parent);
+            scene.CreateObject("CursorRect", made);
+            scene.CreateObject("CursorImage", made);
+            made->AddComponent<SketchCursorColorizer>();
+            return made;
+        };
         raycasts.AddRaycaster(&colliders);
         handleObject->transform().setPosition({0, 0, 10});
         handleObject->AddComponent<engine::BoxCollider>();
@@ -46,6 +55,7 @@ protected:
     SketchCursorController* cursor =
         scene.CreateObject("Cursor")->AddComponent<SketchCursorController>(&raycasts, nullptr);
     const Ray forward{Vector3::zero, Vector3::forward};
+    int cursorsMade = 0;
 };
 
 TEST_F(SketchCursorControllerTest, AHandleBehindASurfaceIsHoveredAndTheCursorShowsWhereItMay) {
@@ -78,18 +88,46 @@ TEST_F(SketchCursorControllerTest, AHandleBehindASurfaceIsHoveredAndTheCursorSho
         };
         cursor->CurrentPositioner = c.Dragging ? handle : nullptr;
         handleObject->GetComponent<engine::MeshRenderer>()->setEnabled(c.HandleShown);
-        std::vector<bool> marks;
-        cursor->ShowMark = [&](bool visible, const Vector3&, const Vector3&) { marks.push_back(visible); };
 
         cursor->ShowCursor(forward);
         EXPECT_TRUE(cursor->Found());
         EXPECT_EQ(cursor->HoveredHandle() != nullptr, c.HandleHovered);
         EXPECT_EQ(cursor->CursorVisible(), c.Visible);
-        EXPECT_EQ(marks, std::vector<bool>{c.Visible});
+        EXPECT_EQ(cursor->CursorObject() != nullptr && cursor->CursorObject()->activeSelf(), c.Visible);
         // The cursor stands on what it hovers: the handle's face, else the surface's.
         EXPECT_NEAR(cursor->SnapPosition().z, c.HandleHovered ? 9.5F : 4.5F, 1e-4F);
         EXPECT_NEAR(cursor->CursorPosition().z, cursor->SnapPosition().z, 1e-6F);
     }
+}
+
+TEST_F(SketchCursorControllerTest, TheCursorObjectIsMadeOnceAndStandsJustOffTheSurfaceFacingAwayFromIt) {
+    cursor->SetCreateType(items::SketchItemType::Cube);
+    handleObject->GetComponent<engine::MeshRenderer>()->setEnabled(false);
+    EXPECT_EQ(cursor->CursorObject(), nullptr) << "nothing is made before the cursor first shows";
+    cursor->ShowCursor(forward);
+    engine::SceneObject* made = cursor->CursorObject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->parent(), &cursor->sceneObject());
+    ASSERT_NE(made->GetComponent<SketchCursorScaler>(), nullptr);
+    EXPECT_EQ(made->GetComponent<SketchCursorScaler>()->ImageRect->name(), "CursorImage");
+    // The surface's face towards the ray's origin is at z 4.5, its normal pointing back along the ray.
+    EXPECT_NEAR(made->transform().position().z, 4.5F - 0.0001F, 1e-5F);
+    EXPECT_NEAR(made->transform().forward().z, -1.0F, 1e-5F);
+
+    const Ray up{{0, 1, 0}, Vector3::up};
+    cursor->ShowCursor(up);
+    EXPECT_FALSE(made->activeSelf()) << "over empty space";
+    cursor->ShowCursor(forward);
+    EXPECT_TRUE(made->activeSelf());
+    cursor->ResetCreateCursor();
+    EXPECT_FALSE(made->activeSelf());
+    EXPECT_EQ(cursorsMade, 1);
+
+    // A cursor object that went is made again from the template.
+    engine::DestroyImmediate(made);
+    cursor->ShowCursor(forward);
+    EXPECT_NE(cursor->CursorObject(), nullptr);
+    EXPECT_EQ(cursorsMade, 2);
 }
 
 TEST_F(SketchCursorControllerTest, OverEmptySpaceTheCursorIsHiddenAndStandsAlongTheRay) {

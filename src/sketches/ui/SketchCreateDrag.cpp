@@ -104,11 +104,13 @@ protected:
             }
             return true;
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            _pressed = false;
-            _dragged = false;
-            if (button != nullptr) {
+            // Only after a drag is the button let up before it hears the release, so that the drag makes
+            // no click; a plain click reaches it down and toggles it.
+            if (_dragged && button != nullptr) {
                 button->setDown(false);
             }
+            _pressed = false;
+            _dragged = false;
         }
         return false;
     }

@@ -1787,47 +1787,6 @@ void SketchViewsController::Paste(bool useCursorPosition) {
     Redraw();
 }
 
-void SketchViewsController::ShowMark(bool visible, const math::types::Vector3& position,
-                                     const math::types::Vector3& normal) {
-    if (!visible) {
-        if (_mark != nullptr) {
-            _mark->SetActive(false);
-        }
-        return;
-    }
-    if (_mark == nullptr) {
-        const items::SketchRenderServices rendering = Rendering();
-        if (rendering.MeshCache == nullptr) {
-            return;
-        }
-        engine::Scene& scene = sceneObject().ownerScene();
-        _mark = scene.CreateObject("SketchCursor", &sceneObject());
-        scene.CreateObject("CursorRect", _mark);
-        engine::SceneObject* image = scene.CreateObject("CursorImage", _mark);
-        image->AddComponent<engine::MeshFilter>();
-        image->AddComponent<engine::MeshRenderer>();
-        auto* solid = image->AddComponent<items::BoxRenderInformation>();
-        solid->Pickable = false;
-        solid->setServices(rendering);
-        // A unit square across the mark's forward axis, centred on it (the box runs along x from its origin).
-        solid->InitialShapeDefinition = std::make_shared<math::BoxShapeDefinition>(
-            0, 1.0, 0.02, 1.0, math::Vector3D(), math::Vector3D(-0.5, 0, 0));
-        solid->Initialize();
-        auto* colorizer = _mark->AddComponent<edit::SketchCursorColorizer>();
-        colorizer->cursorImage = solid;
-        colorizer->ChangeCursorColor(math::types::Color(0.0F, 1.0F, 0.0F, 1.0F));
-        _markScaler = _mark->AddComponent<edit::SketchCursorScaler>();
-        _markScaler->SceneCamera = [this]() -> const engine::Camera* {
-            return _cursor != nullptr ? _cursor->SceneCamera() : nullptr;
-        };
-    }
-    _mark->SetActive(true);
-    _mark->transform().setPosition(position);
-    const math::types::Vector3 facing = normal.sqrMagnitude() > 0.0F ? normal : math::types::Vector3::up;
-    _mark->transform().setRotation(math::types::Quaternion::LookRotation(facing));
-    _markScaler->Rescale();
-}
-
 void SketchViewsController::ClearSelection() {
     if (interaction::Selection* selection = Selection()) {
         selection->ClearSelection();
@@ -1845,6 +1804,21 @@ void SketchViewsController::SetCursorEnabled(bool enabled) {
     _cursor->setEnabled(enabled);
     if (!enabled) {
         _cursor->ResetCreateCursor();
+    }
+    // The 3D view is shared with the other tabs: the create layer shows only in a sketch tab.
+    SetBackgroundCanvasVisible(enabled && _cursor->CreateType() != items::SketchItemType::None);
+}
+
+void SketchViewsController::SetBackgroundCanvasVisible(bool visible) {
+    if (_cursor != nullptr && _cursor->SketchBackgroundCanvas != nullptr) {
+        _cursor->SketchBackgroundCanvas->SetActive(visible);
+    }
+}
+
+void SketchViewsController::SetBackgroundCanvas(std::unique_ptr<edit::ISketchBackgroundCanvas> canvas) {
+    _backgroundCanvas = std::move(canvas);
+    if (_cursor != nullptr) {
+        _cursor->SketchBackgroundCanvas = _backgroundCanvas.get();
     }
 }
 
@@ -1920,20 +1894,41 @@ void SketchViewsController::DestroyHandles() {
 void SketchViewsController::Start() {
     _cursor = sceneObject().AddComponent<edit::SketchCursorController>(_raycasts, _camera);
     _cursor->Redraw = Redraw;
-    _cursor->ShowMark = [this](bool visible, const math::types::Vector3& position,
-                               const math::types::Vector3& normal) { ShowMark(visible, position, normal); };
-    _cursor->ChangeCursorColor = [this](const math::types::Color& color) {
-        auto* colorizer = _mark != nullptr ? _mark->GetComponent<edit::SketchCursorColorizer>() : nullptr;
-        if (colorizer != nullptr) {
-            colorizer->ChangeCursorColor(color);
+    // The cursor object: a small square on the surface under the mouse (its image), drawn like the items.
+    _cursor->CreateCursorTemplate = [this](engine::SceneObject& parent) -> engine::SceneObject* {
+        const items::SketchRenderServices rendering = Rendering();
+        if (rendering.MeshCache == nullptr) {
+            return nullptr;
         }
+        engine::Scene& scene = parent.ownerScene();
+        engine::SceneObject* cursor = scene.CreateObject("SketchCursor", &parent);
+        scene.CreateObject("CursorRect", cursor);
+        engine::SceneObject* image = scene.CreateObject("CursorImage", cursor);
+        image->AddComponent<engine::MeshFilter>();
+        image->AddComponent<engine::MeshRenderer>();
+        auto* solid = image->AddComponent<items::BoxRenderInformation>();
+        solid->Pickable = false;
+        solid->setServices(rendering);
+        // A unit square across the cursor's forward axis, centred on it (the box runs along x from its origin).
+        solid->InitialShapeDefinition = std::make_shared<math::BoxShapeDefinition>(
+            0, 1.0, 0.02, 1.0, math::Vector3D(), math::Vector3D(-0.5, 0, 0));
+        solid->Initialize();
+        cursor->AddComponent<edit::SketchCursorColorizer>()->cursorImage = solid;
+        return cursor;
     };
     _cursor->EndCreateMode = [this] { _controller.DeactivateCreateMode(); };
     // A create click makes the chosen kind's item through the factories of the sketch in front.
     _cursor->CreateItem = [this](items::SketchItemType type, const math::types::Vector3& position) {
-        if (_current) {
-            _current->CreateItemFromMenu(type, position);
+        if (!_current) {
+            return;
         }
+        // A custom object without a chosen file asks for one first; the chosen file is placed there.
+        if (type == items::SketchItemType::CustomObj &&
+            _current->CustomItemToLoadPath == catalogue::kNoItemToLoad) {
+            ChoosePath(position);
+            return;
+        }
+        _current->CreateItemFromMenu(type, position);
     };
     // A preview is made from the kind's default record but never listed: no selection, no undo step, no
     // file.
@@ -1948,6 +1943,7 @@ void SketchViewsController::Start() {
         return factories != nullptr && factories->HasFactory(type) &&
                factories->GetFactory(type).CanCreate(type, items::PickedItem(hovered.LiveSketchObject()));
     };
+    _cursor->SketchBackgroundCanvas = _backgroundCanvas.get();
     _cursor->setEnabled(false);
     if (interaction::Selection* selection = Selection()) {
         _selectionChanges = selection->SubscribeElementSelectionChanged(
@@ -2129,6 +2125,9 @@ void SketchViewsController::OnDestroy() {
     }
     _saves.clear();
     _selectionChanges.Reset();
+    if (_backgroundCanvas) {
+        _backgroundCanvas->SetActive(false);
+    }
     if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
         // The controller, going, hears no more of sketch mode.
         bus->Unregister(core::MessageType::SketchMode,
@@ -2299,6 +2298,30 @@ QToolBar* AddFileCommands(engine::EngineView& view) {
 }
 }  // namespace
 
+namespace {
+// The create layer as the 3D view shows it: a cross pointer over the view while create mode is on.
+class ViewCreatePointer final : public edit::ISketchBackgroundCanvas {
+public:
+    explicit ViewCreatePointer(QWidget& view) : _view(&view) {}
+    void SetActive(bool shown) override {
+        _shown = shown;
+        if (_view.isNull()) {
+            return;
+        }
+        if (shown) {
+            _view->setCursor(Qt::CrossCursor);
+        } else if (_view->cursor().shape() == Qt::CrossCursor) {
+            _view->unsetCursor();
+        }
+    }
+    bool ActiveSelf() const override { return _shown; }
+
+private:
+    QPointer<QWidget> _view;
+    bool _shown = false;
+};
+}  // namespace
+
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering,
                         interaction::Selection& selection, interaction::CameraFittingController* fitting,
@@ -2312,7 +2335,8 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
     QPointer<QToolBar> routeBar = AddRouteCommands(view);
     QObject::connect(
         &view, &engine::EngineView::frameFinished, &view,
-        [created, camera, bar, fileBar, routeBar, fitter, rendering = std::move(rendering),
+        // The view is the connection's context: the lambda runs only while it lives.
+        [created, camera, bar, fileBar, routeBar, fitter, viewWidget = &view, rendering = std::move(rendering),
          selection = interaction::SelectionHandle(&selection), modelMeshes = std::move(modelMeshes),
          modelObjText = std::move(modelObjText)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
@@ -2322,6 +2346,7 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
                                       core::InstanceLocator::Resolve<interaction::RaycastManager>(), camera,
                                       rendering, selection.Get());
                 views->SetFitting(fitter.Get());
+                views->SetBackgroundCanvas(std::make_unique<ViewCreatePointer>(*viewWidget));
                 views->ModelMeshes = modelMeshes;
                 views->ModelObjText = modelObjText;
             }

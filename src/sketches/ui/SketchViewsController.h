@@ -55,8 +55,8 @@ namespace qzr::sketches::modifiers {
 class SketchItemHandleDrawer;
 }
 namespace qzr::sketches::edit {
+class ISketchBackgroundCanvas;
 class SketchCursorController;
-class SketchCursorScaler;
 }
 namespace qzr::sketches::piping {
 class PipingNode;
@@ -464,7 +464,9 @@ public:
     void ClearSelection() override;
     void SetCursorRaycasterEnabled(bool enabled) override;
     void SetCursorEnabled(bool enabled) override;
-    void SetBackgroundCanvasVisible(bool) override {}
+    void SetBackgroundCanvasVisible(bool visible) override;
+    // The create layer over the 3D view (the window's); none: create mode shows no layer.
+    void SetBackgroundCanvas(std::unique_ptr<edit::ISketchBackgroundCanvas> canvas);
     void SetViewsVisible(bool visible) override;
     void HandleSketchSelection() override;
     void RequestResponsiveUpdate() override;
@@ -498,8 +500,6 @@ private:
     math::types::Vector3 PreviewHover(const math::types::Vector2& position);
     void DeleteDragPreview();
     void OnTabChanged(const shell::TabChangedEventArgs& e);
-    // The cursor's mark: a small green square on the surface under the mouse, of one apparent size.
-    void ShowMark(bool visible, const math::types::Vector3& position, const math::types::Vector3& normal);
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
     // Sketch mode goes on and off through the message bus, so that the menu and the other panels follow
@@ -520,9 +520,8 @@ private:
     SketchExporter _exporter{*this};
     edit::CopyPasteBuffer _copyPasteBuffer;
     edit::SketchCursorController* _cursor = nullptr;
+    std::unique_ptr<edit::ISketchBackgroundCanvas> _backgroundCanvas;
     catalogue::ISketchCatalogueChoice* _catalogueChoice = nullptr;
-    engine::SceneObject* _mark = nullptr;
-    edit::SketchCursorScaler* _markScaler = nullptr;
     items::SketchItem* _preview = nullptr;
     core::OwnerToken _previewAlive;
     items::SketchItemType _previewType = items::SketchItemType::None;
