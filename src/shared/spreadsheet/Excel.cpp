@@ -1,8 +1,17 @@
 #include "shared/spreadsheet/Excel.h"
 
+#include <mutex>
+#include <utility>
+
 namespace qzr::shared::workbook {
 
 namespace {
+
+// Workbooks are opened on workers while the main thread sets the instance.
+std::mutex& GlobalLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 std::shared_ptr<Excel>& GlobalSlot() {
     static std::shared_ptr<Excel> global;
@@ -12,11 +21,22 @@ std::shared_ptr<Excel>& GlobalSlot() {
 }  // namespace
 
 std::shared_ptr<Excel> Excel::GlobalExcel() {
+    const std::lock_guard<std::mutex> hold(GlobalLock());
     return GlobalSlot();
 }
 
 void Excel::SetGlobalExcel(std::shared_ptr<Excel> excel) {
-    GlobalSlot() = std::move(excel);
+    std::shared_ptr<Excel> previous;
+    const std::lock_guard<std::mutex> hold(GlobalLock());
+    previous = std::exchange(GlobalSlot(), std::move(excel));
+}
+
+void Excel::ResetGlobalExcel(const std::shared_ptr<Excel>& excel) {
+    std::shared_ptr<Excel> previous;
+    const std::lock_guard<std::mutex> hold(GlobalLock());
+    if (GlobalSlot() == excel) {
+        previous = std::exchange(GlobalSlot(), nullptr);
+    }
 }
 
 std::shared_ptr<Workbooks> Excel::Workbooks() const {

@@ -28,9 +28,12 @@ public:
     explicit Excel(std::shared_ptr<IExcelProvider> excelProvider)
         : _excelProvider(std::move(excelProvider)) {}
 
-    // The application-wide instance, set up by the sketch controller; null until then.
+    // The application-wide instance, set up by the sketch controller; null until then. Safe to read from
+    // any thread.
     static std::shared_ptr<Excel> GlobalExcel();
     static void SetGlobalExcel(std::shared_ptr<Excel> excel);
+    // Clears the instance when it is `excel`; another one stays.
+    static void ResetGlobalExcel(const std::shared_ptr<Excel>& excel);
 
     // A new Workbooks over the same provider at every access.
     std::shared_ptr<workbook::Workbooks> Workbooks() const;

@@ -21,7 +21,12 @@ namespace qzr::sketches::catalogue {
 
 namespace {
 
+// Through the sketch controller's workbook engine while there is one; else (a reader without a sketch
+// workspace) through the program's own reader.
 std::shared_ptr<shared::workbook::Workbook> OpenWorkbook(std::span<const std::uint8_t> bytes) {
+    if (const std::shared_ptr<shared::workbook::Excel> excel = shared::workbook::Excel::GlobalExcel()) {
+        return excel->Workbooks()->Open(bytes);
+    }
     return ExcelObject().Workbooks()->Open(bytes);
 }
 

@@ -1,5 +1,8 @@
 #include "sketches/edit/SketchController.h"
 
+#include "shared/spreadsheet/Excel.h"
+#include "shared/spreadsheet/SpreadsheetExcelProvider.h"
+
 namespace qzr::sketches::edit {
 
 const std::vector<SketchHotkey>& SketchHotkeys() {
@@ -19,6 +22,17 @@ std::optional<SketchHotkeyAction> FindSketchHotkey(char key, bool ctrl) {
         }
     }
     return std::nullopt;
+}
+
+SketchController::SketchController(ISketchControllerPorts& ports)
+    : ExcelObject(std::make_shared<shared::workbook::Excel>(std::make_shared<shared::SpreadsheetExcelProvider>())),
+      _ports(ports) {
+    shared::workbook::Excel::SetGlobalExcel(ExcelObject);
+}
+
+SketchController::~SketchController() {
+    // Another controller may have installed its own meanwhile: only this one's leaves.
+    shared::workbook::Excel::ResetGlobalExcel(ExcelObject);
 }
 
 void SketchController::OnSketchMode(bool on) {

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "sketches/items/ISketchItemHost.h"
 #include "sketches/items/SketchItemType.h"
+
+namespace qzr::shared::workbook {
+class Excel;
+}
 
 namespace qzr::sketches::edit {
 
@@ -69,7 +74,15 @@ std::optional<SketchHotkeyAction> FindSketchHotkey(char key, bool ctrl);
 // The edit mode, the create mode and sketch mode of the sketch workspace; the host of every view's items.
 class SketchController final : public items::ISketchItemHost {
 public:
-    explicit SketchController(ISketchControllerPorts& ports) : _ports(ports) {}
+    // Makes the workbook engine and installs it as the engine's global instance.
+    explicit SketchController(ISketchControllerPorts& ports);
+    ~SketchController() override;
+    SketchController(const SketchController&) = delete;
+    SketchController& operator=(const SketchController&) = delete;
+
+    // The workbook engine through which the sketches' symbol and configuration workbooks are opened; the
+    // global instance while the controller lives.
+    const std::shared_ptr<shared::workbook::Excel> ExcelObject;
 
     bool IsSketchModeActive() const { return _sketchModeActive; }
     SketchEditMode EditMode() const override { return _editMode; }

@@ -1,5 +1,7 @@
 #include "sketches/edit/SketchController.h"
 
+#include "shared/spreadsheet/Excel.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -207,6 +209,22 @@ TEST(SketchControllerTest, SketchModeSwitchesTheCursorAndTheViews) {
     controller.OnSketchMode(false);
     EXPECT_FALSE(controller.IsSketchModeActive());
     EXPECT_EQ(ports.Calls, (std::vector<std::string>{"cursor on", "views", "cursor off", "no views"}));
+}
+
+TEST(SketchControllerTest, WhileAControllerLivesItsWorkbookEngineIsTheGlobalOne) {
+    RecordingPorts ports;
+    {
+        SketchController first(ports);
+        ASSERT_NE(first.ExcelObject, nullptr);
+        EXPECT_EQ(shared::workbook::Excel::GlobalExcel(), first.ExcelObject);
+        {
+            SketchController second(ports);
+            EXPECT_EQ(shared::workbook::Excel::GlobalExcel(), second.ExcelObject);
+        }
+        EXPECT_EQ(shared::workbook::Excel::GlobalExcel(), nullptr) << "the last one installed went";
+        shared::workbook::Excel::SetGlobalExcel(first.ExcelObject);
+    }
+    EXPECT_EQ(shared::workbook::Excel::GlobalExcel(), nullptr);
 }
 
 TEST(SketchControllerTest, EachKeyHasItsAction) {
