@@ -1,6 +1,7 @@
 #include "platform/download/PackageFileFetch.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/access/IFileDownloader.h"
@@ -9,8 +10,12 @@ namespace qzr::platform {
 
 core::Routine FetchPackageFile(
     std::shared_ptr<IFileDownloaderFactory> downloaders, RequestPath path,
-    std::function<void(const std::string& url, const std::string& bytes)> onFetched) {
+    std::function<void(const std::string& url, const std::string& bytes)> onFetched,
+    std::function<void(const std::string& url, const std::string& error)> onFailed) {
     if (downloaders == nullptr) {
+        if (onFailed) {
+            onFailed(path.Url, "no downloads");
+        }
         co_return;
     }
     auto downloader = downloaders->Create();
@@ -21,6 +26,10 @@ core::Routine FetchPackageFile(
     }
     const auto error = downloader->ErrorMessage();
     if ((error && !error->empty()) || downloader->ResponseCode() > 399) {
+        if (onFailed) {
+            onFailed(url, error && !error->empty() ? *error
+                                                    : "response " + std::to_string(downloader->ResponseCode()));
+        }
         co_return;
     }
     const auto buffer = downloader->Buffer();

@@ -32,6 +32,17 @@ std::string FolderOf(const std::string& url) {
 
 }  // namespace
 
+std::optional<std::vector<std::uint8_t>> GetDownloadedDataOrDefault(const DownloadedData& downloader,
+                                                                    std::string_view assetPath,
+                                                                    core::IDebugLogger& log) {
+    if (downloader.Bytes) {
+        return downloader.Bytes;
+    }
+    log.Log("Loading data '" + downloader.RequestPath + "' error: ' " + downloader.Error +
+            "'. Use default asset '" + std::string(assetPath) + "'.");
+    return std::nullopt;
+}
+
 core::Routine LoadPipingSpecification(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                                        platform::RequestPath measurements,
                                        platform::RequestPath endPreparations,
@@ -39,21 +50,31 @@ core::Routine LoadPipingSpecification(std::shared_ptr<platform::IFileDownloaderF
     if (!repository) {
         co_return;
     }
-    Bytes measurementBytes;
-    Bytes endPreparationBytes;
+    DownloadedData measurementData{measurements.Url, std::nullopt, {}};
+    DownloadedData endPreparationData{endPreparations.Url, std::nullopt, {}};
     std::string folder;
-    co_yield platform::FetchPackageFile(downloaders, std::move(measurements),
-                                        [&](const std::string& url, const std::string& bytes) {
-                                            measurementBytes.emplace(bytes.begin(), bytes.end());
-                                            folder = FolderOf(url);
-                                        });
-    co_yield platform::FetchPackageFile(downloaders, std::move(endPreparations),
-                                        [&](const std::string& url, const std::string& bytes) {
-                                            endPreparationBytes.emplace(bytes.begin(), bytes.end());
-                                            if (folder.empty()) {
-                                                folder = FolderOf(url);
-                                            }
-                                        });
+    const auto fetch = [&](DownloadedData& data) {
+        return [&data, &folder](const std::string& url, const std::string& bytes) {
+            data.Bytes.emplace(bytes.begin(), bytes.end());
+            if (folder.empty()) {
+                folder = FolderOf(url);
+            }
+        };
+    };
+    const auto fail = [](DownloadedData& data) {
+        return [&data](const std::string& url, const std::string& error) {
+            data.RequestPath = url;
+            data.Error = error;
+        };
+    };
+    co_yield platform::FetchPackageFile(downloaders, std::move(measurements), fetch(measurementData),
+                                        fail(measurementData));
+    co_yield platform::FetchPackageFile(downloaders, std::move(endPreparations), fetch(endPreparationData),
+                                        fail(endPreparationData));
+    const Bytes measurementBytes = GetDownloadedDataOrDefault(measurementData, kMeasurementsAsset, core::Logger());
+    const Bytes endPreparationBytes =
+        GetDownloadedDataOrDefault(endPreparationData, kEndPreparationsAsset, core::Logger());
+    // With neither workbook the built-in specification stays as it is.
     if (!measurementBytes && !endPreparationBytes) {
         co_return;
     }

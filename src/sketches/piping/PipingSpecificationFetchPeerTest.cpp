@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "core/jobs/ExecutionController.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -101,6 +103,16 @@ TEST_F(PipingSpecificationFetchPeerTest,
     const auto builtIn = Repository->Specification();
     Open("none");
     EXPECT_EQ(Repository->Specification(), builtIn);
+    // Each missing workbook is named with the cause and the built-in table standing in for it.
+    const std::string data = (Dir() / "none" / "Data").string() + "/";
+    EXPECT_EQ(Env.Log->Count(core::LogLevel::Info, "Loading data '"), 2);
+    for (const auto& [workbook, asset] : {std::pair{"Measurements.xlsx", kMeasurementsAsset},
+                                          std::pair{"Endpreps.xlsx", kEndPreparationsAsset}}) {
+        EXPECT_TRUE(Env.Log->Contains(std::string(workbook) + "' error: ' ")) << workbook;
+        EXPECT_TRUE(Env.Log->Contains("'. Use default asset '" + std::string(asset) + "'.")) << asset;
+    }
+    EXPECT_TRUE(Env.Log->Contains("Loading data 'file://" + data + "Measurements.xlsx' error: ' "))
+        << ::testing::PrintToString(Env.Log->Texts(core::LogLevel::Info));
     Open("ends");
     const auto* size = Repository->Specification()->GetInfoByNPD(100);
     ASSERT_NE(size, nullptr);

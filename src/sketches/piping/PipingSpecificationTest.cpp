@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "shared/spreadsheet/ExcelSheet.h"
+#include "core/logging/IDebugLogger.h"
 #include "sketches/piping/PipingSpecification.h"
+#include "sketches/piping/PipingSpecificationFetch.h"
 #include "sketches/piping/PipingSpecificationLoader.h"
 #include "sketches/piping/PipingSpecificationRepository.h"
 #include "sketches/piping/PipingTestSupport.h"
@@ -141,6 +143,24 @@ TEST(PipingSpecificationTest, AnUnreadableWorkbookIsLoggedAndTheSpecificationInF
     ASSERT_EQ(log.Errors.size(), 1U);
     EXPECT_NE(log.Errors.front().find("Can't read the piping specification: "), std::string::npos);
     EXPECT_FALSE(repository.LastError().empty());
+}
+
+// A downloaded workbook is taken as it came, an empty one too; a failed download is logged with its path,
+// its cause and the built-in table that stands in for it.
+TEST(PipingSpecificationFetchTest, AFailedDownloadIsLoggedAndTheBuiltInTableStandsIn) {
+    struct Lines final : core::IDebugLogger {
+        std::vector<std::string> Texts;
+        void Write(core::LogLevel, std::string_view text) override { Texts.emplace_back(text); }
+    } log;
+    for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{0x50, 0x4b}, std::vector<std::uint8_t>{}}) {
+        const DownloadedData fetched{"file:///plant/Data/Measurements.xlsx", bytes, {}};
+        EXPECT_EQ(GetDownloadedDataOrDefault(fetched, kMeasurementsAsset, log), bytes);
+    }
+    EXPECT_TRUE(log.Texts.empty());
+    const DownloadedData failed{"file:///plant/Data/Endpreps.xlsx", std::nullopt, "No such file"};
+    EXPECT_EQ(GetDownloadedDataOrDefault(failed, kEndPreparationsAsset, log), std::nullopt);
+    EXPECT_EQ(log.Texts, std::vector<std::string>{"Loading data 'file:///plant/Data/Endpreps.xlsx' error: ' No such "
+                                                  "file'. Use default asset 'DefaultEndpreps.tsv'."});
 }
 
 }  // namespace
