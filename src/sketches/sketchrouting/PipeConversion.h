@@ -29,9 +29,11 @@
 #include "sketches/routing/RoutingContainerChanges.h"
 
 namespace qzr::sketches::piping {
+class PipingNode;
 class PipingSystem;
 }
 namespace qzr::sketches::routing {
+class RoutingContainer;
 class RoutingGroup;
 class RoutingNode;
 }  // namespace qzr::sketches::routing
@@ -174,6 +176,11 @@ public:
                                    const std::vector<std::shared_ptr<DetectedNode>>& possibleNodes);
     std::pair<routing::RoutingContainerChanges, std::vector<ElementIdentifier>> CreatePipeLine(
         const std::vector<std::shared_ptr<DetectedPipe>>& pipes);
+    // After a conversion: joins the two sections at each of the transit nodes that belong to one group
+    // (the straight pieces a run was split into), deleting the node; a joint between two groups stays.
+    // The record of what changed.
+    static routing::RoutingContainerChanges RemoveCreatedTransitNodes(
+        const std::vector<piping::PipingNode*>& transitNodes, routing::RoutingContainer& container);
 
     static std::vector<LineInfo> CombineLines(std::vector<LineInfo> lines);
     static bool Connected(const LineInfo& first, const LineInfo& second);

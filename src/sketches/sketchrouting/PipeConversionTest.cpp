@@ -344,5 +344,44 @@ TEST(Selection2PipesConverterTest, AFlangeJoinsANearbyNodeOfItsSizeAndCanConvert
     EXPECT_EQ(model.Sections(), 2U);
 }
 
+// After a conversion the joints inside one run go: two straight pipes of one run meeting end to end become
+// one pipe; where two runs meet the joint stays. Joints in a row are taken one after the other.
+TEST(Selection2PipesConverterTest, TheJointsAConversionMakesInsideOneRunAreRemoved) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Runs;
+        std::size_t Sections;
+    };
+    const Case cases[] = {
+        {"one run", {"P-100", "P-100"}, 1},
+        {"two runs", {"P-100", "P-200"}, 2},
+        {"three pieces of one run", {"P-100", "P-100", "P-100"}, 1},
+    };
+    for (const Case& c : cases) {
+        Model model;
+        std::vector<ElementIdentifier> ids;
+        for (std::size_t i = 0; i < c.Runs.size(); ++i) {
+            const auto x = static_cast<double>(i);
+            ids.push_back(model.Add({Cylinder({x, 0, 0}, {x + 1, 0, 0}, kR)}));
+            model.Attributes[ids.back()][Selection2PipesConverter::AttributePipeRun] = c.Runs[i];
+        }
+        const auto [changes, converted] = model.Converter().Convert(ids, model.Attributes);
+        ASSERT_EQ(model.Sections(), c.Runs.size()) << c.Name;
+        std::vector<piping::PipingNode*> transit;
+        for (const auto& node : model.Piping->Pipes().Nodes()) {
+            auto* joint = dynamic_cast<piping::PipingNode*>(node.get());
+            if (joint != nullptr && model.Piping->Pipes().GetLinked(joint).size() == 2) {
+                transit.push_back(joint);
+            }
+        }
+        ASSERT_EQ(transit.size(), c.Runs.size() - 1) << c.Name;
+        const auto joined =
+            Selection2PipesConverter::RemoveCreatedTransitNodes(transit, model.Piping->Pipes());
+        EXPECT_EQ(model.Sections(), c.Sections) << c.Name;
+        EXPECT_EQ(joined.IsValid(), c.Sections < c.Runs.size()) << c.Name;
+        EXPECT_EQ(model.Nodes(), c.Sections + 1) << c.Name;
+    }
+}
+
 }  // namespace
 }  // namespace qzr::sketches::sketchrouting

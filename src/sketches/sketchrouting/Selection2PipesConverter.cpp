@@ -563,4 +563,17 @@ std::pair<routing::RoutingContainerChanges, std::vector<ElementIdentifier>> Sele
     return CreatePipeLine(pipes);
 }
 
+routing::RoutingContainerChanges Selection2PipesConverter::RemoveCreatedTransitNodes(
+    const std::vector<piping::PipingNode*>& transitNodes, routing::RoutingContainer& container) {
+    routing::RoutingContainerChanges changes;
+    for (piping::PipingNode* node : transitNodes) {
+        // The node's sections as they are now: an earlier join may have reconnected one of them.
+        const std::vector<routing::RoutingSection*> sections = container.GetLinked(node);
+        if (sections.size() == 2 && sections[0]->Group() == sections[1]->Group()) {
+            changes = container.DeleteNode(node, std::move(changes));
+        }
+    }
+    return changes;
+}
+
 }  // namespace qzr::sketches::sketchrouting

@@ -557,19 +557,6 @@ core::Routine SketchView::ConvertToPipes(std::weak_ptr<SketchView> self,
     }
 }
 
-routing::RoutingContainerChanges SketchView::RemoveCreatedTransitNodes(
-    const std::vector<piping::PipingNode*>& transitNodes, routing::RoutingContainer& container) {
-    routing::RoutingContainerChanges changes;
-    for (piping::PipingNode* node : transitNodes) {
-        // The node's sections as they are now: an earlier join may have reconnected one of them.
-        const std::vector<routing::RoutingSection*> sections = container.GetLinked(node);
-        if (sections.size() == 2 && sections[0]->Group() == sections[1]->Group()) {
-            changes = container.DeleteNode(node, std::move(changes));
-        }
-    }
-    return changes;
-}
-
 std::size_t SketchView::ConvertWithAttributes(const std::vector<model::elements::ElementIdentifier>& selected,
                                               const attributes::LookupResult& attributes) {
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
@@ -632,7 +619,9 @@ std::size_t SketchView::ConvertWithAttributes(const std::vector<model::elements:
             transitNodes.push_back(node);
         }
     }
-    if (const auto joined = RemoveCreatedTransitNodes(transitNodes, piping.Container()); joined.IsValid()) {
+    if (const auto joined = sketchrouting::Selection2PipesConverter::RemoveCreatedTransitNodes(transitNodes,
+                                                                                           piping.Container());
+        joined.IsValid()) {
         piping.ApplyChanges(joined, false);
     }
     _hiddenObjects.HideItems(converted);

@@ -208,10 +208,7 @@ public:
     // pipe's run makes its group), and the plain joints the conversion leaves inside one run are taken out.
     // False when no model object is selected.
     bool ConvertSelectionToPipes();
-    // Joins the two sections at each transit node of the list that belong to one group, deleting the node;
-    // joints between groups stay. The record of what changed.
-    static routing::RoutingContainerChanges RemoveCreatedTransitNodes(
-        const std::vector<piping::PipingNode*>& transitNodes, routing::RoutingContainer& container);
+
     // The tab came to the front or went behind another; StatusChanged tells which (true: in front).
     void Activate();
     void Deactivate();
