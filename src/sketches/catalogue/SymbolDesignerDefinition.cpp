@@ -27,7 +27,7 @@ std::shared_ptr<shared::workbook::Workbook> OpenWorkbook(std::span<const std::ui
     if (const std::shared_ptr<shared::workbook::Excel> excel = shared::workbook::Excel::GlobalExcel()) {
         return excel->Workbooks()->Open(bytes);
     }
-    return ExcelObject().Workbooks()->Open(bytes);
+    return DefaultExcel().Workbooks()->Open(bytes);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -45,7 +45,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 }  // namespace
 
-shared::workbook::Excel& ExcelObject() {
+shared::workbook::Excel& DefaultExcel() {
     static shared::workbook::Excel excel(std::make_shared<shared::SpreadsheetExcelProvider>());
     return excel;
 }

@@ -135,8 +135,8 @@ private:
     std::string _failedUrl;
 };
 
-// The spreadsheet reader symbol workbooks are opened with, one for the program.
-shared::workbook::Excel& ExcelObject();
+// The spreadsheet reader symbol workbooks are opened with while no sketch controller lends its ExcelObject.
+shared::workbook::Excel& DefaultExcel();
 
 // Reads one symbol workbook: fetches it (`path`) and hands the definition, read or not, to the callback,
 // also when the workbook could not be fetched (then without symbol and variants). A loader may go before
