@@ -204,6 +204,7 @@ void SketchItemPositioner::Initialise(items::SketchItem& item, const Vector3& di
     const bool negative = direction.x < 0.0F || direction.y < 0.0F || direction.z < 0.0F;
     const char* axis = direction.x != 0.0F ? "X" : (direction.y != 0.0F ? "Y" : "Z");
     sceneObject().setName(ClassName() + (negative ? "-" : "+") + " " + axis);
+    InitialiseHandleObject();
 }
 
 void SketchItemPositioner::Start() {
@@ -360,6 +361,26 @@ bool RoutingMoveCanSnapping(const SketchItemPositioner& handle, const items::Ske
 }
 
 }  // namespace
+
+namespace {
+
+// The look of the handle's direction in the item's own frame, and the handle turned to point along it.
+void LookAndPointAlong(SketchItemModifier& handle, const Vector3& direction) {
+    const items::SketchItem* item = handle.Item();
+    const Quaternion rotation = item != nullptr ? item->transform().rotation() : Quaternion::identity;
+    handle.InitialiseHandleLook(Quaternion::Inverse(rotation) * direction);
+    handle.transform().setRotation(Quaternion::FromToRotation(Vector3::forward, direction));
+}
+
+}  // namespace
+
+void SketchRoutingNodePositioner::InitialiseHandleObject() {
+    LookAndPointAlong(*this, RotatedDirection());
+}
+
+void SketchPipingNodeExtruder::InitialiseHandleObject() {
+    LookAndPointAlong(*this, RotatedDirection());
+}
 
 bool SketchRoutingNodePositioner::CanSnapping(const items::SketchItem* hoveringItem) const {
     return RoutingMoveCanSnapping(*this, hoveringItem);

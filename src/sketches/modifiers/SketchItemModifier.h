@@ -70,6 +70,9 @@ public:
     // Whether the snap cursor may show for the hovered item (null: no item) while this handle is dragged.
     virtual bool CanSnapping(const items::SketchItem* hoveringItem) const;
     virtual void CancelDragging();
+    // Gives the handle the look of its direction where its kind shows one; the handles of the other kinds
+    // keep the plain handle colour.
+    virtual void InitialiseHandleObject() {}
 
     // The event layer's drag calls.
     void OnBeginDrag(const PointerDragEvent& event);
@@ -247,6 +250,8 @@ public:
                                   const AxisAngle& axisAngle) override;
     bool CanSnapping(const items::SketchItem* hoveringItem) const override;
     void CancelDragging() override;
+    // The look of its axis; at a pivot joining two pipes the look then tells the two turns apart.
+    void InitialiseHandleObject() override { InitialiseHandleLook(Direction()); }
 
 protected:
     std::string ClassName() const override { return "SketchPipingNodeRotator"; }
@@ -316,6 +321,8 @@ private:
 class SketchRoutingNodePositioner final : public SketchItemPositioner {
 public:
     bool CanSnapping(const items::SketchItem* hoveringItem) const override;
+    // The look of its direction in the node's own frame, and the handle turned to point along it.
+    void InitialiseHandleObject() override;
 
 protected:
     std::string ClassName() const override { return "SketchRoutingNodePositioner"; }
@@ -374,6 +381,10 @@ protected:
 // The extrude handle of a piping node: the pull is measured from the node's centre, so the new pipe ends
 // at the pointer's point on the handle's axis.
 class SketchPipingNodeExtruder final : public SketchRoutingNodeExtruder {
+public:
+    // As the node's move handle: the look of its direction in the node's frame, pointing along it.
+    void InitialiseHandleObject() override;
+
 protected:
     std::string ClassName() const override { return "SketchPipingNodeExtruder"; }
     Vector3 CalculateProjectedDelta() override;

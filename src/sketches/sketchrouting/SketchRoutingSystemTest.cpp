@@ -786,6 +786,46 @@ TEST(SketchRoutingSystemTest, APipeGrownByItsExtrudeHandleEndsAtThePointer) {
     ExpectItemsFollowTheRoute(view);
 }
 
+// A node's move and extrude handles point along their direction and show its axis in the node's own frame
+// (x red, y green, z blue);
+// a pipe's move handles keep the plain handle look. Each keeps doing so when the drawer places it again.
+TEST(SketchRoutingSystemTest, ANodesHandlesPointAlongTheirDirectionAndShowItsAxis) {
+    RoutingView view;
+    Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
+    auto* end = ItemOf<SketchPipingNode>(view.NodeAt({0, 1, 0}));
+    auto* pipe = PipeBetween(view, {0, 0, 0}, {0, 1, 0});
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(pipe, nullptr);
+    StillScreen screen;
+    modifiers::SketchItemHandleDrawer drawer(*view.view, view.RenderServices(), screen);
+    const auto expectPointing = [&](items::SketchItem& item, items::SketchEditMode mode) -> int {
+        drawer.CreateHandles(item, mode, std::dynamic_pointer_cast<modifiers::SketchModifierTarget>(item.Target));
+        drawer.RepositionHandles(item);
+        int pointing = 0;
+        for (auto* handle : drawer.Handles()) {
+            const bool ofTheNode = dynamic_cast<modifiers::SketchRoutingNodePositioner*>(handle) != nullptr ||
+                                   dynamic_cast<modifiers::SketchPipingNodeExtruder*>(handle) != nullptr;
+            SCOPED_TRACE(handle->sceneObject().name());
+            if (!ofTheNode) {
+                EXPECT_FALSE(handle->LookDirection().has_value());
+                continue;
+            }
+            ++pointing;
+            // The look is the direction in the node's own frame (a fitting is turned along its pipe).
+            const Vector3 own = math::types::Quaternion::Inverse(item.transform().rotation()) * handle->Direction();
+            EXPECT_TRUE(routing::ApproximatelyEqual(handle->LookDirection().value_or(Vector3::zero), own, 1e-4F));
+            EXPECT_TRUE(routing::ApproximatelyEqual(handle->transform().rotation() * Vector3::forward,
+                                                    handle->Direction().normalized(), 1e-4F));
+            EXPECT_NE(modifiers::SketchItemHandleDrawer::LookColour(*handle),
+                      modifiers::SketchItemHandleDrawer::kHandleColour);
+        }
+        return pointing;
+    };
+    EXPECT_GT(expectPointing(*end, items::SketchEditMode::Move), 0) << "the end's move handles";
+    EXPECT_GT(expectPointing(*end, items::SketchEditMode::Scale), 0) << "the end's extrude handles";
+    EXPECT_EQ(expectPointing(*pipe, items::SketchEditMode::Move), 0) << "the pipe's own move handles";
+}
+
 // While an end's extrude handle is dragged, the snap cursor never shows over the end itself or over its
 // preview; over another pipe's node or the pipe itself it always shows, even with the pointer on the
 // handle; over empty space only once the pointer has left the handle's point.
