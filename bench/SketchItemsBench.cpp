@@ -98,7 +98,7 @@ int main() {
     const double baseline = MedianMilliseconds([] {},
                                                [&] {
                                                    for (const auto& box : boxes) {
-                                                       (void)cache->GetEngineMeshResult(box, 16);
+                                                       (void)cache->GetSceneMeshResult(box, 16);
                                                    }
                                                },
                                                15);

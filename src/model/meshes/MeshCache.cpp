@@ -46,7 +46,7 @@ std::shared_ptr<streaming::MeshStorage::Mesh> MeshCache::GetMesh(const math::Sha
     return Required().GetMeshStorageResult(shape, quality).MeshStorageMesh;
 }
 
-EngineMeshResult MeshCache::GetEngineMeshResult(const math::ShapeDefinition& shape, int quality) {
+EngineMeshResult MeshCache::GetSceneMeshResult(const math::ShapeDefinition& shape, int quality) {
     const streaming::MeshStorageResult result = Required().GetMeshStorageResult(shape, quality);
     return _engineMeshStorage->GetEngineMeshResult(result);
 }

@@ -67,8 +67,9 @@ public:
     std::shared_ptr<streaming::MeshStorage::Mesh> GetMesh(const math::ShapeDefinition& shape,
                                                           int quality) override;
 
-    // Main thread only: the shared mesh with its engine mesh, made once per shared mesh.
-    EngineMeshResult GetEngineMeshResult(const math::ShapeDefinition& shape, int quality);
+    // Main thread only: the shared mesh of the shape with its engine mesh (the mesh the scene draws), made
+    // once per shared mesh, and the scale that gives it the shape's size.
+    EngineMeshResult GetSceneMeshResult(const math::ShapeDefinition& shape, int quality);
     std::shared_ptr<engine::Mesh> GetEngineMesh(const std::shared_ptr<streaming::MeshStorage::Mesh>& mesh);
     EngineMeshStorage* EngineMeshes() { return _engineMeshStorage.get(); }
 

@@ -24,9 +24,9 @@ protected:
 };
 
 TEST_F(MeshCacheTest, EqualShapesAtOtherSizesShareOneEngineMeshWithTheirOwnScales) {
-    const auto a = cache.GetEngineMeshResult(math::BoxShapeDefinition(0, 2, 3, 4, Zero, Zero), 1);
+    const auto a = cache.GetSceneMeshResult(math::BoxShapeDefinition(0, 2, 3, 4, Zero, Zero), 1);
     const auto b =
-        cache.GetEngineMeshResult(math::BoxShapeDefinition(0, 5, 6, 7, Vector3D(0, 1, 0), Zero), 1);
+        cache.GetSceneMeshResult(math::BoxShapeDefinition(0, 5, 6, 7, Vector3D(0, 1, 0), Zero), 1);
     ASSERT_NE(a.EngineMesh, nullptr);
     EXPECT_EQ(a.EngineMesh, b.EngineMesh);
     EXPECT_EQ(a.MeshStorageMesh, b.MeshStorageMesh);
@@ -51,7 +51,7 @@ TEST_F(MeshCacheTest, EqualShapesAtOtherSizesShareOneEngineMeshWithTheirOwnScale
         EXPECT_EQ(indices[i], (*source.Indices())[i]);
     }
 
-    const auto sphere = cache.GetEngineMeshResult(math::SphereShapeDefinition(0, 1.0, Zero, Zero), 1);
+    const auto sphere = cache.GetSceneMeshResult(math::SphereShapeDefinition(0, 1.0, Zero, Zero), 1);
     EXPECT_NE(sphere.EngineMesh, a.EngineMesh);
     EXPECT_EQ(cache.EngineMeshes()->Count(), 2U);
 }
@@ -61,18 +61,18 @@ TEST_F(MeshCacheTest, AReclaimedMeshDropsItsEngineMeshAndALaterRequestBuildsBoth
     std::weak_ptr<engine::Mesh> old;
     core::CacheEntry oldId;
     {
-        const auto first = cache.GetEngineMeshResult(cylinder, 12);
+        const auto first = cache.GetSceneMeshResult(cylinder, 12);
         old = first.EngineMesh;
         oldId = first.MeshStorageMesh->Id();
     }
     // Nobody holds the stored mesh any more: the storage reclaimed it, and the next access of the
     // engine meshes lets the old engine mesh go.
     EXPECT_FALSE(old.expired());
-    const auto other = cache.GetEngineMeshResult(math::BoxShapeDefinition(0, 1, 1, 1, Zero, Zero), 1);
+    const auto other = cache.GetSceneMeshResult(math::BoxShapeDefinition(0, 1, 1, 1, Zero, Zero), 1);
     EXPECT_TRUE(old.expired());
     EXPECT_EQ(cache.EngineMeshes()->Count(), 1U);
 
-    const auto again = cache.GetEngineMeshResult(cylinder, 12);
+    const auto again = cache.GetSceneMeshResult(cylinder, 12);
     EXPECT_NE(again.MeshStorageMesh->Id(), oldId);
     EXPECT_NE(again.EngineMesh, nullptr);
     EXPECT_EQ(cache.EngineMeshes()->Count(), 2U);
@@ -81,7 +81,7 @@ TEST_F(MeshCacheTest, AReclaimedMeshDropsItsEngineMeshAndALaterRequestBuildsBoth
 TEST(MeshCacheWithoutStorageTest, WaitsForTheRegisteredStorage) {
     MeshCache cache;
     EXPECT_FALSE(cache.IsInitialized());
-    EXPECT_THROW(cache.GetEngineMeshResult(math::BoxShapeDefinition(0, 1, 1, 1, Zero, Zero), 1),
+    EXPECT_THROW(cache.GetSceneMeshResult(math::BoxShapeDefinition(0, 1, 1, 1, Zero, Zero), 1),
                  std::exception);
 }
 

@@ -141,7 +141,7 @@ void RenderInformation::UpdateMesh() {
         UpdateCollider();
         return;
     }
-    auto result = _services.MeshCache->GetEngineMeshResult(*_shape, quality);
+    auto result = _services.MeshCache->GetSceneMeshResult(*_shape, quality);
     transform().setLocalScale(result.Scale);
     if (result.EngineMesh == _mesh) {
         // A change of size alone: the shared mesh stays, and with it colour, collider and cache entry.

@@ -194,7 +194,7 @@ engine::SceneObject* SketchParametricSymbolModifier::CreateHandleDimensionCompon
         return nullptr;
     }
     auto* object = engine::SceneObject::Create(caption, &symbol->sceneObject());
-    auto result = symbol->services().MeshCache->GetEngineMeshResult(*shape, kDimensionQuality);
+    auto result = symbol->services().MeshCache->GetSceneMeshResult(*shape, kDimensionQuality);
     object->transform().setLocalScale(result.Scale);
     PlaceHandleDimension(*object, *shape, rotation, translation);
     object->AddComponent<engine::MeshFilter>()->setSharedMesh(result.EngineMesh);
@@ -395,7 +395,7 @@ void AngularHandleModifier::RecalculateMesh() {
         if (shown == nullptr || shown->isDestroyed() || !shape) {
             continue;
         }
-        auto result = symbol->services().MeshCache->GetEngineMeshResult(*shape, kDimensionQuality);
+        auto result = symbol->services().MeshCache->GetSceneMeshResult(*shape, kDimensionQuality);
         shown->transform().setLocalScale(result.Scale);
         PlaceHandleDimension(*shown, *shape, HandleShape->Rotation(), HandleShape->Translation());
         if (auto* filter = shown->GetComponent<engine::MeshFilter>()) {

@@ -79,17 +79,17 @@ void ParametricSymbolAnimation::ApplyFrame(core::TimeSpan t, IAnimatableItem& it
 }
 
 core::Routine ParametricSymbolAnimation::ExecuteAnimation(
-    core::TimeSpan start, std::shared_ptr<const AnimationConfiguration> animation, std::string key,
-    std::function<IAnimatableItem*()> find, float speed, bool isPlaying,
+    core::TimeSpan animationStartTime, std::shared_ptr<const AnimationConfiguration> animation, std::string key,
+    std::function<IAnimatableItem*()> symbolItem, float speed, bool isPlaying,
     std::function<void(core::TimeSpan)> report, std::function<void(bool)> complete) {
     const auto& animations = animation->ResolvedAnimations.Animations;
-    double time = start.TotalSeconds();
+    double animationTime = animationStartTime.TotalSeconds();
     const auto first = animations.find(key);
-    const double end = first != animations.end() ? first->second.GetEndTimeInSeconds() : 0.0;
+    const double endTime = first != animations.end() ? first->second.GetEndTimeInSeconds() : 0.0;
     while (true) {
-        IAnimatableItem* item = find ? find() : nullptr;
+        IAnimatableItem* item = symbolItem ? symbolItem() : nullptr;
         const auto list = animations.find(key);
-        const auto t = SecondsToSpan(time);
+        const auto t = SecondsToSpan(animationTime);
         if (item == nullptr || list == animations.end() || !t) {
             break;
         }
@@ -100,16 +100,16 @@ core::Routine ParametricSymbolAnimation::ExecuteAnimation(
             }
             co_return;
         }
-        if (time >= end) {
+        if (animationTime >= endTime) {
             if (report) {
-                report(SecondsToSpan(end).value_or(*t));
+                report(SecondsToSpan(endTime).value_or(*t));
             }
             break;
         }
         if (report) {
             report(*t);
         }
-        time += static_cast<double>(static_cast<float>(core::Time::DeltaTime()) * speed);
+        animationTime += static_cast<double>(static_cast<float>(core::Time::DeltaTime()) * speed);
         co_yield nullptr;
     }
     if (isPlaying && complete) {

@@ -26,14 +26,15 @@ DefaultUnits AttributeUnits(const attributes::IAttributeValueProvider& provider)
 
 class ParametricSymbolAnimation {
 public:
-    // Plays the list of `key` in `animation` on the item that `find` gives (asked each frame; none once
-    // the item is gone, which ends the routine). Playing, it reports every frame and, at the list's end,
-    // reports the end and calls `complete` with true; not playing, it shows the instant `start` once and
-    // reports it.
-    static core::Routine ExecuteAnimation(core::TimeSpan start,
+    // Plays the list of `key` in `animation` on the item that `symbolItem` gives (asked each frame; none
+    // once the item is gone, which ends the routine). Playing, it reports every frame and, at the list's
+    // end, reports the end and calls `complete` with true; not playing, it shows the instant
+    // `animationStartTime` once and reports it.
+    static core::Routine ExecuteAnimation(core::TimeSpan animationStartTime,
                                           std::shared_ptr<const AnimationConfiguration> animation,
-                                          std::string key, std::function<IAnimatableItem*()> find, float speed,
-                                          bool isPlaying, std::function<void(core::TimeSpan)> report,
+                                          std::string key, std::function<IAnimatableItem*()> symbolItem,
+                                          float speed, bool isPlaying,
+                                          std::function<void(core::TimeSpan)> report,
                                           std::function<void(bool)> complete);
     // What one frame shows on the item at t.
     static void ApplyFrame(core::TimeSpan t, IAnimatableItem& item, const Animates& animates);
