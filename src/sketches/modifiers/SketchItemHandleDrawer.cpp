@@ -353,7 +353,11 @@ void SketchItemHandleDrawer::FitToScreen(SketchItemModifier& handle) {
     }
     scale = std::clamp(scale * HandleSizeInPixels() / pixels, kMinHandleScale, kMaxHandleScale);
     if (!box->isDestroyed()) {
-        box->setShapeDefinition(BoxOfEdge(kHandleSize * scale));
+        const float sized = kHandleSize * scale;
+        box->setShapeDefinition(BoxOfEdge(sized));
+        // The box runs along x from its object, which stays half an edge back: the cube keeps its centre on
+        // the handle's point, however the handle is turned.
+        box->transform().setLocalPosition({-sized / 2, 0.0F, 0.0F});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/scene/Transform.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemMaterialBehaviour.h"
@@ -786,8 +787,8 @@ TEST(SketchRoutingSystemTest, APipeGrownByItsExtrudeHandleEndsAtThePointer) {
     ExpectItemsFollowTheRoute(view);
 }
 
-// A node's move and extrude handles point along their direction and show its axis in the node's own frame
-// (x red, y green, z blue);
+// Every handle's box is centred on the handle's point. A node's move and extrude handles point along their
+// direction and show its axis in the node's own frame (x red, y green, z blue);
 // a pipe's move handles keep the plain handle look. Each keeps doing so when the drawer places it again.
 TEST(SketchRoutingSystemTest, ANodesHandlesPointAlongTheirDirectionAndShowItsAxis) {
     RoutingView view;
@@ -803,6 +804,12 @@ TEST(SketchRoutingSystemTest, ANodesHandlesPointAlongTheirDirectionAndShowItsAxi
         drawer.RepositionHandles(item);
         int pointing = 0;
         for (auto* handle : drawer.Handles()) {
+            // Sized to the screen and turned, the handle's box stays centred on the handle's point, where
+            // a click picks it.
+            for (auto* collider : handle->GetComponentsInChildren<engine::BoxCollider>(true)) {
+                EXPECT_TRUE(routing::ApproximatelyEqual(collider->bounds().center, handle->transform().position(),
+                                                        1e-4F));
+            }
             const bool ofTheNode = dynamic_cast<modifiers::SketchRoutingNodePositioner*>(handle) != nullptr ||
                                    dynamic_cast<modifiers::SketchPipingNodeExtruder*>(handle) != nullptr;
             SCOPED_TRACE(handle->sceneObject().name());
