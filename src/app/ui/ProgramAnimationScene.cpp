@@ -123,6 +123,11 @@ public:
             item->SetState(active);
         }
     }
+    void RecalculateShapesFromProperties() override {
+        if (auto* symbol = dynamic_cast<sketches::properties::SketchParametricSymbolProperties*>(Properties())) {
+            symbol->RecalculateShapesFromProperties();
+        }
+    }
     void SetAnimating(bool animating) override {
         sketches::properties::SketchProperties* properties = Properties();
         if (properties == nullptr) {

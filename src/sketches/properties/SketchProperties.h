@@ -384,6 +384,9 @@ public:
     // The default attributes without sizes; each parameter of the symbol ("Symbol Attributes/…") stays
     // and an edit of one draws the symbol again from all of them, in its colour, as one undo step.
     void Initialise() override;
+    // The symbol drawn again from its parameters as they stand (written without change notices, as an
+    // animation frame writes them).
+    void RecalculateShapesFromProperties() { RecalculateShapes(true); }
 
 private:
     // With `draw`, the symbol's solids are made again and the edit recorded; without, only the computed

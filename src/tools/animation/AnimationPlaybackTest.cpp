@@ -602,5 +602,48 @@ TEST(SketchItemFrames, AttributesGetTheValuesOfTheirKind) {
     }
 }
 
+// A symbol's parameters animated together are written without change notices and the symbol is drawn
+// again once per frame, after all of them; its other attributes are written as edits, each noticed.
+TEST(SketchItemFrames, ASymbolIsDrawnAgainOnceAfterAllItsParametersOfAFrame) {
+    class Symbol final : public IAnimatableItem {
+    public:
+        core::Guid Uid() const override { return _uid; }
+        std::string Name() const override { return "Valve"; }
+        void SetName(const std::string& /*name*/) override {}
+        ItemAttributeStore& Attributes() override { return Store; }
+        void RecalculateShapesFromProperties() override {
+            Drawn.push_back(Store.Attributes().at("Symbol Attributes/Length")->Value().value_or("") + "," +
+                            Store.Attributes().at("Symbol Attributes/Width")->Value().value_or(""));
+        }
+        ItemAttributeStore Store;
+        std::vector<std::string> Drawn;
+
+    private:
+        core::Guid _uid = core::Guid::NewGuid();
+    } symbol;
+    int noticed = 0;
+    std::vector<core::Event<const std::optional<std::string>&>::Token> tokens;
+    for (const char* key : {"Symbol Attributes/Length", "Symbol Attributes/Width", "Colour Note"}) {
+        auto& provider = symbol.Store.CreateAttribute(key);
+        provider.SetValueSilently(std::string("0 m"));
+        tokens.push_back(
+            provider.ValueChanged().Subscribe([&noticed](const std::optional<std::string>&) { ++noticed; }));
+    }
+    Animates list;
+    list.Append(Move("Symbol Attributes/Length", "10s", "0 m;10 m"));
+    list.Append(Move("Symbol Attributes/Width", "10s", "0 m;20 m"));
+    ParametricSymbolAnimation::ApplyFrame(core::TimeSpan::FromSeconds(5.0), symbol, list);
+    EXPECT_EQ(symbol.Drawn, std::vector<std::string>{"5 m,10 m"}) << "once, with both new values";
+    EXPECT_EQ(noticed, 0);
+    ParametricSymbolAnimation::ApplyFrame(core::TimeSpan::FromSeconds(5.0), symbol, list);
+    EXPECT_EQ(symbol.Drawn.size(), 1U) << "a frame that changes nothing draws nothing";
+    Animates other;
+    other.Append(Move("Colour Note", "10s", "0 m;10 m"));
+    ParametricSymbolAnimation::ApplyFrame(core::TimeSpan::FromSeconds(2.5), symbol, other);
+    EXPECT_EQ(symbol.Store.Attributes().at("Colour Note")->Value(), std::optional<std::string>("2.5 m"));
+    EXPECT_EQ(noticed, 1) << "any other attribute is an edit that is noticed";
+    EXPECT_EQ(symbol.Drawn.size(), 1U);
+}
+
 }  // namespace
 }  // namespace qzr::tools::animation

@@ -62,6 +62,8 @@ public:
     // Between true and false the item's values come from an animation: no edit of the item's own (no
     // undo step).
     virtual void SetAnimating(bool /*animating*/) {}
+    // A parametric symbol draws itself again from its parameters, once a frame has written them.
+    virtual void RecalculateShapesFromProperties() {}
 };
 
 // The attributes of the animated camera: engineering position and camera rotation in degrees.

@@ -21,6 +21,8 @@ DefaultUnits AttributeUnits(const attributes::IAttributeValueProvider& provider)
 
 namespace {
 
+constexpr std::string_view kSymbolAttributesPrefix = "Symbol Attributes/";
+
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && base::Ascii::EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
@@ -53,6 +55,8 @@ std::optional<core::TimeSpan> SecondsToSpan(double seconds) {
 
 void ParametricSymbolAnimation::ApplyFrame(core::TimeSpan t, IAnimatableItem& item, const Animates& animates) {
     item.SetAnimating(true);
+    // A symbol's parameters are written quietly and the symbol is drawn again once, after all of them.
+    bool shouldRecalculateSketch = false;
     for (const auto& element : animates.Elements()) {
         const std::string& name = element->AttributeName;
         try {
@@ -62,7 +66,12 @@ void ParametricSymbolAnimation::ApplyFrame(core::TimeSpan t, IAnimatableItem& it
                 attributes::IAttributeValueProvider& provider = *found->second;
                 const auto value = AttributeValue(t, *element, provider);
                 if (value && !value->empty() && provider.Value() != value) {
-                    provider.SetValue(value);
+                    if (StartsWithIgnoreCase(name, kSymbolAttributesPrefix)) {
+                        provider.SetValueSilently(value);
+                        shouldRecalculateSketch = true;
+                    } else {
+                        provider.SetValue(value);
+                    }
                 }
             } else if (StartsWithIgnoreCase(name, "Visible")) {
                 const auto value = Animates::GetValue(t, *element, false, DefaultUnits::SI);
@@ -74,6 +83,9 @@ void ParametricSymbolAnimation::ApplyFrame(core::TimeSpan t, IAnimatableItem& it
             // An element whose texts do not read shows nothing; the item's other attributes go on.
             core::Logger().LogError("Can't play animation of " + item.Name() + "/" + name + ": " + error.what());
         }
+    }
+    if (shouldRecalculateSketch) {
+        item.RecalculateShapesFromProperties();
     }
     item.SetAnimating(false);
 }
