@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "core/ids/Guid.h"
 #include "core/services/InstanceLocator.h"
@@ -138,6 +139,7 @@ void SketchTreeNodeFactory::RemoveNode(const ElementIdentifier& objectId) {
     }
     ISketchTreeNode* node = found->second;
     _nodes.erase(found);
+    std::erase(_model.DraggedNodes, node);
     if (node->_treeNode != nullptr) {
         node->_treeNode->SetParent(nullptr);
         node->_treeNode.reset();
@@ -204,7 +206,11 @@ SketchTreeFolder::SketchTreeFolder(SketchTreeModel& model, const std::shared_ptr
       _id(FreshIdentifier(*view)),
       _internalId(ItemsCount++),
       _nodeFactory(model) {
-    _hiddenObjectsNode = std::make_unique<HiddenObjectsFolder>(FreshIdentifier(*view));
+    _hiddenObjectsNode = std::make_unique<HiddenObjectsFolder>(FreshIdentifier(*view), _nodeFactory, [this] {
+        if (_model.FocusSelection) {
+            _model.FocusSelection();
+        }
+    });
     _nodeFactory.GetOrCreateNode(this);
 }
 
@@ -361,7 +367,6 @@ void SketchTreeFolder::ForgetNode(const ElementIdentifier& id) {
     if (items::SketchItem* item = node.SketchItem()) {
         item->PropertyChanged.Unsubscribe(node.PropertyToken);
     }
-    std::erase(_model.DraggedNodes, &node);
     _allSketchItems.erase(found);
 }
 
@@ -405,33 +410,31 @@ void SketchTreeFolder::OnNodeNameChanged(SketchItemTreeNode& node) {
 }
 
 void SketchTreeFolder::UpdateHiddenObjects() {
-    SketchView* view = View();
-    if (view == nullptr) {
-        return;
+    if (SketchView* view = View()) {
+        _hiddenObjectsNode->Update(view->HiddenObjects().HiddenList());
     }
-    const auto& hidden = view->HiddenObjects().Hidden();
+}
+
+void HiddenObjectsFolder::Update(const std::vector<ElementIdentifier>& hiddenObjects) {
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    for (const ElementIdentifier& id : view->HiddenObjects().HiddenList()) {
-        if (_hidden.contains(id)) {
+    for (const ElementIdentifier& id : hiddenObjects) {
+        if (_objects.contains(id)) {
             continue;
         }
         const std::string name = master != nullptr ? master->GetUid(id).ToString() : std::to_string(id.Id());
-        auto node = std::make_unique<Object3DTreeNode>(id, name, [this] {
-            if (_model.FocusSelection) {
-                _model.FocusSelection();
-            }
-        });
-        AddNode(*node, _hiddenObjectsNode.get());
-        _hidden.emplace(id, std::move(node));
+        auto node = std::make_unique<Object3DTreeNode>(id, name, _focus);
+        _nodeFactory.GetOrCreateNode(node.get());
+        AddChild(*node);
+        _objects.emplace(id, std::move(node));
     }
-    for (auto it = _hidden.begin(); it != _hidden.end();) {
-        if (hidden.contains(it->first)) {
+    const std::unordered_set<ElementIdentifier> kept(hiddenObjects.begin(), hiddenObjects.end());
+    for (auto it = _objects.begin(); it != _objects.end();) {
+        if (kept.contains(it->first)) {
             ++it;
             continue;
         }
         _nodeFactory.RemoveNode(it->first);
-        std::erase(_model.DraggedNodes, it->second.get());
-        it = _hidden.erase(it);
+        it = _objects.erase(it);
     }
 }
 

@@ -97,7 +97,7 @@ public:
     SketchElementTreeNode* GetOrCreateNode(ISketchTreeNode* node);
     SketchElementTreeNode* GetNode(const ISketchTreeNode* node) const;
     SketchElementTreeNode* GetNode(const model::elements::ElementIdentifier& objectId) const;
-    // The row leaves the tree and is forgotten.
+    // The row leaves the tree and is forgotten (and the node is no longer dragged).
     void RemoveNode(const model::elements::ElementIdentifier& objectId);
 
 private:
@@ -110,18 +110,6 @@ class INodeDoubleClickHandler {
 public:
     virtual ~INodeDoubleClickHandler() = default;
     virtual void OnDoubleClick() = 0;
-};
-
-// The folder of the model objects a sketch hides.
-class HiddenObjectsFolder final : public ISketchTreeNode {
-public:
-    explicit HiddenObjectsFolder(model::elements::ElementIdentifier id) : _id(id) {}
-    std::string DisplayName() const override { return "Hidden objects"; }
-    model::elements::ElementIdentifier ObjectId() const override { return _id; }
-    std::int32_t Priority() const override { return 600; }
-
-private:
-    model::elements::ElementIdentifier _id;
 };
 
 // One hidden model object, named by its GUID.
@@ -147,6 +135,26 @@ private:
     model::elements::ElementIdentifier _id;
     std::string _name;
     std::function<void()> _focus;
+};
+
+// The folder of the model objects a sketch hides, one row each, named by its GUID.
+class HiddenObjectsFolder final : public ISketchTreeNode {
+public:
+    // `focus` centres the camera on the selection (a double click on an object's row).
+    HiddenObjectsFolder(model::elements::ElementIdentifier id, SketchTreeNodeFactory& nodeFactory,
+                        std::function<void()> focus)
+        : _id(id), _nodeFactory(nodeFactory), _focus(std::move(focus)) {}
+    std::string DisplayName() const override { return "Hidden objects"; }
+    model::elements::ElementIdentifier ObjectId() const override { return _id; }
+    std::int32_t Priority() const override { return 600; }
+    // The folder's objects become the given ones: a row for each new one, the others' rows go.
+    void Update(const std::vector<model::elements::ElementIdentifier>& hiddenObjects);
+
+private:
+    model::elements::ElementIdentifier _id;
+    SketchTreeNodeFactory& _nodeFactory;
+    std::function<void()> _focus;
+    std::unordered_map<model::elements::ElementIdentifier, std::unique_ptr<Object3DTreeNode>> _objects;
 };
 
 // One sketch item.
@@ -252,7 +260,6 @@ private:
     std::unique_ptr<HiddenObjectsFolder> _hiddenObjectsNode;
     std::unordered_map<model::elements::ElementIdentifier, std::unique_ptr<SketchItemTreeNode>>
         _allSketchItems;
-    std::unordered_map<model::elements::ElementIdentifier, std::unique_ptr<Object3DTreeNode>> _hidden;
     items::SketchItemsController* _itemsController = nullptr;
     core::OwnerToken _itemsAlive;
     std::uint64_t _itemsToken = 0;

@@ -388,7 +388,6 @@ SketchTreeController::SketchTreeController(SketchViewsController& views, SketchT
       _btnDelete(deleteItems),
       rootNodes(std::make_unique<SketchTreeModel>()) {
     _btnCreateContainer.setEnabled(false);
-    _tree.SetNodes(*rootNodes);
     // A double click on an item's row fits the camera to it, on a hidden model object's row it centres the
     // camera on the selection.
     rootNodes->FitCamera = [this](items::SketchItem& item) {
@@ -404,20 +403,30 @@ SketchTreeController::SketchTreeController(SketchViewsController& views, SketchT
     rootNodes->Dropped = [this](ISketchTreeNode& target, const std::vector<ISketchTreeNode*>& nodes) {
         Reparent(target, nodes);
     };
-    connect(_tree.selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { OnSelectionChanged(); });
     connect(&_btnCreateContainer, &QPushButton::clicked, this, [this] { CreateContainer(); });
     connect(&_btnSetActiveContainer, &QPushButton::clicked, this, [this] { SetActiveContainer(); });
     connect(&_btnRestoreHidden, &QPushButton::clicked, this, [this] { Restore3DObject(); });
     connect(&_btnDelete, &QPushButton::clicked, this, [this] { DeleteSelection(); });
+    Init();
+    UpdateButtons();
+}
+
+void SketchTreeController::Init() {
+    if (_initialised) {
+        return;
+    }
+    _initialised = true;
     _viewsAlive = _views.lifetimeToken();
     _createdToken = _views.SketchCreated.Subscribe([this](SketchView& view) { ViewsControllerOnSketchCreated(view); });
     _closingToken = _views.SketchRemoved.Subscribe([this](SketchView& view) { ViewsControllerOnSketchRemoved(view); });
     for (const std::shared_ptr<SketchView>& view : _views.OpenViews()) {
         ViewsControllerOnSketchCreated(*view);
     }
+    _tree.SetNodes(*rootNodes);
+    connect(_tree.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { OnSelectionChanged(); });
+    // Sync subscribes to the 3D selection once it is there.
     Sync();
-    UpdateButtons();
 }
 
 SketchTreeController::~SketchTreeController() {

@@ -139,6 +139,9 @@ public:
                          QPushButton& deleteItems);
     ~SketchTreeController() override;
 
+    // Once: follows the sketches (a root for each, made now for those already open), shows the roots in
+    // the tree and keeps the tree's and the 3D selection in step.
+    void Init();
     SketchTreeModel& Model() { return *rootNodes; }
     // The rules of what may be dragged and where it may be dropped.
     const SketchTreeDNDStrategy& DndStrategy() const { return _dndStrategy; }
@@ -218,6 +221,7 @@ private:
     std::vector<std::pair<std::weak_ptr<SketchView>, std::uint64_t>> _statusTokens;
     core::OwnerToken _viewsAlive;
     bool _applying = false;
+    bool _initialised = false;
     SketchView* _shown = nullptr;
 };
 
