@@ -25,10 +25,11 @@
 #include "interaction/selection/Selection.h"
 #include "model/meshes/MeshCache.h"
 #include "sketches/items/SketchItemContainer.h"
+#include "sketches/items/SketchItemMarkers.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/ui/SketchTree.h"
-#include "sketches/ui/SketchItemPropertyView.h"
+#include "sketches/ui/PropertiesViewController.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -309,6 +310,23 @@ TEST_F(SketchTreeModelTest, ADragAtTheTopEdgeScrollsTowardsTheFirstRowOneStepPer
     EXPECT_EQ(values, (std::vector<int>{8, 6, 4, 2, 0, 0}));
     EXPECT_TRUE(stopped);
     EXPECT_EQ(tree.DraggingObject(), nullptr) << "the end of the drag ends its image";
+}
+
+// A selection group's change stands for the items it holds, less those kept out of the history: an item
+// whose object carries the excluder.
+TEST_F(SketchTreeModelTest, AGroupsChangeRecordsItsItemsLessThoseKeptOutOfTheHistory) {
+    SketchItem* a = Box("a");
+    SketchItem* b = Box("b");
+    SketchItem* kept = Box("kept out");
+    kept->sceneObject().AddComponent<items::ChildSerialisationExcluder>();
+    items::SketchSelectionContainer* group = view.CreateSelectionContainer();
+    ASSERT_NE(group, nullptr);
+    for (SketchItem* item : {a, kept, b}) {
+        group->Add(*item);
+    }
+    const ViewChanges changes(*group);
+    ASSERT_TRUE(changes.ChangedItems.has_value());
+    EXPECT_EQ(*changes.ChangedItems, (std::vector<SketchItem*>{a, b}));
 }
 
 // A workflow button hands itself to its action on a click; before it is initialised a click does nothing.

@@ -371,11 +371,14 @@ private:
 // --- ViewChanges -----------------------------------------------------------------------------------
 
 ViewChanges::ViewChanges(items::SketchItem& item) {
-    // A selection group stands for its items, less those that are gone.
+    // A selection group stands for its items, less those that are gone, that are never saved or that lie
+    // under an object kept out of the history.
     if (const auto* group = dynamic_cast<const items::SketchSelectionContainer*>(&item)) {
         std::vector<items::SketchItem*> members;
         for (items::SketchItem* member : group->GetContainedItems()) {
-            if (member != nullptr && !member->Deleted()) {
+            if (member != nullptr && !member->Deleted() &&
+                dynamic_cast<const items::INonSeriazableSketchItem*>(member) == nullptr &&
+                !items::IsExcludedFromSerialisation(*member)) {
                 members.push_back(member);
             }
         }
