@@ -41,7 +41,7 @@
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 #include "sketches/ui/SketchCatalogueView.h"
-#include "sketches/ui/SketchItemPropertyView.h"
+#include "sketches/ui/PropertiesViewController.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -450,7 +450,7 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     }));
     tree->scrollTo(row);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
-    auto* properties = dock->findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    auto* properties = dock->findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(properties, nullptr);
     QLineEdit* edge = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {

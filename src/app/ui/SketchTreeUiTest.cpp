@@ -39,7 +39,7 @@
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 #include "sketches/routing/RoutingElement.h"
-#include "sketches/ui/SketchItemPropertyView.h"
+#include "sketches/ui/PropertiesViewController.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -298,7 +298,7 @@ TEST_F(SketchTreeUiTest, APropertyTypedIntoTheViewChangesTheItemAsOneUndoStep) {
     ASSERT_NE(cube, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return RowOf(*cube).isValid(); }));
     ClickRow(*cube);
-    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(properties, nullptr);
     QLineEdit* name = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
@@ -348,7 +348,7 @@ TEST_F(SketchTreeUiTest, APlatformsHeightTypedIntoScaleZRaisesItsTopAsOneUndoSte
     ASSERT_NE(platform, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return RowOf(*platform).isValid(); }));
     ClickRow(*platform);
-    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(properties, nullptr);
     QLineEdit* height = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
@@ -416,7 +416,7 @@ TEST_F(SketchTreeUiTest, TheSelectionChoosesBetweenThePropertyViewAndTheAttribut
     sketches::SketchView* view = OpenSketch();
     ASSERT_NE(view, nullptr);
     auto* attributes = run.Window().findChild<QWidget*>("AttributesDock");
-    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(attributes, nullptr);
     ASSERT_NE(properties, nullptr);
     SketchItem* cube = Place(*view, 12.0F);

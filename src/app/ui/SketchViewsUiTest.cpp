@@ -61,7 +61,7 @@
 #include "sketches/sketchrouting/SketchDuctSystems.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
-#include "sketches/ui/SketchItemPropertyView.h"
+#include "sketches/ui/PropertiesViewController.h"
 #include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "testing/base/RunCommand.h"
@@ -1291,7 +1291,7 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         const auto selected = view.SelectedSketchItems();
         return selected.size() == 1 && selected.front() == lastItem;
     })) << "a click on the pipe selects it";
-    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(properties, nullptr);
     QLineEdit* length = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
@@ -1483,7 +1483,7 @@ TEST_F(SketchViewsUiTest, APipeIsTurnedAboutItsFootByItsRotateHandle) {
         return ray.GetPoint(t);
     };
     const Vector3 start = onPlane(press) - foot;
-    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(properties, nullptr);
     const int steps = view.ViewSnapshotManager.ChangeSetCount();
     QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
@@ -1752,7 +1752,7 @@ TEST_F(SketchViewsUiTest, ASelectedModelObjectBecomesASketchItemDrawnFromItsMesh
         << "as large as the object";
     EXPECT_FALSE(master->GetEnabled(*object)) << "the object leaves the view";
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
-    auto* properties = run.Window().findChild<sketches::SketchItemPropertyView*>("SketchItemPropertyView");
+    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(properties, nullptr);
     QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(drawn.center));
     QLineEdit* reference = nullptr;

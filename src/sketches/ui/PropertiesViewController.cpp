@@ -1,4 +1,4 @@
-#include "sketches/ui/SketchItemPropertyView.h"
+#include "sketches/ui/PropertiesViewController.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -337,8 +337,8 @@ PropertyListItem* CreatePropertyRow(SketchItemProperty& property, QWidget* paren
 
 // --- The view ---------------------------------------------------------------------------------------
 
-SketchItemPropertyView::SketchItemPropertyView(QWidget* parent) : QWidget(parent) {
-    setObjectName("SketchItemPropertyView");
+PropertiesViewController::PropertiesViewController(QWidget* parent) : QWidget(parent) {
+    setObjectName("PropertiesViewController");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _title = new QLabel(this);
@@ -353,15 +353,15 @@ SketchItemPropertyView::SketchItemPropertyView(QWidget* parent) : QWidget(parent
     Show(nullptr);
 }
 
-SketchItemPropertyView::~SketchItemPropertyView() {
+PropertiesViewController::~PropertiesViewController() {
     Clear();
 }
 
-properties::SketchProperties* SketchItemPropertyView::Shown() const {
+properties::SketchProperties* PropertiesViewController::Shown() const {
     return _alive.expired() ? nullptr : _properties;
 }
 
-QWidget* SketchItemPropertyView::Field(const std::string& key) const {
+QWidget* PropertiesViewController::Field(const std::string& key) const {
     for (const AttributeRow& row : _rows) {
         if (row.Attribute->AttributeKey() == key) {
             return row.Field;
@@ -370,7 +370,7 @@ QWidget* SketchItemPropertyView::Field(const std::string& key) const {
     return nullptr;
 }
 
-void SketchItemPropertyView::Clear() {
+void PropertiesViewController::Clear() {
     if (properties::SketchProperties* shown = Shown()) {
         shown->Refreshed.Unsubscribe(_refreshToken);
     }
@@ -384,7 +384,7 @@ void SketchItemPropertyView::Clear() {
     _alive.reset();
 }
 
-void SketchItemPropertyView::Show(items::SketchItem* item) {
+void PropertiesViewController::Show(items::SketchItem* item) {
     if (item != nullptr && item == _item && Shown() != nullptr) {
         return;
     }
@@ -418,7 +418,7 @@ void SketchItemPropertyView::Show(items::SketchItem* item) {
     Build();
 }
 
-void SketchItemPropertyView::Build() {
+void PropertiesViewController::Build() {
     for (const auto& [key, attribute] : _properties->Attributes().Attributes()) {
         if (attribute->Hidden()) {
             continue;
@@ -464,7 +464,7 @@ void SketchItemPropertyView::Build() {
     }
 }
 
-void SketchItemPropertyView::Commit(properties::IAttributeValueProvider& attribute, const QString& text) {
+void PropertiesViewController::Commit(properties::IAttributeValueProvider& attribute, const QString& text) {
     if (Shown() == nullptr) {
         return;
     }
@@ -477,7 +477,7 @@ void SketchItemPropertyView::Commit(properties::IAttributeValueProvider& attribu
     Sync();
 }
 
-void SketchItemPropertyView::Sync() {
+void PropertiesViewController::Sync() {
     if (_item != nullptr && Shown() == nullptr) {
         // The item went (deleted, or rebuilt by undo).
         Clear();

@@ -1,8 +1,9 @@
 #pragma once
 
-// The property view of the sketch panel: the selected sketch item's attributes (name, colour, position,
-// sizes, rotation and its kind's own) as rows of a label and an input field, drop-down or read-only text,
-// then its property entries (labels and buttons) as rows of their own. A typed value is committed when the
+// The property view of the sketch panel (a QWidget does the work of the controller): the selected sketch
+// item's attributes (name, colour, position, sizes, rotation and its kind's own) as rows of a label and an
+// input field, drop-down or read-only text, then its property entries (labels and buttons) as rows of
+// their own. A typed value is committed when the
 // editing ends (Enter or leaving the field); the item's property set turns it into one undo step.
 
 #include <QLineEdit>
@@ -159,11 +160,11 @@ public:
 // The row for an entry of the given type; none for the kinds the view does not show.
 PropertyListItem* CreatePropertyRow(properties::SketchItemProperty& property, QWidget* parent);
 
-class SketchItemPropertyView final : public QWidget {
+class PropertiesViewController final : public QWidget {
     Q_OBJECT
 public:
-    explicit SketchItemPropertyView(QWidget* parent = nullptr);
-    ~SketchItemPropertyView() override;
+    explicit PropertiesViewController(QWidget* parent = nullptr);
+    ~PropertiesViewController() override;
 
     // Shows the item's properties (none: an empty view). `views` gives the item's sketch.
     void Show(items::SketchItem* item);

@@ -30,7 +30,7 @@
 #include "sketches/items/SketchItemPicking.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
-#include "sketches/ui/SketchItemPropertyView.h"
+#include "sketches/ui/PropertiesViewController.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {
@@ -1000,7 +1000,7 @@ SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidge
     QPushButton* showHidden = button("SketchShowDeletedObjects", "Show hidden objects",
                                      "Show the model objects this sketch hides, half transparent");
     topLayout->addLayout(modelButtons);
-    _properties = new SketchItemPropertyView(splitter);
+    _properties = new PropertiesViewController(splitter);
     splitter->addWidget(top);
     splitter->addWidget(_properties);
     layout->addWidget(splitter);

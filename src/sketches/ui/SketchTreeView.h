@@ -25,7 +25,7 @@ class QPushButton;
 namespace qzr::sketches {
 
 class SketchViewsController;
-class SketchItemPropertyView;
+class PropertiesViewController;
 
 // The image that follows the pointer while rows are dragged, in two looks: accept over a row that takes
 // every dragged row, decline elsewhere. Qt's drag shows it as the pointer of each drop action.
@@ -251,13 +251,13 @@ public:
     SketchPanel(SketchViewsController& views, QWidget* parent = nullptr);
     ~SketchPanel() override;
     SketchTreeController& Tree() { return *_controller; }
-    SketchItemPropertyView& Properties() { return *_properties; }
+    PropertiesViewController& Properties() { return *_properties; }
     void Sync();
 
 private:
     std::unique_ptr<SketchTreeController> _controller;
     core::OwnerToken _viewsAlive;
-    SketchItemPropertyView* _properties = nullptr;
+    PropertiesViewController* _properties = nullptr;
     std::unique_ptr<PropertyAttributeToggle> _toggle;
 };
 
