@@ -54,6 +54,8 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "interaction/input/UiIds.h"
+#include "output/export/DgnExport.h"
+#include "output/ui/ObjectExportSettingsPanel.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "model/files/QRDecodeAsyncJob.h"
@@ -269,6 +271,19 @@ protected:
             return entry != nullptr;
         })) << kind.toStdString();
         QTest::mouseClick(entry, Qt::LeftButton);
+    }
+
+    // The side menu's sketch mode, opened with a new sketch in front.
+    void OpenSketchMode(sketches::SketchViewsController*& views) {
+        ASSERT_TRUE(run.RunUntil([&] {
+            return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+        }));
+        auto* open = run.Window().findChild<QAbstractButton*>("OpenSketchMode");
+        if (open == nullptr || !open->isVisible()) {
+            ASSERT_NO_FATAL_FAILURE(Click("HeaderGeneral"));
+        }
+        ASSERT_NO_FATAL_FAILURE(Click("OpenSketchMode"));
+        ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
     }
 
     // A message box of the window shows a message with `text` in it.
@@ -697,15 +712,7 @@ TEST_F(BrowserClientFilesUiTest, TheIsometricBatchAndTheErrorLogGoThroughTheClie
 // in front, and a file without faces is refused by its name with the sketch left as it was.
 TEST_F(BrowserClientFilesUiTest, TheSketchesObjImportReadsTheClientsUpload) {
     sketches::SketchViewsController* views = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
-    }));
-    auto* open = run.Window().findChild<QAbstractButton*>("OpenSketchMode");
-    if (open == nullptr || !open->isVisible()) {
-        ASSERT_NO_FATAL_FAILURE(Click("HeaderGeneral"));
-    }
-    ASSERT_NO_FATAL_FAILURE(Click("OpenSketchMode"));
-    ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(OpenSketchMode(views));
     sketches::SketchView& sketch = *views->Current();
     const auto items = [&] { return sketch.ItemsController()->Items().size(); };
     for (const auto& [name, content, made] :
@@ -1072,6 +1079,88 @@ TEST_F(BrowserClientFilesUiTest, ThePackagesComeFromTheClientsUploadAndGoBackToI
     const auto json = nlohmann::json::parse(Text(*saved), nullptr, false);
     ASSERT_TRUE(json.is_object()) << Text(*saved);
     EXPECT_TRUE(json.contains("Packages") && json["Packages"].contains("Client pumps")) << Text(*saved);
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+// The sketch's Save and Load while the client holds control: the sketch file is written for the client and
+// arrives as one download (an archive Python's zipfile reads whole), and the client's upload of it opens as
+// a sketch again with its item.
+TEST_F(BrowserClientFilesUiTest, TheSketchFileGoesToTheClientAndOpensFromItsUpload) {
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSketchMode(views));
+    sketches::SketchView* first = views->Current();
+    _channel->Sent.clear();
+    ASSERT_NO_FATAL_FAILURE(Click("SketchImportObj"));
+    EXPECT_FALSE(Upload("pump.obj", "o Pump\nv 0 0 0\nv 1 0 0\nv 0 2 1\nf 1 2 3\n").empty());
+    ASSERT_TRUE(run.RunUntil([&] { return first->ItemsController()->Items().size() == 1; }));
+
+    _channel->Sent.clear();
+    ASSERT_NO_FATAL_FAILURE(Click("SaveSketch"));
+    ASSERT_NO_FATAL_FAILURE(PickKind("qzrsk"));
+    const auto sketch = OneDownload(".qzrsk");
+    ASSERT_TRUE(sketch);
+    const fs::path file = run.Root / "client.qzrsk";
+    std::ofstream(file, std::ios::binary) << Text(*sketch);
+    EXPECT_EQ(test::Python(run.Root, "import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).testzip())\n",
+                           file.string()),
+              "None\n");
+
+    _channel->Sent.clear();
+    ASSERT_NO_FATAL_FAILURE(Click("LoadSketch"));
+    const std::vector<std::string> kinds = Upload("pump.qzrsk", Text(*sketch));
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), ".qzrsk"), kinds.end());
+    EXPECT_TRUE(NoDialogOnTheInstance());
+    EXPECT_TRUE(run.RunUntil([&] {
+        return views->Current() != nullptr && views->Current() != first &&
+               views->Current()->ItemsController()->Items().size() == 1;
+    })) << "the uploaded sketch opens with its item";
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+// The objects' DGN export while the client holds control: the design file (and its attribute files) are
+// written for the client and arrive as downloads; GDAL's DGN driver reads the design file.
+TEST_F(BrowserClientFilesUiTest, TheDgnExportReachesTheClientAsDownloadsThatGdalReads) {
+    shell::MenuCommands::Execute(interaction::UIID::ExportObjects);
+    auto* panel = run.WaitForVisible<output::ui::ObjectExportSettingsPanel>("ObjectExportSettings");
+    ASSERT_NE(panel, nullptr);
+    panel->Dropdown->setFocus();
+    QTest::keyClick(panel->Dropdown, Qt::Key_End);
+    ASSERT_EQ(panel->Dropdown->currentText().toStdString(), "Dgn");
+    QTest::mouseClick(panel->WholePlantToggle, Qt::LeftButton);
+    _channel->Sent.clear();
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    auto* exporter = core::InstanceLocator::Resolve<output::exporting::IDgnExporter>();
+    ASSERT_NE(exporter, nullptr);
+    std::vector<StreamingClientDownloadMessage> downloads;
+    ASSERT_TRUE(run.RunUntil([&] {
+        downloads = Downloads();
+        return !exporter->Running() &&
+               std::any_of(downloads.begin(), downloads.end(), [](const StreamingClientDownloadMessage& d) {
+                   return d.FileName && d.FileName->ends_with(".dgn");
+               });
+    })) << "the design file";
+    EXPECT_TRUE(NoDialogOnTheInstance());
+    for (const auto& download : downloads) {
+        ASSERT_TRUE(download.FileName && download.Data);
+        std::ofstream(run.Root / *download.FileName, std::ios::binary) << Text(download);
+        if (download.FileName->ends_with(".dgn")) {
+            int status = 0;
+            const std::string read =
+                testing::RunCommand("ogrinfo -ro -al '" + (run.Root / *download.FileName).string() + "' 2>&1", status);
+            EXPECT_EQ(status, 0) << read.substr(0, 2000);
+            EXPECT_NE(read.find("Type (Integer) = "), std::string::npos) << "features of the plant" << read.substr(0, 2000);
+        }
+    }
 }
 
 }  // namespace

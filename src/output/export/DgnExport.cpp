@@ -74,6 +74,9 @@ void DGNExporter::ExportDgn(DgnExportSetting setting, DgnExportUserInterface ui)
         if (alive.expired() || !path || _running ||
             !base::Ascii::EqualsIgnoreCase(std::filesystem::path(*path).extension().string(),
                                            "." + extension)) {
+            if (path && ui.Finished) {
+                ui.Finished(*path, false);
+            }
             return;
         }
         _running = true;
@@ -85,9 +88,12 @@ void DGNExporter::ExportDgn(DgnExportSetting setting, DgnExportUserInterface ui)
                 ui.Progress(true, static_cast<float>(share));
             }
         };
-        const auto done = [this, alive, ui](const DgnExportResult& result) {
+        const auto done = [this, alive, ui, written = *path](const DgnExportResult& result) {
             if (ui.Progress) {
                 ui.Progress(false, 1.0F);
+            }
+            if (ui.Finished) {
+                ui.Finished(written, !result.Error);
             }
             if (result.Error && ui.ShowMessage) {
                 using Terms = shell::ScriptLocalization::ControllerScripts_Sketches_DGNExporter;

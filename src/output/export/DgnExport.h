@@ -51,6 +51,9 @@ struct DgnExportUserInterface {
     // The loading screen: shown or hidden, with the share done.
     std::function<void(bool shown, float progress)> Progress;
     std::function<void(const std::string& text, const std::string& title)> ShowMessage;
+    // Told once for every path `chosen` got: whether the export wrote its files there (false also when
+    // it did not start). A browser client's file goes to the client then.
+    std::function<void(const std::string& path, bool written)> Finished;
 };
 
 // Attribute names and values of one element, in their order.

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <map>
+#include <memory>
+
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -79,22 +82,43 @@ void ExportObj(const exporting::ObjExportSetting& setting) {
 // The program's dialogs, loading screen and boxes for the DGN export.
 exporting::DgnExportUserInterface DgnInterface() {
     exporting::DgnExportUserInterface ui;
-    ui.ChooseSaveFile = [](const std::string& extension,
-                           std::function<void(std::optional<std::string>)> chosen) {
+    // The temporary files written for a browser client in control, by their paths, until their export ends.
+    auto forClients = std::make_shared<std::map<std::string, shell::ClientFileFolder>>();
+    ui.ChooseSaveFile = [forClients](const std::string& extension,
+                                     std::function<void(std::optional<std::string>)> chosen) {
         auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
         if (chooser == nullptr) {
             chosen(std::nullopt);
             return;
         }
         try {
-            chooser->Show(
+            chooser->ShowWithClientRoute(
                 shell::OpenSaveEnum::Save, extension,
-                shell::FileChooserManager::StringCallback(
-                    [chosen](const std::string& path) { chosen(path); }),
+                shell::FileChooserManager::StringCallback([chosen](const std::string& path) { chosen(path); }),
+                shell::FileChooserManager::PathCallback([forClients, chosen](const platform::RequestPath& target) {
+                    const auto folder = shell::ClientFileFolder::For(target);
+                    if (!folder) {
+                        chosen(std::nullopt);
+                        return;
+                    }
+                    forClients->insert_or_assign(folder->Path(), *folder);
+                    chosen(folder->Path());
+                }),
                 [chosen] { chosen(std::nullopt); }, std::string("Export"));
         } catch (const std::exception& error) {
             // Another file dialog is open.
             core::Logger().LogWarning(error.what());
+        }
+    };
+    ui.Finished = [forClients](const std::string& path, bool written) {
+        const auto found = forClients->find(path);
+        if (found == forClients->end()) {
+            return;
+        }
+        const shell::ClientFileFolder folder = found->second;
+        forClients->erase(found);
+        if (written) {
+            folder.SendToClient();
         }
     };
     ui.Progress = [](bool shown, float progress) {

@@ -133,16 +133,38 @@ void ShowClientFileError(const std::string& text) {
 
 }  // namespace
 
-void WriteForClient(const platform::RequestPath& target, const std::function<void(const std::string& path)>& write) {
-    const std::string shown = target.FileName();
-    const QTemporaryDir folder;
-    if (!folder.isValid()) {
-        ShowClientFileError("The file " + shown + " cannot be written: no temporary folder (" +
-                            folder.errorString().toStdString() + ")");
-        return;
+ClientFileFolder::ClientFileFolder(std::shared_ptr<QTemporaryDir> folder, platform::RequestPath clientFile,
+                                   std::string path)
+    : _folder(std::move(folder)), _file(std::move(clientFile)), _path(std::move(path)) {}
+
+std::optional<ClientFileFolder> ClientFileFolder::For(const platform::RequestPath& clientFile) {
+    std::string name = ClientDisplayName(clientFile.FileName());
+    if (name.empty() || name == "." || name == "..") {
+        name = "file";
     }
-    const std::filesystem::path where = folder.path().toStdString();
-    write((where / std::filesystem::path(target.Url).filename()).string());
+    auto folder = std::make_shared<QTemporaryDir>();
+    if (!folder->isValid()) {
+        ShowClientFileError("The file " + name + " has no temporary folder on this computer: " +
+                            folder->errorString().toStdString());
+        return std::nullopt;
+    }
+    std::string path = (std::filesystem::path(folder->path().toStdString()) / name).string();
+    return ClientFileFolder(std::move(folder), clientFile, std::move(path));
+}
+
+bool ClientFileFolder::HoldUpload() const {
+    const std::span<const std::uint8_t> bytes = ClientUploadBytes(_file);
+    try {
+        platform::CustomIO::FileWriteAllBytes(_path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    } catch (const std::exception& e) {
+        ShowClientFileError("The file " + _file.FileName() + " cannot be read: " + e.what());
+        return false;
+    }
+    return true;
+}
+
+void ClientFileFolder::SendToClient() const {
+    const std::filesystem::path where = _folder->path().toStdString();
     std::vector<std::filesystem::path> written;
     for (const auto& entry : std::filesystem::directory_iterator(where)) {
         if (entry.is_regular_file()) {
@@ -151,20 +173,20 @@ void WriteForClient(const platform::RequestPath& target, const std::function<voi
     }
     std::sort(written.begin(), written.end());
     if (written.empty()) {
-        core::Logger().LogWarning("Nothing was written for the browser client's file " + shown);
+        core::Logger().LogWarning("Nothing was written for the browser client's file " + _file.FileName());
     }
     for (const std::filesystem::path& file : written) {
         std::vector<std::uint8_t> bytes;
         try {
             bytes = platform::CustomIO::FileReadAllBytes(file.string());
         } catch (const std::exception& e) {
-            ShowClientFileError("The file " + shown + " cannot be read back: " + e.what());
+            ShowClientFileError("The file " + _file.FileName() + " cannot be read back: " + e.what());
             return;
         }
-        platform::RequestPath part = target;
-        part.Url = (std::filesystem::path(target.Url).parent_path() / file.filename()).string();
+        platform::RequestPath part = _file;
+        part.Url = (std::filesystem::path(_file.Url).parent_path() / file.filename()).string();
         const std::string name = part.FileName();
-        SendToClient(part, std::move(bytes), [name](const std::optional<std::string>& failure) {
+        shell::SendToClient(part, std::move(bytes), [name](const std::optional<std::string>& failure) {
             if (failure) {
                 ShowClientFileError(*failure);
             } else {
@@ -174,26 +196,17 @@ void WriteForClient(const platform::RequestPath& target, const std::function<voi
     }
 }
 
+void WriteForClient(const platform::RequestPath& target, const std::function<void(const std::string& path)>& write) {
+    if (const auto folder = ClientFileFolder::For(target)) {
+        write(folder->Path());
+        folder->SendToClient();
+    }
+}
+
 void ReadForClient(const platform::RequestPath& upload, const std::function<void(const std::string& path)>& read) {
-    std::string name = ClientDisplayName(upload.FileName());
-    if (name.empty() || name == "." || name == "..") {
-        name = "upload";
+    if (const auto folder = ClientFileFolder::For(upload); folder && folder->HoldUpload()) {
+        read(folder->Path());
     }
-    const QTemporaryDir folder;
-    if (!folder.isValid()) {
-        ShowClientFileError("The file " + name + " cannot be read: no temporary folder (" +
-                            folder.errorString().toStdString() + ")");
-        return;
-    }
-    const std::string path = (std::filesystem::path(folder.path().toStdString()) / name).string();
-    const std::span<const std::uint8_t> bytes = ClientUploadBytes(upload);
-    try {
-        platform::CustomIO::FileWriteAllBytes(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    } catch (const std::exception& e) {
-        ShowClientFileError("The file " + name + " cannot be read: " + e.what());
-        return;
-    }
-    read(path);
 }
 
 bool FileChooserManager::IsOpen() const {

@@ -17,6 +17,8 @@
 #include "platform/access/RequestPath.h"
 #include "shell/FileChooserValidation.h"
 
+class QTemporaryDir;
+
 namespace qzr::platform {
 class IMessageBoxService;
 }
@@ -118,14 +120,34 @@ std::string ChosenFileName(const platform::RequestPath& chosen);
 // The bytes a browser client's upload carries; empty when it carries none.
 std::span<const std::uint8_t> ClientUploadBytes(const platform::RequestPath& upload);
 
+// A temporary folder of this instance that stands in for a browser client's file while a command that reads
+// or writes this computer's files works on it, for as long as the command takes: the folder goes with the
+// last copy.
+class ClientFileFolder {
+public:
+    // None when no temporary folder can be made (logged and shown with the file's name).
+    static std::optional<ClientFileFolder> For(const platform::RequestPath& clientFile);
+    // The file in the folder under the client's plain file name.
+    const std::string& Path() const { return _path; }
+    // Writes the upload's bytes to Path(); false when they cannot be (logged and shown).
+    bool HoldUpload() const;
+    // Every file written into the folder (a writer of several parts names each after Path()) goes to the
+    // client as one download; nothing written is logged. Failures are logged and shown by the file's name.
+    void SendToClient() const;
+
+private:
+    ClientFileFolder(std::shared_ptr<QTemporaryDir> folder, platform::RequestPath clientFile, std::string path);
+    std::shared_ptr<QTemporaryDir> _folder;
+    platform::RequestPath _file;
+    std::string _path;
+};
+
 // For a command that writes this computer's files itself, once a browser client's save dialog answered
-// `target`: `write` gets a path in a temporary folder of this instance under the client's file name and has
-// written when it returns; every file it wrote there (a writer of several parts names each after it) goes
-// to the client as one download, and the folder goes. Failures are logged and shown by the file's name.
+// `target`: `write` gets the path of a ClientFileFolder and has written when it returns; what it wrote goes
+// to the client, and the folder goes.
 void WriteForClient(const platform::RequestPath& target, const std::function<void(const std::string& path)>& write);
 // For a command that reads this computer's files itself, once a browser client's file is uploaded: `read`
-// gets a temporary file of this instance holding the upload's bytes under the client's (plain) file name,
-// which goes when `read` returns.
+// gets the path of a ClientFileFolder holding the upload's bytes, which goes when `read` returns.
 void ReadForClient(const platform::RequestPath& upload, const std::function<void(const std::string& path)>& read);
 
 // Sends `bytes` as the file `target` (a save dialog's answer for a remote browser client) to the client.

@@ -1472,21 +1472,35 @@ void SketchViewsController::SaveWithChooser(bool qzrskAvailable) {
     const std::optional<std::string> suggested =
         qzrskAvailable ? std::optional<std::string>(_current->DisplayName) : std::nullopt;
     WithFileChooser([&](shell::FileChooserManager& files) {
-        files.Show(shell::OpenSaveEnum::Save, files::SketchPersistenceManager::SaveExtensions(qzrskAvailable),
-                   shell::FileChooserManager::StringCallback([this, view](const std::string& path) {
-                       _saves.push_back(core::ExecutionController::StartRoutine(SaveWithPreview(view, path)));
-                   }),
-                   {}, suggested);
+        files.ShowWithClientRoute(
+            shell::OpenSaveEnum::Save, files::SketchPersistenceManager::SaveExtensions(qzrskAvailable),
+            shell::FileChooserManager::StringCallback([this, view](const std::string& path) {
+                _saves.push_back(core::ExecutionController::StartRoutine(SaveWithPreview(view, path)));
+            }),
+            // A browser client in control: the sketch is saved into a temporary file that then goes to it.
+            shell::FileChooserManager::PathCallback([this, view](const platform::RequestPath& target) {
+                if (auto folder = shell::ClientFileFolder::For(target)) {
+                    const std::string path = folder->Path();
+                    _saves.push_back(core::ExecutionController::StartRoutine(
+                        SaveWithPreview(view, path, [folder = *folder](bool saved) {
+                            if (saved) {
+                                folder.SendToClient();
+                            }
+                        })));
+                }
+            }),
+            {}, suggested);
     });
 }
 
-core::Routine SketchViewsController::SaveWithPreview(std::weak_ptr<SketchView> view, std::string path) {
+core::Routine SketchViewsController::SaveWithPreview(std::weak_ptr<SketchView> view, std::string path,
+                                                     std::function<void(bool)> finished) {
     // The save checks after each frame that the sketch is still open; this routine keeps no hold on it.
     SketchView* saved = view.lock().get();
     if (saved == nullptr || !_persistence) {
         co_return;
     }
-    core::Routine save = _persistence->SaveSketchSteps(*saved, std::move(path), {});
+    core::Routine save = _persistence->SaveSketchSteps(*saved, std::move(path), {}, std::move(finished));
     co_yield std::move(save);
 }
 
@@ -1523,13 +1537,23 @@ void SketchViewsController::ReadJsonViaFileOpenDialog() {
         return;
     }
     WithFileChooser([&](shell::FileChooserManager& files) {
-        files.Show(shell::OpenSaveEnum::Open, files::SketchPersistenceManager::OpenExtensions(),
-                   shell::FileChooserManager::StringCallback([this](const std::string& path) {
-                       if (_persistence) {
-                           _saves.push_back(core::ExecutionController::StartRoutine(
-                               _persistence->LoadSketchSteps(path, std::nullopt)));
-                       }
-                   }));
+        files.ShowWithClientRoute(
+            shell::OpenSaveEnum::Open, files::SketchPersistenceManager::OpenExtensions(),
+            shell::FileChooserManager::StringCallback([this](const std::string& path) {
+                if (_persistence) {
+                    _saves.push_back(
+                        core::ExecutionController::StartRoutine(_persistence->LoadSketchSteps(path, std::nullopt)));
+                }
+            }),
+            // A browser client's upload is read from a temporary file that lasts as long as the load.
+            shell::FileChooserManager::PathCallback([this](const platform::RequestPath& upload) {
+                auto folder = shell::ClientFileFolder::For(upload);
+                if (!_persistence || !folder || !folder->HoldUpload()) {
+                    return;
+                }
+                _saves.push_back(core::ExecutionController::StartRoutine(_persistence->LoadSketchSteps(
+                    folder->Path(), std::nullopt, [kept = *folder](bool) { (void)kept; })));
+            }));
     });
 }
 

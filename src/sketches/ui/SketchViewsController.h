@@ -492,7 +492,8 @@ private:
     void SaveWithChooser(bool qzrskAvailable);
     // A sketch file's save waits for the picture of the view the file keeps as its preview; an export
     // needs none.
-    core::Routine SaveWithPreview(std::weak_ptr<SketchView> view, std::string path);
+    core::Routine SaveWithPreview(std::weak_ptr<SketchView> view, std::string path,
+                                  std::function<void(bool)> finished = {});
     // The cursor's place under the pointer, the preview kept out of the hit.
     math::types::Vector3 PreviewHover(const math::types::Vector2& position);
     void DeleteDragPreview();
