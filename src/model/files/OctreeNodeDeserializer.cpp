@@ -465,13 +465,18 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
     // one reads as a large unsigned value); only when one is bad is the first bad one looked for, for the
     // message (the mesh then goes with the failed node).
     const std::int32_t* const indices = _hasIndices ? _indexData : nullptr;
-    bool outside = false;
+    struct IndexCopy {
+        std::span<const std::int32_t> From;
+        std::size_t VertexCount;
+        bool Outside = false;
+    } copy{{indices, indexCount}, vertexCount};
     if (_hasIndices) {
-        mesh.WriteIndices(indexCount, [&](std::span<std::int32_t> out) {
-            outside = CopyIndicesFindingOutside({indices, indexCount}, out.data(), vertexCount);
+        // One reference captured, so that the writer needs no allocation of its own.
+        mesh.WriteIndices(indexCount, [&copy](std::span<std::int32_t> out) {
+            copy.Outside = CopyIndicesFindingOutside(copy.From, out.data(), copy.VertexCount);
         });
     }
-    if (outside) {
+    if (copy.Outside) {
         for (std::size_t i = 0; i < indexCount; ++i) {
             const std::int32_t index = indices[i];
             if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) {

@@ -23,7 +23,11 @@ MeshStorage::List<T> OrEmpty(const std::shared_ptr<shared::ISynchronizeableList<
 }  // namespace
 
 std::shared_ptr<MeshStorage::Mesh> MeshStorage::Mesh::Create(MeshStorage& storage) {
-    std::shared_ptr<Mesh> mesh(new Mesh(storage.shared_from_this()));
+    // The mesh and its count in one allocation: decoding makes one mesh a part.
+    struct Made final : Mesh {
+        explicit Made(std::shared_ptr<MeshStorage> owner) : Mesh(std::move(owner)) {}
+    };
+    std::shared_ptr<Mesh> mesh = std::make_shared<Made>(storage.shared_from_this());
     storage.Register(mesh);
     return mesh;
 }

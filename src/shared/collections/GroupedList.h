@@ -62,7 +62,8 @@ public:
             _storage->blocks.push_back(std::make_unique<Block>(std::max(MinimumBlockSize, count)));
             block = _storage->blocks.back().get();
         }
-        auto state = std::make_unique<GroupState>(GroupState{block, block->used, count});
+        auto state = _storage->TakeState();
+        *state = GroupState{block, block->used, count};
         write(std::span<T>(block->Items() + block->used, count));
         block->used += count;
         ++block->liveGroups;
@@ -140,17 +141,48 @@ private:
         std::shared_mutex lock;  // guards the item data and the offsets
         std::mutex books;        // guards the group lists and counters
         std::vector<std::unique_ptr<Block>> blocks;
+        // The entries of compacted-away groups, kept for the next groups (a storage of many small meshes
+        // makes and drops groups all the time), up to MaxSpareStates.
+        std::vector<std::unique_ptr<GroupState>> spare;
+        static constexpr std::size_t MaxSpareStates = 4096;
+
+        std::unique_ptr<GroupState> TakeState() {
+            if (spare.empty()) {
+                return std::make_unique<GroupState>();
+            }
+            auto state = std::move(spare.back());
+            spare.pop_back();
+            return state;
+        }
+        void Recycle(std::unique_ptr<GroupState> state) {
+            if (spare.size() < MaxSpareStates) {
+                spare.push_back(std::move(state));
+            }
+        }
 
         void CompactLocked() {
             for (auto it = blocks.begin(); it != blocks.end();) {
                 Block& block = **it;
                 if (block.liveGroups == 0 && blocks.size() > 1) {
+                    for (auto& group : block.groups) {
+                        Recycle(std::move(group));
+                    }
                     it = blocks.erase(it);
                     continue;
                 }
                 if (static_cast<double>(block.released) >
                     CompactionShare * static_cast<double>(block.capacity)) {
-                    std::erase_if(block.groups, [](const auto& group) { return group->released; });
+                    std::size_t kept = 0;
+                    for (std::size_t i = 0; i < block.groups.size(); ++i) {
+                        if (block.groups[i]->released) {
+                            Recycle(std::move(block.groups[i]));
+                        } else if (i != kept) {
+                            block.groups[kept++] = std::move(block.groups[i]);
+                        } else {
+                            ++kept;
+                        }
+                    }
+                    block.groups.resize(kept);
                     std::size_t next = 0;
                     for (auto& group : block.groups) {
                         if (group->offset != next) {
