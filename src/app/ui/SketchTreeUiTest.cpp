@@ -627,6 +627,9 @@ TEST_F(SketchTreeUiTest, ACreateToggleDraggedIntoTheViewShowsItsPreviewAndPlaces
         EXPECT_EQ(views->CursorController()->CreateType(), SketchItemType::Cube) << "create mode of the kind";
         EXPECT_NEAR(preview->GetColor().a, 0.5F, 1e-4F) << "half transparent";
         EXPECT_EQ(cubes(), 0) << "the preview is no item of the sketch";
+        // A change that names the preview records nothing of it.
+        view->RecordChange(*preview);
+        EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps) << "the preview is never an undo step";
         const auto bounds = sketches::edit::CalculateTotalBounds(preview->sceneObject());
         lowest = bounds.center.y - bounds.extents.y;
         EXPECT_NEAR(lowest, views->CursorController()->CursorPosition().y, 1e-3F) << "its lowest point on the cursor";

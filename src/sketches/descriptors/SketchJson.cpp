@@ -147,7 +147,7 @@ void SketchItemTypeToDescriptorBinding::CheckError() const {
 
 // --- Settings and records -------------------------------------------------------------------------------
 
-const core::JsonSerializerSettings& SketchJsonSettings() {
+const core::JsonSerializerSettings& SketchConstants::JsonSerializerSettings() {
     static const core::JsonSerializerSettings settings = [] {
         core::JsonSerializerSettings s;
         s.Indented = false;
@@ -168,7 +168,7 @@ const core::JsonSerializerSettings& SketchJsonSettings() {
 
 OrderedJson DescriptorToJson(const BaseDescriptor& descriptor) {
     OrderedJson out = OrderedJson::object();
-    descriptor.WriteJson(out, SketchJsonSettings());
+    descriptor.WriteJson(out, SketchConstants::JsonSerializerSettings());
     return out;
 }
 
@@ -177,7 +177,7 @@ std::string SerializeDescriptor(const BaseDescriptor& descriptor) {
 }
 
 std::shared_ptr<BaseDescriptor> DescriptorFromJson(const OrderedJson& json) {
-    return SketchJsonSettings().FromJson<std::shared_ptr<BaseDescriptor>>(json);
+    return SketchConstants::JsonSerializerSettings().FromJson<std::shared_ptr<BaseDescriptor>>(json);
 }
 
 std::shared_ptr<BaseDescriptor> DeserializeDescriptor(std::string_view text) {

@@ -14,6 +14,7 @@
 #include "core/ids/Guid.h"
 #include "core/json/IBindingProvider.h"
 #include "core/json/JsonSerializerSettings.h"
+#include "sketches/descriptors/SketchConstants.h"
 #include "sketches/descriptors/SketchDescriptors.h"
 
 namespace qzr::sketches::descriptors {
@@ -58,9 +59,6 @@ private:
     std::map<SketchItemType, std::optional<core::TypeBinding>> _binding;
     std::set<SketchItemType> _ignoredTypes;
 };
-
-// The settings of sketch files: the value converters and the record reader over the binding.
-const core::JsonSerializerSettings& SketchJsonSettings();
 
 // A record as its class writes it.
 core::OrderedJson DescriptorToJson(const BaseDescriptor& descriptor);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "sketches/edit/SketchUtils.h"
 #include "sketches/edit/SketchViewEnvironment.h"
 #include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchItemMarkers.h"
 
 namespace qzr::sketches::edit {
 namespace {
@@ -168,10 +170,19 @@ TEST_F(CopyPasteBufferTest, AContainersChildrenAreCorrectedLikeTheContainer) {
 
 // --- the workspace's small helpers ---------------------------------------------------------------
 
+// A component that bounds leave out, as the handles are.
+class HandleLike final : public engine::Component, public items::INonBoundingBoxedObject {};
+
 TEST_F(CopyPasteBufferTest, TotalBoundsCoverTheDrawnSolidsOnly) {
     SketchItem* a = Box("a", {3, 0, 0}, {2, 4, 2});
     ExpectNear(CalculateTotalBounds(a->sceneObject()).center, {3, 0, 0}, "a box round its place");
     ExpectNear(CalculateTotalBounds(a->sceneObject()).extents, {1, 2, 1}, "a box round its place");
+    // A handle below the item, with a solid of its own far off, widens nothing.
+    auto* handle = scene.CreateObject("handle", &a->sceneObject());
+    handle->AddComponent<HandleLike>();
+    kit.CreateBox(handle, items::SketchItemType::Cube, {1, 1, 1}, {{50, 0, 0}, {}}, {1, 0, 0, 1});
+    ExpectNear(CalculateTotalBounds(a->sceneObject()).center, {3, 0, 0}, "the handle is left out");
+    ExpectNear(CalculateTotalBounds(a->sceneObject()).extents, {1, 2, 1}, "the handle is left out");
     a->transform().setRotation(math::types::Quaternion::AngleAxis(90, Vector3::forward));
     ExpectNear(CalculateTotalBounds(a->sceneObject()).extents, {2, 1, 1}, "turned, the box lies");
 
@@ -216,6 +227,21 @@ TEST(SketchUtilsTest, PixelDistancesFollowTheScreensDotsPerInchAndModesGiveTheir
     EXPECT_EQ(GetHandleDirection(items::SketchEditMode::Rotate).size(), 6U);
     EXPECT_TRUE(GetHandleDirection(items::SketchEditMode::None).empty());
     EXPECT_TRUE(GetHandleDirection(items::SketchEditMode::Select).empty());
+}
+
+TEST(SketchUtilsTest, TheDirectionListsHoldTheirAxesInOrder) {
+    using List = std::vector<Vector3>;
+    const auto list = [](std::span<const Vector3> directions) {
+        return List(directions.begin(), directions.end());
+    };
+    EXPECT_TRUE(SketchUtils::EmptyDirections().empty());
+    EXPECT_EQ(list(SketchUtils::DefaultDirections()), (List{Vector3::left, Vector3::right, Vector3::up,
+                                                            Vector3::down, Vector3::forward, Vector3::back}));
+    EXPECT_EQ(list(SketchUtils::XDirections()), (List{{-1, 0, 0}, {1, 0, 0}}));
+    EXPECT_EQ(list(SketchUtils::YDirections()), (List{{0, 1, 0}, {0, -1, 0}}));
+    EXPECT_EQ(list(SketchUtils::ZDirections()), (List{{0, 0, 1}, {0, 0, -1}}));
+    EXPECT_EQ(list(SketchUtils::RotationYAxis()), (List{{0, -1, 0}}));
+    EXPECT_EQ(list(SketchUtils::RotationXAxis()), (List{{-1, 0, 0}}));
 }
 
 }  // namespace

@@ -13,8 +13,7 @@
 #include "math/types/Matrix4x4.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItem.h"
-#include "sketches/items/SketchItemHandleBehaviour.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/items/SketchItemMarkers.h"
 
 namespace qzr::sketches::edit {
 
@@ -22,6 +21,19 @@ using math::types::Bounds;
 using math::types::Vector3;
 
 namespace {
+
+// Whether the object, or a parent of it up to the item's object, is one that bounds leave out.
+bool LeftOutOfBounds(const engine::SceneObject& solid, const engine::SceneObject& item) {
+    for (const engine::SceneObject* o = &solid; o != nullptr; o = o->parent()) {
+        if (o->GetComponent<items::INonBoundingBoxedObject>() != nullptr) {
+            return true;
+        }
+        if (o == &item) {
+            break;
+        }
+    }
+    return false;
+}
 
 // The axis-aligned box round the bounds placed by the matrix.
 Bounds Transformed(const Bounds& bounds, const math::types::Matrix4x4& matrix) {
@@ -52,8 +64,7 @@ Bounds CalculateTotalBounds(const engine::SceneObject& object) {
     Bounds total(object.transform().position(), Vector3::zero);
     bool any = false;
     for (const items::RenderInformation* solid : object.GetComponentsInChildren<items::RenderInformation>()) {
-        if (solid->mesh() == nullptr ||
-            solid->GetComponentInParent<modifiers::SketchItemModifier>() != nullptr) {
+        if (solid->mesh() == nullptr || LeftOutOfBounds(solid->sceneObject(), object)) {
             continue;
         }
         const engine::Transform& placed = solid->transform();
@@ -83,7 +94,7 @@ Bounds CalculateTotalBounds(const std::vector<items::SketchItem*>& items) {
 }
 
 std::span<const Vector3> GetHandleDirection(items::SketchEditMode mode) {
-    const auto& all = items::SketchItemHandleBehaviour::DefaultDirections();
+    const auto& all = SketchUtils::DefaultDirections();
     switch (mode) {
         case items::SketchEditMode::Rotate:
             core::Logger().LogWarning("Should be DefaultDirections");
@@ -92,7 +103,7 @@ std::span<const Vector3> GetHandleDirection(items::SketchEditMode mode) {
         case items::SketchEditMode::Scale:
             return {all.data(), all.size()};
         default:
-            return {};
+            return SketchUtils::EmptyDirections();
     }
 }
 

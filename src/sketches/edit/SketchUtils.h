@@ -1,7 +1,8 @@
 #pragma once
 
 // Small pieces the sketch workspace shares: the total bounds of items as drawn, the handle directions of
-// an edit mode and the reading of numbers the user typed in the culture of the user interface.
+// an edit mode and the lists they come from, the reading of numbers the user typed in the culture of the
+// user interface, and the shape values of an item's render objects.
 
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "math/types/Bounds.h"
 #include "math/types/Vector3.h"
 #include "sketches/items/SketchItemType.h"
+#include "sketches/items/SketchUtils.h"
 
 namespace qzr::engine {
 class SceneObject;
@@ -30,6 +32,9 @@ namespace qzr::sketches::edit {
 core::Routine ReadAttributesCoroutine(std::vector<model::elements::ElementIdentifier> ids,
                                       bool includeCustomAttributes,
                                       std::function<void(attributes::LookupResult)> result);
+
+// The direction lists and shape conversions, which the item classes use too.
+using items::SketchUtils;
 
 // The bounds of every drawn solid on the object or below it, each solid's mesh placed by its world
 // position and rotation and its local scale; handles below the object are left out. Zero size at the

@@ -11,20 +11,6 @@
 
 namespace qzr::sketches::edit {
 
-namespace {
-
-constexpr float kCentimetresPerInch = 2.54F;
-
-}  // namespace
-
-float SketchConstants::IgnoreSnappingDistancePixels(float dotsPerInch) {
-    return dotsPerInch * IgnoreSnappingDistanceCentimeters / kCentimetresPerInch;
-}
-
-float SketchConstants::IgnoreGestureDistancePixels(float dotsPerInch) {
-    return dotsPerInch * IgnoreGestureDistanceCentimeters / kCentimetresPerInch;
-}
-
 std::optional<math::types::Ray> SketchViewEnvironment::PointerRay(
     const math::types::Vector2& screenPoint) const {
     return _cursor.RayThrough(screenPoint);

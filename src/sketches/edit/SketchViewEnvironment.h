@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "sketches/descriptors/SketchConstants.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 
 namespace qzr::sketches::modifiers {
@@ -18,15 +19,7 @@ class SketchCursorController;
 
 // A screen's dots per inch when the platform does not say.
 inline constexpr float kDefaultDotsPerInch = 96.0F;
-// The screen distances of the sketch's handles: a dragged handle snaps only while the pointer is more than
-// one centimetre from its target, and the pointer counts as inside a gesture's ignore area within one and a
-// half; in pixels on a screen of the given dots per inch.
-struct SketchConstants {
-    static constexpr float IgnoreSnappingDistanceCentimeters = 1.0F;
-    static constexpr float IgnoreGestureDistanceCentimeters = 1.5F;
-    static float IgnoreSnappingDistancePixels(float dotsPerInch);
-    static float IgnoreGestureDistancePixels(float dotsPerInch);
-};
+using descriptors::SketchConstants;
 
 class SketchViewEnvironment final : public modifiers::IModifierEnvironment {
 public:

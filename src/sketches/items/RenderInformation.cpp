@@ -41,6 +41,7 @@
 #include "sketches/items/SketchItemMaterialBehaviour.h"
 #include "sketches/items/SketchItemPicking.h"
 #include "sketches/items/SketchSteel.h"
+#include "sketches/items/SketchUtils.h"
 
 namespace qzr::sketches::items {
 
@@ -60,14 +61,6 @@ void RenderInformation::setShapeDefinition(std::shared_ptr<const math::ShapeDefi
     UpdateMesh();
 }
 
-Vector3D RenderInformation::ShapeRotation() const {
-    return Extensions::ToEngineeringRotation(transform().localEulerAngles()) * kDegToRad;
-}
-
-Vector3D RenderInformation::ShapeTranslation() const {
-    return Extensions::ToEngineeringCoordinates(transform().localPosition());
-}
-
 void RenderInformation::SetInitialShapeDefinition() {
     if (!InitialShapeDefinition) {
         return;
@@ -82,7 +75,8 @@ void RenderInformation::SetShapeFromSketchItem() {
     if (!_shape) {
         return;
     }
-    setShapeDefinition(_shape->Clone(ShapeRotation(), ShapeTranslation()));
+    setShapeDefinition(
+        _shape->Clone(SketchUtils::ToShapeRotation(*this), SketchUtils::ToShapeTranslation(*this)));
 }
 
 std::unique_ptr<math::ShapeDefinition> RenderInformation::GetEngineeringShapeDefinition() const {
@@ -101,7 +95,7 @@ void RenderInformation::CancelTransformation() {
 
 void RenderInformation::StartTransformation() {
     PreTransformedShape = _shape;
-    StartPosition = ShapeTranslation();
+    StartPosition = SketchUtils::ToShapeTranslation(*this);
     StartRotation = Extensions::ToEngineeringRotation(transform().localEulerAngles());
 }
 
@@ -187,20 +181,22 @@ void BoxRenderInformation::SetShapeFromSketchItem() {
     const auto& shape = shapeDefinition();
     const auto scale = transform().localScale();
     setShapeDefinition(std::make_shared<math::BoxShapeDefinition>(
-        shape ? shape->Aspect : 0, scale.x, scale.y, scale.z, ShapeRotation(), ShapeTranslation()));
+        shape ? shape->Aspect : 0, scale.x, scale.y, scale.z, SketchUtils::ToShapeRotation(*this),
+        SketchUtils::ToShapeTranslation(*this)));
 }
 
 void CylinderRenderInformation::SetShapeFromSketchItem() {
     const auto& shape = shapeDefinition();
     const auto scale = transform().localScale();
     setShapeDefinition(std::make_shared<math::CylinderShapeDefinition>(
-        shape ? shape->Aspect : 0, scale.z, scale.x, ShapeRotation(), ShapeTranslation()));
+        shape ? shape->Aspect : 0, scale.z, scale.x, SketchUtils::ToShapeRotation(*this),
+        SketchUtils::ToShapeTranslation(*this)));
 }
 
 void SphereRenderInformation::SetShapeFromSketchItem() {
     const auto scale = transform().localScale();
-    setShapeDefinition(
-        std::make_shared<math::SphereShapeDefinition>(1, scale.x, ShapeRotation(), ShapeTranslation()));
+    setShapeDefinition(std::make_shared<math::SphereShapeDefinition>(
+        1, scale.x, SketchUtils::ToShapeRotation(*this), SketchUtils::ToShapeTranslation(*this)));
 }
 
 void TriangularSolidRenderInformation::SetShapeFromSketchItem() {
@@ -210,7 +206,7 @@ void TriangularSolidRenderInformation::SetShapeFromSketchItem() {
     const double half = scale.y / 2.0;
     setShapeDefinition(std::make_shared<math::TriangularSolidShapeDefinition>(
         shape ? shape->Aspect : 0, std::sqrt(double(scale.z) * scale.z + half * half), scale.y, scale.x,
-        ShapeRotation(), ShapeTranslation()));
+        SketchUtils::ToShapeRotation(*this), SketchUtils::ToShapeTranslation(*this)));
 }
 
 void ExtrudedSolidRenderInformation::SetShapeFromSketchItem() {
@@ -220,7 +216,8 @@ void ExtrudedSolidRenderInformation::SetShapeFromSketchItem() {
         return;
     }
     setShapeDefinition(std::make_shared<math::ExtrudedSolidShapeDefinition>(
-        shape->Aspect, 1, transform().localScale().x, shape->Vertices, ShapeRotation(), ShapeTranslation()));
+        shape->Aspect, 1, transform().localScale().x, shape->Vertices, SketchUtils::ToShapeRotation(*this),
+        SketchUtils::ToShapeTranslation(*this)));
 }
 
 void ExtrudedSolidRenderInformation::ChangeBaseVertices(std::vector<math::Vector2D> vertices) {
@@ -233,13 +230,15 @@ void ExtrudedSolidRenderInformation::ChangeBaseVertices(std::vector<math::Vector
 }
 
 void ConeRenderInformation::CreateInitialShapeDefinition(float diameter1, float diameter2, float length) {
-    InitialShapeDefinition = std::make_shared<math::ConeShapeDefinition>(1, diameter1, diameter2, length,
-                                                                         ShapeRotation(), ShapeTranslation());
+    InitialShapeDefinition = std::make_shared<math::ConeShapeDefinition>(
+        1, diameter1, diameter2, length, SketchUtils::ToShapeRotation(*this),
+        SketchUtils::ToShapeTranslation(*this));
 }
 
 void TorusRenderInformation::CreateInitialShapeDefinition(int angle, float diameter, float radius) {
     setShapeDefinition(std::make_shared<math::TorusShapeDefinition>(1, angle * kDegToRad, diameter, radius,
-                                                                    ShapeRotation(), ShapeTranslation()));
+                                                                    SketchUtils::ToShapeRotation(*this),
+                                                                    SketchUtils::ToShapeTranslation(*this)));
 }
 
 std::vector<math::types::Vector3> PlyRenderInformation::GetWorldPositionVertices() const {

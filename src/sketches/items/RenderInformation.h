@@ -88,9 +88,6 @@ public:
 
 protected:
     void Update() override;
-    // The rotation (radians) and translation of a shape placed as the transform is now, in the parent.
-    math::Vector3D ShapeRotation() const;
-    math::Vector3D ShapeTranslation() const;
 
 private:
     SketchRenderServices _services;

@@ -21,6 +21,7 @@
 #include "model/elements/SceneElementStorages.h"
 #include "model/ids/ElementIdentifier.h"
 #include "sketches/descriptors/SketchDescriptors.h"
+#include "sketches/items/INotifyPropertyChanged.h"
 #include "sketches/items/SketchItemType.h"
 
 namespace qzr::sketches::deleters {
@@ -41,7 +42,9 @@ public:
     virtual ~IItemModifierTarget() = default;
 };
 
-class SketchItem : public engine::Component, public model::elements::ISketchItemElement {
+class SketchItem : public engine::Component,
+                   public model::elements::ISketchItemElement,
+                   public INotifyPropertyChanged {
 public:
     ~SketchItem() override;
 
@@ -50,9 +53,6 @@ public:
     items::LaserscanClippingMode LaserscanClippingMode = items::LaserscanClippingMode::Ignore;
     SketchItemType Type = SketchItemType::None;
     bool CursorOrientedOnBuild = false;
-    // Raised with the name of a changed property; an empty name asks listeners to read every property
-    // again (the property panel's refresh).
-    core::Event<const std::string&> PropertyChanged;
     std::optional<math::types::Color32> BoundingBoxColor = math::types::Color32{255, 0, 255, 255};
     bool IgnoreRendering = false;
     bool ColorChanged = false;

@@ -116,7 +116,8 @@ TEST_F(SketchItemContainerTest, ThePlainItemHasNoChildrenAndItsNameDropsTheClone
     }
     EXPECT_EQ(item->GetColor(), SketchItem::kNoMaterialColor);
     std::vector<std::string> changed;
-    item->PropertyChanged.Subscribe([&](const std::string& name) { changed.push_back(name); });
+    INotifyPropertyChanged& notifier = *item;
+    notifier.PropertyChanged.Subscribe([&](const std::string& name) { changed.push_back(name); });
     auto* folder = Make<FolderItem>("Folder");
     folder->Add(*item);
     folder->Add(*item);

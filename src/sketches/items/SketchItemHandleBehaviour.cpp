@@ -1,5 +1,7 @@
 #include "sketches/items/SketchItemHandleBehaviour.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "core/logging/IDebugLogger.h"
@@ -12,19 +14,16 @@ namespace qzr::sketches::items {
 
 using math::types::Vector3;
 
-const std::array<Vector3, 6>& SketchItemHandleBehaviour::DefaultDirections() {
-    static const std::array<Vector3, 6> directions{Vector3::left, Vector3::right,   Vector3::up,
-                                                   Vector3::down, Vector3::forward, Vector3::back};
-    return directions;
+namespace {
+
+bool Lists(std::span<const Vector3> directions, const Vector3& direction) {
+    return std::find(directions.begin(), directions.end(), direction) != directions.end();
 }
 
+}  // namespace
+
 bool SketchItemHandleBehaviour::IsDefaultDirection(const Vector3& direction) {
-    for (const auto& candidate : DefaultDirections()) {
-        if (candidate == direction) {
-            return true;
-        }
-    }
-    return false;
+    return Lists(SketchUtils::DefaultDirections(), direction);
 }
 
 SketchEditMode SketchItemHandleBehaviour::PreferredEditMode() const {
@@ -49,7 +48,7 @@ bool SketchItemHandleBehaviour::AllowsScale(const Vector3& direction) const {
 }
 
 bool SketchItemHandleBehaviour::AllowsRotate(const Vector3& direction) const {
-    return direction == Vector3::down;
+    return Lists(SketchUtils::RotationYAxis(), direction);
 }
 
 bool SketchItemHandleBehaviour::AllowsMove(const Vector3& direction) const {

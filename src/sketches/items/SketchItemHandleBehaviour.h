@@ -13,6 +13,7 @@
 
 #include "math/types/Vector3.h"
 #include "sketches/items/SketchItemType.h"
+#include "sketches/items/SketchUtils.h"
 
 namespace qzr::engine {
 class Component;
@@ -93,8 +94,6 @@ public:
     static constexpr const char* kRotateHandle = "Prefabs/Sketch/RotateHandle";
     static constexpr const char* kMultiplyHandle = "Prefabs/Sketch/MultiplyHandle";
 
-    // Left, right, up, down, forward, back.
-    static const std::array<math::types::Vector3, 6>& DefaultDirections();
     static bool IsDefaultDirection(const math::types::Vector3& direction);
 
     explicit SketchItemHandleBehaviour(SketchItem& item) : _item(&item) {}
@@ -146,7 +145,7 @@ public:
 protected:
     template <typename Allows>
     bool AnyDefaultDirection(Allows allows) const {
-        for (const auto& direction : DefaultDirections()) {
+        for (const auto& direction : SketchUtils::DefaultDirections()) {
             if (allows(direction)) {
                 return true;
             }

@@ -23,6 +23,7 @@
 #include "sketches/items/SketchItemHandleBehaviour.h"
 #include "sketches/items/SketchItemMaterialBehaviour.h"
 #include "sketches/items/SketchItemsController.h"
+#include "sketches/items/SketchUtils.h"
 
 namespace qzr::sketches::items {
 namespace {
@@ -448,7 +449,7 @@ public:
 };
 
 TEST_F(SketchItemKindsTest, EachKindShowsTheHandlesOfItsBehaviour) {
-    const auto& d = SketchItemHandleBehaviour::DefaultDirections();
+    const auto& d = SketchUtils::DefaultDirections();
     // Which directions get a handle, each made from the mode's template as the mode's kind.
     auto mask = [&](const SketchItem& item, SketchEditMode mode) {
         static const std::map<SketchEditMode, std::pair<std::string, HandleKind>> made{

@@ -15,4 +15,11 @@ class ChildSerialisationExcluder final : public engine::Component {};
 // Whether the item's object or one of its parents carries a ChildSerialisationExcluder.
 bool IsExcludedFromSerialisation(const SketchItem& item);
 
+// Components whose objects, and what lies below them, are left out of an item's total bounds: the handles
+// carry it.
+class INonBoundingBoxedObject {
+public:
+    virtual ~INonBoundingBoxedObject() = default;
+};
+
 }  // namespace qzr::sketches::items

@@ -18,6 +18,7 @@
 #include "sketches/items/SketchItem.h"
 #include "sketches/items/SketchItemMaterialBehaviour.h"
 #include "sketches/items/SketchItemHandleBehaviour.h"
+#include "sketches/items/SketchUtils.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchItemModifier.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
@@ -183,7 +184,7 @@ void SketchItemHandleDrawer::CreateDirectionalHandles(items::SketchItem& item,
         return;
     }
     _axisAngle = AxisAngle::Of(item.transform().position(), item.transform().rotation());
-    for (const Vector3& direction : items::SketchItemHandleBehaviour::DefaultDirections()) {
+    for (const Vector3& direction : items::SketchUtils::DefaultDirections()) {
         behaviour->setCurrentModifierBuildDirection(direction);
         CreateHandle(item, direction, items::SketchEditMode::None, target);
     }

@@ -18,6 +18,7 @@
 #include "math/types/ScenePlane.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
+#include "sketches/items/SketchItemMarkers.h"
 #include "sketches/items/SketchItemType.h"
 #include "sketches/modifiers/ModifierInformation.h"
 
@@ -56,7 +57,9 @@ struct GuideLine {
 };
 
 // Picked before the items (priority 5 against their 4), so that a handle inside an item's bounds is hit.
-class SketchItemModifier : public engine::Component, public interaction::ISelectionPriority {
+class SketchItemModifier : public engine::Component,
+                           public interaction::ISelectionPriority,
+                           public items::INonBoundingBoxedObject {
 public:
     static constexpr std::uint32_t kSelectionPriority = 5;
 

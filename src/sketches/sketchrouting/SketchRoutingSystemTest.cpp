@@ -11,6 +11,7 @@
 #include "engine/scene/Transform.h"
 #include "sketches/items/RenderInformation.h"
 #include "sketches/items/SketchItemMaterialBehaviour.h"
+#include "sketches/items/SketchUtils.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchItemModifier.h"
@@ -394,7 +395,7 @@ TEST(SketchRoutingSystemTest, NodeHandlesGoWhereTheValidatorLetsTheNodeGo) {
     auto& system = view.Piping();
     const auto extrudeDirections = [&](const SketchPipingNode& item) {
         int count = 0;
-        for (const auto& direction : items::SketchItemHandleBehaviour::DefaultDirections()) {
+        for (const auto& direction : items::SketchUtils::DefaultDirections()) {
             const bool wanted = item.HandleBehaviour()->WantsHandle(items::SketchEditMode::Scale, direction);
             EXPECT_EQ(wanted,
                       !system.Preview().IsActive() &&
