@@ -1,6 +1,7 @@
 #include "sketches/edit/SketchUtils.h"
 
 #include <string>
+#include <utility>
 
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "core/jobs/ExecutionController.h"
@@ -153,6 +154,11 @@ core::Routine ReadAttributesCoroutine(std::vector<model::elements::ElementIdenti
     // A plain pointer: g++ 12 destroys the temporaries of a co_yield operand twice.
     co_yield core::WaitUntil{[job = loader.get()] { return job->IsFinished(); }};
     result(std::move(values));
+}
+
+core::Routine ReadAttributesRoutine(std::vector<model::elements::ElementIdentifier> objects,
+                                    std::function<void(attributes::LookupResult)> resultAction) {
+    return ReadAttributesCoroutine(std::move(objects), false, std::move(resultAction));
 }
 
 }  // namespace qzr::sketches::edit

@@ -32,6 +32,9 @@ namespace qzr::sketches::edit {
 core::Routine ReadAttributesCoroutine(std::vector<model::elements::ElementIdentifier> ids,
                                       bool includeCustomAttributes,
                                       std::function<void(attributes::LookupResult)> result);
+// The sketch's own read of model attributes: source Default, changeable values supplemented, no custom ones.
+core::Routine ReadAttributesRoutine(std::vector<model::elements::ElementIdentifier> objects,
+                                    std::function<void(attributes::LookupResult)> resultAction);
 
 // The direction lists and shape conversions, which the item classes use too.
 using items::SketchUtils;

@@ -552,8 +552,8 @@ bool SketchView::ConvertSelectionToPipes() {
 core::Routine SketchView::ConvertToPipes(std::weak_ptr<SketchView> self,
                                          std::vector<model::elements::ElementIdentifier> ids) {
     attributes::LookupResult values;
-    core::Routine read = edit::ReadAttributesCoroutine(
-        ids, false, [into = &values](attributes::LookupResult found) { *into = std::move(found); });
+    core::Routine read = edit::ReadAttributesRoutine(
+        ids, [into = &values](attributes::LookupResult found) { *into = std::move(found); });
     co_yield std::move(read);
     if (const std::shared_ptr<SketchView> view = self.lock()) {
         view->ConvertWithAttributes(ids, values);
