@@ -65,6 +65,7 @@ public:
     QLabel* ValueLabel = nullptr;
 };
 
+// A text or number entry edited in a line (a QLineEdit with the entry's character filter).
 class PropertyInputItem final : public PropertyListItem {
     Q_OBJECT
 public:
@@ -92,7 +93,7 @@ public:
     QPushButton* Button = nullptr;
 };
 
-// A drop-down of integer entries.
+// A drop-down of integer entries (a QComboBox).
 class PropertyIntDropdownItem final : public PropertyListItem {
     Q_OBJECT
 public:
@@ -108,7 +109,7 @@ private:
     properties::SketchItemDropdownProperty<int>* _dropdownProperty = nullptr;
 };
 
-// A drop-down of steel profiles; a choice the entry's handler does not take springs back.
+// A drop-down of steel profiles (a QComboBox); a choice the entry's handler does not take springs back.
 class PropertySteelTemplateDropDown final : public PropertyListItem {
     Q_OBJECT
 public:
@@ -124,7 +125,7 @@ private:
     properties::SketchItemDropdownProperty<items::SteelProfiles>* _dropdownProperty = nullptr;
 };
 
-// A drop-down of any objects, shown by their text.
+// A drop-down of any objects, shown by their text (a QComboBox).
 class PropertyObjectsDropdowItem final : public PropertyListItem {
     Q_OBJECT
 public:
