@@ -173,6 +173,13 @@ TEST_F(CopyPasteBufferTest, AContainersChildrenAreCorrectedLikeTheContainer) {
 // A component that bounds leave out, as the handles are.
 class HandleLike final : public engine::Component, public items::INonBoundingBoxedObject {};
 
+// A component that keeps its object's solid out of bounds while it says so.
+class IgnoreLike final : public engine::Component, public items::IIgnoreBounds {
+public:
+    bool ignore = true;
+    bool IgnoreBounds() const override { return ignore; }
+};
+
 TEST_F(CopyPasteBufferTest, TotalBoundsCoverTheDrawnSolidsOnly) {
     SketchItem* a = Box("a", {3, 0, 0}, {2, 4, 2});
     ExpectNear(CalculateTotalBounds(a->sceneObject()).center, {3, 0, 0}, "a box round its place");
@@ -183,6 +190,22 @@ TEST_F(CopyPasteBufferTest, TotalBoundsCoverTheDrawnSolidsOnly) {
     kit.CreateBox(handle, items::SketchItemType::Cube, {1, 1, 1}, {{50, 0, 0}, {}}, {1, 0, 0, 1});
     ExpectNear(CalculateTotalBounds(a->sceneObject()).center, {3, 0, 0}, "the handle is left out");
     ExpectNear(CalculateTotalBounds(a->sceneObject()).extents, {1, 2, 1}, "the handle is left out");
+    // A solid whose own object says it ignores bounds counts only while it does not say so.
+    SketchItem* far = kit.CreateBox(&a->sceneObject(), items::SketchItemType::Cube, {1, 1, 1}, {{-50, 0, 0}, {}},
+                                    {0, 0, 1, 1});
+    std::vector<IgnoreLike*> marks;
+    for (auto* solid : far->sceneObject().GetComponentsInChildren<items::RenderInformation>()) {
+        marks.push_back(solid->sceneObject().AddComponent<IgnoreLike>());
+    }
+    ASSERT_FALSE(marks.empty());
+    ExpectNear(CalculateTotalBounds(a->sceneObject()).extents, {1, 2, 1}, "the ignoring solid is left out");
+    for (IgnoreLike* mark : marks) {
+        mark->ignore = false;
+    }
+    EXPECT_GT(CalculateTotalBounds(a->sceneObject()).extents.x, 20.0F) << "counted once it stops ignoring";
+    for (IgnoreLike* mark : marks) {
+        mark->ignore = true;
+    }
     a->transform().setRotation(math::types::Quaternion::AngleAxis(90, Vector3::forward));
     ExpectNear(CalculateTotalBounds(a->sceneObject()).extents, {2, 1, 1}, "turned, the box lies");
 

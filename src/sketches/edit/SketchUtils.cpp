@@ -25,6 +25,9 @@ namespace {
 
 // Whether the object, or a parent of it up to the item's object, is one that bounds leave out.
 bool LeftOutOfBounds(const engine::SceneObject& solid, const engine::SceneObject& item) {
+    if (const auto* ignore = solid.GetComponent<items::IIgnoreBounds>(); ignore != nullptr && ignore->IgnoreBounds()) {
+        return true;
+    }
     for (const engine::SceneObject* o = &solid; o != nullptr; o = o->parent()) {
         if (o->GetComponent<items::INonBoundingBoxedObject>() != nullptr) {
             return true;

@@ -22,4 +22,12 @@ public:
     virtual ~INonBoundingBoxedObject() = default;
 };
 
+// A component that may keep the solid of its own object out of an item's total bounds: with IgnoreBounds
+// true, that solid is not counted.
+class IIgnoreBounds {
+public:
+    virtual ~IIgnoreBounds() = default;
+    virtual bool IgnoreBounds() const = 0;
+};
+
 }  // namespace qzr::sketches::items

@@ -72,7 +72,7 @@ void SketchParametricSymbol::RecalculateShapesFromProperties(
 }
 
 SketchParametricSymbol::Shapes SketchParametricSymbol::GetShapesFromXml() const {
-    return ShapesForProperties ? ShapesForProperties(DynamicProperties) : Shapes{};
+    return ShapesForProperties ? ShapesForProperties(SymbolAttributeStore()) : Shapes{};
 }
 
 bool SketchParametricSymbol::RecalculateShapesFromProperties(const std::optional<math::types::Color>& colour) {

@@ -41,6 +41,9 @@ public:
     // that cannot be drawn is logged and leaves nothing behind.
     void RecalculateShapesFromProperties(const Shapes& shapes,
                                          const std::optional<math::types::Color>& colour);
+    // The item's attribute values as the symbol's definition reads them (its "Symbol Attributes/…"
+    // parameters among them).
+    const descriptors::DynamicPropertyMap& SymbolAttributeStore() const { return DynamicProperties; }
     // The definition's shapes for the item's attribute values as they are now; none while the definition is
     // not known.
     Shapes GetShapesFromXml() const;
