@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -569,17 +570,17 @@ TEST_F(ObjectTreeUiTest, CtrlSClearsTheUnsavedMarksAndOffersTheOpenedProjectAgai
     shell::FileBrowser* save = browser();
     ASSERT_NE(save, nullptr);
     EXPECT_TRUE(save->FilenameInput->text().isEmpty()) << "nothing opened or saved yet";
-    // With the object tree and the attributes panel beside it, the view is narrow: the dialog still fits
-    // in it whole, and its buttons show their whole texts.
+    // With the object tree and the attributes panel beside it, the view is narrow: the dialog lies whole on
+    // the screen (over the view, or in a window of its own where the view is smaller than the dialog), and
+    // its buttons show whole, with their whole texts.
     ASSERT_TRUE(run.Window().AttributesPanelVisible());
-    const QRect canvas(save->overlay->mapTo(&run.Window(), QPoint(0, 0)), save->overlay->size());
-    const QRect dialog(save->window->mapTo(&run.Window(), QPoint(0, 0)), save->window->size());
-    EXPECT_TRUE(canvas.contains(dialog))
+    const QRect screen = run.Window().screen()->availableGeometry();
+    const QRect dialog(save->window->mapToGlobal(QPoint(0, 0)), save->window->size());
+    EXPECT_TRUE(screen.contains(dialog))
         << "dialog " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height()
-        << " in " << canvas.width() << "x" << canvas.height();
+        << " on " << screen.width() << "x" << screen.height();
     for (QPushButton* button : {save->SelectButton, save->cancelButton}) {
-        const QRect shown(button->mapTo(&run.Window(), QPoint(0, 0)), button->size());
-        EXPECT_TRUE(canvas.contains(shown)) << button->text().toStdString();
+        EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString();
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
             << button->text().toStdString();
     }

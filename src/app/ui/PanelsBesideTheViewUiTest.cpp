@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -22,6 +23,7 @@
 
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/MarkupPanel.h"
+#include "app/ui/DialogTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
@@ -86,8 +88,9 @@ void ExpectReachable(QWidget& panel, QWidget& last, const std::string& where) {
     scroll->ensureWidgetVisible(&last, 0, 0);
     const QRect shown(last.mapTo(scroll->viewport(), QPoint()), last.size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
-        << where << ": its last button lies at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
-        << shown.height() << " in " << scroll->viewport()->width() << "x" << scroll->viewport()->height();
+        << where << ": its last button lies at " << shown.x() << "," << shown.y() << " " << shown.width()
+        << "x" << shown.height() << " in " << scroll->viewport()->width() << "x"
+        << scroll->viewport()->height();
 }
 
 // The window at twice the scale made as large as its screen.
@@ -150,8 +153,26 @@ TEST_P(ScaledPanelsUiTest, ThePanelsBesideTheViewShareTheScreenAndShowWholeCapti
     dialog->reject();
 }
 
-// With the attributes panel beside it the view is narrow: the colour file list opened over it lies on the
-// screen, and its contents scroll so that its buttons come into sight whole.
+// A button of a dialog shows whole once the dialog has settled (its contents may still arrive): nothing of
+// it is cut off by the scroll areas, panels or window around it, and its window lies on the screen.
+void ExpectWholeInSight(test::SampleWindowRun& run, const QWidget& button, const QRect& screen,
+                        const std::string& where) {
+    run.RunUntil([&] { return button.visibleRegion().boundingRect() == button.rect(); });
+    const QRect seen = button.visibleRegion().boundingRect();
+    EXPECT_EQ(seen, button.rect()) << where << ": \"" << button.objectName().toStdString()
+                                   << "\" is cut by what lies around it: " << seen.width() << "x"
+                                   << seen.height() << " of " << button.width() << "x" << button.height()
+                                   << " in sight";
+    const QWidget* window = button.window();
+    const QRect onScreen(window->mapToGlobal(QPoint()), window->size());
+    EXPECT_TRUE(screen.contains(onScreen))
+        << where << ": its window lies at " << onScreen.x() << "," << onScreen.y() << " " << onScreen.width()
+        << "x" << onScreen.height();
+}
+
+// With the attributes panel beside it the view is narrower than the colour file list: the list opens as a
+// window of its own over the view, on the screen, with both its buttons whole at once; its contents still
+// scroll when even the screen is too small for them.
 TEST_P(ScaledPanelsUiTest, TheColourFileListOverTheNarrowViewLiesOnTheScreenAndScrollsToItsButtons) {
     const LanguageAtTwiceTheScale scale(GetParam());
     test::SampleWindowRun run(std::string("qzr-scaled-colour-files-") + GetParam());
@@ -160,26 +181,21 @@ TEST_P(ScaledPanelsUiTest, TheColourFileListOverTheNarrowViewLiesOnTheScreenAndS
     ASSERT_TRUE(run.Window().attributesPanel()->isVisible());
     ASSERT_NO_FATAL_FAILURE(Click(run, "HeaderColours"));
     ASSERT_NO_FATAL_FAILURE(Click(run, "LoadColorFile"));
-    QAbstractButton* openLocal = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        for (auto* candidate : run.Window().findChildren<QAbstractButton*>("OpenLocalFileButton")) {
-            openLocal = candidate->window()->isVisible() && candidate->isVisibleTo(candidate->window())
-                            ? candidate
-                            : openLocal;
-        }
-        return openLocal != nullptr && openLocal->isVisible();
-    }));
-    run.Frames(3);
+    QAbstractButton* openLocal = test::WaitForDialogButton(run, "ColorFileSelection", "OpenLocalFileButton");
+    ASSERT_NE(openLocal, nullptr);
     QScrollArea* files = ScrollOf(*openLocal);
     ASSERT_NE(files, nullptr) << "the colour file list does not scroll";
     QWidget* filesPanel = files->parentWidget();
+    EXPECT_LT(run.View().width(), filesPanel->width()) << "the view leaves the list room: nothing is shown";
+    EXPECT_TRUE(filesPanel->isWindow()) << "the list is drawn inside the narrow view";
     const QRect panelOnScreen(filesPanel->mapToGlobal(QPoint()), filesPanel->size());
-    EXPECT_TRUE(screen.contains(panelOnScreen))
-        << panelOnScreen.x() << "," << panelOnScreen.y() << " " << panelOnScreen.width() << "x"
-        << panelOnScreen.height();
+    EXPECT_TRUE(screen.contains(panelOnScreen)) << panelOnScreen.x() << "," << panelOnScreen.y() << " "
+                                                << panelOnScreen.width() << "x" << panelOnScreen.height();
     ExpectWholeCaptions(*filesPanel, "colour files");
     QAbstractButton* cancel = filesPanel->findChild<QAbstractButton*>("CancelButton");
     ASSERT_NE(cancel, nullptr);
+    ExpectWholeInSight(run, *openLocal, screen, GetParam());
+    ExpectWholeInSight(run, *cancel, screen, GetParam());
     // Scrolled to its far corner, the list shows the last button's right edge and bottom; scrolled back,
     // the first button's left edge.
     const auto inSight = [&](const QWidget& button) {
@@ -192,8 +208,51 @@ TEST_P(ScaledPanelsUiTest, TheColourFileListOverTheNarrowViewLiesOnTheScreenAndS
     files->horizontalScrollBar()->setValue(0);
     EXPECT_GE(inSight(*openLocal).left(), 0) << GetParam();
     EXPECT_GE(inSight(*openLocal).top(), 0) << GetParam();
+    // Escape in the list's own window cancels it, as it does over the view.
+    QTest::keyClick(cancel, Qt::Key_Escape);
+    ASSERT_TRUE(run.RunUntil([&] { return !openLocal->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(Click(run, "LoadColorFile"));
+    openLocal = test::WaitForDialogButton(run, "ColorFileSelection", "OpenLocalFileButton");
+    ASSERT_NE(openLocal, nullptr);
+    cancel = openLocal->window()->findChild<QAbstractButton*>("CancelButton");
+    ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil([&] { return !openLocal->isVisible(); }));
+}
+
+// The colour swatches of the Colours group's highlight colour open over the narrow view as a window of their
+// own, on the screen, with "Reset all" and the other buttons whole; a click beside it, on the view, closes
+// it.
+TEST_P(ScaledPanelsUiTest, TheColourSwatchesOverTheNarrowViewShowWholeOnTheScreen) {
+    const LanguageAtTwiceTheScale scale(GetParam());
+    test::SampleWindowRun run(std::string("qzr-scaled-swatches-") + GetParam());
+    QRect screen;
+    ASSERT_NO_FATAL_FAILURE(FillTheScreen(run, screen));
+    ASSERT_TRUE(run.Window().attributesPanel()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(Click(run, "HeaderColours"));
+    ASSERT_NO_FATAL_FAILURE(Click(run, "HighlightColour"));
+    QAbstractButton* resetAll = test::WaitForDialogButton(run, "SimpleColorPopup", "ResetAllButton");
+    ASSERT_NE(resetAll, nullptr);
+    const QPointer<QAbstractButton> shownReset = resetAll;
+    QWidget* popup = resetAll->window();
+    EXPECT_NE(popup, &run.Window()) << "the swatches are drawn inside the narrow view";
+    EXPECT_LT(run.View().width(), popup->width());
+    ExpectWholeCaptions(*popup, "colour swatches");
+    for (const char* name : {"PickerButton", "ResetButton", "ResetAllButton", "CloseButton"}) {
+        auto* button = popup->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ExpectWholeInSight(run, *button, screen, std::string(GetParam()) + " " + name);
+    }
+    // The popup lies over the view's middle as far as the screen allows.
+    const QRect view(run.View().mapToGlobal(QPoint()), run.View().size());
+    const QRect shown(popup->mapToGlobal(QPoint()), popup->size());
+    EXPECT_TRUE(shown.intersects(view));
+    // A press on the view beside it closes it.
+    const QPointer<QWidget> background = run.Window().findChild<QWidget*>("SimpleColorPopup");
+    ASSERT_NE(background, nullptr);
+    QTest::mouseClick(background, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(run.RunUntil([&] { return background == nullptr || !background->isVisible(); }));
+    EXPECT_TRUE(shownReset == nullptr || !shownReset->isVisible());
 }
 
 // The comments and markup panels are open when the user picks German in the settings: their captions,

@@ -1,29 +1,50 @@
 #include "shell/ui/DialogFrame.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "shell/ui/WidgetComponent.h"
 
 namespace qzr::shell {
 
-namespace {
-
-// Clicks on the panel stay with the panel, so that only clicks beside it reach the background.
+// Clicks on the panel stay with the panel, so that only clicks beside it reach the background. As a
+// window of its own, the panel hands the keys it leaves unused to the background (Escape cancels, as in
+// the canvas), and a change of its contents places it again.
 class DialogPanel : public QFrame {
 public:
-    explicit DialogPanel(QWidget* parent) : QFrame(parent) {}
+    explicit DialogPanel(DialogBackground* background) : QFrame(background), _background(background) {}
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-};
+    bool event(QEvent* event) override {
+        const bool handled = QFrame::event(event);
+        if (event->type() == QEvent::LayoutRequest && _background->PanelIsOwnWindow()) {
+            _background->PlacePanelWindow();
+        }
+        return handled;
+    }
 
-}  // namespace
+    void keyPressEvent(QKeyEvent* event) override {
+        if (isWindow()) {
+            QApplication::sendEvent(_background, event);
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    DialogBackground* _background;
+};
 
 DialogBackground::DialogBackground(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground, false);
@@ -51,6 +72,10 @@ void DialogBackground::SetPanel(QWidget* panel) {
     _wantedKnown = false;
 }
 
+bool DialogBackground::PanelIsOwnWindow() const {
+    return _panel != nullptr && _panel->isWindow();
+}
+
 void DialogBackground::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FitPanel();
@@ -58,7 +83,35 @@ void DialogBackground::resizeEvent(QResizeEvent* event) {
 
 void DialogBackground::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The panel as a window of its own follows the main window when that moves.
+    if (QWidget* main = window(); main != this && main != _watchedWindow) {
+        if (_watchedWindow != nullptr) {
+            _watchedWindow->removeEventFilter(this);
+        }
+        _watchedWindow = main;
+        _watchedWindow->installEventFilter(this);
+    }
     FitPanel();
+}
+
+// The panel as a window of its own goes with the background, and the keys go back to the window the
+// dialog was opened over.
+void DialogBackground::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (PanelIsOwnWindow()) {
+        const bool active = _panel->isActiveWindow();
+        _panel->hide();
+        if (active && window() != this && window()->isVisible()) {
+            window()->activateWindow();
+        }
+    }
+}
+
+bool DialogBackground::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && event->type() == QEvent::Move && PanelIsOwnWindow() && isVisible()) {
+        PlacePanelWindow();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DialogBackground::FitPanel() {
@@ -77,8 +130,69 @@ void DialogBackground::FitPanel() {
         room -= QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
     }
     room = room.expandedTo(QSize(1, 1));
+    // Without a canvas the background is itself a window, and the panel stays in it.
+    const QSize needed = _wantedMinimum.expandedTo(_panel->minimumSizeHint()).boundedTo(_wantedMaximum);
+    const bool own =
+        parentWidget() != nullptr && (room.width() < needed.width() || room.height() < needed.height());
+    SetPanelOwnWindow(own);
+    if (own) {
+        PlacePanelWindow();
+        if (isVisible() && !_panel->isVisible()) {
+            _panel->show();
+            _panel->raise();
+            // The dialog takes the keys while the program has them, and takes them from no other program.
+            if (QApplication::activeWindow() != nullptr) {
+                _panel->activateWindow();
+            }
+        }
+        return;
+    }
     _panel->setMinimumSize(_wantedMinimum.boundedTo(room));
     _panel->setMaximumSize(_wantedMaximum.boundedTo(room));
+}
+
+void DialogBackground::SetPanelOwnWindow(bool own) {
+    if (own == PanelIsOwnWindow()) {
+        return;
+    }
+    QWidget* focus = _panel->focusWidget();
+    if (own) {
+        // Out of the background's layout first: the parent stays the same, so the layout would keep it.
+        if (QLayout* grid = layout()) {
+            grid->removeWidget(_panel);
+        }
+        // The fonts and colours of the window it was opened over, the interface scale among them.
+        _panel->setAttribute(Qt::WA_WindowPropagation);
+        _panel->setParent(this, Qt::Tool | Qt::FramelessWindowHint);
+        return;
+    }
+    _panel->setParent(this);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->addWidget(_panel, 0, 0, Qt::AlignCenter);
+    }
+    if (isVisible()) {
+        _panel->show();
+    }
+    if (focus != nullptr) {
+        focus->setFocus();
+    }
+}
+
+void DialogBackground::PlacePanelWindow() {
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr) {
+        return;
+    }
+    const QRect free = shownOn->availableGeometry();
+    const QSize needed = _wantedMinimum.expandedTo(_panel->minimumSizeHint()).boundedTo(_wantedMaximum);
+    _panel->setMinimumSize(needed.boundedTo(free.size()));
+    _panel->setMaximumSize(_wantedMaximum.boundedTo(free.size()));
+    const QSize size = _panel->sizeHint().expandedTo(_panel->minimumSize()).boundedTo(_panel->maximumSize());
+    // Centred over the canvas, moved only as far as it takes to lie within the screen's free area.
+    const QPoint centre = mapToGlobal(rect().center());
+    const int x = std::clamp(centre.x() - size.width() / 2, free.left(), free.right() + 1 - size.width());
+    const int y = std::clamp(centre.y() - size.height() / 2, free.top(), free.bottom() + 1 - size.height());
+    _panel->setGeometry(QRect(QPoint(x, y), size));
 }
 
 void DialogBackground::paintEvent(QPaintEvent*) {

@@ -20,12 +20,19 @@ public:
     // Off: a fully transparent layer that only catches presses.
     bool Dimmed = true;
 
-    // The panel in the middle: it keeps the minimum size its dialog gave it while the canvas is large
-    // enough, and shrinks to the canvas when the canvas is smaller (side panels open, a large interface
-    // scale), so that the whole dialog stays on the screen.
+    // The panel in the middle: it keeps the size its dialog gave it. While the canvas has room for the
+    // least size the panel needs, the panel is drawn in the canvas's middle. When the canvas is smaller
+    // (side panels open, a large interface scale), the panel opens as a window of its own centred over the
+    // canvas and kept within the screen's free area, so that the whole dialog shows; it goes back into
+    // the canvas once the canvas has room again.
     void SetPanel(QWidget* panel);
 
+    // The panel is a window of its own over the canvas.
+    bool PanelIsOwnWindow() const;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -33,9 +40,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class DialogPanel;
+
     void FitPanel();
+    void PlacePanelWindow();
+    void SetPanelOwnWindow(bool own);
 
     QWidget* _panel = nullptr;
+    QWidget* _watchedWindow = nullptr;
     QSize _wantedMinimum;
     QSize _wantedMaximum;
     bool _wantedKnown = false;

@@ -254,8 +254,9 @@ FileBrowser::FileBrowser() : RealTime(&core::Time::RealtimeSinceStartup) {
                      [this] { SelectButtonClicked(); });
     QObject::connect(SelectButton, &QPushButton::clicked, SelectButton, [this] { SelectButtonClicked(); });
     QObject::connect(cancelButton, &QPushButton::clicked, cancelButton, [this] { CancelButtonClicked(); });
-    // Escape cancels, as in every dialog of the desktop.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), overlay);
+    // Escape cancels, as in every dialog of the desktop: on the panel, which holds the focus whether it lies
+    // over the view or in a window of its own.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(escape, &QShortcut::activated, overlay, [this] { CancelButtonClicked(); });
     QObject::connect(ShareButton, &QPushButton::clicked, ShareButton, [this] {
