@@ -1,0 +1,486 @@
+// The program's roads walked in the real window at the screen's scale, in English and in German: the main
+// window with its top bar, tab strip and status bar, every group of the 3D view's side menu, the Tools
+// drop-down, the panels beside the view (search, model hierarchy, object tree, comments, markup, custom
+// attributes), the settings tab, the file chooser of Ctrl+S, the colour file list and the highlight colour's
+// swatches, a sheet with every group of its side menu, and the sheet's PDF export dialog. On each, every
+// shown button, label, tab and menu entry has the room of its text (or shows it cut with an ellipsis and its
+// whole text as the tooltip), and in German no shown text is a term's English text where the term's German
+// differs.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ui/DialogTestSupport.h"
+#include "app/ui/WindowTestSupport.h"
+#include "pid/ui/PdfExportDialog.h"
+#include "shell/localization/TranslationManager.h"
+#include "shell/ui/FileBrowser.h"
+
+namespace qzr::app {
+namespace {
+
+struct Setting {
+    const char* language;
+    const char* scale;
+};
+
+// The language and the scale of one walk; English and the scale of the screen again at its end.
+struct LanguageAndScale {
+    explicit LanguageAndScale(const Setting& setting) {
+        shell::TranslationManager::SetLanguage(setting.language);
+        setenv("QT_SCALE_FACTOR", setting.scale, 1);
+    }
+    ~LanguageAndScale() {
+        unsetenv("QT_SCALE_FACTOR");
+        shell::TranslationManager::SetLanguage("en");
+    }
+};
+
+// A text as it is compared with the terms: without mnemonic marks, the ellipsis or colon of a caption and
+// the spaces around it.
+QString Plain(QString text) {
+    text.replace("&&", "\x01").remove('&').replace('\x01', '&');
+    text = text.trimmed();
+    for (const QString& end : {QString("\u2026"), QString("..."), QString(":")}) {
+        if (text.endsWith(end)) {
+            text.chop(end.size());
+        }
+    }
+    return text.trimmed();
+}
+
+// The English texts of the terms whose German differs, less those that another term keeps in German as
+// they are.
+std::set<QString> EnglishOnlyTexts() {
+    std::set<QString> english;
+    std::set<QString> same;
+    for (const auto& source : shell::TranslationManager::Sources()) {
+        std::optional<std::size_t> en;
+        std::optional<std::size_t> de;
+        for (std::size_t i = 0; i < source->Languages().size(); ++i) {
+            const std::string& code = source->Languages()[i].Code;
+            en = code.rfind("en", 0) == 0 && !en ? std::optional(i) : en;
+            de = code.rfind("de", 0) == 0 && !de ? std::optional(i) : de;
+        }
+        if (!en || !de) {
+            continue;
+        }
+        for (const std::string& term : source->Terms()) {
+            const auto englishText = source->Text(term, *en);
+            if (!englishText || englishText->empty()) {
+                continue;
+            }
+            const QString key = Plain(QString::fromStdString(*englishText));
+            const auto germanText = source->Text(term, *de);
+            // Words of one letter, numbers and signs are the same in every language.
+            if (key.size() < 2 || !key.contains(QRegularExpression("[A-Za-z]{2}"))) {
+                continue;
+            }
+            if (germanText && Plain(QString::fromStdString(*germanText)) == key) {
+                same.insert(key);
+            } else {
+                english.insert(key);
+            }
+        }
+    }
+    for (const QString& text : same) {
+        english.erase(text);
+    }
+    return english;
+}
+
+// The room a tab asks for, as its bar lays it out when there is room.
+struct TabRoom : QTabBar {
+    using QTabBar::tabSizeHint;
+};
+
+// What one look at the shown windows found, one line each.
+class TextCheck {
+public:
+    explicit TextCheck(bool german) : _german(german) {
+        if (german) {
+            _english = EnglishOnlyTexts();
+        }
+    }
+
+    // Every shown window of the program, as the user sees it now.
+    void Look(const std::string& road) {
+        QApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible()) {
+                LookIn(*window, road);
+            }
+        }
+    }
+
+    const std::vector<std::string>& Findings() const { return _findings; }
+
+    // Whether `text` counts as English that German shows otherwise.
+    bool IsEnglishOnly(const QString& text) const { return _english.count(Plain(text)) > 0; }
+
+private:
+    void Cut(const std::string& road, const QWidget& widget, const QString& text, int needed, int room) {
+        Report(road, "cut: \"" + text.toStdString() + "\" (" + widget.metaObject()->className() + " " +
+                         widget.objectName().toStdString() + ", " + std::to_string(needed) + " px in " +
+                         std::to_string(room) + ")");
+    }
+
+    void Report(const std::string& road, const std::string& what) {
+        const std::string line = road + ": " + what;
+        if (_seen.insert(line).second) {
+            _findings.push_back(line);
+        }
+    }
+
+    void Untranslated(const std::string& road, const QWidget& widget, const QString& text) {
+        if (_german && _english.count(Plain(text)) > 0) {
+            Report(road, "English: \"" + text.toStdString() + "\" (" + widget.metaObject()->className() +
+                             " " + widget.objectName().toStdString() + ")");
+        }
+    }
+
+    // A text cut with an ellipsis shows the whole text as its tooltip.
+    static bool ElidedWithTip(const QString& shown, const QString& tip) {
+        return shown.contains(QString("\u2026")) && !tip.isEmpty() && tip != shown;
+    }
+
+    static int WidestLine(const QFontMetrics& metrics, const QString& text) {
+        int widest = 0;
+        for (const QString& line : text.split('\n')) {
+            widest = std::max(widest, metrics.size(Qt::TextShowMnemonic, line).width());
+        }
+        return widest;
+    }
+
+    void LookIn(QWidget& window, const std::string& road) {
+        QList<QWidget*> widgets = window.findChildren<QWidget*>();
+        widgets.prepend(&window);
+        for (QWidget* widget : widgets) {
+            if (!widget->isVisible() || widget->visibleRegion().isEmpty()) {
+                continue;
+            }
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                LookAtButton(*button, road);
+            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+                LookAtLabel(*label, road);
+            } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (!tabs->isTabVisible(i) || tabs->tabText(i).isEmpty()) {
+                        continue;
+                    }
+                    const int needed = (tabs->*(&TabRoom::tabSizeHint))(i).width();
+                    const int room = tabs->tabRect(i).width();
+                    if (room < needed && tabs->tabToolTip(i).isEmpty()) {
+                        Cut(road, *tabs, tabs->tabText(i), needed, room);
+                    }
+                    Untranslated(road, *tabs, tabs->tabText(i));
+                }
+            } else if (auto* menu = qobject_cast<QMenu*>(widget)) {
+                for (QAction* action : menu->actions()) {
+                    if (!action->isVisible() || action->isSeparator() || action->text().isEmpty()) {
+                        continue;
+                    }
+                    const int needed = menu->fontMetrics().size(Qt::TextShowMnemonic, action->text()).width();
+                    const int room = menu->actionGeometry(action).width();
+                    if (room < needed) {
+                        Cut(road, *menu, action->text(), needed, room);
+                    }
+                    Untranslated(road, *menu, action->text());
+                }
+            } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+                Untranslated(road, *combo, combo->currentText());
+            } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+                Untranslated(road, *field, field->placeholderText());
+            } else if (auto* dock = qobject_cast<QDockWidget*>(widget)) {
+                Untranslated(road, *dock, dock->windowTitle());
+            }
+        }
+    }
+
+    void LookAtButton(QAbstractButton& button, const std::string& road) {
+        const QString text = button.text();
+        if (text.isEmpty()) {
+            return;
+        }
+        Untranslated(road, button, text);
+        // A tool button that shows only its icon keeps its caption for the tooltip.
+        auto* tool = qobject_cast<QToolButton*>(&button);
+        if (ElidedWithTip(text, button.toolTip()) ||
+            (tool != nullptr && tool->toolButtonStyle() == Qt::ToolButtonIconOnly &&
+             !tool->icon().isNull())) {
+            return;
+        }
+        int needed = WidestLine(button.fontMetrics(), text);
+        int room = button.contentsRect().width();
+        if (qobject_cast<QCheckBox*>(&button) != nullptr || qobject_cast<QRadioButton*>(&button) != nullptr) {
+            // The box or circle goes before the text.
+            needed = button.sizeHint().width();
+            room = button.width();
+        } else if (tool != nullptr && !tool->icon().isNull() &&
+                   tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
+            needed += tool->iconSize().width();
+        } else if (qobject_cast<QPushButton*>(&button) != nullptr && !button.icon().isNull()) {
+            needed += button.iconSize().width();
+        }
+        if (needed > room) {
+            Cut(road, button, text, needed, room);
+        }
+    }
+
+    void LookAtLabel(QLabel& label, const std::string& road) {
+        QString text = label.text();
+        if (text.isEmpty()) {
+            return;
+        }
+        if (Qt::mightBeRichText(text)) {
+            text = QTextDocumentFragment::fromHtml(text).toPlainText();
+        }
+        for (const QString& line : text.split('\n')) {
+            Untranslated(road, label, line);
+        }
+        Untranslated(road, label, text);
+        // A label that wraps its words has the room of its lines.
+        if (label.wordWrap() || ElidedWithTip(text, label.toolTip())) {
+            return;
+        }
+        int needed = 0;
+        for (const QString& line : text.split('\n')) {
+            needed = std::max(needed, label.fontMetrics().horizontalAdvance(line));
+        }
+        const int room = label.contentsRect().width() - 2 * label.margin() - std::max(0, label.indent());
+        if (needed > room) {
+            Cut(road, label, text, needed, room);
+        }
+    }
+
+    bool _german;
+    std::set<QString> _english;
+    std::vector<std::string> _findings;
+    std::set<std::string> _seen;
+};
+
+class WholeTextsUiTest : public ::testing::TestWithParam<Setting> {
+protected:
+    // The shown button of that name; null when none shows.
+    static QAbstractButton* Shown(test::SampleWindowRun& run, const char* name) {
+        QAbstractButton* shown = nullptr;
+        run.RunUntil([&] {
+            for (auto* candidate : run.Window().findChildren<QAbstractButton*>(name)) {
+                shown = candidate->isVisible() ? candidate : shown;
+            }
+            return shown != nullptr;
+        });
+        return shown;
+    }
+
+    bool Click(test::SampleWindowRun& run, const char* name) {
+        QAbstractButton* button = Shown(run, name);
+        EXPECT_NE(button, nullptr) << name;
+        if (button == nullptr) {
+            return false;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(2);
+        return true;
+    }
+
+    // The docks shown now.
+    static std::set<QDockWidget*> ShownDocks(test::SampleWindowRun& run) {
+        std::set<QDockWidget*> shown;
+        for (auto* dock : run.Window().findChildren<QDockWidget*>()) {
+            if (dock->isVisible()) {
+                shown.insert(dock);
+            }
+        }
+        return shown;
+    }
+
+    // The dock that `open` shows; null when none comes.
+    QDockWidget* NewDock(test::SampleWindowRun& run, const std::function<void()>& open, const char* what) {
+        const std::set<QDockWidget*> before = ShownDocks(run);
+        open();
+        QDockWidget* opened = nullptr;
+        run.RunUntil([&] {
+            for (QDockWidget* dock : ShownDocks(run)) {
+                opened = before.count(dock) == 0 ? dock : opened;
+            }
+            return opened != nullptr;
+        });
+        EXPECT_NE(opened, nullptr) << what << " shows no panel";
+        run.Frames(2);
+        return opened;
+    }
+
+    static void CloseDock(test::SampleWindowRun& run, QDockWidget* dock) {
+        dock->close();
+        run.RunUntil([&] { return !dock->isVisible(); });
+    }
+
+    // Opens the side menu's group and clicks its button.
+    void ClickIn(test::SampleWindowRun& run, const char* header, const char* name) {
+        if (Click(run, header)) {
+            Click(run, name);
+        }
+    }
+
+    void Key(test::SampleWindowRun& run, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        run.Window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+        run.View().setFocus();
+        QTest::keyClick(&run.View(), key, modifiers);
+    }
+
+    // The side menu's group headers shown now.
+    std::vector<std::string> Headers(test::SampleWindowRun& run) {
+        std::vector<std::string> names;
+        for (auto* header : run.Window().findChildren<QAbstractButton*>()) {
+            if (header->isVisible() && header->objectName().startsWith("Header")) {
+                names.push_back(header->objectName().toStdString());
+            }
+        }
+        return names;
+    }
+};
+
+TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
+    const Setting setting = GetParam();
+    const LanguageAndScale chosen(setting);
+    test::SampleWindowRun run(std::string("qzr-whole-texts-") + setting.language + setting.scale);
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    const QRect screen = run.Window().screen()->availableGeometry();
+    run.Window().setGeometry(screen);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == screen.size(); }));
+    run.Frames(2);
+    TextCheck check(std::string(setting.language) == "de");
+    if (std::string(setting.language) == "de") {
+        // The table's English texts are read: these have other German words.
+        ASSERT_TRUE(check.IsEnglishOnly("Settings"));
+        ASSERT_TRUE(check.IsEnglishOnly("Reset all"));
+        ASSERT_FALSE(check.IsEnglishOnly("OK"));
+    }
+
+    check.Look("main window");
+    for (const std::string& header : Headers(run)) {
+        if (Click(run, header.c_str())) {
+            check.Look("3D side menu " + header);
+        }
+    }
+
+    if (Click(run, "TopToolsButton") &&
+        run.RunUntil([&] { return run.Window().findChild<QWidget*>("Tools List") != nullptr; })) {
+        run.Frames(2);
+        check.Look("Tools drop-down");
+        Click(run, "TopToolsButton");
+    }
+
+    const struct {
+        const char* road;
+        std::function<void()> open;
+    } panels[] = {
+        {"search panel (Ctrl+F)", [&] { Key(run, Qt::Key_F, Qt::ControlModifier); }},
+        {"model hierarchy (Ctrl+H)", [&] { Key(run, Qt::Key_H, Qt::ControlModifier); }},
+        {"object tree", [&] { ClickIn(run, "HeaderGeneral", "ShowTreePanel"); }},
+        {"comments panel", [&] { ClickIn(run, "HeaderComments", "ShowCommentsPanel"); }},
+        {"markup panel", [&] { ClickIn(run, "HeaderMarkup", "ShowMarkupPanel"); }},
+        {"custom attributes panel", [&] { ClickIn(run, "HeaderGeneral", "ShowCustomAttributePanel"); }},
+    };
+    for (const auto& panel : panels) {
+        if (QDockWidget* dock = NewDock(run, panel.open, panel.road)) {
+            check.Look(panel.road);
+            CloseDock(run, dock);
+        }
+    }
+
+    Key(run, Qt::Key_S, Qt::ControlModifier);
+    if (shell::FileBrowser* files = run.WaitForFileBrowser()) {
+        run.Frames(2);
+        check.Look("file chooser (Ctrl+S)");
+        const QPointer<QWidget> name = files->FilenameInput;
+        QTest::keyClick(files->FilenameInput, Qt::Key_Escape);
+        EXPECT_TRUE(run.RunUntil([&] { return name == nullptr || !name->isVisible(); }))
+            << "Escape cancels the file chooser";
+    }
+
+    if (Click(run, "HeaderColours") && Click(run, "LoadColorFile")) {
+        if (QAbstractButton* cancel = test::WaitForDialogButton(run, "ColorFileSelection", "CancelButton")) {
+            run.Frames(2);
+            check.Look("colour file list");
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            run.Frames(2);
+        }
+    }
+    if (Click(run, "HighlightColour")) {
+        if (QAbstractButton* close = test::WaitForDialogButton(run, "SimpleColorPopup", "CloseButton")) {
+            run.Frames(2);
+            check.Look("highlight colour swatches");
+            QTest::mouseClick(close, Qt::LeftButton);
+            run.Frames(2);
+        }
+    }
+
+    if (Click(run, "HeaderGeneral") && Click(run, "SettingsButton")) {
+        run.Frames(3);
+        check.Look("settings tab");
+    }
+
+    if (run.OpenFirstSheet() != nullptr) {
+        run.Frames(2);
+        check.Look("sheet");
+        for (const std::string& header : Headers(run)) {
+            if (Click(run, header.c_str())) {
+                check.Look("sheet side menu " + header);
+            }
+        }
+        if (Click(run, "HeaderSorviPid") && Click(run, "SorviPidExportToPDF")) {
+            pid::PdfExportConfigurationDialog* dialog = nullptr;
+            if (run.RunUntil([&] {
+                    dialog = run.Window().findChild<pid::PdfExportConfigurationDialog*>(
+                        "PdfExportConfigurationDialog");
+                    return dialog != nullptr && dialog->isVisible();
+                })) {
+                run.Frames(2);
+                check.Look("PDF export dialog");
+                dialog->reject();
+            }
+        }
+    }
+
+    std::string all;
+    for (const std::string& line : check.Findings()) {
+        all += "\n  " + line;
+    }
+    EXPECT_TRUE(check.Findings().empty()) << setting.language << " at scale " << setting.scale << ":" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WholeTextsUiTest, ::testing::Values(Setting{"en", "1"}, Setting{"de", "1"}),
+                         [](const ::testing::TestParamInfo<Setting>& info) {
+                             return std::string(info.param.language) + "AtScale" + info.param.scale;
+                         });
+
+}  // namespace
+}  // namespace qzr::app
