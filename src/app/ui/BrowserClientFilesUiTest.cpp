@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +34,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -58,6 +60,8 @@
 #include "output/ui/ObjectExportSettingsPanel.h"
 #include "output/ui/TwoSidedISOManager.h"
 #include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/ui/PdfExportDialog.h"
 #include "model/files/QRDecodeAsyncJob.h"
 #include "model/files/QzrcExport.h"
 #include "model/schema/ExternalFrameworkMessages.h"
@@ -70,6 +74,7 @@
 #include "remote/streaming/RecordingDataChannel.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "remote/ui/BrowserClientFileIO.h"
+#include "remote/ui/WorkflowPopups.h"
 #include "shared/containers/PersistenceUtils.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/MenuCommands.h"
@@ -85,6 +90,9 @@
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
+#include "tools/cog/COGExporter.h"
+#include "tools/cog/CenterOfGravityController.h"
+#include "tools/ui/CenterOfGravityLayer.h"
 #include "tools/spraying/SprayingController.h"
 #include "tools/spraying/SprayingObject.h"
 #include "trees/PictureObject.h"
@@ -1160,6 +1168,114 @@ TEST_F(BrowserClientFilesUiTest, TheDgnExportReachesTheClientAsDownloadsThatGdal
             EXPECT_EQ(status, 0) << read.substr(0, 2000);
             EXPECT_NE(read.find("Type (Integer) = "), std::string::npos) << "features of the plant" << read.substr(0, 2000);
         }
+    }
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+// The tools menu's centre-of-gravity export while the client holds control: the workbook is written for the
+// client and arrives as one download that openpyxl reads; the temporary file goes once it went out.
+TEST_F(BrowserClientFilesUiTest, TheCentreOfGravityReportReachesTheClientAsOneWorkbook) {
+    auto* layer = run.Window().findChild<tools::CenterOfGravityLayer*>("CenterOfGravityLayer");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click("HeaderMeasure"));
+    ASSERT_NO_FATAL_FAILURE(Click("CenterOfGravity"));
+    ASSERT_TRUE(run.RunUntil([&] { return layer->Controller().HasResults(); }));
+    _channel->Sent.clear();
+    ASSERT_NO_FATAL_FAILURE(Click("TopToolsButton"));
+    QAbstractButton* item = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (QWidget* list : run.Window().findChildren<QWidget*>("Tools List")) {
+            for (QAbstractButton* entry : list->findChildren<QAbstractButton*>()) {
+                item = list->isVisible() && entry->text() == "Export centre of gravity" ? entry : item;
+            }
+        }
+        return item != nullptr;
+    }));
+    QTest::mouseClick(item, Qt::LeftButton);
+    const auto report = OneDownload(".xlsx");
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(run.RunUntil([&] { return !layer->Exporter().Running(); }));
+    const fs::path file = run.Root / "client-cog.xlsx";
+    std::ofstream(file, std::ios::binary) << Text(*report);
+    EXPECT_EQ(test::Python(run.Root, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
+                           file.string()),
+              "Center of Gravity analysis\n");
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+// A ticket attachment while the client holds control: the client's file request answers, and its upload,
+// with its bytes, is the attachment; the instance opens no file dialog.
+TEST_F(BrowserClientFilesUiTest, TheWorkflowAttachmentIsTheClientsUpload) {
+    QPointer<remote::ui::WorkflowAttachmentPopup> popup = remote::ui::WorkflowPopupFactory::ShowAttachmentPopup();
+    ASSERT_NE(popup, nullptr);
+    _channel->Sent.clear();
+    QTest::mouseClick(popup->OpenButton, Qt::LeftButton);
+    Upload("flange photo.jpg", "\xff\xd8\xff\xe0 corroded");
+    EXPECT_TRUE(NoDialogOnTheInstance());
+    ASSERT_TRUE(run.RunUntil([&] { return popup && popup->RequestPath != nullptr; }));
+    EXPECT_EQ(popup->Filename->text(), "flange photo.jpg");
+    const std::span<const std::uint8_t> bytes = shell::ClientUploadBytes(*popup->RequestPath);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\xff\xd8\xff\xe0 corroded");
+    QTest::mouseClick(popup->CancelButton, Qt::LeftButton);
+    EXPECT_TRUE(run.RunUntil([&] { return popup.isNull(); }));
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+// The P&ID PDF export while the client holds control: one sheet arrives as one PDF, several sheets each as a
+// PDF of its own, all read by pdfinfo; no file or folder dialog opens on the instance.
+TEST_F(BrowserClientFilesUiTest, TheSheetsPdfsReachTheClientAsDownloadsThatPdfinfoReads) {
+    ASSERT_NE(run.OpenFirstSheet(), nullptr);
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    ASSERT_NE(repository, nullptr);
+    const std::size_t sheets = repository->GetAllDrawings().size();
+    ASSERT_GT(sheets, 1U);
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all sheets" : "the open sheet");
+        _channel->Sent.clear();
+        ASSERT_NO_FATAL_FAILURE(Click("SorviPidExportToPDF"));
+        pid::PdfExportConfigurationDialog* dialog = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            dialog = run.Window().findChild<pid::PdfExportConfigurationDialog*>("PdfExportConfigurationDialog");
+            return dialog != nullptr && dialog->isVisible();
+        }));
+        if (all) {
+            QTest::mouseClick(dialog->SelectAllButton, Qt::LeftButton);
+        }
+        QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+        std::vector<StreamingClientDownloadMessage> downloads;
+        ASSERT_TRUE(run.RunUntil([&] {
+            downloads = Downloads();
+            return downloads.size() == (all ? sheets : 1U);
+        })) << downloads.size() << " downloads";
+        EXPECT_TRUE(NoDialogOnTheInstance());
+        std::set<std::string> names;
+        for (const auto& download : downloads) {
+            ASSERT_TRUE(download.FileName && download.Data);
+            EXPECT_TRUE(download.FileName->ends_with(".pdf")) << *download.FileName;
+            names.insert(*download.FileName);
+            const fs::path file = run.Root / ("client-" + *download.FileName);
+            std::ofstream(file, std::ios::binary) << Text(download);
+            int status = 0;
+            const std::string info = testing::RunCommand("pdfinfo '" + file.string() + "' 2>&1", status);
+            EXPECT_EQ(status, 0) << info;
+            EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+        }
+        EXPECT_EQ(names.size(), downloads.size()) << "each sheet under its own name";
     }
 }
 

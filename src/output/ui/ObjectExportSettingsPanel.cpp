@@ -82,45 +82,13 @@ void ExportObj(const exporting::ObjExportSetting& setting) {
 // The program's dialogs, loading screen and boxes for the DGN export.
 exporting::DgnExportUserInterface DgnInterface() {
     exporting::DgnExportUserInterface ui;
-    // The temporary files written for a browser client in control, by their paths, until their export ends.
-    auto forClients = std::make_shared<std::map<std::string, shell::ClientFileFolder>>();
+    // The temporary files written for a browser client in control, until their export ends.
+    auto forClients = std::make_shared<shell::ClientSaveTargets>();
     ui.ChooseSaveFile = [forClients](const std::string& extension,
                                      std::function<void(std::optional<std::string>)> chosen) {
-        auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-        if (chooser == nullptr) {
-            chosen(std::nullopt);
-            return;
-        }
-        try {
-            chooser->ShowWithClientRoute(
-                shell::OpenSaveEnum::Save, extension,
-                shell::FileChooserManager::StringCallback([chosen](const std::string& path) { chosen(path); }),
-                shell::FileChooserManager::PathCallback([forClients, chosen](const platform::RequestPath& target) {
-                    const auto folder = shell::ClientFileFolder::For(target);
-                    if (!folder) {
-                        chosen(std::nullopt);
-                        return;
-                    }
-                    forClients->insert_or_assign(folder->Path(), *folder);
-                    chosen(folder->Path());
-                }),
-                [chosen] { chosen(std::nullopt); }, std::string("Export"));
-        } catch (const std::exception& error) {
-            // Another file dialog is open.
-            core::Logger().LogWarning(error.what());
-        }
+        forClients->Choose(extension, std::move(chosen), std::string("Export"));
     };
-    ui.Finished = [forClients](const std::string& path, bool written) {
-        const auto found = forClients->find(path);
-        if (found == forClients->end()) {
-            return;
-        }
-        const shell::ClientFileFolder folder = found->second;
-        forClients->erase(found);
-        if (written) {
-            folder.SendToClient();
-        }
-    };
+    ui.Finished = [forClients](const std::string& path, bool written) { forClients->Ended(path, written); };
     ui.Progress = [](bool shown, float progress) {
         if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
             screen->SetEnabled(shown);

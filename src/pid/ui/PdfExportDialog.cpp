@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -119,6 +121,79 @@ void ShowFileChooser(bool folder, const std::string& suggested,
                     shell::FileChooserManager::StringCallback(std::move(chosen)), {}, suggested, folder);
     } catch (const base::InvalidOperationError& error) {
         // Another file dialog is open and keeps the user's attention.
+        core::Logger().LogWarning(error.what());
+    }
+}
+
+bool ClientInControl() {
+    auto* client = core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>();
+    return client != nullptr && client->UseBrowserClientIO();
+}
+
+// While a browser client holds control the sheets' PDFs are made in memory and go to the client as
+// downloads: one sheet as the file the client's save request answered, several each under its own name
+// beside it. Nothing is written on this computer.
+void SendPdfsToClient(const std::vector<std::shared_ptr<DrawingElement>>& drawings, ColorModes mode,
+                      const platform::RequestPath& target) {
+    std::vector<std::string> names;
+    for (const auto& drawing : drawings) {
+        names.push_back(DisplayName(*drawing));
+    }
+    const std::vector<std::string> urls =
+        drawings.size() == 1 ? std::vector<std::string>{target.Url}
+                             : PdfExportFlow::FileNames(fs::path(target.Url).parent_path().string(), names);
+    std::vector<SorviPidToPdfInput> inputs;
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
+        platform::RequestPath part = target;
+        part.Url = urls[i];
+        inputs.emplace_back(std::string(), drawings[i], [part](const std::vector<std::uint8_t>& pdf) {
+            const std::string name = part.FileName();
+            shell::SendToClient(part, pdf, [name](const std::optional<std::string>& failure) {
+                if (!failure) {
+                    core::Logger().Log("The PDF " + name + " was sent to the browser client");
+                    return;
+                }
+                core::Logger().LogError(*failure);
+                if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+                    boxes->ShowError(*failure);
+                }
+            });
+        });
+    }
+    PdfExportFlow::ExportSorviPidToPdf(std::move(inputs), mode, [](const std::vector<SorviPidToPdfResult>& results) {
+        std::string failures;
+        for (const auto& r : results) {
+            if (!r.Succeeded) {
+                failures += "\n" + r.DisplayName + ": " + r.Error;
+            }
+        }
+        auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+        if (!failures.empty() && boxes != nullptr) {
+            boxes->ShowError(shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF") +
+                             failures);
+        }
+    });
+}
+
+// The client's save request for the PDFs of `drawings`, the file suggested as `suggested` (no extension).
+void AskClientForPdfs(std::vector<std::shared_ptr<DrawingElement>> drawings, ColorModes mode,
+                      const std::string& suggested) {
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (files == nullptr) {
+        return;
+    }
+    try {
+        files->ShowWithClientRoute(
+            shell::OpenSaveEnum::Save, "pdf",
+            shell::FileChooserManager::StringCallback([](const std::string& path) {
+                // The client gave up control while it was asked.
+                core::Logger().LogWarning("The PDF export to " + path + " was not started: the browser client left");
+            }),
+            shell::FileChooserManager::PathCallback([drawings, mode](const platform::RequestPath& target) {
+                SendPdfsToClient(drawings, mode, target);
+            }),
+            {}, suggested);
+    } catch (const base::InvalidOperationError& error) {
         core::Logger().LogWarning(error.what());
     }
 }
@@ -364,6 +439,10 @@ void PdfExportConfigurationDialog::OkButtonClick() {
     }
     if (drawings.size() > 1) {
         close();
+        if (ClientInControl()) {
+            AskClientForPdfs(std::move(drawings), mode, "SorviPid2Pdf");
+            return;
+        }
         ShowFileChooser(true, "SorviPid2Pdf", [drawings, mode](const std::string& folder) {
             std::error_code error;
             fs::create_directories(folder, error);
@@ -400,6 +479,10 @@ void PdfExportConfigurationDialog::OkButtonClick() {
         return;
     }
     close();
+    if (ClientInControl()) {
+        AskClientForPdfs({drawing}, mode, SafeFileName(DisplayName(*drawing)));
+        return;
+    }
     ShowFileChooser(false, SafeFileName(DisplayName(*drawing)) + ".pdf",
                     [drawing, mode](const std::string& file) {
                         std::vector<SorviPidToPdfInput> inputs;

@@ -209,6 +209,46 @@ void ReadForClient(const platform::RequestPath& upload, const std::function<void
     }
 }
 
+void ClientSaveTargets::Choose(const std::string& extension, std::function<void(std::optional<std::string>)> chosen,
+                               std::optional<std::string> suggestedFileName) {
+    auto* chooser = core::InstanceLocator::Resolve<FileChooserManager>();
+    if (chooser == nullptr) {
+        chosen(std::nullopt);
+        return;
+    }
+    try {
+        chooser->ShowWithClientRoute(
+            OpenSaveEnum::Save, extension,
+            FileChooserManager::StringCallback([chosen](const std::string& path) { chosen(path); }),
+            FileChooserManager::PathCallback([pending = _pending, chosen](const platform::RequestPath& target) {
+                const auto folder = ClientFileFolder::For(target);
+                if (!folder) {
+                    chosen(std::nullopt);
+                    return;
+                }
+                pending->insert_or_assign(folder->Path(), *folder);
+                chosen(folder->Path());
+            }),
+            [chosen] { chosen(std::nullopt); }, std::move(suggestedFileName));
+    } catch (const std::exception& error) {
+        // Another file dialog is open.
+        core::Logger().LogWarning(error.what());
+        chosen(std::nullopt);
+    }
+}
+
+void ClientSaveTargets::Ended(const std::string& path, bool written) {
+    const auto found = _pending->find(path);
+    if (found == _pending->end()) {
+        return;
+    }
+    const ClientFileFolder folder = found->second;
+    _pending->erase(found);
+    if (written) {
+        folder.SendToClient();
+    }
+}
+
 bool FileChooserManager::IsOpen() const {
     // A dialog that went with its scene (a reset of the program) no longer counts as open.
     return _isOpen && _currentFileBrowser;

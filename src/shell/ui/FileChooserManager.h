@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -140,6 +141,25 @@ private:
     std::shared_ptr<QTemporaryDir> _folder;
     platform::RequestPath _file;
     std::string _path;
+};
+
+// For a command that writes a chosen path itself and tells when its work there ended: while a browser client
+// holds control the path is a ClientFileFolder's, kept by the path until then, and what was written goes to
+// the client.
+class ClientSaveTargets {
+public:
+    // Asks for the file to save: `chosen` gets the path, or none when the user cancels or another dialog is
+    // open.
+    void Choose(const std::string& extension, std::function<void(std::optional<std::string>)> chosen,
+                std::optional<std::string> suggestedFileName = std::nullopt);
+    // The work on `path` ended; when it was `written` for a client, the file goes as its download. The
+    // temporary folder goes in either case.
+    void Ended(const std::string& path, bool written);
+
+private:
+    // Shared with the dialog's answer, which may come after the owner went.
+    std::shared_ptr<std::map<std::string, ClientFileFolder>> _pending =
+        std::make_shared<std::map<std::string, ClientFileFolder>>();
 };
 
 // For a command that writes this computer's files itself, once a browser client's save dialog answered

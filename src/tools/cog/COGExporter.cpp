@@ -257,6 +257,9 @@ core::Routine COGExporter::BuildReportAndSaveTo(std::string path) {
     if (_ui.Progress) {
         _ui.Progress(false, "", 1.0F);
     }
+    if (_ui.Finished) {
+        _ui.Finished(path, failure.empty());
+    }
     if (!failure.empty()) {
         core::Logger().LogError("The centre-of-gravity report " + path + " cannot be saved: " + failure);
         if (_ui.ShowMessage) {

@@ -31,6 +31,8 @@ struct COGExportUserInterface {
         ChooseSaveFile;
     std::function<void(bool shown, const std::string& text, float progress)> Progress;
     std::function<void(const std::string& text, const std::string& title)> ShowMessage;
+    // Told once for every chosen path when its export ends, with whether the report was written there.
+    std::function<void(const std::string& path, bool written)> Finished;
 };
 
 class COGExporter {

@@ -140,24 +140,13 @@ CenterOfGravityEnvironment ProgramEnvironment(interaction::CameraFittingControll
 
 COGExportUserInterface ProgramExportInterface() {
     COGExportUserInterface ui;
-    ui.ChooseSaveFile = [](const std::string& extension,
-                           std::function<void(std::optional<std::string>)> chosen) {
-        auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-        if (chooser == nullptr) {
-            chosen(std::nullopt);
-            return;
-        }
-        try {
-            chooser->Show(shell::OpenSaveEnum::Save, extension,
-                          shell::FileChooserManager::StringCallback(
-                              [chosen](const std::string& path) { chosen(path); }),
-                          [chosen] { chosen(std::nullopt); });
-        } catch (const std::exception& error) {
-            // Another file dialog is open.
-            core::Logger().LogWarning(error.what());
-            chosen(std::nullopt);
-        }
+    // The temporary reports written for a browser client in control, until their export ends.
+    auto forClients = std::make_shared<shell::ClientSaveTargets>();
+    ui.ChooseSaveFile = [forClients](const std::string& extension,
+                                     std::function<void(std::optional<std::string>)> chosen) {
+        forClients->Choose(extension, std::move(chosen));
     };
+    ui.Finished = [forClients](const std::string& path, bool written) { forClients->Ended(path, written); };
     ui.Progress = [](bool shown, const std::string& text, float progress) {
         if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
             screen->SetEnabled(shown);
