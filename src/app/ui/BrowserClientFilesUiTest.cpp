@@ -62,6 +62,7 @@
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/ui/PdfExportDialog.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/files/QRDecodeAsyncJob.h"
 #include "model/files/QzrcExport.h"
 #include "model/schema/ExternalFrameworkMessages.h"
@@ -1277,6 +1278,48 @@ TEST_F(BrowserClientFilesUiTest, TheSheetsPdfsReachTheClientAsDownloadsThatPdfin
         }
         EXPECT_EQ(names.size(), downloads.size()) << "each sheet under its own name";
     }
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+// The colour file selection's "Open local file" while the client holds control: the client's upload, a text
+// colour file, colours the model; the instance opens no file dialog.
+TEST_F(BrowserClientFilesUiTest, AColourFileFromTheClientsUploadColoursTheModel) {
+    auto& elements = *core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    std::vector<model::elements::ElementIdentifier> drums;
+    for (const auto& object : testing::SamplePlant::Build().Objects) {
+        for (const auto& attribute : object.Attributes) {
+            model::elements::ElementProperties properties;
+            if (attribute.Key == "Type" && attribute.Value == "Drum" &&
+                elements.GetThreeDElementStorage().TryGetElementProperties(object.Uid, properties)) {
+                drums.push_back(properties.Id());
+            }
+        }
+    }
+    ASSERT_FALSE(drums.empty());
+    const math::types::Color32 red(255, 0, 0, 255);
+    shell::MenuCommands::Execute(interaction::UIID::LoadColorFile);
+    QPushButton* open = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* selection : run.Window().findChildren<QWidget*>("ColorFileSelection")) {
+            auto* button = selection->findChild<QPushButton*>("OpenLocalFileButton");
+            open = selection->isVisible() && button != nullptr && button->isVisible() ? button : open;
+        }
+        return open != nullptr;
+    })) << "the colour file selection";
+    _channel->Sent.clear();
+    QTest::mouseClick(open, Qt::LeftButton);
+    const std::vector<std::string> kinds = Upload("drums.txt", "#FF0000|Type=Drum\n");
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), ".txt"), kinds.end());
+    EXPECT_TRUE(NoDialogOnTheInstance());
+    EXPECT_TRUE(run.RunUntil([&] {
+        return std::all_of(drums.begin(), drums.end(),
+                           [&](const auto& drum) { return elements.GetFilledColor(drum) == red; });
+    })) << "the drums are red";
 }
 
 }  // namespace

@@ -42,26 +42,36 @@ LoadDocumentProxy::FileChooser& Chooser() {
     return chooser;
 }
 
-// The shell's file chooser: the one place of this library that asks the user for a file.
-void ChooseFileWithDialog(const std::string& filter, std::function<void(std::string)> onChosen) {
+// The shell's file chooser: the one place of this library that asks the user for a file. While a remote
+// browser client holds control its own dialog answers, and the upload, which carries the file's bytes, is
+// read instead of a file of this computer.
+void ChooseFileWithDialog(const std::string& filter,
+                          std::function<void(std::shared_ptr<platform::RequestPath>)> onChosen) {
     auto* files = core::InstanceLocator::Resolve<FileChooserManager>();
     if (files == nullptr) {
         return;
     }
     try {
-        files->Show(OpenSaveEnum::Open, filter,
-                    FileChooserManager::StringCallback([onChosen](const std::string& path) {
-                        onChosen(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString());
-                    }));
+        files->ShowWithClientRoute(
+            OpenSaveEnum::Open, filter,
+            FileChooserManager::StringCallback([onChosen](const std::string& path) {
+                onChosen(std::make_shared<platform::RequestPath>(
+                    QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString()));
+            }),
+            FileChooserManager::PathCallback([onChosen](platform::RequestPath upload) {
+                onChosen(std::make_shared<platform::RequestPath>(std::move(upload)));
+            }));
     } catch (const base::InvalidOperationError& error) {
         // Another file dialog is open: it keeps the user's attention.
         core::Logger().LogWarning(error.what());
     }
 }
 
-void ChooseFile(std::function<void(std::string)> onChosen) {
+void ChooseFile(std::function<void(std::shared_ptr<platform::RequestPath>)> onChosen) {
     if (Chooser()) {
-        Chooser()(LoadDocumentProxy::FileFilter, std::move(onChosen));
+        Chooser()(LoadDocumentProxy::FileFilter, [onChosen = std::move(onChosen)](const std::string& chosen) {
+            onChosen(std::make_shared<platform::RequestPath>(chosen));
+        });
     } else {
         ChooseFileWithDialog(LoadDocumentProxy::FileFilter, std::move(onChosen));
     }
@@ -128,7 +138,7 @@ void LoadDocumentProxy::LoadDocumentLinkFile(AttributeSource source) {
     if (caches == nullptr) {
         return;
     }
-    ChooseFile([this, source, alive = _alive](std::string chosen) {
+    ChooseFile([this, source, alive = _alive](std::shared_ptr<platform::RequestPath> path) {
         if (!*alive) {
             return;
         }
@@ -137,7 +147,6 @@ void LoadDocumentProxy::LoadDocumentLinkFile(AttributeSource source) {
             return;
         }
         try {
-            auto path = std::make_shared<platform::RequestPath>(chosen);
             const auto load = [this, path, source, alive](AppendOrReplaceOption option) {
                 if (!*alive || option == AppendOrReplaceOption::None) {
                     return;
@@ -179,12 +188,12 @@ void LoadDocumentProxy::LoadLinks(std::shared_ptr<platform::RequestPath> path, A
 }
 
 void LoadDocumentProxy::LoadColorMapping(AttributeSource source) {
-    ChooseFile([this, source, alive = _alive](std::string chosen) {
+    ChooseFile([this, source, alive = _alive](std::shared_ptr<platform::RequestPath> path) {
         if (!*alive) {
             return;
         }
         try {
-            LoadColorMappingFileWithPath(std::make_shared<platform::RequestPath>(chosen), true, source);
+            LoadColorMappingFileWithPath(std::move(path), true, source);
         } catch (const std::exception& error) {
             ShowCantOpen(_boxes, error);
             throw;
