@@ -1203,9 +1203,11 @@ TEST_F(BrowserClientFilesUiTest, TheCentreOfGravityReportReachesTheClientAsOneWo
     ASSERT_TRUE(run.RunUntil([&] { return !layer->Exporter().Running(); }));
     const fs::path file = run.Root / "client-cog.xlsx";
     std::ofstream(file, std::ios::binary) << Text(*report);
-    EXPECT_EQ(test::Python(run.Root, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
-                           file.string()),
-              "Center of Gravity analysis\n");
+    EXPECT_EQ(
+        test::Python(run.Root,
+                     "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
+                     file.string()),
+        "Center of Gravity analysis\n");
 }
 
 }  // namespace
@@ -1217,7 +1219,8 @@ namespace {
 // A ticket attachment while the client holds control: the client's file request answers, and its upload,
 // with its bytes, is the attachment; the instance opens no file dialog.
 TEST_F(BrowserClientFilesUiTest, TheWorkflowAttachmentIsTheClientsUpload) {
-    QPointer<remote::ui::WorkflowAttachmentPopup> popup = remote::ui::WorkflowPopupFactory::ShowAttachmentPopup();
+    QPointer<remote::ui::WorkflowAttachmentPopup> popup =
+        remote::ui::WorkflowPopupFactory::ShowAttachmentPopup();
     ASSERT_NE(popup, nullptr);
     _channel->Sent.clear();
     QTest::mouseClick(popup->OpenButton, Qt::LeftButton);
@@ -1251,7 +1254,8 @@ TEST_F(BrowserClientFilesUiTest, TheSheetsPdfsReachTheClientAsDownloadsThatPdfin
         ASSERT_NO_FATAL_FAILURE(Click("SorviPidExportToPDF"));
         pid::PdfExportConfigurationDialog* dialog = nullptr;
         ASSERT_TRUE(run.RunUntil([&] {
-            dialog = run.Window().findChild<pid::PdfExportConfigurationDialog*>("PdfExportConfigurationDialog");
+            dialog =
+                run.Window().findChild<pid::PdfExportConfigurationDialog*>("PdfExportConfigurationDialog");
             return dialog != nullptr && dialog->isVisible();
         }));
         if (all) {
@@ -1262,7 +1266,8 @@ TEST_F(BrowserClientFilesUiTest, TheSheetsPdfsReachTheClientAsDownloadsThatPdfin
         ASSERT_TRUE(run.RunUntil([&] {
             downloads = Downloads();
             return downloads.size() == (all ? sheets : 1U);
-        })) << downloads.size() << " downloads";
+        })) << downloads.size()
+            << " downloads";
         EXPECT_TRUE(NoDialogOnTheInstance());
         std::set<std::string> names;
         for (const auto& download : downloads) {

@@ -160,19 +160,21 @@ void SendPdfsToClient(const std::vector<std::shared_ptr<DrawingElement>>& drawin
             });
         });
     }
-    PdfExportFlow::ExportSorviPidToPdf(std::move(inputs), mode, [](const std::vector<SorviPidToPdfResult>& results) {
-        std::string failures;
-        for (const auto& r : results) {
-            if (!r.Succeeded) {
-                failures += "\n" + r.DisplayName + ": " + r.Error;
+    PdfExportFlow::ExportSorviPidToPdf(
+        std::move(inputs), mode, [](const std::vector<SorviPidToPdfResult>& results) {
+            std::string failures;
+            for (const auto& r : results) {
+                if (!r.Succeeded) {
+                    failures += "\n" + r.DisplayName + ": " + r.Error;
+                }
             }
-        }
-        auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
-        if (!failures.empty() && boxes != nullptr) {
-            boxes->ShowError(shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF") +
-                             failures);
-        }
-    });
+            auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+            if (!failures.empty() && boxes != nullptr) {
+                boxes->ShowError(
+                    shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF") +
+                    failures);
+            }
+        });
 }
 
 // The client's save request for the PDFs of `drawings`, the file suggested as `suggested` (no extension).
@@ -187,7 +189,8 @@ void AskClientForPdfs(std::vector<std::shared_ptr<DrawingElement>> drawings, Col
             shell::OpenSaveEnum::Save, "pdf",
             shell::FileChooserManager::StringCallback([](const std::string& path) {
                 // The client gave up control while it was asked.
-                core::Logger().LogWarning("The PDF export to " + path + " was not started: the browser client left");
+                core::Logger().LogWarning("The PDF export to " + path +
+                                          " was not started: the browser client left");
             }),
             shell::FileChooserManager::PathCallback([drawings, mode](const platform::RequestPath& target) {
                 SendPdfsToClient(drawings, mode, target);

@@ -209,7 +209,8 @@ void ReadForClient(const platform::RequestPath& upload, const std::function<void
     }
 }
 
-void ClientSaveTargets::Choose(const std::string& extension, std::function<void(std::optional<std::string>)> chosen,
+void ClientSaveTargets::Choose(const std::string& extension,
+                               std::function<void(std::optional<std::string>)> chosen,
                                std::optional<std::string> suggestedFileName) {
     auto* chooser = core::InstanceLocator::Resolve<FileChooserManager>();
     if (chooser == nullptr) {
@@ -220,15 +221,16 @@ void ClientSaveTargets::Choose(const std::string& extension, std::function<void(
         chooser->ShowWithClientRoute(
             OpenSaveEnum::Save, extension,
             FileChooserManager::StringCallback([chosen](const std::string& path) { chosen(path); }),
-            FileChooserManager::PathCallback([pending = _pending, chosen](const platform::RequestPath& target) {
-                const auto folder = ClientFileFolder::For(target);
-                if (!folder) {
-                    chosen(std::nullopt);
-                    return;
-                }
-                pending->insert_or_assign(folder->Path(), *folder);
-                chosen(folder->Path());
-            }),
+            FileChooserManager::PathCallback(
+                [pending = _pending, chosen](const platform::RequestPath& target) {
+                    const auto folder = ClientFileFolder::For(target);
+                    if (!folder) {
+                        chosen(std::nullopt);
+                        return;
+                    }
+                    pending->insert_or_assign(folder->Path(), *folder);
+                    chosen(folder->Path());
+                }),
             [chosen] { chosen(std::nullopt); }, std::move(suggestedFileName));
     } catch (const std::exception& error) {
         // Another file dialog is open.
