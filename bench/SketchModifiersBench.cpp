@@ -248,7 +248,7 @@ int main() {
     };
     const std::size_t valveShapes = valve.Shapes;
     SketchItemHandleDrawer drawer(*parent, items::SketchRenderServices{&cache, nullptr}, view);
-    drawer.DrawHandles(*symbol, items::SketchEditMode::Move, CreateModifierTarget(*symbol, &view));
+    drawer.CreateHandles(*symbol, items::SketchEditMode::Move, CreateModifierTarget(*symbol, &view));
     LinearHandleModifier* length = nullptr;
     for (SketchItemModifier* handle : drawer.Handles()) {
         if (auto* found = dynamic_cast<LinearHandleModifier*>(handle)) {
