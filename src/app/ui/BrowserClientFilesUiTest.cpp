@@ -75,7 +75,6 @@
 #include "remote/streaming/RecordingDataChannel.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "remote/ui/BrowserClientFileIO.h"
-#include "remote/ui/WorkflowPopups.h"
 #include "shared/containers/PersistenceUtils.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/MenuCommands.h"
@@ -1208,30 +1207,6 @@ TEST_F(BrowserClientFilesUiTest, TheCentreOfGravityReportReachesTheClientAsOneWo
                      "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
                      file.string()),
         "Center of Gravity analysis\n");
-}
-
-}  // namespace
-}  // namespace qzr::app
-
-namespace qzr::app {
-namespace {
-
-// A ticket attachment while the client holds control: the client's file request answers, and its upload,
-// with its bytes, is the attachment; the instance opens no file dialog.
-TEST_F(BrowserClientFilesUiTest, TheWorkflowAttachmentIsTheClientsUpload) {
-    QPointer<remote::ui::WorkflowAttachmentPopup> popup =
-        remote::ui::WorkflowPopupFactory::ShowAttachmentPopup();
-    ASSERT_NE(popup, nullptr);
-    _channel->Sent.clear();
-    QTest::mouseClick(popup->OpenButton, Qt::LeftButton);
-    Upload("flange photo.jpg", "\xff\xd8\xff\xe0 corroded");
-    EXPECT_TRUE(NoDialogOnTheInstance());
-    ASSERT_TRUE(run.RunUntil([&] { return popup && popup->RequestPath != nullptr; }));
-    EXPECT_EQ(popup->Filename->text(), "flange photo.jpg");
-    const std::span<const std::uint8_t> bytes = shell::ClientUploadBytes(*popup->RequestPath);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\xff\xd8\xff\xe0 corroded");
-    QTest::mouseClick(popup->CancelButton, Qt::LeftButton);
-    EXPECT_TRUE(run.RunUntil([&] { return popup.isNull(); }));
 }
 
 }  // namespace

@@ -103,8 +103,7 @@ public:
 
     explicit WorkflowAttachmentPopup(QWidget* parent = nullptr);
 
-    // The file chooser without an extension filter (the desktop's, unless one is set); while a browser
-    // client holds control, the client's file request, whose upload becomes the attachment.
+    // The file chooser without an extension filter (the desktop's, unless one is set).
     void OpenFile();
     void FileOpened(const std::string& path);
     void Cancel();
