@@ -81,7 +81,8 @@ public:
     void SetNodes(SketchTreeModel& rootNodes);
     // Lays the rows out again (their count and the shown part).
     void RefreshDisplay();
-    SketchTreeModel* TreeModel() const { return static_cast<SketchTreeModel*>(model()); }
+    // The sketch tree shown, none while the view shows another model.
+    SketchTreeModel* TreeModel() const { return qobject_cast<SketchTreeModel*>(model()); }
     // The nodes of the selected rows, in the order of the rows.
     std::vector<ISketchTreeNode*> SelectedNodes() const;
     void DeselectTree();
