@@ -74,7 +74,7 @@ core::Routine LoadPipingSpecification(std::shared_ptr<platform::IFileDownloaderF
     const Bytes measurementBytes = GetDownloadedDataOrDefault(measurementData, kMeasurementsAsset, core::Logger());
     const Bytes endPreparationBytes =
         GetDownloadedDataOrDefault(endPreparationData, kEndPreparationsAsset, core::Logger());
-    // With neither workbook the built-in specification stays as it is.
+    // With neither workbook the built-in piping tables stay as they are.
     if (!measurementBytes && !endPreparationBytes) {
         co_return;
     }
