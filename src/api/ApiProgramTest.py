@@ -770,6 +770,16 @@ class Commands(RunningViewer):
         self.run_table(client, [("Color", ["FF00FF"], "Tag=V-101", 0, "OK", None),
                                 ("Fit", [], "Tag=V-101", 0, "OK", None)])
         self.wait_for(lambda: count_pixels(magenta) > 500, "the vessel is not in view")
+
+        def magenta_in(parameters, number):
+            pixels = subprocess.run(["convert", "-", "-depth", "8", "rgb:-"], input=taken(number, parameters),
+                                    capture_output=True, check=True, timeout=60).stdout
+            return sum(1 for i in range(0, len(pixels) - 2, 3 * 5) if magenta(*pixels[i:i + 3]))
+
+        # The pictures are of the view at rest: one in best quality waits for the camera to stop and the
+        # model's streaming to settle (the window's picture may show the vessel while it is still on its way).
+        at_rest = ["400", "300", "0", "jpg", "false", "true", "false", "true"]
+        self.wait_for(lambda: magenta_in(at_rest, 9) > 20, "no picture at rest shows the vessel")
         # Format, size and the coloured vessel of each picture, whatever the window's size.
         for number, (parameters, expected) in enumerate([
                 ([], ("JPEG", 1500, 1061)),
@@ -782,10 +792,6 @@ class Commands(RunningViewer):
                                     check=True, timeout=60).stdout
             shown = sum(1 for i in range(0, len(pixels) - 2, 3 * 5) if magenta(*pixels[i:i + 3]))
             self.assertGreater(shown, 100, parameters)
-        def magenta_in(parameters, number):
-            pixels = subprocess.run(["convert", "-", "-depth", "8", "rgb:-"], input=taken(number, parameters),
-                                    capture_output=True, check=True, timeout=60).stdout
-            return sum(1 for i in range(0, len(pixels) - 2, 3 * 5) if magenta(*pixels[i:i + 3]))
 
         # A narrow field of view draws the vessel larger, a wide one smaller, for that picture only; in best
         # quality the picture waits for the model to rest.
@@ -793,7 +799,7 @@ class Commands(RunningViewer):
         self.assertGreater(magenta_in(["400", "300", "15"], 14), 2 * plain)
         self.assertLess(magenta_in(["400", "300", "120"], 15), plain / 2)
         self.assertLess(abs(magenta_in(["400", "300"], 16) - plain), plain / 5)
-        self.assertGreater(magenta_in(["400", "300", "0", "jpg", "false", "true", "false", "true"], 17), plain / 2)
+        self.assertGreater(magenta_in(at_rest, 17), plain / 2)
         pictures = os.path.join(self.folder, "Pictures")
         os.makedirs(pictures, exist_ok=True)
         outside = os.path.join(self.folder, "outside")
