@@ -2,17 +2,18 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QStaticText>
 #include <QStringList>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,12 +21,21 @@
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/Application.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ShaderLibrary.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/EngineView.h"
+#include "math/types/Matrix4x4.h"
 #include "model/render/RenderController.h"
 
 namespace qzr::annotations {
 
+using math::types::Color32;
+using math::types::Matrix4x4;
 using math::types::Vector2;
 using math::types::Vector3;
 
@@ -63,8 +73,10 @@ struct CachedText {
     QSizeF Whole;
     // The width the picture was cut to at the view's right edge, or -1 for the whole text.
     int Limit = -1;
-    // The text drawn once with its white outline; every frame only places it.
-    QPixmap Picture;
+    // The text drawn once with its white outline, as a texture of the view; every frame only places it.
+    std::shared_ptr<engine::Texture2D> Picture;
+    // The picture's size in device pixels.
+    QSize PictureSize;
     // Where the picture was drawn last, in the layer's coordinates.
     QRectF Drawn;
 };
@@ -80,7 +92,7 @@ QString Elided(const QString& text, const QFont& font, int width) {
 }
 
 // The text drawn in `colour` with a white outline, at most `limit` pixels wide unless `limit` is -1.
-QPixmap DrawText(const QString& text, const QFont& font, const QColor& colour, qreal ratio, int limit) {
+QImage DrawText(const QString& text, const QFont& font, const QColor& colour, qreal ratio, int limit) {
     QStaticText laidOut(limit < 0 ? text : Elided(text, font, std::max(0, limit - 2)));
     laidOut.setTextFormat(Qt::PlainText);
     laidOut.prepare(QTransform(), font);
@@ -88,7 +100,7 @@ QPixmap DrawText(const QString& text, const QFont& font, const QColor& colour, q
     if (limit >= 0) {
         size.setWidth(std::clamp(size.width(), 1.0, static_cast<double>(std::max(1, limit))));
     }
-    QPixmap picture((size * ratio).toSize());
+    QImage picture((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -99,17 +111,97 @@ QPixmap DrawText(const QString& text, const QFont& font, const QColor& colour, q
     }
     painter.setPen(colour);
     painter.drawStaticText(QPointF(1, 1), laidOut);
+    painter.end();
     return picture;
 }
+
+// The largest side of a label's texture; a taller text is cut at the bottom (no view is that tall).
+constexpr int kLargestPicture = 8192;
+
+// A picture as a texture of the view: its colours stay multiplied by their opacity, as Qt draws them, and
+// it is sampled pixel for pixel.
+std::shared_ptr<engine::Texture2D> ToTexture(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const int width = std::min(image.width(), kLargestPicture);
+    const int height = std::min(image.height(), kLargestPicture);
+    if (width < 1 || height < 1) {
+        return nullptr;
+    }
+    std::vector<Color32> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        // The texture counts its rows from the bottom.
+        std::memcpy(&pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width)],
+                    image.constScanLine(height - 1 - row), static_cast<std::size_t>(width) * sizeof(Color32));
+    }
+    auto texture = std::make_shared<engine::Texture2D>(width, height, std::move(pixels),
+                                                       std::vector<std::vector<Color32>>{});
+    texture->setFilterMode(engine::FilterMode::Point);
+    texture->setWrapMode(engine::TextureWrapMode::Clamp);
+    return texture;
+}
+
+struct FrameMaterials {
+    // The engine's pictures and lines over everything the camera drew before.
+    std::shared_ptr<engine::Material> Picture = std::make_shared<engine::Material>("UI/Overlay Picture");
+    std::shared_ptr<engine::Material> Lines =
+        std::make_shared<engine::Material>("Lines/Color Blended Overlay");
+    // A unit square, placed and sized by each label's matrix.
+    std::shared_ptr<engine::Mesh> Square = std::make_shared<engine::Mesh>("CommentLabelSquare");
+};
+
+const FrameMaterials& Materials() {
+    static const FrameMaterials materials = [] {
+        FrameMaterials made;
+        made.Square->SetVertices({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0)});
+        made.Square->SetUVs(0, {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)});
+        made.Square->SetColors32(std::vector<Color32>(4, Color32(255, 255, 255, 255)));
+        const std::int32_t triangles[] = {0, 1, 2, 0, 2, 3};
+        made.Square->SetTriangles(triangles);
+        return made;
+    }();
+    return materials;
+}
+
+// While it lives, the draws place their vertices by their own matrix alone: pixels of the viewport
+// brought into clip space, not the camera's view of the scene.
+class InViewportPixels {
+public:
+    explicit InViewportPixels(const math::types::Rect& viewport)
+        : _values(engine::Graphics::currentCameraValues()), _saved(_values) {
+        _values.view = Matrix4x4::identity;
+        _values.projection = Matrix4x4::identity;
+        ToClip = Matrix4x4::Translate(Vector3(-1.0F, -1.0F, 0.0F)) *
+                 Matrix4x4::Scale(Vector3(2.0F / viewport.width, 2.0F / viewport.height, 1.0F));
+    }
+    InViewportPixels(const InViewportPixels&) = delete;
+    InViewportPixels& operator=(const InViewportPixels&) = delete;
+    ~InViewportPixels() { _values = _saved; }
+
+    Matrix4x4 ToClip;
+
+private:
+    engine::CameraValues& _values;
+    engine::CameraValues _saved;
+};
 
 std::unordered_map<const CommentBehaviour*, CachedText>& TextCache() {
     static std::unordered_map<const CommentBehaviour*, CachedText> cache;
     return cache;
 }
 
+// The labels that went take their pictures with them.
+void ForgetGoneLabels() {
+    auto& cache = TextCache();
+    const auto& all = CommentBehaviour::All();
+    const std::unordered_set<const CommentBehaviour*> live(all.begin(), all.end());
+    std::erase_if(cache, [&](const auto& entry) { return !live.contains(entry.first); });
+}
+
 }  // namespace
 
-CommentLabelLayer::CommentLabelLayer(engine::EngineView& view) : ViewOverlay(view, "CommentLabelLayer") {
+CommentLabelLayer::CommentLabelLayer(engine::EngineView& view)
+    : ViewOverlay(view, "CommentLabelLayer"),
+      _frameDrawn(engine::Camera::onPostRender(), [this](engine::Camera& camera) { DrawInFrame(camera); }) {
     CommentBehaviour::SetTextMeasurer([](const std::string& text, std::int32_t fontSize) {
         const QFontMetrics metrics(LabelFont(fontSize));
         const QSize size = metrics.size(0, QString::fromStdString(text));
@@ -144,10 +236,22 @@ double CommentLabelLayer::ViewRight() const {
 std::optional<QRectF> CommentLabelLayer::LabelRect(const CommentBehaviour& label) const {
     const auto& cache = TextCache();
     const auto found = cache.find(&label);
-    if (found == cache.end() || found->second.Picture.isNull()) {
+    if (found == cache.end() || !found->second.Picture) {
         return std::nullopt;
     }
     return found->second.Drawn;
+}
+
+std::weak_ptr<engine::Texture2D> CommentLabelLayer::LabelTexture(const CommentBehaviour& label) const {
+    const auto& cache = TextCache();
+    const auto found = cache.find(&label);
+    return found != cache.end() ? found->second.Picture : nullptr;
+}
+
+std::size_t CommentLabelLayer::LabelTextures() {
+    const auto& cache = TextCache();
+    return static_cast<std::size_t>(
+        std::count_if(cache.begin(), cache.end(), [](const auto& entry) { return entry.second.Picture; }));
 }
 
 bool CommentLabelLayer::LabelCut(const CommentBehaviour& label) const {
@@ -184,52 +288,119 @@ CommentBehaviour* CommentLabelLayer::OriginHandleAt(const QPoint& viewPoint) con
     return nullptr;
 }
 
-void CommentLabelLayer::FollowFrame() {
-    std::uint64_t drawings = 0;
-    if (auto* manager = core::InstanceLocator::Resolve<CommentManager>();
-        manager != nullptr && manager->MarkupController() != nullptr) {
-        drawings = manager->MarkupController()->Revision();
+namespace {
+
+std::uint64_t DrawingsRevision() {
+    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    return manager != nullptr && manager->MarkupController() != nullptr
+               ? manager->MarkupController()->Revision()
+               : 0;
+}
+
+}  // namespace
+
+bool CommentLabelLayer::HasOwnContent() const {
+    const auto& all = CommentBehaviour::All();
+    if (std::any_of(all.begin(), all.end(),
+                    [](const CommentBehaviour* l) { return l->OriginHandleVisible(); })) {
+        return true;
     }
-    if (CommentBehaviour::Revision() != _paintedRevision || drawings != _paintedDrawings) {
+    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    return manager != nullptr && manager->MarkupController() != nullptr &&
+           !manager->MarkupController()->ShownCommands().empty();
+}
+
+void CommentLabelLayer::FollowFrame() {
+    // A change of the labels after the view's last frame was drawn (or in a frame that drew nothing) is
+    // drawn in the next one.
+    if (CommentBehaviour::Revision() != _drawnRevision && engine::Camera::main() != nullptr &&
+        _view.isShownOnScreen()) {
+        engine::Application::RequestRender();
+        _view.RequestPresent();
+    }
+    const std::uint64_t drawings = DrawingsRevision();
+    if (CommentBehaviour::Revision() == _paintedRevision && drawings == _paintedDrawings) {
+        return;
+    }
+    // The layer paints only while it has something of its own to show, or to take away.
+    if (_paintedOwnContent || HasOwnContent()) {
         _paintedDrawings = drawings;
         update();
+    } else {
+        _paintedRevision = CommentBehaviour::Revision();
+        _paintedDrawings = drawings;
     }
 }
 
-void CommentLabelLayer::paintEvent(QPaintEvent*) {
-    _paintedRevision = CommentBehaviour::Revision();
-    ++_paints;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    const auto& all = CommentBehaviour::All();
-    // Leader lines under every text.
-    painter.setPen(QPen(ToQColor(CommentBehaviour::LineColor), 2.0));
-    for (const CommentBehaviour* label : all) {
+void CommentLabelLayer::DrawLeaderLines(const engine::Camera& camera, const Matrix4x4& toClip) {
+    const double ratio = _view.devicePixelRatioF();
+    const auto half = static_cast<float>(ratio);
+    const Color32 colour(CommentBehaviour::LineColor);
+    std::vector<Vector3> corners;
+    std::vector<Color32> colours;
+    std::vector<std::int32_t> triangles;
+    const math::types::Rect viewport = camera.pixelRect();
+    for (const CommentBehaviour* label : CommentBehaviour::All()) {
         if (!label->Visible() || !label->LineVisible() || label->ScreenPoint().z <= 0.0F ||
             label->OriginScreenPoint().z <= 0.0F) {
             continue;
         }
-        painter.drawLine(ToWidget(label->OriginScreenPoint().x, label->OriginScreenPoint().y),
-                         ToWidget(label->ScreenPoint().x, label->ScreenPoint().y));
-    }
-    // The origin handle of the selected label, on its leader line's start.
-    for (const CommentBehaviour* label : all) {
-        if (!label->OriginHandleVisible()) {
+        const Vector2 a(label->OriginScreenPoint().x - viewport.x, label->OriginScreenPoint().y - viewport.y);
+        const Vector2 b(label->ScreenPoint().x - viewport.x, label->ScreenPoint().y - viewport.y);
+        Vector2 along = b - a;
+        const float length = along.magnitude();
+        if (length < 1e-3F) {
             continue;
         }
-        const QPointF centre = ToWidget(label->OriginScreenPoint().x, label->OriginScreenPoint().y);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(Qt::white, 2.0));
-        painter.setBrush(ToQColor(CommentManager::CommentHighlightColor()));
-        painter.drawEllipse(centre, OriginHandleRadius, OriginHandleRadius);
-        painter.restore();
+        along = along * (1.0F / length);
+        // A line as wide as the layer's 2-pixel pen: a quad one device pixel to either side.
+        const Vector2 side(-along.y * half, along.x * half);
+        const auto first = static_cast<std::int32_t>(corners.size());
+        for (const Vector2& p : {a + side, a - side, b - side, b + side}) {
+            corners.emplace_back(p.x, p.y, 0.0F);
+            colours.push_back(colour);
+        }
+        for (const std::int32_t i : {0, 1, 2, 0, 2, 3}) {
+            triangles.push_back(first + i);
+        }
     }
+    if (triangles.empty()) {
+        return;
+    }
+    if (!_leaderLines) {
+        _leaderLines = std::make_shared<engine::Mesh>("CommentLeaderLines");
+    }
+    _leaderLines->Clear();
+    _leaderLines->SetVertices(std::move(corners));
+    _leaderLines->SetColors32(std::move(colours));
+    _leaderLines->SetTriangles(triangles);
+    if (Materials().Lines->SetPass(0)) {
+        engine::Graphics::DrawMeshNow(*_leaderLines, toClip);
+    }
+}
+
+void CommentLabelLayer::DrawInFrame(engine::Camera& camera) {
+    if (&camera != engine::Camera::main()) {
+        return;
+    }
+    const math::types::Rect viewport = camera.pixelRect();
+    if (viewport.width < 1.0F || viewport.height < 1.0F) {
+        return;
+    }
+    if (CommentBehaviour::Revision() != _drawnRevision) {
+        _drawnRevision = CommentBehaviour::Revision();
+        _view.RequestPresent();
+    }
+    ForgetGoneLabels();
+    const auto& all = CommentBehaviour::All();
+    const InViewportPixels pixels(viewport);
+    const Matrix4x4& toClip = pixels.ToClip;
+    // Leader lines under every text.
+    DrawLeaderLines(camera, toClip);
     auto& cache = TextCache();
-    if (cache.size() > all.size()) {
-        const std::unordered_set<const CommentBehaviour*> live(all.begin(), all.end());
-        std::erase_if(cache, [&](const auto& entry) { return !live.contains(entry.first); });
-    }
+    const FrameMaterials& materials = Materials();
+    const double viewRatio = _view.devicePixelRatioF();
+    const QPointF viewOrigin = ViewOverlay::ToWidget(QPointF(0.0, 0.0));
     for (const CommentBehaviour* label : all) {
         if (!label->Visible() || !label->TextEnabled()) {
             continue;
@@ -238,7 +409,7 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
         const QColor colour = ToQColor(label->TextColor());
         const qreal ratio = devicePixelRatioF();
         const QFont font = LabelFont(label->FontSize());
-        if (cached.Picture.isNull() || cached.Text != label->Text() || cached.FontSize != label->FontSize() ||
+        if (!cached.Picture || cached.Text != label->Text() || cached.FontSize != label->FontSize() ||
             cached.Color != colour.rgba() || cached.Ratio != ratio) {
             cached.Text = label->Text();
             cached.FontSize = label->FontSize();
@@ -248,11 +419,10 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
             whole.setTextFormat(Qt::PlainText);
             whole.prepare(QTransform(), font);
             cached.Whole = QSizeF(whole.size().width() + 2.0, whole.size().height() + 2.0);
-            cached.Picture = QPixmap();
+            cached.Picture.reset();
         }
         const Vector2 size = label->PreferredSize();
         const QPointF centre = ToWidget(label->ScreenPoint().x, label->ScreenPoint().y);
-        const double viewRatio = _view.devicePixelRatioF();
         const QRectF box(centre.x() - size.x / 2.0 / viewRatio, centre.y() - size.y / 2.0 / viewRatio,
                          size.x / viewRatio, size.y / viewRatio);
         double x = box.left() + 1.0;
@@ -265,12 +435,59 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
         // shows as the tooltip.
         const double room = ViewRight() - x;
         const int limit = cached.Whole.width() > room ? std::max(0, static_cast<int>(std::floor(room))) : -1;
-        if (cached.Picture.isNull() || limit != cached.Limit) {
+        if (!cached.Picture || limit != cached.Limit) {
             cached.Limit = limit;
-            cached.Picture = DrawText(LabelText(cached.Text), font, colour, ratio, limit);
+            // The picture of before goes with its texture.
+            const QImage picture = DrawText(LabelText(cached.Text), font, colour, ratio, limit);
+            cached.Picture = ToTexture(picture);
+            cached.PictureSize =
+                cached.Picture ? QSize(cached.Picture->width(), cached.Picture->height()) : QSize();
         }
-        cached.Drawn = QRectF(QPointF(x, box.top()), QSizeF(cached.Picture.size()) / ratio);
-        painter.drawPixmap(cached.Drawn.topLeft(), cached.Picture);
+        if (!cached.Picture) {
+            continue;
+        }
+        cached.Drawn = QRectF(QPointF(x, box.top()), QSizeF(cached.PictureSize) / ratio);
+        // Placed on whole device pixels of the view as Qt places a picture (halves rounded up), y up, so
+        // that the picture is copied pixel for pixel.
+        const QPointF topLeft = (cached.Drawn.topLeft() - viewOrigin) * viewRatio;
+        const double left = std::floor(topLeft.x() + 0.5) - viewport.x;
+        const double top = static_cast<double>(std::lround(_view.height() * viewRatio)) -
+                           std::floor(topLeft.y() + 0.5) - viewport.y;
+        const auto pictureWidth = static_cast<float>(cached.PictureSize.width());
+        const auto pictureHeight = static_cast<float>(cached.PictureSize.height());
+        materials.Picture->setMainTexture(cached.Picture);
+        if (materials.Picture->SetPass(0)) {
+            engine::Graphics::DrawMeshNow(
+                *materials.Square,
+                toClip *
+                    Matrix4x4::Translate(
+                        Vector3(static_cast<float>(left), static_cast<float>(top) - pictureHeight, 0.0F)) *
+                    Matrix4x4::Scale(Vector3(pictureWidth, pictureHeight, 1.0F)));
+        }
+    }
+    // The material lets go of the last picture, which may go with its label.
+    materials.Picture->setMainTexture(nullptr);
+}
+
+void CommentLabelLayer::paintEvent(QPaintEvent*) {
+    _paintedRevision = CommentBehaviour::Revision();
+    ++_paints;
+    _paintedOwnContent = false;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The origin handle of the selected label, on its leader line's start.
+    for (const CommentBehaviour* label : CommentBehaviour::All()) {
+        if (!label->OriginHandleVisible()) {
+            continue;
+        }
+        const QPointF centre = ToWidget(label->OriginScreenPoint().x, label->OriginScreenPoint().y);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(Qt::white, 2.0));
+        painter.setBrush(ToQColor(CommentManager::CommentHighlightColor()));
+        painter.drawEllipse(centre, OriginHandleRadius, OriginHandleRadius);
+        painter.restore();
+        _paintedOwnContent = true;
     }
     // The drawings of the active comment, seen from where the camera stands.
     auto* manager = core::InstanceLocator::Resolve<CommentManager>();
@@ -284,6 +501,7 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const Vector3 eye = camera->transform().position();
     for (const auto& command : manager->MarkupController()->ShownCommands()) {
+        _paintedOwnContent = true;
         QPainterPath path;
         const auto outline = command->OutlineColor();
         const std::vector<Vector3> points = command->GenerateDrawLine(eye, 10.0F);
@@ -320,7 +538,8 @@ void CommentLabelLayer::ShowWholeText(const QPoint& globalPoint) {
     if (_hovered != nullptr && LabelCut(*_hovered)) {
         // Plain text: markup characters of a comment show as they are.
         const QString text = LabelText(_hovered->Text()).replace(QChar::LineSeparator, QLatin1Char('\n'));
-        const QString tip = QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
+        const QString tip =
+            QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
         QToolTip::showText(globalPoint, tip, &_view);
         _showsTip = true;
     } else if (_showsTip) {

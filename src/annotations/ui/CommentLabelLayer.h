@@ -1,24 +1,35 @@
 #pragma once
 
-// The comment labels over the 3D view: a transparent layer on the screen canvas that draws every live
-// label (its text with a white outline, in its colour or the highlight colour, the leader line from the
-// anchor to the label) and the drawings of the active comment. The layer also takes the pointer where a
+// The comment labels of the 3D view. Every live label (its text with a white outline, in its colour or the
+// highlight colour, and the leader line from the anchor to the label) is drawn inside the view's own frame,
+// over the model, after the main camera's render: each label's text is drawn once into a picture, kept as
+// a texture of the view until its text, size, colour or cut changes or the label goes, and every frame only
+// places it. A transparent layer on the screen canvas draws what shows only while one comment is worked on
+// (the selected label's origin handle, the drawings of the active comment) and takes the pointer where a
 // label is: a click selects the label, a drag moves it at constant depth, hovering highlights it; while a
 // drawing mode is on, drags over the view draw. A label that would run past the view's right edge is cut
-// there with an ellipsis, and its whole text shows as the tooltip while the pointer is on it. Everywhere else the pointer reaches the 3D view.
+// there with an ellipsis, and its whole text shows as the tooltip while the pointer is on it. Everywhere
+// else the pointer reaches the 3D view.
 
 #include <QPointer>
 #include <QRectF>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "core/messages/Event.h"
+#include "math/types/Matrix4x4.h"
 #include "math/types/Vector2.h"
 #include "shell/ui/ViewOverlay.h"
 
 namespace qzr::engine {
+class Camera;
 class EngineView;
-}
+class Mesh;
+class Texture2D;
+}  // namespace qzr::engine
 
 namespace qzr::annotations {
 
@@ -47,7 +58,11 @@ public:
     std::optional<QRectF> LabelRect(const CommentBehaviour& label) const;
     // Whether a label's text was cut at the view's right edge when it was drawn last.
     bool LabelCut(const CommentBehaviour& label) const;
-    // Frames painted since the layer was made.
+    // The texture a label's text is drawn from in the view's frame; none before it was drawn.
+    std::weak_ptr<engine::Texture2D> LabelTexture(const CommentBehaviour& label) const;
+    // The textures of label texts held now: one a drawn label.
+    static std::size_t LabelTextures();
+    // Frames of the layer itself painted since it was made.
     std::int64_t Paints() const { return _paints; }
 
 protected:
@@ -59,6 +74,11 @@ private:
     // A point of the view's screen in this layer's coordinates.
     QPointF ToWidget(float x, float y) const;
     void FollowFrame() override;
+    // After the main camera's render: the leader lines and the labels' pictures over the model.
+    void DrawInFrame(engine::Camera& camera);
+    void DrawLeaderLines(const engine::Camera& camera, const math::types::Matrix4x4& toClip);
+    // Whether the layer has anything of its own to paint now (an origin handle, drawings).
+    bool HasOwnContent() const;
     void SetHovered(CommentBehaviour* label);
     // The hovered label's whole text as the tooltip at a point of the screen when its label is cut.
     void ShowWholeText(const QPoint& globalPoint);
@@ -68,6 +88,11 @@ private:
     std::uint64_t _paintedRevision = ~std::uint64_t{0};
     std::uint64_t _paintedDrawings = 0;
     std::int64_t _paints = 0;
+    // The label revision the view's frame last drew, and whether the layer's last paint drew anything.
+    std::uint64_t _drawnRevision = ~std::uint64_t{0};
+    bool _paintedOwnContent = false;
+    std::shared_ptr<engine::Mesh> _leaderLines;
+    core::ScopedSubscription<engine::Camera&> _frameDrawn;
     CommentBehaviour* _hovered = nullptr;
     CommentBehaviour* _pressed = nullptr;
     bool _dragging = false;

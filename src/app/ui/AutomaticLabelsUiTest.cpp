@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <cmath>
+
 #include "annotations/comments/AutomaticLabelingController.h"
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentManager.h"
@@ -32,18 +34,26 @@ void Click(test::SampleWindowRun& run, const char* name) {
     run.Frames(3);
 }
 
-// Dark pixels (the labels' black letters) in a box around a point of the window.
-int DarkPixels(const QImage& image, QPoint centre, int halfWidth, int halfHeight) {
-    int dark = 0;
+// The labels' black letters and their red leader lines.
+bool IsDark(const QColor& c) {
+    return c.red() < 50 && c.green() < 50 && c.blue() < 50;
+}
+bool IsRed(const QColor& c) {
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+// Pixels of a kind in a box around a point of a picture.
+int Pixels(const QImage& image, QPoint centre, int halfWidth, int halfHeight,
+           bool (*counted)(const QColor&)) {
+    int found = 0;
     for (int y = centre.y() - halfHeight; y <= centre.y() + halfHeight; ++y) {
         for (int x = centre.x() - halfWidth; x <= centre.x() + halfWidth; ++x) {
             if (image.rect().contains(x, y)) {
-                const QColor c = image.pixelColor(x, y);
-                dark += (c.red() < 50 && c.green() < 50 && c.blue() < 50) ? 1 : 0;
+                found += counted(image.pixelColor(x, y)) ? 1 : 0;
             }
         }
     }
-    return dark;
+    return found;
 }
 
 bool Overlap(const math::types::Rect& a, const math::types::Rect& b) {
@@ -87,7 +97,24 @@ TEST(AutomaticLabelsUiTest, TheSwitchLabelsTheNearestObjectsAndNoTwoLabelsOverla
             annotations::CommentOverlappingPrevention::GetCommentBounds(*camera, *comment).ScreenBounds);
         const QPoint centre =
             run.View().mapTo(&run.Window(), layer->LabelCentre(*comment->Behaviour()).toPoint());
-        EXPECT_GT(DarkPixels(picture, centre, 20, 6), 3) << comment->Text;
+        EXPECT_GT(Pixels(picture, centre, 20, 6, IsDark), 3) << comment->Text;
+    }
+    // Texts and leader lines are drawn in the view's own picture: each long enough line shows red
+    // somewhere on the first half from its anchor (another label's text may cover a part of it).
+    const QImage frame = run.View().grabFramebuffer();
+    for (const auto& [element, comment] : labels->CreatedComments()) {
+        const CommentBehaviour& label = *comment->Behaviour();
+        EXPECT_GT(Pixels(frame, layer->LabelCentre(label).toPoint(), 20, 6, IsDark), 3) << comment->Text;
+        const QPointF anchor = layer->OriginHandleCentre(label);
+        const QPointF along = layer->LabelCentre(label) - anchor;
+        if (std::hypot(along.x(), along.y()) < 60.0) {
+            continue;
+        }
+        bool red = false;
+        for (const double t : {0.15, 0.3, 0.45}) {
+            red = red || Pixels(frame, (anchor + along * t).toPoint(), 2, 2, IsRed) > 0;
+        }
+        EXPECT_TRUE(red) << "the leader line of " << comment->Text;
     }
     for (std::size_t a = 0; a < rects.size(); ++a) {
         for (std::size_t b = a + 1; b < rects.size(); ++b) {

@@ -31,6 +31,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/SelectionController.h"
 #include "pid/annotate/SvgComment.h"
@@ -106,6 +107,20 @@ protected:
             }
         }
         return std::nullopt;
+    }
+    // The only comment of the window, typed into the panel on an object picked in the 3D view, and then
+    // deselected; its label.
+    static void AddTheComment(test::SampleWindowRun& run, const QString& text, CommentBehaviour*& label) {
+        annotations::CommentsPanel* panel = nullptr;
+        PickAnObjectAndOpenThePanel(run, panel);
+        ASSERT_NE(panel, nullptr);
+        QTest::keyClicks(panel->InputComment(), text);
+        Click(run, "AddCommentButton");
+        auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+        ASSERT_EQ(manager->Comments().size(), 1u);
+        label = manager->Comments().front()->Behaviour();
+        ASSERT_NE(label, nullptr);
+        run.ViewSelection().ClearSelection();
     }
     // An object picked in the 3D view and the comments panel opened from the side menu.
     static void PickAnObjectAndOpenThePanel(test::SampleWindowRun& run, annotations::CommentsPanel*& panel) {
@@ -354,17 +369,10 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
 TEST_F(CommentsUiTest, ALongLabelAtTheViewsRightEdgeStaysInsideTheViewAndShowsItsWholeTextAsTheTooltip) {
     test::SampleWindowRun run("qzr-comments-edge-ui");
     run.WaitUntilLoaded();
-    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
-    annotations::CommentsPanel* panel = nullptr;
-    PickAnObjectAndOpenThePanel(run, panel);
-    ASSERT_NE(panel, nullptr);
     const QString text = QStringLiteral("Check the flange <bolts> before start-up");
-    QTest::keyClicks(panel->InputComment(), text);
-    Click(run, "AddCommentButton");
-    ASSERT_EQ(manager->Comments().size(), 1u);
-    CommentBehaviour* label = manager->Comments().front()->Behaviour();
+    CommentBehaviour* label = nullptr;
+    AddTheComment(run, text, label);
     ASSERT_NE(label, nullptr);
-    run.ViewSelection().ClearSelection();
     auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
     ASSERT_NE(layer, nullptr);
     engine::EngineView& view = run.View();
@@ -413,6 +421,51 @@ TEST_F(CommentsUiTest, ALongLabelAtTheViewsRightEdgeStaysInsideTheViewAndShowsIt
             EXPECT_TRUE(run.RunUntil([&] { return !QToolTip::isVisible(); })) << c.Where;
         }
     }
+}
+
+// A label is drawn inside the 3D view's own picture, from one texture made from its text: a relabelled
+// label lets go of the texture of its old text every time, and a deleted one of its last.
+TEST_F(CommentsUiTest, ALabelIsDrawnInTheViewsPictureFromOneTextureOfItsText) {
+    test::SampleWindowRun run("qzr-comments-texture-ui");
+    run.WaitUntilLoaded();
+    CommentBehaviour* label = nullptr;
+    AddTheComment(run, QStringLiteral("Relabelled"), label);
+    ASSERT_NE(label, nullptr);
+    const auto comment = label->Comment();
+    auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return !layer->LabelTexture(*label).expired(); }));
+
+    // The letters are in the view's framebuffer itself, not only in what the window composes over it.
+    const QPoint centre = layer->LabelCentre(*label).toPoint();
+    int letters = 0;
+    EXPECT_TRUE(run.RunUntil([&] {
+        letters = ReadLabel(run.View().grabFramebuffer(), centre, 60, 10).Dark;
+        return letters > 20;
+    })) << "the label's letters at "
+        << centre.x() << "," << centre.y();
+
+    std::weak_ptr<engine::Texture2D> shown = layer->LabelTexture(*label);
+    const std::size_t held = annotations::CommentLabelLayer::LabelTextures();
+    EXPECT_EQ(held, 1u);
+    for (int i = 0; i < 250; ++i) {
+        label->SetText("Tag " + std::to_string(i));
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto now = layer->LabelTexture(*label).lock();
+            return now != nullptr && now != shown.lock();
+        })) << "relabelled "
+            << i << " times";
+        ASSERT_TRUE(shown.expired()) << "the texture of the text before, relabelled " << i << " times";
+        ASSERT_EQ(annotations::CommentLabelLayer::LabelTextures(), held) << "relabelled " << i << " times";
+        shown = layer->LabelTexture(*label);
+    }
+
+    core::InstanceLocator::Resolve<CommentManager>()->DeleteComment(comment, false);
+    ASSERT_TRUE(run.RunUntil([&] { return shown.expired(); })) << "the deleted label's texture";
+    EXPECT_EQ(annotations::CommentLabelLayer::LabelTextures(), 0u);
+    EXPECT_TRUE(run.RunUntil([&] {
+        return ReadLabel(run.View().grabFramebuffer(), centre, 60, 10).Dark < letters / 4;
+    })) << "the label is gone from the view's picture";
 }
 
 // On a P&ID sheet: an element selected on the sheet, the panel opened with Ctrl+Shift+C, the comment

@@ -42,6 +42,18 @@ Camera* Eye(std::shared_ptr<RenderTexture> target) {
     return camera;
 }
 
+// A material of `shader` sampling a picture of two pixels, left and right, point for point.
+std::shared_ptr<Material> TwoPixelMaterial(const char* shader, Color32 left, Color32 right) {
+    auto texture = std::make_shared<Texture2D>(2, 1, false);
+    texture->setFilterMode(FilterMode::Point);
+    texture->SetPixel(0, 0, left);
+    texture->SetPixel(1, 0, right);
+    texture->Apply();
+    auto material = std::make_shared<Material>(shader);
+    material->setMainTexture(texture);
+    return material;
+}
+
 SceneObject* Show(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) {
     SceneObject* object = SceneObject::Create("Shown");
     object->AddComponent<MeshFilter>()->setSharedMesh(std::move(mesh));
@@ -104,13 +116,7 @@ TEST(MaterialGpuTest, CompactVertexLayoutIsLitThroughItsPackedNormals) {
 TEST(MaterialGpuTest, TexturesSampleAndRendererOverridesWinOverTheSharedMaterial) {
     QZR_REQUIRE_GPU();
     Scene scene;
-    auto texture = std::make_shared<Texture2D>(2, 1, false);
-    texture->setFilterMode(FilterMode::Point);
-    texture->SetPixel(0, 0, Color32(255, 0, 0, 255));
-    texture->SetPixel(1, 0, Color32(0, 0, 255, 255));
-    texture->Apply();
-    auto material = std::make_shared<Material>("Unlit/Texture");
-    material->setMainTexture(texture);
+    auto material = TwoPixelMaterial("Unlit/Texture", Color32(255, 0, 0, 255), Color32(0, 0, 255, 255));
     auto mesh = [](float x0) {
         auto m = std::make_shared<Mesh>("Textured");
         m->SetVertices({{x0, -1, 0}, {x0, 1, 0}, {x0 + 2, 1, 0}, {x0 + 2, -1, 0}});
@@ -241,6 +247,47 @@ TEST(MaterialGpuTest, ThickLinesAreDrawnAfterTheCameraRendered) {
     EXPECT_EQ(At(pixels, 40, 20, 5), Color32(0, 0, 0, 255));
     EXPECT_EQ(At(pixels, 40, 37, 3), Color32(255, 0, 255, 255));  // on the ribbon
     EXPECT_EQ(At(pixels, 40, 39, 3), Color32(0, 0, 0, 255));      // beside it
+}
+
+// A picture painted with its colours multiplied by their opacity, drawn after the camera rendered with the
+// overlay picture shader: blended once over what is there, whatever its depth; transparent pixels leave it.
+TEST(MaterialGpuTest, APremultipliedOverlayPictureBlendsOverTheRenderedPicture) {
+    QZR_REQUIRE_GPU();
+    Scene scene;
+    const Color32 red(255, 0, 0, 255);
+    auto wall = std::make_shared<Mesh>("Wall");
+    wall->SetVertices({{-2, -1, 0}, {-2, 1, 0}, {2, 1, 0}, {2, -1, 0}});
+    wall->SetColors32({red, red, red, red});
+    const std::int32_t quad[] = {0, 1, 2, 0, 2, 3};
+    wall->SetTriangles(quad);
+    Show(wall, std::make_shared<Material>("Unlit/Color"));
+    // Left: half-opaque blue, premultiplied; right: nothing.
+    auto material = TwoPixelMaterial("UI/Overlay Picture", Color32(0, 0, 128, 128), Color32(0, 0, 0, 0));
+    // Over the whole viewport in clip space, at the far plane: behind the wall by depth.
+    auto picture = std::make_shared<Mesh>("Picture");
+    picture->SetVertices({{-1, -1, 0.99F}, {-1, 1, 0.99F}, {1, 1, 0.99F}, {1, -1, 0.99F}});
+    picture->SetUVs(0, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    picture->SetTriangles(quad);
+    auto target = std::make_shared<RenderTexture>(40, 20, 24);
+    Camera* camera = Eye(target);
+    const auto token = Camera::onPostRender().Subscribe([&](Camera& c) {
+        CameraValues& values = Graphics::currentCameraValues();
+        const CameraValues seen = values;
+        values.view = values.projection = math::types::Matrix4x4::identity;
+        if (&c == camera && material->SetPass(0)) {
+            Graphics::DrawMeshNow(*picture, math::types::Matrix4x4::identity);
+        }
+        values = seen;
+    });
+
+    camera->Render();
+    Camera::onPostRender().Unsubscribe(token);
+    const auto pixels = gputest::ReadTexture(*target);
+    const Color32 blended = At(pixels, 40, 10, 10);
+    EXPECT_NEAR(blended.r, 127, 2);  // red through the half-opaque blue
+    EXPECT_EQ(blended.g, 0);
+    EXPECT_NEAR(blended.b, 128, 2);
+    EXPECT_EQ(At(pixels, 40, 30, 10), red);
 }
 
 // The combined model meshes: opaque parts in sub-mesh 0, transparent ones in sub-mesh 1 with a blending

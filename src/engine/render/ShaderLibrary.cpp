@@ -327,6 +327,11 @@ void AddBuiltIns(Library& library) {
     overlay.depthTest = CompareFunction::Always;
     auto overlayLines = Make("Lines/Color Blended Overlay", VertexColorVertexProgram, nullptr,
                              VertexColorFragmentProgram, overlay, Shader::kOverlayQueue);
+    // A picture whose colours are already multiplied by their opacity (what Qt paints), over everything.
+    RenderState overlayPremultiplied = overlay;
+    overlayPremultiplied.premultiplied = true;
+    auto overlayPicture = Make("UI/Overlay Picture", kUnlitVertex, nullptr, kBlitFragment,
+                               overlayPremultiplied, Shader::kOverlayQueue);
 
     auto unlitColor = Make("Unlit/Color", VertexColorVertexProgram, nullptr, VertexColorFragmentProgram,
                            solidTwoSided, Shader::kGeometryQueue);
@@ -356,8 +361,8 @@ void AddBuiltIns(Library& library) {
         shader->SetTag(CombinedDraws::TagName, CombinedDraws::PlainTag);
     }
 
-    for (const auto& shader : {specular, transparent, thickLines, blendedLines, overlayLines, unlitColor,
-                               unlitTexture, pdfProjection, text, blitCopy, alphaCalculate}) {
+    for (const auto& shader : {specular, transparent, thickLines, blendedLines, overlayLines, overlayPicture,
+                               unlitColor, unlitTexture, pdfProjection, text, blitCopy, alphaCalculate}) {
         library.shaders.emplace(shader->name(), shader);
     }
 }
