@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -75,6 +77,7 @@
 #include "remote/streaming/RecordingDataChannel.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "remote/ui/BrowserClientFileIO.h"
+#include "remote/ui/WorkflowPopups.h"
 #include "shared/containers/PersistenceUtils.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/MenuCommands.h"
@@ -1207,6 +1210,78 @@ TEST_F(BrowserClientFilesUiTest, TheCentreOfGravityReportReachesTheClientAsOneWo
                      "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
                      file.string()),
         "Center of Gravity analysis\n");
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+// Closes every file dialog of the instance's desktop that opens while it lives and counts them: a dialog
+// that nobody in the test answers fails the test instead of waiting for ever.
+class InstanceFileDialogs {
+public:
+    InstanceFileDialogs() : _native(!QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs)) {
+        // A desktop's own dialog could not be closed from here.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+        _check.setInterval(20);
+        QObject::connect(&_check, &QTimer::timeout, &_check, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(window);
+                if (dialog != nullptr && dialog->isVisible()) {
+                    ++_closed;
+                    dialog->reject();
+                }
+            }
+        });
+        _check.start();
+    }
+    ~InstanceFileDialogs() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !_native); }
+    InstanceFileDialogs(const InstanceFileDialogs&) = delete;
+    InstanceFileDialogs& operator=(const InstanceFileDialogs&) = delete;
+
+    int Closed() const { return _closed; }
+
+private:
+    bool _native;
+    int _closed = 0;
+    QTimer _check;
+};
+
+// A ticket attachment while the client holds control: "Choose file" asks the client, and its upload, with
+// its bytes, is the attachment; the instance opens no file dialog. Once control is back on the instance, the
+// instance's own dialog asks and the client is asked nothing.
+TEST_F(BrowserClientFilesUiTest, TheWorkflowAttachmentIsTheClientsUpload) {
+    InstanceFileDialogs dialogs;
+    QPointer<remote::ui::WorkflowAttachmentPopup> popup =
+        remote::ui::WorkflowPopupFactory::ShowAttachmentPopup();
+    ASSERT_NE(popup, nullptr);
+    _channel->Sent.clear();
+    QTest::mouseClick(popup->OpenButton, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Closed(), 0) << "the instance's own file dialog opened for the client";
+    Upload("flange photo.jpg", "\xff\xd8\xff\xe0 corroded");
+    EXPECT_TRUE(NoDialogOnTheInstance());
+    ASSERT_TRUE(run.RunUntil([&] { return popup && popup->RequestPath != nullptr; }));
+    EXPECT_EQ(popup->Filename->text(), "flange photo.jpg");
+    const std::span<const std::uint8_t> bytes = shell::ClientUploadBytes(*popup->RequestPath);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\xff\xd8\xff\xe0 corroded");
+    EXPECT_EQ(dialogs.Closed(), 0);
+
+    _manager->ForceLocalInput();
+    _channel->Sent.clear();
+    QTest::mouseClick(popup->OpenButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Closed(), 1) << "the instance's own file dialog";
+    EXPECT_TRUE(_channel->WholeMessages<remote::streaming::OpenFileRemoteMessage>(_log).empty());
+    EXPECT_EQ(popup->Filename->text(), "flange photo.jpg") << "a cancelled dialog keeps the attachment";
+
+    QTest::mouseClick(popup->CancelButton, Qt::LeftButton);
+    EXPECT_TRUE(popup->isHidden());
+    // The popup goes with the next pass of the event loop, which the test's frames stand in for.
+    EXPECT_TRUE(run.RunUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return popup.isNull();
+    }));
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,12 +21,15 @@
 #include <exception>
 
 #include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
+#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "platform/access/RequestPath.h"
 #include "remote/ui/WorkflowUiTemplates.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TermBinding.h"
 
 namespace qzr::remote::ui {
@@ -161,6 +165,32 @@ void WorkflowAttachmentPopup::FocusDescription() {
 }
 
 void WorkflowAttachmentPopup::OpenFile() {
+    auto* client = core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>();
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (!_chooser && client != nullptr && client->UseBrowserClientIO() && files != nullptr) {
+        // The browser client in control picks the file on its own computer: the upload is the attachment.
+        const QPointer<WorkflowAttachmentPopup> self(this);
+        try {
+            files->ShowWithClientRoute(
+                shell::OpenSaveEnum::Open, "",
+                shell::FileChooserManager::StringCallback([self](const std::string& path) {
+                    if (self) {
+                        self->FileOpened(path);
+                    }
+                }),
+                shell::FileChooserManager::PathCallback([self](const platform::RequestPath& upload) {
+                    if (self) {
+                        self->RequestPath = std::make_shared<platform::RequestPath>(upload);
+                        self->Filename->setText(QString::fromStdString(upload.FileName()));
+                        self->FocusDescription();
+                    }
+                }));
+        } catch (const std::exception& error) {
+            // Another file dialog is open.
+            core::Logger().LogWarning(error.what());
+        }
+        return;
+    }
     std::optional<std::string> chosen;
     if (_chooser) {
         chosen = _chooser(this);

@@ -103,7 +103,8 @@ public:
 
     explicit WorkflowAttachmentPopup(QWidget* parent = nullptr);
 
-    // The file chooser without an extension filter (the desktop's, unless one is set).
+    // The file chooser without an extension filter (the desktop's, unless one is set); while a browser
+    // client holds control, the client's file request, whose upload becomes the attachment.
     void OpenFile();
     void FileOpened(const std::string& path);
     void Cancel();
