@@ -35,6 +35,7 @@
 #include "pid/view/SorviPidView.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
+#include "shell/ui/StatusbarController.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
@@ -104,7 +105,10 @@ std::optional<QPoint> PlantPoint(test::SampleWindowRun& run) {
 std::string StatusText(test::SampleWindowRun& run) {
     auto* bar = run.Window().findChild<QWidget*>("Statusbar");
     auto* label = bar != nullptr ? bar->findChild<QLabel*>() : nullptr;
-    return label != nullptr && bar->isVisible() ? label->text().toStdString() : std::string();
+    // The whole text, which a narrow bar shows cut.
+    return label != nullptr && bar->isVisible()
+               ? label->property(shell::StatusbarController::WholeTextProperty).toString().toStdString()
+               : std::string();
 }
 
 void ClickButton(test::SampleWindowRun& run, const char* name) {

@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -40,6 +42,7 @@
 #include "pid/ui/PdfExportDialog.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/FileBrowser.h"
+#include "shell/ui/TooltipManager.h"
 
 namespace qzr::app {
 namespace {
@@ -130,6 +133,7 @@ public:
 
     // Every shown window of the program, as the user sees it now.
     void Look(const std::string& road) {
+        _roads.push_back(road);
         QApplication::processEvents();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->isVisible()) {
@@ -139,6 +143,8 @@ public:
     }
 
     const std::vector<std::string>& Findings() const { return _findings; }
+    // The roads looked at, in their order.
+    const std::vector<std::string>& Roads() const { return _roads; }
 
     // Whether `text` counts as English that German shows otherwise.
     bool IsEnglishOnly(const QString& text) const { return _english.count(Plain(text)) > 0; }
@@ -164,9 +170,32 @@ private:
         }
     }
 
-    // A text cut with an ellipsis shows the whole text as its tooltip.
-    static bool ElidedWithTip(const QString& shown, const QString& tip) {
-        return shown.contains(QString("\u2026")) && !tip.isEmpty() && tip != shown;
+    // The tooltip resting the pointer on the widget shows: Qt's, or the program's own.
+    static QString TipOf(const QWidget& widget) {
+        if (!widget.toolTip().isEmpty()) {
+            return widget.toolTip();
+        }
+        const shell::TooltipTrigger* trigger = shell::TooltipTrigger::Of(&widget);
+        return trigger != nullptr ? QString::fromStdString(trigger->ShownText()) : QString();
+    }
+
+    // A text cut with an ellipsis shows the whole text as its tooltip: each line shown, less its ellipsis,
+    // is part of the tip.
+    static bool ElidedWithTip(const QString& shown, const QWidget& widget) {
+        const QString ellipsis("\u2026");
+        const QString tip = TipOf(widget);
+        if (!shown.contains(ellipsis) || tip.isEmpty() || tip == shown) {
+            return false;
+        }
+        for (QString line : shown.split('\n')) {
+            if (line.endsWith(ellipsis)) {
+                line.chop(ellipsis.size());
+            }
+            if (!tip.contains(line)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     static int WidestLine(const QFontMetrics& metrics, const QString& text) {
@@ -230,7 +259,7 @@ private:
         Untranslated(road, button, text);
         // A tool button that shows only its icon keeps its caption for the tooltip.
         auto* tool = qobject_cast<QToolButton*>(&button);
-        if (ElidedWithTip(text, button.toolTip()) ||
+        if (ElidedWithTip(text, button) ||
             (tool != nullptr && tool->toolButtonStyle() == Qt::ToolButtonIconOnly &&
              !tool->icon().isNull())) {
             return;
@@ -265,7 +294,7 @@ private:
         }
         Untranslated(road, label, text);
         // A label that wraps its words has the room of its lines.
-        if (label.wordWrap() || ElidedWithTip(text, label.toolTip())) {
+        if (label.wordWrap() || ElidedWithTip(text, label)) {
             return;
         }
         int needed = 0;
@@ -282,6 +311,7 @@ private:
     std::set<QString> _english;
     std::vector<std::string> _findings;
     std::set<std::string> _seen;
+    std::vector<std::string> _roads;
 };
 
 class WholeTextsUiTest : public ::testing::TestWithParam<Setting> {
@@ -341,9 +371,14 @@ protected:
         run.RunUntil([&] { return !dock->isVisible(); });
     }
 
-    // Opens the side menu's group and clicks its button.
+    // Clicks the button of the side menu's group, opening the group first unless it is open (a click on
+    // the header of an open group closes it).
     void ClickIn(test::SampleWindowRun& run, const char* header, const char* name) {
-        if (Click(run, header)) {
+        bool shown = false;
+        for (auto* button : run.Window().findChildren<QAbstractButton*>(name)) {
+            shown = shown || button->isVisible();
+        }
+        if (shown || Click(run, header)) {
             Click(run, name);
         }
     }
@@ -371,7 +406,13 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
     const Setting setting = GetParam();
     const LanguageAndScale chosen(setting);
     test::SampleWindowRun run(std::string("qzr-whole-texts-") + setting.language + setting.scale);
+    // The model brings packages of its own, so that the packages panel is offered.
+    std::filesystem::create_directories(run.Root / "Data");
+    std::ofstream(run.Root / "Data" / "defaultPackages.json")
+        << R"({"Packages":{"Default pumps":{"Conditions":[{"Type":"Attribute",)"
+           R"("Parameters":["Type","==","Pump"]}]}}})";
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_DOUBLE_EQ(run.Window().devicePixelRatioF(), std::atof(setting.scale)) << "the walk's scale holds";
     const QRect screen = run.Window().screen()->availableGeometry();
     run.Window().setGeometry(screen);
     ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == screen.size(); }));
@@ -408,6 +449,7 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
         {"comments panel", [&] { ClickIn(run, "HeaderComments", "ShowCommentsPanel"); }},
         {"markup panel", [&] { ClickIn(run, "HeaderMarkup", "ShowMarkupPanel"); }},
         {"custom attributes panel", [&] { ClickIn(run, "HeaderGeneral", "ShowCustomAttributePanel"); }},
+        {"packages panel", [&] { ClickIn(run, "HeaderGeneral", "ShowPackagesPanel"); }},
     };
     for (const auto& panel : panels) {
         if (QDockWidget* dock = NewDock(run, panel.open, panel.road)) {
@@ -470,6 +512,31 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
         }
     }
 
+    // Every road was reached: a road the walk could not open would check nothing.
+    std::vector<std::string> roads = {"main window",
+                                      "Tools drop-down",
+                                      "file chooser (Ctrl+S)",
+                                      "colour file list",
+                                      "highlight colour swatches",
+                                      "settings tab",
+                                      "sheet",
+                                      "PDF export dialog"};
+    for (const auto& panel : panels) {
+        roads.emplace_back(panel.road);
+    }
+    std::string walked;
+    for (const std::string& road : check.Roads()) {
+        walked += "\n  " + road;
+    }
+    for (const std::string& road : roads) {
+        EXPECT_NE(std::find(check.Roads().begin(), check.Roads().end(), road), check.Roads().end())
+            << road << " was not reached; walked:" << walked;
+    }
+    EXPECT_GE(std::count_if(check.Roads().begin(), check.Roads().end(),
+                            [](const std::string& road) { return road.rfind("3D side menu ", 0) == 0; }),
+              10)
+        << "the groups of the 3D view's side menu; walked:" << walked;
+
     std::string all;
     for (const std::string& line : check.Findings()) {
         all += "\n  " + line;
@@ -477,7 +544,9 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
     EXPECT_TRUE(check.Findings().empty()) << setting.language << " at scale " << setting.scale << ":" << all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, WholeTextsUiTest, ::testing::Values(Setting{"en", "1"}, Setting{"de", "1"}),
+INSTANTIATE_TEST_SUITE_P(Roads, WholeTextsUiTest,
+                         ::testing::Values(Setting{"en", "1"}, Setting{"de", "1"}, Setting{"en", "2"},
+                                           Setting{"de", "2"}),
                          [](const ::testing::TestParamInfo<Setting>& info) {
                              return std::string(info.param.language) + "AtScale" + info.param.scale;
                          });

@@ -1,7 +1,9 @@
 #pragma once
 
 // The status bar of the main screen: the status messages of every feature, one per line, the oldest
-// first; errors in red. Hidden while there is no message.
+// first; errors in red. Hidden while there is no message. A line wider than the bar is cut with an
+// ellipsis at its end (again whenever the bar's width or the messages change); the whole text is the
+// label's tooltip and its `wholeText` property.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +25,9 @@ public:
     QPointer<QWidget> BaseContainer;
     QPointer<QLabel> Text;
 
+    // The name of the label's property that holds the whole plain text of its messages, one per line.
+    static constexpr const char* WholeTextProperty = "wholeText";
+
 protected:
     void Start() override;
     void OnDestroy() override;
@@ -30,6 +35,7 @@ protected:
 private:
     void Show(const std::vector<std::string>& texts);
 
+    QPointer<QObject> _fitter;
     std::uint64_t _token = 0;
     bool _subscribed = false;
 };
