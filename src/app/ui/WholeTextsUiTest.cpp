@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -390,6 +391,28 @@ protected:
         QTest::keyClick(&run.View(), key, modifiers);
     }
 
+    // The model's package chosen in the packages panel and a new attribute condition begun for it: the
+    // condition's editor shows beside the conditions.
+    void LookAtAnAttributeCondition(test::SampleWindowRun& run, QDockWidget& dock, TextCheck& check) {
+        auto* packages = dock.findChild<QTreeWidget*>("PackagesTree");
+        ASSERT_NE(packages, nullptr);
+        QTreeWidgetItem* row = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto rows = packages->findItems("Default pumps", Qt::MatchStartsWith | Qt::MatchRecursive);
+            row = rows.isEmpty() ? nullptr : rows.front();
+            return row != nullptr;
+        })) << "the model's package is listed";
+        packages->scrollToItem(row);
+        QTest::mouseClick(packages->viewport(), Qt::LeftButton, {}, packages->visualItemRect(row).center());
+        ASSERT_TRUE(run.RunUntil([&] { return packages->currentItem() == row; }));
+        auto* popup = dock.findChild<QWidget*>("AttributeConditionPopup");
+        ASSERT_NE(popup, nullptr);
+        if (Click(run, "AddAttributeCondition")) {
+            ASSERT_TRUE(run.RunUntil([&] { return popup->isVisible(); })) << "the condition's editor opens";
+            check.Look("packages panel: new attribute condition");
+        }
+    }
+
     // The side menu's group headers shown now.
     std::vector<std::string> Headers(test::SampleWindowRun& run) {
         std::vector<std::string> names;
@@ -454,6 +477,9 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
     for (const auto& panel : panels) {
         if (QDockWidget* dock = NewDock(run, panel.open, panel.road)) {
             check.Look(panel.road);
+            if (std::string(panel.road) == "packages panel") {
+                LookAtAnAttributeCondition(run, *dock, check);
+            }
             CloseDock(run, dock);
         }
     }
@@ -515,6 +541,7 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
     // Every road was reached: a road the walk could not open would check nothing.
     std::vector<std::string> roads = {"main window",
                                       "Tools drop-down",
+                                      "packages panel: new attribute condition",
                                       "file chooser (Ctrl+S)",
                                       "colour file list",
                                       "highlight colour swatches",

@@ -218,7 +218,7 @@ TEST(ShellTest, AStatusLineWiderThanTheBarIsCutWithAnEllipsisAndShowsWholeInItsT
     ASSERT_TRUE(host.FramesUntil([&] { return label->isVisible() && label->text().contains(QChar(0x2026)); }))
         << label->text().toStdString();
     checkLines({error, message}, "in the 640 px window");
-    EXPECT_TRUE(label->text().contains("color:#ff0000"))
+    EXPECT_TRUE(label->text().contains("color:#FF0000"))
         << "the cut error stays red: " << label->text().toStdString();
     EXPECT_TRUE(label->text().contains("&lt;")) << "the message's own signs are text";
 

@@ -103,7 +103,7 @@ QString HtmlOf(const std::vector<Line>& lines) {
     for (const Line& line : lines) {
         QString out;
         for (const Run& run : line) {
-            out += run.colour ? "<span style=\"color:" + run.colour->name() + "\">" +
+            out += run.colour ? "<span style=\"color:" + run.colour->name().toUpper() + "\">" +
                                     run.text.toHtmlEscaped() + "</span>"
                               : run.text.toHtmlEscaped();
         }
@@ -120,6 +120,7 @@ public:
     }
 
     void SetText(const QString& html) {
+        _html = html;
         _lines = LinesOf(html);
         QStringList whole;
         for (const Line& line : _lines) {
@@ -134,6 +135,7 @@ public:
 
     void Clear() {
         _lines.clear();
+        _html.clear();
         _label->setProperty(StatusbarController::WholeTextProperty, QString());
         _label->clear();
     }
@@ -150,16 +152,20 @@ private:
         const int width = std::max(
             0, _label->contentsRect().width() - 2 * _label->margin() - std::max(0, _label->indent()));
         std::vector<Line> shown;
+        bool cut = false;
         for (const Line& line : _lines) {
             shown.push_back(Elided(line, _label->fontMetrics(), width));
+            cut = cut || PlainOf(shown.back()) != PlainOf(line);
         }
-        const QString html = HtmlOf(shown);
+        // Lines that all fit show as they came.
+        const QString html = cut ? HtmlOf(shown) : _html;
         if (html != _label->text()) {
             _label->setText(html);
         }
     }
 
     QLabel* _label;
+    QString _html;
     std::vector<Line> _lines;
 };
 
