@@ -21,7 +21,6 @@
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "core/services/InstanceLocator.h"
-#include "engine/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
@@ -311,12 +310,17 @@ bool CommentLabelLayer::HasOwnContent() const {
 }
 
 void CommentLabelLayer::FollowFrame() {
-    // A change of the labels after the view's last frame was drawn (or in a frame that drew nothing) is
-    // drawn in the next one.
-    if (CommentBehaviour::Revision() != _drawnRevision && engine::Camera::main() != nullptr &&
+    // The labels are drawn in every frame the main camera renders, and shown with the next picture of the
+    // model, so that labels and model always show the same camera. A change of the labels that the shown
+    // picture does not have yet asks for a new picture (while the camera moves, one is asked for anyway).
+    if (_view.framesPresented() != _seenPresents) {
+        _seenPresents = _view.framesPresented();
+        _shownRevision = _drawnRevision;
+    }
+    if (CommentBehaviour::Revision() != _shownRevision && engine::Camera::main() != nullptr &&
         _view.isShownOnScreen()) {
-        engine::Application::RequestRender();
-        _view.RequestPresent();
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Responsive);
     }
     const std::uint64_t drawings = DrawingsRevision();
     if (CommentBehaviour::Revision() == _paintedRevision && drawings == _paintedDrawings) {
@@ -387,10 +391,7 @@ void CommentLabelLayer::DrawInFrame(engine::Camera& camera) {
     if (viewport.width < 1.0F || viewport.height < 1.0F) {
         return;
     }
-    if (CommentBehaviour::Revision() != _drawnRevision) {
-        _drawnRevision = CommentBehaviour::Revision();
-        _view.RequestPresent();
-    }
+    _drawnRevision = CommentBehaviour::Revision();
     ForgetGoneLabels();
     const auto& all = CommentBehaviour::All();
     const InViewportPixels pixels(viewport);

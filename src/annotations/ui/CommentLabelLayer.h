@@ -88,8 +88,11 @@ private:
     std::uint64_t _paintedRevision = ~std::uint64_t{0};
     std::uint64_t _paintedDrawings = 0;
     std::int64_t _paints = 0;
-    // The label revision the view's frame last drew, and whether the layer's last paint drew anything.
+    // The label revision the view's frame last drew, the one of the picture shown last (and the view's
+    // count of shown pictures then), and whether the layer's last paint drew anything.
     std::uint64_t _drawnRevision = ~std::uint64_t{0};
+    std::uint64_t _shownRevision = ~std::uint64_t{0};
+    std::int64_t _seenPresents = -1;
     bool _paintedOwnContent = false;
     std::shared_ptr<engine::Mesh> _leaderLines;
     core::ScopedSubscription<engine::Camera&> _frameDrawn;

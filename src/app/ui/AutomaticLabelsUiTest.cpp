@@ -16,8 +16,11 @@
 #include "annotations/comments/CommentOverlappingPrevention.h"
 #include "annotations/ui/CommentLabelLayer.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/messages/Event.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "model/render/RenderController.h"
 
 namespace qzr::app {
 namespace {
@@ -124,6 +127,24 @@ TEST(AutomaticLabelsUiTest, TheSwitchLabelsTheNearestObjectsAndNoTwoLabelsOverla
                 << "x" << rects[b].height;
         }
     }
+
+    // While the camera moves, the labels move with the model's pictures: the view shows no picture of
+    // the labels alone, only each new picture of the model with its labels.
+    int pictures = 0;
+    const core::ScopedSubscription<> counting(model::render::RenderController::OnRequiredFrameRendered(),
+                                              [&] { ++pictures; });
+    const std::int64_t presented = run.View().framesPresented();
+    interaction::IMainCameraInterface& eye = run.MainCamera();
+    const math::types::Vector3 home = eye.Position();
+    int steps = 0;
+    ASSERT_TRUE(run.RunUntil([&] {
+        ++steps;
+        eye.SetPosition(home + math::types::Vector3(0.0F, 0.0F, 0.05F * static_cast<float>(steps % 20)));
+        return pictures >= 10;
+    }));
+    EXPECT_LE(run.View().framesPresented() - presented, pictures) << steps << " camera steps";
+    EXPECT_FALSE(labels->CreatedComments().empty());
+    eye.SetPosition(home);
 
     // Switched off, every label goes at once.
     Click(run, "AutomaticLabeling");
