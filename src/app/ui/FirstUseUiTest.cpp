@@ -23,6 +23,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/StartWindowTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
@@ -62,53 +63,8 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-// The program's window as RunWindow makes it: the job executor of the whole run, the start scene and the
-// window, on a fresh service locator; `model` is the package of the command line, if any.
-class WindowRun {
-public:
-    explicit WindowRun(const std::string& model) {
-        core::InstanceLocator::ClearAll();
-        core::InitializationObserver::Clear();
-        shell::CloseMessageManager::Reset();
-        core::Globals::LoadedProjectPath = model;
-        scene = std::make_unique<engine::Scene>();
-        jobs = std::make_unique<core::ExecutionController>();
-        const StartScene started = CreateStartScene();
-        window = std::make_unique<MainWindow>(started);
-        window->ResizeToFit(800, 500);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    ~WindowRun() {
-        window.reset();
-        QApplication::processEvents();
-        scene.reset();
-        jobs.reset();
-        core::InstanceLocator::ClearAll();
-        core::InitializationObserver::Clear();
-        core::Globals::LoadedProjectPath.clear();
-    }
-
-    std::unique_ptr<engine::Scene> scene;
-    std::unique_ptr<core::ExecutionController> jobs;
-    std::unique_ptr<MainWindow> window;
-};
-
-// Settings of a home folder of its own, and the demo plant's package in it; both go with it.
-struct PlantHome {
-    explicit PlantHome(const std::string& name)
-        : root(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))), plant(root / "plant") {
-        fs::remove_all(root);
-        platform::StoredSettings::SetCurrent(
-            std::make_shared<platform::StoredSettings>(root / "settings.json"));
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), plant);
-        engine::EngineView::ConfigureDefaultFormat();
-    }
-    ~PlantHome() { fs::remove_all(root); }
-
-    fs::path root;
-    fs::path plant;
-};
+using test::PlantHome;
+using test::WindowRun;
 
 char gName[] = "qzr_app_ui_tests";
 char* gArgv[] = {gName, nullptr};

@@ -1,9 +1,10 @@
-// The program's roads walked in the real window at the screen's scale, in English and in German: the main
-// window with its top bar, tab strip and status bar, every group of the 3D view's side menu, the Tools
-// drop-down, the panels beside the view (search, model hierarchy, object tree, comments, markup, custom
-// attributes), the settings tab, the file chooser of Ctrl+S, the colour file list and the highlight colour's
-// swatches, a sheet with every group of its side menu, and the sheet's PDF export dialog. On each, every
-// shown button, label, tab and menu entry has the room of its text (or shows it cut with an ellipsis and its
+// The program's roads walked in the real window at scale 1 and 2, in English and in German: the start
+// screen of a run without a model; the main window with its top bar, tab strip and status bar, every group
+// of the 3D view's side menu, the Tools drop-down, the panels beside the view (search, model hierarchy,
+// object tree, comments, markup, custom attributes, packages with a new attribute condition), the settings
+// tab, the file chooser of Ctrl+S, the colour file list and the highlight colour's swatches, a sheet with
+// every group of its side menu, and the sheet's PDF export dialog. On each, every shown button, label, tab,
+// menu entry and empty field's hint has the room of its text (or shows it cut with an ellipsis and its
 // whole text as the tooltip), and in German no shown text is a term's English text where the term's German
 // differs.
 
@@ -22,6 +23,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -39,10 +42,17 @@
 #include <vector>
 
 #include "app/ui/DialogTestSupport.h"
+#include "app/ui/StartWindowTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
+#include "model/projects/RecentProjectManager.h"
 #include "pid/ui/PdfExportDialog.h"
+#include "platform/settings/StoredSettings.h"
+#include "shell/Statusbar.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/FileBrowser.h"
+#include "shell/ui/ProjectsViewer.h"
+#include "shell/ui/StartScreen.h"
+#include "shell/ui/StartScreenParts.h"
 #include "shell/ui/TooltipManager.h"
 
 namespace qzr::app {
@@ -121,6 +131,11 @@ std::set<QString> EnglishOnlyTexts() {
 // The room a tab asks for, as its bar lays it out when there is room.
 struct TabRoom : QTabBar {
     using QTabBar::tabSizeHint;
+};
+
+// The style options a field draws with.
+struct FieldStyle : QLineEdit {
+    using QLineEdit::initStyleOption;
 };
 
 // What one look at the shown windows found, one line each.
@@ -246,6 +261,7 @@ private:
                 Untranslated(road, *combo, combo->currentText());
             } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
                 Untranslated(road, *field, field->placeholderText());
+                LookAtPlaceholder(*field, road);
             } else if (auto* dock = qobject_cast<QDockWidget*>(widget)) {
                 Untranslated(road, *dock, dock->windowTitle());
             }
@@ -282,6 +298,25 @@ private:
         }
     }
 
+    // The hint an empty field shows, which the field cuts with an ellipsis where it is too narrow.
+    void LookAtPlaceholder(QLineEdit& field, const std::string& road) {
+        const QString hint = field.placeholderText();
+        if (hint.isEmpty() || !field.text().isEmpty()) {
+            return;
+        }
+        QStyleOptionFrame option;
+        (field.*(&FieldStyle::initStyleOption))(&option);
+        // The field's text area, less the margins the field keeps beside its text.
+        const QRect area = field.style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, &field)
+                               .marginsRemoved(field.textMargins());
+        const int room = area.width() - 2 * 2;
+        const int needed = field.fontMetrics().horizontalAdvance(hint);
+        if (needed > room && !TipOf(field).contains(hint)) {
+            Cut(road, field, hint, needed, room);
+        }
+    }
+
     void LookAtLabel(QLabel& label, const std::string& road) {
         QString text = label.text();
         if (text.isEmpty()) {
@@ -294,8 +329,10 @@ private:
             Untranslated(road, label, line);
         }
         Untranslated(road, label, text);
-        // A label that wraps its words has the room of its lines.
-        if (label.wordWrap() || ElidedWithTip(text, label)) {
+        // A label that wraps its words has the room of its lines; a path that shows only its end keeps the
+        // whole path as its tooltip.
+        if (label.wordWrap() || ElidedWithTip(text, label) ||
+            (qobject_cast<shell::DynamicTextWidth*>(&label) != nullptr && TipOf(label) == text)) {
             return;
         }
         int needed = 0;
@@ -564,6 +601,65 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
               10)
         << "the groups of the 3D view's side menu; walked:" << walked;
 
+    std::string all;
+    for (const std::string& line : check.Findings()) {
+        all += "\n  " + line;
+    }
+    EXPECT_TRUE(check.Findings().empty()) << setting.language << " at scale " << setting.scale << ":" << all;
+}
+
+// The program started without a model, as a new user first meets it: the start screen, with the demo plant
+// among the recent packages.
+class StartScreenRun {
+public:
+    explicit StartScreenRun(const std::string& name) : _home(name), _application(_argc, _argv) {
+        model::projects::RecentProjectManager::Instance().AddProject(_home.plant.string());
+        shell::Statusbar::Clear();
+        run = std::make_unique<test::WindowRun>("");
+    }
+    ~StartScreenRun() {
+        run.reset();
+        platform::StoredSettings::SetCurrent(nullptr);
+    }
+
+    std::unique_ptr<test::WindowRun> run;
+
+private:
+    test::PlantHome _home;
+    int _argc = 1;
+    char _name[17] = "qzr_app_ui_tests";
+    char* _argv[2] = {_name, nullptr};
+    QApplication _application;
+};
+
+TEST_P(WholeTextsUiTest, OnTheStartScreenEveryTextIsWholeAndInTheLanguagePicked) {
+    const Setting setting = GetParam();
+    const LanguageAndScale chosen(setting);
+    StartScreenRun start(std::string("qzr-whole-texts-start-") + setting.language + setting.scale);
+    MainWindow* window = start.run->window.get();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_DOUBLE_EQ(window->devicePixelRatioF(), std::atof(setting.scale)) << "the walk's scale holds";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->startScreen() != nullptr; }, 60000));
+    const QRect screen = window->screen()->availableGeometry();
+    window->setGeometry(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == screen.size(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* label : window->startScreen()->findChildren<QLabel*>()) {
+                if (label->isVisible() && label->text().contains("plant")) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        60000))
+        << "the recent package is listed";
+    auto* line = window->startScreen()->findChild<shell::ProjectLineItem*>("ProjectLineItem");
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->LoadingIcon->isVisible(); }, 60000))
+        << "the recent package's check ends";
+    TextCheck check(std::string(setting.language) == "de");
+    check.Look("start screen");
     std::string all;
     for (const std::string& line : check.Findings()) {
         all += "\n  " + line;

@@ -165,6 +165,8 @@ void ProjectLineItem::Initialize(ProjectsViewer* projectsViewer, std::string pat
     _path = std::move(path);
     TextComponent->setText(QString::fromStdString(
         shared::PathHelper::ConvertPathToUserFriendlyPath(_path, shared::PathType::Folder)));
+    // A narrow line shows only the path's end: the whole path is the tooltip.
+    TextComponent->setToolTip(TextComponent->text());
     UpdateFlags(flags);
 }
 

@@ -492,6 +492,8 @@ void SiteCameraOverlayAddressesRow(QFormLayout* form, QWidget* parent) {
     auto* addresses = new QLineEdit(parent);
     addresses->setObjectName("SiteCameraOverlayAddresses");
     addresses->setPlaceholderText("https://cameras.example.com, http://127.0.0.1:8080");
+    // A narrow panel cuts the example: it shows whole as the tooltip.
+    addresses->setToolTip(addresses->placeholderText());
     try {
         addresses->setText(
             QString::fromStdString(platform::StoredSettings::Current().GetString(key).value_or(std::string())));

@@ -41,6 +41,8 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
     setObjectName("StartScreen");
     _pathInput->setObjectName("PathInput");
     shell::BindPlaceholder(_pathInput, &Help::TXT_TypeAddressOfModelHere);
+    // A narrow window cuts the hint: it shows whole as the tooltip.
+    shell::BindToolTip(_pathInput, &Help::TXT_TypeAddressOfModelHere);
     shell::BindText(_browse, &Texts::TXT_Browse);
     shell::BindText(_loadOnline, &Help::TXT_Stream);
     shell::BindText(_loadOffline, &Texts::TXT_SaveAndOpen);
