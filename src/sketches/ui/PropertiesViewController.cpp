@@ -14,6 +14,7 @@
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/ui/SketchViewsController.h"
+#include "sketches/ui/SketchTexts.h"
 
 namespace qzr::sketches {
 
@@ -398,7 +399,7 @@ void PropertiesViewController::Show(items::SketchItem* item) {
         }
     }
     if (item == nullptr || view == nullptr) {
-        _title->setText("Select one sketch item to see its properties.");
+        _title->setText(SketchText("Sketches/Panel/TXT_SelectOneItem"));
         return;
     }
     try {
@@ -408,7 +409,7 @@ void PropertiesViewController::Show(items::SketchItem* item) {
         _properties = nullptr;
     }
     if (_properties == nullptr) {
-        _title->setText("This item has no properties.");
+        _title->setText(SketchText("Sketches/Panel/TXT_NoProperties"));
         return;
     }
     _item = item;
@@ -481,7 +482,7 @@ void PropertiesViewController::Sync() {
     if (_item != nullptr && Shown() == nullptr) {
         // The item went (deleted, or rebuilt by undo).
         Clear();
-        _title->setText("Select one sketch item to see its properties.");
+        _title->setText(SketchText("Sketches/Panel/TXT_SelectOneItem"));
         return;
     }
     properties::SketchProperties* shown = Shown();

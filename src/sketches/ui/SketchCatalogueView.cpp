@@ -25,6 +25,7 @@
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/ui/SketchCreateDrag.h"
 #include "sketches/ui/SketchViewsController.h"
+#include "sketches/ui/SketchTexts.h"
 
 namespace qzr::sketches {
 
@@ -146,9 +147,10 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
     setObjectName("SketchCatalogue");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const auto panel = [this](const char* name, const char* text) {
-        auto* label = new QLabel(QString::fromUtf8(text), this);
+    const auto panel = [this](const char* name, const char* term) {
+        auto* label = new QLabel(this);
         label->setObjectName(name);
+        shell::BindTerms(label, [label, term] { label->setText(SketchText(term)); });
         label->setWordWrap(true);
         label->setVisible(false);
         return label;
@@ -162,10 +164,10 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
     LoadingIndicator->setRange(0, 0);
     LoadingIndicator->setTextVisible(false);
     LoadingIndicator->setVisible(false);
-    LoadingPanel = panel("SketchCatalogueLoadingPanel", "Loading the catalogue\u2026");
+    LoadingPanel = panel("SketchCatalogueLoadingPanel", "Sketches/Panel/TXT_CatalogueLoading");
     NoFileFoundPanel =
-        panel("SketchCatalogueNoFileFoundPanel", "No sketch item catalogue was found in the package.");
-    EmptyFilePanel = panel("SketchCatalogueEmptyFilePanel", "The sketch item catalogue is empty.");
+        panel("SketchCatalogueNoFileFoundPanel", "Sketches/Panel/TXT_CatalogueNotFound");
+    EmptyFilePanel = panel("SketchCatalogueEmptyFilePanel", "Sketches/Panel/TXT_CatalogueEmpty");
     _list = new QListWidget(this);
     _list->setObjectName("SketchCatalogueList");
     _list->setViewMode(QListView::IconMode);
@@ -183,8 +185,7 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
     layout->addWidget(_list, 1);
     _help = new QToolButton(this);
     _help->setObjectName("SketchCatalogueHelpButton");
-    _help->setText("Help picture");
-    _help->setToolTip("Show the help picture of the picked catalogue item");
+    BindSketchTexts(_help, "Sketches/Panel/TT_HelpPicture", "Sketches/Panel/TXT_HelpPictureHint");
     _help->setEnabled(false);
     _helpMedia = new shell::HelpMedia(_help, shell::HelpMedia::HelpMediaType::Image, QImage(), QString());
     layout->addWidget(_help);
@@ -194,7 +195,12 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
         }
     });
     connect(_list, &QListWidget::currentItemChanged, this, [this] { FollowCurrentRow(); });
-    _status->setText("The catalogue is loaded with the package.");
+    // Until the package's catalogue is read, the status says when it will be.
+    shell::BindTerms(_status, [this] {
+        if (_index == nullptr) {
+            _status->setText(SketchText("Sketches/Panel/TXT_CatalogueLoadedWithPackage"));
+        }
+    });
     connect(_list, &QListWidget::itemPressed, this, [this](QListWidgetItem* row) {
         if (SketchCatalogueBaseItem* entry = EntryOf(row)) {
             Press(*entry);
@@ -371,7 +377,7 @@ void SketchCatalogueView::Refresh() {
     QStringList status;
     if (catalogue::SketchCatalogueFolderItem* folder = _catalogue.CurrentFolder();
         folder != nullptr && folder->Loading) {
-        status << "Loading " + QString::fromStdString(folder->Name) + "\u2026";
+        status << SketchText("Sketches/Panel/TXT_LoadingFolder", QString::fromStdString(folder->Name));
     }
     for (const std::string& problem : _problems) {
         status << QString::fromStdString(problem);

@@ -17,6 +17,7 @@
 #include "interaction/selection/SelectionController.h"
 #include "sketches/ui/SketchCatalogueView.h"
 #include "sketches/ui/SketchCreateDrag.h"
+#include "sketches/ui/SketchTexts.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -29,19 +30,19 @@ using items::SketchItemType;
 
 struct Kind {
     SketchItemType Type;
-    const char* Text;
+    const char* Term;
 };
 
 constexpr Kind kCreateKinds[] = {
-    {SketchItemType::Cube, "Cube"},
-    {SketchItemType::Slab, "Slab"},
-    {SketchItemType::GroundPlate, "Ground plate"},
-    {SketchItemType::EquipmentHorizontal, "Lying equipment"},
-    {SketchItemType::EquipmentVertical, "Standing equipment"},
-    {SketchItemType::Sphere, "Sphere"},
-    {SketchItemType::Column, "Column"},
-    {SketchItemType::Brace, "Brace"},
-    {SketchItemType::Platform, "Platform"},
+    {SketchItemType::Cube, "Sketches/Panel/TT_Cube"},
+    {SketchItemType::Slab, "Sketches/Panel/TT_Slab"},
+    {SketchItemType::GroundPlate, "Sketches/Panel/TT_GroundPlate"},
+    {SketchItemType::EquipmentHorizontal, "Sketches/Panel/TT_EquipmentHorizontal"},
+    {SketchItemType::EquipmentVertical, "Sketches/Panel/TT_EquipmentVertical"},
+    {SketchItemType::Sphere, "Sketches/Panel/TT_Sphere"},
+    {SketchItemType::Column, "Sketches/Panel/TT_Column"},
+    {SketchItemType::Brace, "Sketches/Panel/TT_Brace"},
+    {SketchItemType::Platform, "Sketches/Panel/TT_Platform"},
 };
 
 bool TouchAndMouse() {
@@ -58,22 +59,24 @@ bool TouchAndMouse() {
 
 SketchTabController::SketchTabController(QMainWindow& window, std::function<SketchViewsController*()> views,
                                          PathsSource paths)
-    : QDockWidget("Sketch", &window), _views(std::move(views)), _paths(std::move(paths)) {
+    : QDockWidget(&window), _views(std::move(views)), _paths(std::move(paths)) {
     setObjectName("SketchTabDock");
+    BindSketchTitle(this, "Sketches/Panel/TXT_DockTitle");
     auto* body = new QWidget(this);
     body->setObjectName("SketchPanel");
     auto* layout = new QVBoxLayout(body);
 
-    layout->addWidget(new QLabel("Create", body));
+    auto* createTitle = new QLabel(body);
+    shell::BindText(createTitle, [] { return shell::Localize("Sketches/Panel/TXT_Create"); });
+    layout->addWidget(createTitle);
     auto* create = new QWidget(body);
     auto* createGrid = new QGridLayout(create);
     createGrid->setContentsMargins(0, 0, 0, 0);
     int at = 0;
     for (const Kind& kind : kCreateKinds) {
         QToolButton* button = AddButton(
-            create, ("CreateSketchToggle" + items::ToString(kind.Type)).c_str(), kind.Text,
-            QString(kind.Text) + ": the next click into the view places one there, or drag it into the view",
-            true);
+            create, ("CreateSketchToggle" + items::ToString(kind.Type)).c_str(), kind.Term,
+            "Sketches/Panel/TXT_CreateByClickOrDrag", true);
         createGrid->addWidget(button, at / 3, at % 3);
         ++at;
         const CreateSketchToggle& toggle = _createToggles.emplace_back(CreateSketchToggle{kind.Type, true, button});
@@ -103,15 +106,16 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     const struct {
         SketchEditMode Mode;
         const char* Name;
-        const char* Text;
-    } modes[] = {{SketchEditMode::Move, "SketchEditModeMove", "Move"},
-                 {SketchEditMode::Scale, "SketchEditModeScale", "Scale"},
-                 {SketchEditMode::Rotate, "SketchEditModeRotate", "Rotate"}};
+        const char* Term;
+        const char* Tip;
+    } modes[] = {
+        {SketchEditMode::Move, "SketchEditModeMove", "Sketches/Panel/TT_Move", "Sketches/Panel/TXT_MoveHint"},
+        {SketchEditMode::Scale, "SketchEditModeScale", "Sketches/Panel/TT_Scale", "Sketches/Panel/TXT_ScaleHint"},
+        {SketchEditMode::Rotate, "SketchEditModeRotate", "Sketches/Panel/TT_Rotate",
+         "Sketches/Panel/TXT_RotateHint"}};
     at = 0;
     for (const auto& mode : modes) {
-        QToolButton* button =
-            AddButton(tools, mode.Name, mode.Text,
-                      QString(mode.Text) + " the selected sketch items with their handles", true);
+        QToolButton* button = AddButton(tools, mode.Name, mode.Term, mode.Tip, true);
         toolRow->addWidget(button, 0, at++);
         _editToggles.push_back({{mode.Mode, button}});
         connect(button, &QToolButton::toggled, this, [this, mode = mode.Mode](bool on) {
@@ -125,28 +129,30 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
         });
     }
     _selectMode = new SelectModeToggle(tools);
-    Dress(*_selectMode, "SelectModeToggle", "Multi-select", "Select several objects with clicks", true);
+    Dress(*_selectMode, "SelectModeToggle", "Sketches/Panel/TT_MultiSelect",
+          "Sketches/Panel/TXT_MultiSelectHint", true);
     connect(_selectMode, &QToolButton::clicked, _selectMode, &SelectModeToggle::ChangeSelectMode);
     _inputMode = new SketchInputModeToggle(tools);
-    Dress(*_inputMode, "SketchInputModeToggle", "Touch input", "Use the sketch as on a touch screen", true);
+    Dress(*_inputMode, "SketchInputModeToggle", "Sketches/Panel/TT_TouchInput",
+          "Sketches/Panel/TXT_TouchInputHint", true);
     _inputMode->setEnabled(false);
     connect(_inputMode, &QToolButton::clicked, _inputMode, &SketchInputModeToggle::ChangeInputMode);
     toolRow->addWidget(_selectMode, 1, 0);
     toolRow->addWidget(_inputMode, 1, 1);
 
-    _hide = AddButton(tools, "SketchItemDeleteButton", "Hide objects",
-                      "Hide the selected model objects in this sketch", false);
+    _hide = AddButton(tools, "SketchItemDeleteButton", "Sketches/Panel/TT_HideObjects",
+                      "Sketches/Panel/TXT_HideObjectsHint", false);
     connect(_hide, &QToolButton::clicked, this, [this] {
         if (SketchViewsController* views = _views(); views != nullptr && views->Current() != nullptr) {
             views->Current()->HideSelectedItems();
         }
     });
     _showHidden = new SketchItemDeletedVisibilityButton(true, tools);
-    Dress(*_showHidden, "SketchItemDeletedVisibilityButtonShow", "Show hidden",
-          "Show the model objects this sketch hides, half transparent", false);
+    Dress(*_showHidden, "SketchItemDeletedVisibilityButtonShow", "Sketches/Panel/TT_ShowHidden",
+          "Sketches/Panel/TXT_ShowHiddenHint", false);
     _hideHidden = new SketchItemDeletedVisibilityButton(false, tools);
-    Dress(*_hideHidden, "SketchItemDeletedVisibilityButtonHide", "Hide hidden",
-          "Hide again the model objects this sketch hides", false);
+    Dress(*_hideHidden, "SketchItemDeletedVisibilityButtonHide", "Sketches/Panel/TT_HideHidden",
+          "Sketches/Panel/TXT_HideHiddenHint", false);
     for (SketchItemDeletedVisibilityButton* button : {_showHidden, _hideHidden}) {
         connect(button, &QToolButton::clicked, this, [this, button] {
             if (SketchViewsController* views = _views(); views != nullptr && views->Current() != nullptr) {
@@ -155,12 +161,12 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
         });
     }
     _copy = new SketchItemConverterButton(_views, tools);
-    Dress(*_copy, "SketchItemConverterButton", "To sketch item",
-          "Make the selected model objects one sketch item, or copy the selected sketch items in place", false);
+    Dress(*_copy, "SketchItemConverterButton", "Sketches/Panel/TT_ToSketchItem",
+          "Sketches/Panel/TXT_ToSketchItemHint", false);
     connect(_copy, &QToolButton::clicked, _copy, &SketchItemConverterButton::Convert);
     _toPipes = new SketchItemPipeConverterButton(_views, tools);
-    Dress(*_toPipes, "SketchItemPipeConverterButton", "To pipes",
-          "Make the selected model pipes and fittings sketch pipes, hiding them", false);
+    Dress(*_toPipes, "SketchItemPipeConverterButton", "Sketches/Panel/TT_ToPipes",
+          "Sketches/Panel/TXT_ToPipesHint", false);
     connect(_toPipes, &QToolButton::clicked, _toPipes, &SketchItemPipeConverterButton::Convert);
     toolRow->addWidget(_toPipes, 3, 0);
     toolRow->addWidget(_hide, 2, 0);
@@ -176,7 +182,9 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     auto* top = new QWidget(split);
     auto* topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
-    topLayout->addWidget(new QLabel("Catalogue", top));
+    auto* catalogueTitle = new QLabel(top);
+    shell::BindText(catalogueTitle, [] { return shell::Localize("Sketches/Panel/TXT_Catalogue"); });
+    topLayout->addWidget(catalogueTitle);
     _catalogue = new SketchCatalogueView(_views, top);
     _catalogue->LoadPackage = [this] { LoadCatalogue(); };
     topLayout->addWidget(_catalogue);
@@ -261,20 +269,19 @@ void SketchInputModeToggle::Sync() {
     }
 }
 
-void SketchTabController::Dress(QToolButton& button, const char* name, const QString& text, const QString& tip,
+void SketchTabController::Dress(QToolButton& button, const char* name, const char* textTerm, const char* tipTerm,
                                 bool checkable) {
     button.setObjectName(name);
-    button.setText(text);
-    button.setToolTip(tip);
+    BindSketchTexts(&button, textTerm, tipTerm);
     button.setCheckable(checkable);
     button.setToolButtonStyle(Qt::ToolButtonTextOnly);
     button.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QToolButton* SketchTabController::AddButton(QWidget* parent, const char* name, const QString& text,
-                                            const QString& tip, bool checkable) {
+QToolButton* SketchTabController::AddButton(QWidget* parent, const char* name, const char* textTerm,
+                                            const char* tipTerm, bool checkable) {
     auto* button = new QToolButton(parent);
-    Dress(*button, name, text, tip, checkable);
+    Dress(*button, name, textTerm, tipTerm, checkable);
     return button;
 }
 

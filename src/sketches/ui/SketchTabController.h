@@ -155,9 +155,10 @@ private:
     // Opens the package's sketch item catalogue once one is open (a sketch in front, or a sketch being
     // loaded asks for its symbol workbooks).
     void LoadCatalogue();
-    QToolButton* AddButton(QWidget* parent, const char* name, const QString& text, const QString& tip,
+    // A button whose text and tooltip are the terms `textTerm` and `tipTerm` (its "{0}" the text).
+    QToolButton* AddButton(QWidget* parent, const char* name, const char* textTerm, const char* tipTerm,
                            bool checkable);
-    static void Dress(QToolButton& button, const char* name, const QString& text, const QString& tip,
+    static void Dress(QToolButton& button, const char* name, const char* textTerm, const char* tipTerm,
                       bool checkable);
     void Listen();
     void FollowSelection(bool selected);

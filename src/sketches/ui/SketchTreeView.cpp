@@ -32,6 +32,7 @@
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/ui/PropertiesViewController.h"
 #include "sketches/ui/SketchViewsController.h"
+#include "sketches/ui/SketchTexts.h"
 
 namespace qzr::sketches {
 
@@ -977,28 +978,30 @@ SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidge
     topLayout->addWidget(tree);
     auto* buttons = new QHBoxLayout;
     QHBoxLayout* row = buttons;
-    auto button = [&](const char* name, const char* text, const char* tip) {
-        auto* made = new QPushButton(QString::fromUtf8(text), top);
+    auto button = [&](const char* name, const char* textTerm, const char* tipTerm) {
+        auto* made = new QPushButton(top);
         made->setObjectName(name);
-        made->setToolTip(QString::fromUtf8(tip));
+        BindSketchTexts(made, textTerm, tipTerm);
         row->addWidget(made);
         return made;
     };
-    QPushButton* create = button("SketchTreeCreateContainer", "New container",
-                                 "Create a container, holding the selected items");
-    QPushButton* active = button("SketchTreeSetActiveContainer", "Set active",
-                                 "New items go into the selected container (or the sketch)");
+    QPushButton* create = button("SketchTreeCreateContainer", "Sketches/Panel/TT_NewContainer",
+                                 "Sketches/Panel/TXT_NewContainerHint");
+    QPushButton* active = button("SketchTreeSetActiveContainer", "Sketches/Panel/TT_SetActive",
+                                 "Sketches/Panel/TXT_SetActiveHint");
     QPushButton* restore =
-        button("SketchTreeRestoreHidden", "Show again", "Show the selected hidden model objects again");
-    QPushButton* remove = button("SketchTreeDelete", "Delete", "Delete the selected sketch items");
+        button("SketchTreeRestoreHidden", "Sketches/Panel/TT_ShowAgain",
+               "Sketches/Panel/TXT_ShowAgainHint");
+    QPushButton* remove = button("SketchTreeDelete", "Sketches/Panel/TT_Delete",
+                                 "Sketches/Panel/TXT_DeleteHint");
     restore->setVisible(false);
     topLayout->addLayout(buttons);
     auto* modelButtons = new QHBoxLayout;
     row = modelButtons;
-    QPushButton* hide = button("SketchHideModelObjects", "Hide model objects",
-                               "Hide the selected model objects in this sketch");
-    QPushButton* showHidden = button("SketchShowDeletedObjects", "Show hidden objects",
-                                     "Show the model objects this sketch hides, half transparent");
+    QPushButton* hide = button("SketchHideModelObjects", "Sketches/Panel/TT_HideModelObjects",
+                               "Sketches/Panel/TXT_HideObjectsHint");
+    QPushButton* showHidden = button("SketchShowDeletedObjects", "Sketches/Panel/TT_ShowHiddenObjects",
+                                     "Sketches/Panel/TXT_ShowHiddenHint");
     topLayout->addLayout(modelButtons);
     _properties = new PropertiesViewController(splitter);
     splitter->addWidget(top);

@@ -4,6 +4,7 @@
 #include "shell/ILoadingScreen.h"
 
 #include "sketches/ui/SketchObject.h"
+#include "sketches/ui/SketchTexts.h"
 #include "sketches/ui/SketchTreeView.h"
 
 #include <algorithm>
@@ -2185,47 +2186,49 @@ namespace {
 
 struct CreateCommand {
     items::SketchItemType Type;
-    const char* Text;
+    const char* Term;
     // Placed by the next click in the view, where the kind may go (a fitting on a pipe); otherwise at the
     // centre of the view at once.
     bool ByClick = false;
 };
 
 const CreateCommand kItemCommands[] = {
-    {items::SketchItemType::Cube, "Cube"},
-    {items::SketchItemType::Slab, "Slab"},
-    {items::SketchItemType::GroundPlate, "Ground plate"},
-    {items::SketchItemType::EquipmentHorizontal, "Lying equipment"},
-    {items::SketchItemType::EquipmentVertical, "Standing equipment"},
-    {items::SketchItemType::Sphere, "Sphere"},
-    {items::SketchItemType::Column, "Column"},
-    {items::SketchItemType::Brace, "Brace"},
-    {items::SketchItemType::Platform, "Platform"},
+    {items::SketchItemType::Cube, "Sketches/Panel/TT_Cube"},
+    {items::SketchItemType::Slab, "Sketches/Panel/TT_Slab"},
+    {items::SketchItemType::GroundPlate, "Sketches/Panel/TT_GroundPlate"},
+    {items::SketchItemType::EquipmentHorizontal, "Sketches/Panel/TT_EquipmentHorizontal"},
+    {items::SketchItemType::EquipmentVertical, "Sketches/Panel/TT_EquipmentVertical"},
+    {items::SketchItemType::Sphere, "Sketches/Panel/TT_Sphere"},
+    {items::SketchItemType::Column, "Sketches/Panel/TT_Column"},
+    {items::SketchItemType::Brace, "Sketches/Panel/TT_Brace"},
+    {items::SketchItemType::Platform, "Sketches/Panel/TT_Platform"},
 };
 // The routes: a new pipe, duct or tray at the centre of the view, and the fittings clicked onto a pipe.
 const CreateCommand kRouteCommands[] = {
-    {items::SketchItemType::PipingNode, "Pipe"},
-    {items::SketchItemType::HvacNode, "HVAC duct"},
-    {items::SketchItemType::CablewaysNode, "Cable tray"},
-    {items::SketchItemType::Valve, "Valve", true},
-    {items::SketchItemType::BallValve, "Ball valve", true},
-    {items::SketchItemType::Flange, "Flange", true},
-    {items::SketchItemType::PipeReducer, "Reducer", true},
-    {items::SketchItemType::Filter, "Filter", true},
+    {items::SketchItemType::PipingNode, "Sketches/Panel/TT_Pipe"},
+    {items::SketchItemType::HvacNode, "Sketches/Panel/TT_HvacDuct"},
+    {items::SketchItemType::CablewaysNode, "Sketches/Panel/TT_CableTray"},
+    {items::SketchItemType::Valve, "Sketches/Panel/TT_Valve", true},
+    {items::SketchItemType::BallValve, "Sketches/Panel/TT_BallValve", true},
+    {items::SketchItemType::Flange, "Sketches/Panel/TT_Flange", true},
+    {items::SketchItemType::PipeReducer, "Sketches/Panel/TT_Reducer", true},
+    {items::SketchItemType::Filter, "Sketches/Panel/TT_Filter", true},
 };
 
 // A tool bar of the sketch tab's create commands, shown while a sketch is in front; with `breakBefore` on
 // a row of its own.
-QToolBar* AddCreateCommands(engine::EngineView& view, const char* title, const char* name,
+QToolBar* AddCreateCommands(engine::EngineView& view, const char* titleTerm, const char* name,
                             std::span<const CreateCommand> commands, bool breakBefore) {
     auto* window = qobject_cast<QMainWindow*>(view.window());
-    auto* bar = new QToolBar(title, window != nullptr ? static_cast<QWidget*>(window) : &view);
+    auto* bar = new QToolBar(window != nullptr ? static_cast<QWidget*>(window) : &view);
     bar->setObjectName(name);
+    BindSketchTitle(bar, titleTerm);
     for (const CreateCommand& command : commands) {
-        QAction* action = bar->addAction(QString::fromUtf8(command.Text));
+        QAction* action = bar->addAction(QString());
         action->setObjectName(QString::fromStdString("SketchCreate" + items::ToString(command.Type)));
-        action->setToolTip(QString::fromUtf8(command.Text) +
-                           (command.ByClick ? " on the pipe clicked next" : " at the centre of the view"));
+        BindSketchTexts(action, command.Term,
+                        command.ByClick ? "Sketches/Panel/TXT_CreateOnNextPipe"
+                                        : "Sketches/Panel/TXT_CreateAtViewCentre");
         QObject::connect(action, &QAction::triggered, bar, [type = command.Type, byClick = command.ByClick] {
             if (auto* views = core::InstanceLocator::Resolve<SketchViewsController>()) {
                 if (byClick) {
@@ -2252,10 +2255,10 @@ QToolBar* AddCreateCommands(engine::EngineView& view, const char* title, const c
 // The route commands, on a row of their own, and the conversion of the selected model pipes and fittings
 // into sketch pipes.
 QToolBar* AddRouteCommands(engine::EngineView& view) {
-    QToolBar* bar = AddCreateCommands(view, "Sketch routes", "SketchRoutesToolBar", kRouteCommands, true);
-    QAction* convert = bar->addAction("Convert to pipes");
+    QToolBar* bar = AddCreateCommands(view, "Sketches/Panel/TXT_RoutesToolBar", "SketchRoutesToolBar", kRouteCommands, true);
+    QAction* convert = bar->addAction(QString());
     convert->setObjectName("SketchConvertToPipes");
-    convert->setToolTip("Convert the selected model pipes and fittings into sketch pipes");
+    BindSketchTexts(convert, "Sketches/Panel/TT_ConvertToPipes", "Sketches/Panel/TXT_ConvertToPipesHint");
     QObject::connect(convert, &QAction::triggered, bar, [] {
         auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
         if (views != nullptr && views->Current() != nullptr) {
@@ -2272,21 +2275,22 @@ QToolBar* AddRouteCommands(engine::EngineView& view) {
 // exported, and an OBJ file imported.
 QToolBar* AddFileCommands(engine::EngineView& view) {
     auto* window = qobject_cast<QMainWindow*>(view.window());
-    auto* bar = new QToolBar("Sketch file", window != nullptr ? static_cast<QWidget*>(window) : &view);
+    auto* bar = new QToolBar(window != nullptr ? static_cast<QWidget*>(window) : &view);
     bar->setObjectName("SketchFileToolBar");
+    BindSketchTitle(bar, "Sketches/Panel/TXT_FileToolBar");
     static const struct {
         interaction::UIID Id;
-        const char* Text;
         const char* Term;
+        const char* Tip;
     } fileCommands[] = {
-        {interaction::UIID::SaveSketch, "Save sketch", "LeftMenu/SketchMode/TT_SaveSketch"},
-        {interaction::UIID::LoadSketch, "Open sketch", "LeftMenu/SketchMode/TT_LoadSketch"},
-        {interaction::UIID::SketchExport, "Export sketch", "LeftMenu/SketchMode/TT_ExportDGN"},
+        {interaction::UIID::SaveSketch, "Sketches/Panel/TT_SaveSketch", "LeftMenu/SketchMode/TT_SaveSketch"},
+        {interaction::UIID::LoadSketch, "Sketches/Panel/TT_OpenSketch", "LeftMenu/SketchMode/TT_LoadSketch"},
+        {interaction::UIID::SketchExport, "Sketches/Panel/TT_ExportSketch", "LeftMenu/SketchMode/TT_ExportDGN"},
     };
     for (const auto& command : fileCommands) {
-        QAction* action = bar->addAction(QString::fromUtf8(command.Text));
+        QAction* action = bar->addAction(QString());
         action->setObjectName(QString::fromStdString(shell::UiidName(command.Id)));
-        action->setToolTip(QString::fromStdString(shell::Localize(command.Term)));
+        BindSketchTexts(action, command.Term, command.Tip);
         QObject::connect(action, &QAction::triggered, bar,
                          [id = command.Id] { shell::MenuCommands::Execute(id); });
         if (QWidget* button = bar->widgetForAction(action)) {
@@ -2294,9 +2298,9 @@ QToolBar* AddFileCommands(engine::EngineView& view) {
         }
     }
     // An OBJ file the user picks, imported at the centre of the view.
-    QAction* import = bar->addAction("Import OBJ");
+    QAction* import = bar->addAction(QString());
     import->setObjectName("SketchImportObj");
-    import->setToolTip("Import an OBJ file into the sketch at the centre of the view");
+    BindSketchTexts(import, "Sketches/Panel/TT_ImportObj", "Sketches/Panel/TXT_ImportObjHint");
     QObject::connect(import, &QAction::triggered, bar, [] {
         if (auto* views = core::InstanceLocator::Resolve<SketchViewsController>()) {
             views->ImportObjFile();
@@ -2346,7 +2350,7 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
     auto created = std::make_shared<bool>(false);
     engine::Ref<interaction::CameraFittingController> fitter(fitting);
     QPointer<QToolBar> bar =
-        AddCreateCommands(view, "Sketch items", "SketchItemsToolBar", kItemCommands, false);
+        AddCreateCommands(view, "Sketches/Panel/TXT_ItemsToolBar", "SketchItemsToolBar", kItemCommands, false);
     QPointer<QToolBar> fileBar = AddFileCommands(view);
     QPointer<QToolBar> routeBar = AddRouteCommands(view);
     QObject::connect(
