@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -39,6 +41,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ui/DialogTestSupport.h"
@@ -54,6 +57,7 @@
 #include "shell/ui/StartScreen.h"
 #include "shell/ui/StartScreenParts.h"
 #include "shell/ui/TooltipManager.h"
+#include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::app {
 namespace {
@@ -89,10 +93,9 @@ QString Plain(QString text) {
 }
 
 // The English texts of the terms whose German differs, less those that another term keeps in German as
-// they are.
-std::set<QString> EnglishOnlyTexts() {
+// they are; those go to `same`.
+std::set<QString> EnglishOnlyTexts(std::set<QString>& same) {
     std::set<QString> english;
-    std::set<QString> same;
     for (const auto& source : shell::TranslationManager::Sources()) {
         std::optional<std::size_t> en;
         std::optional<std::size_t> de;
@@ -141,11 +144,7 @@ struct FieldStyle : QLineEdit {
 // What one look at the shown windows found, one line each.
 class TextCheck {
 public:
-    explicit TextCheck(bool german) : _german(german) {
-        if (german) {
-            _english = EnglishOnlyTexts();
-        }
-    }
+    explicit TextCheck(bool german) : _german(german), _english(EnglishOnlyTexts(_same)) {}
 
     // Every shown window of the program, as the user sees it now.
     void Look(const std::string& road) {
@@ -164,19 +163,21 @@ public:
 
     // Whether `text` counts as English that German shows otherwise.
     bool IsEnglishOnly(const QString& text) const { return _english.count(Plain(text)) > 0; }
-
-private:
-    void Cut(const std::string& road, const QWidget& widget, const QString& text, int needed, int room) {
-        Report(road, "cut: \"" + text.toStdString() + "\" (" + widget.metaObject()->className() + " " +
-                         widget.objectName().toStdString() + ", " + std::to_string(needed) + " px in " +
-                         std::to_string(room) + ")");
-    }
+    // Whether `text` is a term's text that reads the same in English and German ("Filter").
+    bool IsTheSameInBothLanguages(const QString& text) const { return _same.count(Plain(text)) > 0; }
 
     void Report(const std::string& road, const std::string& what) {
         const std::string line = road + ": " + what;
         if (_seen.insert(line).second) {
             _findings.push_back(line);
         }
+    }
+
+private:
+    void Cut(const std::string& road, const QWidget& widget, const QString& text, int needed, int room) {
+        Report(road, "cut: \"" + text.toStdString() + "\" (" + widget.metaObject()->className() + " " +
+                         widget.objectName().toStdString() + ", " + std::to_string(needed) + " px in " +
+                         std::to_string(room) + ")");
     }
 
     void Untranslated(const std::string& road, const QWidget& widget, const QString& text) {
@@ -346,6 +347,7 @@ private:
     }
 
     bool _german;
+    std::set<QString> _same;
     std::set<QString> _english;
     std::vector<std::string> _findings;
     std::set<std::string> _seen;
@@ -373,8 +375,30 @@ protected:
             return false;
         }
         QTest::mouseClick(button, Qt::LeftButton);
-        run.Frames(2);
         return true;
+    }
+
+    // Opens the side menu's group of that header (a click on the header, unless the group is open: a
+    // click on the header of an open group closes it) and waits until its buttons show; false when it
+    // does not open.
+    bool OpenGroup(test::SampleWindowRun& run, const std::string& header) {
+        QAbstractButton* button = Shown(run, header.c_str());
+        EXPECT_NE(button, nullptr) << header;
+        if (button == nullptr) {
+            return false;
+        }
+        const QString content = "Content" + QString::fromStdString(header).mid(int(std::string("Header").size()));
+        auto* group = button->parentWidget()->findChild<QWidget*>(content, Qt::FindDirectChildrenOnly);
+        EXPECT_NE(group, nullptr) << header << " heads no group";
+        if (group == nullptr) {
+            return false;
+        }
+        if (!group->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        const bool open = run.RunUntil([&] { return group->isVisible(); });
+        EXPECT_TRUE(open) << header << " does not open its group";
+        return open;
     }
 
     // The docks shown now.
@@ -400,7 +424,6 @@ protected:
             return opened != nullptr;
         });
         EXPECT_NE(opened, nullptr) << what << " shows no panel";
-        run.Frames(2);
         return opened;
     }
 
@@ -416,7 +439,7 @@ protected:
         for (auto* button : run.Window().findChildren<QAbstractButton*>(name)) {
             shown = shown || button->isVisible();
         }
-        if (shown || Click(run, header)) {
+        if (shown || OpenGroup(run, header)) {
             Click(run, name);
         }
     }
@@ -487,14 +510,14 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
 
     check.Look("main window");
     for (const std::string& header : Headers(run)) {
-        if (Click(run, header.c_str())) {
+        if (OpenGroup(run, header)) {
             check.Look("3D side menu " + header);
         }
     }
 
+    const auto toolsList = [&] { return run.Window().findChild<QWidget*>("Tools List"); };
     if (Click(run, "TopToolsButton") &&
-        run.RunUntil([&] { return run.Window().findChild<QWidget*>("Tools List") != nullptr; })) {
-        run.Frames(2);
+        run.RunUntil([&] { return toolsList() != nullptr && toolsList()->isVisible(); })) {
         check.Look("Tools drop-down");
         Click(run, "TopToolsButton");
     }
@@ -523,7 +546,6 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
 
     Key(run, Qt::Key_S, Qt::ControlModifier);
     if (shell::FileBrowser* files = run.WaitForFileBrowser()) {
-        run.Frames(2);
         check.Look("file chooser (Ctrl+S)");
         const QPointer<QWidget> name = files->FilenameInput;
         QTest::keyClick(files->FilenameInput, Qt::Key_Escape);
@@ -531,44 +553,44 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
             << "Escape cancels the file chooser";
     }
 
-    if (Click(run, "HeaderColours") && Click(run, "LoadColorFile")) {
+    // A dialog's button clicked, and the dialog gone.
+    const auto closeWith = [&](QAbstractButton* button, const char* what) {
+        const QPointer<QAbstractButton> shown = button;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(run.RunUntil([&] { return shown == nullptr || !shown->isVisible(); })) << what;
+    };
+    if (OpenGroup(run, "HeaderColours") && Click(run, "LoadColorFile")) {
         if (QAbstractButton* cancel = test::WaitForDialogButton(run, "ColorFileSelection", "CancelButton")) {
-            run.Frames(2);
             check.Look("colour file list");
-            QTest::mouseClick(cancel, Qt::LeftButton);
-            run.Frames(2);
+            closeWith(cancel, "Cancel closes the colour file list");
         }
     }
     if (Click(run, "HighlightColour")) {
         if (QAbstractButton* close = test::WaitForDialogButton(run, "SimpleColorPopup", "CloseButton")) {
-            run.Frames(2);
             check.Look("highlight colour swatches");
-            QTest::mouseClick(close, Qt::LeftButton);
-            run.Frames(2);
+            closeWith(close, "Close closes the swatches");
         }
     }
 
-    if (Click(run, "HeaderGeneral") && Click(run, "SettingsButton")) {
-        run.Frames(3);
+    if (OpenGroup(run, "HeaderGeneral") && Click(run, "SettingsButton") &&
+        run.WaitForVisible<QWidget>("SettingsPanel") != nullptr) {
         check.Look("settings tab");
     }
 
     if (run.OpenFirstSheet() != nullptr) {
-        run.Frames(2);
         check.Look("sheet");
         for (const std::string& header : Headers(run)) {
-            if (Click(run, header.c_str())) {
+            if (OpenGroup(run, header)) {
                 check.Look("sheet side menu " + header);
             }
         }
-        if (Click(run, "HeaderSorviPid") && Click(run, "SorviPidExportToPDF")) {
+        if (OpenGroup(run, "HeaderSorviPid") && Click(run, "SorviPidExportToPDF")) {
             pid::PdfExportConfigurationDialog* dialog = nullptr;
             if (run.RunUntil([&] {
                     dialog = run.Window().findChild<pid::PdfExportConfigurationDialog*>(
                         "PdfExportConfigurationDialog");
                     return dialog != nullptr && dialog->isVisible();
                 })) {
-                run.Frames(2);
                 check.Look("PDF export dialog");
                 dialog->reject();
             }
@@ -600,6 +622,106 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
                             [](const std::string& road) { return road.rfind("3D side menu ", 0) == 0; }),
               10)
         << "the groups of the 3D view's side menu; walked:" << walked;
+
+    std::string all;
+    for (const std::string& line : check.Findings()) {
+        all += "\n  " + line;
+    }
+    EXPECT_TRUE(check.Findings().empty()) << setting.language << " at scale " << setting.scale << ":" << all;
+}
+
+// The texts and tooltips of the sketch panel and the sketch tool bars, in the order they are met: every
+// widget of the panel the panel shows, and every action of the tool bars (whose buttons the bars hide where
+// they have no room).
+std::vector<std::pair<std::string, QString>> SketchTexts(QDockWidget& dock, QMainWindow& window) {
+    std::vector<std::pair<std::string, QString>> texts;
+    const auto add = [&](const QObject& owner, const char* what, const QString& text) {
+        if (!text.isEmpty()) {
+            texts.emplace_back(owner.objectName().toStdString() + " " + what, text);
+        }
+    };
+    add(dock, "title", dock.windowTitle());
+    for (QWidget* widget : dock.findChildren<QWidget*>()) {
+        if (widget->objectName().isEmpty() || widget->objectName().startsWith("qt_") ||
+            !widget->isVisibleTo(&dock)) {
+            continue;
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            add(*button, "text", button->text());
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            add(*label, "text", label->text());
+        }
+        add(*widget, "tooltip", widget->toolTip());
+    }
+    for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+        if (!bar->objectName().startsWith("Sketch")) {
+            continue;
+        }
+        add(*bar, "title", bar->windowTitle());
+        for (QAction* action : bar->actions()) {
+            add(*action, "text", action->text());
+            add(*action, "tooltip", action->toolTip());
+        }
+    }
+    return texts;
+}
+
+// Sketch mode as a user opens it (General › Sketch mode): the sketch panel beside the view, the sketch tool
+// bars above it and the groups of its side menu. Then the other language is chosen and the first again:
+// every text and tooltip of the panel and the tool bars follows, which also finds a text that no term
+// gives.
+TEST_P(WholeTextsUiTest, InSketchModeEveryTextIsWholeAndInTheLanguagePicked) {
+    const Setting setting = GetParam();
+    const LanguageAndScale chosen(setting);
+    const bool german = std::string(setting.language) == "de";
+    test::SampleWindowRun run(std::string("qzr-whole-texts-sketch-") + setting.language + setting.scale);
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_DOUBLE_EQ(run.Window().devicePixelRatioF(), std::atof(setting.scale)) << "the walk's scale holds";
+    const QRect screen = run.Window().screen()->availableGeometry();
+    run.Window().setGeometry(screen);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == screen.size(); }));
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+    }));
+    auto* dock = run.Window().findChild<QDockWidget*>("SketchTabDock");
+    ASSERT_NE(dock, nullptr);
+    ClickIn(run, "HeaderGeneral", "OpenSketchMode");
+    const auto barShown = [&](const char* name) {
+        auto* bar = run.Window().findChild<QToolBar*>(name);
+        return bar != nullptr && bar->isVisible();
+    };
+    ASSERT_TRUE(run.RunUntil([&] {
+        return views->Current() != nullptr && dock->isVisible() && barShown("SketchItemsToolBar") &&
+               barShown("SketchRoutesToolBar") && barShown("SketchFileToolBar");
+    })) << "sketch mode shows its panel and tool bars";
+
+    TextCheck check(german);
+    check.Look("sketch mode");
+    for (const std::string& header : Headers(run)) {
+        if (OpenGroup(run, header)) {
+            check.Look("sketch side menu " + header);
+        }
+    }
+    EXPECT_GE(check.Roads().size(), 2U) << "the sketch side menu's groups";
+
+    const auto texts = SketchTexts(*dock, run.Window());
+    ASSERT_FALSE(texts.empty());
+    const auto titled = [&](const QString& title) { return dock->windowTitle() == title; };
+    shell::TranslationManager::SetLanguage(german ? "en" : "de");
+    ASSERT_TRUE(run.RunUntil([&] { return !titled(texts.front().second); })) << "the panel's title follows";
+    const auto other = SketchTexts(*dock, run.Window());
+    ASSERT_EQ(other.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(other[i].first, texts[i].first);
+        if (other[i].second == texts[i].second && !check.IsTheSameInBothLanguages(texts[i].second)) {
+            check.Report("sketch mode in the other language",
+                         "stays \"" + texts[i].second.toStdString() + "\" (" + texts[i].first + ")");
+        }
+    }
+    shell::TranslationManager::SetLanguage(setting.language);
+    ASSERT_TRUE(run.RunUntil([&] { return titled(texts.front().second); }));
+    EXPECT_EQ(SketchTexts(*dock, run.Window()), texts) << "the first language's texts come back";
 
     std::string all;
     for (const std::string& line : check.Findings()) {

@@ -344,6 +344,11 @@ PropertiesViewController::PropertiesViewController(QWidget* parent) : QWidget(pa
     layout->setContentsMargins(0, 0, 0, 0);
     _title = new QLabel(this);
     _title->setObjectName("SketchItemPropertyTitle");
+    shell::BindTerms(_title, [this] {
+        if (_titleTerm != nullptr) {
+            _title->setText(SketchText(_titleTerm));
+        }
+    });
     layout->addWidget(_title);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -352,6 +357,11 @@ PropertiesViewController::PropertiesViewController(QWidget* parent) : QWidget(pa
     _form = new QFormLayout(_body);
     scroll->setWidget(_body);
     Show(nullptr);
+}
+
+void PropertiesViewController::ShowTitleTerm(const char* term) {
+    _titleTerm = term;
+    _title->setText(SketchText(term));
 }
 
 PropertiesViewController::~PropertiesViewController() {
@@ -399,7 +409,7 @@ void PropertiesViewController::Show(items::SketchItem* item) {
         }
     }
     if (item == nullptr || view == nullptr) {
-        _title->setText(SketchText("Sketches/Panel/TXT_SelectOneItem"));
+        ShowTitleTerm("Sketches/Panel/TXT_SelectOneItem");
         return;
     }
     try {
@@ -409,12 +419,13 @@ void PropertiesViewController::Show(items::SketchItem* item) {
         _properties = nullptr;
     }
     if (_properties == nullptr) {
-        _title->setText(SketchText("Sketches/Panel/TXT_NoProperties"));
+        ShowTitleTerm("Sketches/Panel/TXT_NoProperties");
         return;
     }
     _item = item;
     _alive = _properties->lifetimeToken();
     _refreshToken = _properties->Refreshed.Subscribe([this] { _stale = true; });
+    _titleTerm = nullptr;
     _title->setText(Q(items::ToString(item->Type)));
     Build();
 }
@@ -482,7 +493,7 @@ void PropertiesViewController::Sync() {
     if (_item != nullptr && Shown() == nullptr) {
         // The item went (deleted, or rebuilt by undo).
         Clear();
-        _title->setText(SketchText("Sketches/Panel/TXT_SelectOneItem"));
+        ShowTitleTerm("Sketches/Panel/TXT_SelectOneItem");
         return;
     }
     properties::SketchProperties* shown = Shown();

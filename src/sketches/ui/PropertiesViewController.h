@@ -192,6 +192,9 @@ private:
     QWidget* _body = nullptr;
     QFormLayout* _form = nullptr;
     QLabel* _title = nullptr;
+    // The term the title shows while no item's properties are shown; null while they are.
+    const char* _titleTerm = nullptr;
+    void ShowTitleTerm(const char* term);
     std::vector<AttributeRow> _rows;
     std::vector<PropertyListItem*> _entries;
     std::uint64_t _refreshToken = 0;

@@ -67,6 +67,7 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     auto* layout = new QVBoxLayout(body);
 
     auto* createTitle = new QLabel(body);
+    createTitle->setObjectName("SketchCreateTitle");
     shell::BindText(createTitle, [] { return shell::Localize("Sketches/Panel/TXT_Create"); });
     layout->addWidget(createTitle);
     auto* create = new QWidget(body);
@@ -183,6 +184,7 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     auto* topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     auto* catalogueTitle = new QLabel(top);
+    catalogueTitle->setObjectName("SketchCatalogueTitle");
     shell::BindText(catalogueTitle, [] { return shell::Localize("Sketches/Panel/TXT_Catalogue"); });
     topLayout->addWidget(catalogueTitle);
     _catalogue = new SketchCatalogueView(_views, top);
