@@ -706,6 +706,11 @@ TEST_F(BrowserClientFilesUiTest, TheIsometricBatchAndTheErrorLogGoThroughTheClie
     EXPECT_FALSE(Upload("refused.xlsx", definitions).empty());
     auto* saveLog = panel->findChild<QPushButton*>("SaveConfigLogButton");
     ASSERT_TRUE(run.RunUntil([&] { return saveLog->isVisible(); }));
+    // The log is whole once the load has gone on to initiate the attribute it kept: on a busy machine
+    // that line may come after the button shows.
+    auto* shownLog = panel->findChild<QPlainTextEdit*>("ConfigurationLog");
+    ASSERT_NE(shownLog, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return shownLog->toPlainText().contains("Initiating 1 custom attributes"); }));
     for (auto* message : run.Window().findChildren<QMessageBox*>("CustomAttributesMessage")) {
         message->close();
     }
@@ -713,9 +718,7 @@ TEST_F(BrowserClientFilesUiTest, TheIsometricBatchAndTheErrorLogGoThroughTheClie
     QTest::mouseClick(saveLog, Qt::LeftButton);
     const auto download = OneDownload(".txt");
     ASSERT_TRUE(download);
-    const std::string shown =
-        panel->findChild<QPlainTextEdit*>("ConfigurationLog")->toPlainText().toStdString();
-    EXPECT_EQ(Text(*download), shown);
+    EXPECT_EQ(Text(*download), shownLog->toPlainText().toStdString());
     EXPECT_NE(Text(*download).find("Skipped line 3: "), std::string::npos) << Text(*download);
 }
 
