@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "attributes/changeable/AttributeSetDeserializeHandlerAppender.h"
@@ -12,6 +13,7 @@
 #include "attributes/keys_and_sets/AttributeUtils.h"
 #include "attributes/sets/CachedAttributeSet.h"
 #include "testing/core/CapturingLogger.h"
+#include "testing/sample/SamplePlant.h"
 
 namespace qzr::attributes {
 namespace {
@@ -139,6 +141,108 @@ TEST(CachedAttributeSetTest, APathReadsTheSameWhateverPathCameBefore) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         EXPECT_EQ(Parts(set, E(static_cast<int>(i))), paths[i].second) << paths[i].first;
     }
+}
+
+// A large set split on several threads against the same values split one after another on the filling
+// thread: every element has the same parts under the same part numbers (the order parts are first met),
+// also for empty and missing values, repeated and outer separators, paths of one part, values of many
+// elements, elements of other sources and elements whose later value replaces an earlier one. The values
+// are those of the large sample plant, sorted as a package holds them, with the odd cases mixed in.
+TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
+    std::vector<std::string> paths;
+    for (const auto& object : testing::SamplePlant::Build(40'000).Objects) {
+        paths.push_back(object.HierarchyPath);
+    }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    const std::vector<std::string> odd = {"",      "/",         "//",       "Pump",    "\\Pump\\", "/A//B",
+                                          "A///",  "\\/\\/", "/A/B/C/D", "/Área/ü", "///Pump",  "NULL"};
+    struct Value {
+        std::optional<std::string> Text;
+        std::vector<ElementIdentifier> Elements;
+    };
+    std::vector<Value> values;
+    std::mt19937 random(7);
+    int next = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Value value{paths[i], {E(next++)}};
+        switch (random() % 40) {
+        case 0:
+            value.Text = odd[random() % odd.size()];
+            break;
+        case 1:
+            value.Text.reset();
+            break;
+        case 2:
+            // Elements given a value before get this one instead.
+            value.Elements.push_back(E(static_cast<int>(random() % static_cast<unsigned>(next))));
+            break;
+        case 3:
+            value.Elements.push_back(E(next, model::elements::ElementSource::Sketch));
+            value.Elements.push_back(E(next++));
+            break;
+        default:
+            break;
+        }
+        values.push_back(std::move(value));
+    }
+    for (const std::string attribute : {"Hierarchy path", "PDMS path"}) {
+        CachedSplittedPathAttributeSet serial(nullptr, 1);
+        CachedSplittedPathAttributeSet parallel(nullptr, 4);
+        for (auto* set : {&serial, &parallel}) {
+            set->BeginInitialization(attribute);
+            set->ExpectValues(values.size());
+            for (const auto& value : values) {
+                set->AddValue(value.Text, value.Elements);
+            }
+            set->FinishInitialization();
+        }
+        // The first value's first part is the first part met in both.
+        const std::string* serialBase = serial.FindValue(E(0), 0);
+        const std::string* parallelBase = parallel.FindValue(E(0), 0);
+        ASSERT_NE(serialBase, nullptr);
+        ASSERT_NE(parallelBase, nullptr);
+        std::size_t compared = 0;
+        for (int id = 0; id <= next; ++id) {
+            for (const auto source : {model::elements::ElementSource::ThreeD, model::elements::ElementSource::Sketch}) {
+                const auto element = E(id, source);
+                const std::int32_t count = serial.PartCount(element);
+                ASSERT_EQ(parallel.PartCount(element), count) << attribute << " " << element.ToString();
+                for (std::int32_t part = 0; part < count; ++part) {
+                    const std::string* expected = serial.FindValue(element, part);
+                    const std::string* found = parallel.FindValue(element, part);
+                    ASSERT_NE(found, nullptr);
+                    ASSERT_EQ(*found, *expected) << attribute << " " << element.ToString() << " part " << part;
+                    ASSERT_EQ(found - parallelBase, expected - serialBase)
+                        << attribute << " " << element.ToString() << " part " << part;
+                    ++compared;
+                }
+            }
+        }
+        EXPECT_GT(compared, values.size());
+    }
+}
+
+// A set whose filling is begun again, or that goes, while its workers still split: they stop, and the
+// new filling reads as a set filled only once.
+TEST(CachedAttributeSetTest, PathSplitWorkersStopWhenTheFillingBeginsAgainOrTheSetGoes) {
+    const auto fill = [](CachedSplittedPathAttributeSet& set, int count) {
+        set.BeginInitialization("Hierarchy path");
+        for (int i = 0; i < count; ++i) {
+            const std::string text = "/Site/Unit " + std::to_string(i % 50) + "/Pump " + std::to_string(i);
+            set.AddValueText(&text, {E(i)});
+        }
+    };
+    {
+        CachedSplittedPathAttributeSet set(nullptr, 4);
+        fill(set, 100'000);
+    }
+    CachedSplittedPathAttributeSet set(nullptr, 4);
+    fill(set, 100'000);
+    fill(set, 30'000);
+    set.FinishInitialization();
+    EXPECT_EQ(Parts(set, E(29'999)), (std::vector<std::string>{"Site", "Unit 49", "Pump 29999"}));
+    EXPECT_EQ(set.PartCount(E(30'000)), 0);
 }
 
 // The table in front of a value filter answers as the filter itself, for letter case, the text "NULL" and

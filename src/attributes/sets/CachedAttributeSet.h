@@ -87,12 +87,24 @@ private:
 };
 
 // A path value split into its parts, one part per tree level. Each distinct part text is stored once and
-// every element's parts are a run in one shared list of part numbers.
+// every element's parts are a run in one shared list of part numbers. Parts are numbered in the order
+// they are first met. A large set is split on a few worker threads while it is being filled, each
+// splitting a stretch of the values with a table of its own; the tables are merged once the filling
+// finishes, into the numbers one thread splitting every value in turn gives. The workers end when the
+// filling does, when it begins again and with the set.
 class CachedSplittedPathAttributeSet final : public ICachedAttributeSet {
 public:
     // Elements of the 3D storage take their own path separator from it; without a storage (or for other
-    // elements) the fallback separators apply.
-    explicit CachedSplittedPathAttributeSet(const model::elements::ElementStorage* elementStorage);
+    // elements) the fallback separators apply. With fewer than two threads every value is split as it
+    // is added, on the filling thread.
+    explicit CachedSplittedPathAttributeSet(const model::elements::ElementStorage* elementStorage,
+                                            unsigned threads = DefaultThreads());
+    ~CachedSplittedPathAttributeSet() override;
+    CachedSplittedPathAttributeSet(const CachedSplittedPathAttributeSet&) = delete;
+    CachedSplittedPathAttributeSet& operator=(const CachedSplittedPathAttributeSet&) = delete;
+
+    // Half the cores, at most four.
+    static unsigned DefaultThreads();
 
     bool TryGetValue(const ElementIdentifier& element, std::int32_t subAttributeIndex,
                      std::string& value) const override;
@@ -112,46 +124,17 @@ private:
         std::int32_t Start = 0;
         std::int32_t Count = -1;  // 32-bit: outside data may hold any number of parts; -1: no value
     };
-    struct SplitRun {
-        char16_t Separator = 0;
-        Run Parts;
-    };
-    struct InitializationValues {
-        std::vector<std::string> FallBackPathSeparator;
-        // An element's own separator as text, one entry per separator met.
-        std::vector<std::pair<char16_t, std::vector<std::string>>> OwnSeparators;
-        std::vector<std::int32_t> StringIndexBuffer;
-        // The runs of the value being added, one per separator its elements use.
-        std::vector<SplitRun> Splits;
-        // Part texts found by their hash: open addressing, each slot the part's number + 1 (0: free) in its
-        // high half and the low half of the part's hash in its low half.
-        std::vector<std::uint64_t> PartSlots;
-        // The parts of the path split last, as found before the outer empty ones are dropped: where each
-        // part's separator ends in the path, its number and whether it names something. Paths come sorted,
-        // so the next one mostly starts with the same parts.
-        struct SplitPart {
-            std::size_t End = 0;
-            std::int32_t Index = 0;
-            bool Named = false;
-        };
-        std::string PreviousPath;
-        char16_t PreviousSeparator = 0;
-        bool HasPrevious = false;
-        std::vector<SplitPart> PreviousParts;
-        // The values the reader announced, and those added so far: once a share of them is in, the part
-        // list makes room for all of them at the rate of that share.
-        std::size_t ExpectedValues = 0;
-        std::size_t AddedValues = 0;
-    };
 
-    std::int32_t PartIndex(std::string_view part);
-    void GrowPartSlots();
-    const std::vector<std::string>& SeparatorsOf(char16_t separator);
-    void Split(std::string_view path, const std::vector<std::string>& separators, char16_t separator);
-    char16_t SeparatorOf(const ElementIdentifier& element) const;
+    // What only the filling needs (defined with the splitting).
+    struct InitializationValues;
+
     const Run* RunOf(const ElementIdentifier& element) const;
+    void SplitSerially(std::string_view path, const ElementList& elements);
+    void Merge();
+    void StopWorkers();
 
     const model::elements::ElementStorage* _elementStorage;
+    const unsigned _threads;
     // Model elements by number, other elements by identifier. Elements of one value and one separator
     // share their run.
     std::vector<Run> _threeDParts;
