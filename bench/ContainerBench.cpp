@@ -1,6 +1,8 @@
 // Decoding a package file's chunk container straight from its download blocks, against bare
-// LZ4_decompress_safe of the same blocks from one contiguous buffer. After the benchmarks the ratio of
-// their throughputs is printed (goal: at least 0.8).
+// LZ4_decompress_safe of the same blocks from one contiguous buffer. The download receives 64 KiB
+// pieces, as the HTTP transport hands them over, and gathers them into blocks of 1 MiB. After the
+// benchmarks the ratio of the decoders' throughputs is printed (goal: at least 0.95), and what receiving
+// the pieces costs.
 
 #include <benchmark/benchmark.h>
 
@@ -106,6 +108,28 @@ double SecondsPerRun(void (*run)(), int repetitions) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repetitions;
 }
 
+// Seconds for a download to take the container's pieces (made beforehand, as the transport makes them).
+double ReceiveSeconds(int repetitions) {
+    const auto& container = Data().container;
+    double total = 0;
+    for (int i = 0; i <= repetitions; ++i) {
+        std::vector<std::vector<std::uint8_t>> pieces;
+        for (std::size_t at = 0; at < container.size(); at += 65536) {
+            pieces.emplace_back(container.begin() + at,
+                                container.begin() + std::min(container.size(), at + 65536));
+        }
+        ChunkedStream download;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto& piece : pieces) {
+            download.AddChunk(std::move(piece));
+        }
+        if (i > 0) {
+            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    return total / repetitions;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,8 +145,11 @@ int main(int argc, char** argv) {
     g_bareSeconds = SecondsPerRun([] { benchmark::DoNotOptimize(DecompressBare()); }, 20);
     const double mb = static_cast<double>(f.plain.size()) / 1e6;
     std::printf(
-        "container of %.1f MB plain in %zu chunks from 64 KiB download blocks: ChunkedStream %.0f MB/s, bare "
-        "LZ4_decompress_safe %.0f MB/s, ratio %.2f (goal >= 0.8)\n",
+        "container of %.1f MB plain in %zu chunks from 64 KiB download pieces in 1 MiB blocks: "
+        "ChunkedStream %.0f MB/s, bare LZ4_decompress_safe %.0f MB/s, ratio %.2f (goal >= 0.95)\n",
         mb, f.blocks.size(), mb / g_chunkedSeconds, mb / g_bareSeconds, g_bareSeconds / g_chunkedSeconds);
+    const double received = ReceiveSeconds(20);
+    std::printf("receiving the %.1f MB container in 64 KiB pieces: %.0f MB/s (%.2f ms)\n",
+                f.container.size() / 1e6, f.container.size() / 1e6 / received, received * 1e3);
     return 0;
 }

@@ -53,4 +53,13 @@ std::vector<std::uint8_t> PackageWriter::ReadFile(const std::filesystem::path& p
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+shared::ChunkedData PackageWriter::InBlocks(std::span<const std::uint8_t> bytes, std::size_t blockSize) {
+    auto data = std::make_shared<shared::ChunkedStream::Data>();
+    for (std::size_t at = 0; at < bytes.size(); at += blockSize) {
+        data->Chunks.emplace_back(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + blockSize));
+    }
+    data->Length = static_cast<std::int64_t>(bytes.size());
+    return data;
+}
+
 }  // namespace qzr::testing

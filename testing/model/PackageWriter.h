@@ -10,6 +10,7 @@
 #include "model/files/ZipUtils.h"
 #include "model/schema/ModelInfo.h"
 #include "model/schema/ProjectInfo.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::testing {
 
@@ -43,6 +44,9 @@ public:
         return model::ZipUtils::Zip(model::ZipUtils::Serialize(message));
     }
     static std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
+    // The bytes as a received buffer of blocks that size (the last one shorter), made by hand: a download
+    // gathers its pieces into larger blocks, so that only this way do small blocks cut a file anywhere.
+    static shared::ChunkedData InBlocks(std::span<const std::uint8_t> bytes, std::size_t blockSize);
 
 private:
     std::filesystem::path _root;

@@ -51,13 +51,9 @@ protected:
     fs::path _dir;
 };
 
-// Splits a file into download blocks the way a downloader hands them over.
+// A file in small blocks, so that the blocks cut its messages anywhere.
 std::unique_ptr<shared::ChunkedStream> Downloaded(const Bytes& file, std::size_t blockSize) {
-    auto stream = std::make_unique<shared::ChunkedStream>();
-    for (std::size_t at = 0; at < file.size(); at += blockSize) {
-        stream->AddChunk(Bytes(file.begin() + at, file.begin() + std::min(file.size(), at + blockSize)));
-    }
-    return stream;
+    return std::make_unique<shared::ChunkedStream>(testing::PackageWriter::InBlocks(file, blockSize));
 }
 
 TEST_F(ModelFilesPeer, PackageWrittenByPythonReadsBack) {

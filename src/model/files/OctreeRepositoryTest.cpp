@@ -30,12 +30,7 @@ std::shared_ptr<SM::MeshPartInfo> MeshPart(std::int32_t id, SM::BoundsD bounds,
 }
 
 std::shared_ptr<const shared::ChunkedStream::Data> Downloaded(const Bytes& container) {
-    shared::ChunkedStream stream;
-    for (std::size_t at = 0; at < container.size(); at += 100) {
-        stream.AddChunk(
-            Bytes(container.begin() + at, container.begin() + std::min(container.size(), at + 100)));
-    }
-    return stream.GetData();
+    return testing::PackageWriter::InBlocks(container, 100);
 }
 
 std::shared_ptr<const shared::ChunkedStream::Data> FileOf(const SM::ModelInfo& model) {

@@ -10,6 +10,7 @@
 #include "base/Errors.h"
 #include "model/files/ZipUtils.h"
 #include "shared/io/ChunkedStream.h"
+#include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
 namespace {
@@ -29,15 +30,9 @@ Bytes Random(std::size_t n, unsigned seed = 7) {
     return bytes;
 }
 
-// The container as a download holds it: blocks of the given size.
+// The container in blocks of the given size.
 shared::ChunkedData Downloaded(const Bytes& container, std::size_t blockSize) {
-    auto data = std::make_shared<shared::ChunkedStream::Data>();
-    shared::ChunkedStream download(data);
-    for (std::size_t at = 0; at < container.size(); at += blockSize) {
-        download.AddChunk(
-            Bytes(container.begin() + at, container.begin() + std::min(container.size(), at + blockSize)));
-    }
-    return data;
+    return testing::PackageWriter::InBlocks(container, blockSize);
 }
 
 Bytes DecodedAll(const Bytes& container, unsigned threads, std::size_t blockSize = 1 << 16) {
@@ -342,6 +337,52 @@ TEST(LZ4Container, DecodesStraightFromDownloadBlocks) {
         download.AddChunk(Bytes(zipped.begin() + at, zipped.begin() + std::min(zipped.size(), at + 65536)));
     }
     EXPECT_EQ(ZipUtils::Unzip(download.ToStream())->ReadToEnd(), plain);
+}
+
+// A download of 64 KiB pieces holds blocks of a mebibyte: the compressed blocks of a container lie
+// mostly whole in one, and those across the boundaries are gathered from both sides, each piece in its
+// place (runs of text whose pattern shifts every 8 KiB between runs of noise, so that a piece out of place
+// decodes to other bytes).
+TEST(LZ4Container, DecodesBlocksAcrossTheBoundariesOfTheBlocksADownloadGathers) {
+    Bytes plain = Random(6'000'000, 11);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if ((i / 4096) % 2 == 0) {
+            plain[i] = static_cast<std::uint8_t>('a' + (i % 61 + i / 4096) % 26);
+        }
+    }
+    const auto zipped = ZipUtils::Zip(plain);
+    shared::ChunkedStream download;
+    for (std::size_t at = 0; at < zipped.size(); at += 65536) {
+        download.AddChunk(Bytes(zipped.begin() + at, zipped.begin() + std::min(zipped.size(), at + 65536)));
+    }
+    const auto data = download.GetData();
+    ASSERT_GT(data->Chunks.size(), 1u);
+    ASSERT_EQ(data->Chunks[0].size(), std::size_t{1} << 20);
+    // Some compressed block lies across the first boundary.
+    std::uint64_t at = 0;
+    bool across = false;
+    shared::MemoryStream headers(zipped);
+    while (const auto flags = LZ4Container::ReadVarint(headers)) {
+        LZ4Container::ReadVarint(headers);
+        const auto length =
+            (*flags & LZ4Container::CompressedFlag) != 0 ? *LZ4Container::ReadVarint(headers) : 0;
+        at = static_cast<std::uint64_t>(headers.Position());
+        across = across || (at < (1u << 20) && at + length > (1u << 20));
+        headers.Seek(static_cast<std::int64_t>(length), shared::SeekOrigin::Current);
+    }
+    ASSERT_TRUE(across);
+    EXPECT_EQ(ZipUtils::Unzip(download.ToStream())->ReadToEnd(), plain);
+    for (const unsigned threads : {1u, 3u}) {
+        const auto all = LZ4Container::DecodeAll(data, threads);
+        EXPECT_EQ(Bytes(all.Span().begin(), all.Span().end()), plain);
+    }
+    // Cut short inside a block across a boundary, the stream ends with its error.
+    auto cut = std::make_shared<shared::ChunkedStream::Data>(*data);
+    cut->Chunks.resize(1);
+    cut->Length = static_cast<std::int64_t>(cut->Chunks[0].size());
+    EXPECT_THROW(
+        ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(shared::ChunkedData(cut)))->ReadToEnd(),
+        base::IOError);
 }
 
 // Compressed blocks that lie whole in a download block are decoded where they lie, the others from a copy

@@ -77,7 +77,9 @@ TEST_F(ExternalFrameworkHttpHostTest, TransfersGoThroughTheNativeLibrary) {
     EXPECT_TRUE(IsNullOrWhiteSpace(handler->ErrorMessage()));
     EXPECT_EQ(handler->ResponseCode(), 200);
     ASSERT_NE(handler->Buffer(), nullptr);
-    EXPECT_EQ(handler->Buffer()->Chunks.size(), 3u);
+    EXPECT_EQ(handler->Buffer()->PieceSize, 3);
+    const auto bytes = handler->Buffer()->ToArray();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdefg");
     EXPECT_EQ(handler->Buffer()->Length, 7);
 }
 

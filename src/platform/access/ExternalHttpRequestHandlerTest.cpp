@@ -101,7 +101,7 @@ TEST_F(ExternalHttpRequestHandlerTest, HostServesTheFileInChunks) {
     EXPECT_TRUE(IsNullOrWhiteSpace(handler->ErrorMessage()));
     EXPECT_EQ(handler->ResponseCode(), 200);
     ASSERT_NE(handler->Buffer(), nullptr);
-    EXPECT_EQ(handler->Buffer()->Chunks.size(), 3u);
+    EXPECT_EQ(handler->Buffer()->PieceSize, 4);
     const auto bytes = handler->Buffer()->ToArray();
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
     EXPECT_EQ(authCalls, std::vector<bool>{false});

@@ -40,10 +40,11 @@ TEST_F(HttpRequestHandlerTest, BodyArrivesInFragmentsOfTheChunkSizeOverFrames) {
     EXPECT_FALSE(handler->ErrorMessage().has_value());
     EXPECT_EQ(handler->ResponseCode(), 200);
     ASSERT_NE(handler->Buffer(), nullptr);
-    const auto& chunks = handler->Buffer()->Chunks;
-    ASSERT_EQ(chunks.size(), 3u);
-    EXPECT_EQ(chunks[0].size(), 4u);
-    EXPECT_EQ(chunks[2].size(), 3u);
+    // The fragments of four bytes are gathered into one block.
+    EXPECT_EQ(handler->Buffer()->PieceSize, 4);
+    EXPECT_TRUE(shared::ChunkedStream::LastChunkReceived(*handler->Buffer()));
+    const auto bytes = handler->Buffer()->ToArray();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdefghijk");
     EXPECT_EQ(handler->Buffer()->Length, 11);
     EXPECT_EQ(authCalls, std::vector<bool>{false});
     EXPECT_EQ(env.StatusBar.Calls, 0);

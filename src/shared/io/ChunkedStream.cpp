@@ -35,7 +35,16 @@ std::int64_t ChunkedStream::ChunkSize(const Data& data) {
 }
 
 bool ChunkedStream::LastChunkReceived(const Data& data) {
+    if (data.PieceSize > 0) {
+        return data.LastPieceReceived;
+    }
+    // A buffer made by hand.
     return data.Chunks.size() > 1 && data.Chunks.back().size() < data.Chunks.front().size();
+}
+
+std::int64_t ChunkedStream::BlockSizeFor(std::int64_t pieceSize) {
+    constexpr std::int64_t kGatheredBlock = 1 << 20;
+    return pieceSize >= kGatheredBlock ? pieceSize : pieceSize * (kGatheredBlock / pieceSize);
 }
 
 void ChunkedStream::AddChunk(std::vector<std::uint8_t> chunk) {
@@ -45,14 +54,50 @@ void ChunkedStream::AddChunk(std::vector<std::uint8_t> chunk) {
     if (chunk.empty()) {
         throw base::ArgumentOutOfRangeError("chunk: Only non empty chunks may be added");
     }
-    if (LastChunkReceived(*_mutableData)) {
+    auto& data = *_mutableData;
+    if (LastChunkReceived(data)) {
         throw base::NotSupportedError("No more chunks can be added after the last one");
     }
-    if (!_mutableData->Chunks.empty() && static_cast<std::int64_t>(chunk.size()) > ChunkSize(*_mutableData)) {
+    const auto size = static_cast<std::int64_t>(chunk.size());
+    if (data.Chunks.empty()) {
+        // Buffers made by hand hold no piece size; the first piece sets it.
+        data.PieceSize = size;
+        data.Length += size;
+        data.Chunks.push_back(std::move(chunk));
+        return;
+    }
+    if (data.PieceSize == 0) {
+        data.PieceSize = ChunkSize(data);
+    }
+    if (size > data.PieceSize) {
         throw base::ArgumentOutOfRangeError("chunk: Chunks may not be larger than the first one");
     }
-    _mutableData->Length += static_cast<std::int64_t>(chunk.size());
-    _mutableData->Chunks.push_back(std::move(chunk));
+    // Every piece but the last has the piece size, and the block size is a multiple of it: a piece
+    // fits whole into the last block or starts the next one.
+    const auto blockSize = static_cast<std::size_t>(BlockSizeFor(data.PieceSize));
+    auto* last = &data.Chunks.back();
+    if (last->size() >= blockSize) {
+        if (size < data.PieceSize || chunk.size() == blockSize) {
+            // The last piece, or a whole block: kept as it came.
+            data.Chunks.push_back(std::move(chunk));
+        } else {
+            data.Chunks.emplace_back().reserve(blockSize);
+            data.Chunks.back().insert(data.Chunks.back().end(), chunk.begin(), chunk.end());
+        }
+    } else {
+        if (last->capacity() - last->size() < chunk.size()) {
+            // Only the first block grows; it doubles so that its pieces are copied few times.
+            last->reserve(std::min(blockSize, std::max(2 * last->capacity(), last->size() + chunk.size())));
+        }
+        last->insert(last->end(), chunk.begin(), chunk.end());
+    }
+    data.Length += size;
+    if (size < data.PieceSize) {
+        data.LastPieceReceived = true;
+        if (auto& tail = data.Chunks.back(); tail.capacity() - tail.size() > tail.size()) {
+            tail.shrink_to_fit();
+        }
+    }
 }
 
 std::unique_ptr<ChunkedStream> ChunkedStream::ToStream() const {

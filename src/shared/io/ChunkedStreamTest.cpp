@@ -86,10 +86,10 @@ TEST(ChunkedStream, ReadsAcrossBlocksAndSeeks) {
 }
 
 TEST(ChunkedStream, ReadsInPlaceUpToTheEndOfTheBlockItIsIn) {
-    ChunkedStream stream;
-    stream.AddChunk({0, 1, 2, 3});
-    stream.AddChunk({4, 5, 6, 7});
-    stream.AddChunk({8, 9});
+    auto data = std::make_shared<ChunkedStream::Data>();
+    data->Chunks = {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9}};
+    data->Length = 10;
+    ChunkedStream stream{std::shared_ptr<const ChunkedStream::Data>(data)};
     auto bytes = stream.ReadInPlace(3);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), Bytes({0, 1, 2}));
     bytes = stream.ReadInPlace(3);
@@ -103,6 +103,72 @@ TEST(ChunkedStream, ReadsInPlaceUpToTheEndOfTheBlockItIsIn) {
     EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), Bytes({9}));
     EXPECT_TRUE(stream.ReadInPlace(1).empty());
     EXPECT_EQ(stream.Position(), 10);
+}
+
+// Received pieces fill blocks of about 1 MiB: the first piece is kept as it came, the first block grows
+// with its pieces, every later block has its room from its first piece on, and pieces of 1 MiB or more
+// stay blocks of their own. The bytes read back are those received, wherever the blocks end.
+TEST(ChunkedStream, GathersReceivedPiecesIntoBlocksOfAboutAMebibyte) {
+    constexpr std::size_t kPiece = 300 * 1024;
+    EXPECT_EQ(ChunkedStream::BlockSizeFor(kPiece), 3 * static_cast<std::int64_t>(kPiece));
+    EXPECT_EQ(ChunkedStream::BlockSizeFor(65536), 1 << 20);
+    EXPECT_EQ(ChunkedStream::BlockSizeFor(3 << 20), 3 << 20);
+
+    Bytes all(7 * kPiece + 1000);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i] = static_cast<std::uint8_t>(i * 2654435761u >> 11);
+    }
+    ChunkedStream stream;
+    const auto piece = [&](std::size_t index) {
+        const auto at = index * kPiece;
+        return Bytes(all.begin() + at, all.begin() + std::min(all.size(), at + kPiece));
+    };
+    Bytes first = piece(0);
+    const auto* firstBytes = first.data();
+    stream.AddChunk(std::move(first));
+    EXPECT_EQ(stream.GetData()->Chunks[0].data(), firstBytes);
+    for (std::size_t i = 1; i < 8; ++i) {
+        stream.AddChunk(piece(i));
+        if (i == 3) {
+            // The second block's room is there as soon as its first piece is.
+            EXPECT_GE(stream.GetData()->Chunks[1].capacity(), 3 * kPiece);
+        }
+    }
+    const auto& data = *stream.GetData();
+    ASSERT_EQ(data.Chunks.size(), 3u);
+    EXPECT_EQ(data.Chunks[0].size(), 3 * kPiece);
+    EXPECT_EQ(data.Chunks[1].size(), 3 * kPiece);
+    EXPECT_EQ(data.Chunks[2].size(), kPiece + 1000);
+    EXPECT_EQ(data.Chunks[0].capacity(), 3 * kPiece);
+    // The last block lets go of the room its last piece left unused.
+    EXPECT_EQ(data.Chunks[2].capacity(), kPiece + 1000);
+    EXPECT_EQ(data.PieceSize, static_cast<std::int64_t>(kPiece));
+    EXPECT_TRUE(ChunkedStream::LastChunkReceived(data));
+    EXPECT_EQ(ErrorOf([&] { stream.AddChunk({1}); }), "No more chunks can be added after the last one");
+    EXPECT_EQ(data.ToArray(), all);
+
+    auto reader = stream.ToStream();
+    reader->SetPosition(3 * kPiece - 10);
+    auto bytes = reader->ReadInPlace(100);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()),
+              Bytes(all.begin() + 3 * kPiece - 10, all.begin() + 3 * kPiece));
+    Bytes across(100);
+    reader->SetPosition(6 * kPiece - 50);
+    EXPECT_EQ(reader->Read(across), 100u);
+    EXPECT_EQ(across, Bytes(all.begin() + 6 * kPiece - 50, all.begin() + 6 * kPiece + 50));
+
+    // Pieces of a mebibyte are blocks as they came, the last shorter one too.
+    ChunkedStream large;
+    std::vector<const std::uint8_t*> received;
+    for (const std::size_t size : {std::size_t{1} << 20, std::size_t{1} << 20, std::size_t{7}}) {
+        Bytes bytes(size, 9);
+        received.push_back(bytes.data());
+        large.AddChunk(std::move(bytes));
+    }
+    ASSERT_EQ(large.GetData()->Chunks.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(large.GetData()->Chunks[i].data(), received[i]);
+    }
 }
 
 TEST(ChunkedStream, StreamsOfOneBufferReadIndependently) {
