@@ -4,11 +4,13 @@
 // With QZR_FUZZ_SEEDS=<folder> the target first writes its seed files there, made by our own writers:
 // small valid containers of project info, octree and mesh messages.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"
 #include "model/schema/ProjectInfo.h"
+#include "shared/io/ChunkedStream.h"
 #include "testing/fuzz/FuzzSeeds.h"
 
 namespace {
@@ -90,15 +93,48 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The input as a download holds it: blocks small enough that the container's blocks lie across them.
+qzr::shared::ChunkedData InBlocks(const std::uint8_t* data, std::size_t size, std::size_t blockSize) {
+    auto chain = std::make_shared<qzr::shared::ChunkedStream::Data>();
+    for (std::size_t at = 0; at < size; at += blockSize) {
+        chain->Chunks.emplace_back(data + at, data + std::min(size, at + blockSize));
+    }
+    chain->Length = static_cast<std::int64_t>(size);
+    return chain;
+}
+
+// Decoded from blocks, where the container's blocks are gathered from several, the input must give what
+// it gives from one buffer: the same bytes, or an error too.
+void CheckDecodedFromBlocks(const std::uint8_t* data, std::size_t size,
+                            const std::optional<std::vector<std::uint8_t>>& expected) {
+    const auto chain = InBlocks(data, size, 97);
+    std::optional<std::vector<std::uint8_t>> streamed;
+    try {
+        LZ4DecoderStream reader(std::make_shared<qzr::shared::ChunkedStream>(chain));
+        streamed = reader.ReadToEnd();
+    } catch (const qzr::base::Error&) {
+    }
+    std::optional<std::vector<std::uint8_t>> whole;
+    try {
+        const auto all = qzr::model::LZ4Container::DecodeAll(chain, 2);
+        whole.emplace(all.Span().begin(), all.Span().end());
+    } catch (const qzr::base::Error&) {
+    }
+    if (streamed != expected || whole != expected) {
+        std::abort();
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> plain;
     try {
-        LZ4DecoderStream reader(
-            std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
+        LZ4DecoderStream reader(std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
         plain = reader.ReadToEnd();
     } catch (const qzr::base::Error&) {
+        CheckDecodedFromBlocks(data, size, std::nullopt);
         return 0;
     }
+    CheckDecodedFromBlocks(data, size, plain);
     const std::span<const std::uint8_t> bytes(plain);
     // The same bytes as each root type: the wire carries no type, so every reader must cope with any of them.
     try {

@@ -178,6 +178,11 @@ std::optional<std::vector<ChunkPlace>> PlanChunks(const shared::ChunkedData& con
 // The chunk's input bytes: in place when they lie in one block of the buffer, else copied into scratch.
 const std::uint8_t* InputOf(const shared::ChunkedData& container, const ChunkPlace& chunk,
                             std::vector<std::uint8_t>& scratch) {
+    if (chunk.DataLength == 0) {
+        // A compressed chunk of no bytes (the decoder finds it corrupt) may start at the very end of the
+        // input, past the last block.
+        return nullptr;
+    }
     const auto blockSize = static_cast<std::uint64_t>(shared::ChunkedStream::ChunkSize(*container));
     const auto block = chunk.Input / blockSize;
     const auto offset = chunk.Input % blockSize;
@@ -305,7 +310,14 @@ bool LZ4DecoderStream::AcquireNextChunk(std::span<std::uint8_t> target, std::siz
             if (const auto inPlace = _inner->ReadInPlace(dataLength); inPlace.size() == dataLength) {
                 input = inPlace.data();
             } else {
-                if (_compressed.size() < inPlace.size()) {
+                // A block across blocks of the stream below is gathered into one buffer, made as
+                // large as the block at once when the stream holds all of its bytes (else grown only as
+                // they arrive).
+                if (_compressed.size() < dataLength && _inner->CanSeek() &&
+                    static_cast<std::uint64_t>(std::max<std::int64_t>(_inner->Length() - _inner->Position(),
+                                                                      0)) >= dataLength - inPlace.size()) {
+                    EnsureCapacity(_compressed, dataLength);
+                } else if (_compressed.size() < inPlace.size()) {
                     _compressed.resize(inPlace.size());
                 }
                 std::copy(inPlace.begin(), inPlace.end(), _compressed.begin());

@@ -268,6 +268,9 @@ TEST(LZ4Container, CorruptContainersEndWithTheirError) {
          "LZ4 block is corrupted, or invalid length has been given."},
         {"corrupt block", compressed(1, 100, corruptBlock),
          "LZ4 block is corrupted, or invalid length has been given."},
+        // Its data would start past the input's last byte.
+        {"compressed chunk of no bytes at the end", compressed(1, 100, {}),
+         "LZ4 block is corrupted, or invalid length has been given."},
         {"huge plain length", Cat({{0x00}, LZ4Container::EncodeVarint(1ull << 40)}),
          "Chunk of 1099511627776 bytes exceeds the limit of 67108864 bytes"},
         {"huge compressed chunk",
@@ -282,14 +285,18 @@ TEST(LZ4Container, CorruptContainersEndWithTheirError) {
         } catch (const base::Error& error) {
             EXPECT_EQ(error.what(), c.message);
         }
-        // Decoded whole on several threads, after good chunks or alone, the same error comes.
-        const auto good = ZipUtils::Zip(Bytes(3'000'000, 'g'));
-        for (const auto& container : {c.container, Cat({good, c.container})}) {
-            try {
-                DecodedAll(container, 4);
-                ADD_FAILURE() << "no error decoding the whole container";
-            } catch (const base::Error& error) {
-                EXPECT_EQ(error.what(), c.message);
+        // Decoded whole on several threads, after good chunks or alone, in download blocks or in one, the
+        // same error comes.
+        for (const auto& good : {ZipUtils::Zip(Bytes(3'000'000, 'g')), ZipUtils::Zip(Random(1'200'000))}) {
+            for (const auto& container : {c.container, Cat({good, c.container})}) {
+                for (const std::size_t blockSize : {std::size_t{1} << 16, container.size()}) {
+                    try {
+                        DecodedAll(container, 4, blockSize);
+                        ADD_FAILURE() << "no error decoding the whole container";
+                    } catch (const base::Error& error) {
+                        EXPECT_EQ(error.what(), c.message);
+                    }
+                }
             }
         }
     }
