@@ -84,6 +84,10 @@ public:
         }
         return _target.MayRequestValue(name, value);
     }
+    // With a value filter the values are asked for one by one.
+    model::IValueBatchReceiver* ValueBatches(const std::string* name) override {
+        return _values ? nullptr : _target.ValueBatches(name);
+    }
 
 private:
     model::IDeserializeHandler& _target;

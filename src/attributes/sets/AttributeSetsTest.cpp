@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "attributes/changeable/AttributeSetDeserializeHandlerAppender.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
@@ -147,7 +149,8 @@ TEST(CachedAttributeSetTest, APathReadsTheSameWhateverPathCameBefore) {
 // thread: every element has the same parts under the same part numbers (the order parts are first met),
 // also for empty and missing values, repeated and outer separators, paths of one part, values of many
 // elements, elements of other sources and elements whose later value replaces an earlier one. The values
-// are those of the large sample plant, sorted as a package holds them, with the odd cases mixed in.
+// are those of the large sample plant, sorted as a package holds them, with the odd cases mixed in; the
+// same values handed in batches from several threads read the same too.
 TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
     std::vector<std::string> paths;
     for (const auto& object : testing::SamplePlant::Build(40'000).Objects) {
@@ -186,40 +189,84 @@ TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
         }
         values.push_back(std::move(value));
     }
+    // The values after the first thousand handed in batches of any size (some empty), each from one of
+    // four threads, in no order.
+    const auto fillInBatches = [&](CachedSplittedPathAttributeSet& set) {
+        constexpr std::size_t Before = 1000;
+        for (std::size_t i = 0; i < Before; ++i) {
+            set.AddValue(values[i].Text, values[i].Elements);
+        }
+        std::vector<std::size_t> starts;
+        for (std::size_t i = Before; i < values.size(); i += random() % 3000) {
+            starts.push_back(i);
+        }
+        starts.push_back(values.size());
+        auto* batches = set.ValueBatches();
+        ASSERT_NE(batches, nullptr);
+        batches->BeginBatches(starts.size() - 1);
+        std::atomic<std::size_t> next = 0;
+        {
+            std::vector<std::jthread> threads;
+            for (int t = 0; t < 4; ++t) {
+                threads.emplace_back([&] {
+                    for (std::size_t k = next++; k + 1 < starts.size(); k = next++) {
+                        const std::size_t b = starts.size() - 2 - k;
+                        for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) {
+                            const auto& value = values[i].Text;
+                            const std::string_view text = value ? std::string_view(*value) : std::string_view();
+                            batches->AddBatchValue(b, value ? &text : nullptr, values[i].Elements);
+                        }
+                        batches->EndBatch(b);
+                    }
+                });
+            }
+        }
+    };
     for (const std::string attribute : {"Hierarchy path", "PDMS path"}) {
         CachedSplittedPathAttributeSet serial(nullptr, 1);
         CachedSplittedPathAttributeSet parallel(nullptr, 4);
-        for (auto* set : {&serial, &parallel}) {
+        CachedSplittedPathAttributeSet batched(nullptr, 4);
+        for (auto* set : {&serial, &parallel, &batched}) {
             set->BeginInitialization(attribute);
             set->ExpectValues(values.size());
-            for (const auto& value : values) {
-                set->AddValue(value.Text, value.Elements);
+            if (set == &batched) {
+                fillInBatches(*set);
+            } else {
+                for (const auto& value : values) {
+                    set->AddValue(value.Text, value.Elements);
+                }
             }
             set->FinishInitialization();
         }
+        EXPECT_EQ(serial.ValueBatches(), nullptr);
         // The first value's first part is the first part met in both.
         const std::string* serialBase = serial.FindValue(E(0), 0);
-        const std::string* parallelBase = parallel.FindValue(E(0), 0);
         ASSERT_NE(serialBase, nullptr);
-        ASSERT_NE(parallelBase, nullptr);
-        std::size_t compared = 0;
-        for (int id = 0; id <= next; ++id) {
-            for (const auto source : {model::elements::ElementSource::ThreeD, model::elements::ElementSource::Sketch}) {
-                const auto element = E(id, source);
-                const std::int32_t count = serial.PartCount(element);
-                ASSERT_EQ(parallel.PartCount(element), count) << attribute << " " << element.ToString();
-                for (std::int32_t part = 0; part < count; ++part) {
-                    const std::string* expected = serial.FindValue(element, part);
-                    const std::string* found = parallel.FindValue(element, part);
-                    ASSERT_NE(found, nullptr);
-                    ASSERT_EQ(*found, *expected) << attribute << " " << element.ToString() << " part " << part;
-                    ASSERT_EQ(found - parallelBase, expected - serialBase)
-                        << attribute << " " << element.ToString() << " part " << part;
-                    ++compared;
+        for (auto* set : {&parallel, &batched}) {
+            SCOPED_TRACE(set == &parallel ? "parallel" : "batched");
+            const std::string* base = set->FindValue(E(0), 0);
+            ASSERT_NE(base, nullptr);
+            std::size_t compared = 0;
+            for (int id = 0; id <= next; ++id) {
+                for (const auto source :
+                     {model::elements::ElementSource::ThreeD, model::elements::ElementSource::Sketch}) {
+                    const auto element = E(id, source);
+                    const std::int32_t count = serial.PartCount(element);
+                    ASSERT_EQ(set->PartCount(element), count) << attribute << " " << element.ToString();
+                    for (std::int32_t part = 0; part < count; ++part) {
+                        const std::string* expected = serial.FindValue(element, part);
+                        const std::string* found = set->FindValue(element, part);
+                        ASSERT_NE(found, nullptr);
+                        ASSERT_EQ(*found, *expected)
+                            << attribute << " " << element.ToString() << " part " << part;
+                        ASSERT_EQ(found - base, expected - serialBase)
+                            << attribute << " " << element.ToString() << " part " << part;
+                        ++compared;
+                    }
                 }
             }
+            EXPECT_GT(compared, values.size());
         }
-        EXPECT_GT(compared, values.size());
     }
 }
 

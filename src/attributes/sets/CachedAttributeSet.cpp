@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -482,6 +483,12 @@ struct SplitChunk {
     bool Full() const {
         return PathEnds.size() >= Values || Text.size() >= Bytes || Elements.size() >= ElementCount;
     }
+    void Add(std::string_view path, std::span<const ElementIdentifier> elements) {
+        Text.append(path);
+        PathEnds.push_back(Text.size());
+        Elements.insert(Elements.end(), elements.begin(), elements.end());
+        ElementEnds.push_back(Elements.size());
+    }
 
     void Split(const model::elements::ElementStorage* storage, const std::vector<std::string>& fallBack) {
         try {
@@ -510,7 +517,8 @@ struct SplitChunk {
 
 }  // namespace
 
-struct CachedSplittedPathAttributeSet::InitializationValues {
+// The values the reader hands in batches from its helper threads are split there, each batch a chunk.
+struct CachedSplittedPathAttributeSet::InitializationValues final : model::IValueBatchReceiver {
     InitializationValues(const model::elements::ElementStorage* storage, std::vector<std::string> fallBack,
                          std::vector<std::string>& strings)
         : Splitter(storage, std::move(fallBack)), Parts(strings, false) {}
@@ -523,31 +531,64 @@ struct CachedSplittedPathAttributeSet::InitializationValues {
     std::size_t ExpectedValues = 0;
     std::size_t AddedValues = 0;
 
-    // Splitting on workers: the chunks in the values' order; those before `Sealed` are complete, those
-    // before `Taken` taken by a thread, `Done` of them split. `Filling` is the chunk values go into.
+    // Splitting on threads: the chunks in the values' order. Complete chunks wait in `Queue` for a
+    // worker; `Queued` of them were queued and `Done` split. `Filling` is the chunk values go into. The
+    // chunks of the batches begun last are `Batches`; `OpenBatches` of all batches have not ended.
     std::mutex Lock;
     std::condition_variable Wake;
     std::condition_variable Finished;
     std::vector<std::unique_ptr<SplitChunk>> Chunks;
     SplitChunk* Filling = nullptr;
-    std::size_t Sealed = 0;
-    std::size_t Taken = 0;
+    std::deque<SplitChunk*> Queue;
+    std::size_t Queued = 0;
     std::size_t Done = 0;
+    std::vector<SplitChunk*> Batches;
+    std::size_t OpenBatches = 0;
     bool Stop = false;
     std::vector<std::jthread> Workers;
 
     // Takes the next complete chunk and splits it; false when there is none (or the workers stop).
     bool SplitNext(std::unique_lock<std::mutex>& lock) {
-        if (Stop || Taken >= Sealed) {
+        if (Stop || Queue.empty()) {
             return false;
         }
-        SplitChunk* chunk = Chunks[Taken++].get();
+        SplitChunk* chunk = Queue.front();
+        Queue.pop_front();
         lock.unlock();
         chunk->Split(Splitter.Storage(), Splitter.FallBack());
         lock.lock();
         ++Done;
         Finished.notify_all();
         return true;
+    }
+    // Queues the chunk being filled, if any (with the lock held).
+    void SealFilling() {
+        if (Filling != nullptr) {
+            Queue.push_back(Filling);
+            ++Queued;
+            Filling = nullptr;
+        }
+    }
+
+    void BeginBatches(std::size_t count) override {
+        std::lock_guard lock(Lock);
+        // Values added before come first; the thread that finishes splits them if no worker does.
+        SealFilling();
+        Batches.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            Chunks.push_back(std::make_unique<SplitChunk>());
+            Batches.push_back(Chunks.back().get());
+        }
+        OpenBatches += count;
+    }
+    void AddBatchValue(std::size_t batch, const std::string_view* value,
+                       std::span<const ElementIdentifier> elements) override {
+        Batches.at(batch)->Add(value != nullptr ? *value : NullText, elements);
+    }
+    void EndBatch(std::size_t batch) override {
+        Batches.at(batch)->Split(Splitter.Storage(), Splitter.FallBack());
+        std::lock_guard lock(Lock);
+        --OpenBatches;
     }
 };
 
@@ -618,17 +659,13 @@ void CachedSplittedPathAttributeSet::AddValueText(const std::string* value, cons
         values.Chunks.push_back(std::move(chunk));
     }
     auto& chunk = *values.Filling;
-    chunk.Text.append(path);
-    chunk.PathEnds.push_back(chunk.Text.size());
-    chunk.Elements.insert(chunk.Elements.end(), elements.begin(), elements.end());
-    chunk.ElementEnds.push_back(chunk.Elements.size());
+    chunk.Add(path, elements);
     if (!chunk.Full()) {
         return;
     }
-    values.Filling = nullptr;
     {
         std::lock_guard lock(values.Lock);
-        ++values.Sealed;
+        values.SealFilling();
         if (values.Workers.empty()) {
             try {
                 for (unsigned i = 0; i < _threads; ++i) {
@@ -670,6 +707,10 @@ void CachedSplittedPathAttributeSet::SplitSerially(std::string_view path, const 
     }
 }
 
+model::IValueBatchReceiver* CachedSplittedPathAttributeSet::ValueBatches() {
+    return _threads >= 2 ? _initializationValues.get() : nullptr;
+}
+
 void CachedSplittedPathAttributeSet::ExpectValues(std::size_t count) {
     if (_initializationValues) {
         _initializationValues->ExpectedValues = count;
@@ -681,14 +722,14 @@ void CachedSplittedPathAttributeSet::FinishInitialization() {
         auto& values = *_initializationValues;
         {
             std::unique_lock lock(values.Lock);
-            if (values.Filling != nullptr) {
-                values.Filling = nullptr;
-                ++values.Sealed;
+            if (values.OpenBatches != 0) {
+                throw base::InvalidOperationError("The cached set is still being handed batches of values");
             }
+            values.SealFilling();
             // This thread splits what no worker has taken yet, then waits for the workers' last chunks.
             while (values.SplitNext(lock)) {
             }
-            values.Finished.wait(lock, [&] { return values.Done == values.Sealed; });
+            values.Finished.wait(lock, [&] { return values.Done == values.Queued; });
         }
         StopWorkers();
         Merge();

@@ -10,6 +10,7 @@
 
 #include "attributes/sets/AttributeSet.h"
 #include "model/elements/ElementStorage.h"
+#include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "shared/collections/StringComparer.h"
 
 namespace qzr::attributes {
@@ -39,6 +40,9 @@ public:
     // How many values the filling will add, when the reader knows it beforehand: a hint only, by which
     // the set may make room for them instead of growing through copies of its tables.
     virtual void ExpectValues(std::size_t /*count*/) {}
+    // Where the reader may hand the values of a large set in batches from its helper threads while the
+    // set is being filled, or null for AddValueText calls only.
+    virtual model::IValueBatchReceiver* ValueBatches() { return nullptr; }
 };
 
 // The whole value; an empty or missing value reads "NULL".
@@ -115,6 +119,8 @@ public:
     void AddValueText(const std::string* value, const ElementList& elements) override;
     void FinishInitialization() override;
     void ExpectValues(std::size_t count) override;
+    // Each batch is split on the thread that hands it.
+    model::IValueBatchReceiver* ValueBatches() override;
 
     // The part count of the element (0 when unknown).
     std::int32_t PartCount(const ElementIdentifier& element) const;

@@ -100,6 +100,9 @@ public:
         void HandleAttributeValueCount(const std::string*, std::size_t count) override {
             _attributeSetCache->ExpectValues(count);
         }
+        model::IValueBatchReceiver* ValueBatches(const std::string*) override {
+            return _attributeSetCache->ValueBatches();
+        }
         void HandleAttributeSetFinished(const std::string*) override {}
         void HandleDeserializeFinished() override { _attributeSetCache->FinishInitialization(); }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -237,7 +240,8 @@ struct Recorder final : IDeserializeHandler {
         return RefusedAhead && value.ends_with(*RefusedAhead);
     }
     bool MayRequestValue(const std::string*, const std::string_view* value) const override {
-        return value == nullptr || !IsRefusedAhead(*value);
+        return value == nullptr ||
+               (!IsRefusedAhead(*value) && !(Batches.Taking && RefusedValue && *value == *RefusedValue));
     }
 
     bool IsAttributeNameRequested(const std::string* name) override {
@@ -257,9 +261,59 @@ struct Recorder final : IDeserializeHandler {
         Events.push_back(line);
     }
     void HandleAttributeSetFinished(const std::string* name) override {
+        if (Batches.Taking) {
+            EXPECT_TRUE(Batches.AllEnded()) << Text(name);
+            for (const auto& batch : Batches.Values) {
+                Events.insert(Events.end(), batch.begin(), batch.end());
+            }
+            Batches.Values.clear();
+        }
         Events.push_back("done " + Text(name));
     }
     void HandleDeserializeFinished() override { Events.push_back("finished"); }
+
+    // With `Taking`, the values of the large set asked for come in batches, recorded as HandleAttributeValue
+    // records them (ValueRefused also said ahead: the receiver is not asked).
+    struct BatchRecorder final : IValueBatchReceiver {
+        bool Taking = false;
+        std::string Name;
+        std::vector<std::vector<std::string>> Values;
+        std::unique_ptr<std::atomic<int>[]> Ended;
+        void BeginBatches(std::size_t count) override {
+            EXPECT_TRUE(Values.empty());
+            Values.assign(count, {});
+            Ended = std::make_unique<std::atomic<int>[]>(count);
+        }
+        void AddBatchValue(std::size_t batch, const std::string_view* value,
+                           std::span<const ElementIdentifier> elements) override {
+            ASSERT_LT(batch, Values.size());
+            EXPECT_EQ(Ended[batch].load(), 0) << batch;
+            std::string line = "value " + Name + "=" + (value ? std::string(*value) : "<none>") + ":";
+            for (const auto& id : elements) {
+                line += " " + std::to_string(id.Id());
+            }
+            Values[batch].push_back(line);
+        }
+        void EndBatch(std::size_t batch) override {
+            ASSERT_LT(batch, Values.size());
+            EXPECT_EQ(++Ended[batch], 1) << batch;
+        }
+        bool AllEnded() const {
+            for (std::size_t b = 0; b < Values.size(); ++b) {
+                if (Ended[b].load() != 1) {
+                    return false;
+                }
+            }
+            return true;
+        }
+    } Batches;
+    IValueBatchReceiver* ValueBatches(const std::string* name) override {
+        if (!Batches.Taking) {
+            return nullptr;
+        }
+        Batches.Name = Text(name);
+        return &Batches;
+    }
 };
 
 SM::AttributeSetRepresentation Set(
@@ -436,8 +490,10 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
         damagedLarge.push_back(SetFile({Set(Global(1), pastTheTable)}, local));
     }
 
-    const auto read = [&](const std::vector<std::uint8_t>& bytes, unsigned threads, bool refuseAhead) {
+    const auto read = [&](const std::vector<std::uint8_t>& bytes, unsigned threads, bool refuseAhead,
+                          bool batches = false) {
         Recorder recorder;
+        recorder.Batches.Taking = batches;
         recorder.RefusedValue = "L-2";
         recorder.RefusedName = "Line";
         if (refuseAhead) {
@@ -486,6 +542,19 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
                 const auto damagedLargeTogether = read(damagedLarge[k], threads, refuseAhead);
                 EXPECT_EQ(damagedLargeTogether.second, damagedLargeAlone[k].second) << k;
                 EXPECT_TRUE(damagedLargeTogether.first == damagedLargeAlone[k].first) << k;
+            }
+            // Handed in batches from the helpers: the same values, in the same order, without the
+            // questions; a damaged set fails as it does read alone.
+            auto unasked = alone.first;
+            std::erase_if(unasked, [](const std::string& event) { return event.starts_with("value? Tag"); });
+            const auto batched = read(file, threads, refuseAhead, true);
+            EXPECT_EQ(batched.second, "");
+            EXPECT_TRUE(batched.first == unasked);
+            EXPECT_EQ(read(damaged, threads, refuseAhead, true).second, damagedAlone.second);
+            for (std::size_t k = 0; k < damagedLarge.size(); ++k) {
+                EXPECT_EQ(read(damagedLarge[k], threads, refuseAhead, true).second,
+                          damagedLargeAlone[k].second)
+                    << k;
             }
         }
     }

@@ -87,7 +87,7 @@ private:
             } else if (entry.tag() == 2) {
                 if (!asked) {
                     asked = true;
-                    requested = _handler.IsAttributeValueRequested(name, value);
+                    requested = IsValueRequested(name, value);
                 }
                 if (!requested) {
                     entry.skip();
@@ -103,7 +103,30 @@ private:
             }
         }
         if (requested) {
-            _handler.HandleAttributeValue(name, value, _elements);
+            ReportValue(name, value, _elements);
+        }
+    }
+
+    // Through the set's batch receiver, when it has one, the values MayRequestValue lets through.
+    bool IsValueRequested(const std::string* name, const std::string* value) {
+        if (_receiver == nullptr) {
+            return _handler.IsAttributeValueRequested(name, value);
+        }
+        if (value == nullptr) {
+            return _handler.MayRequestValue(name, nullptr);
+        }
+        const std::string_view text(*value);
+        return _handler.MayRequestValue(name, &text);
+    }
+    void ReportValue(const std::string* name, const std::string* value,
+                     const std::vector<elements::ElementIdentifier>& elements) {
+        if (_receiver == nullptr) {
+            _handler.HandleAttributeValue(name, value, elements);
+        } else if (value == nullptr) {
+            _receiver->AddBatchValue(_batch, nullptr, elements);
+        } else {
+            const std::string_view text(*value);
+            _receiver->AddBatchValue(_batch, &text, elements);
         }
     }
 
@@ -136,6 +159,8 @@ private:
         std::vector<elements::ElementIdentifier> Elements;
         // What stopped a helper in this batch (memory, mostly), raised again on the reader's thread.
         std::exception_ptr Failure;
+        // Its entries went to the set's batch receiver from the helper that read them.
+        bool Delivered = false;
         std::atomic<bool> Ready = false;
     };
 
@@ -253,6 +278,12 @@ private:
         }
         _handler.HandleAttributeValueCount(name, entryCount);
         const std::size_t batchCount = ranges.size();
+        // With a batch receiver the helpers hand it each batch they read, unless an entry of it is to be
+        // read again here: this thread then hands that batch, and the pieces of large entries, in its turn.
+        IValueBatchReceiver* const receiver = _handler.ValueBatches(name);
+        if (receiver != nullptr) {
+            receiver->BeginBatches(batchCount);
+        }
         std::vector<Batch> batches(batchCount);
         std::atomic<std::size_t> next = 0;
         std::atomic<bool> stop = false;
@@ -283,6 +314,18 @@ private:
                             batch.Entries.push_back(ParseEntry(std::string_view(entry.data(), entry.size()),
                                                                batch.Elements, name));
                         }
+                        ResolveRows(batch);
+                        if (receiver != nullptr &&
+                            std::none_of(batch.Entries.begin(), batch.Entries.end(),
+                                         [](const ParsedEntry& entry) { return entry.ReadAgain; })) {
+                            for (const auto& entry : batch.Entries) {
+                                DeliverParsed(*receiver, b, entry, batch.Elements);
+                            }
+                            receiver->EndBatch(b);
+                            batch.Delivered = true;
+                            std::vector<ParsedEntry>().swap(batch.Entries);
+                            std::vector<elements::ElementIdentifier>().swap(batch.Elements);
+                        }
                     }
                 } catch (...) {
                     batch.Failure = std::current_exception();
@@ -303,6 +346,13 @@ private:
                     Handed.notify_all();
                 }
             };
+            // This thread's calls go to the receiver while the set is read.
+            struct Receiving {
+                IValueBatchReceiver*& Receiver;
+                ~Receiving() { Receiver = nullptr; }
+            };
+            _receiver = receiver;
+            const Receiving receiving{_receiver};
             std::vector<std::jthread> helpers;
             Stop stopHelpers{stop, handed};
             const std::size_t helperCount = std::min<std::size_t>(_threads, batchCount);
@@ -318,11 +368,19 @@ private:
                         std::rethrow_exception(batches[k].Failure);
                     }
                 }
+                _batch = b;
                 if (ranges[b].IsPiece) {
                     HandPieces(std::span<Batch>(batches).subspan(b, count), name);
-                } else {
+                } else if (!batches[b].Delivered) {
                     for (const auto& entry : batches[b].Entries) {
                         HandParsedEntry(entry, batches[b].Elements, name);
+                    }
+                }
+                if (receiver != nullptr) {
+                    for (std::size_t k = b; k < b + count; ++k) {
+                        if (!batches[k].Delivered) {
+                            receiver->EndBatch(k);
+                        }
                     }
                 }
                 // The handed batches give their room back (assigning {} would only empty them).
@@ -353,18 +411,24 @@ private:
         return true;
     }
 
-    // The entry's value and elements, found on a helper thread without the handler. Anything else than a
-    // value followed by element numbers of the model's table is left to ReadValueEntry.
+    // The entry's value and the numbers of its objects, found on a helper thread without the handler,
+    // each number kept in place of its element until ResolveRows looks the batch's numbers up. Anything
+    // else than a value followed by object numbers of the model's table is left to ReadValueEntry.
     ParsedEntry ParseEntry(std::string_view bytes, std::vector<elements::ElementIdentifier>& elements,
                            const std::string* name) const {
         ParsedEntry parsed;
         parsed.Bytes = bytes;
         parsed.ElementStart = static_cast<std::uint32_t>(elements.size());
-        // The table is read through locals: the reader's own members share cache lines with what its
-        // thread writes meanwhile.
-        const std::int32_t* rows = _rows->data();
+        // Read into a local: the reader's own members share cache lines with what its thread writes
+        // meanwhile.
         const std::uint64_t rowCount = _rows->size();
-        const auto add = [&](std::int64_t number) { return AddRow(number, rows, rowCount, elements); };
+        const auto add = [&](std::int64_t number) {
+            if (number < 0 || static_cast<std::uint64_t>(number) >= rowCount) {
+                return false;
+            }
+            elements.emplace_back(static_cast<std::int32_t>(number), elements::ElementSource::ThreeD);
+            return true;
+        };
         try {
             Reader entry(bytes.data(), bytes.size());
             while (entry.next() && !parsed.ReadAgain) {
@@ -410,6 +474,33 @@ private:
         }
         parsed.ElementCount = static_cast<std::uint32_t>(elements.size()) - parsed.ElementStart;
         return parsed;
+    }
+
+    // The object numbers ParseEntry kept for the batch's entries made the model's elements of their rows
+    // (an object the model lacks adds none). The rows lie anywhere in a table of every object: each is
+    // fetched a few numbers ahead, so that the misses overlap rather than stall one number after another.
+    void ResolveRows(Batch& batch) const {
+        const std::int32_t* rows = _rows->data();
+        auto& elements = batch.Elements;
+        const std::size_t count = elements.size();
+        constexpr std::size_t Ahead = 16;
+        std::size_t kept = 0;
+        for (auto& entry : batch.Entries) {
+            const std::size_t start = kept;
+            const std::size_t end = std::size_t{entry.ElementStart} + entry.ElementCount;
+            for (std::size_t i = entry.ElementStart; i < end; ++i) {
+                if (i + Ahead < count) {
+                    __builtin_prefetch(rows + elements[i + Ahead].Id());
+                }
+                const std::int32_t row = rows[static_cast<std::size_t>(elements[i].Id())];
+                if (row >= 0) {
+                    elements[kept++] = elements::ElementIdentifier(row, elements::ElementSource::ThreeD);
+                }
+            }
+            entry.ElementStart = static_cast<std::uint32_t>(start);
+            entry.ElementCount = static_cast<std::uint32_t>(kept - start);
+        }
+        elements.resize(kept);
     }
 
     // The numbers of a large entry of a plain shape (its value, then either one packed run of numbers or
@@ -585,6 +676,26 @@ private:
         return _handler.MayRequestValue(name, value.IsView ? &value.View : nullptr);
     }
 
+    // An entry a helper read, to the set's batch receiver: as HandParsedEntry hands it, without asking.
+    static void DeliverParsed(IValueBatchReceiver& receiver, std::size_t batch, const ParsedEntry& entry,
+                              const std::vector<elements::ElementIdentifier>& elements) {
+        if (!entry.HasElements || entry.Refused) {
+            return;
+        }
+        std::string_view text;
+        const std::string_view* value = nullptr;
+        if (entry.Value.IsView) {
+            text = entry.Value.View;
+            value = &text;
+        } else if (entry.Value.Global != nullptr) {
+            text = *entry.Value.Global;
+            value = &text;
+        }
+        receiver.AddBatchValue(batch, value,
+                               std::span<const elements::ElementIdentifier>(elements).subspan(
+                                   entry.ElementStart, entry.ElementCount));
+    }
+
     void HandParsedEntry(const ParsedEntry& entry, std::vector<elements::ElementIdentifier>& elements,
                          const std::string* name) {
         if (entry.ReadAgain) {
@@ -593,6 +704,10 @@ private:
             return;
         }
         if (!entry.HasElements || entry.Refused) {
+            return;
+        }
+        if (_receiver != nullptr) {
+            DeliverParsed(*_receiver, _batch, entry, elements);
             return;
         }
         const std::string* value = entry.Value.Global;
@@ -652,6 +767,9 @@ private:
     std::vector<elements::ElementIdentifier> _elements;
     std::shared_ptr<const std::vector<std::int32_t>> _rows;
     unsigned _threads;
+    // The receiver of the set being read and the batch this thread hands it.
+    IValueBatchReceiver* _receiver = nullptr;
+    std::size_t _batch = 0;
 };
 
 }  // namespace

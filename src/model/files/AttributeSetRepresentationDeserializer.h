@@ -12,6 +12,23 @@
 
 namespace qzr::model {
 
+// Takes the values of one large set from the reader's helper threads, batch after batch, instead of one
+// HandleAttributeValue call each on the reader's thread. The set's values, in the file's order, are cut
+// into consecutive batches: each batch gets its values in their order and then EndBatch, from one thread
+// at a time, while other batches get theirs from other threads at once; a batch may get no values.
+// Every value that MayRequestValue lets through is given (IsAttributeValueRequested is not asked), with
+// the same texts and elements as HandleAttributeValue would get, valid only during the call.
+class IValueBatchReceiver {
+public:
+    virtual ~IValueBatchReceiver() = default;
+    // On the reader's thread, before any value of the set: the number of batches.
+    virtual void BeginBatches(std::size_t count) = 0;
+    // The value is null when absent.
+    virtual void AddBatchValue(std::size_t batch, const std::string_view* value,
+                               std::span<const elements::ElementIdentifier> elements) = 0;
+    virtual void EndBatch(std::size_t batch) = 0;
+};
+
 // What a caller of the attribute set reader wants reported. Texts are null when absent; they and the
 // element list are valid only during the call (the list is reused for the next value), so a handler
 // copies what it keeps.
@@ -36,6 +53,9 @@ public:
     virtual bool MayRequestValue(const std::string* /*name*/, const std::string_view* /*value*/) const {
         return true;
     }
+    // Where the values of the set just asked for (after its count) go in batches, or null (mostly) for
+    // HandleAttributeValue calls. The receiver lives until the set is finished.
+    virtual IValueBatchReceiver* ValueBatches(const std::string* /*name*/) { return nullptr; }
 };
 
 // Reads one decompressed attribute set file in a single pass and reports the values the handler asks
