@@ -27,6 +27,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/ViewportPixels.h"
 #include "engine/ui/EngineView.h"
 #include "math/types/Matrix4x4.h"
 #include "model/render/RenderController.h"
@@ -160,28 +161,6 @@ const FrameMaterials& Materials() {
     }();
     return materials;
 }
-
-// While it lives, the draws place their vertices by their own matrix alone: pixels of the viewport
-// brought into clip space, not the camera's view of the scene.
-class InViewportPixels {
-public:
-    explicit InViewportPixels(const math::types::Rect& viewport)
-        : _values(engine::Graphics::currentCameraValues()), _saved(_values) {
-        _values.view = Matrix4x4::identity;
-        _values.projection = Matrix4x4::identity;
-        ToClip = Matrix4x4::Translate(Vector3(-1.0F, -1.0F, 0.0F)) *
-                 Matrix4x4::Scale(Vector3(2.0F / viewport.width, 2.0F / viewport.height, 1.0F));
-    }
-    InViewportPixels(const InViewportPixels&) = delete;
-    InViewportPixels& operator=(const InViewportPixels&) = delete;
-    ~InViewportPixels() { _values = _saved; }
-
-    Matrix4x4 ToClip;
-
-private:
-    engine::CameraValues& _values;
-    engine::CameraValues _saved;
-};
 
 std::unordered_map<const CommentBehaviour*, CachedText>& TextCache() {
     static std::unordered_map<const CommentBehaviour*, CachedText> cache;
@@ -394,7 +373,7 @@ void CommentLabelLayer::DrawInFrame(engine::Camera& camera) {
     _drawnRevision = CommentBehaviour::Revision();
     ForgetGoneLabels();
     const auto& all = CommentBehaviour::All();
-    const InViewportPixels pixels(viewport);
+    const engine::ViewportPixels pixels(viewport);
     const Matrix4x4& toClip = pixels.ToClip;
     // Leader lines under every text.
     DrawLeaderLines(camera, toClip);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
@@ -30,12 +31,14 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
+#include "interaction/ui/MiniMapPanel.h"
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/FloorController.h"
 #include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/RenderModeController.h"
 #include "model/render/DayNightCycle.h"
+#include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
 #include "shell/ui/ViewOverlays.h"
 #include "trees/SaveLoadManager.h"
@@ -119,6 +122,16 @@ protected:
         const auto rect = Cube().Camera()->pixelRect();
         const QPoint topLeft = ToWidget(rect.x, rect.y + rect.height - 1);
         return {topLeft, QSize(static_cast<int>(rect.width), static_cast<int>(rect.height))};
+    }
+    // The minimap's switch in the side menu's group of views, its group opened.
+    static QToolButton* MiniMapSwitch() {
+        auto* header = run->Window().findChild<QToolButton*>("HeaderViews");
+        auto* toggle = run->Window().findChild<QToolButton*>("ShowMiniMap");
+        if (header != nullptr && toggle != nullptr && !toggle->isVisible()) {
+            QTest::mouseClick(header, Qt::LeftButton);
+            run->Frames(2);
+        }
+        return toggle;
     }
     static void Chord(Qt::Key key) {
         QWidget* view = &run->View();
@@ -368,13 +381,8 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
 TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere) {
     // The map is centred on the camera: from above the plant it lies under the window.
     LookAlong({0.0F, -1.0F, 0.2F});
-    auto* header = run->Window().findChild<QToolButton*>("HeaderViews");
-    auto* toggle = run->Window().findChild<QToolButton*>("ShowMiniMap");
+    QToolButton* toggle = MiniMapSwitch();
     ASSERT_NE(toggle, nullptr);
-    if (!toggle->isVisible()) {
-        QTest::mouseClick(header, Qt::LeftButton);
-        run->Frames(2);
-    }
     auto* panel = run->View().findChild<QWidget*>("MiniMap");
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible());
@@ -437,6 +445,148 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
     QTest::mouseClick(toggle, Qt::LeftButton);
     run->Frames(3);
     EXPECT_FALSE(panel->isVisible());
+}
+
+// Paint events of a widget and of its children.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(const std::vector<QWidget*>& widgets) {
+        for (QWidget* widget : widgets) {
+            widget->installEventFilter(this);
+            for (QWidget* child : widget->findChildren<QWidget*>()) {
+                child->installEventFilter(this);
+            }
+        }
+    }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        Paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// The map, its wedge and the height bar are drawn in the 3D view's own framebuffer, not by the widgets
+// over it: the wedge turns with the camera, the widgets paint nothing while the camera moves and the view
+// shows no picture of the map alone; hidden, the map leaves the view's picture.
+TEST_F(ViewAidsUiTest, TheMinimapIsDrawnInTheViewsOwnPictureAndShownWithTheModel) {
+    LookAlong({0.0F, -1.0F, 0.2F});
+    QToolButton* toggle = MiniMapSwitch();
+    ASSERT_NE(toggle, nullptr);
+    auto* panel = run->View().findChild<interaction::MiniMapPanel*>("MiniMap");
+    auto* bar = run->View().findChild<QWidget*>("MiniMapHeight");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(bar, nullptr);
+    if (!panel->isVisible()) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+    }
+    auto* map = core::InstanceLocator::Resolve<interaction::views::MiniMapRenderer>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        return panel->isVisible() && bar->isVisible() && map->PictureVersion() > 1 && !map->IsUpdating();
+    }));
+    // Closer, so that the plant fills the map (a test before may have left it there).
+    if (map->ZoomLevel() != 3) {
+        const auto version = map->PictureVersion();
+        map->SetZoomLevel(3);
+        ASSERT_TRUE(run->RunUntil([&] {
+            run->Frames(1);
+            return map->PictureVersion() > version && !map->IsUpdating();
+        }));
+    }
+
+    // The view's framebuffer, in device pixels; the panel's area in it.
+    const double ratio = run->View().devicePixelRatioF();
+    const auto device = [&](const QRect& r) {
+        return QRect(QPoint(static_cast<int>(std::lround(r.left() * ratio)),
+                            static_cast<int>(std::lround(r.top() * ratio))),
+                     QSize(static_cast<int>(std::lround(r.width() * ratio)),
+                           static_cast<int>(std::lround(r.height() * ratio))));
+    };
+    const QRect area = device(panel->geometry());
+    auto dark = [](const QColor& c) { return c.lightness() < 120; };
+    auto wedge = [](const QColor& c) { return c.red() > 200 && c.green() > 100 && c.blue() < 60; };
+    auto frame = [](const QColor& c) { return Near(c, 60, 60, 60); };
+    // Where the wedge's pixels lie on average, from the map's centre (x east, y north).
+    auto wedgeDirection = [&](const QImage& picture) {
+        QPointF sum;
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (picture.rect().contains(x, y) && wedge(picture.pixelColor(x, y))) {
+                    sum += QPointF(x - area.center().x(), area.center().y() - y);
+                    ++count;
+                }
+            }
+        }
+        return count > 0 ? sum / count : QPointF();
+    };
+    int darkPixels = 0;
+    int wedgePixels = 0;
+    QPointF north;
+    ASSERT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        const QImage picture = run->View().grabFramebuffer();
+        darkPixels = Count(picture, area, dark);
+        wedgePixels = Count(picture, area, wedge);
+        north = wedgeDirection(picture);
+        return darkPixels > 200 && wedgePixels > 20;
+    })) << darkPixels
+        << " dark and " << wedgePixels << " wedge pixels in the view's framebuffer";
+    ASSERT_FALSE(panel->PictureTexture().expired()) << "the map's picture is a texture of the view";
+    EXPECT_GT(north.y(), 3.0) << "looking north, the wedge points up";
+    EXPECT_LT(std::abs(north.x()), north.y());
+    // The map's frame: its left and right columns.
+    const QImage first = run->View().grabFramebuffer();
+    EXPECT_GT(Count(first, QRect(area.left(), area.top(), 1, area.height()), frame), area.height() / 2);
+    EXPECT_GT(Count(first, QRect(area.right(), area.top(), 1, area.height()), frame), area.height() / 2);
+    // The height bar with its orange marker.
+    const QRect barArea = device(bar->geometry());
+    EXPECT_GT(Count(first, barArea, wedge), barArea.width()) << "the height marker";
+
+    // Looking east, the wedge turns to the right.
+    LookAlong({1.0F, -5.0F, 0.0F});
+    QPointF east;
+    ASSERT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        east = wedgeDirection(run->View().grabFramebuffer());
+        return east.x() > 3.0 && std::abs(east.y()) < east.x();
+    })) << "the wedge points to "
+        << east.x() << ", " << east.y();
+
+    // While the camera moves, the map moves with the model's pictures: no picture of the map alone, and
+    // the widgets over the view paint nothing.
+    PaintCounter paints({panel, bar});
+    int pictures = 0;
+    const core::ScopedSubscription<> counting(model::render::RenderController::OnRequiredFrameRendered(),
+                                              [&] { ++pictures; });
+    const std::int64_t presented = run->View().framesPresented();
+    const Vector3 home = Camera().Position();
+    int steps = 0;
+    ASSERT_TRUE(run->RunUntil([&] {
+        ++steps;
+        Camera().SetPosition(home + Vector3(0.05F * static_cast<float>(steps % 20), 0.0F, 0.0F));
+        run->Frames(1);
+        return pictures >= 10;
+    }));
+    EXPECT_LE(run->View().framesPresented() - presented, pictures) << steps << " camera steps";
+    EXPECT_EQ(paints.Paints, 0) << "the map's widgets painted while the camera moved";
+    Camera().SetPosition(home);
+
+    // Hidden, the map and its bar leave the view's picture.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    int left = 0;
+    ASSERT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        const QImage picture = run->View().grabFramebuffer();
+        left = Count(picture, area, wedge) + Count(picture, barArea, wedge) +
+               Count(picture, QRect(area.left(), area.top(), 1, area.height()), frame);
+        return !panel->isVisible() && left < area.height() / 4;
+    })) << left
+        << " pixels of the map are left";
+    EXPECT_FALSE(bar->isVisible());
 }
 
 // The day and night cycle's sky behind the plant, and the creature that the Q, Z and R chord sends
