@@ -189,15 +189,14 @@ TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
         }
         values.push_back(std::move(value));
     }
-    // The values after the first thousand handed in batches of any size (some empty), each from one of
-    // four threads, in no order.
-    const auto fillInBatches = [&](CachedSplittedPathAttributeSet& set) {
-        constexpr std::size_t Before = 1000;
-        for (std::size_t i = 0; i < Before; ++i) {
+    // The values handed in batches of any size (some empty), each from one of four threads, taken in
+    // their order or from the last; `before` values are added one by one first.
+    const auto fillInBatches = [&](CachedSplittedPathAttributeSet& set, std::size_t before, bool fromTheLast) {
+        for (std::size_t i = 0; i < before; ++i) {
             set.AddValue(values[i].Text, values[i].Elements);
         }
         std::vector<std::size_t> starts;
-        for (std::size_t i = Before; i < values.size(); i += random() % 3000) {
+        for (std::size_t i = before; i < values.size(); i += random() % 3000) {
             starts.push_back(i);
         }
         starts.push_back(values.size());
@@ -210,7 +209,7 @@ TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
             for (int t = 0; t < 4; ++t) {
                 threads.emplace_back([&] {
                     for (std::size_t k = next++; k + 1 < starts.size(); k = next++) {
-                        const std::size_t b = starts.size() - 2 - k;
+                        const std::size_t b = fromTheLast ? starts.size() - 2 - k : k;
                         for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) {
                             const auto& value = values[i].Text;
                             const std::string_view text = value ? std::string_view(*value) : std::string_view();
@@ -226,11 +225,14 @@ TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
         CachedSplittedPathAttributeSet serial(nullptr, 1);
         CachedSplittedPathAttributeSet parallel(nullptr, 4);
         CachedSplittedPathAttributeSet batched(nullptr, 4);
-        for (auto* set : {&serial, &parallel, &batched}) {
+        CachedSplittedPathAttributeSet batchedAfterValues(nullptr, 4);
+        for (auto* set : {&serial, &parallel, &batched, &batchedAfterValues}) {
             set->BeginInitialization(attribute);
             set->ExpectValues(values.size());
             if (set == &batched) {
-                fillInBatches(*set);
+                fillInBatches(*set, 0, false);
+            } else if (set == &batchedAfterValues) {
+                fillInBatches(*set, 1000, true);
             } else {
                 for (const auto& value : values) {
                     set->AddValue(value.Text, value.Elements);
@@ -242,8 +244,8 @@ TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
         // The first value's first part is the first part met in both.
         const std::string* serialBase = serial.FindValue(E(0), 0);
         ASSERT_NE(serialBase, nullptr);
-        for (auto* set : {&parallel, &batched}) {
-            SCOPED_TRACE(set == &parallel ? "parallel" : "batched");
+        for (auto* set : {&parallel, &batched, &batchedAfterValues}) {
+            SCOPED_TRACE(set == &parallel ? "parallel" : set == &batched ? "batched" : "batched after values");
             const std::string* base = set->FindValue(E(0), 0);
             ASSERT_NE(base, nullptr);
             std::size_t compared = 0;

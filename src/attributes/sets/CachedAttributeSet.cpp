@@ -228,16 +228,6 @@ public:
         _slots[slot] = (static_cast<std::uint64_t>(index) + 1) << 32 | hash;
         return index;
     }
-    // Room for that many texts without growing on the way.
-    void Reserve(std::size_t parts) {
-        std::size_t size = 1024;
-        while (size < (parts + 1) * 2) {
-            size *= 2;
-        }
-        if (size > _slots.size()) {
-            Grow(size);
-        }
-    }
     // The hashes of the texts in their order, when kept.
     std::vector<std::uint32_t> TakeHashes() { return std::move(_hashes); }
 
@@ -468,6 +458,8 @@ struct SplitChunk {
     std::vector<std::int32_t> PartIndexes;
     std::vector<PartRun> Runs;
     std::exception_ptr Failure;
+    // Set (with the lock of the chunks) once Split has ended.
+    bool IsSplit = false;
 
     // A stretch of about a millisecond's splitting.
     static constexpr std::size_t Values = 8192;
@@ -519,12 +511,13 @@ struct SplitChunk {
 
 // The values the reader hands in batches from its helper threads are split there, each batch a chunk.
 struct CachedSplittedPathAttributeSet::InitializationValues final : model::IValueBatchReceiver {
-    InitializationValues(const model::elements::ElementStorage* storage, std::vector<std::string> fallBack,
-                         std::vector<std::string>& strings)
-        : Splitter(storage, std::move(fallBack)), Parts(strings, false) {}
+    InitializationValues(CachedSplittedPathAttributeSet& set, std::vector<std::string> fallBack)
+        : Set(set), Splitter(set._elementStorage, std::move(fallBack)), Parts(set._strings, false) {}
 
+    CachedSplittedPathAttributeSet& Set;
     // Splitting each value as it comes.
     ValueSplitter Splitter;
+    // The set's part table, which chunks are merged into when they are split on threads.
     PartTable Parts;
     // The values the reader announced, and those added so far: once a share of them is in, the part
     // list makes room for all of them at the rate of that share.
@@ -544,6 +537,9 @@ struct CachedSplittedPathAttributeSet::InitializationValues final : model::IValu
     std::size_t Done = 0;
     std::vector<SplitChunk*> Batches;
     std::size_t OpenBatches = 0;
+    // Held by the thread merging chunks into the set's tables; `Merged` chunks are in them (and gone).
+    std::mutex MergeLock;
+    std::size_t Merged = 0;
     bool Stop = false;
     std::vector<std::jthread> Workers;
 
@@ -557,6 +553,7 @@ struct CachedSplittedPathAttributeSet::InitializationValues final : model::IValu
         lock.unlock();
         chunk->Split(Splitter.Storage(), Splitter.FallBack());
         lock.lock();
+        chunk->IsSplit = true;
         ++Done;
         Finished.notify_all();
         return true;
@@ -586,9 +583,14 @@ struct CachedSplittedPathAttributeSet::InitializationValues final : model::IValu
         Batches.at(batch)->Add(value != nullptr ? *value : NullText, elements);
     }
     void EndBatch(std::size_t batch) override {
-        Batches.at(batch)->Split(Splitter.Storage(), Splitter.FallBack());
-        std::lock_guard lock(Lock);
-        --OpenBatches;
+        SplitChunk* chunk = Batches.at(batch);
+        chunk->Split(Splitter.Storage(), Splitter.FallBack());
+        {
+            std::lock_guard lock(Lock);
+            chunk->IsSplit = true;
+            --OpenBatches;
+        }
+        Set.MergeSplitChunks(false);
     }
 };
 
@@ -629,8 +631,7 @@ void CachedSplittedPathAttributeSet::BeginInitialization(const std::string& attr
     if (base::Ascii::StartsWithIgnoreCase(attributeName, "pdms")) {
         fallBack = {"\\"};
     }
-    _initializationValues =
-        std::make_unique<InitializationValues>(_elementStorage, std::move(fallBack), _strings);
+    _initializationValues = std::make_unique<InitializationValues>(*this, std::move(fallBack));
     // Mostly every model element has a value: its table is made at once.
     if (_elementStorage && _elementStorage->ElementsCount() > 0) {
         _threeDParts.resize(static_cast<std::size_t>(_elementStorage->ElementsCount()));
@@ -732,33 +733,47 @@ void CachedSplittedPathAttributeSet::FinishInitialization() {
             values.Finished.wait(lock, [&] { return values.Done == values.Queued; });
         }
         StopWorkers();
-        Merge();
+        MergeSplitChunks(true);
+        if (values.Merged < values.Chunks.size()) {
+            if (const auto failure = values.Chunks[values.Merged]->Failure) {
+                std::rethrow_exception(failure);
+            }
+            throw base::InvalidOperationError("The cached set's values were not all split");
+        }
     }
     _initializationValues.reset();
 }
 
-// The chunks' tables in the chunks' order, each in the order its parts were met: a part is new to the
-// merged table where it was met first among all values, so it gets the number that splitting every value
-// in turn gives it.
-void CachedSplittedPathAttributeSet::Merge() {
-    auto& chunks = _initializationValues->Chunks;
-    std::size_t parts = 0;
-    std::size_t indexes = 0;
-    for (const auto& chunk : chunks) {
-        if (chunk->Failure) {
-            std::rethrow_exception(chunk->Failure);
-        }
-        parts += chunk->Parts.size();
-        indexes += chunk->PartIndexes.size();
+// The chunks' tables into the set's, in the chunks' order, each in the order its parts were met: a part is
+// new to the set's table where it was met first among all values, so it gets the number that splitting
+// every value in turn gives it. The chunks are merged as soon as they and those before them are split,
+// by the thread that split the last of them, unless another thread is merging (then that one, or the
+// next, or the finishing thread goes on); `wait` waits for that thread instead. A chunk whose split failed
+// stops the merging (the finishing thread raises its failure).
+void CachedSplittedPathAttributeSet::MergeSplitChunks(bool wait) {
+    auto& values = *_initializationValues;
+    std::unique_lock merging(values.MergeLock, std::defer_lock);
+    if (wait) {
+        merging.lock();
+    } else if (!merging.try_lock()) {
+        return;
     }
-    PartTable table(_strings, false);
-    table.Reserve(parts);
-    _partIndexes.reserve(indexes);
     std::vector<std::int32_t> numbers;
-    for (auto& chunk : chunks) {
+    while (true) {
+        SplitChunk* chunk = nullptr;
+        {
+            std::lock_guard lock(values.Lock);
+            if (values.Merged < values.Chunks.size() && values.Chunks[values.Merged]->IsSplit &&
+                !values.Chunks[values.Merged]->Failure) {
+                chunk = values.Chunks[values.Merged].get();
+            }
+        }
+        if (chunk == nullptr) {
+            return;
+        }
         numbers.resize(chunk->Parts.size());
         for (std::size_t i = 0; i < numbers.size(); ++i) {
-            numbers[i] = table.Index(chunk->Parts[i], chunk->Hashes[i], &chunk->Parts[i]);
+            numbers[i] = values.Parts.Index(chunk->Parts[i], chunk->Hashes[i], &chunk->Parts[i]);
         }
         const auto base = static_cast<std::int32_t>(_partIndexes.size());
         for (const std::int32_t index : chunk->PartIndexes) {
@@ -768,7 +783,8 @@ void CachedSplittedPathAttributeSet::Merge() {
             const PartRun run = chunk->Runs[k];
             Keep(_threeDParts, _elementParts, chunk->Elements[k], Run{base + run.Start, run.Count}, Run());
         }
-        chunk.reset();
+        std::lock_guard lock(values.Lock);
+        values.Chunks[values.Merged++].reset();
     }
 }
 

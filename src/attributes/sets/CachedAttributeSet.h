@@ -136,7 +136,7 @@ private:
 
     const Run* RunOf(const ElementIdentifier& element) const;
     void SplitSerially(std::string_view path, const ElementList& elements);
-    void Merge();
+    void MergeSplitChunks(bool wait);
     void StopWorkers();
 
     const model::elements::ElementStorage* _elementStorage;
