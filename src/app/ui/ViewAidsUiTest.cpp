@@ -1,7 +1,8 @@
 // The aids of the 3D view as a user meets them on the sample plant, read back from the window's picture:
 // the view cube in its corner and a click on its east face, the height map from the side menu, a saved
 // view restored to the same camera (also after a project file), and the statistics and part boxes behind
-// their key chords; the sky, and the creature of the Q, Z and R chord.
+// their key chords; the minimap drawn in the view's own picture, also at twice the scale; the sky, and the
+// creature of the Q, Z and R chord.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,10 @@
 
 #include <unistd.h>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/ui/WindowTestSupport.h"
@@ -56,6 +59,90 @@ interaction::views::RenderModeController* RenderModes() {
 
 using math::types::Quaternion;
 using math::types::Vector3;
+
+// The minimap's switch in the side menu's group of views, its group opened.
+QToolButton* MiniMapSwitch(test::SampleWindowRun& run) {
+    auto* header = run.Window().findChild<QToolButton*>("HeaderViews");
+    auto* toggle = run.Window().findChild<QToolButton*>("ShowMiniMap");
+    if (header != nullptr && toggle != nullptr && !toggle->isVisible()) {
+        QTest::mouseClick(header, Qt::LeftButton);
+        run.Frames(2);
+    }
+    return toggle;
+}
+
+// The minimap and its height bar shown by the map's switch, at a zoom level, with the level's picture.
+void ShowMiniMapAt(test::SampleWindowRun& run, std::int32_t level) {
+    QToolButton* toggle = MiniMapSwitch(run);
+    ASSERT_NE(toggle, nullptr);
+    auto* panel = run.View().findChild<QWidget*>("MiniMap");
+    auto* bar = run.View().findChild<QWidget*>("MiniMapHeight");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(bar, nullptr);
+    if (!panel->isVisible()) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+    }
+    auto* map = core::InstanceLocator::Resolve<interaction::views::MiniMapRenderer>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return panel->isVisible() && bar->isVisible() && map->PictureVersion() > 1 && !map->IsUpdating();
+    }));
+    if (map->ZoomLevel() != level) {
+        const auto version = map->PictureVersion();
+        map->SetZoomLevel(level);
+        ASSERT_TRUE(run.RunUntil([&] {
+            run.Frames(1);
+            return map->PictureVersion() > version && !map->IsUpdating();
+        }));
+    }
+}
+
+// A widget's place in the view's framebuffer, whose pixels are device pixels.
+QRect InDevicePixels(const QRect& r, double ratio) {
+    const auto scaled = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
+    return {QPoint(scaled(r.left()), scaled(r.top())), QSize(scaled(r.width()), scaled(r.height()))};
+}
+
+// What a picture of the view shows of the minimap in its area and of the height bar in its own.
+struct MiniMapPixels {
+    // The plant's footprint, the orange wedge, the grey frame's left and right columns, the orange
+    // height marker.
+    int Dark = 0;
+    int Wedge = 0;
+    int LeftFrame = 0;
+    int RightFrame = 0;
+    int Marker = 0;
+    // Where the wedge's pixels lie on average, from the map's centre (x east, y north).
+    QPointF WedgeDirection;
+
+    MiniMapPixels(const QImage& picture, const QRect& map, const QRect& bar) {
+        const auto orange = [](const QColor& c) { return c.red() > 200 && c.green() > 100 && c.blue() < 60; };
+        const auto grey = [](const QColor& c) {
+            return std::abs(c.red() - 60) < 14 && std::abs(c.green() - 60) < 14 &&
+                   std::abs(c.blue() - 60) < 14;
+        };
+        QPointF sum;
+        for (int y = std::max(map.top(), 0); y <= std::min(map.bottom(), picture.height() - 1); ++y) {
+            for (int x = std::max(map.left(), 0); x <= std::min(map.right(), picture.width() - 1); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                Dark += c.lightness() < 120 ? 1 : 0;
+                LeftFrame += x == map.left() && grey(c) ? 1 : 0;
+                RightFrame += x == map.right() && grey(c) ? 1 : 0;
+                if (orange(c)) {
+                    ++Wedge;
+                    sum += QPointF(x - map.center().x(), map.center().y() - y);
+                }
+            }
+        }
+        WedgeDirection = Wedge > 0 ? sum / Wedge : QPointF();
+        for (int y = std::max(bar.top(), 0); y <= std::min(bar.bottom(), picture.height() - 1); ++y) {
+            for (int x = std::max(bar.left(), 0); x <= std::min(bar.right(), picture.width() - 1); ++x) {
+                Marker += orange(picture.pixelColor(x, y)) ? 1 : 0;
+            }
+        }
+    }
+};
 
 class ViewAidsUiTest : public ::testing::Test {
 protected:
@@ -122,16 +209,6 @@ protected:
         const auto rect = Cube().Camera()->pixelRect();
         const QPoint topLeft = ToWidget(rect.x, rect.y + rect.height - 1);
         return {topLeft, QSize(static_cast<int>(rect.width), static_cast<int>(rect.height))};
-    }
-    // The minimap's switch in the side menu's group of views, its group opened.
-    static QToolButton* MiniMapSwitch() {
-        auto* header = run->Window().findChild<QToolButton*>("HeaderViews");
-        auto* toggle = run->Window().findChild<QToolButton*>("ShowMiniMap");
-        if (header != nullptr && toggle != nullptr && !toggle->isVisible()) {
-            QTest::mouseClick(header, Qt::LeftButton);
-            run->Frames(2);
-        }
-        return toggle;
     }
     static void Chord(Qt::Key key) {
         QWidget* view = &run->View();
@@ -381,7 +458,7 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
 TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere) {
     // The map is centred on the camera: from above the plant it lies under the window.
     LookAlong({0.0F, -1.0F, 0.2F});
-    QToolButton* toggle = MiniMapSwitch();
+    QToolButton* toggle = MiniMapSwitch(*run);
     ASSERT_NE(toggle, nullptr);
     auto* panel = run->View().findChild<QWidget*>("MiniMap");
     ASSERT_NE(panel, nullptr);
@@ -472,86 +549,36 @@ protected:
 // shows no picture of the map alone; hidden, the map leaves the view's picture.
 TEST_F(ViewAidsUiTest, TheMinimapIsDrawnInTheViewsOwnPictureAndShownWithTheModel) {
     LookAlong({0.0F, -1.0F, 0.2F});
-    QToolButton* toggle = MiniMapSwitch();
-    ASSERT_NE(toggle, nullptr);
+    // Close, so that the plant fills the map.
+    ASSERT_NO_FATAL_FAILURE(ShowMiniMapAt(*run, 3));
     auto* panel = run->View().findChild<interaction::MiniMapPanel*>("MiniMap");
     auto* bar = run->View().findChild<QWidget*>("MiniMapHeight");
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(bar, nullptr);
-    if (!panel->isVisible()) {
-        QTest::mouseClick(toggle, Qt::LeftButton);
-    }
-    auto* map = core::InstanceLocator::Resolve<interaction::views::MiniMapRenderer>();
-    ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(run->RunUntil([&] {
-        run->Frames(1);
-        return panel->isVisible() && bar->isVisible() && map->PictureVersion() > 1 && !map->IsUpdating();
-    }));
-    // Closer, so that the plant fills the map (a test before may have left it there).
-    if (map->ZoomLevel() != 3) {
-        const auto version = map->PictureVersion();
-        map->SetZoomLevel(3);
-        ASSERT_TRUE(run->RunUntil([&] {
-            run->Frames(1);
-            return map->PictureVersion() > version && !map->IsUpdating();
-        }));
-    }
-
-    // The view's framebuffer, in device pixels; the panel's area in it.
     const double ratio = run->View().devicePixelRatioF();
-    const auto device = [&](const QRect& r) {
-        return QRect(QPoint(static_cast<int>(std::lround(r.left() * ratio)),
-                            static_cast<int>(std::lround(r.top() * ratio))),
-                     QSize(static_cast<int>(std::lround(r.width() * ratio)),
-                           static_cast<int>(std::lround(r.height() * ratio))));
-    };
-    const QRect area = device(panel->geometry());
-    auto dark = [](const QColor& c) { return c.lightness() < 120; };
-    auto wedge = [](const QColor& c) { return c.red() > 200 && c.green() > 100 && c.blue() < 60; };
-    auto frame = [](const QColor& c) { return Near(c, 60, 60, 60); };
-    // Where the wedge's pixels lie on average, from the map's centre (x east, y north).
-    auto wedgeDirection = [&](const QImage& picture) {
-        QPointF sum;
-        int count = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x) {
-                if (picture.rect().contains(x, y) && wedge(picture.pixelColor(x, y))) {
-                    sum += QPointF(x - area.center().x(), area.center().y() - y);
-                    ++count;
-                }
-            }
-        }
-        return count > 0 ? sum / count : QPointF();
-    };
-    int darkPixels = 0;
-    int wedgePixels = 0;
-    QPointF north;
+    const QRect area = InDevicePixels(panel->geometry(), ratio);
+    const QRect barArea = InDevicePixels(bar->geometry(), ratio);
+    const auto read = [&] { return MiniMapPixels(run->View().grabFramebuffer(), area, barArea); };
+    std::optional<MiniMapPixels> north;
     ASSERT_TRUE(run->RunUntil([&] {
         run->Frames(1);
-        const QImage picture = run->View().grabFramebuffer();
-        darkPixels = Count(picture, area, dark);
-        wedgePixels = Count(picture, area, wedge);
-        north = wedgeDirection(picture);
-        return darkPixels > 200 && wedgePixels > 20;
-    })) << darkPixels
-        << " dark and " << wedgePixels << " wedge pixels in the view's framebuffer";
+        north = read();
+        return north->Dark > 200 && north->Wedge > 20;
+    })) << north->Dark
+        << " dark and " << north->Wedge << " wedge pixels in the view's framebuffer";
     ASSERT_FALSE(panel->PictureTexture().expired()) << "the map's picture is a texture of the view";
-    EXPECT_GT(north.y(), 3.0) << "looking north, the wedge points up";
-    EXPECT_LT(std::abs(north.x()), north.y());
-    // The map's frame: its left and right columns.
-    const QImage first = run->View().grabFramebuffer();
-    EXPECT_GT(Count(first, QRect(area.left(), area.top(), 1, area.height()), frame), area.height() / 2);
-    EXPECT_GT(Count(first, QRect(area.right(), area.top(), 1, area.height()), frame), area.height() / 2);
-    // The height bar with its orange marker.
-    const QRect barArea = device(bar->geometry());
-    EXPECT_GT(Count(first, barArea, wedge), barArea.width()) << "the height marker";
+    EXPECT_GT(north->WedgeDirection.y(), 3.0) << "looking north, the wedge points up";
+    EXPECT_LT(std::abs(north->WedgeDirection.x()), north->WedgeDirection.y());
+    EXPECT_GT(north->LeftFrame, area.height() / 2) << "the map's frame";
+    EXPECT_GT(north->RightFrame, area.height() / 2) << "the map's frame";
+    EXPECT_GT(north->Marker, barArea.width()) << "the height bar's marker";
 
     // Looking east, the wedge turns to the right.
     LookAlong({1.0F, -5.0F, 0.0F});
     QPointF east;
     ASSERT_TRUE(run->RunUntil([&] {
         run->Frames(1);
-        east = wedgeDirection(run->View().grabFramebuffer());
+        east = read().WedgeDirection;
         return east.x() > 3.0 && std::abs(east.y()) < east.x();
     })) << "the wedge points to "
         << east.x() << ", " << east.y();
@@ -575,18 +602,56 @@ TEST_F(ViewAidsUiTest, TheMinimapIsDrawnInTheViewsOwnPictureAndShownWithTheModel
     EXPECT_EQ(paints.Paints, 0) << "the map's widgets painted while the camera moved";
     Camera().SetPosition(home);
 
-    // Hidden, the map and its bar leave the view's picture.
-    QTest::mouseClick(toggle, Qt::LeftButton);
+    // Hidden by its switch, the map and its bar leave the view's picture.
+    QTest::mouseClick(MiniMapSwitch(*run), Qt::LeftButton);
     int left = 0;
     ASSERT_TRUE(run->RunUntil([&] {
         run->Frames(1);
-        const QImage picture = run->View().grabFramebuffer();
-        left = Count(picture, area, wedge) + Count(picture, barArea, wedge) +
-               Count(picture, QRect(area.left(), area.top(), 1, area.height()), frame);
+        const MiniMapPixels hidden = read();
+        left = hidden.Wedge + hidden.Marker + hidden.LeftFrame + hidden.RightFrame;
         return !panel->isVisible() && left < area.height() / 4;
     })) << left
         << " pixels of the map are left";
     EXPECT_FALSE(bar->isVisible());
+}
+
+// At twice the scale the map and its bar keep their place and size on the screen: in the view's
+// framebuffer they cover twice as many pixels each way, framed and with the plant, the wedge and the
+// height marker in them.
+TEST(ViewAidsAtTwiceTheScaleUiTest, TheMinimapKeepsItsPlaceAndSizeInTheViewsPicture) {
+    struct TwiceTheScale {
+        TwiceTheScale() { setenv("QT_SCALE_FACTOR", "2", 1); }
+        ~TwiceTheScale() { unsetenv("QT_SCALE_FACTOR"); }
+    } scale;
+    test::SampleWindowRun run("qzr-minimap-scale-ui");
+    run.WaitUntilLoaded();
+    ASSERT_DOUBLE_EQ(run.View().devicePixelRatioF(), 2.0);
+    auto& camera = run.MainCamera();
+    const Vector3 target = camera.Target();
+    const float distance = Vector3::Distance(camera.Position(), target);
+    camera.SetRotation(Quaternion::LookRotation(Vector3::Normalize({0.0F, -1.0F, 0.2F}), Vector3::up));
+    camera.SetPosition(target - camera.Forward() * distance);
+    camera.SetTarget(target);
+    ASSERT_NO_FATAL_FAILURE(ShowMiniMapAt(run, 3));
+    auto* panel = run.View().findChild<QWidget*>("MiniMap");
+    auto* bar = run.View().findChild<QWidget*>("MiniMapHeight");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(panel->size(), QSize(150, 150)) << "in the user's units, as at the scale of one";
+    const QRect area = InDevicePixels(panel->geometry(), 2.0);
+    const QRect barArea = InDevicePixels(bar->geometry(), 2.0);
+    std::optional<MiniMapPixels> shown;
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        shown.emplace(run.View().grabFramebuffer(), area, barArea);
+        return shown->Dark > 800 && shown->Wedge > 80 && shown->LeftFrame > area.height() / 2 &&
+               shown->RightFrame > area.height() / 2 && shown->Marker > barArea.width() * 2;
+    })) << shown->Dark
+        << " dark, " << shown->Wedge << " wedge, " << shown->LeftFrame << " and " << shown->RightFrame
+        << " frame, " << shown->Marker << " marker pixels";
+    // Just outside the map's frame the map's grey is not drawn.
+    const MiniMapPixels outside(run.View().grabFramebuffer(), area.adjusted(-3, 0, 3, 0), QRect());
+    EXPECT_LT(outside.LeftFrame + outside.RightFrame, area.height() / 2);
 }
 
 // The day and night cycle's sky behind the plant, and the creature that the Q, Z and R chord sends
