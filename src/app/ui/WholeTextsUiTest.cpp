@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,10 @@
 #include "shell/ui/StartScreen.h"
 #include "shell/ui/StartScreenParts.h"
 #include "shell/ui/TooltipManager.h"
+#include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/ui/PropertiesViewController.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::app {
@@ -79,10 +84,11 @@ struct LanguageAndScale {
     }
 };
 
-// A text as it is compared with the terms: without mnemonic marks, the ellipsis or colon of a caption and
-// the spaces around it.
+// A text as it is compared with the terms: without mnemonic marks, the ellipsis or colon of a caption, a
+// unit after a name ("Height (m)") and the spaces around them.
 QString Plain(QString text) {
     text.replace("&&", "\x01").remove('&').replace('\x01', '&');
+    text.remove(QRegularExpression(R"(\s+\((m|mm|cm|ft|in|°)\)$)"));
     text = text.trimmed();
     for (const QString& end : {QString("\u2026"), QString("..."), QString(":")}) {
         if (text.endsWith(end)) {
@@ -473,6 +479,43 @@ protected:
         }
     }
 
+    // Where on the view a point of the scene shows (the camera counts device pixels from the bottom).
+    static QPoint OnView(test::SampleWindowRun& run, const math::types::Vector3& world) {
+        const auto screen = run.MainCamera().CameraComponent()->WorldToScreenPoint(world);
+        const double ratio = run.View().devicePixelRatioF();
+        return {static_cast<int>(std::lround(screen.x / ratio)),
+                run.View().height() - static_cast<int>(std::lround(screen.y / ratio))};
+    }
+
+    // A cube placed as a user does (its create toggle, then a click into the view) and selected alone with a
+    // click on it.
+    void PlaceAndSelectACube(test::SampleWindowRun& run, sketches::SketchViewsController& views) {
+        sketches::SketchView& view = *views.Current();
+        ASSERT_NE(view.ItemsController(), nullptr);
+        const auto items = [&] { return view.ItemsController()->Items(); };
+        const auto before = items();
+        ASSERT_TRUE(Click(run, "CreateSketchToggleCube"));
+        run.Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+        const QPoint centre = run.View().rect().center();
+        QTest::mouseMove(&run.View(), centre);
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, centre);
+        sketches::items::SketchItem* cube = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            for (sketches::items::SketchItem* item : items()) {
+                if (before.count(item) == 0 && item->Type == sketches::items::SketchItemType::Cube) {
+                    cube = item;
+                }
+            }
+            return cube != nullptr;
+        })) << "a click into the view places the cube";
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(run, cube->ItemBounds().center));
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto selected = view.SelectedSketchItems();
+            return selected.size() == 1 && selected.front() == cube;
+        })) << "a click on the cube selects it";
+    }
+
     // The side menu's group headers shown now.
     std::vector<std::string> Headers(test::SampleWindowRun& run) {
         std::vector<std::string> names;
@@ -519,7 +562,15 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
     if (Click(run, "TopToolsButton") &&
         run.RunUntil([&] { return toolsList() != nullptr && toolsList()->isVisible(); })) {
         check.Look("Tools drop-down");
-        Click(run, "TopToolsButton");
+        // A second click where the Tools button shows closes the list.
+        if (QAbstractButton* tools = Shown(run, "TopToolsButton")) {
+            const QPoint at = tools->mapTo(&run.Window(), tools->rect().center());
+            QWidget* hit = run.Window().childAt(at);
+            ASSERT_NE(hit, nullptr);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&run.Window(), at));
+            EXPECT_TRUE(run.RunUntil([&] { return toolsList() == nullptr || !toolsList()->isVisible(); }))
+                << "a second click on Tools closes its list";
+        }
     }
 
     const struct {
@@ -704,6 +755,18 @@ TEST_P(WholeTextsUiTest, InSketchModeEveryTextIsWholeAndInTheLanguagePicked) {
         }
     }
     EXPECT_GE(check.Roads().size(), 2U) << "the sketch side menu's groups";
+
+    ASSERT_NO_FATAL_FAILURE(PlaceAndSelectACube(run, *views));
+    auto* properties = dock->findChild<sketches::PropertiesViewController*>("PropertiesViewController");
+    ASSERT_NE(properties, nullptr);
+    auto* title = properties->findChild<QLabel*>("SketchItemPropertyTitle");
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return properties->Shown() != nullptr && properties->isVisible() &&
+               properties->findChild<QLabel*>("SketchPropertyName_Position X") != nullptr;
+    })) << "the cube's properties show";
+    EXPECT_EQ(title->text(), german ? "Würfel" : "Cube");
+    check.Look("sketch item properties");
 
     const auto texts = SketchTexts(*dock, run.Window());
     ASSERT_FALSE(texts.empty());

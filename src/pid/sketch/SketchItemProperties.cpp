@@ -1,5 +1,6 @@
 #include "pid/sketch/SketchItemProperties.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +48,27 @@ std::shared_ptr<SketchItemProperty> SizeEntry(BaseSketchItem& item, std::string 
         return true;
     };
     return p;
+}
+
+// The term of each item type's shown name, in the order of the enumeration.
+constexpr std::array<const char*, SketchItemTypeCount> kTypeTerms = {
+    "",
+    "App/SketchProperties/TXT_TypeComment",
+    "App/SketchProperties/TXT_TypeBreakLine",
+    "App/SketchProperties/TXT_TypeTextMarker",
+    "App/SketchProperties/TXT_TypeRouting",
+    "App/SketchProperties/TXT_TypeRectangle",
+    "App/SketchProperties/TXT_TypeCircle",
+    "App/SketchProperties/TXT_TypeValve",
+    "App/SketchProperties/TXT_TypeCustomSymbol",
+    "App/SketchProperties/TXT_TypeLayer",
+    "App/SketchProperties/TXT_TypeText",
+    "App/SketchProperties/TXT_TypeEquipment",
+    "App/SketchProperties/TXT_TypeLegend"};
+
+std::string TypeTerm(SketchItemType type) {
+    const auto n = static_cast<std::int32_t>(type);
+    return n >= 0 && n < SketchItemTypeCount ? kTypeTerms[static_cast<std::size_t>(n)] : "";
 }
 
 std::vector<Vector2> RectangleOutline(Vector2 centre, float width, float height) {
@@ -125,8 +147,10 @@ bool ParsePropertyNumber(const std::string& text, double& value) {
 std::shared_ptr<SketchPropertiesList> SketchItemPropertiesProvider::GetProperties() {
     auto list = std::make_shared<SketchPropertiesList>();
     BaseSketchItem& item = *_item;
-    list->Items.push_back(Entry("Type", "App/SketchProperties/TXT_Type", SketchItemPropertyType::Label,
-                                std::string(SketchItemTypeName(item.Type))));
+    auto type = Entry("Type", "App/SketchProperties/TXT_Type", SketchItemPropertyType::Label,
+                      std::string(SketchItemTypeName(item.Type)));
+    type->ValueTerm = TypeTerm(item.Type);
+    list->Items.push_back(type);
     auto name = Entry("Name", "App/SketchProperties/TXT_Name", SketchItemPropertyType::Input, item.Name());
     name->IsEditable = true;
     name->Apply = [&item](const std::string& text) {

@@ -42,6 +42,9 @@ struct SketchItemProperty {
     bool IsEditable = false;
     bool Visible = true;
     std::string Value;
+    // The term key of the text a label shows for its value where the value is a code name ("Rectangle");
+    // empty: the value is shown as it is.
+    std::string ValueTerm;
     // For drop-down lists: the values and their captions.
     std::vector<std::pair<int, std::string>> Choices;
     // Applies an edited value (or a button press, with the empty text); false when it is refused.

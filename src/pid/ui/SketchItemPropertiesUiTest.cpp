@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 
 #include "pid/sketch/SketchItemProperties.h"
 #include "pid/ui/SketchItemPropertiesView.h"
+#include "shell/localization/TranslationManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
 
 namespace qzr::pid {
@@ -111,6 +113,42 @@ TEST_F(SketchItemPropertiesUiTest, EachVisiblePropertyGetsTheEditorOfItsType) {
         << "the editors stand in the properties column";
     EXPECT_EQ(view->EditorOf("Name")->parentWidget(), view->PropertiesPanel);
     EXPECT_TRUE(properties.Changes.empty()) << "showing changes nothing";
+}
+
+// An item type shows by its term's text, not its code name, and the captions, the type and a drop-down's
+// rows follow a change of language at once.
+TEST_F(SketchItemPropertiesUiTest, CaptionsTheTypeAndChoicesShowInTheLanguageChosenAndFollowAChange) {
+    struct English {
+        ~English() { shell::TranslationManager::SetLanguage("en"); }
+    } english;
+    shell::TranslationManager::SetLanguage("de");
+    auto type = properties.Add("Type", SketchItemPropertyType::Label, "Rectangle");
+    type->Caption = "App/SketchProperties/TXT_Type";
+    type->ValueTerm = "App/SketchProperties/TXT_TypeRectangle";
+    properties.Add("Width", SketchItemPropertyType::InputUnsignedFloat, "2.5")->Caption =
+        "App/SketchProperties/TXT_Width";
+    auto thickness = properties.Add("Thickness", SketchItemPropertyType::DropdownIntList, "1");
+    thickness->Choices = {{1, "App/SketchProperties/TXT_Height"}, {2, "App/SketchProperties/TXT_Radius"}};
+    Show();
+    const auto caption = [&](const char* id) {
+        auto* label = qobject_cast<QLabel*>(
+            qobject_cast<QFormLayout*>(view->PropertiesPanel->layout())->labelForField(view->EditorOf(id)));
+        return label != nullptr ? label->text() : QString();
+    };
+    EXPECT_EQ(Editor<QLabel>("Type")->text(), "Rechteck");
+    EXPECT_EQ(caption("Type"), "Typ");
+    EXPECT_EQ(caption("Width"), "Breite");
+    EXPECT_EQ(Editor<QComboBox>("Thickness")->itemText(0), "Höhe");
+    EXPECT_EQ(view->accessibleName(), "Skizzenelement");
+
+    shell::TranslationManager::SetLanguage("en");
+    EXPECT_EQ(Editor<QLabel>("Type")->text(), "Rectangle");
+    EXPECT_EQ(caption("Type"), "Type");
+    EXPECT_EQ(caption("Width"), "Width");
+    EXPECT_EQ(Editor<QComboBox>("Thickness")->itemText(0), "Height");
+    EXPECT_EQ(Editor<QLineEdit>("Width")->text(), "2.5") << "values stay";
+    EXPECT_EQ(view->accessibleName(), "Sketch item");
+    EXPECT_TRUE(properties.Changes.empty()) << "a change of language changes nothing of the item";
 }
 
 // Typing a value and Return, choosing a row and pressing a button each reach the property's change.

@@ -21,6 +21,7 @@
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/Texts.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::pid {
 
@@ -74,13 +75,28 @@ SketchItemPropertiesView::SketchItemPropertiesView(QWidget* view)
     : QWidget(view), PropertiesPanel(new QWidget(this)), _layout(new QFormLayout(PropertiesPanel)) {
     setObjectName("SketchItemPropertiesView");
     setAutoFillBackground(true);
-    setAccessibleName(Text("App/SketchProperties/TXT_Title"));
     PropertiesPanel->setObjectName("PropertiesPanel");
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(PropertiesPanel);
     _layout->setContentsMargins(6, 6, 6, 6);
     hide();
+    // The captions and shown values follow a change of language at once.
+    shell::BindTerms(this, [this] {
+        setAccessibleName(Text("App/SketchProperties/TXT_Title"));
+        for (const Editor& editor : _editors) {
+            editor.Caption->setText(IsButton(editor.Property->Type) ? QString()
+                                                                    : Text(editor.Property->Caption));
+            UpdateData(editor.Widget, *editor.Property);
+            if (auto* list = qobject_cast<QComboBox*>(editor.Widget)) {
+                const auto& choices = editor.Property->Choices;
+                for (int row = 0; row < list->count() && row < static_cast<int>(choices.size()); ++row) {
+                    list->setItemText(row, Text(choices[static_cast<std::size_t>(row)].second));
+                }
+            }
+        }
+        adjustSize();
+    });
 }
 
 QWidget* SketchItemPropertiesView::GetNewInstance(SketchItemPropertyType type, QWidget* parent) {
@@ -187,7 +203,7 @@ void SketchItemPropertiesView::UpdateData(QWidget* widget, const SketchItemPrope
         list->setCurrentIndex(row);
         list->setEnabled(property.IsEditable);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(value);
+        label->setText(property.ValueTerm.empty() ? value : Text(property.ValueTerm));
     }
 }
 

@@ -405,6 +405,44 @@ TEST(MenuComponentsUiTest, TheToolsDropdownReportsTheChoiceAndStaysClosedWhileIt
     EXPECT_EQ(chosen, std::vector<std::int32_t>{2});
 }
 
+// A second click on the button closes the open list, wherever the button sits: under the list's blocker
+// (the click lands on the blocker) or beside the canvas the blocker covers (the click reaches the button).
+TEST(MenuComponentsUiTest, ASecondClickOnTheToolsButtonClosesItsListAndAThirdOpensItAgain) {
+    MenuHost host;
+    QWidget beside;
+    beside.resize(80, 40);
+    auto* outside = new QToolButton(&beside);
+    outside->setText("Tools");
+    beside.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beside));
+    auto* inside = new QToolButton(host.canvas);
+    inside->setText("Tools");
+    inside->move(10, 10);
+    inside->show();
+    for (QToolButton* control : {inside, outside}) {
+        auto* tools = engine::SceneObject::Create("Tools")->AddComponent<ToolsDropdown>(control);
+        tools->Options.push_back({QString("One"), std::nullopt});
+        host.Frame();
+        QTest::mouseClick(control, Qt::LeftButton);
+        ASSERT_TRUE(tools->IsOpen() && tools->List()->isVisible());
+        // Where the user clicks: the topmost widget at the button's place.
+        QWidget* window = control->window();
+        const QPoint at = control->mapTo(window, control->rect().center());
+        QWidget* hit = window->childAt(at);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit == control, control == outside) << "the blocker covers only the canvas";
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, at));
+        EXPECT_FALSE(tools->List() != nullptr && tools->List()->isVisible()) << "the second click closes it";
+        EXPECT_EQ(tools->Blocker(), nullptr);
+        host.Frame(0.2);
+        host.Frame(0.01);
+        ASSERT_FALSE(tools->IsOpen());
+        QTest::mouseClick(control, Qt::LeftButton);
+        EXPECT_TRUE(tools->IsOpen() && tools->List()->isVisible()) << "the third opens it again";
+        tools->Hide();
+    }
+}
+
 TEST(MenuComponentsUiTest, TabPagesShowOnlyTheHeadsOfPagesWithResults) {
     MenuHost host;
     std::vector<bool> results{false, true, false, true};

@@ -81,8 +81,14 @@ std::vector<DropdownItem*> ToolsDropdown::Items() const {
 
 ToolsDropdown::ToolsDropdown(QAbstractButton* control) : Control(control) {
     if (control != nullptr) {
+        // As with any drop-down's button, a click while the list shows closes it.
         QObject::connect(control, &QAbstractButton::clicked, control, [this, alive = lifetimeToken()] {
-            if (!alive.expired()) {
+            if (alive.expired()) {
+                return;
+            }
+            if (_list && _list->isVisible()) {
+                Hide();
+            } else {
                 Show();
             }
         });

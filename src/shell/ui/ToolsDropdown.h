@@ -2,7 +2,7 @@
 
 // A drop-down list of actions for a menu button: pressing the button opens the options (text and
 // picture) over a full-screen blocker; choosing one reports its index and closes the list, a press beside
-// it closes it too. It keeps no current value. The list is made each time it opens and thrown away 0.15 s
+// it, on the button again or Escape closes it too. It keeps no current value. The list is made each time it opens and thrown away 0.15 s
 // after it closes; until then it does not open again.
 
 #include <QIcon>

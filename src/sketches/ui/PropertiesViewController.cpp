@@ -13,6 +13,7 @@
 #include "core/units/UnitSystemConverter.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
+#include "sketches/sketchrouting/PipingItemProperties.h"
 #include "sketches/ui/SketchViewsController.h"
 #include "sketches/ui/SketchTexts.h"
 
@@ -26,6 +27,148 @@ namespace {
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
+
+namespace K = properties::SketchPropertyKeys;
+namespace PK = sketchrouting::PipingPropertyKeys;
+using items::SketchItemType;
+
+struct NamedTerm {
+    std::string_view key;
+    const char* term;
+};
+
+// The terms of the attribute keys, entry labels and button captions the view shows. The keys stay as they
+// are stored (files, commands and saved sketches use them); only their shown text is the term's.
+constexpr NamedTerm kPropertyTerms[] = {
+    {K::PositionX, "Sketches/Properties/TXT_PositionX"},
+    {K::PositionY, "Sketches/Properties/TXT_PositionY"},
+    {K::PositionZ, "Sketches/Properties/TXT_PositionZ"},
+    {K::ScaleX, "Sketches/Properties/TXT_ScaleX"},
+    {K::ScaleY, "Sketches/Properties/TXT_ScaleY"},
+    {K::ScaleZ, "Sketches/Properties/TXT_ScaleZ"},
+    {K::Rotation, "Sketches/Properties/TXT_Rotation"},
+    {K::RotationX, "Sketches/Properties/TXT_RotationX"},
+    {K::RotationY, "Sketches/Properties/TXT_RotationY"},
+    {K::RotationZ, "Sketches/Properties/TXT_RotationZ"},
+    {K::LabelRoll, "Sketches/Properties/TXT_Roll"},
+    {K::LabelPitch, "Sketches/Properties/TXT_Pitch"},
+    {K::LabelYaw, "Sketches/Properties/TXT_Yaw"},
+    {K::Angle, "Sketches/Properties/TXT_Angle"},
+    {K::Radius, "Sketches/Properties/TXT_Radius"},
+    {K::Height, "Sketches/Properties/TXT_Height"},
+    {K::Length, "Sketches/Properties/TXT_Length"},
+    {K::Width, "Sketches/Properties/TXT_Width"},
+    {K::Thickness, "Sketches/Properties/TXT_Thickness"},
+    {K::Diameter, "Sketches/Properties/TXT_Diameter"},
+    {K::Depth, "Sketches/Properties/TXT_Depth"},
+    {K::JuniorX, "Sketches/Properties/TXT_Corner1X"},
+    {K::JuniorY, "Sketches/Properties/TXT_Corner1Y"},
+    {K::JuniorZ, "Sketches/Properties/TXT_Corner1Z"},
+    {K::JuniorHeight, "Sketches/Properties/TXT_Corner1Height"},
+    {K::SeniorX, "Sketches/Properties/TXT_Corner2X"},
+    {K::SeniorY, "Sketches/Properties/TXT_Corner2Y"},
+    {K::SeniorZ, "Sketches/Properties/TXT_Corner2Z"},
+    {K::SeniorHeight, "Sketches/Properties/TXT_Corner2Height"},
+    {K::Name, "Sketches/Properties/TXT_Name"},
+    {K::Deactivated, "Sketches/Properties/TXT_Deactivated"},
+    {K::Color, "Sketches/Properties/TXT_Color"},
+    {K::Opacity, "Sketches/Properties/TXT_Opacity"},
+    {K::ButtonToggleOpacity, "Sketches/Properties/TXT_ToggleOpacity"},
+    {K::Task, "Sketches/Properties/TXT_Task"},
+    {K::Sketching, "Sketches/Properties/TXT_Sketching"},
+    {K::ClippingAttributeDisplay, "Sketches/Properties/TXT_LaserscanClipping"},
+    {K::ClippingAttribute, "Sketches/Properties/TXT_LaserscanClipping"},
+    {K::Profile, "Sketches/Properties/TXT_Profile"},
+    {K::Columns, "Sketches/Properties/TXT_Columns"},
+    {K::Rows, "Sketches/Properties/TXT_Rows"},
+    {K::Levels, "Sketches/Properties/TXT_Levels"},
+    {K::Sections, "Sketches/Properties/TXT_Sections"},
+    {PK::Sections, "Sketches/Properties/TXT_Sections"},
+    {K::ReactivateItems, "Sketches/Properties/TXT_ReactivateItems"},
+    {"Activate", "Sketches/Properties/TXT_Activate"},
+    {"+1 Column", "Sketches/Properties/TXT_AddColumn"},
+    {"-1 Column", "Sketches/Properties/TXT_RemoveColumn"},
+    {"+1 Row", "Sketches/Properties/TXT_AddRow"},
+    {"-1 Row", "Sketches/Properties/TXT_RemoveRow"},
+    {K::Platform, "Sketches/Properties/TXT_Platform"},
+    {K::EndPreparation, "Sketches/Properties/TXT_EndPreparation"},
+    {K::NodeType, "Sketches/Properties/TXT_NodeType"},
+    {K::PipeClass, "Sketches/Properties/TXT_PipeClass"},
+    {K::PipeIsolationType, "Sketches/Properties/TXT_IsolationType"},
+    {K::PipeIsolationThickness, "Sketches/Properties/TXT_IsolationThickness"},
+    {K::FirstPipeDiameter, "Sketches/Properties/TXT_FirstDiameter"},
+    {K::SecondPipeDiameter, "Sketches/Properties/TXT_SecondDiameter"},
+    {PK::Diameter1, "Sketches/Properties/TXT_Diameter1"},
+    {PK::Diameter2, "Sketches/Properties/TXT_Diameter2"},
+    {K::PipeLength, "Sketches/Properties/TXT_PipeLength"},
+    {K::PropertyPipeLength, "Sketches/Properties/TXT_PipeLength"},
+    {K::PropertyRun, "Sketches/Properties/TXT_RunId"},
+    {K::ValveDirection, "Sketches/Properties/TXT_Direction"},
+    {K::OperatorLength, "Sketches/Properties/TXT_OperatorLength"},
+    {K::ValveLength, "Sketches/Properties/TXT_ValveLength"},
+    {K::FilterLength, "Sketches/Properties/TXT_FilterLength"},
+    {K::ValveOperator, "Sketches/Properties/TXT_Operator"},
+    {K::FlangeVariant, "Sketches/Properties/TXT_Flange"},
+    {K::FlangeType, "Sketches/Properties/TXT_Type"},
+    {K::ElbowDirection, "Sketches/Properties/TXT_ElbowDirection"},
+    {K::Objects, "Sketches/Properties/TXT_Objects"},
+    {K::Containers, "Sketches/Properties/TXT_Containers"},
+    {PK::Nodes, "Sketches/Properties/TXT_Nodes"},
+    {PK::Groups, "Sketches/Properties/TXT_Groups"},
+    {PK::EstimatedLength, "Sketches/Properties/TXT_EstimatedLength"},
+    {"ReferenceUids", "Sketches/Properties/TXT_References"},
+    {K::FileErrorMessage, "Sketches/Properties/TXT_FileError"},
+};
+
+struct TypeTerm {
+    SketchItemType type;
+    const char* term;
+};
+
+constexpr TypeTerm kTypeTerms[] = {
+    {SketchItemType::UserDefined, "Sketches/ItemTypes/TXT_UserDefined"},
+    {SketchItemType::Cube, "Sketches/ItemTypes/TXT_Cube"},
+    {SketchItemType::EquipmentHorizontal, "Sketches/ItemTypes/TXT_EquipmentHorizontal"},
+    {SketchItemType::EquipmentVertical, "Sketches/ItemTypes/TXT_EquipmentVertical"},
+    {SketchItemType::Platform, "Sketches/ItemTypes/TXT_Platform"},
+    {SketchItemType::Wall, "Sketches/ItemTypes/TXT_Wall"},
+    {SketchItemType::WallNode, "Sketches/ItemTypes/TXT_WallNode"},
+    {SketchItemType::WallElement, "Sketches/ItemTypes/TXT_WallElement"},
+    {SketchItemType::WallSection, "Sketches/ItemTypes/TXT_WallSection"},
+    {SketchItemType::SymbolScaffold, "Sketches/ItemTypes/TXT_SymbolScaffold"},
+    {SketchItemType::FacadeScaffoldingRun, "Sketches/ItemTypes/TXT_FacadeScaffoldingRun"},
+    {SketchItemType::BirdcageScaffoldingRun, "Sketches/ItemTypes/TXT_BirdcageScaffoldingRun"},
+    {SketchItemType::GroundPlate, "Sketches/ItemTypes/TXT_GroundPlate"},
+    {SketchItemType::Column, "Sketches/ItemTypes/TXT_Column"},
+    {SketchItemType::Beam, "Sketches/ItemTypes/TXT_Beam"},
+    {SketchItemType::Brace, "Sketches/ItemTypes/TXT_Brace"},
+    {SketchItemType::Slab, "Sketches/ItemTypes/TXT_Slab"},
+    {SketchItemType::PipingNode, "Sketches/ItemTypes/TXT_PipingNode"},
+    {SketchItemType::PipingSection, "Sketches/ItemTypes/TXT_PipingSection"},
+    {SketchItemType::PipingSystem, "Sketches/ItemTypes/TXT_PipingSystem"},
+    {SketchItemType::PipingSystemContainer, "Sketches/ItemTypes/TXT_PipingSystemContainer"},
+    {SketchItemType::PipingParametricSymbol, "Sketches/ItemTypes/TXT_PipingParametricSymbol"},
+    {SketchItemType::PipingGroup, "Sketches/ItemTypes/TXT_PipingGroup"},
+    {SketchItemType::Valve, "Sketches/ItemTypes/TXT_Valve"},
+    {SketchItemType::BallValve, "Sketches/ItemTypes/TXT_BallValve"},
+    {SketchItemType::Filter, "Sketches/ItemTypes/TXT_Filter"},
+    {SketchItemType::PipeReducer, "Sketches/ItemTypes/TXT_PipeReducer"},
+    {SketchItemType::Flange, "Sketches/ItemTypes/TXT_Flange"},
+    {SketchItemType::Sphere, "Sketches/ItemTypes/TXT_Sphere"},
+    {SketchItemType::HvacNode, "Sketches/ItemTypes/TXT_HvacNode"},
+    {SketchItemType::HvacSection, "Sketches/ItemTypes/TXT_HvacSection"},
+    {SketchItemType::HvacSystem, "Sketches/ItemTypes/TXT_HvacSystem"},
+    {SketchItemType::Composite, "Sketches/ItemTypes/TXT_Composite"},
+    {SketchItemType::ParametricSymbol, "Sketches/ItemTypes/TXT_ParametricSymbol"},
+    {SketchItemType::Container, "Sketches/ItemTypes/TXT_Container"},
+    {SketchItemType::SketchSelectionContainer, "Sketches/ItemTypes/TXT_SketchSelectionContainer"},
+    {SketchItemType::CablewaysSystem, "Sketches/ItemTypes/TXT_CablewaysSystem"},
+    {SketchItemType::CablewaysNode, "Sketches/ItemTypes/TXT_CablewaysNode"},
+    {SketchItemType::CablewaysSection, "Sketches/ItemTypes/TXT_CablewaysSection"},
+    {SketchItemType::ProxyCube, "Sketches/ItemTypes/TXT_ProxyCube"},
+    {SketchItemType::CustomObj, "Sketches/ItemTypes/TXT_CustomObj"},
+    {SketchItemType::ConvertedObj, "Sketches/ItemTypes/TXT_ConvertedObj"},
+};
 
 // The sketch an item's edits are recorded in.
 class ViewPropertiesContext final : public properties::ISketchPropertiesContext {
@@ -60,6 +203,24 @@ private:
 };
 }  // namespace
 
+QString PropertyNameText(const std::string& key) {
+    for (const NamedTerm& named : kPropertyTerms) {
+        if (named.key == key) {
+            return SketchText(named.term);
+        }
+    }
+    return Q(key);
+}
+
+QString ItemTypeText(SketchItemType type) {
+    for (const TypeTerm& named : kTypeTerms) {
+        if (named.type == type) {
+            return SketchText(named.term);
+        }
+    }
+    return Q(items::ToString(type));
+}
+
 QValidator::State PropertyInputFilter::validate(QString& input, int& pos) const {
     const std::string before = input.toStdString();
     const std::string kept = utils::ApplyFilter(_filter, before);
@@ -90,8 +251,15 @@ void PropertyListItem::Initialise(SketchItemProperty& property) {
 
 void PropertyListItem::UpdateData(SketchItemProperty& property) {
     SetEditable(property.IsEditable());
-    KeyLabel->setText(Q(property.Label));
+    KeyLabel->setObjectName(Q("SketchPropertyName_" + property.ID));
+    ShowTexts();
     setVisible(property.IsVisible());
+}
+
+void PropertyListItem::ShowTexts() {
+    if (Property != nullptr) {
+        KeyLabel->setText(PropertyNameText(Property->Label));
+    }
 }
 
 PropertyViewItem::PropertyViewItem(QWidget* parent) : PropertyListItem(parent) {
@@ -164,15 +332,21 @@ PropertyButtonItem::PropertyButtonItem(QWidget* parent) : PropertyListItem(paren
 
 void PropertyButtonItem::UpdateData(SketchItemProperty& property) {
     PropertyListItem::UpdateData(property);
-    Button->setText(Q(property.Value()));
     Button->setObjectName(Q("SketchProperty_" + property.ID));
     if (auto* button = dynamic_cast<properties::SketchItemButtonProperty*>(&property)) {
         QPointer<QPushButton> shown = Button;
         button->ButtonLabel = [shown](const std::string& caption) {
             if (shown != nullptr) {
-                shown->setText(Q(caption));
+                shown->setText(PropertyNameText(caption));
             }
         };
+    }
+}
+
+void PropertyButtonItem::ShowTexts() {
+    PropertyListItem::ShowTexts();
+    if (Property != nullptr) {
+        Button->setText(PropertyNameText(Property->Value()));
     }
 }
 
@@ -344,11 +518,7 @@ PropertiesViewController::PropertiesViewController(QWidget* parent) : QWidget(pa
     layout->setContentsMargins(0, 0, 0, 0);
     _title = new QLabel(this);
     _title->setObjectName("SketchItemPropertyTitle");
-    shell::BindTerms(_title, [this] {
-        if (_titleTerm != nullptr) {
-            _title->setText(SketchText(_titleTerm));
-        }
-    });
+    shell::BindTerms(_title, [this] { ShowTexts(); });
     layout->addWidget(_title);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -426,8 +596,22 @@ void PropertiesViewController::Show(items::SketchItem* item) {
     _alive = _properties->lifetimeToken();
     _refreshToken = _properties->Refreshed.Subscribe([this] { _stale = true; });
     _titleTerm = nullptr;
-    _title->setText(Q(items::ToString(item->Type)));
     Build();
+    ShowTexts();
+}
+
+void PropertiesViewController::ShowTexts() {
+    if (_titleTerm != nullptr) {
+        _title->setText(SketchText(_titleTerm));
+    } else if (_item != nullptr) {
+        _title->setText(ItemTypeText(_item->Type));
+    }
+    for (const AttributeRow& row : _rows) {
+        row.Name->setText(PropertyNameText(row.Attribute->AttributeKey()) + row.Unit);
+    }
+    for (PropertyListItem* row : _entries) {
+        row->ShowTexts();
+    }
 }
 
 void PropertiesViewController::Build() {
@@ -459,14 +643,16 @@ void PropertiesViewController::Build() {
             field = edit;
         }
         field->setObjectName(objectName);
-        QString label = Q(key);
+        QString unit;
         if (shown->ConsiderUserUnits()) {
-            label += Q(" (" + std::string(core::ToString(core::UnitSystemConverter::Unit())) + ")");
+            unit = Q(" (" + std::string(core::ToString(core::UnitSystemConverter::Unit())) + ")");
         } else if (shown->DefaultUnit() == attributes::DefaultUnits::Deg && shown->QuantityName()) {
-            label += " (°)";
+            unit = " (°)";
         }
-        _form->addRow(label, field);
-        _rows.push_back({shown, field});
+        auto* name = new QLabel(PropertyNameText(key) + unit, _body);
+        name->setObjectName(Q("SketchPropertyName_" + key));
+        _form->addRow(name, field);
+        _rows.push_back({shown, field, name, unit});
     }
     for (SketchItemProperty* entry : _properties->PropertyList.GetVisibleItems()) {
         if (PropertyListItem* row = CreatePropertyRow(*entry, _body)) {

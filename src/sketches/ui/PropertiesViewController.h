@@ -39,6 +39,12 @@ private:
     properties::SketchPropertyUtils::InputFilter _filter;
 };
 
+// The shown name of an attribute key, entry label or button caption in the current language: its term's
+// text, or the key itself where it has none (a catalogue symbol's own parameters).
+QString PropertyNameText(const std::string& key);
+// The shown name of an item type ("Würfel" for a cube in German): its term's text, else its code name.
+QString ItemTypeText(items::SketchItemType type);
+
 // The common base of the rows that show one property entry.
 class PropertyListItem : public QWidget {
     Q_OBJECT
@@ -52,6 +58,8 @@ public:
     virtual void SetEditable(bool value) { _editable = value; }
     virtual void Initialise(properties::SketchItemProperty& property);
     virtual void UpdateData(properties::SketchItemProperty& property);
+    // The row's name (and a button's caption) in the current language.
+    virtual void ShowTexts();
 
 private:
     bool _editable = false;
@@ -89,6 +97,7 @@ class PropertyButtonItem final : public PropertyListItem {
 public:
     explicit PropertyButtonItem(QWidget* parent);
     void UpdateData(properties::SketchItemProperty& property) override;
+    void ShowTexts() override;
     void OnButtonClick();
     QPushButton* Button = nullptr;
 };
@@ -180,10 +189,15 @@ private:
     struct AttributeRow {
         properties::IAttributeValueProvider* Attribute = nullptr;
         QWidget* Field = nullptr;
+        QLabel* Name = nullptr;
+        // The unit after the name (" (m)"), or nothing.
+        QString Unit;
     };
     void Build();
     void Clear();
     void Commit(properties::IAttributeValueProvider& attribute, const QString& text);
+    // The title and the rows' names in the current language.
+    void ShowTexts();
 
     SketchViewsController* _views = nullptr;
     items::SketchItem* _item = nullptr;
