@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QDrag>
 #include <QDropEvent>
@@ -26,6 +28,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
+#include "shell/localization/TranslationManager.h"
 #include "shell/ui/MediaPlayerDialog.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/edit/SketchCursorController.h"
@@ -204,6 +207,83 @@ protected:
                 run.View().height() - 1 - static_cast<int>(std::lround(screen.y))};
     }
 
+    // Sets the camera onto `box` and waits until it rests there.
+    void Frame(const math::types::Bounds& box) {
+        run.MainCamera().SetupCamera(box);
+        math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
+        ASSERT_TRUE(run.RunUntil([&] {
+            const auto now = run.MainCamera().Position();
+            const bool resting = (now - last).magnitude() < 1e-4F;
+            last = now;
+            return resting;
+        }));
+    }
+
+    // What PlaceAFittingOnAPipe made, once it is made.
+    struct PlacedFitting {
+        sketches::SketchViewsController* views = nullptr;
+        sketches::SketchView* view = nullptr;
+        sketches::sketchrouting::SketchPipingNode* fitting = nullptr;
+        math::types::Vector3 middle;  // where the pipe was clicked
+        int steps = 0;                // the undo steps before the fitting
+    };
+    // Starts a pipe with the Pipe command and clicks the catalogue's pipe fitting of size 100 onto its
+    // middle, as a user does.
+    void PlaceAFittingOnAPipe(PlacedFitting& placed) {
+        namespace sr = sketches::sketchrouting;
+        run.WaitUntilLoaded();
+        sketches::SketchViewsController*& views = placed.views;
+        ASSERT_TRUE(run.RunUntil([&] {
+            return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+        }));
+        views->CreateView();
+        ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
+        placed.view = views->Current();
+        sketches::SketchView& view = *placed.view;
+        ASSERT_NE(view.Routing(), nullptr);
+        auto* catalogue = run.Window().findChild<sketches::SketchCatalogueView*>("SketchCatalogue");
+        ASSERT_NE(catalogue, nullptr);
+        ASSERT_TRUE(run.RunUntil([&] { return catalogue->IsLoaded(); }));
+
+        auto* pipeButton = run.Window().findChild<QAbstractButton*>("SketchCreatePipingNode");
+        ASSERT_NE(pipeButton, nullptr);
+        ASSERT_TRUE(run.RunUntil([&] { return pipeButton->isVisible() && pipeButton->isEnabled(); }));
+        QTest::mouseClick(pipeButton, Qt::LeftButton);
+        auto& piping = view.Routing()->Piping();
+        const auto nodes = [&] { return piping.IsEmpty() ? 0U : piping.Container().Nodes().size(); };
+        ASSERT_TRUE(run.RunUntil([&] { return nodes() == 2; })) << "the Pipe command starts a pipe";
+        auto* pipe = piping.Container().Sections().front().get();
+        const math::types::Vector3 middle = pipe->FromNode()->Position() + pipe->Direction() * 0.5F;
+        placed.middle = middle;
+        math::types::Bounds box(pipe->FromNode()->Position(), {});
+        box.Encapsulate(pipe->ToNode()->Position());
+        box.Expand(3.0F);
+        ASSERT_NO_FATAL_FAILURE(Frame(box));
+        placed.steps = view.ViewSnapshotManager.ChangeSetCount();
+
+        Press("PipeValves");
+        ASSERT_TRUE(run.RunUntil([&] { return Row("100") != nullptr && Row("50") != nullptr; }));
+        Press("100");
+        EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::PipingParametricSymbol)
+            << "the workbook's variants are pipe fittings";
+        run.Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+        QTest::mouseMove(&run.View(), OnView(middle));
+        ASSERT_TRUE(run.RunUntil([&] {
+            return dynamic_cast<sr::SketchPipingSection*>(views->CursorController()->HoveredItem()) != nullptr;
+        })) << "the pointer rests on the pipe";
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(middle));
+        ASSERT_TRUE(run.RunUntil([&] { return nodes() == 3; })) << "the fitting splits the pipe";
+        EXPECT_EQ(piping.Container().Sections().size(), 2U);
+        for (const auto& node : piping.Container().Nodes()) {
+            auto* item = sr::ItemOf<sr::SketchPipingNode>(node.get());
+            if (item != nullptr && item->Type == sketches::items::SketchItemType::PipingParametricSymbol) {
+                placed.fitting = item;
+            }
+        }
+        ASSERT_NE(placed.fitting, nullptr);
+    }
+
     test::SampleWindowRun run{"qzr-sketch-catalogue-ui", WriteCatalogue};
 };
 
@@ -239,62 +319,12 @@ TEST_F(SketchCatalogueUiTest, ALoadedSketchsSymbolIsDrawnFromItsWorkbookThatTheL
 // and the placing is one undo step; the pick is let go.
 TEST_F(SketchCatalogueUiTest, APipingSymbolClickedOntoAPipeBecomesAFittingOfIt) {
     namespace sr = sketches::sketchrouting;
-    run.WaitUntilLoaded();
-    sketches::SketchViewsController* views = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
-    }));
-    views->CreateView();
-    ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
-    sketches::SketchView& view = *views->Current();
-    ASSERT_NE(view.Routing(), nullptr);
-    auto* catalogue = run.Window().findChild<sketches::SketchCatalogueView*>("SketchCatalogue");
-    ASSERT_NE(catalogue, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return catalogue->IsLoaded(); }));
-
-    auto* pipeButton = run.Window().findChild<QAbstractButton*>("SketchCreatePipingNode");
-    ASSERT_NE(pipeButton, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return pipeButton->isVisible() && pipeButton->isEnabled(); }));
-    QTest::mouseClick(pipeButton, Qt::LeftButton);
-    auto& piping = view.Routing()->Piping();
-    const auto nodes = [&] { return piping.IsEmpty() ? 0U : piping.Container().Nodes().size(); };
-    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 2; })) << "the Pipe command starts a pipe";
-    auto* pipe = piping.Container().Sections().front().get();
-    const math::types::Vector3 middle = pipe->FromNode()->Position() + pipe->Direction() * 0.5F;
-    math::types::Bounds box(pipe->FromNode()->Position(), {});
-    box.Encapsulate(pipe->ToNode()->Position());
-    box.Expand(3.0F);
-    run.MainCamera().SetupCamera(box);
-    math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
-    ASSERT_TRUE(run.RunUntil([&] {
-        const auto now = run.MainCamera().Position();
-        const bool resting = (now - last).magnitude() < 1e-4F;
-        last = now;
-        return resting;
-    }));
-    const int steps = view.ViewSnapshotManager.ChangeSetCount();
-
-    Press("PipeValves");
-    ASSERT_TRUE(run.RunUntil([&] { return Row("100") != nullptr && Row("50") != nullptr; }));
-    Press("100");
-    EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::PipingParametricSymbol)
-        << "the workbook's variants are pipe fittings";
-    run.Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-    QTest::mouseMove(&run.View(), OnView(middle));
-    ASSERT_TRUE(run.RunUntil([&] {
-        return dynamic_cast<sr::SketchPipingSection*>(views->CursorController()->HoveredItem()) != nullptr;
-    })) << "the pointer rests on the pipe";
-    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(middle));
-    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 3; })) << "the fitting splits the pipe";
-    EXPECT_EQ(piping.Container().Sections().size(), 2U);
-    sr::SketchPipingNode* fitting = nullptr;
-    for (const auto& node : piping.Container().Nodes()) {
-        auto* item = sr::ItemOf<sr::SketchPipingNode>(node.get());
-        if (item != nullptr && item->Type == sketches::items::SketchItemType::PipingParametricSymbol) {
-            fitting = item;
-        }
-    }
+    PlacedFitting placed;
+    ASSERT_NO_FATAL_FAILURE(PlaceAFittingOnAPipe(placed));
+    sketches::SketchView& view = *placed.view;
+    sr::SketchPipingNode* fitting = placed.fitting;
+    const math::types::Vector3 middle = placed.middle;
+    const int steps = placed.steps;
     ASSERT_NE(fitting, nullptr);
     auto* node = dynamic_cast<sketches::piping::PipingNode*>(fitting->Data());
     ASSERT_NE(node, nullptr);
@@ -315,6 +345,86 @@ TEST_F(SketchCatalogueUiTest, APipingSymbolClickedOntoAPipeBecomesAFittingOfIt) 
     EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 1) << "as one undo step";
     ASSERT_TRUE(run.RunUntil([&] { return Row("100") != nullptr && !Row("100")->isSelected(); }))
         << "the pick is let go once its fitting is made";
+}
+
+// A fitting's end preparation as a user meets it in German: selected with a click in the view, its drop-down
+// lists the ends by their German names; the one picked is stored by its own name, which files and commands
+// use, and the fitting takes it. A change of language names the choices anew at once and keeps the choice.
+TEST_F(SketchCatalogueUiTest, AFittingsEndChoicesShowInTheLanguageChosenAndStoreTheirOwnNames) {
+    struct English {
+        ~English() { shell::TranslationManager::SetLanguage("en"); }
+    } english;
+    shell::TranslationManager::SetLanguage("de");
+    PlacedFitting placed;
+    ASSERT_NO_FATAL_FAILURE(PlaceAFittingOnAPipe(placed));
+    ASSERT_TRUE(run.RunUntil([&] { return Row("100") != nullptr && !Row("100")->isSelected(); }))
+        << "the pick is let go";
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(placed.middle));
+    ASSERT_TRUE(run.RunUntil([&] {
+        return placed.view->SelectedSketchItems() == std::vector<sketches::items::SketchItem*>{placed.fitting};
+    })) << "the click selects the fitting";
+    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
+    ASSERT_NE(properties, nullptr);
+    const std::string key = "End Preparation";
+    QComboBox* ends = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        ends = qobject_cast<QComboBox*>(properties->Field(key));
+        return ends != nullptr && ends->isVisible();
+    })) << "the fitting's end preparation shows";
+    auto* name = properties->findChild<QLabel*>(QString::fromStdString("SketchPropertyName_" + key));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Endenbearbeitung");
+    const auto choices = [&] {
+        QStringList texts;
+        for (int row = 0; row < ends->view()->model()->rowCount(); ++row) {
+            texts << ends->view()->model()->index(row, 0).data().toString();
+        }
+        return texts;
+    };
+    EXPECT_EQ(ends->currentText(), "Geflanscht") << "a new fitting's ends are bolted";
+
+    // The drop-down opened with a click lists the German names; the first is picked with the keys (a click
+    // just after the opening one is taken for a double click and ignored).
+    QTest::mouseClick(ends, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return ends->view()->isVisible(); })) << "the drop-down opens";
+    EXPECT_EQ(choices(), (QStringList{"Außengewinde", "Innengewinde", "Geflanscht"}));
+    QAbstractItemView* list = ends->view();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Return);
+    auto* node = dynamic_cast<sketches::piping::PipingNode*>(placed.fitting->Data());
+    ASSERT_NE(node, nullptr);
+    auto* symbol = dynamic_cast<sketches::piping::ParametricSymbolNodeProperties*>(&node->Properties());
+    ASSERT_NE(symbol, nullptr);
+    const auto stored = [&] {
+        sketches::properties::SketchProperties* shown = properties->Shown();
+        const auto* attribute = shown != nullptr ? shown->Attributes().Find(key) : nullptr;
+        return attribute != nullptr ? attribute->Value().value_or("") : std::string();
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return symbol->EndType() == sketches::piping::EndPreparationType::Male; }))
+        << "the fitting takes the end picked; stored " << stored() << ", shown "
+        << ends->currentText().toStdString();
+    EXPECT_EQ(stored(), "Male") << "stored by its own name";
+    ASSERT_TRUE(run.RunUntil([&] {
+        ends = qobject_cast<QComboBox*>(properties->Field(key));
+        return ends != nullptr && !ends->view()->isVisible() && ends->currentText() == "Außengewinde";
+    })) << "the drop-down closes on the choice and shows it";
+
+    // English at once, then German again: the names change, the choice and the stored value stay.
+    shell::TranslationManager::SetLanguage("en");
+    ASSERT_TRUE(run.RunUntil([&] {
+        ends = qobject_cast<QComboBox*>(properties->Field(key));
+        return ends != nullptr && choices() == QStringList{"Male", "Female", "Bolted"};
+    })) << choices().join(", ").toStdString();
+    EXPECT_EQ(ends->currentText(), "Male");
+    EXPECT_EQ(ends->currentData().toString(), "Male");
+    shell::TranslationManager::SetLanguage("de");
+    ASSERT_TRUE(run.RunUntil([&] {
+        ends = qobject_cast<QComboBox*>(properties->Field(key));
+        return ends != nullptr && ends->currentText() == "Außengewinde";
+    })) << ends->currentText().toStdString();
+    EXPECT_EQ(choices(), (QStringList{"Außengewinde", "Innengewinde", "Geflanscht"}));
+    EXPECT_EQ(stored(), "Male");
+    EXPECT_EQ(symbol->EndType(), sketches::piping::EndPreparationType::Male);
 }
 
 // The help picture beside an item's file opens in the media dialog from the catalogue's help button; an
@@ -509,14 +619,7 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     {
         math::types::Bounds near = symbol->ItemBounds();
         near.Expand(1.5F);
-        run.MainCamera().SetupCamera(near);
-        math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
-        ASSERT_TRUE(run.RunUntil([&] {
-            const auto now = run.MainCamera().Position();
-            const bool resting = (now - last).magnitude() < 1e-4F;
-            last = now;
-            return resting;
-        }));
+        ASSERT_NO_FATAL_FAILURE(Frame(near));
         ASSERT_TRUE(run.RunUntil([&] { return lengthHandle() != nullptr && lengthHandle()->Shown(); }));
         const int before = view.ViewSnapshotManager.ChangeSetCount();
         const math::types::Vector3 origin = symbol->transform().position();

@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <span>
+
 #include "core/logging/IDebugLogger.h"
 #include "core/units/UnitSystemConverter.h"
 #include "sketches/items/SketchItemsController.h"
@@ -120,6 +122,35 @@ constexpr NamedTerm kPropertyTerms[] = {
     {K::FileErrorMessage, "Sketches/Properties/TXT_FileError"},
 };
 
+// The terms of the stored values of a choice row the view shows. The values stay as they are stored; the
+// drop-down keeps each as its entry's data and shows the term's text. A value without a term (a pipe size,
+// a steel profile) shows as it is.
+constexpr NamedTerm kChoiceTerms[] = {
+    {"Male", "Sketches/Choices/TXT_Male"},
+    {"Female", "Sketches/Choices/TXT_Female"},
+    {"Bolted", "Sketches/Choices/TXT_Bolted"},
+    {"Ignore", "Sketches/Choices/TXT_Ignore"},
+    {"Isolate", "Sketches/Choices/TXT_Isolate"},
+    {"Delete", "Sketches/Choices/TXT_Delete"},
+    {"ClipOutside", "Sketches/Choices/TXT_ClipOutside"},
+    {"Update", "Sketches/Choices/TXT_Update"},
+};
+
+QString TermOf(std::span<const NamedTerm> terms, const std::string& key) {
+    for (const NamedTerm& named : terms) {
+        if (named.key == key) {
+            return SketchText(named.term);
+        }
+    }
+    return Q(key);
+}
+
+// Shows the stored value `value` as the drop-down's current entry, without telling its listeners.
+void ShowChoice(QComboBox& box, const std::string& value) {
+    const QSignalBlocker quiet(box);
+    box.setCurrentIndex(box.findData(Q(value)));
+}
+
 struct TypeTerm {
     SketchItemType type;
     const char* term;
@@ -204,12 +235,11 @@ private:
 }  // namespace
 
 QString PropertyNameText(const std::string& key) {
-    for (const NamedTerm& named : kPropertyTerms) {
-        if (named.key == key) {
-            return SketchText(named.term);
-        }
-    }
-    return Q(key);
+    return TermOf(kPropertyTerms, key);
+}
+
+QString ChoiceText(const std::string& value) {
+    return TermOf(kChoiceTerms, value);
 }
 
 QString ItemTypeText(SketchItemType type) {
@@ -608,6 +638,11 @@ void PropertiesViewController::ShowTexts() {
     }
     for (const AttributeRow& row : _rows) {
         row.Name->setText(PropertyNameText(row.Attribute->AttributeKey()) + row.Unit);
+        if (auto* box = qobject_cast<QComboBox*>(row.Field)) {
+            for (int index = 0; index < box->count(); ++index) {
+                box->setItemText(index, ChoiceText(box->itemData(index).toString().toStdString()));
+            }
+        }
     }
     for (PropertyListItem* row : _entries) {
         row->ShowTexts();
@@ -626,12 +661,12 @@ void PropertiesViewController::Build() {
         if (definition.Mode == attributes::CustomAttributeDataType::CodeList && definition.CodeList) {
             auto* box = new QComboBox(_body);
             for (const auto& entry : definition.CodeList->Entries) {
-                box->addItem(Q(entry->Value));
+                box->addItem(ChoiceText(entry->Value), Q(entry->Value));
             }
-            box->setCurrentText(Q(shown->Value().value_or("")));
+            ShowChoice(*box, shown->Value().value_or(""));
             box->setEnabled(!definition.ReadOnly);
             connect(box, &QComboBox::activated, this,
-                    [this, shown, box](int) { Commit(*shown, box->currentText()); });
+                    [this, shown, box](int index) { Commit(*shown, box->itemData(index).toString()); });
             field = box;
         } else {
             auto* edit = new QLineEdit(_body);
@@ -714,8 +749,7 @@ void PropertiesViewController::Sync() {
                 edit->setModified(false);
             }
         } else if (auto* box = qobject_cast<QComboBox*>(row.Field)) {
-            const QSignalBlocker quiet(box);
-            box->setCurrentText(Q(row.Attribute->Value().value_or("")));
+            ShowChoice(*box, row.Attribute->Value().value_or(""));
         }
     }
     for (PropertyListItem* row : _entries) {

@@ -42,6 +42,9 @@ private:
 // The shown name of an attribute key, entry label or button caption in the current language: its term's
 // text, or the key itself where it has none (a catalogue symbol's own parameters).
 QString PropertyNameText(const std::string& key);
+// The shown text of a choice's stored value ("Außengewinde" for a "Male" end in German): its term's text,
+// else the value itself (a pipe size, a steel profile).
+QString ChoiceText(const std::string& value);
 // The shown name of an item type ("Würfel" for a cube in German): its term's text, else its code name.
 QString ItemTypeText(items::SketchItemType type);
 
