@@ -209,14 +209,7 @@ protected:
 
     // Sets the camera onto `box` and waits until it rests there.
     void Frame(const math::types::Bounds& box) {
-        run.MainCamera().SetupCamera(box);
-        math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
-        ASSERT_TRUE(run.RunUntil([&] {
-            const auto now = run.MainCamera().Position();
-            const bool resting = (now - last).magnitude() < 1e-4F;
-            last = now;
-            return resting;
-        }));
+        ASSERT_TRUE(run.FrameAndWaitForRest(box));
     }
 
     // What PlaceAFittingOnAPipe made, once it is made.

@@ -1171,14 +1171,7 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
             box.Encapsulate(node->Position());
         }
         box.Expand(5.0F);
-        run.MainCamera().SetupCamera(box);
-        math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
-        ASSERT_TRUE(run.RunUntil([&] {
-            const auto now = run.MainCamera().Position();
-            const bool resting = (now - last).magnitude() < 1e-4F;
-            last = now;
-            return resting;
-        }));
+        ASSERT_TRUE(run.FrameAndWaitForRest(box));
     };
     run.Window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
@@ -1442,14 +1435,7 @@ TEST_F(SketchViewsUiTest, APipeIsTurnedAboutItsFootByItsRotateHandle) {
     math::types::Bounds box(foot, {});
     box.Encapsulate(foot + length);
     box.Expand(4.0F);
-    run.MainCamera().SetupCamera(box);
-    Vector3 last = run.MainCamera().Position() + Vector3(1, 1, 1);
-    ASSERT_TRUE(run.RunUntil([&] {
-        const auto now = run.MainCamera().Position();
-        const bool resting = (now - last).magnitude() < 1e-4F;
-        last = now;
-        return resting;
-    }));
+    ASSERT_TRUE(run.FrameAndWaitForRest(box));
     run.Window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
     views->Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
@@ -1536,14 +1522,7 @@ TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSket
     math::types::Bounds box(routes.Nodes().front()->Position(), {});
     box.Encapsulate(end->Position());
     box.Expand(5.0F);
-    run.MainCamera().SetupCamera(box);
-    math::types::Vector3 last = run.MainCamera().Position() + math::types::Vector3(1, 1, 1);
-    ASSERT_TRUE(run.RunUntil([&] {
-        const auto now = run.MainCamera().Position();
-        const bool resting = (now - last).magnitude() < 1e-4F;
-        last = now;
-        return resting;
-    }));
+    ASSERT_TRUE(run.FrameAndWaitForRest(box));
     run.Window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
     auto* item = sr::ItemOf<sr::SketchHvacNode>(end);

@@ -140,6 +140,17 @@ public:
         }
         return true;
     }
+    // Sets the main camera onto `box` and runs frames until it rests there.
+    bool FrameAndWaitForRest(const math::types::Bounds& box) {
+        MainCamera().SetupCamera(box);
+        math::types::Vector3 last = MainCamera().Position() + math::types::Vector3(1, 1, 1);
+        return RunUntil([&] {
+            const auto now = MainCamera().Position();
+            const bool resting = (now - last).magnitude() < 1e-4F;
+            last = now;
+            return resting;
+        });
+    }
     // The biggest model element, selected as a click would.
     model::elements::ElementIdentifier SelectBiggestElement() {
         auto& store = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
