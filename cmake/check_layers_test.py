@@ -110,7 +110,8 @@ class LayerCheckTest(unittest.TestCase):
         line = design_line(os.path.dirname(HERE))
         if line is None:
             self.skipTest("the design folder is not beside this clone: layer_rules.txt's copy stands alone")
-        rules = [l.split("#", 1)[0].strip() for l in open(os.path.join(HERE, "layer_rules.txt"), encoding="utf-8")]
+        with open(os.path.join(HERE, "layer_rules.txt"), encoding="utf-8") as table:
+            rules = [l.split("#", 1)[0].strip() for l in table]
         copy = next(l for l in rules if l.startswith("layers "))[len("layers "):].strip()
         deviation = next((l for l in rules if l.startswith("deviates ")), None)
         if deviation is None:
