@@ -2,6 +2,10 @@
 // many rows, written as XLSX in memory, then read into a specification. The baseline opens the same
 // bytes with the workbook reader alone; the medians are printed in ms.
 //
+// Workbooks made to cost: `rows` rows of one size without an NPD, and an end-preparation workbook of one
+// cell in the sheet's last row, so that every row between reads as NPD 0; the time and the number of log
+// lines are printed for 1 000 and 16 000 rows.
+//
 // Validating a pipe of 500 elements (251 nodes and 250 pipes in runs of four with a valve in the middle of
 // each and an elbow at each turn) after a node moved: the piping check of the whole route, which brings
 // every fitting up to date. The baseline is the plain routing check of the same route after the same move.
@@ -34,7 +38,8 @@ constexpr int kRows = 5000;
 
 class QuietLog final : public core::IDebugLogger {
 public:
-    void Write(core::LogLevel, std::string_view) override {}
+    void Write(core::LogLevel, std::string_view) override { ++Lines; }
+    std::size_t Lines = 0;
 };
 
 std::vector<std::uint8_t> Workbook(int columns, bool named) {
@@ -70,6 +75,34 @@ double MedianMs(const std::function<void()>& run, int runs) {
     }
     std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
     return times[static_cast<std::size_t>(runs / 2)];
+}
+
+// One size in every row, no NPD, one unit nobody knows.
+std::vector<std::uint8_t> OneSizeWorkbook(int rows) {
+    auto workbook = shared::ExcelWrapper::CreateNew();
+    for (int i = 0; i < rows; ++i) {
+        const int row = Loader::FirstDataRow + i;
+        workbook->SetValue(row, Loader::NameColumn, std::string("DN50"));
+        for (int column = Loader::DiameterColumn; column <= Loader::BallValveHandWheelDiameter; column += 2) {
+            workbook->SetValue(row, column, 60.3);
+            workbook->SetValue(row, column + 1,
+                               std::string(column == Loader::FlangeLengthColumn ? "ft" : "mm"));
+        }
+    }
+    std::ostringstream out;
+    workbook->Save(out);
+    const std::string bytes = out.str();
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::uint8_t> FarCellWorkbook() {
+    auto workbook = shared::ExcelWrapper::CreateNew();
+    workbook->SetValue(Loader::FirstDataRow, Loader::EPHubThickness + 1, std::string("mm"));
+    workbook->SetValue((1 << 20) - 1, 0, 0.0);
+    std::ostringstream out;
+    workbook->Save(out);
+    const std::string bytes = out.str();
+    return {bytes.begin(), bytes.end()};
 }
 
 const std::vector<std::uint8_t>& Measurements() {
@@ -178,6 +211,20 @@ int main(int argc, char** argv) {
         "piping specification, %zu sizes (%zu + %zu bytes of XLSX): loaded in %.1f ms; the workbooks "
         "alone open in %.1f ms\n",
         sizes, Measurements().size(), Endpreps().size(), load, open);
+
+    const auto farCell = FarCellWorkbook();
+    for (const int rows : {1000, 16000}) {
+        const auto sizes = OneSizeWorkbook(rows);
+        QuietLog counted;
+        const auto start = std::chrono::steady_clock::now();
+        const auto read = Loader::LoadFromXls(sizes, farCell, counted);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf(
+            "%d rows of one size without an NPD (%zu bytes) and an end preparation cell in the last row (%zu "
+            "bytes): %zu sizes read in %.1f ms with %zu log lines\n",
+            rows, sizes.size(), farCell.size(), read.NPDs.size(), ms, counted.Lines);
+    }
 
     int valves = 0;
     auto system = LongPipe(valves);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -51,10 +52,68 @@ std::string_view TypeName(const shared::ExcelValue& value) {
     return "a date";
 }
 
+// The value in metres, or none for a unit that is not known.
+std::optional<float> ToMeter(float value, std::string_view units) {
+    const std::string unit = base::Ascii::Lower(base::Ascii::Trim(units));
+    if (unit == "mm") {
+        return value / 1000;
+    }
+    if (unit == "m") {
+        return value;
+    }
+    if (unit == "cm") {
+        return value / 100;
+    }
+    if (unit == "in" || unit == "inch") {
+        return value * 0.0254F;
+    }
+    return std::nullopt;
+}
+
+// The unknown units of one sheet, each told once with the number of cells that have it, so that a sheet
+// of many rows gives a few lines rather than some for every row. The first causes are named; the rest are
+// counted together.
+class UnknownUnits {
+public:
+    void Add(std::string_view units) {
+        const auto found = std::find_if(_causes.begin(), _causes.end(),
+                                        [&](const auto& cause) { return cause.first == units; });
+        if (found != _causes.end()) {
+            ++found->second;
+        } else if (_causes.size() < kNamedCauses) {
+            _causes.emplace_back(std::string(units), 1);
+        } else {
+            ++_others;
+        }
+    }
+
+    void Tell(std::string_view workbook, core::IDebugLogger& log) const {
+        for (const auto& [units, cells] : _causes) {
+            log.LogWarning("Unknown specification units:" + units + " (" + Cells(cells) + " of " +
+                           std::string(workbook) + ")");
+        }
+        if (_others > 0) {
+            log.LogWarning("Unknown specification units of " + Cells(_others) + " of " +
+                           std::string(workbook) + " with other units");
+        }
+    }
+
+private:
+    static constexpr std::size_t kNamedCauses = 10;
+
+    static std::string Cells(std::size_t count) {
+        return std::to_string(count) + (count == 1 ? " cell" : " cells");
+    }
+
+    std::vector<std::pair<std::string, std::size_t>> _causes;
+    std::size_t _others = 0;
+};
+
 struct SheetReader {
     const shared::ExcelSheet& Sheet;
     std::string_view Workbook;
     core::IDebugLogger& Log;
+    mutable UnknownUnits Unknown;
 
     // A number; an empty cell is 0. Any other kind of value is an error naming the cell.
     float Number(std::int32_t row, std::int32_t column) const {
@@ -82,7 +141,26 @@ struct SheetReader {
 
     float ReadValue(std::int32_t row, std::int32_t column, bool withUnits) const {
         const float value = Number(row, column);
-        return withUnits ? ConvertToMeter(value, Text(row, column + 1), Log) : value;
+        if (!withUnits) {
+            return value;
+        }
+        const std::string units = Text(row, column + 1);
+        if (const auto metres = ToMeter(value, units)) {
+            return *metres;
+        }
+        Unknown.Add(units);
+        return value;
+    }
+
+    // The data rows that hold a cell, from the first one on: an empty row gives nothing, so a sheet whose
+    // used range reaches far down costs what its cells cost.
+    template <typename Action>
+    void ForEachDataRow(Action&& action) const {
+        for (std::int32_t row = Sheet.NextRowWithCells(FirstDataRow); row < Sheet.RowCount();
+             row = Sheet.NextRowWithCells(row + 1)) {
+            action(row);
+        }
+        Unknown.Tell(Workbook, Log);
     }
 
     ValveInfo Valve(std::int32_t row, std::int32_t first) const {
@@ -111,33 +189,62 @@ std::shared_ptr<shared::ExcelElement> Open(std::span<const std::uint8_t> bytes) 
     return shared::ExcelWrapper::OpenAny(bytes);
 }
 
-// The sizes by NPD, so that each end-preparation row finds its entry in logarithmic time: the first
-// entry within 0.0001 of the NPD, as GetInfoByNPD gives it.
+// The sizes by NPD, so that each end-preparation row finds its entry in logarithmic time, however many
+// entries share a size: the first entry within 0.0001 of the NPD, as GetInfoByNPD gives it. The entries
+// within 0.0001 of a value lie side by side in NPD order, and a table of the smallest entry index of each
+// stretch of a power of two in length gives the first of them in one step.
 class EntriesByNpd {
 public:
     explicit EntriesByNpd(std::vector<PipingDiameter>& entries) : _entries(entries) {
-        _order.reserve(entries.size());
+        std::vector<std::pair<float, std::size_t>> order;
+        order.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            _order.emplace_back(entries[i].NPD, i);
+            order.emplace_back(entries[i].NPD, i);
         }
-        std::sort(_order.begin(), _order.end());
+        std::sort(order.begin(), order.end());
+        // Of entries with the same NPD only the first can be found.
+        std::vector<std::size_t> first;
+        for (const auto& [npd, index] : order) {
+            if (_npds.empty() || _npds.back() != npd) {
+                _npds.push_back(npd);
+                first.push_back(index);
+            }
+        }
+        _smallest.push_back(std::move(first));
+        for (std::size_t width = 2; width <= _npds.size(); width *= 2) {
+            const auto& below = _smallest.back();
+            std::vector<std::size_t> level(_npds.size() - width + 1);
+            for (std::size_t i = 0; i < level.size(); ++i) {
+                level[i] = std::min(below[i], below[i + width / 2]);
+            }
+            _smallest.push_back(std::move(level));
+        }
     }
 
     PipingDiameter* Find(float npd) const {
-        // A wider window than the match, so that rounding at its edges loses no entry; the test decides.
-        auto it = std::lower_bound(_order.begin(), _order.end(), std::pair(npd - 2 * kZero, std::size_t{0}));
-        std::size_t first = _entries.size();
-        for (; it != _order.end() && it->first < npd + 2 * kZero; ++it) {
-            if (std::abs(it->first - npd) < kZero) {
-                first = std::min(first, it->second);
-            }
+        // |key - npd| < kZero, and key - npd grows with the key.
+        const auto begin = std::partition_point(_npds.begin(), _npds.end(),
+                                                [npd](float key) { return key - npd <= -kZero; });
+        const auto end =
+            std::partition_point(begin, _npds.end(), [npd](float key) { return key - npd < kZero; });
+        if (begin == end) {
+            return nullptr;
         }
-        return first < _entries.size() ? &_entries[first] : nullptr;
+        const auto from = static_cast<std::size_t>(begin - _npds.begin());
+        const auto count = static_cast<std::size_t>(end - begin);
+        std::size_t level = 0;
+        while ((std::size_t{2} << level) <= count) {
+            ++level;
+        }
+        const auto& smallest = _smallest[level];
+        return &_entries[std::min(smallest[from], smallest[from + count - (std::size_t{1} << level)])];
     }
 
 private:
     std::vector<PipingDiameter>& _entries;
-    std::vector<std::pair<float, std::size_t>> _order;
+    std::vector<float> _npds;
+    // Level k: the smallest entry index among 2^k neighbouring NPDs from each position on.
+    std::vector<std::vector<std::size_t>> _smallest;
 };
 
 void ReadDefaultEndPreparations(PipingSpecification& specification, core::IDebugLogger& log) {
@@ -148,18 +255,8 @@ void ReadDefaultEndPreparations(PipingSpecification& specification, core::IDebug
 }  // namespace
 
 float ConvertToMeter(float value, std::string_view units, core::IDebugLogger& log) {
-    const std::string unit = base::Ascii::Lower(base::Ascii::Trim(units));
-    if (unit == "mm") {
-        return value / 1000;
-    }
-    if (unit == "m") {
-        return value;
-    }
-    if (unit == "cm") {
-        return value / 100;
-    }
-    if (unit == "in" || unit == "inch") {
-        return value * 0.0254F;
+    if (const auto metres = ToMeter(value, units)) {
+        return *metres;
     }
     log.LogWarning("Unknown specification units:" + std::string(units));
     return value;
@@ -167,16 +264,16 @@ float ConvertToMeter(float value, std::string_view units, core::IDebugLogger& lo
 
 void ReadBaseData(const shared::ExcelSheet& sheet, std::string_view workbook,
                   PipingSpecification& specification, core::IDebugLogger& log) {
-    const SheetReader reader{sheet, workbook, log};
+    const SheetReader reader{sheet, workbook, log, {}};
     reader.RequireColumns(kBaseColumns);
-    for (std::int32_t row = FirstDataRow; row < sheet.RowCount(); ++row) {
+    reader.ForEachDataRow([&](std::int32_t row) {
         const std::string name(base::Ascii::Trim(reader.Text(row, NameColumn)));
         if (name.empty()) {
-            continue;
+            return;
         }
         const float diameter = reader.ReadValue(row, DiameterColumn, true);
         if (std::abs(diameter) < kZero) {
-            continue;
+            return;
         }
         PipingDiameter entry;
         entry.SpaceBetweenFlanges = 0.002F;
@@ -191,18 +288,18 @@ void ReadBaseData(const shared::ExcelSheet& sheet, std::string_view workbook,
         entry.GateValveInfo = reader.Valve(row, GateValveLength);
         entry.BallValveInfo = reader.Valve(row, BallValveLength);
         specification.NPDs.push_back(std::move(entry));
-    }
+    });
 }
 
 void ReadEndPreporations(const shared::ExcelSheet& sheet, std::string_view workbook,
                          PipingSpecification& specification, core::IDebugLogger& log) {
-    const SheetReader reader{sheet, workbook, log};
+    const SheetReader reader{sheet, workbook, log, {}};
     reader.RequireColumns(kEndPreparationColumns);
     const EntriesByNpd entries(specification.NPDs);
-    for (std::int32_t row = FirstDataRow; row < sheet.RowCount(); ++row) {
+    reader.ForEachDataRow([&](std::int32_t row) {
         PipingDiameter* entry = entries.Find(reader.ReadValue(row, NPDColumn, false));
         if (entry == nullptr) {
-            continue;
+            return;
         }
         const float boltedDiameter = reader.ReadValue(row, EPFlangeDiameterColumn, true);
         const float boltedThickness = reader.ReadValue(row, EPFlangeThicknessColumn, true);
@@ -215,7 +312,7 @@ void ReadEndPreporations(const shared::ExcelSheet& sheet, std::string_view workb
         if (std::abs(hubDiameter) >= kZero && std::abs(hubThickness) >= kZero) {
             entry->FemaleParams = std::make_shared<const FemaleEnd>(FemaleEnd{hubDiameter, hubThickness});
         }
-    }
+    });
 }
 
 PipingSpecification LoadFromXls(std::span<const std::uint8_t> data, std::span<const std::uint8_t> enpPreps,

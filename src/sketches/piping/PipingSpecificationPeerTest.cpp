@@ -125,7 +125,8 @@ TEST_F(PipingSpecificationPeerTest, ConvertsUnitsSkipsRowsWithoutANameAndApplies
         EXPECT_EQ(dn50.BoltedParams, nullptr);
         ASSERT_NE(dn50.FemaleParams, nullptr);
         EXPECT_FLOAT_EQ(dn50.FemaleParams->Diameter, 0.09F);
-        EXPECT_EQ(log.Warnings, std::vector<std::string>{"Unknown specification units:ft"});
+        EXPECT_EQ(log.Warnings,
+                  std::vector<std::string>{"Unknown specification units:ft (1 cell of Measurements.xlsx)"});
     }
 }
 
