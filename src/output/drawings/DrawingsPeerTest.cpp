@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -179,6 +180,73 @@ print('VERSION', doc.dxfversion)
               "EXTMIN 20.000 11.000\n"
               "EXTMAX 179.000 90.000\n"
               "VERSION AC1009\n");
+}
+
+// Strokes of a drawing's picture are several pixels wide, cross each other and close into rings: ezdxf
+// reads every drawn pixel on a line and no line twice, so the file grows with the picture's strokes.
+TEST_F(DrawingsPeerTest, EzdxfFindsEveryDrawnPixelOnALineAndNoLineTwice) {
+    constexpr int width = 320;
+    constexpr int height = 240;
+    DrawingArea area;
+    area.ResultImage = Grid<std::uint32_t>(width, height, BackgroundColor);
+    const auto stroke = [&](std::uint32_t color, auto inside) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (inside(x, y)) {
+                    area.ResultImage(x, y) = color;
+                }
+            }
+        }
+    };
+    stroke(kColors[0], [](int x, int y) { return y >= 20 && y < 24 && x >= 10 && x < 300; });
+    stroke(kColors[1], [](int x, int y) { return x >= 150 && x < 153 && y >= 5 && y < 230; });
+    stroke(kColors[2], [](int x, int y) { return std::abs((x - 30) - (y - 40)) < 3 && x >= 30 && x < 210; });
+    stroke(kColors[0], [](int x, int y) {
+        const int r2 = (x - 230) * (x - 230) + (y - 150) * (y - 150);
+        return r2 >= 50 * 50 && r2 < 55 * 55;
+    });
+    std::string drawn;
+    for (int y = 0; y + 1 < height; ++y) {
+        for (int x = 0; x + 1 < width; ++x) {
+            if (area.ResultImage(x, y) != BackgroundColor) {
+                drawn += std::to_string(x) + " " + std::to_string(height - y) + "\n";
+            }
+        }
+    }
+    area.CreateMidLineVhl();
+    const auto file = Write("strokes.dxf", area.D);
+    const auto pixels = Write("pixels.txt", drawn);
+    const std::string script = Write("read.py", R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print('audit errors', len(auditor.errors))
+drawn = {tuple(int(v) for v in line.split()) for line in open(sys.argv[2])}
+lines = [e for e in doc.modelspace() if e.dxftype() == 'LINE']
+segments = set()
+covered = set()
+for e in lines:
+    x1, y1, x2, y2 = (int(round(v)) for v in (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y))
+    segments.add(((x1, y1), (x2, y2)) if (x1, y1) <= (x2, y2) else ((x2, y2), (x1, y1)))
+    dx, dy = x2 - x1, y2 - y1
+    steps = max(abs(dx), abs(dy))
+    assert dx == 0 or dy == 0 or abs(dx) == abs(dy), (x1, y1, x2, y2)
+    for k in range(steps + 1):
+        covered.add((x1 + (dx // steps if steps else 0) * k, y1 + (dy // steps if steps else 0) * k))
+print('lines repeated', len(lines) - len(segments))
+print('pixels not on a line', len(drawn - covered))
+print('points off the picture', len(covered - drawn))
+print('few lines', len(lines) <= len(drawn) // 2, len(lines), len(drawn))
+)")
+                                   .string();
+    const std::string output = CommandOutput("/usr/bin/python3 '" + script + "' '" + file.string() + "' '" +
+                                             pixels.string() + "' 2>&1");
+    EXPECT_EQ(output.substr(0, output.rfind("few lines") + 14),
+              "audit errors 0\n"
+              "lines repeated 0\n"
+              "pixels not on a line 0\n"
+              "points off the picture 0\n"
+              "few lines True")
+        << output;
 }
 
 TEST_F(DrawingsPeerTest, XmllintAndRsvgReadTheDrawingPage) {

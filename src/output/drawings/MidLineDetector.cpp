@@ -24,7 +24,7 @@ bool MidLineDetector::CheckIt(Polyline& line, int x, int y) {
 void MidLineDetector::GetLines(const Grid<std::uint32_t>& image) {
     // A polyline can only be continued from its last point, a neighbour in this row or the row above, so
     // the polylines are found by where they end: ends[x] of this row and of the row above. A pixel has
-    // one colour, so the polylines ending on it are all of that colour.
+    // one colour, so the polyline going on from it is of that colour.
     struct Handle {
         std::size_t group;
         std::size_t line;
@@ -73,10 +73,13 @@ void MidLineDetector::GetLines(const Grid<std::uint32_t>& image) {
             }
             std::sort(matches.begin(), matches.end(),
                       [](const Handle& a, const Handle& b) { return a.line < b.line; });
+            // Every polyline that reaches the pixel gets its last step onto it, but only the oldest goes
+            // on from there: polylines that ended on one pixel would otherwise run on as copies of each
+            // other, each copy repeating every further line of the stroke.
             for (const Handle& match : matches) {
                 CheckIt(lines[match.line], x, y);
-                here.push_back(match);
             }
+            here.push_back(matches.front());
         }
         std::swap(above, current);
         for (auto& cell : current) {
