@@ -27,6 +27,8 @@
 #include <string>
 #include <thread>
 
+#include "FixedGeometryTranslation.h"
+#include "QuietLogger.h"
 #include "api/commands/ApiResult.h"
 #include "api/controller/ApiController.h"
 #include "api/server/TcpServer.h"
@@ -40,11 +42,6 @@
 namespace {
 
 using namespace qzr;
-
-class QuietLogger final : public core::IDebugLogger {
-public:
-    void Write(core::LogLevel, std::string_view) override {}
-};
 
 class FixedViewer final : public api::IViewerCommands {
 public:
@@ -89,12 +86,6 @@ public:
         }();
         return picture;
     }
-};
-
-// The model's geometry translation, as a loaded model gives it.
-class FixedTranslation final : public math::IGeometryTranslationProvider {
-public:
-    std::optional<math::Vector3D> GeometryTranslation() const override { return math::Vector3D(100, 5, -40); }
 };
 
 const std::string kRequest = R"({"Command":"GetCameraView","RequestId":7,"CommandParameters":[]})";
@@ -151,7 +142,7 @@ int Connect(int port) {
 class ApiUnderTest {
 public:
     ApiUnderTest() {
-        core::SetLogger(std::make_shared<QuietLogger>());
+        core::SetLogger(std::make_shared<bench::QuietLogger>());
         math::Extensions::SetGeometryTranslationProvider(_translation);
         std::promise<void> ready;
         auto started = ready.get_future();
@@ -193,7 +184,9 @@ public:
 
 private:
     FixedViewer _viewer;
-    std::shared_ptr<FixedTranslation> _translation = std::make_shared<FixedTranslation>();
+    // The model's geometry translation, as a loaded model gives it.
+    std::shared_ptr<bench::FixedGeometryTranslation> _translation =
+        std::make_shared<bench::FixedGeometryTranslation>(math::Vector3D(100, 5, -40));
     std::atomic<bool> _stop{false};
     int _port = 0;
     std::thread _frames;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "FixedGeometryTranslation.h"
+#include "QuietLogger.h"
 #include "api/commands/ApiResult.h"
 #include "api/controller/ApiController.h"
 #include "api/controller/ObjectQueryCommands.h"
@@ -27,16 +29,6 @@ namespace {
 using namespace qzr;
 using model::elements::ElementIdentifier;
 using model::elements::ElementSource;
-
-class QuietLogger final : public core::IDebugLogger {
-public:
-    void Write(core::LogLevel, std::string_view) override {}
-};
-
-class FixedTranslation final : public math::IGeometryTranslationProvider {
-public:
-    std::optional<math::Vector3D> GeometryTranslation() const override { return math::Vector3D(100, 5, -40); }
-};
 
 // A model of `count` objects, each with its identifier and a box of its own.
 class PlantViewer final : public api::ViewerStub {
@@ -86,11 +78,12 @@ public:
 
 struct Setup {
     explicit Setup(std::size_t count) : viewer(count) {
-        core::SetLogger(std::make_shared<QuietLogger>());
+        core::SetLogger(std::make_shared<bench::QuietLogger>());
         math::Extensions::SetGeometryTranslationProvider(translation);
         controller.Start();
     }
-    std::shared_ptr<FixedTranslation> translation = std::make_shared<FixedTranslation>();
+    std::shared_ptr<bench::FixedGeometryTranslation> translation =
+        std::make_shared<bench::FixedGeometryTranslation>(math::Vector3D(100, 5, -40));
     core::ExecutionController jobs;
     PlantViewer viewer;
     api::ApiController controller{viewer};
@@ -128,7 +121,7 @@ BENCHMARK(BM_ApiGetObjectsBoundingBox)->Arg(1000000)->Unit(benchmark::kMilliseco
 // The same documents straight from the same identifiers and bounds.
 void Baseline(benchmark::State& state, bool boxes) {
     // Held while the provider is in use: the conversions keep only a weak reference.
-    const auto translation = std::make_shared<FixedTranslation>();
+    const auto translation = std::make_shared<bench::FixedGeometryTranslation>(math::Vector3D(100, 5, -40));
     math::Extensions::SetGeometryTranslationProvider(translation);
     const PlantViewer viewer(static_cast<std::size_t>(state.range(0)));
     std::size_t bytes = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedGeometryTranslation.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "tools/cog/CenterOfGravity.h"
 
@@ -22,11 +23,6 @@ using tools::ElementAttributeTexts;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t kElements = 1000000;
-
-class NoTranslation final : public math::IGeometryTranslationProvider {
-public:
-    std::optional<math::Vector3D> GeometryTranslation() const override { return math::Vector3D(); }
-};
 
 const ElementAttributeTexts& Elements() {
     static const ElementAttributeTexts elements = [] {
@@ -57,8 +53,7 @@ double gCalculateMs = 0;
 double gBaselineMs = 0;
 
 void BM_CenterOfGravity(benchmark::State& state) {
-    const auto translation = std::make_shared<NoTranslation>();
-    math::Extensions::SetGeometryTranslationProvider(translation);
+    const bench::ScopedGeometryTranslation translation;
     const ElementAttributeTexts& elements = Elements();
     double parse = 0;
     double calculate = 0;
@@ -83,7 +78,6 @@ void BM_CenterOfGravity(benchmark::State& state) {
     }
     gParseMs = parse / static_cast<double>(runs);
     gCalculateMs = calculate / static_cast<double>(runs);
-    math::Extensions::SetGeometryTranslationProvider(nullptr);
 }
 BENCHMARK(BM_CenterOfGravity)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

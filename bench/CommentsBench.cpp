@@ -45,6 +45,7 @@ double Since(Clock::time_point start) {
 struct OpenWindow {
     OpenWindow() {
         root = std::filesystem::temp_directory_path() / ("qzr_comments_bench_" + std::to_string(::getpid()));
+        bench::RemoveFoldersWhenDone(root);
         testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
         engine::EngineView::ConfigureDefaultFormat();
         application = std::make_unique<QApplication>(argc, argv);

@@ -42,6 +42,7 @@ double Since(Clock::time_point start) {
 struct OpenWindow {
     OpenWindow() {
         root = std::filesystem::temp_directory_path() / ("qzr_labels_bench_" + std::to_string(::getpid()));
+        bench::RemoveFoldersWhenDone(root);
         testing::SamplePackage::Write(testing::SamplePlant::Build(1000), root);
         engine::EngineView::ConfigureDefaultFormat();
         application = std::make_unique<QApplication>(argc, argv);

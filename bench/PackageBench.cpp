@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedGeometryTranslation.h"
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/ElementStorage.h"
@@ -93,15 +94,9 @@ double RunOnce(A::test::AttributePackage& package, bool attributesOnly, std::int
     return ms;
 }
 
-// The model's offset between plant and scene coordinates, as the loaded model gives it.
-class NoTranslation final : public qzr::math::IGeometryTranslationProvider {
-public:
-    std::optional<qzr::math::Vector3D> GeometryTranslation() const override { return qzr::math::Vector3D{}; }
-};
-
 void BM_TenConditionPackage(benchmark::State& state) {
     // Conversions hold the provider weakly: it lives as long as the benchmark.
-    static const auto translation = std::make_shared<NoTranslation>();
+    static const auto translation = std::make_shared<qzr::bench::FixedGeometryTranslation>();
     qzr::math::Extensions::SetGeometryTranslationProvider(translation);
     const auto root = BenchPackage();
     A::test::AttributePackage package(root, qzr::testing::PackageWriter(root).Prefix());

@@ -69,6 +69,7 @@ struct OpenWindow {
         // The history goes to a folder of the run's own.
         settingsFolder = package.Root.string() + "-settings-" + std::to_string(::getpid());
         std::filesystem::create_directories(settingsFolder);
+        bench::RemoveFoldersWhenDone(settingsFolder);
         std::filesystem::permissions(settingsFolder, std::filesystem::perms::owner_all);
         platform::StoredSettings::SetCurrent(
             std::make_shared<platform::StoredSettings>(settingsFolder / "settings.json"));

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "FixedGeometryTranslation.h"
+#include "QuietLogger.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
@@ -94,6 +96,10 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
           R"({"ConfigVersion": 4, "CommonSettings": [{"LodFrustumTrianglesFactor": 0.75}]})");
     core::Globals::BaseDirectory = (dir / "launcher").string();
 
+    // A model's settings come into force once its geometry translation is known.
+    const bench::ScopedGeometryTranslation translation;
+    // Each load logs the configuration paths it reads.
+    const auto logger = core::SetLogger(std::make_shared<bench::QuietLogger>());
     qzr::testing::TestClock clock;
     core::ExecutionController executor;
     core::GuiStateHandler store;
@@ -128,11 +134,13 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
     platform::StoredSettings::SetCurrent(nullptr);
     core::Globals::BaseDirectory.reset();
     fs::remove_all(dir);
+    core::SetLogger(logger);
 }
 BENCHMARK(BM_SettingsLoadAtStartUp)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Reading and writing the package configuration alone.
 void BM_ConfigurationReadWrite(benchmark::State& state) {
+    const bench::ScopedGeometryTranslation translation;
     const std::string text =
         PackageConfig(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)) * 4);
     for (auto _ : state) {

@@ -46,6 +46,8 @@ using Clock = std::chrono::steady_clock;
 struct OpenWindow {
     OpenWindow() {
         root = std::filesystem::temp_directory_path() / ("qzr_view_aids_bench_" + std::to_string(::getpid()));
+        bench::RemoveFoldersWhenDone(root);
+        bench::RemoveFoldersWhenDone(root.string() + "-settings");
         testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
         engine::EngineView::ConfigureDefaultFormat();
         application = std::make_unique<QApplication>(argc, argv);

@@ -7,7 +7,32 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
+
+namespace qzr::bench {
+
+// Folders a window benchmark writes (its package, its settings). The process ends without running the
+// destructors of the window it keeps open, so the main function removes them before it ends.
+inline std::vector<std::filesystem::path>& FoldersToRemove() {
+    static std::vector<std::filesystem::path> folders;
+    return folders;
+}
+
+inline void RemoveFoldersWhenDone(std::filesystem::path folder) {
+    FoldersToRemove().push_back(std::move(folder));
+}
+
+inline void RemoveFolders() {
+    for (const auto& folder : FoldersToRemove()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    FoldersToRemove().clear();
+}
+
+}  // namespace qzr::bench
 
 #define QZR_WINDOW_BENCHMARK_MAIN()                                                                      \
     int main(int argc, char** argv) {                                                                    \
@@ -25,6 +50,7 @@
         benchmark::Initialize(&argc, argv);                                                              \
         benchmark::RunSpecifiedBenchmarks();                                                             \
         benchmark::Shutdown();                                                                           \
+        qzr::bench::RemoveFolders();                                                                     \
         /* The window and the application stay to the end of the process: Qt tears them down on exit. */ \
         std::_Exit(0);                                                                                   \
     }
