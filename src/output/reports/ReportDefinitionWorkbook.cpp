@@ -1,6 +1,7 @@
 #include "output/reports/ReportDefinitionWorkbook.h"
 
 #include <cctype>
+#include <map>
 #include <span>
 
 #include "attributes/search/SearchFilterWorkbook.h"
@@ -37,6 +38,36 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
            shared::IgnoreCaseEqual{}(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// The scope texts of a workbook that name no scope, each logged once with the number of its rows.
+class UnknownScopes {
+public:
+    void Add(const std::string& text) {
+        if (const auto found = _rows.find(text); found != _rows.end()) {
+            ++found->second;
+        } else if (_rows.size() < kNamed) {
+            _rows.emplace(text, 1);
+        } else {
+            ++_others;
+        }
+    }
+    void Tell() const {
+        for (const auto& [text, rows] : _rows) {
+            core::Logger().LogError("Unknown report scope: " + text + " (" + Rows(rows) + ")");
+        }
+        if (_others > 0) {
+            core::Logger().LogError("Unknown report scopes in " + Rows(_others) + " more");
+        }
+    }
+
+private:
+    static constexpr std::size_t kNamed = 10;
+    static std::string Rows(std::size_t count) {
+        return std::to_string(count) + (count == 1 ? " row" : " rows");
+    }
+    std::map<std::string, std::size_t> _rows;
+    std::size_t _others = 0;
+};
+
 }  // namespace
 
 void ReportDefinitionWorkbook::ParseSort(const std::string& text, ReportDefinition& definition) {
@@ -67,12 +98,21 @@ std::optional<ReportDefinitions> ReportDefinitionWorkbook::ParseDefinition(share
             throw base::ArgumentError("File headers not valid");
         }
         ReportDefinitions definitions;
+        UnknownScopes unknownScopes;
         const std::int32_t rows = workbook.CellRangeRows();
-        for (std::int32_t row = 1; row < rows; ++row) {
+        // Only the rows that hold a value: a row without any is no definition, so a workbook whose used
+        // range reaches far down through one cell costs what it holds.
+        for (std::int32_t row = workbook.NextRowWithValue(1); row < rows;
+             row = workbook.NextRowWithValue(row + 1)) {
             auto definition = std::make_shared<ReportDefinition>();
             definition->SetName(workbook.GetValue(row, name));
             definition->Description = workbook.GetValue(row, description);
-            definition->InitialScope = ReportTarget::GetReportTargetType(workbook.GetValue(row, scope));
+            const std::string scopeText = workbook.GetValue(row, scope).value_or("");
+            const auto scopeType = ReportTarget::FindReportTargetType(scopeText);
+            if (!scopeType) {
+                unknownScopes.Add(scopeText);
+            }
+            definition->InitialScope = scopeType.value_or(ReportTarget::Type::Unknown);
             definition->Filter.Name = Trim(workbook.GetValue(row, filter).value_or(""));
             if (forbidden >= 0) {
                 definition->ParseForbiddenString(workbook.GetValue(row, forbidden));
@@ -91,6 +131,7 @@ std::optional<ReportDefinitions> ReportDefinitionWorkbook::ParseDefinition(share
             }
             definitions.push_back(std::move(definition));
         }
+        unknownScopes.Tell();
         return definitions;
     } catch (const std::exception& error) {
         core::Logger().LogError("Parsing report definition failed");

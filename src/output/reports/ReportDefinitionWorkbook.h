@@ -2,8 +2,9 @@
 
 // The report definitions a model package brings: one workbook for the 3D model, one for P&ID sheets.
 // The active sheet's row 0 names the columns "Name", "Description", "Filter", "Scope", "Attributes" (all
-// needed) and "Forbidden", "Sort Column"; every further row is one definition, its attribute keys in the
-// "Attributes" cell and those to its right. The workbook's "Filter" sheet names filter groups.
+// needed) and "Forbidden", "Sort Column"; every further row that holds a value is one definition, its
+// attribute keys in the "Attributes" cell and those to its right. The workbook's "Filter" sheet names
+// filter groups.
 
 #include <functional>
 #include <memory>

@@ -45,7 +45,7 @@ TEST(ReportDefinitionWorkbookTest, RowsBecomeDefinitionsWithTheirAttributesPermi
     testing::ScopedLogCapture log;
     const auto definitions = ReportDefinitionWorkbook::ParseDefinition(*workbook);
     ASSERT_TRUE(definitions);
-    ASSERT_EQ(definitions->size(), 4u);
+    ASSERT_EQ(definitions->size(), 3u);
     const auto& pumps = *(*definitions)[0];
     EXPECT_EQ(pumps.Attributes, (std::vector<std::string>{"Tag", "Size", "Weight"}));
     EXPECT_EQ(pumps.Description, "All pumps");
@@ -60,14 +60,42 @@ TEST(ReportDefinitionWorkbookTest, RowsBecomeDefinitionsWithTheirAttributesPermi
     EXPECT_EQ(valves.SortColumn, "Weight");
     EXPECT_TRUE(valves.SortAscending);
     EXPECT_EQ(valves.InitialScope, ReportTarget::Type::Unknown);
-    // The empty row is a definition too, named when first asked.
-    EXPECT_TRUE((*definitions)[2]->Attributes.empty());
+    // The empty row is no definition; a row without a name is one, named when first asked.
     EXPECT_EQ((*definitions)[2]->Name().rfind("New report ", 0), 0u);
-    const auto& last = *(*definitions)[3];
+    const auto& last = *(*definitions)[2];
     EXPECT_EQ(last.SortColumn, "Size");
     EXPECT_FALSE(last.CustomisingAllowed);
     EXPECT_TRUE(last.FilteringAllowed);
     EXPECT_EQ(log->Count(core::LogLevel::Error, "nowhere"), 1);
+}
+
+// A workbook whose used range reaches the sheet's last row through one cell, with many rows naming
+// scopes that do not exist: only the rows that hold values become definitions, and each unknown scope is
+// logged once with the number of its rows.
+TEST(ReportDefinitionWorkbookTest, OnlyRowsWithValuesAreDefinitionsAndAnUnknownScopeIsLoggedOnce) {
+    shared::ExcelSheet sheet("Definitions");
+    const std::vector<std::string> headers{"Name", "Description", "Filter", "Scope", "Attributes"};
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+        sheet.SetValue(0, static_cast<std::int32_t>(c), headers[c]);
+    }
+    constexpr int kRows = 300;
+    for (int row = 1; row <= kRows; ++row) {
+        sheet.SetValue(row, 0, "Report " + std::to_string(row));
+        sheet.SetValue(row, 3, std::string(row % 3 == 0 ? "everywhere" : "All"));
+        sheet.SetValue(row, 4, std::string("Tag"));
+    }
+    sheet.SetValue(shared::ExcelSheet::MaxRows - 1, 4, std::string("Weight"));
+    const auto bytes = shared::XlsxWriter::Write({sheet});
+    const auto workbook = shared::ExcelWrapper::OpenXlsx(std::span<const std::uint8_t>(bytes));
+    testing::ScopedLogCapture log;
+    const auto definitions = ReportDefinitionWorkbook::ParseDefinition(*workbook);
+    ASSERT_TRUE(definitions);
+    ASSERT_EQ(definitions->size(), static_cast<std::size_t>(kRows + 1));
+    EXPECT_EQ((*definitions)[2]->InitialScope, ReportTarget::Type::Unknown);
+    EXPECT_EQ((*definitions)[1]->InitialScope, ReportTarget::Type::All);
+    EXPECT_EQ(definitions->back()->Attributes, std::vector<std::string>{"Weight"});
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "Unknown report scope"), 1);
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "Unknown report scope: everywhere (100 rows)"), 1);
 }
 
 TEST(ReportDefinitionWorkbookTest, SortTextsGiveTheColumnAndTheDirection) {

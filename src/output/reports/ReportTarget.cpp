@@ -34,7 +34,15 @@ ReportTarget::Type ReportTarget::GetReportTargetType(const std::optional<std::st
     if (!identifier) {
         return Type::Unknown;
     }
-    const std::string_view text = Trim(*identifier);
+    if (const auto type = FindReportTargetType(*identifier)) {
+        return *type;
+    }
+    core::Logger().LogError("Unknown report scope: " + *identifier);
+    return Type::Unknown;
+}
+
+std::optional<ReportTarget::Type> ReportTarget::FindReportTargetType(std::string_view identifier) {
+    const std::string_view text = Trim(identifier);
     if (text.empty()) {
         return Type::Unknown;
     }
@@ -43,8 +51,7 @@ ReportTarget::Type ReportTarget::GetReportTargetType(const std::optional<std::st
             return type;
         }
     }
-    core::Logger().LogError("Unknown report scope: " + *identifier);
-    return Type::Unknown;
+    return std::nullopt;
 }
 
 std::string ReportTarget::GetReportTargetDescription(Type type) {

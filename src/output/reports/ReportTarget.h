@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qzr::output {
 
@@ -20,6 +21,8 @@ struct ReportTarget {
     // The value whose name equals the text, ignoring case and surrounding blanks; Unknown for an absent
     // or blank text, and for a text that names no value (which is logged).
     static Type GetReportTargetType(const std::optional<std::string>& identifier);
+    // The same without the log line: none for a text that names no value (a blank one gives Unknown).
+    static std::optional<Type> FindReportTargetType(std::string_view identifier);
     // Empty for Unknown, else the value's name.
     static std::string GetReportTargetDescription(Type type);
     // The value's name, "Unknown" included.
