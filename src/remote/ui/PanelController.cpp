@@ -386,9 +386,10 @@ void PanelController::AttachDocument(std::int32_t ticketId, const platform::IFil
     } catch (const std::exception& error) {
         core::Logger().Log("The document " + link.Name + " is no saved-file container (" + error.what() +
                            "): it is attached as a file");
-        const auto dot = link.Name.find_last_of('.');
-        object = trees::Make<trees::FileObject>(dot == std::string::npos ? std::string() : link.Name.substr(dot + 1),
-                                                std::move(bytes), link.Name);
+        const auto dot = link.Name.str().find_last_of('.');
+        object = trees::Make<trees::FileObject>(
+            dot == std::string::npos ? std::string() : link.Name.str().substr(dot + 1), std::move(bytes),
+            link.Name);
     }
     object->SetParent(temp);
     manager->LoadIntoTree(object, false, true);

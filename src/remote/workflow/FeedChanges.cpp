@@ -86,7 +86,7 @@ std::string FeedMetadataText(const std::string& author, const core::DateTime& cr
 }
 
 std::string FeedAuthor(const RevisionDto& revision) {
-    return revision.Account ? revision.Account->DisplayName : std::string("Unknown account");
+    return revision.Account ? revision.Account->DisplayName.str() : std::string("Unknown account");
 }
 
 std::optional<std::string> FeedValueText(PropertyType type, std::int32_t codeListId, const LooseValue& value,
@@ -129,13 +129,13 @@ std::vector<FeedChange> BuildFeedChanges(const RevisionDto& revision, const Temp
     bool any = false;
     if (revision.RevisionOrganizationStakeholder) {
         for (const auto& organization : *revision.RevisionOrganizationStakeholder) {
-            stakeholders += any ? "; " + organization.DisplayName : organization.DisplayName;
+            stakeholders += any ? "; " + organization.DisplayName : organization.DisplayName.str();
             any = true;
         }
     }
     if (revision.RevisionAccountStakeholder) {
         for (const auto& account : *revision.RevisionAccountStakeholder) {
-            stakeholders += any ? "; " + account.DisplayName : account.DisplayName;
+            stakeholders += any ? "; " + account.DisplayName : account.DisplayName.str();
             any = true;
         }
     }

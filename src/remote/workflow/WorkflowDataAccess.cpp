@@ -498,7 +498,7 @@ void WorkflowDataAccess::UpdateStakeholders(TicketDto& ticket, const Stakeholder
 
 std::string WorkflowDataAccess::ResolveAccount(std::int32_t accountId) const {
     const auto found = std::ranges::find_if(Accounts, [&](const AccountDto& a) { return a.AccountId == accountId; });
-    return found == Accounts.end() ? std::string("Unknown account") : found->DisplayName;
+    return found == Accounts.end() ? std::string("Unknown account") : found->DisplayName.str();
 }
 
 const TemplateDto* WorkflowDataAccess::FindTemplate(std::optional<std::int32_t> templateId) const {

@@ -35,7 +35,7 @@ struct FolderDto;
 
 struct AccountDto {
     std::int32_t AccountId = 0;
-    std::string DisplayName;
+    NullableText DisplayName;
     std::int32_t TicketId = 0;  // not written, ignored when read
 };
 
@@ -46,14 +46,14 @@ struct PermissionDto {
     Nullable<OrganizationDto> Organization;
     std::int32_t FolderId = 0;
     Nullable<FolderDto> Folder;
-    std::string CreatedBy;
+    NullableText CreatedBy;
     std::optional<DateTime> CreatedDate;
 };
 
 struct OrganizationDto {
     std::int32_t OrganizationId = 0;
     std::optional<core::Guid> Guid;
-    std::string DisplayName;
+    NullableText DisplayName;
     std::optional<std::int32_t> ParentOrganizationId;
     std::int32_t TicketId = 0;  // not written, ignored when read
     std::optional<std::vector<PermissionDto>> Permission;
@@ -68,12 +68,12 @@ struct FullAccountDto : AccountDto {
 
 struct EnabledUsergroupDto {
     std::optional<core::Guid> Guid;
-    std::string DisplayName;
+    NullableText DisplayName;
 };
 
 struct LinkDto {
-    std::string DownloadUrl;  // relative to the server address
-    std::string QzrUrl;
+    NullableText DownloadUrl;  // relative to the server address
+    NullableText QzrUrl;
     bool HasPreview = false;
 };
 
@@ -83,7 +83,7 @@ struct CreateLinkDto {
 };
 
 struct DocumentLinkDto : LinkDto {
-    std::string Name;
+    NullableText Name;
     std::int32_t DocumentId = 0;
     std::optional<std::int32_t> Version;
     std::int32_t DocumentVersionId = 0;
@@ -98,8 +98,8 @@ struct ChangeSetValueDto {
     std::int32_t ChangeSetValueId = 0;
     std::int32_t LinkId = 0;
     std::int32_t CustomAttributeId = 0;
-    std::string SourceValue;
-    std::string CustomValue;
+    NullableText SourceValue;
+    NullableText CustomValue;
 };
 
 struct ChangeSetLinkDto : LinkDto {
@@ -117,9 +117,9 @@ struct ReferenceLinkDto : LinkDto {
 
 struct FolderDto {
     std::int32_t FolderId = 0;
-    std::string Name;
-    std::string Path;
-    std::string ParentPath;
+    NullableText Name;
+    NullableText Path;
+    NullableText ParentPath;
     std::optional<std::int32_t> LastChangeAccountId;
     std::optional<std::int32_t> CreatedAccountId;
     std::optional<std::vector<FolderDto>> Children;
@@ -189,8 +189,8 @@ struct UpdateFolderDto {
 
 struct TicketViewDto {
     std::int32_t TicketViewId = 0;
-    std::string Name;
-    std::string Expression;
+    NullableText Name;
+    NullableText Expression;
     std::optional<std::vector<AccountDto>> AssignedAccounts;
     std::optional<std::vector<OrganizationDto>> AssignedOrganizations;
     bool IsDefault = false;
@@ -201,7 +201,7 @@ struct TemplateProperty {
     bool Required = false;
     bool Hidden = false;
     std::optional<std::string> DefaultValue;
-    std::string Name;
+    NullableText Name;
     std::optional<std::string> GroupId;
     std::optional<std::int32_t> CodeListId;
     std::optional<std::map<std::string, std::string>> Parameters;
@@ -210,7 +210,7 @@ struct TemplateProperty {
 struct PropertyDto {
     std::int32_t PropertyId = 0;
     std::int32_t TicketId = 0;
-    std::string Name;
+    NullableText Name;
     LooseValue Value;
 };
 
@@ -222,7 +222,7 @@ struct PropertyFilterDto {
 };
 
 struct Group {
-    std::string Id;
+    NullableText Id;
     std::vector<TemplateProperty> Properties;
 };
 
@@ -232,7 +232,7 @@ struct TemplateDto {
     static constexpr const char* Message_Required = "The field is required";
     static constexpr const char* Message_InvalidType = "The values data type does not match";
     std::int32_t TemplateId = 0;
-    std::string Name;
+    NullableText Name;
     std::optional<std::vector<Group>> Groups;
 
     // The ticket checked against the template before it is sent: the base fields, then each property in
@@ -252,14 +252,14 @@ struct CodeListPermissionConstraintDto {
 struct CodeListEntryDto {
     std::optional<std::int32_t> CodeListEntryId;
     std::int32_t CodeListId = 0;
-    std::string Value;
-    std::string HexColor;
+    NullableText Value;
+    NullableText HexColor;
     std::optional<std::vector<CodeListPermissionConstraintDto>> CodeListPermissionConstraints;
 };
 
 struct CodeListDto {
     std::int32_t CodeListId = 0;
-    std::string Name;
+    NullableText Name;
     std::optional<std::vector<CodeListEntryDto>> CodeListEntries;
 };
 
@@ -267,8 +267,8 @@ struct DocumentVersionDto {
     std::int32_t DocumentVersionId = 0;
     std::int32_t DocumentId = 0;
     std::int32_t Version = 0;
-    std::string Name;
-    std::string Description;
+    NullableText Name;
+    NullableText Description;
     std::int32_t AccountId = 0;
     std::optional<Bytes> FileContent;
     std::int32_t FileSize = 0;
@@ -279,8 +279,8 @@ struct DocumentVersionDto {
 
 struct DocumentDto {
     std::int32_t DocumentId = 0;
-    std::string Name;
-    std::string Description;
+    NullableText Name;
+    NullableText Description;
     std::int32_t AccountId = 0;
     std::optional<std::vector<DocumentVersionDto>> DocumentVersions;
     std::optional<DocumentLinkDto> Link;
@@ -303,7 +303,7 @@ struct PropertyValidationResult {
     bool IsValid = false;
     TemplateProperty Property;
     workflow::ErrorType ErrorType = workflow::ErrorType::Required;
-    std::string Message;
+    NullableText Message;
 
     // "group/name: message".
     std::string ToString() const;
@@ -332,12 +332,12 @@ struct AreaDto {
 };
 struct GridStateDto {
     std::int32_t GridStateId = 0;
-    std::string Name;
-    std::string State;
+    NullableText Name;
+    NullableText State;
 };
 struct MailDto {
     std::int32_t MailId = 0;
-    std::string From, To, Cc, Bcc, Subject, Body;
+    NullableText From, To, Cc, Bcc, Subject, Body;
     std::optional<DateTime> Sent;
 };
 struct MarkupDto {
@@ -346,19 +346,19 @@ struct MarkupDto {
 };
 struct ModelDto {
     std::int32_t TicketId = 0;
-    std::string ModelUrl;
+    NullableText ModelUrl;
 };
 struct ProjectDto {
     std::int32_t ProjectId = 0;
-    std::string Name;
+    NullableText Name;
     std::int32_t PlantId = 0;
-    std::string ModelUrl;
+    NullableText ModelUrl;
 };
 struct PlantDto {
     std::int32_t PlantId = 0;
-    std::string Name;
+    NullableText Name;
     std::int32_t FolderId = 0;
-    std::string ModelUrl;
+    NullableText ModelUrl;
     std::vector<ProjectDto> Projects;
 };
 struct SketchDto {

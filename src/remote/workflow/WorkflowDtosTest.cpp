@@ -74,20 +74,21 @@ TEST(WorkflowDtosTest, RecordsWriteEveryMemberInOrderWithNullsAndReadBackInAnyCa
     permission.CreatedDate = DateTime(2027, 1, 1);
     organization.Permission = std::vector<PermissionDto>{permission};
     ExpectRoundTrip(organization, R"({"OrganizationId":4,"Guid":"00112233-4455-6677-8899-aabbccddeeff",
-        "DisplayName":"","ParentOrganizationId":null,"Permission":[{"PermissionId":0,"RightLevel":200,
-        "OrganizationId":0,"Organization":{"OrganizationId":0,"Guid":null,"DisplayName":"",
-        "ParentOrganizationId":null,"Permission":null},"FolderId":0,"Folder":null,"CreatedBy":"",
+        "DisplayName":null,"ParentOrganizationId":null,"Permission":[{"PermissionId":0,"RightLevel":200,
+        "OrganizationId":0,"Organization":{"OrganizationId":0,"Guid":null,"DisplayName":null,
+        "ParentOrganizationId":null,"Permission":null},"FolderId":0,"Folder":null,"CreatedBy":null,
         "CreatedDate":"2027-01-01T00:00:00"}]})");
 
     DocumentLinkDto link(CreateLinkDto{6, 2});
     link.Name = "a.pdf";
     link.DownloadUrl = "api/doc/6";
     ExpectRoundTrip(link, R"({"Name":"a.pdf","DocumentId":6,"Version":2,"DocumentVersionId":0,"Type":null,
-        "DownloadUrl":"api/doc/6","QzrUrl":"","HasPreview":false})");
+        "DownloadUrl":"api/doc/6","QzrUrl":null,"HasPreview":false})");
 
     DocumentVersionDto version;
     version.FileContent = Bytes{{'h', 'i', 0}};
-    ExpectRoundTrip(version, R"({"DocumentVersionId":0,"DocumentId":0,"Version":0,"Name":"","Description":"",
+    ExpectRoundTrip(version,
+                    R"({"DocumentVersionId":0,"DocumentId":0,"Version":0,"Name":null,"Description":null,
         "AccountId":0,"FileContent":"aGkA","FileSize":0,"Thumbnail":null,"Link":null,"ContainerType":null})");
 
     TemplateProperty property;
@@ -106,6 +107,44 @@ TEST(WorkflowDtosTest, RecordsWriteEveryMemberInOrderWithNullsAndReadBackInAnyCa
     box.MaxX = 5;
     ExpectRoundTrip(box, R"({"BoundingBoxId":0,"AreaId":0,"MinX":0.0,"MinY":0.0,"MinZ":0.0,"MaxX":5.0,
         "MaxY":0.0,"MaxZ":0.0})");
+}
+
+// Text members are null in a new record and keep null, the empty text and text apart when read and written
+// again, so that an update carries back what the server sent.
+TEST(WorkflowDtosTest, TextMembersAreNullInANewRecordAndWrittenBackAsRead) {
+    EXPECT_EQ(ToJson(ReferenceLinkDto{}).dump(),
+              R"({"ReferenceElements":null,"DownloadUrl":null,"QzrUrl":null,"HasPreview":false})");
+    EXPECT_EQ(ToJson(AccountDto{}).dump(), R"({"AccountId":0,"DisplayName":null})");
+    EXPECT_EQ(ToJson(CodeListEntryDto{}).dump(),
+              R"({"CodeListEntryId":null,"CodeListId":0,"Value":null,"HexColor":null,)"
+              R"("CodeListPermissionConstraints":null})");
+    EXPECT_EQ(ToJson(FolderDto{})["ParentPath"], Json(nullptr));
+    EXPECT_EQ(ToJson(MailDto{})["Bcc"], Json(nullptr));
+
+    for (const char* read : {R"({"AccountId":3,"DisplayName":null})", R"({"AccountId":3,"DisplayName":""})",
+                             R"({"AccountId":3,"DisplayName":"Ann"})"}) {
+        EXPECT_EQ(ToJson(FromJsonText<AccountDto>(read)).dump(), Json::parse(read).dump());
+    }
+    const char* update = R"({"Description":null,"Ticket":{"TicketId":4,"ParentFolderId":0,"FolderId":0,
+        "Name":null,"OwnerAccountId":0,"CreatedDate":"0001-01-01T00:00:00","LastChangeDate":"0001-01-01T00:00:00",
+        "Confidential":false,"TemplateId":null,"LastChangeAccountId":null,"CreatedAccountId":null,
+        "LastPreviewId":null,"AccountStakeholders":[{"AccountId":1,"DisplayName":null},
+        {"AccountId":2,"DisplayName":""}],"OrganizationStakeholders":[{"OrganizationId":5,"Guid":null,
+        "DisplayName":null,"ParentOrganizationId":null,"Permission":null}],"ModelUrl":null,"Properties":{}},
+        "DocumentLinks":null,"ReferenceLinks":[{"ReferenceElements":null,"DownloadUrl":null,"QzrUrl":"",
+        "HasPreview":false}],"ChangeSetLinks":[{"ChangeSetValues":[{"ChangeSetValueId":0,"LinkId":0,
+        "CustomAttributeId":0,"SourceValue":null,"CustomValue":"x"}],"DownloadUrl":"d","QzrUrl":null,
+        "HasPreview":true}]})";
+    EXPECT_EQ(ToJson(FromJsonText<UpdateTicketDto>(update)).dump(), Json::parse(update).dump());
+
+    // Read as text, null is the empty text; null and the empty text still differ.
+    const AccountDto none;
+    const std::string& shown = none.DisplayName;
+    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(none.DisplayName.IsNull());
+    EXPECT_FALSE(none.DisplayName == "");
+    EXPECT_FALSE(none.DisplayName == NullableText(""));
+    EXPECT_THROW(FromJsonText<AccountDto>(R"({"DisplayName":5})"), base::FormatError);
 }
 
 TEST(WorkflowDtosTest, DateTimesKeepTheirKindAndDropZeroFractionDigits) {

@@ -10,6 +10,26 @@ bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) con
     return core::Utf8::CompareIgnoreCase(a, b) < 0;
 }
 
+const std::string& NullableText::Empty() {
+    static const std::string empty;
+    return empty;
+}
+
+Json WriteValue(const NullableText& value, NullableText*) {
+    return value.IsNull() ? Json(nullptr) : Json(value.str());
+}
+
+void ReadValue(const Json& json, std::string_view key, NullableText& value, NullableText*) {
+    if (json.is_null()) {
+        value = std::nullopt;
+        return;
+    }
+    if (!json.is_string()) {
+        signalling::ThrowWrongKind(key, "a text");
+    }
+    value = json.get<std::string>();
+}
+
 Json WriteValue(const Bytes& value, Bytes*) {
     return shared::Base64::Encode(value.Data);
 }

@@ -60,6 +60,45 @@ struct LooseValue {
     bool operator==(const LooseValue&) const = default;
 };
 
+// Text that may be null, as the server's text members are: a new record holds null, and text read as null
+// is written as null again, apart from the empty text. Read as a string, null is the empty text.
+class NullableText {
+public:
+    NullableText() = default;
+    NullableText(std::nullopt_t) {}
+    NullableText(std::string value) : _value(std::move(value)) {}
+    NullableText(const char* value) : _value(std::string(value)) {}
+
+    bool IsNull() const { return !_value.has_value(); }
+    const std::string& str() const { return _value ? *_value : Empty(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    bool empty() const { return str().empty(); }
+    std::size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+
+    // Null equals only null; text compares as text.
+    bool operator==(const NullableText&) const = default;
+    friend bool operator==(const NullableText& a, std::string_view b) { return a._value && *a._value == b; }
+    friend bool operator==(const NullableText& a, const char* b) { return a == std::string_view(b); }
+    friend bool operator==(const NullableText& a, const std::string& b) { return a == std::string_view(b); }
+    friend std::string operator+(const NullableText& a, std::string_view b) {
+        return a.str() + std::string(b);
+    }
+    friend std::string operator+(std::string_view a, const NullableText& b) {
+        return std::string(a) + b.str();
+    }
+    friend std::string operator+(const std::string& a, const NullableText& b) { return a + b.str(); }
+    friend std::string operator+(const char* a, const NullableText& b) { return a + b.str(); }
+
+private:
+    static const std::string& Empty();
+    std::optional<std::string> _value;
+};
+
+Json WriteValue(const NullableText& value, NullableText*);
+void ReadValue(const Json& json, std::string_view key, NullableText& value, NullableText*);
+
 // A record or null that may refer to a record not yet complete (an organisation's permissions name their
 // organisation). Copies copy the record.
 template <class T>
