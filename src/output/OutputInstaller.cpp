@@ -81,6 +81,9 @@ void InstallReports(OutputServices& services, interaction::Selection* selection)
     reportServices.MessageBoxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
     reportServices.FileChooser = [] { return InstanceLocator::Resolve<IReportFileChooser>(); };
     reportServices.UrlOpener = [] { return InstanceLocator::Resolve<attributes::IUrlOpener>(); };
+    reportServices.CsvFormulasAsText = [] {
+        return core::GuiStateHandler::Is(core::ConfigKey::ReportCsvFormulasAsText);
+    };
     services.Reports = std::make_shared<ReportCreator>(std::move(reportServices));
     // Reports for display open in the window's report tabs, which register once the window is made.
     services.Reports->SetOpenReportTab([](std::shared_ptr<ReportGeneratorResult> result) {

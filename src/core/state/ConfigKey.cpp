@@ -164,6 +164,7 @@ constexpr EnumName kNames[] = {
     {10049, "TreePanelShown"},
     {10050, "ShowTavPanel"},
     {10051, "SprayMode"},
+    {10052, "ReportCsvFormulasAsText"},
 };
 
 }  // namespace

@@ -174,6 +174,7 @@ enum class ConfigKey : std::int32_t {
     TreePanelShown = 10049,
     ShowTavPanel = 10050,
     SprayMode = 10051,
+    ReportCsvFormulasAsText = 10052,
 };
 
 // Every key with its name, in declaration order.

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "base/Errors.h"
-#include "core/text/Format.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/text/Format.h"
 
 namespace qzr::core {
 namespace {
@@ -263,6 +263,8 @@ const std::map<ConfigKey, Value>& GuiStateHandler::DefaultConfig() {
         {K::RightMenuAnchorX, -211.0f},
         {K::ShowEmptyAttributes, false},
         {K::PreviewAttributesLimit, 5},
+        // Report CSV cells are written as they are unless the user asks for formulas to be kept as text.
+        {K::ReportCsvFormulasAsText, false},
         {K::AttributePanelFontSize, 3},
         {K::UIScale, 0.0f},
         {K::AttributesPanelLinkColor, "#8799FFFF"},

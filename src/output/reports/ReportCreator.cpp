@@ -83,6 +83,7 @@ std::shared_ptr<ExcelReportResultProcessor> ReportCreator::NewExcelProcessor() c
     services.LoadingScreen = Ask(_services.LoadingScreen);
     services.UrlOpener = Ask(_services.UrlOpener);
     services.MessageBoxes = Ask(_services.MessageBoxes);
+    services.CsvFormulasAsText = _services.CsvFormulasAsText && _services.CsvFormulasAsText();
     return std::make_shared<ExcelReportResultProcessor>(std::move(services));
 }
 

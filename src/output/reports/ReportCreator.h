@@ -28,6 +28,8 @@ public:
         std::function<platform::IMessageBoxService*()> MessageBoxes;
         std::function<IReportFileChooser*()> FileChooser;
         std::function<attributes::IUrlOpener*()> UrlOpener;
+        // Whether report CSV cells that look like formulas are written as text; none: as they are.
+        std::function<bool()> CsvFormulasAsText;
     };
 
     using ResultAction = DefaultReportResultProcessor::PostprocessFunction;

@@ -53,20 +53,37 @@ protected:
     std::filesystem::path _dir;
 };
 
-TEST_F(ReportFilesPeerTest, PythonsCsvModuleReadsTheRecordsInKeyOrder) {
+// Plant reference designations begin with "=", "+" or "-", and "-" stands for no value: the cells read
+// back as they were, unless the user chose to have texts that look like formulas written as text.
+TEST_F(ReportFilesPeerTest, PythonsCsvModuleReadsTheRecordsInKeyOrderWithTheCellsAsTheyAre) {
     const auto result = Result();
     result->PostProcessorConfig().ColumnOrder = {{0, 2}, {1, 0}, {2, 1}};
-    const auto output = Python(
+    auto rows = *result->Rows();
+    rows.push_back(std::make_shared<ReportResultRow>(std::vector<std::string>{"=P1-M1", "+L2", "-K3"},
+                                                     std::vector<model::elements::ElementIdentifier>{}));
+    rows.push_back(std::make_shared<ReportResultRow>(std::vector<std::string>{"-", "@Site", "-12.5"},
+                                                     std::vector<model::elements::ElementIdentifier>{}));
+    result->SetRows(std::move(rows));
+    const std::string script =
         "import sys, csv\n"
         "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
         "    for record in csv.reader(f, delimiter=';'):\n"
-        "        print(repr(record))\n",
-        ExcelReportResultProcessor::WriteCsv(*result), "report.csv");
-    EXPECT_EQ(output,
-              "['Tag', 'Note', 'Color']\n"
-              "['P-1', 'a;b \"quoted\"\\nnext', '#FF0000']\n"
-              "[\"'=1+2\", \"'@cmd\", '<does not exist>']\n"
-              "['Ünï', '-3']\n");
+        "        print(repr(record))\n";
+    const std::string common =
+        "['Tag', 'Note', 'Color']\n"
+        "['P-1', 'a;b \"quoted\"\\nnext', '#FF0000']\n";
+    EXPECT_EQ(Python(script, ExcelReportResultProcessor::WriteCsv(*result, false), "report.csv"),
+              common +
+                  "['=1+2', '@cmd', '<does not exist>']\n"
+                  "['Ünï', '-3']\n"
+                  "['=P1-M1', '+L2', '-K3']\n"
+                  "['-', '@Site', '-12.5']\n");
+    EXPECT_EQ(Python(script, ExcelReportResultProcessor::WriteCsv(*result, true), "report.csv"),
+              common +
+                  "[\"'=1+2\", \"'@cmd\", '<does not exist>']\n"
+                  "['Ünï', '-3']\n"
+                  "[\"'=P1-M1\", \"'+L2\", \"'-K3\"]\n"
+                  "[\"'-\", \"'@Site\", '-12.5']\n");
 }
 
 TEST_F(ReportFilesPeerTest, OpenpyxlReadsColumnsAtTheirPositionsColourFillsAndTextsThatLookLikeFormulas) {

@@ -177,11 +177,12 @@ ReportRows ExcelReportResultProcessor::ApplyPostProcessorModifications(ReportGen
     return rows;
 }
 
-std::vector<std::uint8_t> ExcelReportResultProcessor::WriteCsv(ReportGeneratorResult& result) {
+std::vector<std::uint8_t> ExcelReportResultProcessor::WriteCsv(ReportGeneratorResult& result,
+                                                               bool formulasAsText) {
     core::Logger().Log("Writing csv file with post-processing: " + result.PostProcessorConfig().ToString());
     const std::vector<std::string>& header = result.Config()->ActiveKeys();
     shared::CsvWriter writer(';');
-    writer.SetNeutraliseFormulas(true);
+    writer.SetNeutraliseFormulas(formulasAsText);
     writer.WriteRecord(header);
     CellCount count(header.size());
     for (const auto& row : ApplyPostProcessorModifications(result)) {
@@ -258,14 +259,15 @@ core::Routine ExcelReportResultProcessor::Postprocess(std::shared_ptr<ReportGene
         });
     auto bytes = std::make_shared<std::optional<std::vector<std::uint8_t>>>();
     auto error = std::make_shared<std::string>();
-    auto job = std::make_shared<core::VoidAsyncJob>([result, bytes, error, csv] {
-        try {
-            *bytes = csv ? WriteCsv(*result) : CreateExcelElement(*result);
-        } catch (const std::exception& failure) {
-            *error = failure.what();
-            core::Logger().LogError("The report file could not be made: " + *error);
-        }
-    });
+    auto job = std::make_shared<core::VoidAsyncJob>(
+        [result, bytes, error, csv, formulasAsText = _services.CsvFormulasAsText] {
+            try {
+                *bytes = csv ? WriteCsv(*result, formulasAsText) : CreateExcelElement(*result);
+            } catch (const std::exception& failure) {
+                *error = failure.what();
+                core::Logger().LogError("The report file could not be made: " + *error);
+            }
+        });
     job->Start();
     co_yield job;
     const std::string file = path->FileName();

@@ -80,6 +80,9 @@ public:
         platform::IMessageBoxService* MessageBoxes = nullptr;
         // The clock of the suggested file name's date and time, local time; the system clock when unset.
         std::function<std::string()> Now;
+        // The user's choice that CSV cells a spreadsheet program would run as formulas are written as text
+        // (with a leading "'"); otherwise every cell is written as it is.
+        bool CsvFormulasAsText = false;
     };
 
     explicit ExcelReportResultProcessor(Services services);
@@ -91,8 +94,9 @@ public:
 
     // The rows to write: those that pass the configuration's filters, in its sort order.
     static ReportRows ApplyPostProcessorModifications(ReportGeneratorResult& result);
-    // The CSV file: ";" between fields, the header of active keys in key order, UTF-8 without BOM.
-    static std::vector<std::uint8_t> WriteCsv(ReportGeneratorResult& result);
+    // The CSV file: ";" between fields, the header of active keys in key order, UTF-8 without BOM. Cells
+    // are written as they are; with `formulasAsText`, those that look like formulas get a leading "'".
+    static std::vector<std::uint8_t> WriteCsv(ReportGeneratorResult& result, bool formulasAsText);
     // The XLSX workbook: one sheet "New Worksheet", the header in row 0, columns at their positions in the
     // configuration's column order, "Color" cells filled with their colour.
     static std::vector<std::uint8_t> CreateExcelElement(ReportGeneratorResult& result);

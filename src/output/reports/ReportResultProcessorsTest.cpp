@@ -68,9 +68,9 @@ TEST(ReportResultProcessorsTest, TheCsvFileHasTheKeysInKeyOrderAndWarnsOnceOfSho
         ResultOf({"Tag", "Count"}, {{"P;1", "2"}, {"=HYPERLINK(\"x\")"}, {"P2"}, {"P3", "1", "extra"}});
     result->PostProcessorConfig().ColumnOrder = {{0, 1}, {1, 0}};
     testing::ScopedLogCapture log;
-    const auto bytes = ExcelReportResultProcessor::WriteCsv(*result);
+    const auto bytes = ExcelReportResultProcessor::WriteCsv(*result, false);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-              "Tag;Count\r\n\"P;1\";2\r\n\"'=HYPERLINK(\"\"x\"\")\"\r\nP2\r\nP3;1\r\n");
+              "Tag;Count\r\n\"P;1\";2\r\n\"=HYPERLINK(\"\"x\"\")\"\r\nP2\r\nP3;1\r\n");
     EXPECT_EQ(log->Count(core::LogLevel::Warning,
                          "Wrong number of columns found. Header [2] is different to data [1]"),
               1);

@@ -19,7 +19,7 @@ struct KeyRow {
     SettingAreas area;
 };
 
-constexpr std::array<KeyRow, 65> kKeys = {{
+constexpr std::array<KeyRow, 66> kKeys = {{
     {K::AutomaticLabelingAttributes, "AutomaticLabelingAttributes", U},
     {K::PriorityAttributes, "PriorityAttributes", U},
     {K::SorviPidPriorityAttributes, "SorviPidPriorityAttributes", U},
@@ -85,11 +85,12 @@ constexpr std::array<KeyRow, 65> kKeys = {{
     {K::GlobalMeasureUnit, "GlobalMeasureUnit", U},
     {K::HideMovementIndicators, "HideMovementIndicators", U},
     {K::CommonViewsCubeText, "CommonViewsCubeText", U},
+    {K::ReportCsvFormulasAsText, "ReportCsvFormulasAsText", U},
 }};
 
-const std::array<SettingKeys, 65>& KeyList() {
-    static const std::array<SettingKeys, 65> keys = [] {
-        std::array<SettingKeys, 65> list{};
+const std::array<SettingKeys, 66>& KeyList() {
+    static const std::array<SettingKeys, 66> keys = [] {
+        std::array<SettingKeys, 66> list{};
         for (std::size_t i = 0; i < kKeys.size(); ++i) {
             list[i] = kKeys[i].key;
         }

@@ -81,6 +81,7 @@ enum class SettingKeys : std::int32_t {
     GlobalMeasureUnit = 63,
     HideMovementIndicators = 64,
     CommonViewsCubeText = 65,
+    ReportCsvFormulasAsText = 66,
 };
 
 // Every key but Unknown, in number order.

@@ -297,6 +297,8 @@ void AddAttributeRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken ow
     IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_AutomaticLabelObjectLimit,
                          ConfigKey::AutomaticLabelingObjectsCount, owner, "AutomaticLabelingObjectsCount", 0,
                          1000);
+    BoolRow(attributeForm, attributes, &Panel::TXT_ReportCsvFormulasAsText,
+            ConfigKey::ReportCsvFormulasAsText, owner, "ReportCsvFormulasAsText");
     layout->addWidget(attributes);
 }
 
