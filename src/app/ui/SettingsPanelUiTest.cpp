@@ -24,9 +24,11 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -428,6 +430,51 @@ TEST_F(SettingsPanelUiTest, AnOverlayOriginTypedInThePanelIsStoredAndAllowsItsPi
     EXPECT_FALSE(platform::StoredSettings::Current().HasKey(ZuviverOruziz::AllowedAddressesSetting));
     EXPECT_FALSE(
         platform::StoredSettings(home / "settings.json").HasKey(ZuviverOruziz::AllowedAddressesSetting));
+}
+
+TEST_F(SettingsPanelUiTest, TheWheelScrollsThePageInsteadOfChangingTheFieldsThatPassUnderThePointer) {
+    OpenPanel();
+    auto* scroll = Find<QScrollArea>("SettingsScrollRect");
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(0);
+    run->Frames(1);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page scrolls in this window";
+    // One turn of the wheel down, over the field, as the mouse sends it.
+    const auto turnDownOver = [](QWidget* field) {
+        const QPointF at(field->width() / 2.0, field->height() / 2.0);
+        QWheelEvent turn(at, field->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(field, &turn);
+    };
+    auto* units = Find<QComboBox>("GlobalMeasureUnit");
+    auto* quality = Find<QComboBox>("RenderQualityLevel");
+    auto* factor = Find<QDoubleSpinBox>("LodFrustumTrianglesFactor");
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(quality, nullptr);
+    ASSERT_NE(factor, nullptr);
+    const QString unit = units->currentText();
+    const QString level = quality->currentText();
+    const double triangles = factor->value();
+    scroll->setFocus();
+    for (QWidget* field : std::initializer_list<QWidget*>{units, quality, factor}) {
+        const int before = scroll->verticalScrollBar()->value();
+        turnDownOver(field);
+        EXPECT_GT(scroll->verticalScrollBar()->value(), before) << field->objectName().toStdString();
+    }
+    run->Frames(1);
+    EXPECT_EQ(units->currentText(), unit);
+    EXPECT_EQ(quality->currentText(), level);
+    EXPECT_EQ(factor->value(), triangles);
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<std::string>(core::ConfigKey::GlobalMeasureUnit),
+              unit.toStdString());
+
+    // A field the user clicked into takes the wheel, as everywhere on the desktop.
+    factor->setFocus();
+    turnDownOver(factor);
+    EXPECT_LT(factor->value(), triangles);
+    factor->setValue(triangles);
+    scroll->verticalScrollBar()->setValue(0);
+    run->Frames(1);
 }
 
 TEST_F(SettingsPanelUiTest, TheRenderQualityDropdownSetsTheLevelAndFollowsItWhoeverChangesIt) {

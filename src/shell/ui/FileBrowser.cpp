@@ -314,7 +314,6 @@ void FileBrowser::UpdateUI() {
     searchField->setText(Q(search));
     TitleBar->setText(Q(title));
     overlay->setWindowTitle(Q(title));
-    FilenameInput->setReadOnly(!(selectDirectory || saveFile));
     SelectButton->setText(Q(saveFile ? Terms::TXT_Save() : Terms::TXT_Select()));
 }
 

@@ -155,7 +155,7 @@ TEST_F(FileChooserUiTest, AskExtensionOffersTheListAndAnEmptyListIsRefused) {
     EXPECT_EQ(cancelled, 0);
 }
 
-TEST_F(FileChooserUiTest, AnOpenDialogRefusesANameOfAnotherTypeOrOfNoFile) {
+TEST_F(FileChooserUiTest, AnOpenDialogTakesATypedNameButOnlyOfAFileOfItsType) {
     ShellHost host(900, 640);
     FileChooserManager chooser;
     std::vector<std::string> chosen;
@@ -163,15 +163,28 @@ TEST_F(FileChooserUiTest, AnOpenDialogRefusesANameOfAnotherTypeOrOfNoFile) {
                  FileChooserManager::StringCallback([&](const std::string& p) { chosen.push_back(p); }));
     host.Frame();
     FileBrowser& browser = *chooser.CurrentFileBrowser();
-    EXPECT_TRUE(browser.FilenameInput->isReadOnly());
-    // A name put into the field by other means (pasted into the path, say) still has to pass.
-    for (const char* name : {"notes.txt", "Missing.xlsx", ""}) {
-        browser.FilenameInput->setText(name);
-        browser.SelectButtonClicked();
+    // Typed as the user does: into the name field, then Return.
+    const auto type = [&](const char* name) {
+        browser.FilenameInput->setFocus();
+        browser.FilenameInput->selectAll();
+        QTest::keyClick(browser.FilenameInput, Qt::Key_Backspace);
+        QTest::keyClicks(browser.FilenameInput, name);
+        EXPECT_EQ(browser.FilenameInput->text().toStdString(), name);
+        QTest::keyClick(browser.FilenameInput, Qt::Key_Return);
+    };
+    for (const char* name : {"notes.txt", "Missing.xlsx"}) {
+        type(name);
         EXPECT_TRUE(browser.ErrorAnimationRunning()) << name;
         EXPECT_TRUE(chosen.empty()) << name;
     }
+    browser.FilenameInput->clear();
+    browser.SelectButtonClicked();
+    EXPECT_TRUE(chosen.empty());
     EXPECT_TRUE(chooser.IsOpen());
+    // A typed name of a file there, in the folder shown or under a subfolder, opens it.
+    type("Plans/Area.xlsx");
+    ASSERT_EQ(chosen.size(), 1U);
+    EXPECT_EQ(fs::path(chosen[0]), root / "Plans" / "Area.xlsx");
 }
 
 TEST_F(FileChooserUiTest, ASaveDialogAddsTheChosenTypeAndWantsATypeUnderAll) {

@@ -52,6 +52,7 @@
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TermBinding.h"
 #include "shell/ui/TwoLineButton.h"
+#include "shell/ui/WheelScrollsPage.h"
 #include "shell/ui/WrappingRowLayout.h"
 
 namespace qzr::shell {
@@ -758,6 +759,7 @@ void SettingsPanelController::Build() {
     for (QLabel* label : content->findChildren<QLabel*>()) {
         label->setWordWrap(true);
     }
+    WheelScrollsPage::Guard(content);
     _panel->hide();
 }
 
