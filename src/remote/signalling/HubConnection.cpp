@@ -15,6 +15,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "remote/signalling/HubMessages.h"
 #include "remote/signalling/TlsStream.h"
 
 namespace qzr::remote::signalling {
@@ -48,7 +49,6 @@ const char* ToString(HubConnectionState state) {
 
 namespace {
 
-constexpr char kSeparator = '\x1e';
 // The longest message believed from the hub.
 constexpr std::size_t kMaxMessageBytes = 4 << 20;
 constexpr std::chrono::seconds kConnectLimit{10};
@@ -120,7 +120,7 @@ std::string HubInvocationMessage(const std::string& target, const Json& argument
     }
     message["target"] = target;
     message["arguments"] = arguments.is_array() ? arguments : Json::array({arguments});
-    return message.dump() + kSeparator;
+    return message.dump() + HubRecordSeparator;
 }
 
 struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
@@ -311,7 +311,7 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
     }
 
     void Handshake() {
-        Outbox.push_back(std::string(R"({"protocol":"json","version":1})") + kSeparator);
+        Outbox.push_back(std::string(R"({"protocol":"json","version":1})") + HubRecordSeparator);
         Write();
         Read();
     }
@@ -330,33 +330,30 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
             return Lost(error == websocket::error::closed ? std::string()
                                                           : "The hub connection broke: " + error.message());
         }
-        Incoming += beast::buffers_to_string(Buffer.data());
+        const bool kept = Incoming.Append(beast::buffers_to_string(Buffer.data()));
         Buffer.consume(Buffer.size());
-        if (Incoming.size() > kMaxMessageBytes) {
+        if (!kept) {
             return Lost("The hub sent a message longer than " + std::to_string(kMaxMessageBytes) + " bytes");
         }
         // A handler may drop the last outside reference to this connection.
         const auto keep = shared_from_this();
-        std::size_t end;
-        while ((end = Incoming.find(kSeparator)) != std::string::npos) {
-            const std::string message = Incoming.substr(0, end);
-            Incoming.erase(0, end + 1);
-            Take(message);
+        while (const auto message = Incoming.Next()) {
+            Take(*message);
         }
         if (CurrentState == HubConnectionState::Connected) {
             Read();
         }
     }
 
-    void Take(const std::string& text) {
-        const Json message = Json::parse(text, nullptr, false);
-        if (!message.is_object()) {
+    void Take(std::string_view text) {
+        std::optional<HubMessage> message = ReadHubMessage(text);
+        if (!message) {
             return Lost("The hub sent a message that is no JSON object");
         }
         if (!HandshakeDone) {
             HandshakeDone = true;
-            if (!Text(message, "error").empty()) {
-                return Fail("The hub refused the protocol: " + Text(message, "error"));
+            if (message->Error) {
+                return Fail("The hub refused the protocol: " + *message->Error);
             }
             SetState(HubConnectionState::Connected);
             SchedulePing();
@@ -365,9 +362,8 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
             }
             return;
         }
-        const int type = message.value("type", 0);
-        if (type == 1) {
-            const std::string target = Text(message, "target");
+        if (message->Type == 1) {
+            const std::string& target = message->Target;
             std::function<void(const Json&)> handler;
             {
                 std::lock_guard lock(Mutex);
@@ -382,26 +378,22 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
                 }
             }
             if (handler) {
-                const auto arguments = message.find("arguments");
-                handler(arguments != message.end() && arguments->is_array() ? *arguments : Json::array());
+                handler(message->Arguments);
             }
-        } else if (type == 3) {
-            const std::string id = Text(message, "invocationId");
-            auto call = Calls.find(id);
+        } else if (message->Type == 3) {
+            auto call = Calls.find(message->InvocationId);
             if (call == Calls.end()) {
                 return;
             }
             Outcome outcome;
-            if (!Text(message, "error").empty()) {
-                outcome.Error = Text(message, "error");
+            if (message->Error) {
+                outcome.Error = std::move(message->Error);
             } else {
-                const auto result = message.find("result");
-                outcome.Result = result != message.end() ? *result : Json(nullptr);
+                outcome.Result = std::move(message->Result);
             }
             Finish(call, std::move(outcome));
-        } else if (type == 7) {
-            Lost(Text(message, "error").empty() ? std::string()
-                                                : "The hub closed the connection: " + Text(message, "error"));
+        } else if (message->Type == 7) {
+            Lost(message->Error ? "The hub closed the connection: " + *message->Error : std::string());
         }
     }
 
@@ -411,7 +403,7 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
             if (error || self->CurrentState != HubConnectionState::Connected) {
                 return;
             }
-            self->Outbox.push_back(std::string(R"({"type":6})") + kSeparator);
+            self->Outbox.push_back(std::string(R"({"type":6})") + HubRecordSeparator);
             self->Write();
             self->SchedulePing();
         });
@@ -593,7 +585,7 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
     http::request<http::string_body> Request;
     std::optional<http::response_parser<http::string_body>> Parser;
     beast::flat_buffer Buffer;
-    std::string Incoming;
+    HubRecordReader Incoming{kMaxMessageBytes};
     std::deque<std::string> Outbox;
     std::deque<std::string> SentIds;
     bool Writing = false;

@@ -1,5 +1,6 @@
 #include "remote/signalling/ServerSentEvents.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/Errors.h"
@@ -137,10 +138,36 @@ std::string PayloadText(std::string_view data) {
     return out.substr(first, last - first);
 }
 
+// Objects and arrays nested deeper than the reader takes, outside strings.
+void RefuseDeepNesting(const std::string& name, std::string_view json) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > SseFactory::MaxNesting) {
+                throw base::FormatError("The data of the event '" + name + "' is nested deeper than " +
+                                        std::to_string(SseFactory::MaxNesting) + " levels; it is dropped");
+            }
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+}
+
 template <class Event>
 std::unique_ptr<Event> ParseTyped(const RawServerSentEvent& raw, const SignalingLog& log,
                                   const char* typeName) {
     const std::string payload = PayloadText(raw.Data);
+    RefuseDeepNesting(raw.Name, payload);
     auto event = std::make_unique<Event>();
     event->EventId = raw.Id;
     event->Name = raw.Name;
@@ -179,6 +206,7 @@ std::unique_ptr<HealthCheckEvent> HealthCheckEvent::Parse(const RawServerSentEve
 
 std::unique_ptr<ServerSentEvent> SseFactory::CreateServerSentEvent(const RawServerSentEvent& raw,
                                                                    const SignalingLog& log) {
+    RefuseDeepNesting(raw.Name, raw.Data);
     if (Json::parse(raw.Data, nullptr, false).is_discarded()) {
         throw base::FormatError("The data of the event '" + raw.Name + "' is no JSON: " + raw.Data);
     }
@@ -220,6 +248,13 @@ bool Starts(std::string_view line, std::string_view marker, std::string_view& re
 
 }  // namespace
 
+void SseFactory::Fail(const std::string& error, Result& result) {
+    _log.Error(error);
+    if (!result.Error) {
+        result.Error = error;
+    }
+}
+
 void SseFactory::GenerateServerSentEvent(std::string_view line, Result& result) {
     line = Trimmed(line);
     std::string_view rest;
@@ -243,40 +278,108 @@ void SseFactory::GenerateServerSentEvent(std::string_view line, Result& result) 
                 result.Events.push_back(std::move(event));
             }
         } catch (const std::exception& error) {
-            _log.Error(error.what());
-            if (!result.Error) {
-                result.Error = error.what();
-            }
+            Fail(error.what(), result);
         }
     }
 }
 
+bool SseFactory::PendingLineClosed() {
+    using Kind = LineScan::Kind;
+    LineScan& scan = _scan;
+    const std::string_view line(_pending);
+    if (scan.Line == Kind::Unknown) {
+        while (scan.Scanned < line.size() &&
+               (line[scan.Scanned] == ' ' || line[scan.Scanned] == '\t' || line[scan.Scanned] == '\r')) {
+            ++scan.Scanned;
+        }
+        constexpr std::string_view marker = "data:";
+        const std::string_view start = line.substr(scan.Scanned, marker.size());
+        if (start != marker.substr(0, start.size())) {
+            scan.Line = Kind::Other;
+        } else if (start.size() == marker.size()) {
+            scan.Line = Kind::Data;
+            scan.Scanned += marker.size();
+        }
+    }
+    if (scan.Line != Kind::Data) {
+        return false;
+    }
+    for (; scan.Scanned < line.size(); ++scan.Scanned) {
+        const char c = line[scan.Scanned];
+        if (scan.Closed) {
+            scan.Trailing = scan.Trailing || (c != ' ' && c != '\t' && c != '\r');
+        } else if (!scan.Started) {
+            if (c == ' ' || c == '\t' || c == '\r') {
+                continue;
+            }
+            scan.Started = true;
+            scan.Depth = c == '{' || c == '[' ? 1 : 0;
+            scan.InString = c == '"';
+            scan.Scalar = scan.Depth == 0 && !scan.InString;
+        } else if (scan.Scalar) {
+            break;
+        } else if (scan.InString) {
+            if (scan.Escaped) {
+                scan.Escaped = false;
+            } else if (c == '\\') {
+                scan.Escaped = true;
+            } else if (c == '"') {
+                scan.InString = false;
+                scan.Closed = scan.Depth == 0;
+            }
+        } else if (c == '"') {
+            scan.InString = true;
+        } else if (c == '{' || c == '[') {
+            ++scan.Depth;
+        } else if (c == '}' || c == ']') {
+            scan.Closed = --scan.Depth == 0;
+        }
+    }
+    if (scan.Scalar) {
+        scan.Scanned = line.size();
+        return false;
+    }
+    return scan.Closed && !scan.Trailing && !scan.Tried;
+}
+
 SseFactory::Result SseFactory::ProcessSseInput(std::string_view chunk) {
     Result result;
+    // The text before this chunk holds no line break.
+    const std::size_t unseen = _pending.size();
     _pending.append(chunk);
     std::size_t start = 0;
-    for (std::size_t end; (end = _pending.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t end; (end = _pending.find('\n', std::max(start, unseen))) != std::string::npos;
+         start = end + 1) {
         GenerateServerSentEvent(std::string_view(_pending).substr(start, end - start), result);
     }
-    _pending.erase(0, start);
+    if (start > 0) {
+        // The unfinished line is a new one.
+        _pending.erase(0, start);
+        _scan = {};
+    }
+    if (_pending.empty()) {
+        return result;
+    }
     // A stream that ends its event without a line break: a data line whose JSON is already whole counts.
-    if (!_pending.empty()) {
+    if (PendingLineClosed()) {
+        _scan.Tried = true;
+        ++_parses;
         std::string_view rest;
-        const std::string_view line = Trimmed(_pending);
-        if (Starts(line, "data:", rest) && !Json::parse(rest, nullptr, false).is_discarded()) {
+        if (Starts(Trimmed(_pending), "data:", rest) && !Json::parse(rest, nullptr, false).is_discarded()) {
             const std::string last = std::move(_pending);
             _pending.clear();
+            _scan = {};
             GenerateServerSentEvent(last, result);
-        } else if (_pending.size() > MaxPendingBytes) {
-            _pending.clear();
-            _open.reset();
-            const std::string error = "An event of the signalling stream is longer than " +
-                                      std::to_string(MaxPendingBytes) + " bytes; it is dropped";
-            _log.Error(error);
-            if (!result.Error) {
-                result.Error = error;
-            }
+            return result;
         }
+    }
+    if (_pending.size() > MaxPendingBytes) {
+        _pending.clear();
+        _scan = {};
+        _open.reset();
+        Fail("An event of the signalling stream is longer than " + std::to_string(MaxPendingBytes) +
+                 " bytes; it is dropped",
+             result);
     }
     return result;
 }

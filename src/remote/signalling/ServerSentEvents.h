@@ -81,10 +81,13 @@ public:
 };
 
 // One stream connection's reader. Every event whose data line has arrived is read, in order, however
-// the text was cut into chunks; what is left waits for the next chunk, up to `MaxPendingBytes`.
+// the text was cut into chunks; what is left waits for the next chunk, up to `MaxPendingBytes`. A data line
+// whose object, array or string has closed counts without its line break. Each byte is looked at a fixed
+// number of times however the stream is cut, and data nested deeper than `MaxNesting` is refused.
 class SseFactory {
 public:
     static constexpr std::size_t MaxPendingBytes = 1 << 20;
+    static constexpr std::size_t MaxNesting = 64;
 
     // The typed event of a raw one; null (with the warning "Cannot parse event [name]! ...") for a name
     // without a type, or (with "Cannot read ... data from json") for a payload that is no such record. Data
@@ -101,12 +104,38 @@ public:
 
     explicit SseFactory(const SignalingLog& log) : _log(log) {}
     Result ProcessSseInput(std::string_view chunk);
+    // How often the unfinished last line was read as JSON so far (once it looked whole).
+    std::size_t Parses() const { return _parses; }
 
 private:
+    // How far the unfinished last line's data has been looked at: its JSON value's nesting outside
+    // strings, whether it is inside a string (and after a backslash), and whether the value has closed.
+    struct LineScan {
+        enum class Kind { Unknown, Data, Other };
+        Kind Line = Kind::Unknown;
+        std::size_t Scanned = 0;
+        std::size_t Depth = 0;
+        bool Started = false;
+        // A number or literal: it counts only with its line break.
+        bool Scalar = false;
+        bool InString = false;
+        bool Escaped = false;
+        bool Closed = false;
+        // Something other than white space after the value closed.
+        bool Trailing = false;
+        // Read as JSON once already.
+        bool Tried = false;
+    };
     void GenerateServerSentEvent(std::string_view line, Result& result);
+    // Looks at the bytes of the pending line not yet seen; true when it is a data line whose value has
+    // just closed at its last byte.
+    bool PendingLineClosed();
+    void Fail(const std::string& error, Result& result);
 
     const SignalingLog& _log;
     std::string _pending;
+    LineScan _scan;
+    std::size_t _parses = 0;
     std::optional<RawServerSentEvent> _open;
     std::string _currentId;
 };

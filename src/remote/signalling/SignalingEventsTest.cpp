@@ -98,6 +98,85 @@ TEST_F(SignalingEventsTest, BadDataIsReportedAndTheEventsAroundItAreStillRead) {
     EXPECT_EQ(endless.ProcessSseInput(kHealthCheck).Events.size(), 1U);
 }
 
+// An unfinished line is read as JSON only once its value has closed, however finely it arrives; one that
+// never closes is dropped at the limit without having been read at all.
+TEST_F(SignalingEventsTest, AnUnfinishedDataLineIsReadOnceWhenItsValueClosesAndNeverBefore) {
+    const auto feed = [](SseFactory& stream, const std::string& text, std::size_t piece) {
+        SseFactory::Result all;
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            auto result = stream.ProcessSseInput(std::string_view(text).substr(at, piece));
+            for (auto& event : result.Events) {
+                all.Events.push_back(std::move(event));
+            }
+            if (result.Error && !all.Error) {
+                all.Error = result.Error;
+            }
+        }
+        return all;
+    };
+    const std::string id(200'000, 'h');
+    const std::string longCheck =
+        "event: healthCheck\nid: 2\ndata: \"{\\\"HealthCheckId\\\":\\\"" + id + "\\\"}\"";
+    {
+        SseFactory stream(log);
+        const auto result = feed(stream, longCheck, 64);
+        ASSERT_EQ(result.Events.size(), 1U);
+        EXPECT_EQ(dynamic_cast<const HealthCheckEvent&>(*result.Events[0]).Data.HealthCheckId, id);
+        EXPECT_EQ(stream.Parses(), 1U);
+    }
+    // Each kind of value: the string, object and array close where their JSON does, quotes and brackets
+    // inside strings aside; a number or literal waits for its line break.
+    const struct {
+        const char* Data;
+        std::size_t Parses;
+    } values[] = {
+        {R"("{\"HealthCheckId\":\"a]}\\\"\"}")", 1},
+        {R"({"HealthCheckId":"b\"}]"})", 1},
+        {R"([{"HealthCheckId":"c"}])", 1},
+        {"42", 0},
+        {"true", 0},
+    };
+    for (const auto& value : values) {
+        SseFactory stream(log);
+        feed(stream, std::string("event: healthCheck\nid: 3\ndata: ") + value.Data, 1);
+        EXPECT_EQ(stream.Parses(), value.Parses) << value.Data;
+    }
+    {
+        SseFactory stream(log);
+        const auto result = feed(
+            stream, "event: healthCheck\nid: 4\ndata: " + std::string(SseFactory::MaxPendingBytes, '['), 64);
+        EXPECT_TRUE(result.Events.empty());
+        ASSERT_TRUE(result.Error);
+        EXPECT_NE(result.Error->find("longer than 1048576 bytes"), std::string::npos);
+        EXPECT_EQ(stream.Parses(), 0U);
+        EXPECT_EQ(stream.ProcessSseInput(std::string(kHealthCheck) + "\n").Events.size(), 1U);
+    }
+}
+
+TEST_F(SignalingEventsTest, DataNestedDeeperThanTheLimitIsRefusedAndTheNextEventRead) {
+    const std::string deep =
+        std::string(SseFactory::MaxNesting + 1, '[') + std::string(SseFactory::MaxNesting + 1, ']');
+    const std::string deepInside = "\"{\\\"HealthCheckId\\\":" + deep + "}\"";
+    for (const std::string& data : {deep, deepInside}) {
+        SseFactory stream(log);
+        const auto result =
+            stream.ProcessSseInput("event: healthCheck\nid: 5\ndata: " + data + "\n" + kHealthCheck);
+        ASSERT_EQ(result.Events.size(), 1U) << data;
+        EXPECT_EQ(result.Events[0]->EventId, "7");
+        ASSERT_TRUE(result.Error);
+        EXPECT_EQ(*result.Error,
+                  "The data of the event 'healthCheck' is nested deeper than 64 levels; it is dropped");
+    }
+    // At the limit it is read as ever: as no health check.
+    SseFactory stream(log);
+    const std::string atLimit =
+        std::string(SseFactory::MaxNesting, '[') + std::string(SseFactory::MaxNesting, ']');
+    recorded->Lines.clear();
+    EXPECT_FALSE(stream.ProcessSseInput("event: healthCheck\nid: 6\ndata: " + atLimit + "\n").Error);
+    ASSERT_EQ(recorded->Lines.size(), 1U);
+    EXPECT_EQ(recorded->Lines[0].rfind("warning Cannot read HealthCheckEvent data from json: [[", 0), 0U);
+}
+
 TEST_F(SignalingEventsTest, TheJsonReceiverReadsAWholeBodyOnceHoweverItArrives) {
     const std::string body = R"({"sessionId":"s-1","maxIdleTime":3})";
     const auto bytes = [&](std::size_t from, std::size_t count) {
