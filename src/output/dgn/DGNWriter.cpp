@@ -1,19 +1,23 @@
 #include "output/dgn/DGNWriter.h"
 
+#include <sstream>
+
 #include "core/text/Format.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace qzr::output::dgn {
 
 namespace {
 
-void Check(const std::ostream& stream, const std::string& name) {
-    if (!stream) {
-        throw base::IOError(core::Format("The design file {0} cannot be written.", name));
-    }
-}
-
 void Write(std::ostream& writer, const Bytes& bytes) {
     writer.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A part is made in memory and then takes the place of the file: a write that fails (a full disk, a
+// limit on file sizes, a file held by another program) leaves the old file as it was and nothing beside it.
+void SavePart(const std::string& name, std::ostringstream& part) {
+    DGNWriter::WriteEndFileToken(part);
+    platform::ReplaceFileContent(name, std::move(part).str());
 }
 
 }  // namespace
@@ -27,13 +31,6 @@ std::string DGNWriter::GetOutputFileName(const std::string& fileName, int nummer
     name += core::Format("_{0}", nummer);
     name += path.extension();
     return (path.parent_path() / name).string();
-}
-
-std::ofstream DGNWriter::GetOutputFileStream(const std::string& fileName, int nummer, std::string& name) {
-    name = GetOutputFileName(fileName, nummer);
-    std::ofstream stream(name, std::ios::binary | std::ios::trunc);
-    Check(stream, name);
-    return stream;
 }
 
 std::int64_t DGNWriter::SaveHeader(DGNFile& dgnFile, std::ostream& writer) {
@@ -54,10 +51,8 @@ void DGNWriter::WriteEndFileToken(std::ostream& writer) {
 }
 
 std::vector<std::string> DGNWriter::SaveDGN(DGNFile& dgnFile, const std::string& fileName) const {
-    std::vector<std::string> names;
-    std::string name;
-    std::ofstream part = GetOutputFileStream(fileName, 0, name);
-    names.push_back(name);
+    std::vector<std::string> names{GetOutputFileName(fileName, 0)};
+    std::ostringstream part;
     std::int64_t size = SaveHeader(dgnFile, part);
     std::size_t elementsInPart = 0;
     Bytes bytes;
@@ -66,24 +61,19 @@ std::vector<std::string> DGNWriter::SaveDGN(DGNFile& dgnFile, const std::string&
         // An element longer than the limit by itself goes into the part it starts, never into a part of
         // its own after one that holds only header elements.
         if (size + length > _maxFileSize && elementsInPart > 0) {
-            WriteEndFileToken(part);
-            part.close();
-            Check(part, name);
-            part = GetOutputFileStream(fileName, static_cast<int>(names.size()), name);
-            names.push_back(name);
+            SavePart(names.back(), part);
+            part = std::ostringstream();
+            names.push_back(GetOutputFileName(fileName, static_cast<int>(names.size())));
             size = SaveHeader(dgnFile, part);
             elementsInPart = 0;
         }
         bytes.clear();
         element->AppendBytes(bytes);
         Write(part, bytes);
-        Check(part, name);
         size += length;
         ++elementsInPart;
     }
-    WriteEndFileToken(part);
-    part.close();
-    Check(part, name);
+    SavePart(names.back(), part);
     return names;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,13 +17,13 @@ public:
     static constexpr std::int64_t DefaultMaxFileSize = 31000000;
     explicit DGNWriter(std::int64_t maxFileSize) : _maxFileSize(maxFileSize) {}
 
-    // The names of the parts written, in order. A file that cannot be written is a base::IOError naming
-    // it; the parts before it stay.
+    // The names of the parts written, in order. Each part replaces its file only once it is whole; a file
+    // that cannot be written is a base::IOError naming it and the cause, the file is left as it was and
+    // the parts before it stay.
     std::vector<std::string> SaveDGN(DGNFile& dgnFile, const std::string& fileName) const;
 
     // The file itself for a number below 1, else "name_N.ext" beside it.
     static std::string GetOutputFileName(const std::string& fileName, int nummer);
-    static std::ofstream GetOutputFileStream(const std::string& fileName, int nummer, std::string& name);
     static std::int64_t SaveHeader(DGNFile& dgnFile, std::ostream& writer);
     static void WriteEndFileToken(std::ostream& writer);
 

@@ -1,10 +1,10 @@
 #include "output/dgn/DrvWriter.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "base/Ascii.h"
 #include "core/text/Format.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace qzr::output::dgn {
 
@@ -39,12 +39,7 @@ bool IsOid(const std::string& name) {
 }  // namespace
 
 void SaveText(const std::string& fileName, const std::string& text) {
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        throw base::IOError(core::Format("The file {0} cannot be written.", fileName));
-    }
+    platform::ReplaceFileContent(fileName, text);
 }
 
 std::string DrvWriter::PrepareContent(const std::vector<LinkageMapping>& mappings) {

@@ -23,7 +23,8 @@ struct DriWriter {
                      const std::vector<std::string>& dgnFileNames);
 };
 
-// Writes `text` as the whole file.
+// Writes `text` as the whole file, beside it first: a failure (base::IOError naming the file and the
+// cause) leaves the old file as it was.
 void SaveText(const std::string& fileName, const std::string& text);
 
 }  // namespace qzr::output::dgn

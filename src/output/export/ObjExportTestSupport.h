@@ -44,6 +44,8 @@ struct ExportPlant {
     std::unordered_set<std::int32_t> panoramas;
     std::unordered_map<std::int32_t, int> levelReads;
     core::ExecutionController executor;
+    // Where the export's failures are shown; none: they are only logged.
+    platform::IMessageBoxService* boxes = nullptr;
     std::unique_ptr<ObjectImporterAndExporter> exporter;
 
     // A texture of `type` with one level in `format` stored as file `fileId`.
@@ -140,6 +142,7 @@ struct ExportPlant {
             const auto found = textures.find(part);
             return found != textures.end() ? std::optional(found->second) : std::nullopt;
         };
+        services.Boxes = [this] { return boxes; };
         services.IsPanoramaTexture = [this](std::int32_t id) { return panoramas.contains(id); };
         services.ReadTextureLevel = [this](model::SerializationModel::TextureLodInfo level,
                                            model::SerializationModel::TextureFrameCollection& frames,

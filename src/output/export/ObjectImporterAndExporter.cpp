@@ -30,6 +30,7 @@
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/files/FileUtils.h"
+#include "platform/files/ReplaceFile.h"
 #include "shared/images/TextureConverter.h"
 #include "shared/uri/Uri.h"
 #include "shell/ILoadingScreen.h"
@@ -147,7 +148,8 @@ bool ObjectImporterAndExporter::ExportObjects(const std::string& path, const Obj
     return true;
 }
 
-bool ObjectImporterAndExporter::ExportObjects(const platform::RequestPath& path, const ObjExportSetting& setting) {
+bool ObjectImporterAndExporter::ExportObjects(const platform::RequestPath& path,
+                                              const ObjExportSetting& setting) {
     if (!path.IsWebRtcRequest) {
         return ExportObjects(LocalPathOf(path), setting);
     }
@@ -174,8 +176,8 @@ void ObjectImporterAndExporter::Launch(core::Routine routine, std::uint64_t acti
     }
 }
 
-core::Routine ObjectImporterAndExporter::ClientExportRoutine(platform::RequestPath path, ObjExportSetting setting,
-                                                             std::uint64_t action) {
+core::Routine ObjectImporterAndExporter::ClientExportRoutine(platform::RequestPath path,
+                                                             ObjExportSetting setting, std::uint64_t action) {
     const std::filesystem::path objPath(LocalPathOf(path));
     std::filesystem::path mtlPath = objPath;
     mtlPath.replace_extension("mtl");
@@ -201,8 +203,8 @@ core::Routine ObjectImporterAndExporter::ClientExportRoutine(platform::RequestPa
     std::string failure;
     try {
         co_yield AskSwap(swapYZ);
-        co_yield CreateObjForElement(setting.SelectedElements(), objectName, obj, mtl, std::move(textures), false,
-                                     succeeded, swapYZ, setting.IncludeModelOffset());
+        co_yield CreateObjForElement(setting.SelectedElements(), objectName, obj, mtl, std::move(textures),
+                                     false, succeeded, swapYZ, setting.IncludeModelOffset());
     } catch (const std::exception& error) {
         *succeeded = false;
         failure = "The export to " + objPath.filename().string() + " failed: " + error.what();
@@ -210,8 +212,8 @@ core::Routine ObjectImporterAndExporter::ClientExportRoutine(platform::RequestPa
     if (*succeeded) {
         // The MTL file follows once the client has the OBJ file.
         auto objRequest = std::make_shared<platform::RequestPath>(path);
-        auto mtlRequest =
-            std::make_shared<platform::RequestPath>(mtlPath.string(), std::make_shared<platform::HttpRequestOptions>());
+        auto mtlRequest = std::make_shared<platform::RequestPath>(
+            mtlPath.string(), std::make_shared<platform::HttpRequestOptions>());
         mtlRequest->Url = mtlPath.string();
         mtlRequest->IsWebRtcRequest = path.IsWebRtcRequest;
         mtlRequest->SuggestedFileName = path.SuggestedFileName;
@@ -220,11 +222,13 @@ core::Routine ObjectImporterAndExporter::ClientExportRoutine(platform::RequestPa
         try {
             platform::FileUtils::SaveAsync(
                 objRequest, obj.str(),
-                [mtlRequest, mtlText = mtl.str(), boxes, objName](std::shared_ptr<platform::IFileDownloader> done) {
+                [mtlRequest, mtlText = mtl.str(), boxes,
+                 objName](std::shared_ptr<platform::IFileDownloader> done) {
                     const auto error = done ? done->ErrorMessage() : std::optional<std::string>("no answer");
                     if (error && !error->empty()) {
-                        ReportFailure("The file " + objName + " cannot be sent to the browser client: " + *error,
-                                      boxes ? boxes() : nullptr);
+                        ReportFailure(
+                            "The file " + objName + " cannot be sent to the browser client: " + *error,
+                            boxes ? boxes() : nullptr);
                         return;
                     }
                     try {
@@ -252,41 +256,19 @@ core::Routine ObjectImporterAndExporter::ExportRoutine(std::string path, ObjExpo
     mtlPath.replace_extension("mtl");
     const std::string objectName = objPath.stem().string();
     auto succeeded = std::make_shared<bool>(false);
-    bool filesOpened = false;
-    std::string failure;
-    const AtEnd cleanUp([&, this] {
-        if (!*succeeded && filesOpened) {
-            // A partial pair is not left behind.
-            for (const auto& file : {objPath, mtlPath}) {
-                std::error_code error;
-                std::filesystem::remove(file, error);
-                if (error) {
-                    core::Logger().LogError("The partial export " + file.string() +
-                                            " cannot be deleted: " + error.message());
-                }
-            }
-        }
+    const AtEnd finish([&, this] {
         Finish(action);
         if (OnExportEnded) {
             OnExportEnded(path, *succeeded);
         }
     });
-    std::ofstream obj;
-    std::ofstream mtl;
-    try {
-        obj.exceptions(std::ios::badbit | std::ios::failbit);
-        mtl.exceptions(std::ios::badbit | std::ios::failbit);
-        filesOpened = true;
-        obj.open(objPath, std::ios::binary | std::ios::trunc);
-        mtl.open(mtlPath, std::ios::binary | std::ios::trunc);
-        // UTF-8 with its byte order mark.
-        obj << "\xEF\xBB\xBF";
-        mtl << "\xEF\xBB\xBF";
-    } catch (const std::exception& error) {
-        failure = "The file " + (obj.is_open() ? mtlPath.string() : objPath.string()) +
-                  " cannot be written: " + std::strerror(errno);
-        (void)error;
-    }
+    // Both texts are made in memory and then take the place of the files, so that an export that fails (a
+    // full disk, a limit on file sizes, a cancel) leaves files of an earlier export as they were.
+    std::ostringstream obj;
+    std::ostringstream mtl;
+    // UTF-8 with its byte order mark.
+    obj << "\xEF\xBB\xBF";
+    mtl << "\xEF\xBB\xBF";
     const std::filesystem::path directory = objPath.parent_path();
     // Texture files go beside the OBJ file under the names the export gives them.
     TextureStreamRequest textureFiles =
@@ -300,37 +282,31 @@ core::Routine ObjectImporterAndExporter::ExportRoutine(std::string path, ObjExpo
         stream->exceptions(std::ios::badbit | std::ios::failbit);
         return stream;
     };
-    if (failure.empty()) {
-        try {
-            co_yield CreateObjForElement(setting.SelectedElements(), objectName, obj, mtl,
-                                         std::move(textureFiles), true, succeeded, setting.SwapYZ,
-                                         setting.IncludeModelOffset());
-            mtl.close();
-            obj.close();
-        } catch (const std::ios::failure&) {
+    std::string failure;
+    try {
+        auto vertexCount = std::make_shared<std::int64_t>(0);
+        co_yield CreateObjText(setting.SelectedElements(), objectName, obj, mtl, std::move(textureFiles),
+                               true, succeeded, setting.SwapYZ, setting.IncludeModelOffset(), vertexCount);
+        if (*succeeded) {
             *succeeded = false;
-            failure = "The export to " + objPath.string() + " failed: the file cannot be written (" +
-                      std::strerror(errno) + ")";
-        } catch (const std::exception& error) {
-            *succeeded = false;
-            failure = "The export to " + objPath.string() + " failed: " + error.what();
+            // The large OBJ text first: when it cannot be written, neither file has changed.
+            platform::ReplaceFileContent(objPath, std::move(obj).str());
+            platform::ReplaceFileContent(mtlPath, std::move(mtl).str());
+            *succeeded = true;
+            ShowExported(*vertexCount);
         }
+    } catch (const std::ios::failure&) {
+        *succeeded = false;
+        failure = "The export to " + objPath.string() + " failed: a texture file cannot be written (" +
+                  std::strerror(errno) + ")";
+    } catch (const std::exception& error) {
+        *succeeded = false;
+        failure = "The export to " + objPath.string() + " failed: " + error.what();
     }
     if (!failure.empty()) {
         core::Logger().LogError(failure);
         if (platform::IMessageBoxService* boxes = Boxes()) {
             boxes->ShowError(Term("TXT_CantSaveFile") + ": " + failure);
-        }
-    }
-    if (!*succeeded && filesOpened) {
-        // Closed before the end so that the clean-up can remove them.
-        if (obj.is_open()) {
-            obj.exceptions(std::ios::goodbit);
-            obj.close();
-        }
-        if (mtl.is_open()) {
-            mtl.exceptions(std::ios::goodbit);
-            mtl.close();
         }
     }
     Finish(action);
@@ -343,6 +319,29 @@ core::Routine ObjectImporterAndExporter::CreateObjForElement(ElementSet elements
                                                              bool withMessages,
                                                              std::shared_ptr<bool> succeeded, bool swapYZ,
                                                              bool includeModelOffset) {
+    auto vertexCount = std::make_shared<std::int64_t>(0);
+    co_yield CreateObjText(std::move(elements), std::move(objectName), objStream, mtlStream,
+                           std::move(textureStreamRequest), withMessages, succeeded, swapYZ,
+                           includeModelOffset, vertexCount);
+    if (withMessages && *succeeded) {
+        ShowExported(*vertexCount);
+    }
+}
+
+void ObjectImporterAndExporter::ShowExported(std::int64_t vertexCount) const {
+    if (platform::IMessageBoxService* boxes = Boxes()) {
+        boxes->ShowMessage(Term(vertexCount > LargeExportVertices ? "TXT_ObjectsAreBiggerThanAllowedInputSize"
+                                                                  : "TXT_ObjectWasSuccessfullyExported"),
+                           "", {});
+    }
+}
+
+core::Routine ObjectImporterAndExporter::CreateObjText(ElementSet elements, std::string objectName,
+                                                       std::ostream& objStream, std::ostream& mtlStream,
+                                                       TextureStreamRequest textureStreamRequest,
+                                                       bool withMessages, std::shared_ptr<bool> succeeded,
+                                                       bool swapYZ, bool includeModelOffset,
+                                                       std::shared_ptr<std::int64_t> vertexCountOut) {
     *succeeded = false;
     shell::ILoadingScreen* screen = _services.LoadingScreen ? _services.LoadingScreen() : nullptr;
     const AtEnd hide([screen] {
@@ -466,14 +465,7 @@ core::Routine ObjectImporterAndExporter::CreateObjForElement(ElementSet elements
     obj::ObjExporter::MaterialListToString(materials, mtlStream);
     objStream.flush();
     mtlStream.flush();
-    if (withMessages) {
-        if (platform::IMessageBoxService* boxes = Boxes()) {
-            const bool large = vertexCount > LargeExportVertices;
-            boxes->ShowMessage(Term(large ? "TXT_ObjectsAreBiggerThanAllowedInputSize"
-                                          : "TXT_ObjectWasSuccessfullyExported"),
-                               "", {});
-        }
-    }
+    *vertexCountOut = vertexCount;
     *succeeded = true;
 }
 

@@ -187,7 +187,15 @@ private:
     };
 
     core::Routine ExportRoutine(std::string path, ObjExportSetting setting, std::uint64_t action);
-    core::Routine ClientExportRoutine(platform::RequestPath path, ObjExportSetting setting, std::uint64_t action);
+    // CreateObjForElement without its final message; `vertexCount` gets the number of vertices written.
+    core::Routine CreateObjText(ElementSet elements, std::string objectName, std::ostream& objStream,
+                                std::ostream& mtlStream, TextureStreamRequest textureStreamRequest,
+                                bool withMessages, std::shared_ptr<bool> succeeded, bool swapYZ,
+                                bool includeModelOffset, std::shared_ptr<std::int64_t> vertexCount);
+    // The message of an export that ended well: a hint when it is large for other programs.
+    void ShowExported(std::int64_t vertexCount) const;
+    core::Routine ClientExportRoutine(platform::RequestPath path, ObjExportSetting setting,
+                                      std::uint64_t action);
     // Starts `routine` in the action slot `action` holds.
     void Launch(core::Routine routine, std::uint64_t action);
     core::Routine ImportRoutine(ImportData request, std::uint64_t action);
