@@ -1,9 +1,23 @@
 #include "core/jobs/Routine.h"
 
-#include "core/jobs/AsyncJob.h"
 #include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
 
 namespace qzr::core {
+
+namespace {
+
+// A routine that awaits a nested one ends after it: the nested routine (and what it waits for, such as
+// work on a worker thread that writes to the outer routine's locals) is destroyed before the outer
+// routine's own locals.
+void DestroyFrame(Routine::Handle handle) {
+    if (Routine::Handle nested = std::exchange(handle.promise()._nested, nullptr)) {
+        DestroyFrame(nested);
+    }
+    handle.destroy();
+}
+
+}  // namespace
 
 void Routine::YieldAwaiter::await_resume() const {
     if (promise->_nestedError) {
@@ -13,7 +27,7 @@ void Routine::YieldAwaiter::await_resume() const {
 
 Routine::promise_type::~promise_type() {
     if (_nested) {
-        _nested.destroy();
+        DestroyFrame(_nested);
     }
 }
 
@@ -48,7 +62,7 @@ YieldInstruction Routine::promise_type::WaitOnFuture(std::function<std::future_s
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
         if (_handle) {
-            _handle.destroy();
+            DestroyFrame(_handle);
         }
         _handle = std::exchange(other._handle, nullptr);
     }
@@ -57,7 +71,7 @@ Routine& Routine::operator=(Routine&& other) noexcept {
 
 Routine::~Routine() {
     if (_handle) {
-        _handle.destroy();
+        DestroyFrame(_handle);
     }
 }
 
@@ -76,9 +90,8 @@ bool Routine::StepHandle(Handle handle) {
             // Raised again at the outer co_yield, where the outer routine may handle it.
             promise._nestedError = std::current_exception();
         }
-        if (promise._nested) {
-            promise._nested.destroy();
-            promise._nested = nullptr;
+        if (Handle nested = std::exchange(promise._nested, nullptr)) {
+            DestroyFrame(nested);
         }
         return false;
     };

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/jobs/AsyncJob.h"
 #include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
 
 namespace qzr::core {
 namespace {
@@ -147,6 +147,39 @@ TEST(RoutineTest, DestroyingASuspendedRoutineReleasesItsAndItsNestedLocals) {
     }
     EXPECT_EQ(resource.use_count(), 1);
     EXPECT_EQ(*resource, 0);
+}
+
+// Records its name when it goes.
+struct Goes {
+    Trace& T;
+    const char* Name;
+    ~Goes() { T.push_back(Name); }
+};
+
+Routine InnerHolding(Trace& t) {
+    const Goes inner{t, "inner local"};
+    co_yield nullptr;
+}
+
+Routine OuterHolding(Trace& t) {
+    const Goes outer{t, "outer local"};
+    co_yield InnerHolding(t);
+}
+
+// A nested routine may wait for work that writes to the outer routine's locals (a worker job awaited
+// with OnWorker): destroying the outer routine while it waits ends the nested one first.
+TEST(RoutineTest, DestroyingARoutineEndsItsNestedRoutineBeforeItsOwnLocals) {
+    Trace t;
+    {
+        Routine r = OuterHolding(t);
+        ASSERT_TRUE(r.Step());
+    }
+    EXPECT_EQ(t, (Trace{"inner local", "outer local"}));
+    t.clear();
+    Routine replaced = OuterHolding(t);
+    ASSERT_TRUE(replaced.Step());
+    replaced = Routine();
+    EXPECT_EQ(t, (Trace{"inner local", "outer local"}));
 }
 
 Routine EveryWait(Trace& t, AsyncJob& job, std::future<int>& future) {

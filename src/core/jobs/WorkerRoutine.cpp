@@ -9,6 +9,10 @@
 namespace qzr::core {
 
 Routine OnWorker(std::function<void()> work) {
+    return OnWorker(std::move(work), nullptr);
+}
+
+Routine OnWorker(std::function<void()> work, std::shared_ptr<CancellationToken> stop) {
     auto error = std::make_shared<std::exception_ptr>();
     auto job = std::make_shared<VoidAsyncJob>([work = std::move(work), error] {
         try {
@@ -20,8 +24,14 @@ Routine OnWorker(std::function<void()> work) {
     job->Start();
     struct AwaitWork {
         const VoidAsyncJob& job;
-        ~AwaitWork() { job.WaitUntilDone(); }
-    } await{*job};
+        CancellationToken* stop;
+        ~AwaitWork() {
+            if (stop != nullptr && !job.IsDone()) {
+                stop->Cancel = true;
+            }
+            job.WaitUntilDone();
+        }
+    } await{*job, stop.get()};
     while (!job->IsDone()) {
         co_yield nullptr;
     }

@@ -1,6 +1,7 @@
 #include "sketches/piping/PipingSpecificationFetch.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,9 +45,9 @@ std::optional<std::vector<std::uint8_t>> GetDownloadedDataOrDefault(const Downlo
 }
 
 core::Routine LoadPipingSpecification(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
-                                       platform::RequestPath measurements,
-                                       platform::RequestPath endPreparations,
-                                       std::shared_ptr<PipingSpecificationRepository> repository) {
+                                      platform::RequestPath measurements,
+                                      platform::RequestPath endPreparations,
+                                      std::shared_ptr<PipingSpecificationRepository> repository) {
     if (!repository) {
         co_return;
     }
@@ -71,18 +72,30 @@ core::Routine LoadPipingSpecification(std::shared_ptr<platform::IFileDownloaderF
                                         fail(measurementData));
     co_yield platform::FetchPackageFile(downloaders, std::move(endPreparations), fetch(endPreparationData),
                                         fail(endPreparationData));
-    const Bytes measurementBytes = GetDownloadedDataOrDefault(measurementData, kMeasurementsAsset, core::Logger());
-    const Bytes endPreparationBytes =
+    // What the worker reads and writes is its own, shared with this routine: a routine stopped while the
+    // read runs cancels it and waits for it (OnWorker), and nothing the worker touches goes before it ends.
+    struct Reading {
+        Bytes Measurements;
+        Bytes EndPreparations;
+        PipingSpecificationRepository::ReadResult Read;
+    };
+    const auto reading = std::make_shared<Reading>();
+    reading->Measurements = GetDownloadedDataOrDefault(measurementData, kMeasurementsAsset, core::Logger());
+    reading->EndPreparations =
         GetDownloadedDataOrDefault(endPreparationData, kEndPreparationsAsset, core::Logger());
     // With neither workbook the built-in piping tables stay as they are.
-    if (!measurementBytes && !endPreparationBytes) {
+    if (!reading->Measurements && !reading->EndPreparations) {
         co_return;
     }
-    PipingSpecificationRepository::ReadResult read;
-    co_yield core::OnWorker([&] {
-        read = PipingSpecificationRepository::Read(View(measurementBytes), View(endPreparationBytes),
-                                                   core::Logger());
-    });
+    const auto stop = std::make_shared<core::CancellationToken>();
+    core::Routine work = core::OnWorker(
+        [reading, stop] {
+            reading->Read = PipingSpecificationRepository::Read(
+                View(reading->Measurements), View(reading->EndPreparations), core::Logger(), stop.get());
+        },
+        stop);
+    co_yield std::move(work);
+    PipingSpecificationRepository::ReadResult read = std::move(reading->Read);
     if (repository->Take(std::move(read), folder)) {
         core::Logger().Log("Piping specification read from " + folder);
     }

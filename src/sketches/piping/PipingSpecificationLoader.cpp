@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Ascii.h"
+#include "core/jobs/CancellationToken.h"
 #include "core/logging/IDebugLogger.h"
 #include "shared/spreadsheet/ExcelElement.h"
 #include "shared/spreadsheet/ExcelSheet.h"
@@ -113,6 +114,7 @@ struct SheetReader {
     const shared::ExcelSheet& Sheet;
     std::string_view Workbook;
     core::IDebugLogger& Log;
+    const core::CancellationToken* Stop;
     mutable UnknownUnits Unknown;
 
     // A number; an empty cell is 0. Any other kind of value is an error naming the cell.
@@ -158,6 +160,9 @@ struct SheetReader {
     void ForEachDataRow(Action&& action) const {
         for (std::int32_t row = Sheet.NextRowWithCells(FirstDataRow); row < Sheet.RowCount();
              row = Sheet.NextRowWithCells(row + 1)) {
+            if (Stop != nullptr && Stop->Cancel) {
+                throw PipingSpecificationError(std::string(Workbook) + ": the reading was stopped");
+            }
             action(row);
         }
         Unknown.Tell(Workbook, Log);
@@ -263,8 +268,9 @@ float ConvertToMeter(float value, std::string_view units, core::IDebugLogger& lo
 }
 
 void ReadBaseData(const shared::ExcelSheet& sheet, std::string_view workbook,
-                  PipingSpecification& specification, core::IDebugLogger& log) {
-    const SheetReader reader{sheet, workbook, log, {}};
+                  PipingSpecification& specification, core::IDebugLogger& log,
+                  const core::CancellationToken* stop) {
+    const SheetReader reader{sheet, workbook, log, stop, {}};
     reader.RequireColumns(kBaseColumns);
     reader.ForEachDataRow([&](std::int32_t row) {
         const std::string name(base::Ascii::Trim(reader.Text(row, NameColumn)));
@@ -292,8 +298,9 @@ void ReadBaseData(const shared::ExcelSheet& sheet, std::string_view workbook,
 }
 
 void ReadEndPreporations(const shared::ExcelSheet& sheet, std::string_view workbook,
-                         PipingSpecification& specification, core::IDebugLogger& log) {
-    const SheetReader reader{sheet, workbook, log, {}};
+                         PipingSpecification& specification, core::IDebugLogger& log,
+                         const core::CancellationToken* stop) {
+    const SheetReader reader{sheet, workbook, log, stop, {}};
     reader.RequireColumns(kEndPreparationColumns);
     const EntriesByNpd entries(specification.NPDs);
     reader.ForEachDataRow([&](std::int32_t row) {
@@ -317,15 +324,15 @@ void ReadEndPreporations(const shared::ExcelSheet& sheet, std::string_view workb
 
 PipingSpecification LoadFromXls(std::span<const std::uint8_t> data, std::span<const std::uint8_t> enpPreps,
                                 core::IDebugLogger& log, std::string_view dataName,
-                                std::string_view enpPrepsName) {
+                                std::string_view enpPrepsName, const core::CancellationToken* stop) {
     PipingSpecification specification;
     const auto base = Open(data);
-    ReadBaseData(FirstSheet(*base, dataName), dataName, specification, log);
+    ReadBaseData(FirstSheet(*base, dataName), dataName, specification, log, stop);
     if (enpPreps.empty()) {
         ReadDefaultEndPreparations(specification, log);
     } else {
         const auto ends = Open(enpPreps);
-        ReadEndPreporations(FirstSheet(*ends, enpPrepsName), enpPrepsName, specification, log);
+        ReadEndPreporations(FirstSheet(*ends, enpPrepsName), enpPrepsName, specification, log, stop);
     }
     return specification;
 }
@@ -339,12 +346,13 @@ PipingSpecification LoadDefault(core::IDebugLogger& log) {
 }
 
 PipingSpecification LoadDefaultWithEndPreparations(std::span<const std::uint8_t> enpPreps,
-                                                   core::IDebugLogger& log, std::string_view enpPrepsName) {
+                                                   core::IDebugLogger& log, std::string_view enpPrepsName,
+                                                   const core::CancellationToken* stop) {
     PipingSpecification specification;
     ReadBaseData(SheetFromTable("Measurements", DefaultMeasurements(), FirstDataRow),
                  "the built-in measurements", specification, log);
     const auto ends = Open(enpPreps);
-    ReadEndPreporations(FirstSheet(*ends, enpPrepsName), enpPrepsName, specification, log);
+    ReadEndPreporations(FirstSheet(*ends, enpPrepsName), enpPrepsName, specification, log, stop);
     return specification;
 }
 

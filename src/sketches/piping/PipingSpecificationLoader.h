@@ -13,8 +13,9 @@
 #include "sketches/piping/PipingSpecification.h"
 
 namespace qzr::core {
+class CancellationToken;
 class IDebugLogger;
-}
+}  // namespace qzr::core
 
 namespace qzr::shared {
 class ExcelSheet;
@@ -61,22 +62,27 @@ inline constexpr std::string_view EndprepsName = "Endpreps.xlsx";
 // The base data from `data`, then the end preparations from `enpPreps`. An empty `enpPreps` means the
 // package has no end-preparation workbook: the built-in end preparations are applied instead.
 // Failure: the spreadsheet wrapper's error for a workbook it cannot open, PipingSpecificationError for a
-// workbook without a sheet, with too few columns or with a value of the wrong type.
+// workbook without a sheet, with too few columns or with a value of the wrong type, and also once `stop`
+// (when given) is cancelled.
 PipingSpecification LoadFromXls(std::span<const std::uint8_t> data, std::span<const std::uint8_t> enpPreps,
                                 core::IDebugLogger& log, std::string_view dataName = MeasurementsName,
-                                std::string_view enpPrepsName = EndprepsName);
+                                std::string_view enpPrepsName = EndprepsName,
+                                const core::CancellationToken* stop = nullptr);
 
 // The built-in tables.
 PipingSpecification LoadDefault(core::IDebugLogger& log);
 // The built-in base data with the end preparations of a package's workbook.
 PipingSpecification LoadDefaultWithEndPreparations(std::span<const std::uint8_t> enpPreps,
                                                    core::IDebugLogger& log,
-                                                   std::string_view enpPrepsName = EndprepsName);
+                                                   std::string_view enpPrepsName = EndprepsName,
+                                                   const core::CancellationToken* stop = nullptr);
 
 void ReadBaseData(const shared::ExcelSheet& sheet, std::string_view workbook,
-                  PipingSpecification& specification, core::IDebugLogger& log);
+                  PipingSpecification& specification, core::IDebugLogger& log,
+                  const core::CancellationToken* stop = nullptr);
 void ReadEndPreporations(const shared::ExcelSheet& sheet, std::string_view workbook,
-                         PipingSpecification& specification, core::IDebugLogger& log);
+                         PipingSpecification& specification, core::IDebugLogger& log,
+                         const core::CancellationToken* stop = nullptr);
 
 // The value in metres for a unit ("mm", "m", "cm", "in", "inch", any case, blanks around); any other unit
 // is warned about and leaves the value as it is.

@@ -24,14 +24,17 @@ bool PipingSpecificationRepository::Load(std::optional<std::span<const std::uint
 
 PipingSpecificationRepository::ReadResult PipingSpecificationRepository::Read(
     std::optional<std::span<const std::uint8_t>> measurements,
-    std::optional<std::span<const std::uint8_t>> endPreparations, core::IDebugLogger& log) {
+    std::optional<std::span<const std::uint8_t>> endPreparations, core::IDebugLogger& log,
+    const core::CancellationToken* stop) {
     try {
         PipingSpecification loaded;
         if (measurements) {
             loaded = PipingSpecificationLoader::LoadFromXls(
-                *measurements, endPreparations.value_or(std::span<const std::uint8_t>()), log);
+                *measurements, endPreparations.value_or(std::span<const std::uint8_t>()), log,
+                PipingSpecificationLoader::MeasurementsName, PipingSpecificationLoader::EndprepsName, stop);
         } else if (endPreparations) {
-            loaded = PipingSpecificationLoader::LoadDefaultWithEndPreparations(*endPreparations, log);
+            loaded = PipingSpecificationLoader::LoadDefaultWithEndPreparations(
+                *endPreparations, log, PipingSpecificationLoader::EndprepsName, stop);
         } else {
             loaded = PipingSpecificationLoader::LoadDefault(log);
         }

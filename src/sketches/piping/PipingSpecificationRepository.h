@@ -14,8 +14,9 @@
 #include "sketches/piping/PipingSpecification.h"
 
 namespace qzr::core {
+class CancellationToken;
 class IDebugLogger;
-}
+}  // namespace qzr::core
 
 namespace qzr::sketches::piping {
 
@@ -35,10 +36,11 @@ public:
         std::shared_ptr<const PipingSpecification> Specification;
         std::string Error;
     };
-    // Reads the workbooks as Load does without touching a repository, so it may run on a worker.
+    // Reads the workbooks as Load does without touching a repository, so it may run on a worker; a
+    // cancelled `stop` ends the read between rows with an error.
     static ReadResult Read(std::optional<std::span<const std::uint8_t>> measurements,
                            std::optional<std::span<const std::uint8_t>> endPreparations,
-                           core::IDebugLogger& log);
+                           core::IDebugLogger& log, const core::CancellationToken* stop = nullptr);
     // Puts what was read in force, or logs the cause (after the source, when given) and keeps the one in
     // force.
     bool Take(ReadResult read, std::string_view source = {});
