@@ -1,7 +1,5 @@
 #include "shared/containers/PersistenceUtils.h"
 
-#include <fstream>
-
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -34,19 +32,6 @@ std::vector<std::uint8_t> GetBytes(const SerializationContainer& container) {
     std::vector<std::uint8_t> bytes;
     core::Logger().Log(container.Serialize(bytes));
     return bytes;
-}
-
-void SaveTo(const SerializationContainer& container, const std::string& path) {
-    const auto bytes = GetBytes(container);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        throw base::IOError("Cannot create file: " + path);
-    }
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-        throw base::IOError("Cannot write file: " + path);
-    }
 }
 
 void SaveToAsync(const SerializationContainer& container, const std::string& requestPath,

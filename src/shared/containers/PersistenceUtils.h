@@ -43,8 +43,8 @@ Metadata GenerateInfo();
 // The container file's bytes; the serialiser's report goes to the debug log.
 std::vector<std::uint8_t> GetBytes(const SerializationContainer& container);
 
-// Writes the container to a local file, created or replaced. A failed write is a base::IOError.
-void SaveTo(const SerializationContainer& container, const std::string& path);
+// A container goes to a local file as GetBytes handed to platform::ReplaceFileContent, which writes
+// beside the file and replaces it only once the bytes are complete.
 
 // Serialises now and hands the bytes to the file layer (IFileSaver in the service locator); the
 // callback, when given, gets the finished write. Without a file layer the callback gets a write whose

@@ -37,25 +37,12 @@ TEST(PersistenceUtilsTest, GenerateInfoLeavesIdentifiersToTheCaller) {
     EXPECT_LE(info.CreatedDate, core::DateTime::UtcNow());
 }
 
-TEST(PersistenceUtilsTest, GetBytesLogsTheReportAndSaveToWritesTheSameFile) {
+TEST(PersistenceUtilsTest, GetBytesLogsTheReport) {
     const auto container = Sample();
     testing::ScopedLogCapture log;
     const auto bytes = PersistenceUtils::GetBytes(container);
     EXPECT_TRUE(log->Contains("Comment v0.0 id: 00000000-0000-0000-0000-000000000000"));
     EXPECT_EQ(SerializationContainer::Parse(bytes).Content, container.Content);
-
-    const auto path = std::filesystem::temp_directory_path() / "qzr_persistence_test.qzrmk";
-    {
-        std::ofstream old(path);
-        old << "an older, longer file that must be replaced completely";
-    }
-    PersistenceUtils::SaveTo(container, path.string());
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> saved((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(SerializationContainer::Parse(saved).Content, container.Content);
-    std::filesystem::remove(path);
-
-    EXPECT_THROW(PersistenceUtils::SaveTo(container, "/nonexistent-dir/x.qzrmk"), base::IOError);
 }
 
 class FakeSaver final : public IFileSaver {

@@ -14,6 +14,7 @@
 #include "core/text/Utf8.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/files/ReplaceFile.h"
 #include "shared/containers/PersistenceUtils.h"
 #include "shared/uri/PathHelper.h"
 #include "sketches/descriptors/DeprecatedSketchItems.h"
@@ -366,7 +367,8 @@ core::Routine SketchPersistenceManager::SaveSketchSteps(ISketchDocument& sketch,
             finish(true);
             co_return;
         }
-        shared::PersistenceUtils::SaveTo(*container, *path);
+        // Beside the old file first: a failed write keeps it and names the cause.
+        platform::ReplaceFileContent(*path, shared::PersistenceUtils::GetBytes(*container));
         // Only a written file makes the sketch count as saved.
         sketch.ClearDirty();
         finish(true);

@@ -27,6 +27,7 @@
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchShapeItems.h"
 #include "testing/base/RunCommand.h"
+#include "testing/core/FileFaults.h"
 #include "testing/core/TempFolder.h"
 #include "testing/model/ShapeExportRecording.h"
 
@@ -489,6 +490,22 @@ TEST_F(PersistenceFixture, SavesThatCannotBeDoneSayWhyAndLeaveTheSketchUnsaved) 
         EXPECT_TRUE(sketch.dirty) << "only a written sketch file counts as saved: " << c.path;
     }
     EXPECT_EQ(host->messages.size(), 1U) << "the exchange file went to the host";
+
+    // A write that fails part way, as on a full disk, keeps the old file whole and names the cause.
+    const auto kept = folder / "kept.qzrsk";
+    const std::string old(50000, 'o');
+    qzr::testing::WriteTextFile(kept, old);
+    boxes.shown.clear();
+    {
+        qzr::testing::ScopedFileSizeLimit limit(200);
+        EXPECT_FALSE(manager.SaveSketch(sketch, kept.string()));
+    }
+    ASSERT_EQ(boxes.shown.size(), 1U);
+    EXPECT_NE(boxes.shown[0].find("Cannot write file: " + kept.string() + ": File too large"),
+              std::string::npos)
+        << boxes.shown[0];
+    EXPECT_EQ(qzr::testing::ReadTextFile(kept), old);
+    EXPECT_FALSE(std::filesystem::exists(kept.string() + ".part"));
 }
 
 // Stands for the output library's DGN writer.

@@ -10,12 +10,13 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/state/GuiStateHandler.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "core/time/Time.h"
 #include "core/time/TimeExtensions.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
+#include "platform/files/ReplaceFile.h"
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/PersistenceUtils.h"
@@ -235,7 +236,8 @@ void AnimationPersistenceManager::Save(const std::string& path) const {
     if (!_current) {
         throw base::InvalidOperationError("There is no animation to save.");
     }
-    shared::PersistenceUtils::SaveTo(*_current->ToContainer(), path);
+    // Beside the old file first: a failed write keeps it and names the cause.
+    platform::ReplaceFileContent(path, shared::PersistenceUtils::GetBytes(*_current->ToContainer()));
 }
 
 std::vector<std::uint8_t> AnimationPersistenceManager::SaveToBytes() const {

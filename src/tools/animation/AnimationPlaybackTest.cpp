@@ -12,12 +12,13 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/time/Time.h"
+#include "testing/core/FileFaults.h"
 #include "testing/core/TestClock.h"
 #include "tools/animation/AnimatableItem.h"
 #include "tools/animation/AnimationEditorController.h"
 #include "tools/animation/AnimationPersistenceManager.h"
-#include "tools/animation/ParametricSymbolAnimation.h"
 #include "tools/animation/AnimationPlayerController.h"
+#include "tools/animation/ParametricSymbolAnimation.h"
 
 namespace qzr::tools::animation {
 namespace {
@@ -175,6 +176,23 @@ TEST_F(AnimationPlayback, FilesLoadAndSaveThroughTheManager) {
     }
     EXPECT_EQ(manager.CurrentConfiguration()->Name, "Colours");  // the open animation stays
     EXPECT_THROW(manager.Load((folder / "missing.qzrac").string()), base::IOError);
+
+    // A write that fails part way, as on a full disk, keeps the old file whole and names the cause.
+    const auto kept = folder / "kept.qzrac";
+    const std::string old(50000, 'o');
+    qzr::testing::WriteTextFile(kept, old);
+    std::string message;
+    {
+        qzr::testing::ScopedFileSizeLimit limit(200);
+        try {
+            manager.Save(kept.string());
+        } catch (const base::IOError& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_EQ(message, "Cannot write file: " + kept.string() + ": File too large");
+    EXPECT_EQ(qzr::testing::ReadTextFile(kept), old);
+    EXPECT_FALSE(std::filesystem::exists(kept.string() + ".part"));
     std::filesystem::remove_all(folder);
 
     const auto fresh = manager.CreateNew();
