@@ -32,6 +32,18 @@ void ObjectTypeRegistry::RegisterReader(shared::FeatureTypes featureType, Reader
     }
 }
 
+void ObjectTypeRegistry::RegisterOwnParts(shared::FeatureTypes holder,
+                                          std::vector<shared::FeatureTypes> parts) {
+    if (auto* slot = Slot(_ownParts, static_cast<std::int64_t>(holder))) {
+        *slot = std::move(parts);
+    }
+}
+
+bool ObjectTypeRegistry::IsOwnPart(shared::FeatureTypes holder, shared::FeatureTypes part) const {
+    const auto* slot = Slot(_ownParts, static_cast<std::int64_t>(holder));
+    return slot != nullptr && std::find(slot->begin(), slot->end(), part) != slot->end();
+}
+
 void ObjectTypeRegistry::UnregisterFactory(ObjectTypes type) {
     if (auto* slot = Slot(_factories, static_cast<std::int64_t>(type))) {
         slot->reset();

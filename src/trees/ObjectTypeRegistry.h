@@ -49,6 +49,11 @@ public:
     void RegisterReader(shared::FeatureTypes featureType, Reader reader);
     void UnregisterFactory(ObjectTypes type);
     void UnregisterReader(shared::FeatureTypes featureType);
+    // The feature types of the nested containers that the reader of `holder` reads as parts of the object
+    // itself (an animation's definition): the project loader leaves them to that reader, and makes no
+    // objects of them. An empty list forgets the earlier one.
+    void RegisterOwnParts(shared::FeatureTypes holder, std::vector<shared::FeatureTypes> parts);
+    bool IsOwnPart(shared::FeatureTypes holder, shared::FeatureTypes part) const;
     // `ending` is the file name's ending without its dot, compared exactly ("json", "qzrmk").
     void RegisterFileReader(const std::string& ending, FileReader reader);
     void UnregisterFileReader(const std::string& ending);
@@ -63,6 +68,7 @@ public:
 private:
     std::array<std::optional<Factory>, ObjectTypeCount> _factories;
     std::array<std::optional<Reader>, 32> _readers;
+    std::array<std::vector<shared::FeatureTypes>, 32> _ownParts;
     std::vector<std::pair<std::string, FileReader>> _fileReaders;
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "base/Errors.h"
@@ -32,6 +33,15 @@ ContainerPtr RunToContainer(IBaseQZRObject& object) {
     auto routine = object.ToContainer([&delivered](ContainerPtr c) { delivered = std::move(c); });
     core::RunToCompletion(routine);
     return delivered;
+}
+
+// The container an object delivered, copied when its children are to be added: an object may deliver a
+// container it keeps (a closed sketch), which must not collect its children's containers save by save.
+ContainerPtr OwnCopy(ContainerPtr delivered, const IBaseQZRObject& item) {
+    if (!delivered || (item.Children().empty() && item.UnreadChildren.empty())) {
+        return delivered;
+    }
+    return std::make_shared<SerializationContainer>(*delivered);
 }
 
 std::string Extension(const std::string& name) {
@@ -179,7 +189,7 @@ ContainerPtr SaveLoadManager::SerializeFilteredRecursive(const ObjectPtr& item,
             savedObject = referenced;
         }
     }
-    auto container = RunToContainer(*savedObject);
+    auto container = OwnCopy(RunToContainer(*savedObject), *item);
     if (!container) {
         return nullptr;
     }
@@ -248,7 +258,7 @@ ContainerPtr SaveLoadManager::SaveDependenciesRecursive(const ObjectPtr& item,
             savedObject = referenced;
         }
     }
-    container = RunToContainer(*savedObject);
+    container = OwnCopy(RunToContainer(*savedObject), *item);
     if (!container) {
         return nullptr;
     }
@@ -524,14 +534,39 @@ ObjectPtr SaveLoadManager::Load(const SerializationContainer& container, const O
 }
 
 ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContainer& container,
-                                                      const ObjectPtr& parent, const LoadedEntryCallback& loaded) {
+                                                      const ObjectPtr& parent,
+                                                      const LoadedEntryCallback& loaded) {
+    if (container.RefusedArchive) {
+        throw base::FormatError(container.RefusedCause);
+    }
     const FeatureTypes type = container.Info ? container.Info->FeatureType : FeatureTypes::Unknown;
-    const auto* reader = ObjectTypeRegistry::Instance().FindReader(type);
+    const auto& registry = ObjectTypeRegistry::Instance();
+    const auto* reader = registry.FindReader(type);
     if (reader == nullptr) {
         throw base::ArgumentError("Unknown object type: " + shared::ToString(type));
     }
-    ObjectPtr object = (*reader)(container, parent);
+    // The reader gets the object's own parts; the other nested containers are objects of their own, and
+    // an object that keeps its container must not keep them as well.
+    std::vector<std::pair<std::string, ContainerPtr>> children;
+    for (const auto& [key, nested] : container.Dependencies) {
+        const bool part = nested && nested->Info && registry.IsOwnPart(type, nested->Info->FeatureType);
+        if (!part) {
+            children.emplace_back(key, nested);
+        }
+    }
+    std::optional<SerializationContainer> withoutChildren;
+    if (!children.empty()) {
+        withoutChildren.emplace(container);
+        for (const auto& [key, nested] : children) {
+            withoutChildren->Dependencies.erase(key);
+        }
+    }
+    ObjectPtr object = (*reader)(withoutChildren ? *withoutChildren : container, parent);
     if (!object) {
+        if (parent) {
+            // Kept by its holder and saved again, as what cannot be read is.
+            throw base::ArgumentError("the " + shared::ToString(type) + " object cannot be shown here");
+        }
         return nullptr;
     }
     object->SetExpanded(false);
@@ -554,8 +589,11 @@ ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContain
             }
         }
     }
-    for (const auto& [key, nested] : container.Dependencies) {
+    for (const auto& [key, nested] : children) {
         try {
+            if (!nested) {
+                continue;
+            }
             auto made = LoadFromContainerRecursive(*nested, object, loaded);
             if (made && loaded) {
                 loaded(key, false, made);
@@ -567,7 +605,7 @@ ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContain
             _unreadCauses.emplace_back(e.what());
         }
     }
-    if (container.Dependencies.empty()) {
+    if (children.empty()) {
         object->ChildChanged();
     }
     return object;

@@ -26,8 +26,8 @@ void SorviPIDLegendPositionObject::Dispose() {
 
 core::Routine SorviPIDLegendPositionObject::ToContainer(trees::ContainerCallback callback) {
     co_yield nullptr;
-    auto container = SorviPidLegendPersistenceManager::ToContainer(_positions.Positions, Name(), _identifier,
-                                                                   _positions.DefaultLegendPosition);
+    auto container = SorviPidLegendPersistenceManager::ToContainer(
+        _positions.Positions, Name(), _identifier, _positions.DefaultLegendPosition, _positions.Kept);
     if (callback) {
         callback(container);
     }

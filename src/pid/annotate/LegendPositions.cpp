@@ -1,9 +1,12 @@
 #include "pid/annotate/LegendPositions.h"
 
+#include <algorithm>
+
 #include "base/Errors.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Utf8.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/sketch/SketchDescriptors.h"
 #include "shared/containers/PersistenceUtils.h"
@@ -105,10 +108,24 @@ Vector2 SorviPidLegendPersistenceManager::SetDefaultLegendPosition(Vector2 posit
 
 std::shared_ptr<shared::SerializationContainer> SorviPidLegendPersistenceManager::ToContainer(
     const LegendPositionMap& positions, const std::string& name, const core::Guid& identifier,
-    Vector2 defaultPosition) {
+    Vector2 defaultPosition, const KeptLegendPositions& kept) {
     ordered_json content = ordered_json::object();
-    for (const auto& [path, anchor] : Convert(positions, defaultPosition)) {
-        content[path] = PointJson(anchor);
+    const StoredPositions stored = Convert(positions, defaultPosition);
+    for (const auto& [path, anchor] : stored) {
+        if (path != DefaultPositionKey) {
+            content[path] = PointJson(anchor);
+        }
+    }
+    for (const auto& [path, value] : kept) {
+        const bool replaced = std::any_of(stored.begin(), stored.end(), [&path](const auto& entry) {
+            return core::Utf8::EqualsIgnoreCase(entry.first, path);
+        });
+        if (!replaced && !content.contains(path)) {
+            content[path] = value;
+        }
+    }
+    if (!stored.empty() && stored.back().first == DefaultPositionKey) {
+        content[DefaultPositionKey] = PointJson(stored.back().second);
     }
     auto container = std::make_shared<shared::SerializationContainer>();
     shared::Metadata info = shared::PersistenceUtils::GenerateInfo();
@@ -137,8 +154,8 @@ void SorviPidLegendPersistenceManager::ParseContainer(const shared::Serializatio
         throw base::ArgumentError("Unsupported version: " + std::to_string(info.MajorVersion) + "." +
                                   std::to_string(info.MinorVersion));
     }
-    const ordered_json root = sketch::ParseBoundedJson(container->Content.value_or(std::string("{}")),
-                                                       sketch::DescriptorReadLimits{});
+    ordered_json root = sketch::ParseBoundedJson(container->Content.value_or(std::string("{}")),
+                                                 sketch::DescriptorReadLimits{});
     if (!root.is_object()) {
         throw base::FormatError("The legend positions are no JSON object");
     }
@@ -146,20 +163,25 @@ void SorviPidLegendPersistenceManager::ParseContainer(const shared::Serializatio
                                : DefaultLookup() ? DefaultLookup()
                                                  : DrawingLookup(RepositoryLookup);
     std::optional<Vector2> defaultPosition;
-    StoredPositions stored;
-    for (const auto& [path, value] : root.items()) {
+    LegendPositionMap positions;
+    KeptLegendPositions kept;
+    for (auto& [path, value] : root.items()) {
         const Vector2 anchor = ReadPoint(value, path);
         if (path == DefaultPositionKey) {
             defaultPosition = anchor;
+        } else if (auto drawing = find ? find(path) : nullptr) {
+            positions.Set(std::move(drawing), anchor);
         } else {
-            stored.emplace_back(path, anchor);
+            core::Logger().LogWarning("The legend position of " + path +
+                                      " is kept as it is: the package has no such drawing");
+            kept.emplace_back(path, std::move(value));
         }
     }
-    LegendPositionMap positions = Convert(stored, find);
     if (defaultPosition) {
         store.DefaultLegendPosition = *defaultPosition;
     }
     store.Positions = std::move(positions);
+    store.Kept = std::move(kept);
 }
 
 SorviPidLegendPersistenceManager::StoredPositions SorviPidLegendPersistenceManager::Convert(

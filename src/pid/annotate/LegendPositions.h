@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ids/Guid.h"
+#include "core/json/OrderedJson.h"
 #include "math/types/Vector2.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
 #include "shared/containers/SerializationContainer.h"
@@ -38,10 +39,15 @@ private:
     std::vector<Entry> _entries;
 };
 
+// Positions read for drawings the package does not have: each member as read, written back unchanged
+// until the drawing gets a position of its own here.
+using KeptLegendPositions = std::vector<std::pair<std::string, core::OrderedJson>>;
+
 struct LegendPositionStore {
     LegendPositionMap Positions;
     // (0, 0): none.
     Vector2 DefaultLegendPosition;
+    KeptLegendPositions Kept;
 };
 
 class SorviPidLegendPersistenceManager {
@@ -65,14 +71,16 @@ public:
     static Vector2 DefaultLegendPosition() { return Store().DefaultLegendPosition; }
     static Vector2 SetDefaultLegendPosition(Vector2 position);
 
+    // `kept` goes after the positions, but for the paths the positions now hold (ignoring case).
     static std::shared_ptr<shared::SerializationContainer> ToContainer(const LegendPositionMap& positions,
                                                                        const std::string& name,
                                                                        const core::Guid& identifier,
-                                                                       Vector2 defaultPosition);
+                                                                       Vector2 defaultPosition,
+                                                                       const KeptLegendPositions& kept = {});
     // The whole content is read before `store` changes: a refused container leaves it as it was. No
     // container, another feature type or a major version other than 1 is a base::ArgumentError. A member
     // whose path names no drawing of the package (`lookup`, by default the P&ID repository's, paths
-    // compared ignoring case) is dropped with a warning.
+    // compared ignoring case) goes to the store's Kept as read, with a warning.
     static void ParseContainer(const shared::SerializationContainer* container, LegendPositionStore& store,
                                const DrawingLookup& lookup = {});
     // The positions as stored: each drawing's path, then the default unless it is (0, 0).

@@ -353,7 +353,8 @@ TEST(LegendPositionsTest, PositionsTravelInTheirContainerAndPathsMatchIgnoringCa
     // No default member: the store keeps its own.
     EXPECT_EQ(store.DefaultLegendPosition, Vector2(7, 8));
 
-    // A default is written last and read back; an unknown drawing is dropped.
+    // A default is written last and read back; the position of a drawing the package lacks is kept as
+    // read and written again.
     container->Content = R"({"sheets\\a.SVG": {"X": 3, "Y": 4}, "Gone\\C.svg": {"X": 1, "Y": 1},)"
                          R"( "_legendDefaultPosition_": {"X": 9, "Y": 10}})";
     container->Info->MinorVersion = 5;
@@ -363,9 +364,18 @@ TEST(LegendPositionsTest, PositionsTravelInTheirContainerAndPathsMatchIgnoringCa
     ASSERT_EQ(store.Positions.size(), 1U);
     EXPECT_EQ(*store.Positions.Find(*a), Vector2(3, 4));
     EXPECT_EQ(store.DefaultLegendPosition, Vector2(9, 10));
-    const auto withDefault = SorviPidLegendPersistenceManager::ToContainer(store.Positions, "P", id, {9, 10});
-    EXPECT_NE(withDefault->Content->find("\"_legendDefaultPosition_\": {\n    \"X\": 9.0"),
-              std::string::npos);
+    ASSERT_EQ(store.Kept.size(), 1U);
+    EXPECT_EQ(store.Kept[0].first, "Gone\\C.svg");
+    const auto withDefault =
+        SorviPidLegendPersistenceManager::ToContainer(store.Positions, "P", id, {9, 10}, store.Kept);
+    EXPECT_EQ(*withDefault->Content,
+              "{\n  \"Sheets\\\\A.svg\": {\n    \"X\": 3.0,\n    \"Y\": 4.0\n  },\n"
+              "  \"Gone\\\\C.svg\": {\n    \"X\": 1,\n    \"Y\": 1\n  },\n"
+              "  \"_legendDefaultPosition_\": {\n    \"X\": 9.0,\n    \"Y\": 10.0\n  }\n}");
+    // Once the drawing has a position here, the kept one is not written beside it.
+    const KeptLegendPositions alsoA{{"SHEETS\\a.svg", core::OrderedJson{{"X", 5}, {"Y", 6}}}};
+    EXPECT_EQ(SorviPidLegendPersistenceManager::ToContainer(store.Positions, "P", id, {}, alsoA)->Content,
+              "{\n  \"Sheets\\\\A.svg\": {\n    \"X\": 3.0,\n    \"Y\": 4.0\n  }\n}");
 }
 
 TEST(LegendPositionsTest, RefusedContainersLeaveThePositionsAsTheyWere) {

@@ -1,7 +1,9 @@
 #include "shared/containers/SerializationContainer.h"
 
+#include <algorithm>
 #include <istream>
 #include <iterator>
+#include <limits>
 #include <ostream>
 #include <string_view>
 
@@ -104,12 +106,47 @@ SerializationContainer SerializationContainer::Parse(std::istream& stream,
 SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_t> bytes,
                                                      const ContainerReadLimits& limits) {
     ZipReadBudget budget(limits.Zip);
-    return Parse(bytes, budget, limits, limits.MaxNestingDepth);
+    return Parse(bytes, budget, limits, limits.MaxNestingDepth, bytes.size());
+}
+
+std::shared_ptr<SerializationContainer> SerializationContainer::ParseNested(
+    const std::string& name, std::vector<std::uint8_t> bytes, ZipReadBudget& budget,
+    const ContainerReadLimits& limits, int depthLeft, std::uint64_t storedBytes) {
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t perByte = limits.NestedBytesPerStoredByte;
+    const std::uint64_t share = perByte != 0 && storedBytes > (most - limits.NestedBaseBytes) / perByte
+                                    ? most
+                                    : limits.NestedBaseBytes + perByte * storedBytes;
+    const bool shareBinds = share < budget.RemainingBytes();
+    ZipReadBudget own(shareBinds ? share : budget.RemainingBytes(), budget.RemainingEntries());
+    const std::uint64_t ownBytes = own.RemainingBytes();
+    const std::uint64_t ownEntries = own.RemainingEntries();
+    try {
+        auto nested =
+            std::make_shared<SerializationContainer>(Parse(bytes, own, limits, depthLeft, storedBytes));
+        budget.TakeBytes(ownBytes - own.RemainingBytes());
+        budget.TakeEntries(ownEntries - own.RemainingEntries());
+        return nested;
+    } catch (const base::FormatError&) {
+        if (!own.Exceeded()) {
+            throw;
+        }
+        if (!shareBinds) {
+            // What the whole file may expand to is spent.
+            budget.TakeBytes(budget.RemainingBytes() + 1);
+        }
+    }
+    auto refused = std::make_shared<SerializationContainer>();
+    refused->RefusedCause = "the container \"" + name + "\" would expand to more than " +
+                            std::to_string(share) + " bytes, out of proportion to the " +
+                            std::to_string(storedBytes) + " bytes it takes in the file";
+    refused->RefusedArchive = std::move(bytes);
+    return refused;
 }
 
 SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_t> bytes,
                                                      ZipReadBudget& budget, const ContainerReadLimits& limits,
-                                                     int depthLeft) {
+                                                     int depthLeft, std::uint64_t storedBytes) {
     ZipArchiveReader archive(bytes, budget);
     const auto infoEntry = archive.Find(kInfoName);
     if (!infoEntry) {
@@ -138,9 +175,13 @@ SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_
                 throw base::FormatError("Containers are nested too deeply");
             }
             const std::string nestedName = KeyOf(name, kContainersFolder);
-            const auto nestedBytes = archive.Read(i);
+            auto nestedBytes = archive.Read(i);
+            // Its share of the outermost archive's bytes: what it takes here, as a part of this archive.
+            const std::uint64_t nestedStored =
+                std::max<std::uint64_t>(1, std::min<std::uint64_t>(archive.StoredSize(i), bytes.size()) *
+                                               storedBytes / std::max<std::size_t>(bytes.size(), 1));
             auto nested =
-                std::make_shared<SerializationContainer>(Parse(nestedBytes, budget, limits, depthLeft - 1));
+                ParseNested(nestedName, std::move(nestedBytes), budget, limits, depthLeft - 1, nestedStored);
             if (!container.Dependencies.try_emplace(nestedName, std::move(nested)).second) {
                 throw base::FormatError("Duplicate container entry: " + nestedName);
             }
@@ -157,6 +198,11 @@ SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_
 std::vector<std::uint8_t> SerializationContainer::Write(
     const std::function<void(ZipArchiveWriter&)>& callbackBeforeClosing, std::string& report,
     int indent) const {
+    if (RefusedArchive) {
+        report += std::string(static_cast<std::size_t>(indent) * 2, ' ') + "kept as read (" + RefusedCause +
+                  "): " + std::to_string(RefusedArchive->size()) + " bytes\n";
+        return *RefusedArchive;
+    }
     if (!Info) {
         throw base::ArgumentNullError("Info");
     }

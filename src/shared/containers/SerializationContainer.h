@@ -43,6 +43,12 @@ struct ContainerReadLimits {
     int MaxNestingDepth = 16;
     // The content text of one container as it is kept, white space outside strings squeezed.
     std::size_t MaxContentBytes = std::size_t{256} << 20;
+    // A nested container may expand to this many bytes, and to this many more for each byte it takes
+    // in the outermost archive (a container nested in a nested one takes its share of its holder's), so
+    // that a few kilobytes deflated twice never become gigabytes. One that would expand further is not
+    // read but kept as stored (see RefusedArchive); the rest is read.
+    std::uint64_t NestedBaseBytes = std::uint64_t{4} << 20;
+    std::uint64_t NestedBytesPerStoredByte = 256;
 };
 
 class SerializationContainer {
@@ -57,6 +63,11 @@ public:
     // The entries of other names (a newer version's, another writer's), by their full names; folder
     // entries are left out. Written back after ours, so that they outlive a save.
     ContainerFileMap OtherEntries;
+    // A nested container that Parse did not read because it would expand out of proportion to what it
+    // takes in the file: its archive as stored, written back unchanged, and why it was not read (naming
+    // it). It has no Info and no Content, so no reader takes it for what it holds.
+    std::optional<std::vector<std::uint8_t>> RefusedArchive;
+    std::string RefusedCause;
 
     // Reads a container archive with everything it nests. A zip without info.json at its root is the
     // base::ArgumentError "Invalid container format"; data that is no zip, breaks the limits or holds
@@ -76,7 +87,13 @@ public:
 
 private:
     static SerializationContainer Parse(std::span<const std::uint8_t> bytes, ZipReadBudget& budget,
-                                        const ContainerReadLimits& limits, int depthLeft);
+                                        const ContainerReadLimits& limits, int depthLeft,
+                                        std::uint64_t storedBytes);
+    static std::shared_ptr<SerializationContainer> ParseNested(const std::string& name,
+                                                               std::vector<std::uint8_t> bytes,
+                                                               ZipReadBudget& budget,
+                                                               const ContainerReadLimits& limits,
+                                                               int depthLeft, std::uint64_t storedBytes);
     std::vector<std::uint8_t> Write(const std::function<void(ZipArchiveWriter&)>& callbackBeforeClosing,
                                     std::string& report, int indent) const;
 };

@@ -435,3 +435,82 @@ TEST(SerializationContainerTest, NestedContainersShareOneBudgetAndAreBoundedInDe
 
 }  // namespace
 }  // namespace qzr::shared
+
+namespace qzr::shared {
+namespace {
+
+// A container whose content is `bytes` bytes of "{}," : a few kilobytes once deflated, and a few hundred
+// bytes once its archive is deflated again as a nested container.
+std::shared_ptr<SerializationContainer> Swelling(const std::string& name, std::size_t bytes) {
+    auto c = Leaf(FeatureTypes::View, name);
+    std::string content = "[";
+    content.reserve(bytes + 4);
+    while (content.size() < bytes) {
+        content += "{},";
+    }
+    content += "{}]";
+    c->Content = std::move(content);
+    return c;
+}
+
+// Bytes that deflate does not shrink.
+std::vector<std::uint8_t> Noise(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t seed = 12345;
+    for (auto& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return bytes;
+}
+
+TEST(SerializationContainerTest, ANestedContainerThatSwellsOutOfProportionIsKeptAsStoredAndTheRestRead) {
+    SerializationContainer root;
+    root.Info = Info(FeatureTypes::Files, "project");
+    root.Content = "{}";
+    root.Dependencies.insert({"Before", Leaf(FeatureTypes::Comment, "Before")});
+    root.Dependencies.insert({"View 1", Swelling("View 1", 24u << 20)});
+    // Large, but no larger than what it takes in the file.
+    auto pictures = Leaf(FeatureTypes::Screenshot, "Pictures");
+    pictures->PreviewFiles.insert({"default.jpg", Noise(6u << 20)});
+    root.Dependencies.insert({"Pictures", pictures});
+    const auto stored = Serialize(root);
+    ASSERT_LT(stored.size(), (6u << 20) + (64u << 10));
+
+    const auto read = SerializationContainer::Parse(stored);
+    ASSERT_EQ(Keys(read.Dependencies), (std::vector<std::string>{"Before", "View 1", "Pictures"}));
+    EXPECT_EQ(read.Dependencies.at("Before")->Content, Leaf(FeatureTypes::Comment, "Before")->Content);
+    EXPECT_EQ(read.Dependencies.at("Pictures")->PreviewFiles.at("default.jpg").size(), 6u << 20);
+    const auto& refused = *read.Dependencies.at("View 1");
+    ASSERT_TRUE(refused.RefusedArchive.has_value());
+    EXPECT_FALSE(refused.Info.has_value());
+    EXPECT_FALSE(refused.Content.has_value());
+    EXPECT_NE(refused.RefusedCause.find("\"View 1\""), std::string::npos) << refused.RefusedCause;
+    EXPECT_LT(refused.RefusedArchive->size(), 256u << 10);
+
+    // Written again as it was read: the refused archive byte for byte.
+    const auto again = SerializationContainer::Parse(Serialize(read));
+    ASSERT_TRUE(again.Dependencies.at("View 1")->RefusedArchive.has_value());
+    EXPECT_EQ(*again.Dependencies.at("View 1")->RefusedArchive, *refused.RefusedArchive);
+    // Taken out and opened as a file of its own, it reads whole.
+    EXPECT_EQ(SerializationContainer::Parse(*refused.RefusedArchive).Content->size(),
+              Swelling("View 1", 24u << 20)->Content->size());
+}
+
+TEST(SerializationContainerTest, AContainerNestedInANestedOneIsRefusedAloneAndItsHolderRead) {
+    auto middle = Leaf(FeatureTypes::Folder, "middle");
+    middle->Dependencies.insert({"inner", Swelling("inner", 24u << 20)});
+    middle->FileDependencies.insert({"noise", Noise(64u << 10)});
+    SerializationContainer root;
+    root.Info = Info(FeatureTypes::Files, "project");
+    root.Content = "{}";
+    root.Dependencies.insert({"middle", middle});
+    const auto read = SerializationContainer::Parse(Serialize(root));
+    const auto& readMiddle = *read.Dependencies.at("middle");
+    ASSERT_TRUE(readMiddle.Info.has_value());
+    EXPECT_EQ(readMiddle.FileDependencies.at("noise").size(), 64u << 10);
+    EXPECT_TRUE(readMiddle.Dependencies.at("inner")->RefusedArchive.has_value());
+}
+
+}  // namespace
+}  // namespace qzr::shared

@@ -20,6 +20,7 @@ void ZipReadBudget::TakeEntries(std::uint64_t count) {
 
 void ZipReadBudget::TakeBytes(std::uint64_t count) {
     if (count > _remainingBytes) {
+        _exceeded = true;
         throw base::FormatError("Zip archive expands beyond the allowed size");
     }
     _remainingBytes -= count;
@@ -30,6 +31,7 @@ struct ZipArchiveReader::Impl {
     ZipReadBudget* budget = nullptr;
     std::vector<zip_uint64_t> indexes;  // zip index of each file entry, in stored order
     std::vector<zip_uint64_t> sizes;    // declared inflated size of each file entry
+    std::vector<zip_uint64_t> stored;   // size of each file entry in the archive
 
     ~Impl() {
         if (archive != nullptr) {
@@ -128,6 +130,7 @@ ZipArchiveReader::ZipArchiveReader(std::span<const std::uint8_t> data, ZipReadBu
         }
         _impl->indexes.push_back(i);
         _impl->sizes.push_back((stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0);
+        _impl->stored.push_back((stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : data.size());
         _names.push_back(std::move(name));
     }
 }
@@ -144,6 +147,10 @@ std::optional<std::size_t> ZipArchiveReader::Find(std::string_view name) const {
 
 std::uint64_t ZipArchiveReader::DeclaredSize(std::size_t position) const {
     return _impl->sizes.at(position);
+}
+
+std::uint64_t ZipArchiveReader::StoredSize(std::size_t position) const {
+    return _impl->stored.at(position);
 }
 
 void ZipArchiveReader::ReadTo(std::size_t position,

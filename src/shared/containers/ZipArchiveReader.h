@@ -29,15 +29,21 @@ class ZipReadBudget {
 public:
     explicit ZipReadBudget(const ZipReadLimits& limits = {})
         : _remainingBytes(limits.MaxTotalUncompressedBytes), _remainingEntries(limits.MaxEntries) {}
+    ZipReadBudget(std::uint64_t bytes, std::uint64_t entries)
+        : _remainingBytes(bytes), _remainingEntries(entries) {}
 
     // Throw base::FormatError when the request goes beyond what is left.
     void TakeEntries(std::uint64_t count);
     void TakeBytes(std::uint64_t count);
     std::uint64_t RemainingBytes() const { return _remainingBytes; }
+    std::uint64_t RemainingEntries() const { return _remainingEntries; }
+    // Whether a request for bytes was refused.
+    bool Exceeded() const { return _exceeded; }
 
 private:
     std::uint64_t _remainingBytes;
     std::uint64_t _remainingEntries;
+    bool _exceeded = false;
 };
 
 class ZipArchiveReader {
@@ -56,6 +62,8 @@ public:
     const std::vector<std::string>& FolderNames() const { return _folders; }
     // The inflated size an entry declares; what it really inflates to is checked when it is read.
     std::uint64_t DeclaredSize(std::size_t position) const;
+    // The size an entry takes in the archive.
+    std::uint64_t StoredSize(std::size_t position) const;
     // The position in EntryNames of the entry with exactly that name.
     std::optional<std::size_t> Find(std::string_view name) const;
 

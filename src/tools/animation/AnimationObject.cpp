@@ -186,12 +186,16 @@ void AnimationObject::RegisterObjectType() {
                             [](const shared::SerializationContainer& container, const ObjectPtr&) {
                                 return FromContainer(container);
                             });
+    // The definition nested in a configuration is read with it, and is no object of the tree.
+    registry.RegisterOwnParts(shared::FeatureTypes::AnimationConfiguration,
+                              {shared::FeatureTypes::AnimationDefinition});
 }
 
 void AnimationObject::UnregisterObjectType() {
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.UnregisterFactory(trees::ObjectTypes::Animation);
     registry.UnregisterReader(shared::FeatureTypes::AnimationConfiguration);
+    registry.RegisterOwnParts(shared::FeatureTypes::AnimationConfiguration, {});
 }
 
 }  // namespace qzr::tools::animation

@@ -10,10 +10,12 @@
 #include "core/time/Time.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/SerializationContainer.h"
+#include "testing/core/CapturingLogger.h"
 #include "testing/core/TestClock.h"
 #include "tools/animation/AnimationObject.h"
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "trees/ObjectTypeRegistry.h"
+#include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::tools::animation {
@@ -132,6 +134,35 @@ TEST_F(AnimationObjectTest, ProjectFilesKeepTheRenamedAnimationAndModelAnimation
     EXPECT_EQ(copy->Animation()->Identifier, pumps->Animation()->Identifier);
     const auto sketch = trees::Make<AnimationObject>(Animation("Sketch flight", false));
     EXPECT_EQ(sketch->QuickActions().size(), 2U);
+}
+
+TEST_F(AnimationObjectTest, AProjectSavedAndOpenedAgainAndAgainHoldsTheAnimationOnce) {
+    trees::RegisterBaseObjectTypes();
+    const auto pumps = trees::Make<AnimationObject>(Animation("Pumps", true));
+    tree.LoadAtRoot(pumps);
+    trees::SaveLoadManager projects(tree);
+    std::vector<std::uint8_t> bytes = projects.SaveToBytes(tree.DocumentRoot());
+    const std::size_t first = bytes.size();
+    qzr::testing::ScopedLogCapture log;
+    for (int round = 0; round < 5; ++round) {
+        trees::TreeManager reopened("Plant");
+        trees::SaveLoadManager reader(reopened);
+        ASSERT_TRUE(reader.LoadData(bytes, "p.qzrf", reopened.DocumentRoot()));
+        ASSERT_EQ(reopened.DocumentRoot()->Children().size(), 1U);
+        const auto* read = dynamic_cast<const AnimationObject*>(reopened.DocumentRoot()->Children()[0].get());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Animation()->ResolvedAnimations.Animations.size(), 1U);
+        bytes = reader.SaveToBytes(reopened.DocumentRoot());
+        const auto project = shared::SerializationContainer::Parse(bytes);
+        ASSERT_EQ(project.Dependencies.size(), 1U) << "round " << round;
+        const auto& animation = *project.Dependencies.begin()->second;
+        ASSERT_EQ(animation.Dependencies.size(), 1U) << "round " << round;
+        EXPECT_EQ(animation.Dependencies.begin()->first, AnimationConfiguration::AnimationContainerName);
+        // The fresh version identifiers and dates deflate a few bytes longer or shorter.
+        EXPECT_LT(bytes.size(), first + 64) << "round " << round;
+    }
+    EXPECT_FALSE(log->Contains("Unknown object type"))
+        << ::testing::PrintToString(log->Texts(core::LogLevel::Error));
 }
 
 TEST_F(AnimationObjectTest, RemovingTheCurrentAnimationClosesThePlayerAndAnotherDoesNot) {
