@@ -451,6 +451,40 @@ TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing
     EXPECT_FALSE(Panel("GridMeasurePanel")->isVisible() && Panel("ClippingSettingsPanels")->isVisible());
 }
 
+TEST_F(ClippingUiTest, TheCameraGroupShowsWhereTheCameraIsWhenItOpens) {
+    QToolButton* header = Find("HeaderCamera");
+    ASSERT_NE(header, nullptr);
+    auto* camX = Find<QLineEdit>("CamX");
+    ASSERT_NE(camX, nullptr);
+    auto& camera = run->MainCamera();
+    // The camera moves while the group is closed (the model's start view, the user's navigation).
+    if (camX->isVisible()) {
+        QTest::mouseClick(header, Qt::LeftButton);
+        ASSERT_TRUE(run->RunUntil([&] { return !camX->isVisible(); }));
+    }
+    const math::types::Vector3 target = camera.Target();
+    camera.SetPosition(target + math::types::Vector3(17.0F, 6.0F, -11.0F));
+    camera.SetTarget(target);
+    run->Frames(1);
+    QTest::mouseClick(header, Qt::LeftButton);
+    ASSERT_TRUE(run->RunUntil([&] { return camX->isVisible(); }));
+    const math::Vector3D position = math::Extensions::ToLargeEngineeringCoordinates(camera.Position());
+    const math::Vector3D aim = math::Extensions::ToLargeEngineeringCoordinates(camera.Target());
+    const std::array<std::pair<const char*, double>, 6> shown{{{"CamX", position.X},
+                                                               {"CamY", position.Y},
+                                                               {"CamZ", position.Z},
+                                                               {"CamTargetX", aim.X},
+                                                               {"CamTargetY", aim.Y},
+                                                               {"CamTargetZ", aim.Z}}};
+    for (const auto& [name, value] : shown) {
+        auto* input = Find<QLineEdit>(name);
+        ASSERT_NE(input, nullptr);
+        bool number = false;
+        EXPECT_NEAR(input->text().toDouble(&number), value, 0.01) << name;
+        EXPECT_TRUE(number) << name << ": " << input->text().toStdString();
+    }
+}
+
 TEST_F(ClippingUiTest, TheCameraPositionPickerMovesTheCameraToTheTypedPlace) {
     QToolButton* header = Find("HeaderCamera");
     ASSERT_NE(header, nullptr);

@@ -17,6 +17,7 @@
 #include "interaction/camera/IMainCameraInterface.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "math/text/NumberText.h"
+#include "shell/ui/EventAction.h"
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/TermBinding.h"
 #include "shell/ui/TwoLineButton.h"
@@ -68,6 +69,15 @@ CameraPositionPicker::CameraPositionPicker(std::array<QLineEdit*, 6> inputs, QPu
     }
     if (apply != nullptr) {
         QObject::connect(apply, &QPushButton::clicked, apply, [this] { ApplyStoredPosition(); });
+    }
+    // The fields show where the camera is whenever the user opens them, not only where it was when the
+    // menu was built (before the model's start view).
+    if (QWidget* fields = inputs[0] != nullptr ? inputs[0]->parentWidget() : nullptr) {
+        new EventAction(fields, QEvent::Show, [this, alive = lifetimeToken()] {
+            if (!alive.expired()) {
+                InitializePosition();
+            }
+        });
     }
 }
 

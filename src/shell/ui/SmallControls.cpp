@@ -16,32 +16,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/text/NumberText.h"
+#include "shell/ui/EventAction.h"
 #include "shell/ui/UiControls.h"
 
 namespace qzr::shell {
-
-namespace {
-
-class ClickToSelect : public QObject {
-public:
-    ClickToSelect(QWidget* label, std::function<void()> clicked)
-        : QObject(label), _clicked(std::move(clicked)) {
-        label->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            _clicked();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _clicked;
-};
-
-}  // namespace
 
 ImageToggleButton::ImageToggleButton(QAbstractButton* button) : QObject(button), _button(button) {}
 
@@ -186,7 +164,7 @@ void SliderInputFieldSynchronizer::Awake() {
     }
     inputField->setEnabled(false);
     inputField->hide();
-    new ClickToSelect(text, [this, alive = lifetimeToken()] {
+    new EventAction(text, QEvent::MouseButtonRelease, [this, alive = lifetimeToken()] {
         if (!alive.expired()) {
             Select();
         }
