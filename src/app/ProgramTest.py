@@ -15,6 +15,8 @@ import unittest
 
 VIEWER = os.environ.get("QZRVIEWER", "qzrviewer")
 VERSION = os.environ.get("QZR_VERSION", "0.1.0")
+# The program names its version in four numbers, as its About and its saved files do.
+VERSION = ".".join((VERSION.split(".") + ["0"] * 4)[:4])
 USAGE = 2
 
 

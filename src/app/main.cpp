@@ -16,9 +16,9 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/CommandLineHelper.h"
 #include "core/services/Globals.h"
+#include "model/files/ProjectInfoRepository.h"
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
-#include "qzr/Version.h"
 #include "shell/localization/LocalizationInstaller.h"
 
 namespace {
@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (run.version) {
-        std::cout << "qzrviewer " << qzr::ApplicationVersion << "\n";
+        // The version as the settings' About shows it and saved files record it.
+        std::cout << "qzrviewer " << qzr::model::ProjectInfoRepository::GetApplicationVersion() << "\n";
         return 0;
     }
 
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
     // The start scene opens the package named here.
     qzr::core::Globals::LoadedProjectPath = commandLine.ModelPath.value_or("");
 
-    qzr::core::Logger().Log(std::string("QZR Viewer ") + qzr::ApplicationVersion);
+    qzr::core::Logger().Log("QZR Viewer " + qzr::model::ProjectInfoRepository::GetApplicationVersion());
     // The texts in the language asked for here, else the last run's, else the desktop's.
     qzr::platform::StoredSettings* settings = nullptr;
     try {
