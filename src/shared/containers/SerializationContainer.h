@@ -47,7 +47,7 @@ struct ContainerReadLimits {
     // in the outermost archive (a container nested in a nested one takes its share of its holder's), so
     // that a few kilobytes deflated twice never become gigabytes. One that would expand further is not
     // read but kept as stored (see RefusedArchive); the rest is read.
-    std::uint64_t NestedBaseBytes = std::uint64_t{4} << 20;
+    std::uint64_t NestedBaseBytes = std::uint64_t{1} << 20;
     std::uint64_t NestedBytesPerStoredByte = 256;
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Errors.h"
+#include "core/json/JsonSerializerSettings.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "math/text/NumberText.h"
@@ -121,7 +122,22 @@ const Json& Object(const Json& object, const char* name) {
     return *value;
 }
 
+// What one animation holds at most: far beyond what the editor makes, and a parse of that costs a few
+// hundred megabytes at most. A text is also refused before it is parsed when it holds more values than
+// it could for its length, so that the parse stays in proportion to the file.
+constexpr std::int64_t MaxJsonValues = 4'000'000;
+constexpr std::int32_t MaxJsonDepth = 32;
+constexpr std::size_t MaxAnimatedKeys = 100'000;
+constexpr std::size_t MaxElements = 200'000;
+
 Json Parsed(const std::string& text) {
+    if (core::JsonNestingDepth(text) > MaxJsonDepth) {
+        Malformed("the content is nested deeper than " + std::to_string(MaxJsonDepth) + " levels");
+    }
+    if (const auto values = core::JsonValueCount(text); values > MaxJsonValues) {
+        throw base::FormatError("The animation file holds " + std::to_string(values) +
+                                " values; an animation holds at most " + std::to_string(MaxJsonValues) + ".");
+    }
     try {
         Json json = Json::parse(text);
         if (!json.is_object()) {
@@ -281,9 +297,21 @@ std::string AnimationDefinition::ToJson() const {
 
 void AnimationDefinition::ReadJson(const std::string& text, AnimationDefinition& definition) {
     const Json json = Parsed(text);
-    for (const auto& [key, elements] : Object(json, "Animations").items()) {
+    const Json& animations = Object(json, "Animations");
+    if (animations.size() > MaxAnimatedKeys) {
+        throw base::FormatError("The animation file animates " + std::to_string(animations.size()) +
+                                " keys; an animation animates at most " + std::to_string(MaxAnimatedKeys) +
+                                ".");
+    }
+    std::size_t elementCount = 0;
+    for (const auto& [key, elements] : animations.items()) {
         if (!elements.is_array()) {
             Malformed("the elements of \"" + key + "\" are no list");
+        }
+        elementCount += elements.size();
+        if (elementCount > MaxElements) {
+            throw base::FormatError("The animation file holds more than " + std::to_string(MaxElements) +
+                                    " animation elements; an animation holds at most that many.");
         }
         Animates list;
         for (const auto& element : elements) {
@@ -440,6 +468,9 @@ AnimationConfiguration AnimationConfiguration::Parse(shared::SerializationContai
     const auto nested = container->Dependencies.find(AnimationContainerName);
     if (nested == container->Dependencies.end()) {
         throw base::ArgumentError("Can't parse animation container: " + info.Name);
+    }
+    if (nested->second && nested->second->RefusedArchive) {
+        throw base::FormatError("The animation file is refused: " + nested->second->RefusedCause + ".");
     }
     configuration.ResolvedAnimations = AnimationDefinition::Parse(nested->second.get());
     container->Dependencies.erase(AnimationContainerName);

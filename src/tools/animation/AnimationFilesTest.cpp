@@ -165,6 +165,79 @@ TEST(AnimationFiles, ElementsAreCheckedOnReading) {
     EXPECT_THROW(AnimationDefinition::ReadJson("[]", definition), base::FormatError);
 }
 
+TEST(AnimationFiles, MoreThanAnAnimationHoldsIsRefusedBeforeItIsBuilt) {
+    const std::string element = R"({"Type":"Set","Begin":"0s","Dur":"1s"})";
+    const auto repeated = [](const std::string& piece, std::size_t times) {
+        std::string text;
+        text.reserve((piece.size() + 1) * times);
+        for (std::size_t i = 0; i < times; ++i) {
+            text += (i == 0 ? "" : ",") + piece;
+        }
+        return text;
+    };
+    std::string keys;
+    for (int i = 0; i < 100'001; ++i) {
+        keys += (i == 0 ? "\"k" : ",\"k") + std::to_string(i) + "\":[]";
+    }
+    const struct {
+        const char* what;
+        std::string text;
+        std::string error;  // empty: accepted
+    } cases[] = {
+        {"one key with many elements", R"({"Animations":{"k":[)" + repeated(element, 200'001) + "]}}",
+         "The animation file holds more than 200000 animation elements; an animation holds at most that "
+         "many."},
+        {"as many over several keys",
+         R"({"Animations":{"a":[)" + repeated(element, 100'000) + R"(],"b":[)" + repeated(element, 100'001) +
+             "]}}",
+         "The animation file holds more than 200000 animation elements; an animation holds at most that "
+         "many."},
+        {"many keys", R"({"Animations":{)" + keys + "}}",
+         "The animation file animates 100001 keys; an animation animates at most 100000."},
+        {"many values", R"({"Animations":{"k":[)" + repeated("0", 4'000'000) + "]}}",
+         "The animation file holds 4000003 values; an animation holds at most 4000000."},
+        {"deep nesting", R"({"Animations":{"k":[)" + std::string(40, '[') + std::string(40, ']') + "]}}",
+         "The animation file is malformed: the content is nested deeper than 32 levels."},
+        {"all an animation may hold", R"({"Animations":{"k":[)" + repeated(element, 200'000) + "]}}", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimationDefinition definition;
+        if (c.error.empty()) {
+            AnimationDefinition::ReadJson(c.text, definition);
+            EXPECT_EQ(definition.Animations.at("k").Count(), 200'000U);
+            continue;
+        }
+        try {
+            AnimationDefinition::ReadJson(c.text, definition);
+            ADD_FAILURE() << "accepted";
+        } catch (const base::FormatError& error) {
+            EXPECT_EQ(error.what(), c.error);
+        }
+    }
+
+    // A file of a few kilobytes whose definition swells far beyond them is refused as it is read.
+    AnimationConfiguration configuration;
+    configuration.Name = "Swollen";
+    auto container = configuration.ToContainer();
+    container->Dependencies.at(AnimationConfiguration::AnimationContainerName)->Content =
+        R"({"Animations":{"k":[)" + repeated(element, 400'000) + "]}}";
+    std::vector<std::uint8_t> bytes;
+    container->Serialize(bytes);
+    ASSERT_LT(bytes.size(), 64U << 10);
+    auto read = SerializationContainer::Parse(bytes);
+    try {
+        AnimationConfiguration::Parse(&read);
+        ADD_FAILURE() << "accepted";
+    } catch (const base::FormatError& error) {
+        EXPECT_TRUE(
+            std::string(error.what())
+                .starts_with(
+                    "The animation file is refused: the container \"Animations\" would expand to more than"))
+            << error.what();
+    }
+}
+
 TEST(AnimationFiles, OldLayoutIsKeyedByItsDependencies) {
     const auto item = core::Guid::NewGuid();
     auto old = std::make_shared<SerializationContainer>();
