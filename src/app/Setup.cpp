@@ -51,7 +51,8 @@ public:
     bool ResultCallback(api::ErrorType errorType, const std::optional<std::string>& errorMessage,
                         std::int64_t requestId, const core::OrderedJson* resultData, bool) override {
         return _answer->ResultCallback(
-            api::ApiCommandDataHelper::BuildJsonResult(errorType, errorMessage, requestId, resultData), errorMessage);
+            api::ApiCommandDataHelper::BuildJsonResult(errorType, errorMessage, requestId, resultData),
+            errorMessage);
     }
 
 private:
@@ -347,7 +348,7 @@ core::Routine Setup::PreInitialization() {
                 throw;
             }
             pid::InstallElementStorages(_pid, _model.Elements);
-            pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core.Messages.get());
+            pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core.Messages.get(), _trees.Trees.get());
             co_yield model::LoadMeshIndexes(_model);
             LoadingStep(3, Texts::TXT_PlacingCamera());
 

@@ -14,10 +14,13 @@
 #include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/panel/LinkHandler.h"
+#include "attributes/search/SearchInputItem.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "model/elements/MasterElementStorage.h"
@@ -55,6 +58,7 @@
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
 #include "platform/download/FileDownloader.h"
 
@@ -104,14 +108,19 @@ void StartDrawingRepository(PidInstallation& pid,
                             std::shared_ptr<const model::ModelFilePathProvider> paths,
                             interaction::Selection* selection,
                             interaction::CameraFittingController* fitting) {
+    if (!pid.PackageDocuments) {
+        pid.PackageDocuments = std::make_shared<PackageDrawings>();
+    }
     // The P&ID sheets' repository comes with the P&ID viewer.
     if (PackageHasFile(paths->GetDrawingMappingFilePath())) {
         pid.Drawings = std::make_unique<DrawingRepository>(downloaders, paths, pid.MasterElements);
         pid.Drawings->Start();
+        pid.PackageDocuments->Drawings = pid.Drawings.get();
     }
     if (PackageHasFile(paths->GetPdfMappingFilePath())) {
         pid.Documents = std::make_unique<PDFRepository>(downloaders, paths, pid.MasterElements);
         pid.Documents->Start();
+        pid.PackageDocuments->Documents = pid.Documents.get();
     }
     // The PDF camera draws over the 3D picture while a drawing's or document's tab is shown.
     engine::SceneObject* layer = engine::SceneObject::Create("PdfViews");
@@ -123,7 +132,8 @@ void StartDrawingRepository(PidInstallation& pid,
     camera->setDepth(11.0F);
     camera->setEnabled(false);
     // The views of the PDF tabs stand under their container; the tab controller ties them to the tab bar.
-    auto* views = engine::SceneObject::Create("PdfContainer", layer)->AddComponent<PdfViewsController>();
+    auto* views =
+        engine::SceneObject::Create("PdfContainer", layer)->AddComponent<PdfViewsController>(pid.Services);
     views->SetCamera(camera);
     views->SetThreeDView(selection, fitting);
     views->SetElements(pid.MasterElements);
@@ -138,11 +148,13 @@ void StartDrawingRepository(PidInstallation& pid,
             views->SetLoadingIndicator(indicators->Create(views->sceneObject()));
         },
         views->lifetimeToken());
-    auto* tabs = layer->AddComponent<PDFTabController>();
+    auto* tabs = layer->AddComponent<PDFTabController>(pid.Services);
     tabs->SetViews(views);
     tabs->SetCamera(camera);
-    auto* pdfs = layer->AddComponent<PDFController>();
+    auto* pdfs = layer->AddComponent<PDFController>(
+        pid.Services, [] { return core::InstanceLocator::Resolve<attributes::ISearchInputItem>(); });
     pdfs->SetServices(downloaders, paths, views, tabs, pid.MasterElements);
+    pid.PackageDocuments->Controller = pdfs;
     core::InitializationObserver::Observe<IPdfTabBar>([pdfs](IPdfTabBar* bar) { pdfs->SetTabBar(bar); },
                                                       pdfs->lifetimeToken());
     // The search panel's drawing search reads the list as it is when a search starts.
@@ -166,7 +178,8 @@ void PidInstallation::Uninstall() {
     Unregister<ISheetPointer>(Pointer);
     Unregister<ISheetGestureSource>(Gestures);
     if (Legends) {
-        core::InstanceLocator::UnregisterInstance<annotate::DisplayStyleLegendHandler>(&Legends->DisplayStyle());
+        core::InstanceLocator::UnregisterInstance<annotate::DisplayStyleLegendHandler>(
+            &Legends->DisplayStyle());
         core::InstanceLocator::UnregisterInstance<annotate::LayerLegendHandler>(&Legends->Layer());
         core::InstanceLocator::UnregisterInstance<annotate::CustomAttributeLegendHandler>(
             &Legends->CustomAttribute());
@@ -181,17 +194,28 @@ void PidInstallation::Uninstall() {
     Unregister<attributes::ISorviPidSearchViews>(SearchViews);
     Unregister<attributes::AbstractColorController>(Colors);
     Unregister<ISorviPidColorController>(Colors);
+    if (PackageDocuments) {
+        *PackageDocuments = {};
+    }
     Drawings.reset();
     Documents.reset();
 }
 
 void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelFilePathProvider> paths,
-                       const attributes::AttributeInstallation& attributes, core::MessageManager* messages) {
+                       const attributes::AttributeInstallation& attributes, core::MessageManager* messages,
+                       trees::TreeManager* tree) {
+    pid.Services.Messages = messages;
+    pid.Services.GuiState = core::GuiStateHandler::Instance();
+    pid.Services.Executor = core::ExecutionController::Instance();
+    pid.Services.Tree = tree;
+    // The window registers its boxes when it is made, before or after the model.
+    pid.Services.SheetBoxes = [] { return core::InstanceLocator::Resolve<ISorviPidMessageBoxes>(); };
+    pid.Services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
     pid.Sheets = std::make_shared<SorviPidRepository>(
         std::make_shared<platform::FileDownloaderFactory>(paths, nullptr), paths, pid.MasterElements);
     pid.Sheets->Start();
 
-    pid.Gestures = std::make_shared<SheetGestures>();
+    pid.Gestures = std::make_shared<SheetGestures>(pid.Services.GuiState);
     core::InstanceLocator::RegisterInstance<ISheetGestureSource>(pid.Gestures, true);
     pid.Pointer = std::make_shared<SheetPointer>();
     core::InstanceLocator::RegisterInstance<ISheetPointer>(pid.Pointer, true);
@@ -203,10 +227,6 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
             : std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::SorviPid));
     core::InstanceLocator::RegisterInstance<ISorviPidColorController>(pid.Colors, true);
     core::InstanceLocator::RegisterInstance<attributes::AbstractColorController>(pid.Colors, true);
-    pid.EditHighlight = std::make_shared<SheetEditHighlight>();
-    core::InstanceLocator::RegisterInstance<attributes::ISheetEditHighlight>(pid.EditHighlight, true);
-    pid.AttributeComments = std::make_shared<SheetAttributeComments>();
-    core::InstanceLocator::RegisterInstance<attributes::ISheetAttributeComments>(pid.AttributeComments, true);
 
     // The sheet camera draws over the 3D picture while a sheet's tab is shown.
     engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");
@@ -218,21 +238,31 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     camera->setDepth(10.0F);
     camera->setEnabled(false);
 
-    auto* tabs = layer->AddComponent<SorviPidTabController>();
+    // Every sketch of every sheet.
+    pid.Sketches = std::make_shared<sketch::SorviPidSketchController>();
+    core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(pid.Sketches, true);
+
+    auto* tabs = layer->AddComponent<SorviPidTabController>(pid.Services, pid.Sketches.get());
     // The highlight of the plant objects that have drawings, document links or sheets.
     layer->AddComponent<LinkedObjectController>();
-    auto* controller =
-        layer->AddComponent<SorviPidController>(attributes.Selection, attributes.Fitting, pid.MasterElements);
+    auto* controller = layer->AddComponent<SorviPidController>(
+        attributes.Selection, attributes.Fitting, pid.MasterElements, pid.Services, pid.Sheets.get(), tabs);
     ViewLoadManager& views = *controller->ViewLoadManager();
+    pid.EditHighlight = std::make_shared<SheetEditHighlight>(controller);
+    core::InstanceLocator::RegisterInstance<attributes::ISheetEditHighlight>(pid.EditHighlight, true);
+    pid.AttributeComments = std::make_shared<SheetAttributeComments>(controller, tree);
+    core::InstanceLocator::RegisterInstance<attributes::ISheetAttributeComments>(pid.AttributeComments, true);
     views.SetServices(pid.Sheets.get(), tabs, paths, camera, SorviPidStores(pid.MasterElements));
-    pid.SearchViews = std::make_shared<SheetSearchViews>(pid.Sheets, views);
+    pid.SearchViews = std::make_shared<SheetSearchViews>(pid.Sheets, views, pid.Services.MessageBoxes);
     core::InstanceLocator::RegisterInstance<attributes::ISorviPidSearchViews>(pid.SearchViews, true);
-    pid.ElementDrawings = std::make_shared<ElementSheets>(pid.Sheets, views, pid.MasterElements);
+    if (!pid.PackageDocuments) {
+        pid.PackageDocuments = std::make_shared<PackageDrawings>();
+    }
+    pid.ElementDrawings =
+        std::make_shared<ElementSheets>(pid.Sheets, views, pid.MasterElements, pid.PackageDocuments);
     core::InstanceLocator::RegisterInstance<attributes::IElementDrawings>(pid.ElementDrawings, true);
-    pid.Links = std::make_shared<ElementLinks>(pid.Sheets);
+    pid.Links = std::make_shared<ElementLinks>(pid.Sheets, pid.PackageDocuments);
     core::InstanceLocator::RegisterInstance<attributes::IElementLinkLookup>(pid.Links, true);
-    pid.ColorFiles = std::make_shared<SorviPidColorFileTarget>(pid.Sheets, pid.MasterElements);
-    core::InstanceLocator::RegisterInstance<model::render::ISorviPidColorFileTarget>(pid.ColorFiles, true);
 
     // Legend rows, sheet comments and automatic labels are sketch items of their own factories.
     annotate::LegendFactory::Register();
@@ -247,8 +277,13 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     core::InstanceLocator::RegisterInstance<annotate::LayerLegendHandler>(&pid.Legends->Layer(), true);
     core::InstanceLocator::RegisterInstance<annotate::CustomAttributeLegendHandler>(
         &pid.Legends->CustomAttribute(), true);
+    pid.ColorFiles = std::make_shared<SorviPidColorFileTarget>(
+        pid.Sheets, pid.MasterElements, controller,
+        std::shared_ptr<annotate::DisplayStyleLegendHandler>(pid.Legends, &pid.Legends->DisplayStyle()));
+    core::InstanceLocator::RegisterInstance<model::render::ISorviPidColorFileTarget>(pid.ColorFiles, true);
     // The custom-attribute legend lists the code list of the attribute the sheets are coloured by.
-    pid.Legends->SetCustomAttributeSource(ColouringLegend(pid.Colors), LoadActiveLegendValues);
+    pid.Legends->SetCustomAttributeSource(ColouringLegend(pid.Colors),
+                                          ActiveLegendValuesReader(pid.Services.Executor));
     const auto legendChanged = [legends = std::weak_ptr<annotate::SorviPidLegendHandlers>(pid.Legends)] {
         if (const auto handlers = legends.lock()) {
             handlers->SelectedCustomAttributeChanged();
@@ -257,24 +292,21 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     pid.Colors->SelectedCustomAttributeChanged.Subscribe(legendChanged);
     pid.Colors->OnColorsChanged().Subscribe(legendChanged);
 
-    // Every sketch of every sheet.
-    pid.Sketches = std::make_shared<sketch::SorviPidSketchController>();
-    core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(pid.Sketches, true);
     // What the sketch item factories reach beyond the sheet; new items go on the viewer's current sheet.
     pid.ItemServices = std::make_shared<sketch::SketchItemServices>();
     pid.ItemServices->Stores = SorviPidStores(pid.MasterElements);
     pid.ItemServices->AttributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(
         std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::SorviPid));
-    pid.ItemServices->DescriptorCreated = AddToSketchInEditing;
+    pid.ItemServices->DescriptorCreated = SketchInEditingAdder(pid.Sketches);
     // New items of a sheet get the attributes every sketch item has.
     pid.ItemServices->AddDefaultAttributes = sketch::SketchItemFactory::AddStandardAttributes;
     pid.ItemServices->ClearUndoHistory = ClearSketchUndoHistory;
     pid.ItemServices->LoadCustomSymbol = SymbolCatalogueReader(views, paths);
-    pid.ItemServices->LookupAttributes = LookUpSheetElementAttributes;
+    pid.ItemServices->LookupAttributes = SheetElementAttributeLookup(pid.Services.Executor);
     core::InstanceLocator::RegisterInstance(pid.ItemServices, false);
     // Marker strokes drawn on a sheet are its sketch items.
     annotate::InstallTextMarkerItems();
-    pid.Colouring = std::make_shared<SorviPidColouring>();
+    pid.Colouring = std::make_shared<SorviPidColouring>(controller);
     core::InstanceLocator::RegisterInstance<model::render::ISorviPidColouring>(pid.Colouring, true);
 
     // No start-up drawing is configured: a package of sheets only opens its first sheet.
@@ -282,7 +314,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     core::InitializationObserver::Observe<ISorviPidTabBar>(
         [tabs](ISorviPidTabBar* bar) { tabs->SetTabBar(bar); }, tabs->lifetimeToken());
     if (messages != nullptr) {
-        FollowSorviPidMode(*messages, *camera);
+        FollowSorviPidMode(*messages, *camera, pid.Services.GuiState);
     }
 }
 

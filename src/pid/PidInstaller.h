@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "pid/controller/ViewerServices.h"
+
 namespace qzr::core {
 class MessageManager;
 }
@@ -28,6 +30,9 @@ class MasterElementStorage;
 namespace qzr::attributes {
 struct AttributeInstallation;
 }
+namespace qzr::trees {
+class TreeManager;
+}
 
 namespace qzr::pid {
 
@@ -44,6 +49,7 @@ class SorviPidColorController;
 class SorviPidColorFileTarget;
 class SorviPidColouring;
 class SorviPidRepository;
+struct PackageDrawings;
 namespace annotate {
 class SorviPidLegendHandlers;
 }
@@ -54,6 +60,8 @@ struct SketchItemServices;
 
 struct PidInstallation {
     std::shared_ptr<model::elements::MasterElementStorage> MasterElements;
+    // What the viewer's controllers reach of the program (AddSorviPidViewer).
+    ViewerServices Services;
     // The P&ID viewer's services (AddSorviPidViewer).
     std::shared_ptr<SorviPidRepository> Sheets;
     std::shared_ptr<SorviPidColorController> Colors;
@@ -71,9 +79,11 @@ struct PidInstallation {
     std::shared_ptr<SheetGestures> Gestures;
     std::shared_ptr<SheetPointer> Pointer;
     std::shared_ptr<annotate::SorviPidLegendHandlers> Legends;
-    // The package's drawings and documents (StartDrawingRepository).
+    // The package's drawings and documents (StartDrawingRepository), and what the viewer's services
+    // reach of them.
     std::unique_ptr<DrawingRepository> Drawings;
     std::unique_ptr<PDFRepository> Documents;
+    std::shared_ptr<PackageDrawings> PackageDocuments;
 
     PidInstallation();
     PidInstallation(PidInstallation&&) noexcept;
@@ -92,10 +102,11 @@ void InstallElementStorages(PidInstallation& pid, std::shared_ptr<model::element
 // viewer's services, registers them and adds the viewer's objects to the scene: the sheets' layer with
 // its camera, the tab and viewer controllers. The sheets' colouring reads the custom attributes of
 // `attributes`; the automatic labels follow its changeable values; the sheets follow its selection, the
-// 3D view's, and a jump into the model fits its camera fitting. The tab bar joins when the window announces
-// it.
+// 3D view's, and a jump into the model fits its camera fitting. The viewer's sketches are checked against
+// the user object tree `tree`. The tab bar joins when the window announces it.
 void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelFilePathProvider> paths,
-                       const attributes::AttributeInstallation& attributes, core::MessageManager* messages);
+                       const attributes::AttributeInstallation& attributes, core::MessageManager* messages,
+                       trees::TreeManager* tree);
 
 // Starts the repositories of the package's PDF drawings and of its documents, each when the package has
 // its list, and adds the PDF views' layer with its camera and controller; a click on a drawing's area

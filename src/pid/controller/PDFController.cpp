@@ -153,7 +153,9 @@ core::Routine FocusWhenReady(PDFController& controller, PdfTab tab, std::string 
 
 }  // namespace
 
-PDFController::PDFController() = default;
+PDFController::PDFController(ViewerServices services,
+                             std::function<attributes::ISearchInputItem*()> searchInput)
+    : _services(std::move(services)), _searchInput(std::move(searchInput)) {}
 PDFController::~PDFController() = default;
 
 void PDFController::Awake() {
@@ -267,10 +269,10 @@ void PDFController::OpenPDF(const platform::RequestPath& pdfFilePath,
         report(false);
         return;
     }
-    const auto failed = [tab, report](const std::string& cause) {
+    const auto failed = [tab, report, services = _services](const std::string& cause) {
         const std::string text = core::Format(LocalizeTerm(OpenErrorTerm), tab.DisplayName(), cause);
         core::Logger().LogError(text);
-        if (auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>()) {
+        if (auto* boxes = services.Boxes()) {
             boxes->ShowError(text);
         }
         report(false);
@@ -304,10 +306,10 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
         report(true);
         return;
     }
-    const auto fail = [tab, report](const std::string& cause) {
+    const auto fail = [tab, report, services = _services](const std::string& cause) {
         const std::string text = core::Format(LocalizeTerm(OpenErrorTerm), tab.DisplayName(), cause);
         core::Logger().LogError(text);
-        if (auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>()) {
+        if (auto* boxes = services.Boxes()) {
             boxes->ShowError(text);
         }
         report(false);
@@ -463,7 +465,7 @@ void PDFController::OnPdfSearch3DButton() {
     if (IPdfTabBar* tabBar = TabBar()) {
         tabBar->SwitchTo3DTab();
     }
-    if (auto* input = core::InstanceLocator::Resolve<attributes::ISearchInputItem>()) {
+    if (auto* input = _searchInput ? _searchInput() : nullptr) {
         input->SearchFromPdfViewer(term);
     }
 }
@@ -528,8 +530,8 @@ void PDFController::CurrentPDFZoomToObject(const std::string& objectToFocus) {
 
 void PDFController::Update() {
     _loads.erase(std::remove_if(_loads.begin(), _loads.end(),
-                                [](const core::RoutineHandle& h) {
-                                    const auto* executor = core::ExecutionController::Instance();
+                                [this](const core::RoutineHandle& h) {
+                                    const auto* executor = _services.Executor;
                                     return executor == nullptr || !executor->IsRunning(h);
                                 }),
                  _loads.end());
@@ -545,11 +547,11 @@ void PDFController::Update() {
     }
     // Another tab's handlers may leave their mode after this one entered its own: the shown PDF's mode
     // is announced again.
-    auto* state = core::GuiStateHandler::Instance();
+    auto* state = _services.GuiState;
     if (state != nullptr && _tabs != nullptr &&
         state->GetValue<core::ModeType>(core::ConfigKey::Mode) != ModeOf(shown->Tab())) {
         if (const auto message = PDFTabController::ModeMessageOf(shown->Tab().ViewType())) {
-            if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
+            if (auto* bus = _services.Messages) {
                 bus->Send<bool>(*message, true);
             }
         }

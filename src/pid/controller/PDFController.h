@@ -21,9 +21,13 @@
 #include "core/jobs/ExecutionController.h"
 #include "engine/scene/Component.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/ViewerServices.h"
 #include "pid/view/PdfGestureController.h"
 #include "platform/access/RequestPath.h"
 
+namespace qzr::attributes {
+class ISearchInputItem;
+}
 namespace qzr::engine {
 class RectTransform;
 }
@@ -55,7 +59,10 @@ public:
     // The zoom onto an object makes the larger side of its area this much smaller than the page's height.
     static constexpr float FocusZoomDivisor = 2.5F;
 
-    PDFController();
+    // Questions and errors go to `services`' boxes; the mode of the shown PDF to its message bus and GUI
+    // state. A search started in a drawing goes on in `searchInput`'s answer, the window's search panel
+    // (none: it is not handed on).
+    PDFController(ViewerServices services, std::function<attributes::ISearchInputItem*()> searchInput);
     ~PDFController() override;
 
     // A drawing's click areas stand for the 3D elements of `elements`, the registry of every element (not
@@ -144,6 +151,8 @@ private:
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
     std::weak_ptr<const model::elements::MasterElementStorage> _elements;
+    ViewerServices _services;
+    std::function<attributes::ISearchInputItem*()> _searchInput;
     PdfViewsController* _views = nullptr;
     PDFTabController* _tabs = nullptr;
     PdfGestureController _gestures;

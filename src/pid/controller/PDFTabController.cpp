@@ -124,11 +124,11 @@ void PDFTabController::ActivateSelectorAndRaycaster(bool activate, const std::op
                 core::Logger().LogError("No logic for TabViewMode '" +
                                         std::to_string(static_cast<int>(tab->ViewType())) + "' existing...");
             }
-        } else if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        } else if (auto* bus = _services.Messages) {
             bus->Send<bool>(*message, activate);
         }
     }
-    if (auto* state = core::GuiStateHandler::Instance()) {
+    if (auto* state = _services.GuiState) {
         state->Set(core::ConfigKey::PdfTabActive, activate);
     }
 }

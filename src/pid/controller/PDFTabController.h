@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/messages/Event.h"
 #include "core/messages/MessageType.h"
 #include "engine/scene/Component.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/ViewerServices.h"
 
 namespace qzr::engine {
 class Camera;
@@ -30,6 +32,9 @@ class PDFTabController final : public engine::Component {
 public:
     // The mode message of a tab kind that shows a PDF; none for Root and other kinds.
     static std::optional<core::MessageType> ModeMessageOf(interaction::TabViewType kind);
+
+    // The tab kind's mode goes to `services`' message bus, the PDF state to its GUI state.
+    explicit PDFTabController(ViewerServices services) : _services(std::move(services)) {}
 
     void SetViews(PdfViewsController* views) { _views = views; }
     void SetCamera(engine::Camera* camera) { _camera = camera; }
@@ -60,6 +65,7 @@ private:
     void Initialize();
     void OnTabChanged(const std::optional<PdfTab>& tab);
 
+    ViewerServices _services;
     PdfViewsController* _views = nullptr;
     engine::Camera* _camera = nullptr;
     IPdfTabBar* _tabBar = nullptr;

@@ -167,7 +167,7 @@ void PdfViewsController::RemoveClickableObjects(const std::optional<PdfTab>& tab
 }
 
 void PdfViewsController::RefreshClickables() {
-    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* bus = _services.Messages) {
         bus->Send<bool>(core::MessageType::PdfZoomChanged, true);
     }
     if (PdfViewData* data = _current ? Data(*_current) : nullptr) {
@@ -249,7 +249,7 @@ bool PdfViewsController::LoadingIndicatorShown() const {
 
 void PdfViewsController::Update() {
     // While the pan tool drags, the pages do not coast.
-    const auto* state = core::GuiStateHandler::Instance();
+    const auto* state = _services.GuiState;
     const bool panning = state != nullptr && state->GetValue<bool>(core::ConfigKey::PDFPanMode) &&
                          engine::Input::GetMouseButton(0);
     if (panning != _lastPanActive) {

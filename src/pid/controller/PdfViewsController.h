@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ids/Guid.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/Ref.h"
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/ViewerServices.h"
 #include "pid/repositories/DrawingController.h"
 
 namespace qzr::interaction {
@@ -61,6 +63,9 @@ class PdfViewsController final : public engine::Component {
 public:
     static constexpr std::size_t ConsiderPdfAsLargeBytes = 10485760;
     static constexpr std::size_t ConsiderPdfAsHugeBytes = 52428800;
+
+    // A zoom is told on `services`' message bus; the pan tool is read from its GUI state.
+    explicit PdfViewsController(ViewerServices services) : _services(std::move(services)) {}
 
     void SetCamera(engine::Camera* camera) { _camera = camera; }
     // How the links of the pages to web and mail addresses open.
@@ -138,6 +143,7 @@ protected:
 private:
     PdfViewData* Data(const PdfTab& tab);
 
+    ViewerServices _services;
     engine::Camera* _camera = nullptr;
     std::function<bool(const std::string&)> _openUrl;
     interaction::Selection* _selection = nullptr;

@@ -109,10 +109,11 @@ protected:
         }
         engine::SceneObject* layer = engine::SceneObject::Create("PdfViews");
         camera = engine::SceneObject::Create("PdfCamera", layer)->AddComponent<engine::Camera>();
-        views = engine::SceneObject::Create("PdfContainer", layer)->AddComponent<PdfViewsController>();
+        views =
+            engine::SceneObject::Create("PdfContainer", layer)->AddComponent<PdfViewsController>(Services());
         views->SetCamera(camera);
         views->SetLoadingIndicator(indicator);
-        tabs = layer->AddComponent<PDFTabController>();
+        tabs = layer->AddComponent<PDFTabController>(Services());
         tabs->SetViews(views);
         tabs->SetCamera(camera);
         tabs->SetTabBar(&bar);
@@ -124,6 +125,13 @@ protected:
     void TearDown() override {
         core::InstanceLocator::UnregisterInstance<core::MessageManager>(bus.get());
         engine::Screen::SetSize(0, 0);
+    }
+
+    ViewerServices Services() {
+        ViewerServices services;
+        services.Messages = bus.get();
+        services.GuiState = &state;
+        return services;
     }
 
     bool Open(const PdfTab& tab, int pages) {

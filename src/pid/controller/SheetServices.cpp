@@ -1,7 +1,6 @@
 #include "pid/controller/SheetServices.h"
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "engine/input/Input.h"
@@ -31,8 +30,7 @@ SheetGesture SheetGestures::CurrentGesture() const {
 }
 
 bool SheetGestures::PanModeActive() const {
-    const auto* state = core::GuiStateHandler::Instance();
-    return state != nullptr && state->GetValue<bool>(core::ConfigKey::SorviPidPanMode) &&
+    return _state != nullptr && _state->GetValue<bool>(core::ConfigKey::SorviPidPanMode) &&
            engine::Input::GetMouseButton(0);
 }
 
@@ -57,8 +55,12 @@ ISheetPointer::Gesture SheetPointer::CurrentGesture() const {
 }
 
 SheetSearchViews::SheetSearchViews(const std::shared_ptr<SorviPidRepository>& repository,
-                                   ViewLoadManager& views)
-    : _repository(repository), _views(&views), _viewsLifetime(views.lifetimeToken()) {}
+                                   ViewLoadManager& views,
+                                   std::function<platform::IMessageBoxService*()> boxes)
+    : _repository(repository),
+      _views(&views),
+      _viewsLifetime(views.lifetimeToken()),
+      _boxes(std::move(boxes)) {}
 
 SheetSearchViews::DrawingHits SheetSearchViews::GetRelatedDrawings(
     const std::vector<ElementIdentifier>& hits) {
@@ -85,7 +87,7 @@ void SheetSearchViews::SetSelection(const DrawingHits& groups) {
 
 void SheetSearchViews::AskOpenRelated(const std::vector<ElementIdentifier>& hits,
                                       const std::string& message) {
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    auto* boxes = _boxes ? _boxes() : nullptr;
     const std::string text = core::Format(message, GetRelatedDrawings(hits).size());
     if (boxes == nullptr) {
         core::Logger().LogWarning(text + " (no one to ask: the drawings stay closed)");
@@ -137,11 +139,13 @@ ViewLoadManager* SheetSearchViews::Views() const {
 }
 
 ElementSheets::ElementSheets(const std::shared_ptr<SorviPidRepository>& repository, ViewLoadManager& views,
-                             std::weak_ptr<const model::elements::MasterElementStorage> elements)
+                             std::weak_ptr<const model::elements::MasterElementStorage> elements,
+                             std::shared_ptr<const PackageDrawings> drawings)
     : _repository(repository),
       _views(&views),
       _viewsLifetime(views.lifetimeToken()),
-      _elements(std::move(elements)) {}
+      _elements(std::move(elements)),
+      _drawings(std::move(drawings)) {}
 
 std::vector<attributes::DrawingItem> ElementSheets::DrawingsFor(const ElementIdentifier& element) const {
     std::vector<attributes::DrawingItem> items;
@@ -160,8 +164,8 @@ std::vector<attributes::DrawingItem> ElementSheets::DrawingsFor(const ElementIde
             }
         }
     };
-    addFrom(core::InstanceLocator::Resolve<DrawingRepository>(), attributes::DrawingItem::Kind::Drawing);
-    addFrom(core::InstanceLocator::Resolve<PDFRepository>(), attributes::DrawingItem::Kind::Document);
+    addFrom(_drawings->Drawings, attributes::DrawingItem::Kind::Drawing);
+    addFrom(_drawings->Documents, attributes::DrawingItem::Kind::Document);
     const auto repository = _repository.lock();
     if (!repository || !repository->IsReady()) {
         return items;
@@ -186,9 +190,8 @@ std::vector<ElementIdentifier> ElementSheets::Linked3DElements(const ElementIden
 void ElementSheets::Open(const attributes::DrawingItem& item) {
     if (item.Type != attributes::DrawingItem::Kind::SorviPid) {
         const bool document = item.Type == attributes::DrawingItem::Kind::Document;
-        DrawingRepository* pdfs = document ? core::InstanceLocator::Resolve<PDFRepository>()
-                                           : core::InstanceLocator::Resolve<DrawingRepository>();
-        PDFController* controller = core::InstanceLocator::Resolve<PDFController>();
+        DrawingRepository* pdfs = document ? _drawings->Documents : _drawings->Drawings;
+        PDFController* controller = _drawings->Controller.Get();
         if (pdfs == nullptr || controller == nullptr) {
             return;
         }
@@ -217,7 +220,9 @@ void ElementSheets::Open(const attributes::DrawingItem& item) {
     }
 }
 
-ElementLinks::ElementLinks(const std::shared_ptr<SorviPidRepository>& repository) : _repository(repository) {}
+ElementLinks::ElementLinks(const std::shared_ptr<SorviPidRepository>& repository,
+                           std::shared_ptr<const PackageDrawings> drawings)
+    : _repository(repository), _drawings(std::move(drawings)) {}
 
 std::optional<bool> ElementLinks::HasLink(const ElementIdentifier& element, Kind kind) const {
     const auto sheets = _repository.lock();
@@ -233,7 +238,7 @@ std::optional<bool> ElementLinks::HasLink(const ElementIdentifier& element, Kind
             }
             return !sheets->GetDrawingsForUid(element).empty();
         case Kind::Drawing:
-            if (const auto* drawings = core::InstanceLocator::Resolve<DrawingRepository>()) {
+            if (const DrawingRepository* drawings = _drawings->Drawings) {
                 return !drawings->GetDrawingIdsForUid(element).empty();
             }
             return std::nullopt;

@@ -33,8 +33,10 @@ namespace qzr::pid {
 
 using model::elements::ElementIdentifier;
 
-void GreySheetElementsOutside(const std::unordered_set<ElementIdentifier>* associated) {
-    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
+SheetEditHighlight::SheetEditHighlight(SorviPidController* controller) : _controller(controller) {}
+
+void SheetEditHighlight::Highlight(const std::unordered_set<ElementIdentifier>* associated) {
+    SorviPidController* controller = _controller.Get();
     SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
     if (controller != nullptr) {
         controller->DeactivateHighlightLinkedObjects();
@@ -50,11 +52,14 @@ void GreySheetElementsOutside(const std::unordered_set<ElementIdentifier>* assoc
     }
 }
 
+SheetAttributeComments::SheetAttributeComments(SorviPidController* controller, trees::TreeManager* tree)
+    : _controller(controller), _tree(tree) {}
+
 void SheetAttributeComments::UpdateComments(const std::unordered_set<ElementIdentifier>& elements,
                                             const std::string& attributeName,
                                             const std::string& attributeValue) {
-    auto* controller = core::InstanceLocator::Resolve<SorviPidController>();
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* controller = _controller.Get();
+    auto* tree = _tree;
     if (controller == nullptr || tree == nullptr || tree->DocumentRoot() == nullptr) {
         return;
     }
@@ -63,18 +68,21 @@ void SheetAttributeComments::UpdateComments(const std::unordered_set<ElementIden
     }
 }
 
-void AddToSketchInEditing(const std::shared_ptr<sketch::BaseDescriptor>& descriptor) {
-    auto* configs = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>();
-    SorviPidView* view = sketch::SketchItemFactory::CurrentView();
-    if (configs == nullptr || view == nullptr) {
-        return;
-    }
-    for (const auto& config : configs->GetSketchConfigs(view->Drawing())) {
-        if (config->IsCurrentlyInEditMode) {
-            config->AddDescriptor(descriptor);
+decltype(sketch::SketchItemServices::DescriptorCreated) SketchInEditingAdder(
+    std::weak_ptr<sketch::SorviPidSketchController> sketches) {
+    return [sketches = std::move(sketches)](const std::shared_ptr<sketch::BaseDescriptor>& descriptor) {
+        const auto configs = sketches.lock();
+        SorviPidView* view = sketch::SketchItemFactory::CurrentView();
+        if (configs == nullptr || view == nullptr) {
             return;
         }
-    }
+        for (const auto& config : configs->GetSketchConfigs(view->Drawing())) {
+            if (config->IsCurrentlyInEditMode) {
+                config->AddDescriptor(descriptor);
+                return;
+            }
+        }
+    };
 }
 
 void ClearSketchUndoHistory(SorviPidView& view) {
@@ -101,21 +109,23 @@ decltype(sketch::SketchItemServices::LoadCustomSymbol) SymbolCatalogueReader(
     };
 }
 
-void LookUpSheetElementAttributes(const ElementIdentifier& element, bool customAttributes,
-                                  bool changeableAttributes,
-                                  sketch::SketchItemServices::AttributesFound done) {
-    // Runs `done` once: with the result, or with none when the job goes without one.
-    struct Once {
-        sketch::SketchItemServices::AttributesFound Done;
-        void operator()(std::optional<attributes::AttributeValues> values) {
-            if (auto done = std::exchange(Done, nullptr)) {
-                done(std::move(values));
-            }
+namespace {
+
+// Runs `done` once: with the result, or with none when the job goes without one.
+struct Once {
+    sketch::SketchItemServices::AttributesFound Done;
+    void operator()(std::optional<attributes::AttributeValues> values) {
+        if (auto done = std::exchange(Done, nullptr)) {
+            done(std::move(values));
         }
-        ~Once() { (*this)(std::nullopt); }
-    };
+    }
+    ~Once() { (*this)(std::nullopt); }
+};
+
+void LookUpSheetElementAttributes(core::ExecutionController* executor, const ElementIdentifier& element,
+                                  bool customAttributes, bool changeableAttributes,
+                                  sketch::SketchItemServices::AttributesFound done) {
     auto once = std::make_shared<Once>(Once{std::move(done)});
-    auto* executor = core::ExecutionController::Instance();
     if (executor == nullptr) {
         (*once)(std::nullopt);
         return;
@@ -137,30 +147,8 @@ void LookUpSheetElementAttributes(const ElementIdentifier& element, bool customA
     }
 }
 
-annotate::SorviPidLegendHandlers::CustomAttributeProvider ColouringLegend(
-    std::weak_ptr<SorviPidColorController> colors) {
-    return [colors = std::move(colors)]() -> std::optional<annotate::CustomAttributeLegend> {
-        const auto colouring = colors.lock();
-        if (colouring == nullptr || !colouring->IsEnabled() || !colouring->CurrentAttribute()) {
-            return std::nullopt;
-        }
-        const attributes::CustomAttributeDefinition& definition = colouring->CurrentAttribute()->Definition();
-        if (!definition.CodeList) {
-            return std::nullopt;
-        }
-        annotate::CustomAttributeLegend legend{core::Utf8::Trim(definition.Name), {}};
-        for (const auto& entry : definition.CodeList->Entries) {
-            if (entry != nullptr) {
-                legend.Entries.push_back({entry->Value, entry->Color, true});
-            }
-        }
-        return legend;
-    };
-}
-
-void LoadActiveLegendValues(SorviPidView& view, const std::string& name,
+void LoadActiveLegendValues(core::ExecutionController* executor, SorviPidView& view, const std::string& name,
                             std::function<void(std::vector<std::string>)> done) {
-    auto* executor = core::ExecutionController::Instance();
     if (executor == nullptr || view.ElementContainer == nullptr) {
         return;
     }
@@ -183,6 +171,46 @@ void LoadActiveLegendValues(SorviPidView& view, const std::string& name,
             done(std::move(active));
         },
         true));
+}
+
+}  // namespace
+
+decltype(sketch::SketchItemServices::LookupAttributes) SheetElementAttributeLookup(
+    core::ExecutionController* executor) {
+    return [executor](const ElementIdentifier& element, bool customAttributes, bool changeableAttributes,
+                      sketch::SketchItemServices::AttributesFound done) {
+        LookUpSheetElementAttributes(executor, element, customAttributes, changeableAttributes,
+                                     std::move(done));
+    };
+}
+
+annotate::SorviPidLegendHandlers::ActiveValuesLoader ActiveLegendValuesReader(
+    core::ExecutionController* executor) {
+    return [executor](SorviPidView& view, const std::string& name,
+                      std::function<void(std::vector<std::string>)> done) {
+        LoadActiveLegendValues(executor, view, name, std::move(done));
+    };
+}
+
+annotate::SorviPidLegendHandlers::CustomAttributeProvider ColouringLegend(
+    std::weak_ptr<SorviPidColorController> colors) {
+    return [colors = std::move(colors)]() -> std::optional<annotate::CustomAttributeLegend> {
+        const auto colouring = colors.lock();
+        if (colouring == nullptr || !colouring->IsEnabled() || !colouring->CurrentAttribute()) {
+            return std::nullopt;
+        }
+        const attributes::CustomAttributeDefinition& definition = colouring->CurrentAttribute()->Definition();
+        if (!definition.CodeList) {
+            return std::nullopt;
+        }
+        annotate::CustomAttributeLegend legend{core::Utf8::Trim(definition.Name), {}};
+        for (const auto& entry : definition.CodeList->Entries) {
+            if (entry != nullptr) {
+                legend.Entries.push_back({entry->Value, entry->Color, true});
+            }
+        }
+        return legend;
+    };
 }
 
 void FollowAutomaticLabels(attributes::ChangeableAttributeMasterRepositoryManager* changeable) {
@@ -208,11 +236,12 @@ void FollowAutomaticLabels(attributes::ChangeableAttributeMasterRepositoryManage
     }
 }
 
-void FollowSorviPidMode(core::MessageManager& messages, engine::Camera& sheetCamera) {
+void FollowSorviPidMode(core::MessageManager& messages, engine::Camera& sheetCamera,
+                        core::GuiStateHandler* state) {
     messages.Register<bool>(core::MessageType::SorviPidMode, sheetCamera.lifetimeToken(),
-                            [camera = &sheetCamera](const bool& on, const core::MessageInfo&) {
+                            [camera = &sheetCamera, state](const bool& on, const core::MessageInfo&) {
                                 camera->setEnabled(on);
-                                if (auto* state = core::GuiStateHandler::Instance()) {
+                                if (state != nullptr) {
                                     state->Set(core::ConfigKey::Mode, on ? core::ModeType::SorviPidMode
                                                                          : core::ModeType::Default3DViewer);
                                 }

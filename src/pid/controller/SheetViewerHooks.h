@@ -15,14 +15,13 @@
 #include <vector>
 
 #include "attributes/customattributes/CustomAttributeEditController.h"
+#include "engine/scene/Ref.h"
 #include "math/types/Vector2.h"
 #include "model/ids/ElementIdentifier.h"
 #include "pid/annotate/LegendHandlers.h"
+#include "pid/controller/ViewerServices.h"
 #include "pid/sketch/SketchItemFactory.h"
 
-namespace qzr::core {
-class MessageManager;
-}
 namespace qzr::engine {
 class Camera;
 }
@@ -32,32 +31,47 @@ class ModelFilePathProvider;
 namespace qzr::attributes {
 class ChangeableAttributeMasterRepositoryManager;
 }
+namespace qzr::trees {
+class TreeManager;
+}
 
 namespace qzr::pid {
 
 class SorviPidColorController;
+class SorviPidController;
 class SorviPidView;
 class ViewLoadManager;
+namespace sketch {
+class SorviPidSketchController;
+}
 
 // While a custom value row of the sheets is edited (`associated`: the elements it concerns), the sheet in
-// front greys what the row does not concern; with none, editing ended and the sheet shows its colours.
-void GreySheetElementsOutside(const std::unordered_set<model::elements::ElementIdentifier>* associated);
+// front of `controller` greys what the row does not concern; with none, editing ended and the sheet shows
+// its colours.
 class SheetEditHighlight final : public attributes::ISheetEditHighlight {
 public:
-    void Highlight(const std::unordered_set<model::elements::ElementIdentifier>* associated) override {
-        GreySheetElementsOutside(associated);
-    }
+    explicit SheetEditHighlight(SorviPidController* controller);
+    void Highlight(const std::unordered_set<model::elements::ElementIdentifier>* associated) override;
+
+private:
+    engine::Ref<SorviPidController> _controller;
 };
 
-// A custom value committed in the sheets' panel renames the comments of the user tree that show it.
+// A custom value committed in the sheets' panel renames the comments of the user tree `tree` that show it.
 class SheetAttributeComments final : public attributes::ISheetAttributeComments {
 public:
+    SheetAttributeComments(SorviPidController* controller, trees::TreeManager* tree);
     void UpdateComments(const std::unordered_set<model::elements::ElementIdentifier>& elements,
                         const std::string& attributeName, const std::string& attributeValue) override;
+
+private:
+    engine::Ref<SorviPidController> _controller;
+    trees::TreeManager* _tree;
 };
 
-// A new item joins the sketch being edited on the sheet in front.
-void AddToSketchInEditing(const std::shared_ptr<sketch::BaseDescriptor>& descriptor);
+// A new item joins the sketch of `sketches` being edited on the sheet in front.
+decltype(sketch::SketchItemServices::DescriptorCreated) SketchInEditingAdder(
+    std::weak_ptr<sketch::SorviPidSketchController> sketches);
 // Restores and layer deletions start the sheet's undo history afresh.
 void ClearSketchUndoHistory(SorviPidView& view);
 // While a symbol with a leader line and no element is being placed, the sheet looks under the line's end
@@ -67,23 +81,23 @@ std::optional<math::types::Vector2> LeaderLineHoverPoint();
 decltype(sketch::SketchItemServices::LoadCustomSymbol) SymbolCatalogueReader(
     ViewLoadManager& views, std::shared_ptr<const model::ModelFilePathProvider> paths);
 // Sketch items read the attributes of sheet elements (a break line's parent, a symbol's related element,
-// their own custom values on save) through the attribute lookup jobs; `done` runs once.
-void LookUpSheetElementAttributes(const model::elements::ElementIdentifier& element, bool customAttributes,
-                                  bool changeableAttributes,
-                                  sketch::SketchItemServices::AttributesFound done);
+// their own custom values on save) through the attribute lookup jobs on `executor`; `done` runs once.
+decltype(sketch::SketchItemServices::LookupAttributes) SheetElementAttributeLookup(
+    core::ExecutionController* executor);
 
 // The code list of the attribute the sheets are coloured by, as the custom-attribute legend lists it.
 annotate::SorviPidLegendHandlers::CustomAttributeProvider ColouringLegend(
     std::weak_ptr<SorviPidColorController> colors);
-// The distinct values of an attribute among the sheet's elements, read as a job.
-void LoadActiveLegendValues(SorviPidView& view, const std::string& name,
-                            std::function<void(std::vector<std::string>)> done);
+// The distinct values of an attribute among the sheet's elements, read as a job on `executor`.
+annotate::SorviPidLegendHandlers::ActiveValuesLoader ActiveLegendValuesReader(
+    core::ExecutionController* executor);
 
 // An edited value of a sheet element rewrites the labels of its attribute (or does so at the next switch
 // on); the labelling switch shows the status of the sheet that comes to the front.
 void FollowAutomaticLabels(attributes::ChangeableAttributeMasterRepositoryManager* changeable);
 
-// While a sheet is shown the 3D camera stands still and the sheet camera draws.
-void FollowSorviPidMode(core::MessageManager& messages, engine::Camera& sheetCamera);
+// While a sheet is shown the 3D camera stands still and the sheet camera draws; the mode goes to `state`.
+void FollowSorviPidMode(core::MessageManager& messages, engine::Camera& sheetCamera,
+                        core::GuiStateHandler* state);
 
 }  // namespace qzr::pid

@@ -4,7 +4,6 @@
 #include <set>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/annotate/LegendHandlers.h"
 #include "pid/controller/SorviPidController.h"
@@ -66,7 +65,7 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
         }
     }
     repository->UpdateStyles();
-    if (auto* legends = core::InstanceLocator::Resolve<annotate::DisplayStyleLegendHandler>()) {
+    if (const auto legends = _legends.lock()) {
         // Rules in the colour file's order.
         std::vector<std::pair<std::shared_ptr<const DrawingElement>, std::vector<annotate::AffectedStyle>>>
             styles;
@@ -83,8 +82,7 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
 }
 
 void SorviPidColorFileTarget::OpenDrawings(const model::render::DrawingList& drawings) {
-    // The viewer of the model open now: it may have changed since this target was made.
-    if (SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>()) {
+    if (SorviPidController* controller = _viewer.Get()) {
         controller->ViewLoadManager()->Open(drawings, std::nullopt);
     }
 }

@@ -1,8 +1,7 @@
 #include "pid/controller/SorviPidColouring.h"
 
-#include "core/services/InstanceLocator.h"
-#include "interaction/views/GuiInteractionController.h"
 #include "math/types/Color32.h"
+#include "pid/controller/SorviPidController.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -32,7 +31,7 @@ SorviPidView* ActiveView() {
 
 }  // namespace
 
-SorviPidColouring::SorviPidColouring() {
+SorviPidColouring::SorviPidColouring(SorviPidController* viewer) : _viewer(viewer) {
     _stateToken = SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
         [this](const SorviPidSelectionChangedEventArgs&) { _selectionChanged.Invoke(); });
 }
@@ -78,7 +77,7 @@ void SorviPidColouring::ColorChanged(const std::optional<Color>& color, float op
     const std::vector<SorviPidHighlighter*> elements = ElementsToColorize();
     if (elements.empty()) {
         // Nothing selected: the text markers of the loaded sheets take the colour or the opacity.
-        if (auto* markers = core::InstanceLocator::Resolve<interaction::views::IPidViewerColors>()) {
+        if (SorviPidController* markers = _viewer.Get()) {
             if (color) {
                 markers->SetMarkerColor(*color, true);
             } else {

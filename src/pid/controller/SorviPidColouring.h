@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "core/messages/Event.h"
+#include "engine/scene/Ref.h"
 #include "math/types/Color.h"
 #include "model/render/ISorviPidColouring.h"
 
 namespace qzr::pid {
 
+class SorviPidController;
 class SorviPidHighlighter;
 
 class SorviPidColouring final : public model::render::ISorviPidColouring {
 public:
-    SorviPidColouring();
+    // With nothing selected, the text markers of `viewer`'s loaded sheets take the colour.
+    explicit SorviPidColouring(SorviPidController* viewer);
     ~SorviPidColouring() override;
 
     core::Event<>& OnSelectionChanged() override { return _selectionChanged; }
@@ -35,6 +38,7 @@ public:
                          float opacity, bool onlySetOpacity);
 
 private:
+    engine::Ref<SorviPidController> _viewer;
     core::Event<> _selectionChanged;
     core::Event<>::Token _stateToken = 0;
 };

@@ -50,8 +50,15 @@ namespace {}  // namespace
 
 SorviPidController::SorviPidController(interaction::Selection* selection,
                                        interaction::CameraFittingController* fitting,
-                                       std::weak_ptr<model::elements::MasterElementStorage> elements)
-    : _threeDSelection(selection), _fitting(fitting), _elements(std::move(elements)) {}
+                                       std::weak_ptr<model::elements::MasterElementStorage> elements,
+                                       ViewerServices services, SorviPidRepository* sheets,
+                                       SorviPidTabController* tabs)
+    : _services(std::move(services)),
+      _sorviPidRepository(sheets),
+      _sorviPidTabController(tabs),
+      _threeDSelection(selection),
+      _fitting(fitting),
+      _elements(std::move(elements)) {}
 
 SorviPidController::~SorviPidController() {
     if (_registered) {
@@ -65,7 +72,7 @@ void SorviPidController::Awake() {
         _inert = true;
         return;
     }
-    _viewLoadManager = sceneObject().AddComponent<pid::ViewLoadManager>();
+    _viewLoadManager = sceneObject().AddComponent<pid::ViewLoadManager>(_services);
     _viewLoadManager->InitView = [this](SorviPidView& view) { InitView(view); };
     _registered = true;
     SorviPidView::SetCurrentProvider([this] { return CurrentView(); });
@@ -88,14 +95,9 @@ void SorviPidController::Start() {
         _threeDSelectionSubscription = selection->SubscribeSelectionChanged(
             [this](const interaction::SelectionChangedEventArgs& e) { OnThreeDSelectionChanged(e); });
     }
-    core::InitializationObserver::Observe<SorviPidRepository>(
-        [this](SorviPidRepository* repository) { _sorviPidRepository = repository; }, lifetimeToken());
-    core::InitializationObserver::Observe<SorviPidTabController>(
-        [this](SorviPidTabController* tabs) {
-            _sorviPidTabController = tabs;
-            tabs->SetViewLoadManager(_viewLoadManager);
-        },
-        lifetimeToken());
+    if (_sorviPidTabController != nullptr) {
+        _sorviPidTabController->SetViewLoadManager(_viewLoadManager);
+    }
 }
 
 void SorviPidController::StartLoadDefaultDrawing(std::string name) {
@@ -358,7 +360,7 @@ void SorviPidController::Update() {
     // A key text that was put down asks for its text.
     if (SorviPidKeyTextItem* key = _pendingKeyText.Get(); key != nullptr && !key->IsStartPositioning()) {
         _pendingKeyText = nullptr;
-        if (auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>()) {
+        if (auto* boxes = _services.Boxes()) {
             boxes->AskText(
                 LocalizeTerm(KeyTextQuestionTerm), LocalizeTerm(KeyTextTitleTerm),
                 key->TextField != nullptr ? key->TextField->text() : std::string(),
@@ -390,7 +392,7 @@ std::vector<annotate::TextMarkerItem*> MarkerItemsOf(SorviPidView& view,
 
 void SorviPidController::TextMarkerDeleteSelection() {
     SorviPidView* view = CurrentView();
-    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    auto* boxes = _services.Boxes();
     if (view == nullptr || boxes == nullptr) {
         return;
     }
@@ -413,7 +415,7 @@ void SorviPidController::TextMarkerDeleteSelection() {
 
 void SorviPidController::TextMarkerDeleteAll() {
     SorviPidView* view = CurrentView();
-    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    auto* boxes = _services.Boxes();
     if (view == nullptr || boxes == nullptr ||
         (MarkerItemsOf(*view, nullptr).empty() &&
          (view->ElementContainer == nullptr || view->ElementContainer->AllTextmarker().empty()))) {
@@ -512,7 +514,7 @@ void SorviPidController::CurrentPidZoomToElement(const SorviPidIdContainer& elem
 }
 
 void SorviPidController::CloseAllOpenTabs() {
-    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    auto* boxes = _services.Boxes();
     if (boxes == nullptr || _sorviPidTabController == nullptr) {
         return;
     }
@@ -530,8 +532,7 @@ void SorviPidController::JumpIn3DModel() {
 }
 
 SorviPidRepository* SorviPidController::Repository() const {
-    // The repository of the package now open: one of a package closed since is gone.
-    return core::InstanceLocator::Resolve<SorviPidRepository>();
+    return _sorviPidRepository;
 }
 
 std::vector<ElementIdentifier> SorviPidController::Linked3DUids(
@@ -738,7 +739,7 @@ core::Routine SorviPidController::LoadDefaultDrawing(std::string name) {
     if (!pidOnly && name.empty()) {
         co_return;
     }
-    auto* repository = core::InstanceLocator::Resolve<SorviPidRepository>();
+    auto* repository = _sorviPidRepository;
     if (repository == nullptr) {
         co_return;
     }
@@ -762,15 +763,16 @@ core::Routine SorviPidController::LoadDefaultDrawing(std::string name) {
     }
 }
 
-std::vector<trees::ObjectPtr> SorviPidController::GetBaseQZRObjects() {
+std::vector<trees::ObjectPtr> SorviPidController::GetBaseQZRObjects() const {
     std::vector<trees::ObjectPtr> objects;
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* tree = _services.Tree;
     if (tree == nullptr) {
         return objects;
     }
     for (const trees::ObjectPtr& object : tree->GetObjectList()) {
-        if (object != nullptr && (object->Type() == trees::ObjectTypes::PIDSketch ||
-                                  object->Type() == trees::ObjectTypes::CommentSVG) &&
+        if (object != nullptr &&
+            (object->Type() == trees::ObjectTypes::PIDSketch ||
+             object->Type() == trees::ObjectTypes::CommentSVG) &&
             dynamic_cast<ISheetContentObject*>(object.get()) != nullptr) {
             objects.push_back(object);
         }
@@ -816,7 +818,7 @@ core::Routine SorviPidController::CreateRelatedSketchItems() {
             if (drawing && repository->States().contains(drawing)) {
                 continue;
             }
-            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            if (auto* boxes = _services.Messagebox()) {
                 const std::string name = object->Name().empty() ? object->DefaultName() : object->Name();
                 boxes->ShowMessage(core::Format(LocalizeTerm(NoMatchedDrawingTerm), name, model.DrawingName),
                                    LocalizeTerm(WarningTitleTerm), {});

@@ -23,6 +23,7 @@
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/ViewerServices.h"
 #include "pid/sketch/SketchPersistence.h"
 #include "trees/IBaseQZRObject.h"
 
@@ -62,8 +63,11 @@ public:
     // The sheets' selection follows `selection`, the 3D view's, and a jump into the model selects there
     // (none: the sheets follow nothing) and is fitted by `fitting` while it is there. `elements` is the
     // registry of every element, which the default drawing's marker is looked for in.
+    // `sheets` is the package's sheet repository and `tabs` the tabs of its sheets; `services` gives the
+    // boxes the viewer asks and tells through and the user object tree whose sketches it checks.
     SorviPidController(interaction::Selection* selection, interaction::CameraFittingController* fitting,
-                       std::weak_ptr<model::elements::MasterElementStorage> elements);
+                       std::weak_ptr<model::elements::MasterElementStorage> elements, ViewerServices services,
+                       SorviPidRepository* sheets, SorviPidTabController* tabs);
     ~SorviPidController() override;
 
     pid::ViewLoadManager* ViewLoadManager() const { return _viewLoadManager; }
@@ -154,7 +158,7 @@ public:
     void StartLoadDefaultDrawing(std::string name);
 
     // The P&ID sketches and sheet comments of the user object tree, in tree order.
-    static std::vector<trees::ObjectPtr> GetBaseQZRObjects();
+    std::vector<trees::ObjectPtr> GetBaseQZRObjects() const;
     // The drawing each of `qzrObjects` refers to (the first drawing of its saved content), in their order;
     // an object holding nothing yet is left out. Content naming no drawing is a base::FormatError.
     static std::vector<std::pair<trees::ObjectPtr, sketch::DrawingSerializationModel>> CreateQZRObjectModels(
@@ -191,6 +195,7 @@ private:
     std::vector<ElementIdentifier> Linked3DUids(const std::vector<ElementIdentifier>& pidElementUids) const;
     SorviPidRepository* Repository() const;
 
+    ViewerServices _services;
     pid::ViewLoadManager* _viewLoadManager = nullptr;
     SorviPidRepository* _sorviPidRepository = nullptr;
     SorviPidTabController* _sorviPidTabController = nullptr;

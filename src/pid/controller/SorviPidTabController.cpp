@@ -27,7 +27,9 @@ bool Same(const std::shared_ptr<DrawingElement>& a, const std::shared_ptr<Drawin
 
 }  // namespace
 
-SorviPidTabController::SorviPidTabController() = default;
+SorviPidTabController::SorviPidTabController(ViewerServices services,
+                                             sketch::SorviPidSketchController* sketches)
+    : _services(std::move(services)), _sketches(sketches) {}
 
 SorviPidTabController::~SorviPidTabController() {}
 
@@ -68,10 +70,10 @@ std::vector<SorviPidTabController::Entry>::const_iterator SorviPidTabController:
 }
 
 void SorviPidTabController::ActivateSelectorAndRaycaster(bool activate) {
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* messages = _services.Messages) {
         messages->Send(core::MessageType::SorviPidMode, activate);
     }
-    if (auto* state = core::GuiStateHandler::Instance()) {
+    if (auto* state = _services.GuiState) {
         state->Set(core::ConfigKey::SorviPidTabActive, activate);
     }
 }
@@ -183,7 +185,7 @@ void SorviPidTabController::OnTabChanged(const PidTabChangedEventArgs& e) {
     _isActive = e.NewValue.IsSorviPid && Contains(drawing);
     HandleTabChange(_isActive ? drawing : nullptr, _isActive);
     if (e.NewValue.IsSorviPid) {
-        if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        if (auto* messages = _services.Messages) {
             messages->Send(core::MessageType::SorviPidLayerChanged, true,
                            core::MessageSender("SorviPidTabController"));
         }
@@ -228,7 +230,7 @@ void SorviPidTabController::UpdateLastUsedOrder(const std::shared_ptr<DrawingEle
         _openViewsLastUsedOrder.push_back(std::move(drawing));
     }
     int limit = 5;
-    if (auto* state = core::GuiStateHandler::Instance()) {
+    if (auto* state = _services.GuiState) {
         limit = state->GetValue<int>(core::ConfigKey::SorviPidMaxOpenTabs);
     }
     // At least the view just shown stays in memory.
@@ -253,7 +255,7 @@ void SorviPidTabController::KeepSketches(SorviPidView& view) {
     if (&view == _sketchesKept) {
         return;
     }
-    if (auto* sketches = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>()) {
+    if (auto* sketches = _sketches) {
         sketches->UpdateDescriptors(view.Drawing(), {&view});
     }
 }
@@ -270,7 +272,7 @@ void SorviPidTabController::OnTabClosed(const PidTab& tab) {
     if (SorviPidView* view = Find(drawing);
         view != nullptr && _viewLoadManager != nullptr && Same(_viewLoadManager->Current(), drawing)) {
         KeepSketches(*view);
-        if (auto* sketches = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>()) {
+        if (auto* sketches = _sketches) {
             sketches->ShowSketchItemsInTree(drawing, false);
         }
         _sketchesKept = view;
@@ -278,7 +280,7 @@ void SorviPidTabController::OnTabClosed(const PidTab& tab) {
     if (SorviPidView* view = Find(drawing)) {
         view->State().ClearSelection(true);
         view->State().ClearColors();
-        if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        if (auto* messages = _services.Messages) {
             messages->Send(core::MessageType::RotateModeSorviPID, false);
         }
         if (_viewLoadManager != nullptr && Same(_viewLoadManager->Current(), drawing)) {

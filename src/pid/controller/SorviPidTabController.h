@@ -13,17 +13,23 @@
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/ViewerServices.h"
 
 namespace qzr::pid {
 
 class SorviPidView;
 class ViewLoadManager;
+namespace sketch {
+class SorviPidSketchController;
+}
 
 class SorviPidTabController final : public engine::Component {
 public:
     using Entry = std::pair<std::shared_ptr<DrawingElement>, SorviPidView*>;
 
-    SorviPidTabController();
+    // The tabs tell `services`' message bus and GUI state when the P&ID layer is entered and left; a
+    // sheet that leaves memory keeps its sketches in `sketches` (none: they are not kept).
+    SorviPidTabController(ViewerServices services, sketch::SorviPidSketchController* sketches);
     ~SorviPidTabController() override;
 
     // Raised after every tab change of the P&ID layer with (current drawing, requested drawing); both
@@ -79,6 +85,8 @@ private:
     std::vector<std::shared_ptr<DrawingElement>> _openViewsLastUsedOrder;
     bool _isActive = false;
     bool _initialized = false;
+    ViewerServices _services;
+    sketch::SorviPidSketchController* _sketches = nullptr;
     ISorviPidTabBar* _tabBar = nullptr;
     ViewLoadManager* _viewLoadManager = nullptr;
     std::uint64_t _changedToken = 0;

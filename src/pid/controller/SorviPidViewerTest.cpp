@@ -45,7 +45,6 @@
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchItemFactory.h"
-#include "testing/core/CapturingLogger.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -57,6 +56,7 @@
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IFileDownloader.h"
 #include "shared/containers/SerializationContainer.h"
+#include "testing/core/CapturingLogger.h"
 #include "testing/core/TestClock.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
@@ -677,7 +677,7 @@ TEST_F(SorviPidViewerTest, TheSheetsShareTheInstallationsRegistryOnlyWhileItHold
 }
 
 TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileShowsOnTheOpenSheet) {
-    sketch::SorviPidSketchController configs;
+    sketch::SorviPidSketchController& configs = sketches;
     core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(&configs, false);
     struct Display final : sketch::ISketchObjectDisplay {
         void ShowSketchObject(const sketch::SketchConfigPtr& c, std::optional<bool> show) override {
@@ -769,8 +769,9 @@ TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileS
     Frames(3);
     EXPECT_TRUE(done);
     EXPECT_EQ(matched, (std::vector<bool>{true, false}));
-    EXPECT_EQ(log->Count(core::LogLevel::Warning, "No corresponding drawing found for: NOT-IN-THE-PACKAGE (folder - \"" +
-                                                      model.Folder + "\")"),
+    EXPECT_EQ(log->Count(core::LogLevel::Warning,
+                         "No corresponding drawing found for: NOT-IN-THE-PACKAGE (folder - \"" +
+                             model.Folder + "\")"),
               1);
     const auto items = live(*view);
     ASSERT_EQ(items.size(), 1U) << "the sketch's former item leaves the sheet";

@@ -43,11 +43,13 @@
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
+#include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shared/containers/SerializationContainer.h"
 #include "testing/core/TestClock.h"
 #include "testing/sample/SamplePackage.h"
@@ -156,8 +158,9 @@ protected:
 
         engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");
         camera = engine::SceneObject::Create("SorviPidCamera", layer)->AddComponent<engine::Camera>();
-        tabs = layer->AddComponent<SorviPidTabController>();
-        controller = layer->AddComponent<SorviPidController>(&*selection, nullptr, master);
+        tabs = layer->AddComponent<SorviPidTabController>(Services(), &sketches);
+        controller = layer->AddComponent<SorviPidController>(&*selection, nullptr, master, Services(),
+                                                             repository.get(), tabs);
         tabs->SetTabBar(&bar);
         controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera,
                                                    SorviPidStores(master));
@@ -182,6 +185,17 @@ protected:
         }
     }
     ViewLoadManager& Loader() { return *controller->ViewLoadManager(); }
+    // What the viewer's controllers reach: the test's services, its boxes and its tree (none unless a
+    // test sets one).
+    ViewerServices Services() {
+        ViewerServices services;
+        services.GuiState = &guiState;
+        services.Executor = &executor;
+        services.Tree = tree;
+        services.SheetBoxes = [this]() -> ISorviPidMessageBoxes* { return &boxes; };
+        services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+        return services;
+    }
     // The same sheet under another name: a second entry object that compares equal.
     std::shared_ptr<DrawingElement> Copy(int i) { return std::make_shared<DrawingElement>(*sheets[i]); }
 
@@ -190,6 +204,9 @@ protected:
     core::GuiStateHandler guiState;
     // The tab bar outlives the scene, whose controllers leave it as it is torn down.
     ListTabBar bar;
+    // Every sketch of the sheets, which the tabs keep a closing sheet's sketches in.
+    sketch::SorviPidSketchController sketches;
+    trees::TreeManager* tree = nullptr;
     AnsweringBoxes boxes;
     engine::ScriptedInputProvider input;
     interaction::ScopedSelection selection;

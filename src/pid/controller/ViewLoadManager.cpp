@@ -52,7 +52,7 @@ bool ViewLoadManager::KeyLess::operator()(const Key& a, const Key& b) const {
     return text(a) < text(b);
 }
 
-ViewLoadManager::ViewLoadManager() = default;
+ViewLoadManager::ViewLoadManager(ViewerServices services) : _services(std::move(services)) {}
 
 void ViewLoadManager::OnDestroy() {
     *_alive = false;
@@ -207,7 +207,7 @@ void ViewLoadManager::AskOpenRelated(const std::vector<ElementIdentifier>& eleme
             sheets.push_back(sheet);
         }
     }
-    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    auto* boxes = _services.Boxes();
     if (sheets.empty() || boxes == nullptr) {
         return;
     }
@@ -293,7 +293,7 @@ void ViewLoadManager::LoadPid(const platform::RequestPath& pidPath, DataCallback
                 }
                 callback(downloader->Buffer());
             }));
-    core::ExecutionController::Instance()->EnqueueJob(job);
+    _services.Executor->EnqueueJob(job);
 }
 
 void ViewLoadManager::RegisterCallback(const std::shared_ptr<DrawingElement>& pid, Callback callback,
@@ -361,7 +361,7 @@ void ViewLoadManager::Download(const std::shared_ptr<DrawingElement>& pid, bool 
                 }
                 CreateView(pid, generation, data, error, finished);
             }));
-    core::ExecutionController::Instance()->EnqueueJob(job);
+    _services.Executor->EnqueueJob(job);
 }
 
 bool ViewLoadManager::ShowsWhenFinished(const std::shared_ptr<DrawingElement>& pid,
@@ -443,7 +443,7 @@ void ViewLoadManager::CreateView(const std::shared_ptr<DrawingElement>& pid, std
 }
 
 void ViewLoadManager::ShowReadError(const std::string& fileName, const std::string& message) const {
-    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    auto* boxes = _services.Boxes();
     if (boxes == nullptr) {
         return;
     }

@@ -20,6 +20,7 @@
 #include "engine/scene/Component.h"
 #include "model/files/PriorityQueue.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/ViewerServices.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "platform/access/RequestPath.h"
 #include "shared/io/ChunkedStream.h"
@@ -54,7 +55,8 @@ public:
     // The priority of every callback this class queues.
     static constexpr float DefaultPriority = 10.0F;
 
-    ViewLoadManager();
+    // Errors and questions go to `services`' boxes; downloads and reads run on its executor.
+    explicit ViewLoadManager(ViewerServices services);
 
     // The sheet of the active view, or none.
     const std::shared_ptr<DrawingElement>& Current() const { return _current; }
@@ -145,6 +147,7 @@ private:
     std::map<Key, model::PriorityQueue<float, Callback>, KeyLess> _callbacks;
     std::map<Key, bool, KeyLess> _fitOnOpen;
     std::uint64_t _openings = 0;
+    ViewerServices _services;
     SorviPidRepository* _sorviPidRepository = nullptr;
     SorviPidTabController* _sorviPidTabController = nullptr;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;

@@ -1,0 +1,39 @@
+#pragma once
+
+// What the P&ID viewer's controllers reach of the rest of the program, handed to each by the P&ID
+// installer when it makes them: the core services of the running model, the user object tree, and the
+// window's message boxes. The window registers its boxes on its own time, often after the model has
+// opened, so they are asked for each time one is shown (none while there is no window).
+
+#include <functional>
+
+namespace qzr::core {
+class ExecutionController;
+class GuiStateHandler;
+class MessageManager;
+}  // namespace qzr::core
+namespace qzr::platform {
+class IMessageBoxService;
+}
+namespace qzr::trees {
+class TreeManager;
+}
+
+namespace qzr::pid {
+
+class ISorviPidMessageBoxes;
+
+struct ViewerServices {
+    core::MessageManager* Messages = nullptr;
+    core::GuiStateHandler* GuiState = nullptr;
+    core::ExecutionController* Executor = nullptr;
+    trees::TreeManager* Tree = nullptr;
+    // The window's boxes of the viewer (errors, Yes/No questions, a line of text) and its plain ones.
+    std::function<ISorviPidMessageBoxes*()> SheetBoxes;
+    std::function<platform::IMessageBoxService*()> MessageBoxes;
+
+    ISorviPidMessageBoxes* Boxes() const { return SheetBoxes ? SheetBoxes() : nullptr; }
+    platform::IMessageBoxService* Messagebox() const { return MessageBoxes ? MessageBoxes() : nullptr; }
+};
+
+}  // namespace qzr::pid
