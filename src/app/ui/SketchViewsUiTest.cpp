@@ -18,8 +18,11 @@
 #include <fstream>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "app/ui/WindowTestSupport.h"
@@ -33,6 +36,7 @@
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/MeshController.h"
@@ -872,7 +876,13 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     dialog("LoadSketch", "future.qzrsk");
-    EXPECT_EQ(box(), "The file you are trying to load was saved with a more recent version of the Skelvane.");
+    const std::string why = box();
+    const std::string failed = box();
+    EXPECT_EQ((std::set<std::string>{why, failed}),
+              (std::set<std::string>{
+                  "The file you are trying to load was saved with a more recent version of the Skelvane.",
+                  "An error occured"}))
+        << "why, and that the load failed";
     EXPECT_EQ(views->OpenViews().size(), 3U);
 }
 
@@ -1411,6 +1421,126 @@ TEST_F(SketchViewsUiTest, APipeWithThreeBendsIsRoutedByClicksAndKeptInTheSketchF
         }
     }
     EXPECT_EQ(turnedValves, 1) << "the valve keeps its roll";
+}
+
+// A sketch opened from its file starts its history with all it holds: its pipe and the model objects it
+// hides. After one step more, undo goes back exactly to what was opened, and a save keeps the pipe.
+TEST_F(SketchViewsUiTest, UndoAfterOpeningASketchGoesBackToItsPipeAndHiddenObjects) {
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_NE(OpenSketchWithAPipe(views), nullptr);
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    ASSERT_NE(master, nullptr);
+    const ElementIdentifier object0(0, ElementSource::ThreeD);
+    const ElementIdentifier object1(1, ElementSource::ThreeD);
+    const auto enabled = [&](const ElementIdentifier& id) {
+        return master->GetThreeDElementStorage().GetElementProperties(id).GetEnabled();
+    };
+    run.ViewSelection().SetSelection(object0, interaction::SelectOperation::Exclusive);
+    views->Current()->HideSelectedItems();
+    const auto file = run.Root / "opened.qzrsk";
+    ASSERT_TRUE(views->Persistence()->SaveCurrentSketch(file.string()));
+
+    sketches::SketchView* saved = views->Current();
+    ASSERT_TRUE(views->Persistence()->LoadSketch(file));
+    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2 && views->Current() != saved; }));
+    sketches::SketchView& view = *views->Current();
+    auto& piping = view.Routing()->Piping();
+    const auto nodes = [&] { return piping.IsEmpty() ? 0U : piping.Container().Nodes().size(); };
+    ASSERT_EQ(nodes(), 2U);
+    ASSERT_TRUE(run.RunUntil([&] { return !enabled(object0); })) << "the file hides object 0";
+    EXPECT_FALSE(view.UnReDoManager.CanUndo()) << "what was opened cannot be undone";
+
+    run.ViewSelection().SetSelection(object1, interaction::SelectOperation::Exclusive);
+    view.HideSelectedItems();
+    ASSERT_FALSE(enabled(object1));
+    view.OnUndoButtonClick();
+    ASSERT_TRUE(run.RunUntil([&] { return enabled(object1); })) << "the step is undone";
+    EXPECT_FALSE(enabled(object0)) << "what the file hides stays hidden";
+    EXPECT_EQ(view.HiddenObjects().HiddenList(), std::vector<ElementIdentifier>{object0});
+    EXPECT_FALSE(view.UnReDoManager.CanUndo());
+
+    Click("SketchCreatePipingNode");
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() > 2U; })) << "a second pipe";
+    view.OnUndoButtonClick();
+    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 2U; }))
+        << "undone, the opened pipe stays; nodes: " << nodes();
+    EXPECT_FALSE(enabled(object0));
+    std::size_t drawn = 0;
+    for (auto* item : view.ItemsController()->Items()) {
+        drawn +=
+            dynamic_cast<sketches::sketchrouting::SketchPipingSection*>(item) != nullptr && !item->Deleted();
+    }
+    EXPECT_EQ(drawn, 1U) << "and is drawn";
+
+    const auto again = run.Root / "again.qzrsk";
+    ASSERT_TRUE(views->Persistence()->SaveCurrentSketch(again.string()));
+    EXPECT_EQ(testing::CommandOutput("unzip -p '" + again.string() +
+                                     "' content.json | jq -c '[[.SketchItems[] | select(.Type == 410) | "
+                                     "(.RoutingData.Nodes | length)], (.HiddenObjects | length)]'"),
+              "[[2],1]\n");
+}
+
+// Sketch files of 2.0 and 2.1 kept their pipes relative to the piping system's place: the same pipe in a
+// file whose piping record stands 100 m further east opens 100 m further east.
+TEST_F(SketchViewsUiTest, APipeOfAnOlderSketchFileOpensWhereItsPipingRecordPlacesIt) {
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_NE(OpenSketchWithAPipe(views), nullptr);
+    const auto saved = run.Root / "pipe-6.1.qzrsk";
+    ASSERT_TRUE(views->Persistence()->SaveCurrentSketch(saved.string()));
+    const std::string routing = testing::CommandOutput(
+        "unzip -p '" + saved.string() +
+        "' content.json | jq -c '.SketchItems[] | select(.Type == 410) | .RoutingData'");
+    ASSERT_FALSE(routing.empty());
+    const std::string first =
+        testing::CommandOutput("unzip -p '" + saved.string() +
+                               "' content.json | jq -r '.SketchItems[] | select(.Type == 410) "
+                               "| .RoutingData.Nodes[0].Position | \"\\(.X) \\(.Y) \\(.Z)\"'");
+    math::Vector3D stored;
+    ASSERT_EQ(std::sscanf(first.c_str(), "%lf %lf %lf", &stored.X, &stored.Y, &stored.Z), 3) << first;
+
+    const auto older = [&](double east) {
+        shared::SerializationContainer container;
+        shared::Metadata info;
+        info.FeatureType = shared::FeatureTypes::Sketch;
+        info.MajorVersion = 2;
+        info.MinorVersion = 1;
+        info.Name = "East " + std::to_string(static_cast<int>(east));
+        container.Info = info;
+        container.Content = R"({"FileVersionMajor": 2, "FileVersionMinor": 1, "SketchItems": [{"Type": 410, )"
+                            R"("Name": "Piping", "Position": {"X": )" +
+                            std::to_string(east) + R"(, "Y": 0, "Z": 0}, "RoutingData": )" + routing + "}]}";
+        std::vector<std::uint8_t> bytes;
+        container.Serialize(bytes);
+        const auto path = run.Root / ("older-" + std::to_string(static_cast<int>(east)) + ".qzrsk");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    const auto firstNode = [&](const std::filesystem::path& path) -> std::optional<math::types::Vector3> {
+        const std::size_t open = views->OpenViews().size();
+        if (!views->Persistence()->LoadSketch(path) ||
+            !run.RunUntil([&] { return views->OpenViews().size() == open + 1; })) {
+            return std::nullopt;
+        }
+        auto& piping = views->Current()->Routing()->Piping();
+        if (piping.IsEmpty()) {
+            return std::nullopt;
+        }
+        return piping.Container().Nodes().front()->Position();
+    };
+    for (const double east : {0.0, 100.0}) {
+        SCOPED_TRACE("piping record at x = " + std::to_string(east));
+        const auto node = firstNode(older(east));
+        ASSERT_TRUE(node.has_value());
+        // The stored position is an offset in scene axes from the record's place.
+        const math::types::Vector3 expected =
+            math::types::Vector3(static_cast<float>(stored.X), static_cast<float>(stored.Y),
+                                 static_cast<float>(stored.Z)) +
+            math::Extensions::ToSmallSceneCoordinates(math::Vector3D(east, 0, 0));
+        EXPECT_LT((*node - expected).magnitude(), 1e-3F)
+            << node->x << " " << node->y << " " << node->z << " against " << expected.x << " " << expected.y
+            << " " << expected.z;
+    }
 }
 
 // A pipe turned about its foot: the Pipe command's pipe clicked and R give it rotate handles at both ends;

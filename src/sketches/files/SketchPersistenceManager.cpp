@@ -41,13 +41,9 @@ bool Saveable(const items::SketchItem& item) {
            item.Type != items::SketchItemType::PipingGroup;
 }
 
-// The sketch's items in the order they were made.
+// The sketch's items in the order they joined it.
 std::vector<items::SketchItem*> ItemsInOrder(const items::SketchItemsController& registry) {
-    std::vector<items::SketchItem*> items(registry.Items().begin(), registry.Items().end());
-    std::sort(items.begin(), items.end(), [](const items::SketchItem* a, const items::SketchItem* b) {
-        return a->ElementId < b->ElementId;
-    });
-    return items;
+    return registry.ItemsInOrder();
 }
 
 template <typename Match>
@@ -332,10 +328,9 @@ core::Routine SketchPersistenceManager::SaveSketchSteps(ISketchDocument& sketch,
             }
             const std::string file =
                 shared::PathHelper::ConvertPathToUserFriendlyPath(*path, shared::PathType::File);
-            writer->WriteDgn(
-                file, CollectSketchDgnObjects(registry != nullptr ? ItemsInOrder(*registry)
-                                                                  : std::vector<items::SketchItem*>{}));
-            finish(true);
+            finish(
+                ExportDgn(*writer, file,
+                          registry != nullptr ? ItemsInOrder(*registry) : std::vector<items::SketchItem*>{}));
             co_return;
         }
         std::optional<std::vector<std::uint8_t>> preview;
@@ -380,6 +375,27 @@ core::Routine SketchPersistenceManager::SaveSketchSteps(ISketchDocument& sketch,
     ShowBox(_localize("ControllerScripts/Sketches/DGNExporter/TXT_UnableToSaveFile") + "\n" + error,
             _localize("ControllerScripts/Sketches/DGNExporter/TXT_ErrorWhileSaving"));
     finish(false);
+}
+
+bool SketchPersistenceManager::ExportDgn(shell::IDgnShapeWriter& writer, const std::string& file,
+                                         const std::vector<items::SketchItem*>& items) const {
+    const std::string title = _localize("ControllerScripts/Sketches/DGNExporter/TXT_ErrorWhileSaving");
+    const std::string unable = _localize("ControllerScripts/Sketches/DGNExporter/TXT_UnableToSaveFile");
+    try {
+        writer.WriteDgn(file, CollectSketchDgnObjects(items));
+        return true;
+    } catch (const base::IOError& e) {
+        // The file cannot be written: most often another program holds it open.
+        core::Logger().LogWarning("The DGN file " + file + " cannot be written: " + e.what());
+        ShowBox(unable + "\r\n" +
+                    _localize("ControllerScripts/Sketches/DGNExporter/TXT_TargetFileMightBeInUse") + "\r\n" +
+                    e.what(),
+                title);
+    } catch (const std::exception& e) {
+        core::Logger().LogError("Exporting the sketch to the DGN file " + file + " failed: " + e.what());
+        ShowBox(unable + "\r\n" + e.what(), title);
+    }
+    return false;
 }
 
 SketchModel SketchPersistenceManager::CreateJsonFile(ISketchDocument& sketch,
@@ -472,8 +488,9 @@ core::Routine SketchPersistenceManager::LoadSketchSteps(fs::path path, std::opti
         }
         _currentLoadingSketch.reset();
     }
-    if (!success && !cause.empty()) {
-        ShowLoadFailed(path.string() + ": " + cause);
+    // A refused version has shown its own box; the load failed all the same.
+    if (!success) {
+        ShowLoadFailed(cause.empty() ? std::string() : path.string() + ": " + cause);
     }
     if (finished) {
         finished(success);
@@ -572,9 +589,10 @@ core::Routine SketchPersistenceManager::ProcessContainer(
     if (auto* registry = sketch->SketchItems()) {
         registry->DeselectAllSketchItems();
     }
-    FixLoadedSketch(model, info.MajorVersion, info.MinorVersion);
+    // Files of 2.0 and 2.1 kept their pipes relative to the piping system's place.
+    const auto pipingOrigin = FixLoadedSketch(model, info.MajorVersion, info.MinorVersion);
 
-    core::Routine building = CreateSketchItems(model, *sketch);
+    core::Routine building = CreateSketchItems(model, *sketch, pipingOrigin);
     co_yield std::move(building);
     CheckOpen(_workspace, *sketch, "loaded");
 
@@ -619,7 +637,8 @@ core::Routine SketchPersistenceManager::ReadSymbolWorkbooks(const SketchModel& m
     }
 }
 
-core::Routine SketchPersistenceManager::CreateSketchItems(const SketchModel& model, ISketchDocument& sketch) {
+core::Routine SketchPersistenceManager::CreateSketchItems(const SketchModel& model, ISketchDocument& sketch,
+                                                          std::optional<math::types::Vector3> pipingOrigin) {
     Loading("Loading sketch items...");
     co_yield nullptr;
     CheckOpen(_workspace, sketch, "loaded");
@@ -646,8 +665,9 @@ core::Routine SketchPersistenceManager::CreateSketchItems(const SketchModel& mod
     }
     UpdatedItems created;
     _customObjectsFailed.clear();
-    core::Routine update = UpdateViewSteps(std::move(records), sketch, {},
-                                           [into = &created](UpdatedItems made) { *into = std::move(made); });
+    core::Routine update = UpdateViewSteps(
+        std::move(records), sketch, {}, [into = &created](UpdatedItems made) { *into = std::move(made); },
+        pipingOrigin);
     co_yield std::move(update);
     ShowCustomObjFailedToLoadBox();
     CheckOpen(_workspace, sketch, "loaded");
@@ -674,7 +694,8 @@ SketchPersistenceManager::UpdatedItems SketchPersistenceManager::UpdateView(
 core::Routine SketchPersistenceManager::UpdateViewSteps(descriptors::DescriptorList descriptors,
                                                         ISketchDocument& sketch,
                                                         std::vector<ElementIdentifier> deletions,
-                                                        std::function<void(UpdatedItems)> result) {
+                                                        std::function<void(UpdatedItems)> result,
+                                                        std::optional<math::types::Vector3> pipingOrigin) {
     using Clock = std::chrono::steady_clock;
     // Many items are built a slice of a frame at a time, so that the loading screen moves.
     constexpr auto slice = std::chrono::milliseconds(30);
@@ -698,8 +719,15 @@ core::Routine SketchPersistenceManager::UpdateViewSteps(descriptors::DescriptorL
             }
         }
         items::SketchItem* item = nullptr;
+        const auto* piping = descriptor->Type == items::SketchItemType::PipingSystem
+                                 ? dynamic_cast<const descriptors::SketchSystemSnapshot*>(descriptor.get())
+                                 : nullptr;
         try {
-            item = sketch.CreateSketchItem(*descriptor);
+            if (piping != nullptr && pipingOrigin) {
+                sketch.LoadPipingSnapshot(*piping, *pipingOrigin);
+            } else {
+                item = sketch.CreateSketchItem(*descriptor);
+            }
         } catch (const std::exception& e) {
             core::Logger().LogWarning("The sketch item \"" + descriptor->Name +
                                       "\" cannot be built: " + e.what());

@@ -30,6 +30,10 @@ namespace qzr::platform {
 class IMessageBoxService;
 }
 
+namespace qzr::shell {
+class IDgnShapeWriter;
+}
+
 namespace qzr::sketches::items {
 class SketchItem;
 class SketchItemsController;
@@ -74,6 +78,12 @@ public:
     virtual items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) = 0;
     // Deletes an item without asking and without an undo step.
     virtual void DeleteInternal(items::SketchItem& item) = 0;
+    // Loads the piping system's saved state of a sketch file of 2.0 or 2.1, whose node positions are
+    // offsets in scene axes from the origin (an engineering point). By default built as any record.
+    virtual void LoadPipingSnapshot(const descriptors::SketchSystemSnapshot& snapshot,
+                                    const math::types::Vector3& /*origin*/) {
+        CreateSketchItem(snapshot);
+    }
     // Records the items of a loaded sketch as the start of its history (no undo step).
     virtual void RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) = 0;
     // The saved states of the sketch's routing systems that hold anything (its pipes), written behind the
@@ -176,9 +186,11 @@ public:
     UpdatedItems UpdateView(const descriptors::DescriptorList& descriptors, ISketchDocument& sketch,
                             const std::vector<model::elements::ElementIdentifier>& deletions = {});
     // The same as a step routine that lets frames pass while it builds many items.
+    // `pipingOrigin`: the origin a piping system's record of an older file is loaded with (none: none).
     core::Routine UpdateViewSteps(descriptors::DescriptorList descriptors, ISketchDocument& sketch,
                                   std::vector<model::elements::ElementIdentifier> deletions,
-                                  std::function<void(UpdatedItems)> result);
+                                  std::function<void(UpdatedItems)> result,
+                                  std::optional<math::types::Vector3> pipingOrigin = std::nullopt);
 
     // The sketch model of a sketch's items, in engineering conventions, embedded objects named.
     SketchModel CreateJsonFile(ISketchDocument& sketch, const std::vector<items::SketchItem*>& items);
@@ -210,7 +222,8 @@ private:
     core::Routine ReadSymbolWorkbooks(const SketchModel& model, bool framesPass);
     // The items of a read model built in the sketch, the model objects it hides hidden, and the items
     // recorded as the start of its history; `model` outlives the routine.
-    core::Routine CreateSketchItems(const SketchModel& model, ISketchDocument& sketch);
+    core::Routine CreateSketchItems(const SketchModel& model, ISketchDocument& sketch,
+                                    std::optional<math::types::Vector3> pipingOrigin);
     // Yields one CustomObjectToExport a step for each imported item that travels in the sketch file.
     core::Routine WriteCustomObjects(std::vector<items::SketchItem*> items,
                                      std::function<void(CustomObjectToExport)> written);
@@ -218,6 +231,10 @@ private:
     void LoadingProgress(float share) const;
     void ShowLoading(bool shown) const;
     void ShowBox(const std::string& text, const std::string& title) const;
+    // Writes the items' DGN objects; a failure is shown in the DGN export's own box (a file that cannot be
+    // written adds that another program may hold it open). True when the file was written.
+    bool ExportDgn(shell::IDgnShapeWriter& writer, const std::string& file,
+                   const std::vector<items::SketchItem*>& items) const;
     // "An error occured", titled "Load sketch failed"; a cause given goes on a line of its own.
     void ShowLoadFailed(const std::string& cause = {}) const;
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -508,16 +509,20 @@ TEST_F(PersistenceFixture, SavesThatCannotBeDoneSayWhyAndLeaveTheSketchUnsaved) 
     EXPECT_FALSE(std::filesystem::exists(kept.string() + ".part"));
 }
 
-// Stands for the output library's DGN writer.
+// Stands for the output library's DGN writer; `failure` makes it throw instead.
 class RecordingDgnWriter final : public shell::IDgnShapeWriter {
 public:
     std::vector<std::string> WriteDgn(const std::string& path, const std::vector<Object>& objects) override {
+        if (failure) {
+            failure();
+        }
         paths.push_back(path);
         written = objects;
         return {path};
     }
     std::vector<std::string> paths;
     std::vector<Object> written;
+    std::function<void()> failure;
 };
 
 TEST_F(PersistenceFixture, ADgnPathHandsTheSketchsObjectsToTheDgnWriter) {
@@ -537,6 +542,55 @@ TEST_F(PersistenceFixture, ADgnPathHandsTheSketchsObjectsToTheDgnWriter) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A DGN file that cannot be written says so in the DGN export's own box, the one for a file that cannot be
+// written adding that another program may hold it open; the save is not counted as done.
+TEST_F(PersistenceFixture, ADgnFileThatCannotBeWrittenSaysWhyInTheDgnExportsBox) {
+    auto& sketch = static_cast<FakeSketch&>(CreateNewSketch("Plant", core::Guid::NewGuid()));
+    auto kit = Kit(sketch);
+    sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)),
+                    {});
+    auto writer = std::make_shared<RecordingDgnWriter>();
+    core::InstanceLocator::RegisterInstance<shell::IDgnShapeWriter>(writer, false);
+    const struct {
+        std::function<void()> failure;
+        std::string shown;
+    } cases[] = {
+        {[] { throw base::IOError("plant.dgn: Permission denied"); },
+         "TXT_ErrorWhileSaving: TXT_UnableToSaveFile\r\nTXT_TargetFileMightBeInUse\r\nplant.dgn: Permission "
+         "denied"},
+        {[] { throw base::FormatError("a cell holds more than 65535 words"); },
+         "TXT_ErrorWhileSaving: TXT_UnableToSaveFile\r\na cell holds more than 65535 words"},
+    };
+    for (const auto& c : cases) {
+        boxes.shown.clear();
+        writer->failure = c.failure;
+        EXPECT_FALSE(manager.SaveSketch(sketch, (folder / "plant.dgn").string()));
+        EXPECT_EQ(boxes.shown, std::vector<std::string>{c.shown});
+    }
+    core::InstanceLocator::UnregisterInstance<shell::IDgnShapeWriter>(writer.get());
+}
+
+// A sketch file lists its items in the order they joined the sketch: an item replaced from a record keeps
+// its identifier but comes after those that were there before it.
+TEST_F(PersistenceFixture, ItemsAreSavedInTheOrderTheyJoinedTheSketch) {
+    auto& sketch = static_cast<FakeSketch&>(CreateNewSketch("Plant", core::Guid::NewGuid()));
+    auto kit = Kit(sketch);
+    auto* cube = sketch.Register(
+        kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)), {});
+    sketch.Register(kit.CreateSphere(sketch.root, 1, {}, Color(0, 0, 1, 1)), {});
+    auto record = std::make_shared<descriptors::BoxDescriptor>();
+    record->Type = items::SketchItemType::Cube;
+    record->ObjectId = cube->Uid;
+    record->LengthX = record->LengthY = record->LengthZ = 2;
+    const auto updated = manager.UpdateView({record}, sketch);
+    ASSERT_EQ(updated.size(), 1U);
+    EXPECT_EQ(updated.begin()->first, cube->ElementId) << "the cube kept its identifier";
+    const auto file = folder / "order.qzrsk";
+    ASSERT_TRUE(manager.SaveSketch(sketch, file.string()));
+    EXPECT_EQ(CommandOutput("unzip -p '" + file.string() + "' content.json | jq -c '[.SketchItems[].Type]'"),
+              "[1050,100]\n");
+}
+
 TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
     const auto write = [&](const std::string& name, int major, const std::string& items) {
         shared::SerializationContainer container;
@@ -553,15 +607,17 @@ TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return folder / name;
     };
+    // A refused version shows why, then that the load failed.
     EXPECT_FALSE(manager.LoadSketch(write("new.qzrsk", 7, "")));
-    EXPECT_EQ(boxes.shown,
-              std::vector<std::string>{
-                  "Incompatible Version: The file you are trying to load was saved with a more recent "
-                  "version of the Skelvane."});
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{
+                               "Incompatible Version: The file you are trying to load was saved with a more "
+                               "recent version of the Skelvane.",
+                               "TXT_LoadFailedTitle: TXT_LoadFailed"}));
     boxes.shown.clear();
     EXPECT_FALSE(manager.LoadSketch(write("old.qzrsk", 1, "")));
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{
-                               "Incompatible Version: Files below version 2 are not supported anymore."});
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{
+                               "Incompatible Version: Files below version 2 are not supported anymore.",
+                               "TXT_LoadFailedTitle: TXT_LoadFailed"}));
     EXPECT_TRUE(sketches.empty()) << "a refused file opens no sketch";
 
     boxes.shown.clear();

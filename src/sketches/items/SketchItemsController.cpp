@@ -20,6 +20,7 @@ void SketchItemsController::Add(SketchItem& item) {
         return;
     }
     _items.insert(&item);
+    _joined[&item] = _joins++;
     item._itemsController = this;
     MakePickable(item);
     if (item.Container() == nullptr && _activeContainer != nullptr && _activeContainer != &item &&
@@ -44,6 +45,7 @@ void SketchItemsController::Remove(SketchItem& item) {
         _activeContainer = nullptr;
     }
     _items.erase(&item);
+    _joined.erase(&item);
     std::erase(_previousSelection, &item);
     if (!_currentUpdate) {
         ItemsUpdate update;
@@ -145,7 +147,15 @@ void SketchItemsController::OnDestroy() {
         item->_itemsController = nullptr;
     }
     _items.clear();
+    _joined.clear();
     _previousSelection.clear();
+}
+
+std::vector<SketchItem*> SketchItemsController::ItemsInOrder() const {
+    std::vector<SketchItem*> items(_items.begin(), _items.end());
+    std::sort(items.begin(), items.end(),
+              [this](const SketchItem* a, const SketchItem* b) { return _joined.at(a) < _joined.at(b); });
+    return items;
 }
 
 }  // namespace qzr::sketches::items

@@ -3,8 +3,10 @@
 // The registry of a sketch view's live items and the source of its "items changed" notice. Additions and
 // removals may be batched into one notice.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,6 +41,8 @@ public:
     void setSelectionContainer(SketchSelectionContainer* container);
 
     const std::unordered_set<SketchItem*>& Items() const { return _items; }
+    // The items in the order they joined the view (an item that left and came back counts from its return).
+    std::vector<SketchItem*> ItemsInOrder() const;
     bool Holds(const SketchItem& item) const { return _items.contains(const_cast<SketchItem*>(&item)); }
 
     // A new item joins the active container unless it already has one. Adding a known item does nothing.
@@ -88,6 +92,9 @@ private:
     SketchSelectionContainer* _selectionContainer = nullptr;
     SketchItemContainer* _activeContainer = nullptr;
     std::unordered_set<SketchItem*> _items;
+    // When each item joined, for ItemsInOrder.
+    std::unordered_map<const SketchItem*, std::uint64_t> _joined;
+    std::uint64_t _joins = 0;
     std::optional<ItemsUpdate> _currentUpdate;
     std::vector<SketchItem*> _previousSelection;
 };

@@ -148,8 +148,8 @@ std::string BaseRoutingSystem::Serialize() const {
     return CreateJsonObject().ToJsonText();
 }
 
-std::variant<RoutingContainerChanges, std::string> BaseRoutingSystem::Deserialize(std::string_view text,
-                                                                                  std::string_view source) {
+std::variant<RoutingContainerChanges, std::string> BaseRoutingSystem::Deserialize(
+    std::string_view text, std::string_view source, const std::optional<math::types::Vector3>& anchor) {
     if (text.empty()) {
         return RoutingContainerChanges{};
     }
@@ -158,9 +158,8 @@ std::variant<RoutingContainerChanges, std::string> BaseRoutingSystem::Deserializ
         return std::move(*error);
     }
     TakeSystemState(std::get<RoutingSystemJSON>(record));
-    // The text holds engineering positions, so it is read without an anchor (an anchor would take them as
-    // offsets in scene axes and exchange y and z).
-    return _container->RestoreState(std::get<RoutingSystemJSON>(record), std::nullopt);
+    // Without an anchor the text holds engineering positions.
+    return _container->RestoreState(std::get<RoutingSystemJSON>(record), anchor);
 }
 
 math::types::Quaternion CalculateProfileRotation(const RoutingNode* sourceNode,

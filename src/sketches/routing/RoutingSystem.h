@@ -5,6 +5,7 @@
 // new sections.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -43,9 +44,11 @@ public:
     // The container's record as compact JSON text.
     std::string Serialize() const;
     // Takes on the state of a saved text: an empty text gives an empty record and changes nothing; a text
-    // that cannot be read changes nothing either and gives the error, which names the source.
-    std::variant<RoutingContainerChanges, std::string> Deserialize(std::string_view text,
-                                                                   std::string_view source);
+    // that cannot be read changes nothing either and gives the error, which names the source. With an
+    // anchor (an engineering point) the saved positions are offsets in scene axes from it.
+    std::variant<RoutingContainerChanges, std::string> Deserialize(
+        std::string_view text, std::string_view source,
+        const std::optional<math::types::Vector3>& anchor = std::nullopt);
 
 protected:
     explicit BaseRoutingSystem(std::unique_ptr<RoutingContainer> container,

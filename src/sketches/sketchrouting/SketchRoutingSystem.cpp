@@ -347,9 +347,8 @@ bool SketchRoutingSystem::CheckSystem(const routing::IntegrityInfo* /*info*/) {
 
 std::optional<std::string> SketchRoutingSystem::LoadSnapshot(
     const descriptors::SketchSystemSnapshot& snapshot, const std::optional<math::types::Vector3>& origin) {
-    (void)origin;
     const std::string text = snapshot.RoutingData.is_null() ? std::string() : snapshot.RoutingData.dump();
-    auto result = BaseSystem().Deserialize(text, "the routing system \"" + snapshot.Name + "\"");
+    auto result = BaseSystem().Deserialize(text, "the routing system \"" + snapshot.Name + "\"", origin);
     if (auto* error = std::get_if<std::string>(&result)) {
         core::Logger().LogWarning(*error);
         return *error;

@@ -172,7 +172,8 @@ public:
     // The saved state of the whole system (none when it cannot be written).
     std::shared_ptr<descriptors::SketchSystemSnapshot> GetSnapshot() override = 0;
     // Takes on a saved state; the items follow from its change record. The error, naming the source,
-    // when the record cannot be read (nothing changes then).
+    // when the record cannot be read (nothing changes then). With an origin (an engineering point) the
+    // saved node positions are offsets in scene axes from it, as sketch files of 2.0 and 2.1 kept them.
     std::optional<std::string> LoadSnapshot(
         const descriptors::SketchSystemSnapshot& snapshot,
         const std::optional<math::types::Vector3>& origin = std::nullopt) override;

@@ -329,6 +329,22 @@ TEST_F(SketchTreeModelTest, AGroupsChangeRecordsItsItemsLessThoseKeptOutOfTheHis
     EXPECT_EQ(*changes.ChangedItems, (std::vector<SketchItem*>{a, b}));
 }
 
+// An action whose items are all left out of the history (kept out, or gone) stores no step, yet the
+// sketch has changes to save.
+TEST_F(SketchTreeModelTest, AnActionWhoseItemsAreAllLeftOutMarksTheSketchChanged) {
+    SketchItem* kept = Box("kept out");
+    kept->sceneObject().AddComponent<items::ChildSerialisationExcluder>();
+    SketchItem* gone = Box("gone");
+    gone->DeleteItem();
+    for (SketchItem* item : {kept, gone}) {
+        view.UnReDoManager.ClearDirty();
+        const int before = view.ViewSnapshotManager.ChangeSetCount();
+        view.SaveChanges(ViewChanges(std::vector<SketchItem*>{item}));
+        EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), before) << "no step";
+        EXPECT_TRUE(view.UnReDoManager.IsDirty()) << "yet changed";
+    }
+}
+
 // A workflow button hands itself to its action on a click; before it is initialised a click does nothing.
 TEST(PropertyWorkflowButtonTest, AClickHandsTheButtonToItsAction) {
     PropertyWorkflowButton button;

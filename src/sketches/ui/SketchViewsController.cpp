@@ -926,9 +926,8 @@ void SketchView::SaveChanges(const ViewChanges& changes) {
             entries.push_back(Entry{std::nullopt, std::move(snapshot), system->Id()});
         }
     }
-    if (!entries.empty() || !deleted.empty()) {
-        UnReDoManager.SaveChanges(std::move(entries), deleted, false);
-    }
+    // An action whose items were all left out records nothing, yet the sketch has changed.
+    UnReDoManager.SaveChanges(std::move(entries), deleted, false);
 }
 
 model::elements::ElementIdentifier SketchView::RegisterSystem(const core::Guid& uid) {
@@ -976,6 +975,13 @@ void SketchView::DeactivateCreateMode() {
 void SketchView::LoadSystemSnapshot(const descriptors::SketchSystemSnapshot& snapshot) {
     if (_routing) {
         _routing->LoadSnapshot(snapshot);
+    }
+}
+
+void SketchView::LoadPipingSnapshot(const descriptors::SketchSystemSnapshot& snapshot,
+                                    const math::types::Vector3& origin) {
+    if (_routing) {
+        _routing->LoadSnapshot(snapshot, origin);
     }
 }
 
@@ -1219,6 +1225,23 @@ void SketchView::RecordLoadedItems(const std::vector<items::SketchItem*>& loaded
             states.push_back(Entry{std::nullopt, std::move(state), item->ElementId});
         }
     }
+    // The loaded routes and hidden model objects belong to the state an undo goes back to.
+    if (_routing) {
+        for (sketchrouting::SketchRoutingSystem* system :
+             {static_cast<sketchrouting::SketchRoutingSystem*>(&_routing->Hvac()),
+              static_cast<sketchrouting::SketchRoutingSystem*>(&_routing->Piping()),
+              static_cast<sketchrouting::SketchRoutingSystem*>(&_routing->Cableways())}) {
+            if (system->IsEmpty()) {
+                continue;
+            }
+            if (auto snapshot = system->GetSnapshot()) {
+                states.push_back(Entry{std::nullopt, std::move(snapshot), system->Id()});
+            }
+        }
+    }
+    states.push_back(Entry{std::nullopt,
+                           std::make_shared<const SketchViewDescriptor>(_hiddenObjects.HiddenList()),
+                           undo::ElementIdentifier()});
     UnReDoManager.SaveChanges(std::move(states), {}, true);
     // A sketch as its file holds it has no changes to save.
     UnReDoManager.ClearDirty();

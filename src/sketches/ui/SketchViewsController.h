@@ -319,6 +319,8 @@ public:
     void ClearDirty() override { UnReDoManager.ClearDirty(); }
     items::SketchItem* CreateSketchItem(const descriptors::BaseDescriptor& descriptor) override;
     void DeleteInternal(items::SketchItem& item) override;
+    void LoadPipingSnapshot(const descriptors::SketchSystemSnapshot& snapshot,
+                            const math::types::Vector3& origin) override;
     void RecordLoadedItems(const std::vector<items::SketchItem*>& loaded) override;
     descriptors::DescriptorList RoutingSnapshots() override;
 
