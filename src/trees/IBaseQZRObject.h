@@ -6,12 +6,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/ids/Guid.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
+#include "core/time/DateTime.h"
 #include "trees/ObjectTypes.h"
 
 namespace qzr::shared {
@@ -114,6 +117,12 @@ public:
     // content), by their keys in the project file: kept as they were read and written back with this
     // object whenever it is saved, so that opening and saving a project loses none of it.
     std::vector<std::pair<std::string, ContainerPtr>> UnreadChildren;
+    // The creation date of the object's saved form: the one it was read with, else that of its first
+    // save; every save writes it again, so that saving changes no date the user did not change.
+    std::optional<core::DateTime> SavedCreatedDate;
+    // For a project's root: the identifier of the project read into the tree, else the one made at its
+    // first save.
+    core::Guid SavedIdentifier;
 };
 
 class IEditable {

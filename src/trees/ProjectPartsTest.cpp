@@ -187,5 +187,32 @@ TEST_F(ProjectPartsTest, WhatCannotBeShownOrSwellsOutOfProportionIsKeptAndSavedA
     EXPECT_EQ(saved.Dependencies.size(), 3u);
 }
 
+TEST_F(ProjectPartsTest, ASaveWritesTheProjectsIdentityAndEachObjectsDateAsRead) {
+    auto project = Group("p", FeatureTypes::Files);
+    project->Info->Identifier = core::Guid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e");
+    project->Info->CreatedDate = core::DateTime(2019, 1, 2, 3, 4, 5, 0, core::DateTimeKind::Utc);
+    // A kind that writes a date of its own at every save.
+    auto note = Group("note", FeatureTypes::Comment, "noted");
+    note->Info->CreatedDate = core::DateTime(2020, 6, 7, 8, 9, 10, 0, core::DateTimeKind::Utc);
+    project->Dependencies.insert_or_assign("note", note);
+    std::vector<std::uint8_t> bytes;
+    project->Serialize(bytes);
+
+    const auto saved = SerializationContainer::Parse(ReadAndSave(bytes));
+    EXPECT_EQ(saved.Info->Identifier, project->Info->Identifier);
+    EXPECT_EQ(saved.Info->CreatedDate, project->Info->CreatedDate);
+    EXPECT_EQ(saved.Dependencies.at("note")->Info->CreatedDate, note->Info->CreatedDate);
+
+    // A project made here gets an identity at its first save and keeps it.
+    TreeManager tree("Model");
+    SaveLoadManager projects(tree);
+    tree.AddNewObject(tree.DocumentRoot(), ObjectTypes::Comment, std::string("new"));
+    const auto first = SerializationContainer::Parse(projects.SaveToBytes(tree.DocumentRoot()));
+    const auto second = SerializationContainer::Parse(projects.SaveToBytes(tree.DocumentRoot()));
+    EXPECT_NE(first.Info->Identifier, core::Guid());
+    EXPECT_EQ(second.Info->Identifier, first.Info->Identifier);
+    EXPECT_EQ(second.Info->CreatedDate, first.Info->CreatedDate);
+}
+
 }  // namespace
 }  // namespace qzr::trees

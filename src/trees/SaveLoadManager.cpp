@@ -44,6 +44,25 @@ ContainerPtr OwnCopy(ContainerPtr delivered, const IBaseQZRObject& item) {
     return std::make_shared<SerializationContainer>(*delivered);
 }
 
+// What a save writes again as it was: the creation date the object was read with or first saved with,
+// and for the project's root its identifier (made once when the tree has none).
+void KeepSavedInfo(SerializationContainer& container, IBaseQZRObject& object, bool projectRoot) {
+    if (!container.Info) {
+        return;
+    }
+    if (object.SavedCreatedDate) {
+        container.Info->CreatedDate = *object.SavedCreatedDate;
+    } else {
+        object.SavedCreatedDate = container.Info->CreatedDate;
+    }
+    if (projectRoot && container.Info->Identifier == core::Guid()) {
+        if (object.SavedIdentifier == core::Guid()) {
+            object.SavedIdentifier = core::Guid::NewGuid();
+        }
+        container.Info->Identifier = object.SavedIdentifier;
+    }
+}
+
 std::string Extension(const std::string& name) {
     const auto dot = name.find_last_of('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -262,6 +281,7 @@ ContainerPtr SaveLoadManager::SaveDependenciesRecursive(const ObjectPtr& item,
     if (!container) {
         return nullptr;
     }
+    KeepSavedInfo(*container, *savedObject, depth == 0 && item == _manager.DocumentRoot());
     if (written != nullptr) {
         written->push_back(savedObject);
         if (savedObject != item) {
@@ -511,11 +531,17 @@ ObjectPtr SaveLoadManager::Load(const SerializationContainer& container, const O
             object->IsBaseLevel() && !object->Children().empty() ? object->Children().back() : object;
         if (!object->IsBaseLevel()) {
             object->SetParent(parent ? parent : _manager.DocumentRoot());
-        } else if (!object->UnreadChildren.empty()) {
+        } else {
             // The project's own children join the tree's root, and so do those that could not be read.
-            auto& kept = _manager.DocumentRoot()->UnreadChildren;
+            const ObjectPtr& root = _manager.DocumentRoot();
+            auto& kept = root->UnreadChildren;
             std::move(object->UnreadChildren.begin(), object->UnreadChildren.end(), std::back_inserter(kept));
             object->UnreadChildren.clear();
+            // The tree becomes that project: saved again, it keeps its identity and date.
+            if (type == FeatureTypes::Files && container.Info && root->SavedIdentifier == core::Guid()) {
+                root->SavedIdentifier = container.Info->Identifier;
+                root->SavedCreatedDate = container.Info->CreatedDate;
+            }
         }
         _manager.LoadIntoTree(object, callDefaultAction, false);
         if (type == FeatureTypes::Files) {
@@ -575,6 +601,7 @@ ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContain
     }
     if (container.Info) {
         object->SetName(container.Info->Name);
+        object->SavedCreatedDate = container.Info->CreatedDate;
     }
     if (parent) {
         object->SetParent(parent);

@@ -133,6 +133,9 @@ core::Routine ViewObject::ToContainer(ContainerCallback callback) {
     record.Version = _version;
     record.Name = Name();
     auto container = record.ToContainer();
+    if (!_readContentNormalised.empty() && container->Content == _readContentNormalised) {
+        container->Content = _readContent;
+    }
     // The first write's date stays, so that an unchanged view writes the same bytes.
     if (!_createdDate) {
         _createdDate = container->Info->CreatedDate;
@@ -148,6 +151,13 @@ ObjectPtr ViewObject::FromContainer(const shared::SerializationContainer& contai
     object->ViewModel = ViewsPersistenceManager::ToModelView(record);
     object->_identifier = record.Identifier;
     object->_version = record.Version;
+    if (container.Content) {
+        object->_readContent = *container.Content;
+        // What ToContainer writes for the view as read.
+        auto again = ViewsPersistenceManager::ToPersistenceView(*object->ViewModel);
+        again.Name = record.Name;
+        object->_readContentNormalised = again.ToJson();
+    }
     if (container.Info) {
         object->StoreName(container.Info->Name);
         object->_createdDate = container.Info->CreatedDate;

@@ -69,6 +69,10 @@ private:
     core::Guid _identifier;
     core::Guid _version;
     std::optional<core::DateTime> _createdDate;
+    // The content as read and what the program would write for it: while the view writes the same, it
+    // writes the content as read (its numbers and times in their stored spelling).
+    std::string _readContent;
+    std::string _readContentNormalised;
 };
 
 }  // namespace qzr::trees

@@ -154,6 +154,30 @@ TEST_F(ViewObjectTest, OnlyViewContainersOfTheFirstMajorVersionAreRead) {
     EXPECT_EQ(object->Name(), "Stored");
 }
 
+TEST_F(ViewObjectTest, AViewReadAndSavedWritesItsContentAsRead) {
+    interaction::views::persistence::ViewModel record;
+    auto container = record.ToContainer();
+    container->Info->Name = "Stored";
+    container->Content =
+        R"({"Name":"Stored","CameraPosition":{"X":0.1,"Y":-0.0,"Z":3},)"
+        R"("DayNightCycleStartTime":"2024-05-01T06:00:00Z","DayNightCycleTimeMultiplier":1E2})";
+    const auto object = std::dynamic_pointer_cast<ViewObject>(ViewObject::FromContainer(*container));
+    ASSERT_NE(object, nullptr);
+    const auto saved = [&object] {
+        std::shared_ptr<shared::SerializationContainer> delivered;
+        auto routine = object->ToContainer([&](auto c) { delivered = c; });
+        core::RunToCompletion(routine);
+        return delivered;
+    };
+    EXPECT_EQ(saved()->Content, container->Content);
+
+    // Changed, the view is written anew.
+    object->ViewModel->CameraPosition = math::types::Vector3(1, 2, 3);
+    const std::string written = *saved()->Content;
+    EXPECT_NE(written, *container->Content);
+    EXPECT_NE(written.find(R"("X": 1.0)"), std::string::npos) << written;
+}
+
 TEST_F(ViewObjectTest, AConfigurationsViewsBecomeViewObjectsThatHoldTheSameRecord) {
     const auto config = shell::settings::GlobalConfigModel::FromJson(R"({"ConfigVersion": 4, "Views": [
         {"Name": "Pumps", "Camera": {"Position": {"x": 1, "y": 2, "z": 3}}, "ActiveAspects": ["Physical"]},
