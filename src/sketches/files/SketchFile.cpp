@@ -128,13 +128,17 @@ OrderedJson SketchModel::ToJson() const {
 }
 
 SketchModel SketchModel::FromJson(const OrderedJson& json) {
+    return FromJson(OrderedJson(json));
+}
+
+SketchModel SketchModel::FromJson(OrderedJson&& json) {
     if (!json.is_object()) {
         throw base::FormatError("The sketch model is no JSON object but " + std::string(json.type_name()));
     }
     SketchModel model;
     model.FileVersionMajor = 0;
     model.FileVersionMinor = 0;
-    for (const auto& [key, value] : json.items()) {
+    for (auto&& [key, value] : json.items()) {
         const auto is = [&key](std::string_view name) { return core::Utf8::EqualsIgnoreCase(key, name); };
         if (value.is_null()) {
             continue;
@@ -163,12 +167,12 @@ SketchModel SketchModel::FromJson(const OrderedJson& json) {
                 WrongKind(key, value);
             }
             model.SketchItems.reserve(value.size());
-            for (const auto& item : value) {
+            for (auto& item : value) {
                 if (!item.is_object()) {
                     throw base::FormatError("A record of the sketch model's \"SketchItems\" is no object: " +
                                             std::string(item.type_name()));
                 }
-                model.SketchItems.push_back(item);
+                model.SketchItems.push_back(std::move(item));
             }
         } else if (is("HiddenObjects")) {
             if (!value.is_array()) {
@@ -189,6 +193,40 @@ SketchModel SketchModel::FromJson(const OrderedJson& json) {
     }
     return model;
 }
+
+SketchFileLimits SketchFileLimits::ForFile(std::size_t fileBytes) const {
+    SketchFileLimits limits = *this;
+    const auto bytes = static_cast<std::uint64_t>(fileBytes);
+    auto& expands = limits.Container.Zip.MaxTotalUncompressedBytes;
+    if (BytesPerFileByte == 0 || bytes <= (expands - std::min(expands, BaseBytes)) / BytesPerFileByte) {
+        expands = std::min(expands, BaseBytes + BytesPerFileByte * bytes);
+    }
+    if (ValuesPerFileByte == 0 ||
+        static_cast<std::int64_t>(bytes) <= (MaxJsonValues - std::min(MaxJsonValues, BaseValues)) / ValuesPerFileByte) {
+        limits.MaxJsonValues = std::min(MaxJsonValues, BaseValues + ValuesPerFileByte * static_cast<std::int64_t>(bytes));
+    }
+    return limits;
+}
+
+namespace {
+
+// The item records of a model's JSON: the top-level ones and, in each, its children at every depth.
+std::size_t CountRecords(const OrderedJson& records) {
+    std::size_t count = 0;
+    for (const auto& record : records) {
+        ++count;
+        if (!record.is_object()) {
+            continue;
+        }
+        if (const auto* children = core::FindJsonMember(record, "ChildItems", true);
+            children != nullptr && children->is_array()) {
+            count += CountRecords(*children);
+        }
+    }
+    return count;
+}
+
+}  // namespace
 
 shared::ContainerReadLimits SketchFileLimits::DefaultContainerLimits() {
     shared::ContainerReadLimits limits;
@@ -215,11 +253,20 @@ SketchModel ReadContent(std::string_view text, const SketchFileLimits& limits) {
         throw base::FormatError("The sketch model holds more than " + std::to_string(limits.MaxJsonValues) +
                                 " values");
     }
-    return SketchModel::FromJson(core::JsonSerializerSettings::Parse(text));
+    OrderedJson json = core::JsonSerializerSettings::Parse(text);
+    if (const auto* records = json.is_object() ? core::FindJsonMember(json, "SketchItems", true) : nullptr;
+        records != nullptr && records->is_array()) {
+        if (const auto count = CountRecords(*records); count > limits.MaxItems) {
+            throw base::FormatError("The sketch holds " + std::to_string(count) + " items, more than the " +
+                                    std::to_string(limits.MaxItems) + " a sketch may hold");
+        }
+    }
+    return SketchModel::FromJson(std::move(json));
 }
 
 SketchFile ReadSketchFile(std::span<const std::uint8_t> bytes, std::string_view extension,
-                          const SketchFileLimits& limits) {
+                          const SketchFileLimits& allowed) {
+    const SketchFileLimits limits = allowed.ForFile(bytes.size());
     SketchFile file;
     const auto& types = shared::ContainerFileTypes::Shared();
     if (extension.empty() || types.IsMatch(extension, shared::FeatureTypes::Sketch)) {

@@ -61,21 +61,36 @@ struct SketchModel {
     // Missing members keep their defaults; a member of the wrong kind, or an item record that is no
     // JSON object, is a base::FormatError naming the member.
     static SketchModel FromJson(const core::OrderedJson& json);
+    // The same, taking the records over from the JSON instead of copying them.
+    static SketchModel FromJson(core::OrderedJson&& json);
 };
 
-// What a sketch file may cost to read.
+// What a sketch file may cost to read: no more than a sketch can hold, and no more than is in proportion
+// to the file's size.
 struct SketchFileLimits {
     shared::ContainerReadLimits Container = DefaultContainerLimits();
     // Nesting of arrays and objects in the sketch model (containers hold their children's records).
     std::int32_t MaxJsonDepth = 96;
-    // Values of the sketch model's JSON.
-    std::int64_t MaxJsonValues = std::int64_t{1} << 26;
+    // Values of the sketch model's JSON (some 40 for each of MaxItems records).
+    std::int64_t MaxJsonValues = std::int64_t{1} << 22;
+    // Item records, the children of containers at every depth counted.
+    std::size_t MaxItems = 100'000;
+    // A file may expand to BaseBytes and BytesPerFileByte more for each of its bytes, and its model hold
+    // BaseValues values and ValuesPerFileByte more for each byte; sketches as the program writes them
+    // expand some twentyfold and hold less than one value per byte.
+    std::uint64_t BaseBytes = std::uint64_t{32} << 20;
+    std::uint64_t BytesPerFileByte = 256;
+    std::int64_t BaseValues = std::int64_t{1} << 18;
+    std::int64_t ValuesPerFileByte = 8;
 
+    // These limits narrowed to what a file of `fileBytes` bytes may cost.
+    SketchFileLimits ForFile(std::size_t fileBytes) const;
     static shared::ContainerReadLimits DefaultContainerLimits();
 };
 
 std::string WriteContent(const SketchModel& model);
-// base::FormatError for text that is no JSON object of a sketch model, or that breaks the limits.
+// base::FormatError for text that is no JSON object of a sketch model, or that breaks the limits (its
+// message names the limit).
 SketchModel ReadContent(std::string_view text, const SketchFileLimits& limits = {});
 
 struct SketchFile {
@@ -86,8 +101,9 @@ struct SketchFile {
 // Reads a sketch file by the extension of its path: empty or "qzrsk" (with or without the dot) as the
 // container, ".json" (any letter case) as the plain model, which gets a container in memory of feature
 // type Sketch carrying the model's versions and nothing else. Another extension is a base::FormatError
-// "Unknown file extension [<extension>]"; damaged data, a zip bomb or an unsafe entry name a
-// base::FormatError (or base::ArgumentError for a zip without info.json) that names the cause.
+// "Unknown file extension [<extension>]"; damaged data, a zip bomb, an unsafe entry name or a model beyond
+// the limits for the file's size (ForFile) a base::FormatError (or base::ArgumentError for a zip without
+// info.json) that names the cause.
 SketchFile ReadSketchFile(std::span<const std::uint8_t> bytes, std::string_view extension,
                           const SketchFileLimits& limits = {});
 

@@ -10,6 +10,8 @@
 
 #include "base/Errors.h"
 #include "core/json/JsonSerializerSettings.h"
+#include "shared/containers/FeatureTypes.h"
+#include "shared/containers/SerializationContainer.h"
 #include "shared/containers/ZipArchiveWriter.h"
 #include "shared/images/ImageCodec.h"
 #include "sketches/importing/ObjImporter.h"
@@ -299,6 +301,68 @@ TEST(SketchFileTest, DamagedAndHostileFilesAreRefusedWithTheirCause) {
     } catch (const base::FormatError& e) {
         EXPECT_STREQ(e.what(), "Unknown file extension [.txt]");
     }
+}
+
+// A sketch file costs what a sketch can hold, in proportion to its size: records and values beyond that,
+// and content that expands out of proportion to the file, are refused naming the limit, before the model is
+// built. A sketch as the program writes it reads as it is.
+TEST(SketchFileTest, FilesBeyondWhatASketchHoldsOrOutOfProportionToTheirSizeAreRefused) {
+    const auto records = [](const std::string& record, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += (i == 0 ? "" : ",") + record;
+        }
+        return text;
+    };
+    const auto file = [](const std::string& items) {
+        shared::SerializationContainer container;
+        shared::Metadata info;
+        info.FeatureType = shared::FeatureTypes::Sketch;
+        info.MajorVersion = 6;
+        info.MinorVersion = 1;
+        container.Info = info;
+        container.Content = R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [)" + items + "]}";
+        std::vector<std::uint8_t> bytes;
+        container.Serialize(bytes);
+        return bytes;
+    };
+    std::string real;
+    for (int i = 0; i < 2000; ++i) {
+        real += std::string(i == 0 ? "" : ",") + R"({"Type": 100, "ObjectId": ")" + core::Guid::NewGuid().ToString() +
+                R"(", "Name": "Box )" + std::to_string(i) + R"(", "Position": {"X": )" + std::to_string(i * 0.5) +
+                R"(, "Y": 1, "Z": 2}, "LengthX": 1, "LengthY": 2, "LengthZ": 0.5})";
+    }
+    const struct {
+        std::string what;
+        std::vector<std::uint8_t> bytes;
+        std::string outcome;  // a part of the refusal, or how many records were read
+    } cases[] = {
+        {"300 000 empty records", file(records("{}", 300'000)), "holds more than"},
+        {"100 001 records", file(records(R"({"Type":1050})", 100'001)), "more than the 100000 a sketch may hold"},
+        {"a container of 100 001 children",
+         file(R"({"Type":3002,"ChildItems":[)" + records("{}", 100'001) + "]}"),
+         "more than the 100000 a sketch may hold"},
+        {"a name of 48 MB", file(R"({"Type":100,"Name":")" + std::string(48 << 20, 'a') + "\"}"),
+         "expands beyond the allowed size"},
+        {"2 000 boxes as the program writes them", file(real), "read 2000 records"},
+    };
+    for (const auto& c : cases) {
+        std::string outcome;
+        try {
+            outcome = "read " + std::to_string(ReadSketchFile(c.bytes, ".qzrsk").Model.SketchItems.size()) + " records";
+        } catch (const base::FormatError& e) {
+            outcome = e.what();
+        }
+        EXPECT_NE(outcome.find(c.outcome), std::string::npos) << c.what << " (" << c.bytes.size() << " bytes): "
+                                                               << outcome;
+    }
+    // The limits follow the file's size up to what a sketch can hold.
+    const SketchFileLimits limits;
+    EXPECT_EQ(limits.ForFile(1000).MaxJsonValues, limits.BaseValues + 8000);
+    EXPECT_EQ(limits.ForFile(100'000'000).MaxJsonValues, limits.MaxJsonValues);
+    EXPECT_EQ(limits.ForFile(1000).Container.Zip.MaxTotalUncompressedBytes, limits.BaseBytes + 256'000);
+    EXPECT_EQ(limits.ForFile(std::size_t{1} << 40).Container.Zip.MaxTotalUncompressedBytes,
+              limits.Container.Zip.MaxTotalUncompressedBytes);
 }
 
 }  // namespace

@@ -619,6 +619,19 @@ TEST_F(PersistenceFixture, RefusedVersionsAndBadRecordsCostOnlyWhatTheyMust) {
                                "Incompatible Version: Files below version 2 are not supported anymore.",
                                "TXT_LoadFailedTitle: TXT_LoadFailed"}));
     EXPECT_TRUE(sketches.empty()) << "a refused file opens no sketch";
+    // So does one that holds more than its size allows, saying which limit it broke.
+    boxes.shown.clear();
+    std::string empties = "{}";
+    for (int i = 0; i < 300'000; ++i) {
+        empties += ",{}";
+    }
+    EXPECT_FALSE(manager.LoadSketch(write("empties.qzrsk", 6, empties)));
+    ASSERT_EQ(boxes.shown.size(), 1U);
+    EXPECT_NE(boxes.shown[0].find("TXT_LoadFailed\n" + (folder / "empties.qzrsk").string() +
+                                  ": The sketch model holds more than"),
+              std::string::npos)
+        << boxes.shown[0];
+    EXPECT_TRUE(sketches.empty());
 
     boxes.shown.clear();
     const auto uid = core::Guid::NewGuid().ToString();
