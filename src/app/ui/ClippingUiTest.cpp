@@ -314,6 +314,42 @@ TEST_F(ClippingUiTest, TheBoxFaceUnderThePointerLightsUpAndTheOtherFacesDim) {
         idle.save(QString(path) + ".idle.png");
         hovered.save(QString(path) + ".hovered.png");
     }
+
+    // Seen from above at a slant, the top face dragged away from its movement handle moves up alone: the
+    // bottom stays, and so do the sides.
+    const float reach = 1.5F * bounds.size().magnitude();
+    run->MainCamera().SetPosition(bounds.center + math::types::Vector3(0.0F, 0.8F, -0.6F) * reach);
+    run->MainCamera().SetRotation(
+        math::types::Quaternion::LookRotation(math::types::Vector3(0.0F, -0.8F, 0.6F)));
+    run->MainCamera().SetTarget(bounds.center);
+    run->Frames(2);
+    const math::types::Vector3 onTopWorld{bounds.center.x + 0.3F * bounds.size().x, bounds.max().y,
+                                          bounds.center.z + 0.3F * bounds.size().z};
+    const QPoint grab = toView(onTopWorld);
+    const float lift = 0.1F * reach;
+    const QPoint up = toView(onTopWorld + math::types::Vector3(0, lift, 0));
+    ASSERT_GT((up - grab).manhattanLength(), 8) << "the camera sees the lift of " << lift;
+    movePointer(grab);
+    ASSERT_TRUE(run->RunUntil([&] { return top->Hovered(); })) << "the pointer is on the top face";
+    QTest::mousePress(&run->View(), Qt::LeftButton, {}, grab);
+    run->Frames(2);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(&run->View(), grab + (up - grab) * step / 4);
+        run->Frames(2);
+    }
+    QTest::mouseRelease(&run->View(), Qt::LeftButton, {}, up);
+    ASSERT_TRUE(run->RunUntil([&] { return !(volume->VolumeClippingBounds().max().y == bounds.max().y); }))
+        << "the top face follows the drag";
+    const auto resized = volume->VolumeClippingBounds();
+    // Seen at this slant, the screen shows about six tenths of a vertical move; the face takes the vertical
+    // part of the move along the screen.
+    EXPECT_GT(resized.max().y, bounds.max().y + 0.2F * lift)
+        << "from " << bounds.max().y << " by a lift of " << lift;
+    EXPECT_NEAR(resized.min().y, bounds.min().y, 1e-3F) << "the bottom face stays";
+    EXPECT_NEAR(resized.min().x, bounds.min().x, 1e-3F);
+    EXPECT_NEAR(resized.max().x, bounds.max().x, 1e-3F);
+    EXPECT_NEAR(resized.min().z, bounds.min().z, 1e-3F);
+    EXPECT_NEAR(resized.max().z, bounds.max().z, 1e-3F);
 }
 
 TEST_F(ClippingUiTest, ClippingAroundTheSelectionFollowsItsSliderAndTheResetEndsIt) {

@@ -163,6 +163,11 @@ bool ClippingHandleDragger::PointerDown(const Vector2& position) {
             consider(handle);
         }
     }
+    // Away from the corners and the movement handles, a press on a face drags that face along its normal
+    // (with Left Shift the face moves the box within its own plane).
+    if (_point == nullptr) {
+        _point = HoverFace(position);
+    }
     if (_point == nullptr) {
         GridMeasurementController* grid = GridMeasurementController::Instance();
         MeasureGridBehaviour* measurement = grid != nullptr ? grid->MeasurementGrid() : nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
 // Drags of the clipping handles in the 3D view. A press near a shown handle of the clipping box (within
-// a few pixels of where it shows) starts a drag of it; a press on a plane of the measurement grid in edit
+// a few pixels of where it shows) starts a drag of it: a corner resizes the box, a movement handle at a
+// face's centre moves the whole box; a press elsewhere on a face of the box drags that face along its
+// normal; a press on a plane of the measurement grid in edit
 // mode starts a drag of that plane along its normal. While no button is held, the face of the shown box
 // under the pointer takes the hover look. While the button is held the camera stands still and
 // nothing is selected; the pointer's movement on the plane through the handle that faces the camera is
