@@ -5,14 +5,18 @@
 #include <limits>
 #include <memory>
 
+#include "app/HeadlessInstance.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/jobs/CustomThreadPool.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlGraphicsDevice.h"
+#include "engine/input/BufferedInputProvider.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
@@ -67,12 +71,22 @@ int RunOffscreen(const OffscreenOptions& options) {
     // Nobody waits on the frames of a run without a window: its pictures are drawn in one go rather than
     // in parts over several frames.
     model::render::RenderController::SetSceneSliceMinimumTriangles(std::numeric_limits<std::int64_t>::max());
-    CreateStartScene();
+    // No window's events: the input back-end is fed only by a render-streaming client's devices.
+    engine::BufferedInputProvider input;
+    engine::Input::setProvider(&input);
+    const StartScene scene = CreateStartScene();
     int result = 0;
     for (std::int32_t frame = 0; frame < options.frames; ++frame) {
         engine::Application::Frame();
     }
-    if (const Setup* setup = core::InstanceLocator::Resolve<app::Setup>()) {
+    const Setup* const setup = core::InstanceLocator::Resolve<app::Setup>();
+    // A run started as an instance serves from the start, as the program that starts instances expects:
+    // the command API answers on its port while the model loads.
+    std::unique_ptr<HeadlessInstance> instance;
+    if (setup != nullptr && core::Globals::QzrInstanceId) {
+        instance = std::make_unique<HeadlessInstance>(scene, *setup);
+    }
+    if (setup != nullptr) {
         // The picture of a model is taken once its streaming has come to rest.
         const auto deadline = std::chrono::steady_clock::now() + kSettleTimeout;
         auto lastDrawn = std::chrono::steady_clock::now();
@@ -126,19 +140,24 @@ int RunOffscreen(const OffscreenOptions& options) {
         }
     }
     // A render-streaming instance goes on drawing for its clients until it is told to end.
-    if (auto* streaming = core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+    if (const remote::streaming::RenderStreamingManager* streaming =
+            setup != nullptr ? setup->StreamingManager() : nullptr;
         streaming != nullptr && streaming->Config() != nullptr) {
-        bool closing = false;
-        streaming->SetCloseApplication([&closing] { closing = true; });
+        if (instance == nullptr) {
+            instance = std::make_unique<HeadlessInstance>(scene, *setup);
+        }
+        instance->Hook();
         core::Logger().Log("Streaming without a window until the last client has gone");
         core::CustomThreadPool& pool = core::CustomThreadPool::Shared();
-        while (!closing) {
+        while (!instance->Closing()) {
+            instance->ApplyRequestedSize();
             const std::uint64_t ended = pool.EndedItems();
             engine::Application::Frame();
             pool.WaitForItemsEndedBeyond(ended, kStreamingFrameWait);
         }
-        streaming->SetCloseApplication({});
     }
+    instance.reset();
+    engine::Input::setProvider(nullptr);
     engine::Application::setRenderer(nullptr);
     engine::Screen::setOffscreenTarget(nullptr);
     return result;

@@ -74,6 +74,8 @@ public:
     sketches::items::SketchRenderServices SketchItemRendering() const { return _sketches.ItemRendering(); }
     // Where the open package's files are; none before a package is opened.
     std::shared_ptr<const model::ModelFilePathProvider> ModelPaths() const { return _model.Paths; }
+    // The render-streaming instance's manager, made with the start-up's services; none before.
+    remote::streaming::RenderStreamingManager* StreamingManager() const { return _remote.Manager.get(); }
 
 protected:
     void Awake() override;

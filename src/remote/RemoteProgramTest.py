@@ -178,7 +178,62 @@ class InstanceFixture(unittest.TestCase):
                         % (self.reports()[-3:], self.read_log()[-3000:]))
 
 
-class StreamingInstance(InstanceFixture):
+class DrivenByClients:
+    """What the hub and a browser client in control do to the viewer, the same with a window and without."""
+
+    def test_a_command_the_hub_pushes_runs_in_the_viewer(self):
+        wait_for(lambda: "Remote API command of the signalling hub" in self.read_log(), 240,
+                 "the hub's command; log:\n" + self.read_log()[-3000:])
+        client = self.api_client()
+
+        def moved():
+            client.command("GetCameraView", 1)
+            position = client.result_of(1)["ResultData"]["CameraView"]["Position"]
+            return all(abs(position[axis] - value) < 0.01 for axis, value in zip("XYZ", (12.5, -3, 40)))
+
+        wait_for(moved, 120, "the camera to stand where the hub's command put it")
+
+    def test_the_browsers_drag_wheel_and_keys_move_the_camera_and_its_commands_are_answered_on_its_channel(self):
+        wait_for(lambda: "Remote API command of the signalling hub" in self.read_log(), 240,
+                 "the hub's command; log:\n" + self.read_log()[-3000:])
+        client = self.api_client()
+
+        def camera():
+            client.command("GetCameraView", 2)
+            return client.result_of(2)["ResultData"]["CameraView"]
+
+        # The hub's command has put the camera in place; the drag starts from there.
+        wait_for(lambda: abs(camera()["Position"]["X"] - 12.5) < 0.01, 120, "the hub's camera")
+        self.open_browser("?drive")
+
+        def answered():
+            for record in self.records("browser-report"):
+                report = record["report"]
+                if report.get("driven") and report.get("answers"):
+                    return report
+            return None
+
+        report = wait_for(answered, 240, "the answer on the command channel; the browser's last reports: %s; "
+                          "log:\n%s" % ([r["report"] for r in self.records("browser-report")][-3:],
+                                         self.read_log()[-3000:]))
+        self.assertEqual(report["opened"], 3, report)
+        # The drag turned the camera, the wheel zoomed it and control and R reset it.
+        wait_for(lambda: self.drive_report().get("changed") == ["drag", "wheel", "keys"], 240,
+                 "the drag, the wheel and the keys to move the camera; the browser's last report: %s; log:\n%s"
+                 % (self.drive_report(), self.read_log()[-3000:]))
+        answer = report["answers"][0]
+        self.assertEqual(answer["ReferrerId"], "browser-command-1")
+        result = json.loads(answer["Json"])
+        self.assertEqual(result["ErrorCode"], 0, result)
+        self.assertEqual(result["RequestId"], 9)
+        self.assertIn("CameraView", result["ResultData"])
+
+    def drive_report(self):
+        driven = [r["report"] for r in self.records("browser-report") if r["report"].get("driven")]
+        return driven[-1] if driven else {}
+
+
+class StreamingInstance(DrivenByClients, InstanceFixture):
     STREAMING = {"QuitAfterDisconnect": False}
 
     def test_the_instance_signs_in_connects_to_the_hub_and_creates_its_session(self):
@@ -241,58 +296,6 @@ class StreamingInstance(InstanceFixture):
         self.assertIn("IsBlocked <- True / client-7", self.read_log())
         # The hub's first offer was no session description: it made no connection.
         self.assertIn("is no session description", self.read_log())
-
-    def test_a_command_the_hub_pushes_runs_in_the_viewer(self):
-        wait_for(lambda: "Remote API command of the signalling hub" in self.read_log(), 240,
-                 "the hub's command; log:\n" + self.read_log()[-3000:])
-        client = self.api_client()
-
-        def moved():
-            client.command("GetCameraView", 1)
-            position = client.result_of(1)["ResultData"]["CameraView"]["Position"]
-            return all(abs(position[axis] - value) < 0.01 for axis, value in zip("XYZ", (12.5, -3, 40)))
-
-        wait_for(moved, 120, "the camera to stand where the hub's command put it")
-
-    def test_the_browsers_pointer_drag_turns_the_camera_and_its_command_is_answered_on_its_channel(self):
-        wait_for(lambda: "Remote API command of the signalling hub" in self.read_log(), 240,
-                 "the hub's command; log:\n" + self.read_log()[-3000:])
-        client = self.api_client()
-
-        def camera():
-            client.command("GetCameraView", 2)
-            return client.result_of(2)["ResultData"]["CameraView"]
-
-        # The hub's command has put the camera in place; the drag starts from there.
-        wait_for(lambda: abs(camera()["Position"]["X"] - 12.5) < 0.01, 120, "the hub's camera")
-        before = camera()
-        self.open_browser("?drive")
-
-        def answered():
-            for record in self.records("browser-report"):
-                report = record["report"]
-                if report.get("driven") and report.get("answers"):
-                    return report
-            return None
-
-        report = wait_for(answered, 240, "the answer on the command channel; the browser's last reports: %s; "
-                          "log:\n%s" % ([r["report"] for r in self.records("browser-report")][-3:],
-                                         self.read_log()[-3000:]))
-        self.assertEqual(report["opened"], 3, report)
-        answer = report["answers"][0]
-        self.assertEqual(answer["ReferrerId"], "browser-command-1")
-        result = json.loads(answer["Json"])
-        self.assertEqual(result["ErrorCode"], 0, result)
-        self.assertEqual(result["RequestId"], 9)
-        self.assertIn("CameraView", result["ResultData"])
-
-        def turned():
-            now = camera()
-            return any(abs(now[part][axis] - before[part][axis]) > 0.01
-                       for part in ("Position", "Rotation") for axis in now[part])
-
-        wait_for(turned, 120, "the camera to turn with the drag; log:\n" + self.read_log()[-3000:])
-
 
     def test_the_clients_new_resolution_sizes_the_viewers_window(self):
         wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
@@ -536,6 +539,34 @@ class HeadlessStreamingInstance(InstanceFixture):
                  "the instance to end after its client; log:\n" + self.read_log()[-3000:])
         self.assertEqual(self.process.returncode, 0, self.read_log()[-3000:])
         self.assertIn("Initiating shut down in 1000 milliseconds", self.read_log())
+
+
+class HeadlessDrivenInstance(DrivenByClients, InstanceFixture):
+    """Without a window: the command API answers on its port, and the browser in control drives the view."""
+    OFFSCREEN = True
+    STREAMING = {"QuitAfterDisconnect": False}
+
+
+class HeadlessResizedInstance(InstanceFixture):
+    """Without a window, ending after its last client, as the program that starts instances starts it."""
+    OFFSCREEN = True
+    STREAMING = {"QuitAfterDisconnect": True, "QuitAfterDisconnectDelay": 1000}
+
+    def test_a_client_asking_for_a_new_resolution_connects_again_and_gets_its_picture_at_that_size(self):
+        wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
+        self.open_browser("?resize")
+
+        def again():
+            found = [r for r in self.reports() if r.get("connection") == 2 and r.get("decoded", 0) >= 30
+                     and r.get("colours", 0) >= 8]
+            return found[-1] if found else None
+
+        report = wait_for(again, 300, "frames on the connection after the new resolution; the browser's last "
+                          "reports: %s; log:\n%s" % (self.reports()[-3:], self.read_log()[-3000:]))
+        self.assertEqual((report["width"], report["height"]), (1024, 640), report)
+        self.assertIn("Re-initializing with new resolution: width = 1024 / height = 640", self.read_log())
+        # The connection the instance ended to start again was not its last client going.
+        self.assertIsNone(self.process.poll(), self.read_log()[-3000:])
 
 
 if __name__ == "__main__":
