@@ -632,5 +632,21 @@ TEST(MarkupTargetsTest, GroupsAndConversions) {
     EXPECT_THROW(store.Remove(m), base::ArgumentError);
 }
 
+TEST(MarkupTargetsTest, AReadPoseIsWrittenAsItWasRead) {
+    using core::OrderedJson;
+    const OrderedJson pose = OrderedJson::parse(
+        R"({"ViewPosition":{"X":1234567.125,"Y":-0.5,"Z":3},"ViewRotation":{"X":-0.0,"Y":12.3,"Z":45.6}})");
+    for (const char* type : {"3D", "Sketch"}) {
+        SCOPED_TRACE(type);
+        OrderedJson stored = pose;
+        stored["Type"] = type;
+        const TargetPtr target = Targets::CreateFromPersistence(type, stored, nullptr);
+        ASSERT_NE(target, nullptr);
+        const OrderedJson written = target->CreatePersistenceTarget();
+        EXPECT_EQ(written.at("ViewPosition").dump(), pose.at("ViewPosition").dump());
+        EXPECT_EQ(written.at("ViewRotation").dump(), pose.at("ViewRotation").dump());
+    }
+}
+
 }  // namespace
 }  // namespace qzr::annotations

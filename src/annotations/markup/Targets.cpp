@@ -100,15 +100,27 @@ const TargetEnvironment& EnvironmentTarget::Env() const {
 
 namespace {
 
+// The stored pose members, when both are there, for writing them again as read.
+template <class T>
+std::shared_ptr<T> KeepingPose(std::shared_ptr<T> target, const ordered_json& json) {
+    const ordered_json* position = Find(json, "ViewPosition");
+    const ordered_json* rotation = Find(json, "ViewRotation");
+    if (position != nullptr && rotation != nullptr) {
+        target->KeepReadPose(ordered_json{{"ViewPosition", *position}, {"ViewRotation", *rotation}}.dump());
+    }
+    return target;
+}
+
 TargetPtr ReadThreeD(const ordered_json& json, TargetEnvironmentPtr environment) {
     const auto [position, rotation] = ReadPose(json);
-    return std::make_shared<ThreeD>(position, rotation, std::move(environment));
+    return KeepingPose(std::make_shared<ThreeD>(position, rotation, std::move(environment)), json);
 }
 
 TargetPtr ReadSketch(const ordered_json& json, TargetEnvironmentPtr environment) {
     const auto [position, rotation] = ReadPose(json);
-    return std::make_shared<Sketch>(ReadGuid(json).value_or(core::Guid()), position, rotation,
-                                    std::move(environment));
+    return KeepingPose(std::make_shared<Sketch>(ReadGuid(json).value_or(core::Guid()), position, rotation,
+                                                std::move(environment)),
+                       json);
 }
 
 TargetPtr ReadSorviPid(const ordered_json& json, TargetEnvironmentPtr environment) {
@@ -294,6 +306,9 @@ bool ThreeDBase::IsConvertible(const ITarget& other) const {
 }
 
 ordered_json ThreeDBase::PersistedPose() const {
+    if (!_readPose.empty()) {
+        return ordered_json::parse(_readPose);
+    }
     return ordered_json{
         {"ViewPosition", Vector3Json(math::Extensions::ToLargeEngineeringCoordinates(ViewPosition))},
         {"ViewRotation", Vector3Json(math::Extensions::ToEngineeringRotation(ViewRotation))}};

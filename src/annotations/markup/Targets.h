@@ -128,11 +128,17 @@ public:
     bool HasCameraMoved() const;
     void MoveCamera();
 
+    // The pose as a file gave it (the JSON text of its two members): written again as it was, since
+    // the pose never changes and its way through the scene's rotation would change its digits. Empty:
+    // written from the pose.
+    void KeepReadPose(std::string pose) { _readPose = std::move(pose); }
+
 protected:
     core::OrderedJson PersistedPose() const;
 
 private:
     std::unique_ptr<interaction::LockCounter::HaltHandle> _haltHandle;
+    std::string _readPose;
 };
 
 class ThreeD final : public ThreeDBase {

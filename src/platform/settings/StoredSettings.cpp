@@ -89,10 +89,13 @@ void StoredSettings::Load() {
         for (const auto& [key, value] : json.items()) {
             if (value.is_string()) {
                 _values[key] = value.get<std::string>();
+            } else {
+                _otherValues[key] = value.dump();
             }
         }
     } catch (const std::exception& e) {
         _values.clear();
+        _otherValues.clear();
         std::filesystem::path aside = _file;
         aside += ".unreadable";
         std::filesystem::copy_file(_file, aside, std::filesystem::copy_options::overwrite_existing, ec);
@@ -118,6 +121,9 @@ std::optional<std::string> StoredSettings::GetString(std::string_view key) const
 void StoredSettings::SetString(std::string_view key, std::string_view value) {
     std::lock_guard lock(_mutex);
     _values.insert_or_assign(std::string(key), std::string(value));
+    if (auto other = _otherValues.find(key); other != _otherValues.end()) {
+        _otherValues.erase(other);
+    }
 }
 
 void StoredSettings::DeleteKey(std::string_view key) {
@@ -126,15 +132,26 @@ void StoredSettings::DeleteKey(std::string_view key) {
     if (it != _values.end()) {
         _values.erase(it);
     }
+    if (auto other = _otherValues.find(key); other != _otherValues.end()) {
+        _otherValues.erase(other);
+    }
 }
 
 void StoredSettings::Save() {
     std::string text;
     {
         std::lock_guard lock(_mutex);
-        core::OrderedJson json = core::OrderedJson::object();
+        // In the order of the keys, as the values alone are kept.
+        std::map<std::string_view, core::OrderedJson> members;
         for (const auto& [key, value] : _values) {
-            json[key] = value;
+            members.emplace(key, value);
+        }
+        for (const auto& [key, text] : _otherValues) {
+            members.emplace(key, core::OrderedJson::parse(text));
+        }
+        core::OrderedJson json = core::OrderedJson::object();
+        for (auto& [key, value] : members) {
+            json[std::string(key)] = std::move(value);
         }
         text = json.dump(2);
     }

@@ -49,6 +49,8 @@ private:
     std::filesystem::path _file;
     mutable std::mutex _mutex;
     std::map<std::string, std::string, std::less<>> _values;
+    // Members that are no text (another version's), as their JSON text: written again as read.
+    std::map<std::string, std::string, std::less<>> _otherValues;
 };
 
 }  // namespace qzr::platform

@@ -56,6 +56,22 @@ TEST(StoredSettingsTest, ValuesSurviveARestartAndTheFileIsTheOwnersOnly) {
     EXPECT_FALSE(StoredSettings(file).HasKey("A"));
 }
 
+TEST(StoredSettingsTest, MembersThatAreNoTextAreWrittenAgainAsTheyWereRead) {
+    TempFolder folder;
+    auto file = folder.Path() / "settings.json";
+    std::ofstream(file)
+        << R"({"Moved":"a;b","Flags":[1,2],"Count":3,"Nested":{"b":true},"Off":null,"Ratio":0.25})";
+    StoredSettings settings(file);
+    EXPECT_FALSE(settings.GetString("Count"));
+    // As start-up moves a setting elsewhere.
+    settings.DeleteKey("Moved");
+    settings.SetString("Ratio", "a text now");
+    settings.Save();
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(file)),
+              nlohmann::json::parse(
+                  R"({"Count":3,"Flags":[1,2],"Nested":{"b":true},"Off":null,"Ratio":"a text now"})"));
+}
+
 TEST(StoredSettingsTest, AnUnreadableFileIsKeptAsideBeforeItIsWrittenOver) {
     TempFolder folder;
     auto file = folder.Path() / "settings.json";
