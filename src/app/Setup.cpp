@@ -162,12 +162,19 @@ Setup::~Setup() {
 void Setup::Awake() {
     // The services every subsystem finds through the locator, before the package is read.
     _core = core::InstallCore();
+    Installed("core", [this] { _core.Uninstall(); });
     _platform = platform::InstallPlatform();
+    Installed("platform", [this] { _platform.Uninstall(); });
     _model = model::InstallModel(_modelPath);
+    Installed("model", [this] { _model.Uninstall(); });
     _attributes = attributes::InstallAttributes(_selection, _fitting);
+    Installed("attributes", [this] { _attributes.Uninstall(); });
     _hierarchy = trees::InstallModelHierarchy();
+    Installed("model hierarchy", [this] { _hierarchy.Uninstall(); });
     _interaction = interaction::InstallInteraction(_selection);
+    Installed("interaction", [this] { _interaction.Uninstall(); });
     _trees = trees::InstallTrees();
+    Installed("trees", [this] { _trees.Uninstall(); });
     // A project file read into the tree: its sheet sketches and comments are checked against the sheets,
     // and the sheets in memory show their states again.
     _trees.Projects->ProjectLoaded.Subscribe([] {
@@ -178,8 +185,11 @@ void Setup::Awake() {
     // The main camera of the start scene, which the services that move or read the view get.
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
     _annotations = annotations::InstallAnnotations(camera, &_selection);
+    Installed("annotations", [this] { _annotations.Uninstall(); });
     _tools = tools::InstallTools(camera, &_selection, _fitting);
+    Installed("tools", [this] { _tools.Uninstall(); });
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
+    Installed("sketches", [this] { _sketches.Uninstall(); });
     _output = output::InstallOutput(
         camera,
         [] {
@@ -187,7 +197,17 @@ void Setup::Awake() {
             return labels != nullptr && labels->Active();
         },
         &_selection);
+    Installed("output", [this] { _output.Uninstall(); });
     _remote = remote::InstallRemote();
+    Installed("remote", [this] { _remote.Uninstall(); });
+}
+
+void Setup::Installed(const char* name, std::function<void()> uninstall) {
+    core::Logger().LogDebug(std::string("Setup: installed ") + name);
+    _installed.OnUninstall([name, uninstall = std::move(uninstall)] {
+        uninstall();
+        core::Logger().LogDebug(std::string("Setup: uninstalled ") + name);
+    });
 }
 
 void Setup::Start() {
@@ -195,23 +215,10 @@ void Setup::Start() {
 }
 
 void Setup::OnDestroy() {
-    // The locator owns what was registered by shared pointer; the components and the executor go with us.
-    // The signalling session goes first: its routine and connection use the services below.
-    _remote.Uninstall();
-    _core.Uninstall();
-    _platform.Uninstall();
-    _model.Uninstall();
-    _customAttributes.Uninstall();
-    _attributes.Uninstall();
-    _hierarchy.Uninstall();
-    _interaction.Uninstall();
-    _sketches.Uninstall();
-    _tools.Uninstall();
-    _annotations.Uninstall();
-    _trees.Uninstall();
-    _pid.Uninstall();
-    _output.Uninstall();
-    _settings.Uninstall();
+    // Every installation goes, the newest first: what was made later uses what was made before it (the
+    // signalling session, started last, uses the services below; the core's executor goes last). The
+    // locator owns what was registered by shared pointer; the components and the executor go with us.
+    _installed.Uninstall();
     if (_status) {
         _status->Dispose();
         _status.reset();
@@ -239,6 +246,7 @@ void Setup::StartRepositories() {
                                             _model.Paths->GetSketchEndPreps());
     // The package's definition workbooks, once its attribute keys are known.
     _customAttributes = attributes::InstallCustomAttributes(_attributes.CustomAttributes, _model.Downloaders);
+    Installed("custom attributes", [this] { _customAttributes.Uninstall(); });
 }
 
 core::Routine Setup::ReportStreaming() {
@@ -348,6 +356,7 @@ core::Routine Setup::PreInitialization() {
                 throw;
             }
             pid::InstallElementStorages(_pid, _model.Elements);
+            Installed("pid", [this] { _pid.Uninstall(); });
             pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core.Messages.get(), _trees.Trees.get());
             co_yield model::LoadMeshIndexes(_model);
             LoadingStep(3, Texts::TXT_PlacingCamera());
@@ -413,6 +422,7 @@ core::Routine Setup::PreInitialization() {
             _settings = shell::settings::InstallSettings(
                 &sceneObject(), _camera != nullptr ? _camera->Controller() : nullptr,
                 JoinSettings(_attributes, _annotations, [this] { return LoadActiveAttributes(); }));
+            Installed("settings", [this] { _settings.Uninstall(); });
             _state = LoadState::Loaded;
             core::Logger().Log("Model loaded: " + _modelPath);
             StartRepositories();
@@ -433,6 +443,9 @@ core::Routine Setup::PreInitialization() {
                                                 : api::DummyCallbackHandler::Instance());
                         }
                     });
+                // The signalling session, started last, goes first: its routine and connection use the
+                // services below (the remote installation's own step then finds nothing left to undo).
+                Installed("render streaming", [this] { _remote.Uninstall(); });
             }
             LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
             while (!model::streaming::ModelStats::InitialLoadingDone) {

@@ -9,6 +9,7 @@
 // levels of the model hierarchy tree, and starts the repositories and the searches. The loading screen
 // shows the steps until the first streaming pass is done, the status bar what is loading.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,16 +19,17 @@
 #include "core/CoreInstaller.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
+#include "core/services/Registrations.h"
 #include "engine/scene/Component.h"
 #include "interaction/InteractionInstaller.h"
 #include "model/ModelInstaller.h"
+#include "output/OutputInstaller.h"
 #include "pid/PidInstaller.h"
 #include "platform/PlatformInstaller.h"
+#include "remote/RemoteInstaller.h"
 #include "shell/settings/SettingsInstaller.h"
 #include "sketches/SketchesInstaller.h"
 #include "tools/ToolsInstaller.h"
-#include "output/OutputInstaller.h"
-#include "remote/RemoteInstaller.h"
 #include "trees/TreesInstaller.h"
 #include "trees/hierarchy/HierarchyInstaller.h"
 
@@ -90,6 +92,9 @@ private:
     void ShowStatus(const std::string& text);
     core::Routine LoadActiveAttributes();
     void Fail(const std::string& message);
+    // `name` was installed: the log says so, and at shutdown `uninstall` runs, the newest installation
+    // first.
+    void Installed(const char* name, std::function<void()> uninstall);
 
     std::string _modelPath;
     StartCamera* _camera;
@@ -97,7 +102,8 @@ private:
     interaction::CameraFittingController* _fitting;
     LoadState _state = LoadState::Loading;
     std::string _failure;
-    // What each library installed, in start-up order (src/app/README.md lists it); it goes in reverse.
+    // What each library installed (src/app/README.md lists them in start-up order); _installed undoes
+    // them in the reverse of the order they were made in.
     core::CoreInstallation _core;
     platform::PlatformInstallation _platform;
     model::ModelInstallation _model;
@@ -113,6 +119,7 @@ private:
     remote::RemoteServices _remote;
     pid::PidInstallation _pid;
     shell::settings::SettingsInstallation _settings;
+    core::Registrations _installed;
     core::RoutineHandle _loading;
     core::RoutineHandle _reporting;
     std::shared_ptr<shell::StatusMessage> _status;

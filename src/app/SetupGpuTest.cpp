@@ -225,6 +225,24 @@ void ExpectDamagedPackageStops(const std::function<void(const std::filesystem::p
     core::SetLogger(previous);
 }
 
+// With the plant loaded, every installation has been made, the model's own ones after those of the first
+// frame; the shutdown undoes them in the reverse order.
+TEST(SetupGpuTest, ShutdownOfALoadedPlantUndoesTheInstallationsInTheReverseOfTheStartUpOrder) {
+    QZR_REQUIRE_GPU();
+    testing::ScopedLogCapture log;
+    {
+        test::DemoPlantRun run;
+        ASSERT_NE(run.Startup, nullptr);
+        ASSERT_TRUE(run.RunUntil([&] { return run.Startup->State() != Setup::LoadState::Loading; }));
+        ASSERT_EQ(run.Startup->State(), Setup::LoadState::Loaded) << run.Startup->Failure();
+    }
+    std::vector<std::string> startUp = test::kFirstInstallations;
+    startUp.insert(startUp.end(), {"pid", "settings", "custom attributes"});
+    EXPECT_EQ(test::InstallationSteps(*log, "installed"), startUp);
+    EXPECT_EQ(test::InstallationSteps(*log, "uninstalled"),
+              std::vector<std::string>(startUp.rbegin(), startUp.rend()));
+}
+
 // An octree that no longer matches the digest of the project info: the package's data are corrupt.
 TEST(SetupGpuTest, AnOctreeThatFailsItsDigestStopsTheStartUp) {
     QZR_REQUIRE_GPU();

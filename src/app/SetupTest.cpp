@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "app/SetupTestSupport.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -81,6 +82,36 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
         EXPECT_FALSE(core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) << c.name;
         EXPECT_FALSE(core::InstanceLocator::Resolve<trees::TreeManager>()) << c.name;
     }
+    std::filesystem::remove_all(root);
+}
+
+// Shutdown undoes the installations in the reverse of the order the start-up made them in: what was made
+// later uses what was made before (the core's executor goes last).
+TEST(SetupTest, ShutdownUndoesTheInstallationsInTheReverseOfTheStartUpOrder) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("qzr-setup-test-order-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Data");
+    testing::ScopedLogCapture log;
+    {
+        interaction::ScopedSelection selection;
+        engine::Scene scene;
+        auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(root.string(), nullptr,
+                                                                                     *selection, nullptr);
+        // The package is read on a worker: frames run until its failure is known.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (setup->State() == app::Setup::LoadState::Loading &&
+               std::chrono::steady_clock::now() < deadline) {
+            engine::Application::Frame();
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(setup->State(), app::Setup::LoadState::Failed);
+        EXPECT_EQ(test::InstallationSteps(*log, "installed"), test::kFirstInstallations);
+        EXPECT_TRUE(test::InstallationSteps(*log, "uninstalled").empty());
+    }
+    const std::vector<std::string> reverse(test::kFirstInstallations.rbegin(),
+                                           test::kFirstInstallations.rend());
+    EXPECT_EQ(test::InstallationSteps(*log, "uninstalled"), reverse);
     std::filesystem::remove_all(root);
 }
 

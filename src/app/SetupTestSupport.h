@@ -37,9 +37,29 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/render/MeshController.h"
+#include "testing/core/CapturingLogger.h"
 #include "testing/sample/SamplePackage.h"
 
 namespace qzr::app::test {
+
+// The installations of the start-up in the order the log names them as `done` ("installed" or
+// "uninstalled").
+inline std::vector<std::string> InstallationSteps(const testing::CapturingLogger& log,
+                                                  const std::string& done) {
+    const std::string prefix = "Setup: " + done + " ";
+    std::vector<std::string> steps;
+    for (const std::string& line : log.Texts(core::LogLevel::Debug)) {
+        if (line.rfind(prefix, 0) == 0) {
+            steps.push_back(line.substr(prefix.size()));
+        }
+    }
+    return steps;
+}
+
+// The installations that come before the package is read, in start-up order.
+inline const std::vector<std::string> kFirstInstallations = {
+    "core",  "platform",    "model", "attributes", "model hierarchy", "interaction",
+    "trees", "annotations", "tools", "sketches",   "output",          "remote"};
 
 // Every part at its coarsest level: the whole plant, whatever the budget of the load order.
 class AllPartsCoarsest final : public model::streaming::IMeshLoadOrderCalculator {

@@ -22,25 +22,20 @@ CoreInstallation InstallCore() {
     if (ExecutionController::Instance() == nullptr) {
         services.OwnExecutor = std::make_unique<ExecutionController>();
     }
-    InstanceLocator::RegisterInstance<ExecutionController>(ExecutionController::Instance(), true);
-    InstanceLocator::RegisterInstance<CustomThreadPool>(&AsyncJob::ThreadPool(), true);
+    services.Registered.Register<ExecutionController>(ExecutionController::Instance(), true);
+    services.Registered.Register<CustomThreadPool>(&AsyncJob::ThreadPool(), true);
     if (GuiStateHandler::Instance() == nullptr) {
         services.OwnGuiState = std::make_unique<GuiStateHandler>();
     }
     InstanceLocator::MarkLongLived<GuiStateHandler>();
-    InstanceLocator::RegisterInstance<GuiStateHandler>(GuiStateHandler::Instance(), true);
+    services.Registered.Register<GuiStateHandler>(GuiStateHandler::Instance(), true);
     services.Messages = std::make_shared<MessageManager>();
-    InstanceLocator::RegisterInstance(services.Messages, true);
+    services.Registered.Register(services.Messages, true);
     return services;
 }
 
 void CoreInstallation::Uninstall() {
-    InstanceLocator::UnregisterInstance<ExecutionController>(ExecutionController::Instance());
-    InstanceLocator::UnregisterInstance<CustomThreadPool>(&AsyncJob::ThreadPool());
-    InstanceLocator::UnregisterInstance<GuiStateHandler>(GuiStateHandler::Instance());
-    if (Messages) {
-        InstanceLocator::UnregisterInstance(Messages.get());
-    }
+    Registered.Uninstall();
 }
 
 }  // namespace qzr::core

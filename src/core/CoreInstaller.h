@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "core/services/Registrations.h"
+
 namespace qzr::core {
 
 class ExecutionController;
@@ -15,13 +17,15 @@ struct CoreInstallation {
     std::unique_ptr<ExecutionController> OwnExecutor;
     std::unique_ptr<GuiStateHandler> OwnGuiState;
     std::shared_ptr<MessageManager> Messages;
+    // What InstallCore registered; last, so that it goes before the services.
+    Registrations Registered;
 
     CoreInstallation();
     CoreInstallation(CoreInstallation&&) noexcept;
     CoreInstallation& operator=(CoreInstallation&&) noexcept;
     ~CoreInstallation();
 
-    // Withdraws the registrations; the services themselves go with this object.
+    // Withdraws the registrations, the newest first; the services themselves go with this object.
     void Uninstall();
 };
 

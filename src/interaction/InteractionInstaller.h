@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "core/services/Registrations.h"
 #include "interaction/selection/Selection.h"
 
 namespace qzr::engine {
@@ -31,6 +32,9 @@ struct InteractionInstallation {
     std::shared_ptr<SketchItemRaycaster> SketchRaycaster;
     // The 3D view's selection, cleared when the model goes; it may go first.
     SelectionHandle ViewSelection;
+    // What the installation and the picking registered and added, undone newest first; last, so that it
+    // goes before the services.
+    core::Registrations Registered;
 
     InteractionInstallation();
     InteractionInstallation(InteractionInstallation&&) noexcept;

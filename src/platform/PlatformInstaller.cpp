@@ -14,18 +14,15 @@
 namespace qzr::platform {
 
 PlatformInstallation InstallPlatform() {
+    PlatformInstallation installation;
     core::InstanceLocator::MarkLongLived<IAuthenticationManager>();
-    core::InstanceLocator::RegisterInstance<IAuthenticationManager>(AuthenticationManager::Instance(), true);
-    return {};
+    installation.Registered.Register<IAuthenticationManager>(AuthenticationManager::Instance(), true);
+    return installation;
 }
 
 std::shared_ptr<IVrDisplay> CreateVrDisplay(SideBySideVrDisplay::PointerMotion pointer,
                                             SideBySideVrDisplay::HandInput hand) {
     return std::make_shared<SideBySideVrDisplay>(std::move(pointer), std::move(hand));
-}
-
-void PlatformInstallation::Uninstall() {
-    core::InstanceLocator::UnregisterInstance<IAuthenticationManager>(AuthenticationManager::Instance());
 }
 
 core::Routine Download(std::shared_ptr<RequestPath> path, shared::ChunkedData& data) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/jobs/Routine.h"
+#include "core/services/Registrations.h"
 #include "platform/vr/SideBySideVrDisplay.h"
 #include "shared/io/ChunkedStream.h"
 
@@ -13,8 +14,9 @@ namespace qzr::platform {
 class RequestPath;
 
 struct PlatformInstallation {
+    core::Registrations Registered;
     // Withdraws the registrations.
-    void Uninstall();
+    void Uninstall() { Registered.Uninstall(); }
 };
 
 // Registers the authentication manager (long-lived), where requests find their authentication domain.

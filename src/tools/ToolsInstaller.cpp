@@ -68,52 +68,16 @@ ToolsInstallation& ToolsInstallation::operator=(ToolsInstallation&&) noexcept = 
 ToolsInstallation::~ToolsInstallation() = default;
 
 void ToolsInstallation::Uninstall() {
-    if (Spraying != nullptr) {
-        spraying::SprayingObject::UnregisterObjectType();
-        core::InstanceLocator::UnregisterInstance<spraying::SprayingController>(Spraying);
-    }
+    Registered.Uninstall();
     Spraying = nullptr;
     SprayingAttributes.reset();
-    if (SettingsSubscription) {
-        shell::settings::SettingsController::OnSettingsChanged().Unsubscribe(*SettingsSubscription);
-        SettingsSubscription.reset();
-    }
-    if (Animations) {
-        animation::AnimationObject::UnregisterObjectType();
-        core::InstanceLocator::UnregisterInstance<animation::AnimationPersistenceManager>(Animations.get());
-    }
     Animations.reset();
-    if (Mapping) {
-        TwoDToThreeDObject::UnregisterObjectType();
-        core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(Mapping.get());
-        Mapping->SetMeasurementPoints(nullptr);
-        Mapping->SetMapper(nullptr);
-    }
-    if (Mapper) {
-        core::InstanceLocator::UnregisterInstance<TwoDToThreeDMapper>(Mapper.get());
-    }
     Mapper.reset();
     Mapping.reset();
-    if (MappingPoints) {
-        core::InstanceLocator::UnregisterInstance<TwoDThreeDMappingMeasureController>(MappingPoints.get());
-    }
     MappingPoints.reset();
-    if (PointsOfInterest) {
-        PointOfInterestObject::UnregisterObjectType();
-        core::InstanceLocator::UnregisterInstance<PointOfInterestController>(PointsOfInterest.get());
-    }
     PointsOfInterest.reset();
-    if (IsolationPlans) {
-        core::InstanceLocator::UnregisterInstance<trees::IIsolationPlanManager>(IsolationPlans.get());
-        core::InstanceLocator::UnregisterInstance<IsolationPlanManager>(IsolationPlans.get());
-    }
     IsolationPlans.reset();
-    if (Measuring) {
-        MeasurementObject::UnregisterObjectType();
-        core::InstanceLocator::UnregisterInstance<MeasureController>(Measuring.get());
-    }
     Measuring.reset();
-    LineTrackingArrow::UnregisterTemplate();
     LineTracking = nullptr;
     Gps = nullptr;
     ProjectionSpheres = nullptr;
@@ -125,12 +89,15 @@ void ToolsInstallation::Uninstall() {
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                                interaction::CameraFittingController* fitting) {
     ToolsInstallation installation;
+    core::Registrations& registered = installation.Registered;
     installation.Measuring = std::make_shared<MeasureController>(camera);
-    core::InstanceLocator::RegisterInstance<MeasureController>(installation.Measuring, true);
+    registered.Register<MeasureController>(installation.Measuring, true);
     MeasurementObject::RegisterObjectType();
+    registered.OnUninstall(&MeasurementObject::UnregisterObjectType);
     installation.PointsOfInterest = std::make_shared<PointOfInterestController>(camera, selection, fitting);
-    core::InstanceLocator::RegisterInstance<PointOfInterestController>(installation.PointsOfInterest, true);
+    registered.Register<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType();
+    registered.OnUninstall(&PointOfInterestObject::UnregisterObjectType);
     installation.Mapping = std::make_shared<TwoDToThreeDController>(core::ExecutionController::Instance());
     if (fitting != nullptr) {
         installation.Mapping->FocusCamera = [fitting](const math::types::Vector3& min,
@@ -138,45 +105,51 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
             fitting->Fit(math::types::Bounds((min + max) * 0.5F, max - min), true);
         };
     }
-    core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(installation.Mapping, true);
+    registered.Register<TwoDToThreeDController>(installation.Mapping, true);
+    TwoDToThreeDController* mapping = installation.Mapping.get();
     // The pins of the mapping view: point measurements of their own, never the measuring tools'.
     installation.MappingPoints = std::make_shared<TwoDThreeDMappingMeasureController>(camera);
-    core::InstanceLocator::RegisterInstance<TwoDThreeDMappingMeasureController>(installation.MappingPoints,
-                                                                                true);
-    installation.Mapping->SetMeasurementPoints(installation.MappingPoints.get());
+    registered.Register<TwoDThreeDMappingMeasureController>(installation.MappingPoints, true);
+    mapping->SetMeasurementPoints(installation.MappingPoints.get());
+    registered.OnUninstall([mapping] { mapping->SetMeasurementPoints(nullptr); });
     installation.Mapper =
         std::make_unique<TwoDToThreeDMapper>(*installation.Mapping, core::ExecutionController::Instance());
     installation.Mapper->ShowMessage = [mapping = installation.Mapping.get()](const std::string& text,
                                                                               bool isError) {
         mapping->ShowMessage(text, isError);
     };
-    installation.Mapping->SetMapper(installation.Mapper.get());
-    core::InstanceLocator::RegisterInstance<TwoDToThreeDMapper>(installation.Mapper.get(), true);
+    mapping->SetMapper(installation.Mapper.get());
+    registered.OnUninstall([mapping] { mapping->SetMapper(nullptr); });
+    registered.Register<TwoDToThreeDMapper>(installation.Mapper.get(), true);
     TwoDToThreeDObject::RegisterObjectType();
+    registered.OnUninstall(&TwoDToThreeDObject::UnregisterObjectType);
     installation.Animations =
         std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());
-    core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(installation.Animations,
-                                                                                    true);
+    registered.Register<animation::AnimationPersistenceManager>(installation.Animations, true);
     // Animations are objects of the user tree, kept in project files; one loaded from a file joins it.
     animation::AnimationObject::RegisterObjectType();
+    registered.OnUninstall(&animation::AnimationObject::UnregisterObjectType);
     animation::AnimationObject::FollowLoadedAnimations(*installation.Animations);
     installation.IsolationPlans = std::make_shared<IsolationPlanManager>();
-    core::InstanceLocator::RegisterInstance<IsolationPlanManager>(installation.IsolationPlans, true);
-    core::InstanceLocator::RegisterInstance<trees::IIsolationPlanManager>(installation.IsolationPlans, true);
-    installation.SettingsSubscription =
-        shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {
-            const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>();
-            MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
-            if (targets != nullptr && targets->CommonViewsCubeText && controller != nullptr) {
-                controller->DefineAxisLabels(*targets->CommonViewsCubeText);
-            }
-        });
+    registered.Register<IsolationPlanManager>(installation.IsolationPlans, true);
+    registered.Register<trees::IIsolationPlanManager>(installation.IsolationPlans, true);
+    const auto settingsSubscription = shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {
+        const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>();
+        MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
+        if (targets != nullptr && targets->CommonViewsCubeText && controller != nullptr) {
+            controller->DefineAxisLabels(*targets->CommonViewsCubeText);
+        }
+    });
+    registered.OnUninstall([settingsSubscription] {
+        shell::settings::SettingsController::OnSettingsChanged().Unsubscribe(settingsSubscription);
+    });
     return installation;
 }
 
 void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection) {
     LineTrackingArrow::RegisterTemplate();
+    installation.Registered.OnUninstall(&LineTrackingArrow::UnregisterTemplate);
     installation.LineTracking = management.AddComponent<LineTrackingController>(
         camera,
         [selection]() -> std::optional<model::elements::ElementIdentifier> {
@@ -314,8 +287,9 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
         core::InstanceLocator::Resolve<platform::IMessageBoxService>());
     engine::SceneObject* object = engine::SceneObject::Create("SprayingController", &management);
     installation.Spraying = object->AddComponent<spraying::SprayingController>(std::move(dependencies));
-    core::InstanceLocator::RegisterInstance<spraying::SprayingController>(installation.Spraying, false);
+    installation.Registered.Register<spraying::SprayingController>(installation.Spraying, false);
     spraying::SprayingObject::RegisterObjectType();
+    installation.Registered.OnUninstall(&spraying::SprayingObject::UnregisterObjectType);
 }
 
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/services/Registrations.h"
+
 namespace qzr::attributes {
 class ChangeableAttributeRepository;
 }
@@ -86,8 +88,10 @@ struct ToolsInstallation {
     std::unique_ptr<TwoDToThreeDMapper> Mapper;
     // The open animation and the routines that play it.
     std::shared_ptr<animation::AnimationPersistenceManager> Animations;
-    // The settings' view-cube text names the measuring axes.
-    std::optional<std::uint64_t> SettingsSubscription;
+    // What InstallTools and the additions below registered (services, object types of the user tree,
+    // templates, the subscription that names the measuring axes after the settings' view-cube text),
+    // undone newest first; last, so that it goes before the services.
+    core::Registrations Registered;
 
     ToolsInstallation();
     ToolsInstallation(ToolsInstallation&&) noexcept;

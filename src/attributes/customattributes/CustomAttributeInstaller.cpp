@@ -4,7 +4,6 @@
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "model/render/ElementColorSources.h"
 
 namespace qzr::attributes {
@@ -26,14 +25,13 @@ CustomAttributeInstallation InstallCustomAttributes(
     const auto store = (*stores)[AttributeSource::Default];
     installation.Colors = std::make_shared<DefaultColorController>(store);
     installation.Editing = std::make_shared<CustomAttributeEditingColors>(store);
-    core::InstanceLocator::RegisterInstance(installation.Definitions, true);
-    core::InstanceLocator::RegisterInstance(installation.Controller, true);
-    core::InstanceLocator::RegisterInstance(installation.Persistence, true);
-    core::InstanceLocator::RegisterInstance(installation.Colors, true);
-    core::InstanceLocator::RegisterInstance<model::render::ICustomAttributeDefaultColors>(
-        installation.Colors.get(), true);
-    core::InstanceLocator::RegisterInstance<model::render::ICustomAttributeEditing>(
-        installation.Editing.get(), true);
+    core::Registrations& registered = installation.Registered;
+    registered.Register(installation.Definitions, true);
+    registered.Register(installation.Controller, true);
+    registered.Register(installation.Persistence, true);
+    registered.Register(installation.Colors, true);
+    registered.Register<model::render::ICustomAttributeDefaultColors>(installation.Colors.get(), true);
+    registered.Register<model::render::ICustomAttributeEditing>(installation.Editing.get(), true);
     if (loadDefaults) {
         try {
             installation.Definitions->LoadDefaults();
@@ -46,22 +44,7 @@ CustomAttributeInstallation InstallCustomAttributes(
 }
 
 void CustomAttributeInstallation::Uninstall() {
-    if (Editing) {
-        core::InstanceLocator::UnregisterInstance<model::render::ICustomAttributeEditing>(Editing.get());
-    }
-    if (Colors) {
-        core::InstanceLocator::UnregisterInstance<model::render::ICustomAttributeDefaultColors>(Colors.get());
-        core::InstanceLocator::UnregisterInstance(Colors.get());
-    }
-    if (Persistence) {
-        core::InstanceLocator::UnregisterInstance(Persistence.get());
-    }
-    if (Controller) {
-        core::InstanceLocator::UnregisterInstance(Controller.get());
-    }
-    if (Definitions) {
-        core::InstanceLocator::UnregisterInstance(Definitions.get());
-    }
+    Registered.Uninstall();
     Colors.reset();
     Editing.reset();
     Persistence.reset();

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "core/services/Registrations.h"
+
 namespace qzr::platform {
 class IFileDownloaderFactory;
 }
@@ -25,7 +27,10 @@ struct CustomAttributeInstallation {
     std::shared_ptr<CustomAttributePersistenceRepository> Persistence;
     std::shared_ptr<DefaultColorController> Colors;
     std::shared_ptr<CustomAttributeEditingColors> Editing;
+    // Last, so that the registrations go before the services.
+    core::Registrations Registered;
 
+    // Withdraws the registrations, the newest first, and lets the services go.
     void Uninstall();
 };
 

@@ -1,6 +1,5 @@
 #include "trees/hierarchy/HierarchyInstaller.h"
 
-#include "core/services/InstanceLocator.h"
 #include "trees/hierarchy/AttributeTree.h"
 #include "trees/hierarchy/AttributeTreeSelection.h"
 
@@ -9,20 +8,15 @@ namespace qzr::trees {
 HierarchyInstallation InstallModelHierarchy() {
     HierarchyInstallation installation;
     installation.Tree = std::make_shared<AttributeTree>();
-    core::InstanceLocator::RegisterInstance(installation.Tree, true);
+    installation.Registered.OnUninstall([tree = installation.Tree.get()] { tree->Detach(); });
+    installation.Registered.Register(installation.Tree, true);
     installation.Selection = std::make_shared<AttributeTreeSelection>(*installation.Tree);
-    core::InstanceLocator::RegisterInstance<interaction::IAttributeTree>(installation.Selection, true);
+    installation.Registered.Register<interaction::IAttributeTree>(installation.Selection, true);
     return installation;
 }
 
 void HierarchyInstallation::Uninstall() {
-    if (Selection) {
-        core::InstanceLocator::UnregisterInstance<interaction::IAttributeTree>(Selection.get());
-    }
-    if (Tree) {
-        core::InstanceLocator::UnregisterInstance(Tree.get());
-        Tree->Detach();
-    }
+    Registered.Uninstall();
 }
 
 }  // namespace qzr::trees

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "core/services/Registrations.h"
+
 namespace qzr::trees {
 
 class AttributeTree;
@@ -13,8 +15,10 @@ class AttributeTreeSelection;
 struct HierarchyInstallation {
     std::shared_ptr<AttributeTree> Tree;
     std::shared_ptr<AttributeTreeSelection> Selection;
+    // Both registrations and the tree's detachment; last, so that it goes before the tree.
+    core::Registrations Registered;
 
-    // Withdraws both registrations; the tree goes with this object and the locator.
+    // Withdraws both registrations and detaches the tree; the tree goes with this object and the locator.
     void Uninstall();
 };
 
