@@ -53,11 +53,14 @@ endfunction()
 
 # Test programs are linked without debug information unless QZR_TEST_DEBUG_INFO is on: each would
 # otherwise carry the whole tree's (several hundred MB a program, some 7 GB a build), which a test run
-# never reads. The libraries, the program and the benchmarks keep theirs.
+# never reads. Their own files are then compiled without it too (what the link drops need not be made:
+# a test file compiles about 30 % quicker and its object is a tenth of the size). The libraries, the
+# program and the benchmarks keep theirs (QZR_DEBUG_INFO says how much).
 option(QZR_TEST_DEBUG_INFO "Keep the debug information in the test programs" OFF)
 function(qzr_test_link_options test_target)
   if(NOT QZR_TEST_DEBUG_INFO)
     target_link_options(${test_target} PRIVATE -Wl,--strip-debug)
+    target_compile_options(${test_target} PRIVATE -g0)
   endif()
 endfunction()
 
