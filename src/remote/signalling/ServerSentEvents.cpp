@@ -140,26 +140,9 @@ std::string PayloadText(std::string_view data) {
 
 // Objects and arrays nested deeper than the reader takes, outside strings.
 void RefuseDeepNesting(const std::string& name, std::string_view json) {
-    std::size_t depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > SseFactory::MaxNesting) {
-                throw base::FormatError("The data of the event '" + name + "' is nested deeper than " +
-                                        std::to_string(SseFactory::MaxNesting) + " levels; it is dropped");
-            }
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
+    if (JsonNesting(json) > SseFactory::MaxNesting) {
+        throw base::FormatError("The data of the event '" + name + "' is nested deeper than " +
+                                std::to_string(SseFactory::MaxNesting) + " levels; it is dropped");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "remote/signalling/SignalingJson.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/Errors.h"
@@ -118,6 +119,29 @@ Json ParseJsonText(std::string_view text) {
         throw base::FormatError("The text is no JSON");
     }
     return json;
+}
+
+std::size_t JsonNesting(std::string_view text) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 const BaseDto& BaseDto::Ok() {

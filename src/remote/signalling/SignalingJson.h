@@ -267,6 +267,10 @@ T FromJsonText(std::string_view text);
 
 Json ParseJsonText(std::string_view text);
 
+// The deepest nesting of objects and arrays in a JSON text, strings aside; one pass over the text, so that
+// a reader can refuse text whose reading would recurse deeper than it takes.
+std::size_t JsonNesting(std::string_view text);
+
 template <class T>
 T FromJsonText(std::string_view text) {
     return FromJson<T>(ParseJsonText(text));

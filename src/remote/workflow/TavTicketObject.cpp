@@ -217,9 +217,8 @@ void TavTicketObject::LoadAttachedObjects(const platform::IFileDownloader& downl
     try {
         const auto container = shared::SerializationContainer::Parse(bytes, trees::SaveLoadManager::ReadLimits());
         if (!container.Dependencies.empty() && container.Dependencies.begin()->second->Content) {
-            const auto json = Json::parse(*container.Dependencies.begin()->second->Content);
-            DocumentVersionIdMappingDto mapping;
-            signalling::ReadValue(json, "mapping", mapping);
+            DocumentVersionIdMappingDto mapping = ReadWorkflowAnswer<DocumentVersionIdMappingDto>(
+                *container.Dependencies.begin()->second->Content);
             static_cast<DocumentVersionIdMappingDto&>(_mapping) = std::move(mapping);
         }
         auto& mapping = _mapping;
@@ -464,8 +463,7 @@ void TavTicketObject::OnRequestFinished(const platform::IFileDownloader& request
         _hasChanges = false;
         _synchronization.clear();
         try {
-            UpdateTicketDto answer;
-            signalling::ReadValue(Json::parse(request.Text()), "answer", answer);
+            const auto answer = ReadWorkflowAnswer<UpdateTicketDto>(request.Text());
             TicketId = answer.Ticket.TicketId;
             FolderId = answer.Ticket.FolderId;
         } catch (const std::exception& readError) {
@@ -481,8 +479,7 @@ void TavTicketObject::OnRequestFinished(const platform::IFileDownloader& request
     } else if (request.ResponseCode() == 400) {
         std::string validation;
         try {
-            ValidationResult result;
-            signalling::ReadValue(Json::parse(request.Text()), "answer", result);
+            const auto result = ReadWorkflowAnswer<ValidationResult>(request.Text());
             validation = result.ToString();
         } catch (const std::exception&) {
             validation = request.Text();

@@ -54,7 +54,7 @@ public:
     void OnUploadFinished(const platform::RequestPath& path, const std::string& uploadResults) override {
         std::vector<UploadResultDto> results;
         try {
-            signalling::ReadValue(Json::parse(uploadResults), "answer", results);
+            results = ReadWorkflowAnswer<std::vector<UploadResultDto>>(uploadResults);
         } catch (const std::exception& error) {
             core::Logger().LogError("The upload results of " + path.Url + " cannot be read: " + error.what());
         }
@@ -69,10 +69,7 @@ T ReadAnswer(const platform::IFileDownloader& download) {
     if (const auto error = download.ErrorMessage(); error && !error->empty()) {
         throw base::IOError(*error);
     }
-    const auto json = Json::parse(download.Text(), nullptr, false);
-    if (json.is_discarded()) {
-        throw base::FormatError("the answer is no JSON");
-    }
+    const Json json = ParseWorkflowAnswer(download.Text());
     if constexpr (std::is_same_v<T, Json>) {
         return json;
     } else {

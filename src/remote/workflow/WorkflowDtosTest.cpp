@@ -241,6 +241,37 @@ TEST(WorkflowDtosTest, ValuesOfTheWrongKindNameTheirMember) {
     EXPECT_THROW(FromJsonText<DocumentVersionDto>(R"({"FileContent":"@@"})"), base::FormatError);
 }
 
+// Reading follows the records' nesting (folders in folders), so an answer nested beyond what the server
+// sends is refused before it is read, however it nests; strings do not count.
+TEST(WorkflowDtosTest, AnAnswerNestedDeeperThanTheRecordsGoIsRefusedBeforeItIsRead) {
+    const auto folders = [](std::size_t levels) {
+        std::string text;
+        for (std::size_t i = 1; i < levels; ++i) {
+            text += R"({"Name":"[{[","Children":[)";
+        }
+        text += "{}";
+        for (std::size_t i = 1; i < levels; ++i) {
+            text += "]}";
+        }
+        return text;
+    };
+    // Each folder level is an object and a list.
+    const FolderDto read = ReadWorkflowAnswer<FolderDto>(folders(MaxAnswerNesting / 2));
+    EXPECT_EQ(read.Name, "[{[");
+    ASSERT_TRUE(read.Children);
+    // 100 000 folders in each other took the reading's recursion beyond the stack.
+    for (const std::string& deep :
+         {folders(MaxAnswerNesting / 2 + 1), folders(100'000), std::string(100'000, '[')}) {
+        try {
+            ReadWorkflowAnswer<FolderDto>(deep);
+            ADD_FAILURE() << "read " << deep.size() << " bytes";
+        } catch (const base::FormatError& error) {
+            EXPECT_STREQ(error.what(), "the answer nests deeper than 100 levels");
+        }
+    }
+    EXPECT_THROW(ReadWorkflowAnswer<FolderDto>("{"), base::FormatError);
+}
+
 TEST(WorkflowDtosTest, AnUploadAnswerBecomesTheLinkOfItsStoredVersion) {
     const auto answer = FromJsonText<UploadResultDto>(
         R"({"DocumentVersion":{"DocumentId":3,"Version":2},"ResultType":1,"Skipped":true})");

@@ -10,6 +10,18 @@ bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) con
     return core::Utf8::CompareIgnoreCase(a, b) < 0;
 }
 
+Json ParseWorkflowAnswer(std::string_view text) {
+    if (signalling::JsonNesting(text) > MaxAnswerNesting) {
+        throw base::FormatError("the answer nests deeper than " + std::to_string(MaxAnswerNesting) +
+                                " levels");
+    }
+    Json json = Json::parse(text, nullptr, false);
+    if (json.is_discarded()) {
+        throw base::FormatError("the answer is no JSON");
+    }
+    return json;
+}
+
 const std::string& NullableText::Empty() {
     static const std::string empty;
     return empty;

@@ -175,6 +175,23 @@ private:
     std::vector<Entry> _entries;
 };
 
+// The workflow server's answers nest their records (folders in folders, permissions naming organisations)
+// no deeper than this; reading follows the nesting.
+inline constexpr std::size_t MaxAnswerNesting = 100;
+
+// An answer of the server (or a record file it made) as JSON; raises base::FormatError for text that is no
+// JSON or nests deeper than MaxAnswerNesting.
+Json ParseWorkflowAnswer(std::string_view text);
+
+// An answer read as a record or list; raises base::FormatError as ParseWorkflowAnswer does, and for a value
+// of the wrong kind.
+template <class T>
+T ReadWorkflowAnswer(std::string_view text) {
+    T value{};
+    signalling::ReadValue(ParseWorkflowAnswer(text), "answer", value);
+    return value;
+}
+
 Json WriteValue(const Bytes& value, Bytes*);
 void ReadValue(const Json& json, std::string_view key, Bytes& value, Bytes*);
 Json WriteValue(const LooseValue& value, LooseValue*);
