@@ -178,14 +178,17 @@ BackgroundColorController::~BackgroundColorController() {
 
 void BackgroundColorController::Start() {
     core::GuiStateHandler::OnGuiStateChanged().Subscribe(
-        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
-            if (args.Key == core::ConfigKey::BackgroundItemOpacity) {
-                UpdateOpacity(args.GetNewValue<std::int32_t>());
-            } else if (args.Key == core::ConfigKey::BackgroundItemStyle) {
-                UpdateColor(TextOf(args));
+        [this](core::GuiStateHandler& store, const core::GuiStateChangedEventArgs& args) {
+            if (args.Key == core::ConfigKey::BackgroundItemOpacity ||
+                args.Key == core::ConfigKey::BackgroundItemStyle) {
+                ApplySettings(store);
             }
         },
         lifetimeToken());
+    // The grey of the rest is the one of the settings in force from the start, not only after a change.
+    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+        ApplySettings(*store);
+    }
     // The selection controller may come after this component.
     core::InitializationObserver::Observe<ISelectionController>(
         [this](ISelectionController* selection) {
@@ -253,32 +256,26 @@ void BackgroundColorController::ClearHighlight() {
     UpdateButtonState();
 }
 
-void BackgroundColorController::UpdateOpacity(std::int32_t value) {
+void BackgroundColorController::ApplySettings(core::GuiStateHandler& store) {
     try {
-        const math::types::Color current(MeshController::BackgroundColor());
-        MeshController::SetBackgroundColor(
-            math::types::Color32(WithAlpha(current, static_cast<float>(value) / 100.0F)));
+        const std::string* style = store.Get(core::ConfigKey::BackgroundItemStyle).AsString();
+        math::types::Color color = style != nullptr
+                                       ? shared::ColorHelper::GetColorFromHex(*style)
+                                       : math::types::Color(MeshController::DefaultBackgroundColor);
+        // The opacity is a setting of its own: a colour chosen alone keeps it.
+        if (!store.Get(core::ConfigKey::BackgroundItemOpacity).IsNone()) {
+            color = WithAlpha(
+                color,
+                static_cast<float>(store.GetValue<std::int32_t>(core::ConfigKey::BackgroundItemOpacity)) /
+                    100.0F);
+        }
+        MeshController::SetBackgroundColor(math::types::Color32(color));
         if (Active()) {
             UpdateAllObjectsColor();
         }
-    } catch (const std::exception& error) {
-        core::Logger().LogError(error.what());
-    }
-}
-
-void BackgroundColorController::UpdateColor(const std::optional<std::string>& text) {
-    try {
-        MeshController::SetBackgroundColor(
-            text ? math::types::Color32(shared::ColorHelper::GetColorFromHex(*text))
-                 : MeshController::DefaultBackgroundColor);
-        if (Active()) {
-            UpdateAllObjectsColor();
-        }
-        if (!text) {
-            if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
-                store->Set(core::ConfigKey::BackgroundItemStyle,
-                           core::Extensions::ToHexString(MeshController::DefaultBackgroundColor, false));
-            }
+        if (style == nullptr) {
+            store.Set(core::ConfigKey::BackgroundItemStyle,
+                      core::Extensions::ToHexString(MeshController::DefaultBackgroundColor, false));
         }
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());

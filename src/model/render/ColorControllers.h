@@ -20,6 +20,10 @@
 #include "math/types/Color32.h"
 #include "model/ids/ElementIdentifier.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
+
 namespace qzr::model::elements {
 class MasterElementStorage;
 }
@@ -88,8 +92,8 @@ protected:
 
 private:
     void SetHighlightSet(std::unordered_set<elements::ElementIdentifier> objects);
-    void UpdateOpacity(std::int32_t value);
-    void UpdateColor(const std::optional<std::string>& text);
+    // The grey of the objects outside the highlight: the colour and the opacity the settings hold now.
+    void ApplySettings(core::GuiStateHandler& store);
 
     std::optional<std::unordered_set<elements::ElementIdentifier>> _affected;
     ISelectionController* _selection = nullptr;

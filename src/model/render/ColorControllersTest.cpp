@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,10 @@ TEST_F(ColorControllersTest, TheBackgroundModeFollowsItsCallsAndTheGuiState) {
     EXPECT_TRUE(background->Active());
     EXPECT_TRUE(store.GetValue<bool>(core::ConfigKey::Highlight));
     EXPECT_EQ(background->Affected().size(), 1U);
+    // A colour chosen alone keeps the opacity in force (26 % at first).
     store.Set(core::ConfigKey::BackgroundItemStyle, std::string("#102030"));
-    EXPECT_EQ(MeshController::BackgroundColor(), Color32(0x10, 0x20, 0x30, 255));
+    EXPECT_EQ(MeshController::BackgroundColor(),
+              Color32(Color(0x10 / 255.0F, 0x20 / 255.0F, 0x30 / 255.0F, 0.26F)));
     store.Set(core::ConfigKey::BackgroundItemOpacity, std::int32_t{50});
     EXPECT_EQ(MeshController::BackgroundColor().a, 128);
     store.Set(core::ConfigKey::BackgroundItemStyle, core::Value());
@@ -113,6 +116,41 @@ TEST_F(ColorControllersTest, TheBackgroundModeFollowsItsCallsAndTheGuiState) {
     selection.selected.clear();
     selection.changed.Invoke();
     EXPECT_TRUE(store.GetValue<bool>(core::ConfigKey::HighlightButtonDisabled));
+}
+
+// The rest of the model is greyed with the colour and opacity of the settings in force when the background
+// mode starts, as the highlight of a command, of search results or of a package shows it, before either
+// setting is ever changed.
+TEST_F(ColorControllersTest, TheRestIsGreyedWithTheSettingsInForceFromTheStart) {
+    struct Case {
+        std::optional<std::string> style;
+        std::optional<std::int32_t> opacity;
+        Color32 grey;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, Color32(Color(0x7f / 255.0F, 0x7f / 255.0F, 0x7f / 255.0F, 0.26F))},
+        {std::string("#102030"), std::int32_t{50}, Color32(0x10, 0x20, 0x30, 128)},
+        {std::string("#FFFFFF"), std::int32_t{100}, Color32(255, 255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style.value_or("defaults"));
+        // As the program starts: nothing has set the grey yet.
+        MeshController::SetBackgroundColor(Color32(0, 0, 0, 0));
+        if (c.style) {
+            store.Set(core::ConfigKey::BackgroundItemStyle, *c.style);
+        }
+        if (c.opacity) {
+            store.Set(core::ConfigKey::BackgroundItemOpacity, *c.opacity);
+        }
+        auto* object = engine::SceneObject::Create("Background");
+        auto* background = object->AddComponent<BackgroundColorController>();
+        engine::Application::Frame();
+        background->SetHighlight(std::vector{first});
+        EXPECT_EQ(MeshController::BackgroundColor(), c.grey);
+        background->ClearHighlight();
+        engine::Destroy(object);
+        engine::Application::Frame();
+    }
 }
 
 TEST_F(ColorControllersTest, AnUnsetHighlightStyleBringsBackTheDefaults) {
