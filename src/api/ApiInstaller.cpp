@@ -32,6 +32,10 @@ ApiInstallation::~ApiInstallation() {
 }
 
 void ApiInstallation::Uninstall() {
+    if (StartupRequest) {
+        core::ExecutionController::StopRoutine(StartupRequest);
+        StartupRequest = core::RoutineHandle();
+    }
     CommandFile.reset();
     Deeplinks.reset();
     if (Server) {
@@ -113,6 +117,15 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
                 core::Logger().LogWarning("The program is not the handler of qzrapi links: " + *problem);
             }
         }
+    }
+    if (collaborators.InitialQuery && !base::Ascii::Trim(*collaborators.InitialQuery).empty()) {
+        installation.StartupRequest = core::ExecutionController::StartRoutine(
+            [](ApiController& controller, std::string query) -> core::Routine {
+                // The first step of the life cycle is the model selection's.
+                co_yield core::WaitUntil{
+                    [&controller] { return controller.Events().CurrentState().has_value(); }};
+                controller.SetInitialQuery(std::string(base::Ascii::Trim(query)), true);
+            }(*installation.Controller, std::move(*collaborators.InitialQuery)));
     }
     return installation;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api/ViewerServices.h"
+#include "core/jobs/ExecutionController.h"
 
 namespace qzr::interaction {
 class CameraFittingController;
@@ -39,6 +40,8 @@ struct ApiInstallation {
     std::unique_ptr<MobileDeeplinkHandler> Deeplinks;
     // None when no folder was given or it cannot be watched.
     std::unique_ptr<TransferFileHandler> CommandFile;
+    // Hands the command line's request to the controller once the model selection shows.
+    core::RoutineHandle StartupRequest;
 
     ApiInstallation();
     ApiInstallation(ApiInstallation&&) noexcept;
@@ -94,6 +97,10 @@ struct ApiCollaborators {
     std::optional<std::filesystem::path> CommandFileFolder;
     // The program the desktop starts for links; none: the handler is not registered.
     std::optional<std::filesystem::path> SchemeHandlerProgram;
+    // The model the command line names (with an optional "?" and link query): the controller's start-up
+    // request, handed to it once the model selection has shown, so that clients see the selection
+    // first; the model then opens from there. None or blank: nothing is opened.
+    std::optional<std::string> InitialQuery;
 };
 
 // Needs the job executor of the run (core::ExecutionController).

@@ -689,7 +689,7 @@ class Commands(RunningViewer):
         states = client.result_of(2)["ResultData"]["LifeCycleState"]["CustomAttributesFinishedLoading"]
         self.run_table(client, [
             ("GetLifeCycleState", [], None, 0, "OK", {"LifeCycleState": {
-                "WaitingForModelSelection": 0, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
+                "WaitingForModelSelection": 1, "ModelLoadingStarted": 1, "ModelFinishedLoading": 1,
                 "CustomAttributesFinishedLoading": states}}),
             ("AddEventCallback", ["selectionchanged", "900"], None, 0, "OK", None),
             ("AddEventCallback", ["PointerClicked", "900"], None, 1,

@@ -322,7 +322,11 @@ class Xvfb(unittest.TestCase):
         text = open(log).read()
         self.assertIn("could not connect to 127.0.0.1:%d" % port, text)
         self.assertNotIn("authenticationCheck.bytes", "\n".join(error_lines(subprocess.CompletedProcess([], 0, "", text))))
-        # The start screen is back: the window goes at once, without a question.
+        # The start screen's error box names the cause; once it is closed, the start screen is there and the
+        # window goes at once, without a question.
+        box = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Error"],
+                             capture_output=True, text=True, timeout=60).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", box, "key", "Return"], check=True, timeout=30)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=30)
         subprocess.run(["xdotool", "key", "ctrl+q"], check=True, timeout=30)
         self.assertEqual(process.wait(timeout=20), 0)

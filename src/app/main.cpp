@@ -110,8 +110,6 @@ int main(int argc, char** argv) {
         }
     }
     qzr::core::Globals::ApplyCommandLine(commandLine);
-    // The start scene opens the package named here.
-    qzr::core::Globals::LoadedProjectPath = commandLine.ModelPath.value_or("");
 
     qzr::core::Logger().Log("QZR Viewer " + qzr::model::ProjectInfoRepository::GetApplicationVersion());
     // The texts in the language asked for here, else the last run's, else the desktop's.
@@ -137,11 +135,13 @@ int main(int argc, char** argv) {
         options.frames = run.frames;
         options.screenshotPath = run.screenshot;
         options.screenshotFormat = run.screenshotFormat;
+        // The start scene opens the package named here.
+        qzr::core::Globals::LoadedProjectPath = commandLine.ModelPath.value_or("");
         return qzr::app::RunOffscreen(options);
     }
     const int code = qzr::app::RunWindow(
         argc, argv, std::max<int>(commandLine.Width.value_or(qzr::app::kDefaultWidth), 320),
-        std::max<int>(commandLine.Height.value_or(qzr::app::kDefaultHeight), 240));
+        std::max<int>(commandLine.Height.value_or(qzr::app::kDefaultHeight), 240), commandLine.ModelPath);
     if (code == 0 && qzr::app::StartScreenRestartRequested()) {
         // Another model: this run has let go of everything; the next one starts on the start screen.
         RestartOnTheStartScreen(arguments);

@@ -74,6 +74,9 @@ public:
     AttributeSource Mode = AttributeSource::Default;
     std::deque<std::shared_ptr<ApiCommand>> CommandQueue;
     std::optional<DrawingFilter> SorviPidDrawingFilter;
+    // The request of the command line that started the program: the model it names is the user's own
+    // choice and opens without the question a link's model asks.
+    bool GivenAtStart = false;
 
     // Appends a command of this batch and returns it.
     ApiCommand& Add(CommandType command);

@@ -118,6 +118,7 @@ void ApiController::Server_OnApiMessage(const ApiEventAgs& e) {
         first->Mode = batch->Mode;
         first->Model = batch->Model;
         first->RequestId = batch->RequestId;
+        first->GivenAtStart = batch->GivenAtStart;
         if (namesModel) {
             priority.push_back(std::make_shared<ApiCommand>(CommandType::LoadModel, first.get()));
         }
@@ -140,7 +141,7 @@ void ApiController::Server_OnApiMessage(const ApiEventAgs& e) {
     WakeFrames();
 }
 
-void ApiController::SetInitialQuery(const std::optional<std::string>& query) {
+void ApiController::SetInitialQuery(const std::optional<std::string>& query, bool givenAtStart) {
     core::Logger().Log("Initial Query String: " + (query ? LogExcerpt(*query) : std::string()));
     if (!query || base::Ascii::Trim(*query).empty()) {
         return;
@@ -171,6 +172,7 @@ void ApiController::SetInitialQuery(const std::optional<std::string>& query) {
         batch->Add(CommandType::Select);
         batch->Add(CommandType::Fit);
     }
+    batch->GivenAtStart = givenAtStart;
     Server_OnApiMessage(ApiEventAgs(batch, DummyCallbackHandler::Instance()));
 }
 

@@ -89,8 +89,9 @@ public:
     void Server_OnApiMessage(const ApiEventAgs& e);
 
     // The start-up request (the `model` option, or a link that arrives while no model is loaded): a model
-    // path with an optional "?" and query. Results are discarded.
-    void SetInitialQuery(const std::optional<std::string>& query);
+    // path with an optional "?" and query. Results are discarded. `givenAtStart`: the program's command
+    // line named it, so its model opens without asking.
+    void SetInitialQuery(const std::optional<std::string>& query, bool givenAtStart = false);
     // A link query without scheme and model path, for `batchModel`. Results are discarded.
     void ExecuteQueryString(std::string_view query, CommandSource source,
                             const std::optional<std::string>& batchModel);

@@ -154,7 +154,8 @@ public:
         co_return;
     }
     core::Routine OpenWorkflowTicket(std::int32_t ticketId, std::optional<std::int32_t> folderId) override {
-        Done.push_back("ticket " + std::to_string(ticketId) + (folderId ? " " + std::to_string(*folderId) : ""));
+        Done.push_back("ticket " + std::to_string(ticketId) +
+                       (folderId ? " " + std::to_string(*folderId) : ""));
         co_return;
     }
     void ShowErrorBox(const std::string& text, const std::string&) override { Done.push_back("box " + text); }
@@ -533,7 +534,8 @@ TEST_F(ApiControllerTest, ATicketIdThatIsNoNumberOpensTicketZero) {
          }) {
         viewer.Done.clear();
         const auto handler =
-            Send(std::string(R"({"Command":"TavOpenTicket","RequestId":3,"CommandParameters":)") + parameters + "}");
+            Send(std::string(R"({"Command":"TavOpenTicket","RequestId":3,"CommandParameters":)") +
+                 parameters + "}");
         ASSERT_TRUE(RunUntilResults(*handler, 1)) << parameters;
         EXPECT_EQ(handler->Results().front().Type, ErrorType::Success) << parameters;
         EXPECT_EQ(viewer.Done, std::vector<std::string>{done});
@@ -676,6 +678,15 @@ TEST_F(ApiControllerTest, OnTheStartScreenALinksModelOpensThenItsCommandsRun) {
     ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 4; }, 50));
     EXPECT_EQ(viewer.Done,
               (std::vector<std::string>{"open /models/B (link)", "search Name=P-1", "select 1", "fit 1"}));
+}
+
+// The model the program's command line names is the user's own choice: it opens without a link's question.
+TEST_F(ApiControllerTest, TheCommandLinesModelOpensFromTheStartScreenWithoutAsking) {
+    viewer.Model.clear();
+    viewer.ConfigLoaded = false;
+    controller.SetInitialQuery(std::string("/models/B"), true);
+    ASSERT_TRUE(frames.RunUntil([&] { return !viewer.Done.empty(); }, 50));
+    EXPECT_EQ(viewer.Done, std::vector<std::string>{"open /models/B"});
 }
 
 TEST_F(ApiControllerTest, TheSearchFallsBackToTheQuerysValuesAndSearchesOnlyWhenTheQueryFoundNothing) {

@@ -319,8 +319,9 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             const std::string loaded(base::Ascii::Trim(_viewer.LoadedModelPath()));
             if (loaded.empty()) {
                 // The start screen: the model opens, and the rest of the request runs once it has loaded.
-                const bool fromLink =
-                    command->Batch != nullptr && command->Batch->Source == CommandSource::Query;
+                const bool fromLink = command->Batch != nullptr &&
+                                      command->Batch->Source == CommandSource::Query &&
+                                      !command->Batch->GivenAtStart;
                 if (!_viewer.OpenModel(wanted, fromLink)) {
                     throw std::runtime_error("The model " + wanted + " cannot be opened now");
                 }
@@ -599,7 +600,8 @@ core::Routine CommandExecutor::ExecuteApiCommand(
             const auto number = [](const std::string& text) -> std::optional<std::int32_t> {
                 std::int32_t value = 0;
                 const std::string_view trimmed = base::Ascii::Trim(text);
-                const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+                const auto [end, error] =
+                    std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
                 if (error != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty()) {
                     return std::nullopt;
                 }

@@ -910,7 +910,7 @@ core::Routine LogInToWorkflow(QPointer<remote::ui::PanelController> panel, std::
 
 }  // namespace
 
-int RunWindow(int argc, char** argv, int width, int height) {
+int RunWindow(int argc, char** argv, int width, int height, const std::optional<std::string>& model) {
     if (const std::optional<std::string> problem = DisplayProblem(argc, argv)) {
         core::Logger().LogError(*problem);
         return 1;
@@ -1276,6 +1276,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
         }
         return parts;
     };
+    commandApiServices.InitialQuery = model;
     api::ApiInstallation commandApi = api::InstallApi(std::move(commandApiServices));
     MainWindow window(scene);
     *mainWindow = &window;

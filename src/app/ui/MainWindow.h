@@ -186,7 +186,9 @@ std::optional<std::string> OpenGlProblem(const QSurfaceFormat& found);
 
 // Opens the window and runs the event loop until it closes; returns the exit code. Without a display, on a
 // Qt platform that has none, or without OpenGL 4.5 it says why and returns 1.
-int RunWindow(int argc, char** argv, int width, int height);
+// `model`: the model the command line names, which opens from the start screen through the command API's
+// start-up request.
+int RunWindow(int argc, char** argv, int width, int height, const std::optional<std::string>& model);
 
 // Offers the menu's link generator over `window`, with the loaded model, the selection and the camera of
 // the command API.

@@ -25,6 +25,7 @@
 #include "model/projects/ProjectCacheLoader.h"
 #include "model/projects/RecentProjectManager.h"
 #include "platform/auth/AuthenticationManager.h"
+#include "platform/http/UriRedaction.h"
 #include "shared/uri/PathHelper.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Texts.h"
@@ -242,6 +243,10 @@ core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiSta
     const bool login =
         model::projects::HasFlag(result.Flags, model::projects::ProjectFlags::AuthenticationNeeded);
     if (!result.ProjectInfo || login) {
+        if (!result.ProjectInfo && !login) {
+            core::Logger().LogError("The model package '" + platform::RedactUri(Display(url)) +
+                                    "' cannot be opened: " + *lastError);
+        }
         if (!result.ProjectInfo && !login && failureBox && !lastError->empty()) {
             failureBox(core::Format(shell::ScriptLocalization::App_Setup::TXT_CannotOpenPackage(),
                                     "'" + Display(url) + "': " + *lastError),
@@ -278,6 +283,8 @@ core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiSta
     }
     if (_open && _open(download)) {
         end.succeeded = true;
+        // The package as the user reads it (a local package by its folder), as every road names it.
+        core::Globals::LoadedProjectPath = end.loadedPath;
     }
 }
 
