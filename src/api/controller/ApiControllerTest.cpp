@@ -680,6 +680,35 @@ TEST_F(ApiControllerTest, OnTheStartScreenALinksModelOpensThenItsCommandsRun) {
               (std::vector<std::string>{"open /models/B (link)", "search Name=P-1", "select 1", "fit 1"}));
 }
 
+// A client that queues many requests holds up another by one request, not by all of its own: the batches
+// of the receivers are served in turn, each receiver's in the order they came.
+TEST_F(ApiControllerTest, TheRequestsOfSeveralClientsAreServedInTurn) {
+    const auto flood = std::make_shared<RecordingHandler>();
+    for (int id = 1; id <= 200; ++id) {
+        controller.ExecuteCommandFromWebClient(
+            R"({"Command":"GetCameraView","CommandParameters":[],"RequestId":)" + std::to_string(id) + "}",
+            flood);
+    }
+    const auto other = Send(R"({"Command":"GetCameraView","CommandParameters":[],"RequestId":7})");
+    std::size_t floodAnswered = 0;
+    ASSERT_TRUE(frames.RunUntil(
+        [&] {
+            const std::size_t before = flood->Results().size();
+            if (other->Results().empty()) {
+                return false;
+            }
+            floodAnswered = before;
+            return true;
+        },
+        400));
+    EXPECT_LE(floodAnswered, 2U);
+    ASSERT_TRUE(frames.RunUntil([&] { return flood->Results().size() >= 200; }, 400));
+    const auto results = flood->Results();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].RequestId, static_cast<std::int64_t>(i + 1));
+    }
+}
+
 // The model the program's command line names is the user's own choice: it opens without a link's question.
 TEST_F(ApiControllerTest, TheCommandLinesModelOpensFromTheStartScreenWithoutAsking) {
     viewer.Model.clear();

@@ -168,27 +168,22 @@ void CommandExecutor::EnqueueApiCommand(std::shared_ptr<ApiCommandBatch> batch) 
 void CommandExecutor::EnqueueApiCommand(std::shared_ptr<ApiCommandBatch> batch,
                                         std::shared_ptr<ICallbackHandler> handler) {
     const std::lock_guard lock(_lock);
-    _apiCommandQueue.emplace_back(std::move(batch), std::move(handler));
+    _apiCommandQueue.Push(ApiControllerQueueItem(std::move(batch), std::move(handler)));
 }
 
 std::size_t CommandExecutor::QueuedCount() const {
     const std::lock_guard lock(_lock);
-    return _apiCommandQueue.size();
+    return _apiCommandQueue.Size();
 }
 
 bool CommandExecutor::HasQueued() const {
     const std::lock_guard lock(_lock);
-    return !_apiCommandQueue.empty();
+    return !_apiCommandQueue.Empty();
 }
 
 std::optional<ApiControllerQueueItem> CommandExecutor::TakeQueued() {
     const std::lock_guard lock(_lock);
-    if (_apiCommandQueue.empty()) {
-        return std::nullopt;
-    }
-    ApiControllerQueueItem item = std::move(_apiCommandQueue.front());
-    _apiCommandQueue.pop_front();
-    return item;
+    return _apiCommandQueue.Take();
 }
 
 void CommandExecutor::Start() {

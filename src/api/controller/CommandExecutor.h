@@ -5,7 +5,6 @@
 // one batch after the other. A batch's condition is searched once, then its commands run one by one,
 // each reporting its result to the batch's receiver.
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,20 +14,13 @@
 #include "api/commands/ApiCommand.h"
 #include "api/commands/ApiResult.h"
 #include "api/controller/IViewerCommands.h"
+#include "api/controller/ReceiverQueue.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 
 namespace qzr::api {
 
 class EventController;
-
-struct ApiControllerQueueItem {
-    ApiControllerQueueItem(std::shared_ptr<ApiCommandBatch> batch, std::shared_ptr<ICallbackHandler> handler)
-        : Batch(std::move(batch)), ResultCallbackHandler(std::move(handler)) {}
-
-    std::shared_ptr<ApiCommandBatch> Batch;
-    std::shared_ptr<ICallbackHandler> ResultCallbackHandler;
-};
 
 class CommandExecutor {
 public:
@@ -82,7 +74,8 @@ private:
     IViewerCommands& _viewer;
     const Mode _mode;
     mutable std::mutex _lock;
-    std::deque<ApiControllerQueueItem> _apiCommandQueue;
+    // Served by receiver in turn.
+    ReceiverQueue _apiCommandQueue;
     core::RoutineHandle _routine;
     // The priority batches running now, stopped when the executor goes.
     std::vector<core::RoutineHandle> _running;
