@@ -223,9 +223,13 @@ std::unique_ptr<AnimateBase> ReadElement(const Json& json) {
 std::shared_ptr<shared::SerializationContainer> NewContainer(std::string content, const std::string& name,
                                                              shared::FeatureTypes type,
                                                              const core::Guid& identifier,
-                                                             const core::Guid& version) {
+                                                             const core::Guid& version,
+                                                             const std::optional<core::DateTime>& created) {
     auto container = std::make_shared<shared::SerializationContainer>();
     shared::Metadata info = shared::PersistenceUtils::GenerateInfo();
+    if (created) {
+        info.CreatedDate = *created;
+    }
     info.Name = name;
     info.MajorVersion = FileVersionMajor;
     info.MinorVersion = FileVersionMinor;
@@ -324,16 +328,16 @@ void AnimationDefinition::ReadJson(const std::string& text, AnimationDefinition&
 
 std::shared_ptr<shared::SerializationContainer> AnimationDefinition::ToContainer() const {
     return NewContainer(ToJson(), Name, shared::FeatureTypes::AnimationDefinition, Identifier,
-                        core::Guid::NewGuid());
+                        core::Guid::NewGuid(), CreatedDate);
 }
 
 AnimationDefinition AnimationDefinition::Parse(const shared::SerializationContainer* container) {
     const auto& info = CheckedInfo(container, shared::FeatureTypes::AnimationDefinition);
-    AnimationDefinition definition;
-    definition.Name.clear();
+    AnimationDefinition definition(info.Name);
     ReadJson(container->Content.value_or("{}"), definition);
     definition.Version = info.VersionIdentifier;
     definition.Identifier = info.Identifier;
+    definition.CreatedDate = info.CreatedDate;
     return definition;
 }
 
@@ -381,8 +385,8 @@ std::string AnimationConfiguration::ToJson() const {
 }
 
 std::shared_ptr<shared::SerializationContainer> AnimationConfiguration::ToContainer() const {
-    auto container =
-        NewContainer(ToJson(), Name, shared::FeatureTypes::AnimationConfiguration, Identifier, Version);
+    auto container = NewContainer(ToJson(), Name, shared::FeatureTypes::AnimationConfiguration, Identifier,
+                                  Version, CreatedDate);
     container->Dependencies[AnimationContainerName] = ResolvedAnimations.ToContainer();
     return container;
 }
@@ -426,6 +430,7 @@ AnimationConfiguration AnimationConfiguration::Parse(shared::SerializationContai
     configuration.Name = info.Name;
     configuration.Identifier = info.Identifier;
     configuration.Version = info.VersionIdentifier;
+    configuration.CreatedDate = info.CreatedDate;
     for (auto& sketch : configuration.Sketches) {
         const auto nested = container->Dependencies.find(sketch.Source);
         if (nested != container->Dependencies.end() && nested->second && nested->second->Info) {

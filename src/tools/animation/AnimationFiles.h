@@ -6,11 +6,13 @@
 // elements grouped by animated key. Both contents are indented JSON with enumerations by member name.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/collections/OrderedMap.h"
 #include "core/ids/Guid.h"
+#include "core/time/DateTime.h"
 #include "core/time/TimeSpan.h"
 #include "shared/collections/StringComparer.h"
 #include "tools/animation/Animates.h"
@@ -37,6 +39,8 @@ public:
     std::string Name;
     core::Guid Identifier;
     core::Guid Version;
+    // The creation date read; a write gives it again, or the time of the write when there is none.
+    std::optional<core::DateTime> CreatedDate;
     AnimationMap Animations;
 
     // A new version identifier on every write.
@@ -73,6 +77,8 @@ public:
     std::string Name;
     core::Guid Identifier;
     core::Guid Version;
+    // As the definition's.
+    std::optional<core::DateTime> CreatedDate;
 
     AnimationTargetType GetAnimationTargetType() const;
 
