@@ -63,6 +63,9 @@ public:
     // How far the eye sits to the right of the head (negative for the left eye), in model units.
     virtual float EyeOffset(VrEye eye) const = 0;
 
+    // A headset drives the display; false for a stand-in that shows the stereo pair in the window.
+    virtual bool HasHeadset() const { return true; }
+
     // The hand controllers the display tracks; none on a display without them.
     virtual std::vector<VrHandController> TrackedHands() const { return {}; }
 };

@@ -44,6 +44,7 @@ public:
     bool InitializationComplete() override;
     bool LoaderActive() const override { return _loaderActive; }
     std::string DeviceName() const override { return Name; }
+    bool HasHeadset() const override { return false; }
     void StartSubsystems() override;
     void StopSubsystems() override { _running = false; }
     void DeinitializeLoader() override;

@@ -10,6 +10,8 @@
 #include "platform/vr/IVrDisplay.h"
 #include "shell/ExperimentalFeature.h"
 #include "shell/MenuItemManager.h"
+#include "shell/Statusbar.h"
+#include "shell/Texts.h"
 #include "tools/vr/Pointer.h"
 
 namespace qzr::tools::vr {
@@ -157,6 +159,11 @@ void VrController::ContinueEnabling() {
             }
             core::Logger().Log("Using VR device: " + _display->DeviceName());
             _display->StartSubsystems();
+            if (!_display->HasHeadset()) {
+                // The user sees the stereo pair in the window and should know why.
+                shell::Statusbar::RegisterLocalized([] { return shell::Localize(NoHeadsetTerm); },
+                                                    std::nullopt, NoHeadsetMessageSeconds);
+            }
         }
         HideTwoDInterface();
         // Escape ends VR through the VR camera mode; the binding keeps it from the modes beneath meanwhile.

@@ -30,6 +30,10 @@ class Pointer;
 
 class VrController final : public engine::Component, public interaction::IVrController {
 public:
+    // Shown in the status bar when VR comes up on a display without a headset.
+    static constexpr const char* NoHeadsetTerm = "App/Vr/TXT_NoHeadsetFound";
+    static constexpr double NoHeadsetMessageSeconds = 10.0;
+
     VrController(std::shared_ptr<platform::IVrDisplay> display, interaction::HotkeyController* hotkeys);
 
     bool Available() const override { return _available; }

@@ -12,6 +12,7 @@
 #include "platform/vr/SideBySideVrDisplay.h"
 #include "shell/ExperimentalFeature.h"
 #include "shell/MenuItemManager.h"
+#include "shell/Statusbar.h"
 #include "testing/core/CapturingLogger.h"
 #include "tools/ToolsInstaller.h"
 #include "tools/vr/VrController.h"
@@ -108,6 +109,16 @@ TEST_F(VrControllerTest, TheVrCameraModeHidesTheTwoDInterfaceAndEscapeGivesItBac
     EXPECT_FALSE(tabPanel);
     EXPECT_EQ(changes, std::vector<bool>{true});
     EXPECT_TRUE(log->Contains("Using VR device: Side-by-side headset viewer"));
+    // The stand-in says what the user sees instead of a headset's picture.
+    const auto noHeadset = [] {
+        for (const std::string& message : shell::Statusbar::GetMessages(false)) {
+            if (message.starts_with("No VR headset was found")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(noHeadset()) << "the status bar says that no headset was found";
     EXPECT_EQ(core::InstanceLocator::Resolve<platform::IVrDisplay>(), display.get()) << "for the renderer";
 
     // The mouse turns the head: the eye turns within the container.
