@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/Errors.h"
+#include "platform/access/ErrorHandler.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/localization/TermCatalogue.h"
@@ -113,6 +114,16 @@ TEST_F(TranslationManagerTest, EveryTermHasATextInEveryLanguageWithTheSamePlaceh
             const auto found = placeholders(*text);
             EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), wanted) << key << " in " << code;
         }
+    }
+}
+
+TEST_F(TranslationManagerTest, ATextThatLeadsAStatusLineBeforeItsColonEndsWithoutAFullStop) {
+    // A failed download reads "<lead>: [address] code - message" in the status bar.
+    for (const char* code : {"en", "de"}) {
+        TranslationManager::SetLanguage(code);
+        const std::string lead = Localize(platform::ErrorHandler::TermKey);
+        ASSERT_FALSE(lead.empty()) << code;
+        EXPECT_NE(lead.back(), '.') << code << ": " << lead;
     }
 }
 
