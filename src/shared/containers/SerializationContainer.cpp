@@ -106,26 +106,31 @@ SerializationContainer SerializationContainer::Parse(std::istream& stream,
 SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_t> bytes,
                                                      const ContainerReadLimits& limits) {
     ZipReadBudget budget(limits.Zip);
-    return Parse(bytes, budget, limits, limits.MaxNestingDepth, bytes.size());
+    std::uint64_t basePool = limits.NestedBasePoolBytes;
+    return Parse(bytes, budget, basePool, limits, limits.MaxNestingDepth, bytes.size());
 }
 
 std::shared_ptr<SerializationContainer> SerializationContainer::ParseNested(
-    const std::string& name, std::vector<std::uint8_t> bytes, ZipReadBudget& budget,
+    const std::string& name, std::vector<std::uint8_t> bytes, ZipReadBudget& budget, std::uint64_t& basePool,
     const ContainerReadLimits& limits, int depthLeft, std::uint64_t storedBytes) {
     constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t perByte = limits.NestedBytesPerStoredByte;
-    const std::uint64_t share = perByte != 0 && storedBytes > (most - limits.NestedBaseBytes) / perByte
-                                    ? most
-                                    : limits.NestedBaseBytes + perByte * storedBytes;
+    const std::uint64_t base = std::min(limits.NestedBaseBytes, basePool);
+    const std::uint64_t proportional =
+        perByte != 0 && storedBytes > (most - base) / perByte ? most - base : perByte * storedBytes;
+    const std::uint64_t share = base + proportional;
     const bool shareBinds = share < budget.RemainingBytes();
     ZipReadBudget own(shareBinds ? share : budget.RemainingBytes(), budget.RemainingEntries());
     const std::uint64_t ownBytes = own.RemainingBytes();
     const std::uint64_t ownEntries = own.RemainingEntries();
     try {
-        auto nested =
-            std::make_shared<SerializationContainer>(Parse(bytes, own, limits, depthLeft, storedBytes));
-        budget.TakeBytes(ownBytes - own.RemainingBytes());
+        auto nested = std::make_shared<SerializationContainer>(
+            Parse(bytes, own, basePool, limits, depthLeft, storedBytes));
+        const std::uint64_t used = ownBytes - own.RemainingBytes();
+        budget.TakeBytes(used);
         budget.TakeEntries(ownEntries - own.RemainingEntries());
+        // What went beyond its bytes per stored byte came out of the base all nested containers share.
+        basePool -= std::min(basePool, used > proportional ? used - proportional : 0);
         return nested;
     } catch (const base::FormatError&) {
         if (!own.Exceeded()) {
@@ -145,8 +150,9 @@ std::shared_ptr<SerializationContainer> SerializationContainer::ParseNested(
 }
 
 SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_t> bytes,
-                                                     ZipReadBudget& budget, const ContainerReadLimits& limits,
-                                                     int depthLeft, std::uint64_t storedBytes) {
+                                                     ZipReadBudget& budget, std::uint64_t& basePool,
+                                                     const ContainerReadLimits& limits, int depthLeft,
+                                                     std::uint64_t storedBytes) {
     ZipArchiveReader archive(bytes, budget);
     const auto infoEntry = archive.Find(kInfoName);
     if (!infoEntry) {
@@ -180,8 +186,8 @@ SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_
             const std::uint64_t nestedStored =
                 std::max<std::uint64_t>(1, std::min<std::uint64_t>(archive.StoredSize(i), bytes.size()) *
                                                storedBytes / std::max<std::size_t>(bytes.size(), 1));
-            auto nested =
-                ParseNested(nestedName, std::move(nestedBytes), budget, limits, depthLeft - 1, nestedStored);
+            auto nested = ParseNested(nestedName, std::move(nestedBytes), budget, basePool, limits,
+                                      depthLeft - 1, nestedStored);
             if (!container.Dependencies.try_emplace(nestedName, std::move(nested)).second) {
                 throw base::FormatError("Duplicate container entry: " + nestedName);
             }

@@ -49,6 +49,9 @@ struct ContainerReadLimits {
     // read but kept as stored (see RefusedArchive); the rest is read.
     std::uint64_t NestedBaseBytes = std::uint64_t{1} << 20;
     std::uint64_t NestedBytesPerStoredByte = 256;
+    // What all nested containers of one file together may expand to beyond their bytes per stored byte:
+    // many small ones that each swell to their base are no cheaper than one.
+    std::uint64_t NestedBasePoolBytes = std::uint64_t{16} << 20;
 };
 
 class SerializationContainer {
@@ -87,11 +90,11 @@ public:
 
 private:
     static SerializationContainer Parse(std::span<const std::uint8_t> bytes, ZipReadBudget& budget,
-                                        const ContainerReadLimits& limits, int depthLeft,
-                                        std::uint64_t storedBytes);
+                                        std::uint64_t& basePool, const ContainerReadLimits& limits,
+                                        int depthLeft, std::uint64_t storedBytes);
     static std::shared_ptr<SerializationContainer> ParseNested(const std::string& name,
                                                                std::vector<std::uint8_t> bytes,
-                                                               ZipReadBudget& budget,
+                                                               ZipReadBudget& budget, std::uint64_t& basePool,
                                                                const ContainerReadLimits& limits,
                                                                int depthLeft, std::uint64_t storedBytes);
     std::vector<std::uint8_t> Write(const std::function<void(ZipArchiveWriter&)>& callbackBeforeClosing,

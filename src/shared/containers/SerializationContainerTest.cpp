@@ -497,6 +497,28 @@ TEST(SerializationContainerTest, ANestedContainerThatSwellsOutOfProportionIsKept
               Swelling("View 1", 24u << 20)->Content->size());
 }
 
+TEST(SerializationContainerTest, ManySmallNestedContainersShareOneBaseAmongThemAll) {
+    // Each swells to a little less than the base alone would let it, beyond its bytes per stored byte;
+    // together they may not.
+    SerializationContainer root;
+    root.Info = Info(FeatureTypes::Files, "project");
+    root.Content = "{}";
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "View " + std::to_string(i);
+        root.Dependencies.insert({name, Swelling(name, 900u << 10)});
+    }
+    const auto read = SerializationContainer::Parse(Serialize(root));
+    std::size_t refused = 0;
+    for (const auto& [name, nested] : read.Dependencies) {
+        refused += nested->RefusedArchive ? 1 : 0;
+    }
+    // 16 MiB of base for all of them: about 18 read, the rest kept as stored.
+    EXPECT_GT(refused, 15u);
+    EXPECT_LT(refused, 25u);
+    EXPECT_FALSE(read.Dependencies.at("View 0")->RefusedArchive.has_value());
+    EXPECT_TRUE(read.Dependencies.at("View 39")->RefusedArchive.has_value());
+}
+
 TEST(SerializationContainerTest, AContainerNestedInANestedOneIsRefusedAloneAndItsHolderRead) {
     auto middle = Leaf(FeatureTypes::Folder, "middle");
     middle->Dependencies.insert({"inner", Swelling("inner", 24u << 20)});
