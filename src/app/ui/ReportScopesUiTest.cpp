@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/DialogTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/changeable/ElementAttributeStore.h"
@@ -54,18 +55,10 @@ protected:
         : run("qzr-report-scopes-ui", [](const std::filesystem::path& root) { WriteDefinitions(root); }) {}
 
     output::ReportDefinitionSelectionHandler* OpenDialog() {
-        auto* button = run.Window().findChild<QToolButton*>("CreateReport");
-        EXPECT_NE(button, nullptr);
-        if (button == nullptr) {
-            return nullptr;
-        }
-        QTest::mouseClick(button, Qt::LeftButton);
-        output::ReportDefinitionSelectionHandler* dialog = nullptr;
-        EXPECT_TRUE(run.RunUntil([&] {
-            dialog = run.Window().findChild<output::ReportDefinitionSelectionHandler*>(
-                "ReportDefinitionSelection");
-            return dialog != nullptr && dialog->isVisible() && dialog->FileItemsContainer()->count() == 2;
-        }));
+        auto* dialog = test::ClickForDialog<output::ReportDefinitionSelectionHandler>(
+            run, "CreateReport", "ReportDefinitionSelection");
+        EXPECT_TRUE(dialog != nullptr &&
+                    run.RunUntil([&] { return dialog->FileItemsContainer()->count() == 2; }));
         return dialog;
     }
     // The counts per type of the report the dialog's entry makes.

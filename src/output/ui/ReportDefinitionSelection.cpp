@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "attributes/ui/DragConfigManager.h"
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
@@ -417,11 +418,20 @@ void ReportFileChooser::ChooseReportFile(const std::optional<std::string>& sugge
         core::Logger().LogError("A report file cannot be chosen: there is no file chooser");
         return;
     }
-    files->Show(
-        shell::OpenSaveEnum::Save, "xlsx|csv",
-        shell::FileChooserManager::PathCallback(
-            [onChosen = std::move(onChosen)](platform::RequestPath path) { onChosen(std::move(path)); }),
-        {}, suggestedFileName, false, true);
+    // A second Save… while the dialog is open brings that dialog to the front; it answers the first.
+    if (files->BringOpenDialogForward()) {
+        return;
+    }
+    try {
+        files->Show(
+            shell::OpenSaveEnum::Save, "xlsx|csv",
+            shell::FileChooserManager::PathCallback(
+                [onChosen = std::move(onChosen)](platform::RequestPath path) { onChosen(std::move(path)); }),
+            {}, suggestedFileName, false, true);
+    } catch (const base::InvalidOperationError& error) {
+        // Another file dialog is open: it keeps the user's attention.
+        core::Logger().LogWarning(error.what());
+    }
 }
 
 ReportCommandsInstallation::ReportCommandsInstallation(QWidget* window, ReportDialogServices services)

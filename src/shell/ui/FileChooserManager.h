@@ -94,6 +94,8 @@ public:
     void AddShareCallback(PathCallback sharePath);
 
     bool IsOpen() const;
+    // Raises the open dialog in front of everything else of the program; false when none is open.
+    bool BringOpenDialogForward() const;
     FileBrowser* CurrentFileBrowser() const;
 
 private:
