@@ -25,6 +25,10 @@ void FrameReader::Compact() {
         _buffer.erase(0, _start);
         _start = 0;
     }
+    // A long frame taken leaves no room behind that no frame fills.
+    if (_buffer.empty() && _buffer.capacity() > 16 * 1024) {
+        std::string().swap(_buffer);
+    }
 }
 
 std::optional<FrameReader::Item> FrameReader::Next() {

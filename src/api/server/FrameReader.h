@@ -42,6 +42,10 @@ public:
     bool Broken() const { return _broken; }
     // The bytes held now (at most one frame and its length).
     std::size_t Buffered() const { return _buffer.size() - _start; }
+    // The memory taken by what is held: nothing once every frame read is taken.
+    std::size_t Held() const { return _buffer.capacity(); }
+    // Bytes have arrived of a frame (or of the identifier) that is not complete yet.
+    bool Unfinished() const { return Buffered() > 0; }
 
 private:
     void Compact();

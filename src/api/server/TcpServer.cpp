@@ -32,7 +32,11 @@ namespace qzr::api {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kChunk = 16384;
+// How often a connection held back for its messages in work is looked at again.
+constexpr int kPausedLookMilliseconds = 20;
 // More than the registry of every port there is: a larger file is none of ours and is not read.
 constexpr std::size_t kMaxRegistryBytes = 1024 * 1024;
 
@@ -106,6 +110,11 @@ public:
         return IsValidConnection.load();
     }
 
+    bool HasUnsent() {
+        const std::lock_guard lock(SendLock);
+        return SendOffset < SendMessageBuffer.size();
+    }
+
     std::atomic<bool> IsValidConnection{true};
     std::mutex SendLock;
     std::string SendMessageBuffer;
@@ -126,6 +135,23 @@ struct TcpServer::Connection {
     bool WantsWrite = false;
     // Ends once the results queued so far have been written (the client's stream can no longer be read).
     bool CloseWhenSent = false;
+    bool Closed = false;
+    // Read no further while too many of its messages are in work.
+    bool Paused = false;
+    // Nothing was read from it or written to it since.
+    Clock::time_point LastActivity = Clock::now();
+    // When the first bytes of its unfinished frame arrived.
+    Clock::time_point UnfinishedSince = Clock::now();
+    // The memory of its unfinished frame, as last accounted.
+    std::size_t Held = 0;
+
+    // Its messages in work, and event callbacks: whatever holds its receiver besides the connection.
+    std::size_t Outstanding() const { return static_cast<std::size_t>(Client.use_count()) - 1; }
+    // Something waits to be answered on it: a message in work, an event callback, results not yet sent.
+    bool Awaited() const { return Outstanding() > 0 || WantsWrite || Client->HasUnsent(); }
+    double QuietSeconds(Clock::time_point now) const {
+        return std::chrono::duration<double>(now - LastActivity).count();
+    }
 };
 
 TcpServer::TcpServer() : TcpServer(Options{}) {}
@@ -221,8 +247,11 @@ void TcpServer::Stop() {
     }
     for (auto& [fd, connection] : connections) {
         connection->Client->IsValidConnection = false;
+        connection->Closed = true;
         ::close(fd);
     }
+    _unfinishedBytes = 0;
+    _pausedCount = 0;
     for (int* fd : {&_listener, &_epoll, &_wake, &_registryWatch}) {
         if (*fd >= 0) {
             ::close(*fd);
@@ -328,8 +357,25 @@ void TcpServer::Run() {
     core::Logger().Log("TcpServer started on port " + std::to_string(_port));
     std::vector<epoll_event> events(64);
     const std::shared_ptr<Waker> waker = _waker;
+    const auto sweepEvery = std::clamp<std::chrono::milliseconds>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(_options.IdleLimit / 4),
+        std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
+    Clock::time_point nextSweep = Clock::now() + sweepEvery;
     while (_active.load()) {
-        const int count = ::epoll_wait(_epoll, events.data(), static_cast<int>(events.size()), -1);
+        const auto untilSweep =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now());
+        int timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, untilSweep.count()));
+        if (_pausedCount > 0) {
+            timeout = std::min(timeout, kPausedLookMilliseconds);
+        }
+        const int count = ::epoll_wait(_epoll, events.data(), static_cast<int>(events.size()), timeout);
+        if (_pausedCount > 0) {
+            ResumeWhereDone();
+        }
+        if (Clock::now() >= nextSweep) {
+            CloseIdle();
+            nextSweep = Clock::now() + sweepEvery;
+        }
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -418,10 +464,7 @@ void TcpServer::Accept() {
             count = _openConnections.size();
         }
         if (count >= _options.MaxConnections) {
-            core::Logger().LogWarning(
-                core::Format("{0} open API connections: another one was refused", count));
-            ::close(fd);
-            continue;
+            MakeRoom();
         }
         int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
@@ -457,6 +500,12 @@ void TcpServer::Close(int fd) {
         connection = it->second;
         _openConnections.erase(it);
     }
+    connection->Closed = true;
+    if (connection->Paused) {
+        --_pausedCount;
+    }
+    _unfinishedBytes -= connection->Held;
+    connection->Held = 0;
     connection->Client->IsValidConnection = false;
     ::epoll_ctl(_epoll, EPOLL_CTL_DEL, fd, nullptr);
     ::close(fd);
@@ -479,13 +528,32 @@ void TcpServer::ReadFrom(const std::shared_ptr<Connection>& connection) {
         Close(connection->Fd);
         return;
     }
+    const Clock::time_point now = Clock::now();
+    connection->LastActivity = now;
+    if (!connection->Reader.Unfinished()) {
+        connection->UnfinishedSince = now;
+    }
     connection->Reader.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
     HandleFrames(connection);
+    AccountUnfinished(connection);
 }
 
 void TcpServer::HandleFrames(const std::shared_ptr<Connection>& connection) {
     ClientData& client = *connection->Client;
-    while (auto item = connection->Reader.Next()) {
+    for (;;) {
+        if (connection->Outstanding() >= _options.MaxOutstandingMessages) {
+            // The rest waits in the reader and in the socket until some of its messages are done.
+            if (!connection->Paused) {
+                connection->Paused = true;
+                ++_pausedCount;
+                UpdateInterest(connection);
+            }
+            return;
+        }
+        auto item = connection->Reader.Next();
+        if (!item) {
+            return;
+        }
         switch (item->Kind) {
             case FrameReader::ItemKind::WrongIdentifier:
                 Close(connection->Fd);
@@ -535,7 +603,8 @@ void TcpServer::HandleFrames(const std::shared_ptr<Connection>& connection) {
 
 void TcpServer::UpdateInterest(const std::shared_ptr<Connection>& connection) {
     epoll_event event{};
-    event.events = (connection->Reading ? EPOLLIN : 0U) | (connection->WantsWrite ? EPOLLOUT : 0U);
+    event.events = (connection->Reading && !connection->Paused ? EPOLLIN : 0U) |
+                   (connection->WantsWrite ? EPOLLOUT : 0U);
     event.data.fd = connection->Fd;
     ::epoll_ctl(_epoll, EPOLL_CTL_MOD, connection->Fd, &event);
 }
@@ -562,6 +631,7 @@ void TcpServer::WriteTo(const std::shared_ptr<Connection>& connection) {
                 break;
             }
             client.SendOffset += static_cast<std::size_t>(put);
+            connection->LastActivity = Clock::now();
         }
         if (client.SendOffset == client.SendMessageBuffer.size()) {
             client.SendMessageBuffer.clear();
@@ -589,6 +659,94 @@ void TcpServer::WriteTo(const std::shared_ptr<Connection>& connection) {
     if (pending != connection->WantsWrite) {
         connection->WantsWrite = pending;
         UpdateInterest(connection);
+    }
+}
+
+std::vector<std::shared_ptr<TcpServer::Connection>> TcpServer::Connections() const {
+    std::vector<std::shared_ptr<Connection>> connections;
+    const std::lock_guard lock(_connectionsLock);
+    connections.reserve(_openConnections.size());
+    for (const auto& [fd, connection] : _openConnections) {
+        connections.push_back(connection);
+    }
+    return connections;
+}
+
+void TcpServer::Drop(const std::shared_ptr<Connection>& connection, const std::string& why) {
+    core::Logger().LogWarning(why);
+    Close(connection->Fd);
+}
+
+void TcpServer::AccountUnfinished(const std::shared_ptr<Connection>& connection) {
+    if (connection->Closed) {
+        return;
+    }
+    const std::size_t held = connection->Reader.Unfinished() ? connection->Reader.Held() : 0;
+    _unfinishedBytes += held;
+    _unfinishedBytes -= connection->Held;
+    connection->Held = held;
+    while (_unfinishedBytes.load() > _options.MaxUnfinishedFrameBytes) {
+        std::shared_ptr<Connection> oldest;
+        for (const auto& candidate : Connections()) {
+            if (candidate->Held > 0 && (!oldest || candidate->UnfinishedSince < oldest->UnfinishedSince)) {
+                oldest = candidate;
+            }
+        }
+        if (!oldest) {
+            return;
+        }
+        const double age = std::chrono::duration<double>(Clock::now() - oldest->UnfinishedSince).count();
+        Drop(oldest,
+             core::Format("An API connection was closed: the unfinished messages of all connections "
+                          "took more than {0} bytes, and its own of {1} bytes was begun {2} s ago",
+                          _options.MaxUnfinishedFrameBytes, oldest->Held, static_cast<std::int64_t>(age)));
+    }
+}
+
+void TcpServer::MakeRoom() {
+    const Clock::time_point now = Clock::now();
+    std::shared_ptr<Connection> quietest;
+    bool quietestAwaited = true;
+    for (const auto& candidate : Connections()) {
+        // One that nothing waits to answer goes before one that waits for its results or events.
+        const bool awaited = candidate->Awaited();
+        if (!quietest || (quietestAwaited && !awaited) ||
+            (awaited == quietestAwaited && candidate->LastActivity < quietest->LastActivity)) {
+            quietest = candidate;
+            quietestAwaited = awaited;
+        }
+    }
+    if (quietest) {
+        Drop(quietest,
+             core::Format("{0} open API connections: the one quiet for {1} s was closed to make room "
+                          "for a new one",
+                          _options.MaxConnections, static_cast<std::int64_t>(quietest->QuietSeconds(now))));
+    }
+}
+
+void TcpServer::CloseIdle() {
+    const Clock::time_point now = Clock::now();
+    for (const auto& connection : Connections()) {
+        if (now - connection->LastActivity >= _options.IdleLimit && !connection->Awaited() &&
+            !connection->Closed) {
+            Drop(connection, core::Format("An API connection quiet for {0} s was closed",
+                                          static_cast<std::int64_t>(connection->QuietSeconds(now))));
+        }
+    }
+}
+
+void TcpServer::ResumeWhereDone() {
+    for (const auto& connection : Connections()) {
+        if (!connection->Paused || connection->Closed ||
+            connection->Outstanding() >= _options.MaxOutstandingMessages) {
+            continue;
+        }
+        connection->Paused = false;
+        --_pausedCount;
+        UpdateInterest(connection);
+        // The frames already read first.
+        HandleFrames(connection);
+        AccountUnfinished(connection);
     }
 }
 

@@ -12,6 +12,7 @@
 // enters it again.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "api/controller/ApiController.h"
 #include "api/server/FrameReader.h"
@@ -33,10 +35,20 @@ class TcpServer {
 public:
     struct Options {
         std::int32_t MaxFrameLength = FrameReader::DefaultMaxFrameLength;
-        // Connections beyond this are closed at once.
+        // Connections at most (all come from programs of this user); a new one beyond this takes the place
+        // of the one that has been quiet longest.
         std::size_t MaxConnections = 1000;
         // Results a client has not read, beyond which its connection is dropped.
         std::size_t MaxUnsentBytes = 64 * 1024 * 1024;
+        // The memory of the unfinished frames of all connections together; beyond it the connections whose
+        // unfinished frames began first are dropped.
+        std::size_t MaxUnfinishedFrameBytes = 128 * 1024 * 1024;
+        // Messages of one connection handed on and not yet done with (their receiver still held); beyond
+        // it the connection is read no further until some are done.
+        std::size_t MaxOutstandingMessages = 1024;
+        // A connection that has neither sent nor received for this long, and that nothing waits to answer
+        // (no message in work, no event callback), is closed.
+        std::chrono::milliseconds IdleLimit = std::chrono::minutes(30);
         // Where the port is entered; none: the registry of this user.
         std::optional<shared::PortList::Options> PortRegistry;
         // Whether connections from other users' programs are refused (they always are in the program).
@@ -63,6 +75,8 @@ public:
     // The port listened on; 0 while stopped.
     std::int32_t Port() const { return _port; }
     std::size_t ConnectionCount() const;
+    // The memory the unfinished frames of all connections take now.
+    std::size_t UnfinishedFrameBytes() const { return _unfinishedBytes.load(); }
     // Enters the port in the registry again, on a worker, and ends once that is done; does nothing while
     // the port is not entered. Main thread; the network thread starts it through the job executor when
     // the registry no longer lists the port.
@@ -79,6 +93,18 @@ private:
     void HandleFrames(const std::shared_ptr<Connection>& connection);
     void WriteTo(const std::shared_ptr<Connection>& connection);
     void Close(int fd);
+    // Closes the connection with a warning that says why.
+    void Drop(const std::shared_ptr<Connection>& connection, const std::string& why);
+    // Accounts for what the connection's reader holds now, and drops the connections whose unfinished
+    // frames began first while all together hold more than the limit.
+    void AccountUnfinished(const std::shared_ptr<Connection>& connection);
+    // Makes room for one more connection at the limit.
+    void MakeRoom();
+    // Closes the connections quiet past the limit that nothing waits to answer.
+    void CloseIdle();
+    // Reads again from the connections held back whose messages in work are few enough again.
+    void ResumeWhereDone();
+    std::vector<std::shared_ptr<Connection>> Connections() const;
     void UpdateInterest(const std::shared_ptr<Connection>& connection);
     void Wake();
     void WatchRegistry();
@@ -105,6 +131,10 @@ private:
     // The network thread's own, but counted from others.
     mutable std::mutex _connectionsLock;
     std::unordered_map<int, std::shared_ptr<Connection>> _openConnections;
+    // Network thread's; read from others.
+    std::atomic<std::size_t> _unfinishedBytes{0};
+    // The connections held back for their messages in work (network thread).
+    std::size_t _pausedCount = 0;
 };
 
 }  // namespace qzr::api

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "core/jobs/ExecutionController.h"
@@ -317,6 +318,163 @@ TEST_F(TcpServerTest, AClientThatNeverReadsItsResultsIsLetGo) {
     }
     EXPECT_EQ(server->ConnectionCount(), 0U);
     EXPECT_EQ(log->Count(core::LogLevel::Warning, "did not read its results was disconnected"), 1);
+}
+
+// A server of its own limits whose messages with the condition "hold" are kept unanswered, their receivers
+// held, as the executors hold those of messages in work, until the test answers them.
+class LimitedServer {
+public:
+    explicit LimitedServer(const std::filesystem::path& folder, TcpServer::Options options) {
+        options.MaxFrameLength = 64 * 1024;
+        shared::PortList::Options registry;
+        registry.Folder = folder;
+        options.PortRegistry = registry;
+        server = std::make_unique<TcpServer>(options);
+        server->OnApiMessage = [this](const ApiEventAgs& e) {
+            if (e.CommandBatch->Condition == "hold") {
+                const std::lock_guard lock(_lock);
+                _held.push_back(e);
+                return;
+            }
+            e.ResultCallbackHandler->ResultCallback(ErrorType::Success, std::string("OK"),
+                                                    e.CommandBatch->RequestId, nullptr, false);
+        };
+        EXPECT_TRUE(server->Start(0));
+    }
+    std::size_t Held() const {
+        const std::lock_guard lock(_lock);
+        return _held.size();
+    }
+    // Answers the held messages and lets go of their receivers.
+    void AnswerHeld() {
+        std::vector<ApiEventAgs> held;
+        {
+            const std::lock_guard lock(_lock);
+            held.swap(_held);
+        }
+        for (const ApiEventAgs& e : held) {
+            e.ResultCallbackHandler->ResultCallback(ErrorType::Success, std::string("OK"),
+                                                    e.CommandBatch->RequestId, nullptr, false);
+        }
+    }
+    // A client that has sent the identifier and been answered once (the server has taken it in).
+    std::unique_ptr<Client> Connected() {
+        auto client = std::make_unique<Client>(server->Port());
+        client->SendRaw("QZRAPI1\n");
+        client->SendFrame(R"({"Command":"Fit","RequestId":1,"CommandParameters":[]})");
+        EXPECT_TRUE(client->Receive());
+        return client;
+    }
+
+    std::unique_ptr<TcpServer> server;
+
+private:
+    mutable std::mutex _lock;
+    std::vector<ApiEventAgs> _held;
+};
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// Clients that each send all but the last byte of a long frame take no more memory together than the
+// limit: those whose frames began first are let go, with a warning, and the server serves on.
+TEST_F(TcpServerTest, UnfinishedFramesOfAllClientsTogetherStayWithinTheirLimit) {
+    TcpServer::Options options;
+    options.MaxUnfinishedFrameBytes = 300 * 1024;
+    LimitedServer limited(folder, options);
+    const std::string frame = "\"" + std::string(60000, 'x') + "\"";
+    const auto size = static_cast<std::uint32_t>(frame.size());
+    const std::string length{static_cast<char>(size >> 24U), static_cast<char>(size >> 16U),
+                             static_cast<char>(size >> 8U), static_cast<char>(size)};
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 12; ++i) {
+        clients.push_back(limited.Connected());
+        clients.back()->SendRaw(length + frame.substr(0, frame.size() - 1));
+        // Each one's frame begins after the one before: the server holds its bytes, or has let one go.
+        ASSERT_TRUE(WaitUntil([&] {
+            return limited.server->UnfinishedFrameBytes() >= 60000 ||
+                   log->Count(core::LogLevel::Warning, "unfinished messages") > 0;
+        }));
+        EXPECT_LE(limited.server->UnfinishedFrameBytes(), options.MaxUnfinishedFrameBytes);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return log->Count(core::LogLevel::Warning, "unfinished messages") >= 6; }));
+    EXPECT_LE(limited.server->UnfinishedFrameBytes(), options.MaxUnfinishedFrameBytes);
+    EXPECT_TRUE(clients.front()->Closed());
+    // The newest finishes its frame (a JSON text, not a command) and is answered.
+    clients.back()->SendRaw(frame.substr(frame.size() - 1));
+    const auto answer = clients.back()->Receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)["ErrorCode"].get<int>(), 3);
+    EXPECT_TRUE(limited.Connected());
+}
+
+// At the connection limit a new client is taken in, and the connection that has been quiet longest, and
+// that nothing waits to answer, makes room for it; a connection idle past the limit is closed unless it
+// waits for something (here a message in work, as an event callback waits).
+TEST_F(TcpServerTest, QuietConnectionsMakeRoomAndIdleOnesAreClosed) {
+    {
+        TcpServer::Options options;
+        options.MaxConnections = 3;
+        LimitedServer limited(folder, options);
+        auto waiting = limited.Connected();
+        waiting->SendFrame(R"({"Command":"Fit","Condition":"hold","RequestId":2,"CommandParameters":[]})");
+        ASSERT_TRUE(WaitUntil([&] { return limited.Held() == 1; }));
+        auto quiet = limited.Connected();
+        auto third = limited.Connected();
+        auto fourth = limited.Connected();
+        EXPECT_TRUE(quiet->Closed());
+        EXPECT_EQ(log->Count(core::LogLevel::Warning, "closed to make room"), 1);
+        limited.AnswerHeld();
+        const auto held = waiting->Receive();
+        ASSERT_TRUE(held);
+        EXPECT_EQ((*held)["RequestId"].get<int>(), 2);
+    }
+    TcpServer::Options options;
+    options.IdleLimit = 50ms;
+    LimitedServer limited(folder, options);
+    auto waiting = limited.Connected();
+    waiting->SendFrame(R"({"Command":"Fit","Condition":"hold","RequestId":2,"CommandParameters":[]})");
+    ASSERT_TRUE(WaitUntil([&] { return limited.Held() == 1; }));
+    auto idle = limited.Connected();
+    EXPECT_TRUE(idle->Closed());
+    EXPECT_GE(log->Count(core::LogLevel::Warning, "was closed"), 1);
+    limited.AnswerHeld();
+    EXPECT_TRUE(waiting->Receive());
+}
+
+// A client with many messages in work is read no further until some are done; meanwhile others are
+// served, and nothing it sent is lost.
+TEST_F(TcpServerTest, AClientIsReadNoFurtherWhileManyOfItsMessagesAreInWork) {
+    TcpServer::Options options;
+    options.MaxOutstandingMessages = 4;
+    LimitedServer limited(folder, options);
+    auto busy = limited.Connected();
+    for (int i = 0; i < 10; ++i) {
+        busy->SendFrame(R"({"Command":"Fit","Condition":"hold","RequestId":)" + std::to_string(100 + i) +
+                        R"(,"CommandParameters":[]})");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return limited.Held() == 4; }));
+    auto other = limited.Connected();
+    EXPECT_EQ(limited.Held(), 4U);
+    std::vector<int> answered;
+    while (answered.size() < 10) {
+        ASSERT_TRUE(WaitUntil([&] { return limited.Held() > 0; }));
+        limited.AnswerHeld();
+        while (auto result = busy->Receive(1s)) {
+            answered.push_back((*result)["RequestId"].get<int>());
+        }
+    }
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(answered[i], 100 + i);
+    }
 }
 
 }  // namespace
