@@ -241,9 +241,12 @@ function(qzr_ui_library folder)
       add_test(NAME ${name}
                COMMAND ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh --screen 1280x1024x24 $<TARGET_FILE:${test_target}>
                        ${filter})
-      # Each runs on a display of its own; they take turns because each renders on all cores.
-      set_tests_properties(${name} PROPERTIES LABELS ui TIMEOUT 300
-                           ENVIRONMENT "QT_QPA_PLATFORM=xcb;${QZR_DRIVER_TEST_ENVIRONMENT}" RESOURCE_LOCK xvfb)
+      # Each runs on a display of its own, with settings, data and run-time folders of its own
+      # (cmake/xvfb_run.sh), so several run at once: a window test waits for its pictures and events far
+      # more than it computes (the window tests of the program use less than one core on average), but
+      # renders on several threads at times, so each counts as two of ctest's jobs.
+      set_tests_properties(${name} PROPERTIES LABELS ui TIMEOUT 600 PROCESSORS 2
+                           ENVIRONMENT "QT_QPA_PLATFORM=xcb;${QZR_DRIVER_TEST_ENVIRONMENT}")
     endforeach()
   else()
     gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
