@@ -163,8 +163,25 @@ void PipingNodeRenderingBase::Initialise(RenderInformation& info,
     info.Initialize();
 }
 
+template <typename T>
+std::vector<T*> PipingNodeRenderingBase::ActiveRenderInfos() const {
+    const engine::SceneObject* item = &_node.sceneObject();
+    std::vector<T*> active;
+    for (T* info : item->template GetComponentsInChildren<T>(true)) {
+        bool on = true;
+        for (const engine::SceneObject* o = &info->sceneObject(); on && o != nullptr && o != item;
+             o = o->parent()) {
+            on = o->activeSelf();
+        }
+        if (on) {
+            active.push_back(info);
+        }
+    }
+    return active;
+}
+
 std::vector<RenderInformation*> PipingNodeRenderingBase::AllRenderInfos() const {
-    return _node.sceneObject().GetComponentsInChildren<RenderInformation>(true);
+    return ActiveRenderInfos<RenderInformation>();
 }
 
 template <typename T>
@@ -198,7 +215,7 @@ template <typename T>
 std::vector<T*> PipingNodeRenderingBase::CreateRenderObjects(std::size_t count,
                                                              const std::function<void(T&)>& init,
                                                              bool initOnlyNew, std::string baseName) {
-    std::vector<T*> list = _node.sceneObject().template GetComponentsInChildren<T>(true);
+    std::vector<T*> list = ActiveRenderInfos<T>();
     while (list.size() > count) {
         engine::DestroyImmediate(&list.back()->sceneObject());
         list.pop_back();

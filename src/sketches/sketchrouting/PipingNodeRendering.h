@@ -89,7 +89,14 @@ protected:
     // A solid's first shape; set as its initial shape and applied.
     static void Initialise(items::RenderInformation& info,
                            std::shared_ptr<const math::ShapeDefinition> shape);
+    // The solids below the node item that are switched on: every search of the family (the pools, the
+    // adoption of a single solid, the flange's conversion, the removal) sees only these, so a solid
+    // switched off (a gate valve's ball, a flange side turned off) is neither taken over nor destroyed.
+    // Whether they show is judged below the node item, so that a node item that is itself hidden still
+    // finds its solids.
     std::vector<items::RenderInformation*> AllRenderInfos() const;
+    template <typename T>
+    std::vector<T*> ActiveRenderInfos() const;
 
     SketchPipingNode& _node;
     piping::INodeProperties* _properties = nullptr;

@@ -191,8 +191,38 @@ TEST(PipingNodeRenderingTest, AKindChangeRedrawsTheSameItemAndAnUnchangedStraigh
     EXPECT_EQ(Drawn(*joint).size(), 10U) << "a gate valve's solids, its ball hidden";
     node->SetNodeType(piping::PipingNodeType::Transit, view.Routes().GetLinked(node));
     joint->Refresh();
-    EXPECT_EQ(joint->sceneObject().GetComponentsInChildren<items::RenderInformation>(true).size(), 1U)
-        << "every solid of the valve but one is gone";
+    EXPECT_EQ(Drawn(*joint).size(), 1U) << "one short cylinder shows";
+    EXPECT_EQ(joint->sceneObject().GetComponentsInChildren<items::RenderInformation>(true).size(), 2U)
+        << "every solid of the valve but one is gone, and its hidden ball stays hidden";
+}
+
+// Solids that are switched off (a flange side turned off) are not taken over by the next kind: a straight
+// piece made of a flange whose first pair is off takes one of the solids that show, and the switched-off
+// pair stays as it was.
+TEST(PipingNodeRenderingTest, AKindChangeTakesOverOnlySolidsThatAreSwitchedOn) {
+    RoutingView view;
+    ASSERT_NE(view.NodeFactory().CreateNewPipe({0, 0, 0}, {0, 1, 0}), nullptr);
+    SketchPipingSection* pipe = PipeThrough(view, {0, 0.5F, 0});
+    ASSERT_NE(pipe, nullptr);
+    ASSERT_NE(view.NodeFactory().CreateNodeOnSection(SketchItemType::Flange, {0, 0.5F, 0}, *pipe), nullptr);
+    auto* node = dynamic_cast<piping::PipingNode*>(view.NodeAt({0, 0.5F, 0}));
+    ASSERT_NE(node, nullptr);
+    auto* item = ItemOf<SketchPipingNode>(node);
+    ASSERT_NE(item, nullptr);
+    auto solids = item->sceneObject().GetComponentsInChildren<items::CylinderRenderInformation>(true);
+    ASSERT_EQ(solids.size(), 4U);
+    // The first pair off, as a flange side without a mating flange is drawn.
+    PipingNodeRenderingBase::UpdateFlangeStatus(solids[0], solids[1], false);
+    ASSERT_EQ(Drawn(*item).size(), 2U);
+
+    node->SetNodeType(piping::PipingNodeType::Transit, view.Routes().GetLinked(node));
+    item->Refresh();
+    const auto drawn = Drawn(*item);
+    ASSERT_EQ(drawn.size(), 1U) << "the straight piece shows";
+    EXPECT_EQ(drawn.front().rfind("cylinder 0.1143 x ", 0), 0U) << drawn.front();
+    EXPECT_FALSE(solids[0]->sceneObject().activeInHierarchy());
+    EXPECT_FALSE(solids[1]->sceneObject().activeInHierarchy());
+    EXPECT_EQ(item->sceneObject().GetComponentsInChildren<items::RenderInformation>(true).size(), 3U);
 }
 
 TEST(ParametricSymbolNodeRenderingTest, AFaceToFaceLengthIsReadWithItsUnit) {
