@@ -200,6 +200,20 @@ int Guid::CompareTo(const Guid& other) const {
     return 0;
 }
 
+std::size_t Guid::Hash() const noexcept {
+    // The finaliser of splitmix64 on each half, the second half's result folded into the first's.
+    const auto mix = [](std::uint64_t x) {
+        x = (x ^ (x >> 30U)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27U)) * 0x94d049bb133111ebULL;
+        return x ^ (x >> 31U);
+    };
+    std::uint64_t lo = 0;
+    std::uint64_t hi = 0;
+    std::memcpy(&lo, _bytes.data(), 8);
+    std::memcpy(&hi, _bytes.data() + 8, 8);
+    return static_cast<std::size_t>(mix(lo ^ mix(hi + 0x9e3779b97f4a7c15ULL)));
+}
+
 std::int32_t Guid::GetHashCode() const {
     const std::uint32_t h = ReadLittleEndian32(_bytes, 0) ^ ReadLittleEndian32(_bytes, 4) ^
                             ReadLittleEndian32(_bytes, 8) ^ ReadLittleEndian32(_bytes, 12);

@@ -55,8 +55,12 @@ public:
     // Order of the groups as numbers (first group, then second, then third, then the last 8 bytes),
     // which is also the order of the text form. -1, 0 or 1.
     int CompareTo(const Guid& other) const;
-    // The four little-endian 32-bit words of the byte form, combined by exclusive or.
+    // The four little-endian 32-bit words of the byte form, combined by exclusive or. Identifiers whose
+    // words cancel out all share it: hashed containers use Hash() instead.
     std::int32_t GetHashCode() const;
+    // A hash of all 128 bits, mixed so that identifiers made from counters or with related words spread
+    // as random ones do. Only for hashed containers in memory: its value is never stored.
+    std::size_t Hash() const noexcept;
 
     // Two word comparisons rather than a call of memcmp: GUIDs are compared in every look-up of a model.
     friend constexpr bool operator==(const Guid& a, const Guid& b) {
@@ -79,7 +83,5 @@ private:
 
 template <>
 struct std::hash<qzr::core::Guid> {
-    std::size_t operator()(const qzr::core::Guid& guid) const noexcept {
-        return static_cast<std::size_t>(static_cast<std::uint32_t>(guid.GetHashCode()));
-    }
+    std::size_t operator()(const qzr::core::Guid& guid) const noexcept { return guid.Hash(); }
 };

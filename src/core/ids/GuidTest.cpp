@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -104,6 +105,28 @@ TEST(GuidTest, NewGuidIsRandomVersionFour) {
         EXPECT_NE(std::string("89ab").find(text[19]), std::string::npos) << text;
         EXPECT_TRUE(seen.insert(guid).second) << text;
     }
+}
+
+// Identifiers whose four words give the same exclusive or (as counters written into two words do) all
+// have one GetHashCode; the hash of hashed containers still tells them apart.
+TEST(GuidTest, TheContainerHashSpreadsIdentifiersWhoseWordsCancelOut) {
+    std::unordered_set<std::int32_t> codes;
+    std::unordered_set<std::size_t> hashes;
+    std::unordered_set<std::size_t> buckets;
+    constexpr std::uint32_t kIds = 4096;
+    for (std::uint32_t i = 1; i <= kIds; ++i) {
+        Guid::Bytes bytes{};
+        std::memcpy(bytes.data(), &i, 4);
+        std::memcpy(bytes.data() + 4, &i, 4);
+        const Guid guid(bytes);
+        codes.insert(guid.GetHashCode());
+        hashes.insert(std::hash<Guid>{}(guid));
+        buckets.insert(std::hash<Guid>{}(guid) % kIds);
+    }
+    EXPECT_EQ(codes.size(), 1U);
+    EXPECT_EQ(hashes.size(), kIds);
+    // Random placement fills about 63 % of as many buckets as keys.
+    EXPECT_GT(buckets.size(), kIds / 2);
 }
 
 TEST(GuidTest, HashCodeCombinesTheFourWords) {

@@ -257,9 +257,15 @@ std::shared_ptr<RoutingGroup> RoutingContainer::CreateGroup(const std::string& n
 void RoutingContainer::Link(RoutingNode* node, RoutingSection* section) {
     auto& linked = _nodeIndex.at(node).Linked;
     const std::uint64_t order = _sectionIndex.at(section).Order;
-    const auto place = std::find_if(linked.begin(), linked.end(), [&](const RoutingSection* each) {
-        return _sectionIndex.at(each).Order > order;
-    });
+    const auto orderOf = [this](const RoutingSection* each) { return _sectionIndex.at(each).Order; };
+    // The list is in container order: a new section, the latest, goes to its end, any other to its place.
+    if (linked.empty() || orderOf(linked.back()) < order) {
+        linked.push_back(section);
+        return;
+    }
+    const auto place = std::upper_bound(
+        linked.begin(), linked.end(), order,
+        [&](std::uint64_t value, const RoutingSection* each) { return value < orderOf(each); });
     linked.insert(place, section);
 }
 
@@ -313,6 +319,26 @@ void RoutingContainer::RemoveSection(RoutingSection* section) {
     Unlink(section->ToNode(), section);
     _sectionIndex.erase(section);
     Erase(_sections, section);
+    ++_revision;
+}
+
+void RoutingContainer::RemoveSections(const std::unordered_set<const RoutingSection*>& sections) {
+    if (sections.empty()) {
+        return;
+    }
+    std::unordered_set<RoutingNode*> ends;
+    for (const RoutingSection* section : sections) {
+        ends.insert(section->FromNode());
+        ends.insert(section->ToNode());
+        _sectionIndex.erase(section);
+    }
+    for (RoutingNode* node : ends) {
+        if (const auto found = _nodeIndex.find(node); found != _nodeIndex.end()) {
+            std::erase_if(found->second.Linked,
+                          [&](const RoutingSection* each) { return sections.contains(each); });
+        }
+    }
+    std::erase_if(_sections, [&](const auto& section) { return sections.contains(section.get()); });
     ++_revision;
 }
 
@@ -578,11 +604,15 @@ RoutingContainerChanges RoutingContainer::RestoreState(
         std::shared_ptr<RoutingSection> section;
         if (const auto found = sections.find(record.Id); found != sections.end()) {
             section = found->second;
-            Unlink(section->FromNode(), section.get());
-            Unlink(section->ToNode(), section.get());
-            section->SetEnds(from, to);
-            Link(from.get(), section.get());
-            Link(to.get(), section.get());
+            // Ends that stay are not linked again, so that restoring the state a container holds costs
+            // no walk of each node's sections.
+            if (section->FromNode() != from.get() || section->ToNode() != to.get()) {
+                Unlink(section->FromNode(), section.get());
+                Unlink(section->ToNode(), section.get());
+                section->SetEnds(from, to);
+                Link(from.get(), section.get());
+                Link(to.get(), section.get());
+            }
             section->SetGroup(group);
             changes.AddChanged(section);
         } else {
@@ -624,29 +654,44 @@ RoutingContainerChanges RoutingContainer::RestoreState(
             goneGroups.push_back(group);
         }
     }
+    // Each list is walked once for all that go, however many there are.
+    std::unordered_set<const RoutingSection*> removedSections;
+    std::unordered_map<RoutingGroup*, std::unordered_set<const RoutingSection*>> byGroup;
     for (const auto& section : goneSections) {
+        removedSections.insert(section.get());
         if (section->Group() != nullptr) {
-            section->Group()->Remove(section.get());
+            byGroup[section->Group()].insert(section.get());
         }
-        RemoveSection(section.get());
         changes.AddDeleted(section);
     }
+    for (const auto& [group, sections] : byGroup) {
+        group->Remove(sections);
+    }
+    RemoveSections(removedSections);
+    std::unordered_set<const RoutingNode*> removedNodes;
     for (const auto& node : goneNodes) {
         // A removed node's sections went with the record; any left would lose their end.
-        for (RoutingSection* section : GetLinked(node.get())) {
-            const auto shared = Shared(section);
-            RemoveSection(section);
-            changes.AddDeleted(shared);
+        const auto linked = GetLinked(node.get());
+        if (!linked.empty()) {
+            std::unordered_set<const RoutingSection*> left;
+            for (RoutingSection* section : linked) {
+                changes.AddDeleted(Shared(section));
+                left.insert(section);
+            }
+            RemoveSections(left);
         }
         node->SetRevision(nullptr);
         _nodeIndex.erase(node.get());
-        Erase(_nodes, node.get());
+        removedNodes.insert(node.get());
         changes.AddDeleted(node);
     }
+    std::erase_if(_nodes, [&](const auto& node) { return removedNodes.contains(node.get()); });
+    std::unordered_set<const RoutingGroup*> removedGroups;
     for (const auto& group : goneGroups) {
-        Erase(_groups, group.get());
+        removedGroups.insert(group.get());
         changes.AddDeleted(group);
     }
+    std::erase_if(_groups, [&](const auto& group) { return removedGroups.contains(group.get()); });
     ++_revision;
     return changes;
 }

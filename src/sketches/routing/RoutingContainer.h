@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "sketches/routing/RoutingContainerChanges.h"
@@ -242,6 +243,8 @@ private:
     void Unlink(RoutingNode* node, RoutingSection* section);
     // Takes the section out of the lists and the index (its listener is not told).
     void RemoveSection(RoutingSection* section);
+    // The same for many sections at once, each list walked once.
+    void RemoveSections(const std::unordered_set<const RoutingSection*>& sections);
 
     std::unique_ptr<IRoutingContainerStrategy> _strategy;
     std::vector<std::shared_ptr<RoutingNode>> _nodes;

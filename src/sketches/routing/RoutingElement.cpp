@@ -21,21 +21,6 @@ std::string Text(const math::types::Vector3& v) {
     return buffer;
 }
 
-template <typename T>
-void AddOnce(std::vector<T*>& list, T* item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) {
-        list.push_back(item);
-    }
-}
-
-template <typename T>
-void RemoveFrom(std::vector<T*>& list, T* item) {
-    const auto found = std::find(list.begin(), list.end(), item);
-    if (found != list.end()) {
-        list.erase(found);
-    }
-}
-
 // An end of one segment lies strictly inside the other (ends excluded), within epsilon.
 bool LiesInside(const math::types::Vector3& point, const math::types::Vector3& a,
                 const math::types::Vector3& b, float epsilon) {
@@ -48,6 +33,10 @@ bool LiesInside(const math::types::Vector3& point, const math::types::Vector3& a
 // Moves a member from its old group's list to the new one's.
 template <typename T>
 void SwitchGroup(std::shared_ptr<RoutingGroup>& slot, T* member, std::shared_ptr<RoutingGroup> group) {
+    // The same group again changes nothing: the member keeps its place in the list.
+    if (slot == group) {
+        return;
+    }
     if (slot) {
         slot->Remove(member);
     }
@@ -244,16 +233,19 @@ std::string RoutingSection::ToString() const {
 RoutingGroup::RoutingGroup(std::string name) : IRoutingElement(Kind::Group), _name(std::move(name)) {}
 
 void RoutingGroup::Add(RoutingSection* section) {
-    AddOnce(_sections, section);
+    _sections.Add(section);
 }
 void RoutingGroup::Add(RoutingNode* node) {
-    AddOnce(_nodes, node);
+    _nodes.Add(node);
 }
 void RoutingGroup::Remove(RoutingSection* section) {
-    RemoveFrom(_sections, section);
+    _sections.Remove(section);
 }
 void RoutingGroup::Remove(RoutingNode* node) {
-    RemoveFrom(_nodes, node);
+    _nodes.Remove(node);
+}
+void RoutingGroup::Remove(const std::unordered_set<const RoutingSection*>& sections) {
+    _sections.RemoveIf([&](const RoutingSection* section) { return sections.contains(section); });
 }
 
 std::string RoutingGroup::ToString() const {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/ids/Guid.h"
@@ -146,6 +148,64 @@ private:
     std::shared_ptr<RoutingGroup> _group;
 };
 
+// The members of a group in the order they joined. Adding, finding and removing one cost the same however
+// long the list is: a removed member leaves a gap, which the next read of the list (or enough gaps) closes.
+template <typename T>
+class RoutingMemberList {
+public:
+    const std::vector<T*>& Items() const {
+        Close();
+        return _items;
+    }
+    void Add(T* item) {
+        if (item != nullptr && _positions.emplace(item, _items.size()).second) {
+            _items.push_back(item);
+        }
+    }
+    void Remove(const T* item) {
+        const auto found = _positions.find(item);
+        if (found == _positions.end()) {
+            return;
+        }
+        _items[found->second] = nullptr;
+        _positions.erase(found);
+        if (++_gaps > _items.size() / 2) {
+            Close();
+        }
+    }
+    template <typename Predicate>
+    void RemoveIf(Predicate&& predicate) {
+        for (T*& item : _items) {
+            if (item != nullptr && predicate(item)) {
+                _positions.erase(item);
+                item = nullptr;
+                ++_gaps;
+            }
+        }
+        Close();
+    }
+
+private:
+    void Close() const {
+        if (_gaps == 0) {
+            return;
+        }
+        std::size_t kept = 0;
+        for (T* item : _items) {
+            if (item != nullptr) {
+                _positions[item] = kept;
+                _items[kept++] = item;
+            }
+        }
+        _items.resize(kept);
+        _gaps = 0;
+    }
+
+    mutable std::vector<T*> _items;
+    mutable std::unordered_map<const T*, std::size_t> _positions;
+    mutable std::size_t _gaps = 0;
+};
+
 // A group's members keep it alive; its lists only name them (a member leaves the list as it goes).
 class RoutingGroup : public IRoutingElement {
 public:
@@ -153,19 +213,22 @@ public:
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
-    const std::vector<RoutingSection*>& Sections() const { return _sections; }
-    const std::vector<RoutingNode*>& Nodes() const { return _nodes; }
-    // No duplicates; removing an absent element does nothing.
+    const std::vector<RoutingSection*>& Sections() const { return _sections.Items(); }
+    const std::vector<RoutingNode*>& Nodes() const { return _nodes.Items(); }
+    // No duplicates; removing an absent element does nothing. Whether an element is listed is known
+    // without a walk of the list.
     virtual void Add(RoutingSection* section);
     void Add(RoutingNode* node);
     void Remove(RoutingSection* section);
     void Remove(RoutingNode* node);
+    // Takes each of the sections out of the list in one pass; the others keep their order.
+    void Remove(const std::unordered_set<const RoutingSection*>& sections);
     std::string ToString() const override;
 
 private:
     std::string _name;
-    std::vector<RoutingSection*> _sections;
-    std::vector<RoutingNode*> _nodes;
+    RoutingMemberList<RoutingSection> _sections;
+    RoutingMemberList<RoutingNode> _nodes;
 };
 
 // The element as the shared object that holds it; none for an element no shared pointer holds.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "core/json/JsonSerializerSettings.h"
 #include "core/json/OrderedJson.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "sketches/routing/RoutingContainer.h"
@@ -78,11 +79,23 @@ double Number(const Json& object, const char* name, const std::string& where) {
     return value.get<double>();
 }
 
+// A number the element keeps in single precision: one beyond its range would be written back as null,
+// which no reader takes.
+double SingleNumber(const Json& object, const char* name, const std::string& where) {
+    const double value = Number(object, name, where);
+    if (!std::isfinite(static_cast<float>(value))) {
+        throw Malformed(where + " \"" + name + "\" is out of range");
+    }
+    return value;
+}
+
 math::types::Quaternion ParseRotation(const Json& object, const std::string& where) {
     const Json& value = Member(object, "Orientation", where);
     const std::string inner = where + " \"Orientation\"";
-    return {static_cast<float>(Number(value, "x", inner)), static_cast<float>(Number(value, "y", inner)),
-            static_cast<float>(Number(value, "z", inner)), static_cast<float>(Number(value, "w", inner))};
+    return {static_cast<float>(SingleNumber(value, "x", inner)),
+            static_cast<float>(SingleNumber(value, "y", inner)),
+            static_cast<float>(SingleNumber(value, "z", inner)),
+            static_cast<float>(SingleNumber(value, "w", inner))};
 }
 
 // A profile's sizes: finite and not negative.
@@ -268,16 +281,18 @@ std::variant<RoutingSystemJSON, std::string> RoutingSystemJSON::Parse(std::strin
                std::to_string(MaxTextSize) + " a routing system may have";
     }
     try {
+        // The depth is counted over the text first, so that the parser builds the record without a
+        // callback: the callback parser looks through an array for discarded values at the end of each of
+        // its objects, which costs the square of the array's length.
+        if (core::JsonNestingDepth(text) > MaxDepth) {
+            throw Malformed("the routing system is nested deeper than " + std::to_string(MaxDepth) +
+                            " levels");
+        }
         Json document;
         try {
-            document = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-                if (depth > MaxDepth) {
-                    throw Malformed("the routing system is nested deeper than " + std::to_string(MaxDepth) +
-                                    " levels");
-                }
-                return true;
-            });
-        } catch (const Json::parse_error& error) {
+            document = Json::parse(text);
+        } catch (const Json::exception& error) {
+            // A syntax error, or a number beyond the range of a double (out_of_range).
             return prefix + "not JSON (" + error.what() + ")";
         }
         RoutingSystemJSON record;
@@ -305,8 +320,8 @@ std::variant<RoutingSystemJSON, std::string> RoutingSystemJSON::Parse(std::strin
             }
             const Json& position = Member(node, "Position", where);
             const std::string at = where + " \"Position\"";
-            entry.Position = {Number(position, "X", at), Number(position, "Y", at),
-                              Number(position, "Z", at)};
+            entry.Position = {SingleNumber(position, "X", at), SingleNumber(position, "Y", at),
+                              SingleNumber(position, "Z", at)};
             entry.Orientation = ParseRotation(node, where);
             if (piping) {
                 entry.Pipe = PipeNode(node, where);

@@ -104,6 +104,59 @@ TEST(RoutingSystemJsonTest, RestoringWhatWasJustWrittenChangesEveryElementAndMak
     EXPECT_EQ(container.Nodes().front().get(), first) << "elements keep their objects";
 }
 
+// A member given the group it already has keeps its place in the group's list, also when a restore sets
+// every group again: the run's nodes stay in the order they joined it, not the record's.
+TEST(RoutingSystemJsonTest, SettingTheSameGroupAgainKeepsEachMembersPlace) {
+    HvacSystem system;
+    RoutingContainer& container = system.Container();
+    auto a = container.CreateNode({0, 0, 0});
+    auto b = container.CreateNode({1, 0, 0});
+    auto c = container.CreateNode({2, 0, 0});
+    auto run = container.CreateGroup("Run");
+    container.CreateSection(a.get(), b.get(), std::nullopt, run);
+    container.CreateSection(b.get(), c.get(), std::nullopt, run);
+    for (const auto& node : {c, a, b}) {
+        node->SetGroup(run);
+    }
+    const std::vector<RoutingNode*> joined{c.get(), a.get(), b.get()};
+    a->SetGroup(run);
+    EXPECT_EQ(run->Nodes(), joined);
+    ASSERT_TRUE(
+        std::holds_alternative<RoutingContainerChanges>(system.Deserialize(system.Serialize(), "undo")));
+    EXPECT_EQ(run->Nodes(), joined);
+    EXPECT_EQ(run->Sections().size(), 2U);
+}
+
+// A record that keeps some of a node's sections and drops the others: what stays keeps its order in the
+// container, at the node and in its run, and what goes is gone from all of them.
+TEST(RoutingSystemJsonTest, ARecordThatDropsSomeSectionsLeavesTheOthersInTheirOrder) {
+    HvacSystem system;
+    RoutingContainer& container = system.Container();
+    auto centre = container.CreateNode({0, 0, 0});
+    auto run = container.CreateGroup("Star");
+    centre->SetGroup(run);
+    std::vector<std::shared_ptr<RoutingSection>> sections;
+    for (int i = 1; i <= 6; ++i) {
+        auto leaf = container.CreateNode({static_cast<float>(i), 0, static_cast<float>(i % 2)});
+        leaf->SetGroup(run);
+        sections.push_back(container.CreateSection(centre.get(), leaf.get(), std::nullopt, run));
+    }
+    RoutingSystemJSON record = RoutingSystemJSON::FromContainer(container);
+    // Sections 0, 2 and 5 stay; their leaves and the others' leaves stay too.
+    record.Sections = {record.Sections[0], record.Sections[2], record.Sections[5]};
+    const auto changes = container.RestoreState(record, std::nullopt);
+    EXPECT_EQ(changes.DeletedSections().size(), 3U);
+    const std::vector<RoutingSection*> kept{sections[0].get(), sections[2].get(), sections[5].get()};
+    EXPECT_EQ(container.GetLinked(centre.get()), kept);
+    EXPECT_EQ(run->Sections(), kept);
+    ASSERT_EQ(container.Sections().size(), 3U);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(container.Sections()[i].get(), kept[i]);
+    }
+    EXPECT_TRUE(container.GetLinked(sections[1]->ToNode()).empty());
+    EXPECT_EQ(container.Nodes().size(), 7U);
+}
+
 TEST(RoutingSystemJsonTest, AnEmptyRecordRemovesSectionsThenNodesThenGroups) {
     HvacSystem system;
     Draw(system);
@@ -174,6 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"NotJson", "{\"Groups\":[", "not JSON"},
         BrokenCase{"NotAnObject", "[1,2]", "is not an object"},
+        BrokenCase{"NumberBeyondADouble",
+                   "{\"Groups\":[" + kGroup + "],\"Nodes\":[" +
+                       std::string(kNode1).replace(kNode1.find("\"X\":0"), 5, "\"X\":1e378") +
+                       "],\"Sections\":[]}",
+                   "not JSON"},
         BrokenCase{"NoNodes", R"({"Groups":[],"Sections":[]})", "has no \"Nodes\""},
         BrokenCase{"TooDeep", std::string(40, '[') + std::string(40, ']'), "nested deeper than 16"},
         BrokenCase{"BadIdentifier",
@@ -189,6 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string(kNode1).replace(kNode1.find("\"X\":0"), 5, "\"X\":\"0\"") +
                        "],\"Sections\":[]}",
                    "node 0 \"Position\" \"X\" is not a number"},
+        // Beyond single precision: the node would be written back with a null position.
+        BrokenCase{"PositionOutOfRange",
+                   "{\"Groups\":[" + kGroup + "],\"Nodes\":[" +
+                       std::string(kNode1).replace(kNode1.find("\"Y\":0"), 5, "\"Y\":1e39") +
+                       "],\"Sections\":[]}",
+                   "node 0 \"Position\" \"Y\" is out of range"},
+        BrokenCase{"RotationOutOfRange",
+                   "{\"Groups\":[" + kGroup + "],\"Nodes\":[" +
+                       std::string(kNode1).replace(kNode1.find("\"w\":1"), 5, "\"w\":-4e38") +
+                       "],\"Sections\":[]}",
+                   "node 0 \"Orientation\" \"w\" is out of range"},
         BrokenCase{"LastSectionsNodeUnknown", "", "section 2 names a node that is not in the record"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
