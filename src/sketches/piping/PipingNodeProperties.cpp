@@ -1,6 +1,7 @@
 #include "sketches/piping/PipingNodeProperties.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "core/json/OrderedJson.h"
@@ -37,8 +38,25 @@ T Member(const core::OrderedJson& json, const char* key, T fallback) {
         return found->is_boolean() ? found->template get<bool>() : fallback;
     } else if constexpr (std::is_same_v<T, std::string>) {
         return found->is_string() ? found->template get<std::string>() : fallback;
+    } else if constexpr (std::is_integral_v<T>) {
+        // A whole number in the type's range; any other (a fraction, one beyond the range) is not read.
+        if (found->is_number_integer()) {
+            const auto value = found->template get<std::int64_t>();
+            if (found->is_number_unsigned()
+                    ? found->template get<std::uint64_t>() <=
+                          static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                    : value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max()) {
+                return static_cast<T>(value);
+            }
+        }
+        return fallback;
     } else {
-        return found->is_number() ? found->template get<T>() : fallback;
+        // A number the field holds: one beyond a float's range is not read.
+        if (!found->is_number()) {
+            return fallback;
+        }
+        const auto value = static_cast<T>(found->template get<double>());
+        return std::isfinite(value) ? value : fallback;
     }
 }
 

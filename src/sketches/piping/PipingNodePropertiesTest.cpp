@@ -97,6 +97,24 @@ TEST(PipingNodePropertiesTest, EachFittingsOwnTextReadsBackAndOthersHaveNone) {
     EXPECT_EQ(FlangeNodeProperties().Serialize(), "");
 }
 
+// Numbers a field cannot hold are not read: a diameter beyond a float's range, a whole number beyond an
+// int's, a fraction where a whole number belongs; each leaves the reader's default.
+TEST(PipingNodePropertiesTest, ANumberAFieldCannotHoldTakesTheDefault) {
+    ReducerNodeProperties reducer(0, 0, {});
+    reducer.Deserialize(R"({"Diameter1":1e300,"Diameter2":0.05})");
+    EXPECT_FLOAT_EQ(reducer.Diameter(), 0.0F);
+    EXPECT_FLOAT_EQ(reducer.Diameter2(), 0.05F);
+    for (const char* text :
+         {R"({"ValveType":4294967297})", R"({"ValveType":1.5})", R"({"ValveType":1e300})"}) {
+        ValveNodeProperties valve;
+        valve.Deserialize(text);
+        EXPECT_EQ(valve.ValveType, EValveType::Gate) << text;
+    }
+    ParametricSymbolNodeProperties symbol;
+    symbol.Deserialize(R"({"EndPreparation":-18446744073709551615})");
+    EXPECT_EQ(symbol.EndType(), EndPreparationType::Male);
+}
+
 TEST(PipingNodePropertiesTest, AnEndNodeReachesJustShortOfItsCentreWhateverIsStored) {
     EndNodeProperties end;
     end.SetPortOffset(5);
