@@ -199,8 +199,12 @@ std::string ViewModel::ToJson() const {
         json["HighlightedElements"] = nullptr;
     }
     json["DayNightCycleTimeMultiplier"] = Plain(DayNightCycleTimeMultiplier);
-    json["DayNightCycleStartTime"] =
-        DayNightCycleStartTime ? Json(DayNightCycleStartTime->ToString("o")) : Json(nullptr);
+    // A local time is written as the same instant in UTC: read back it is the same local time, and a
+    // stored "Z" stays "Z" rather than becoming this computer's offset.
+    const auto start = DayNightCycleStartTime && DayNightCycleStartTime->Kind() == core::DateTimeKind::Local
+                           ? std::optional(DayNightCycleStartTime->ToUniversalTime())
+                           : DayNightCycleStartTime;
+    json["DayNightCycleStartTime"] = start ? Json(start->ToString("o")) : Json(nullptr);
     return json.dump(2);
 }
 

@@ -274,6 +274,20 @@ TEST_F(ViewsTest, StoredCoordinatesAreEngineeringOnesWithYAndZSwapped) {
     EXPECT_EQ(again.Identifier, core::Guid()) << "a record of a runtime view has no identifiers yet";
 }
 
+TEST_F(ViewsTest, AStartTimeInUtcIsWrittenInUtcAndReadBackTheSame) {
+    for (const char* stored : {"2024-05-01T06:00:00Z", "2024-05-01T08:00:00+02:00"}) {
+        SCOPED_TRACE(stored);
+        const auto record =
+            persistence::ViewModel::FromJson(std::string(R"({"DayNightCycleStartTime":")") + stored + "\"}");
+        const std::string written = record.ToJson();
+        EXPECT_NE(written.find(R"("DayNightCycleStartTime": "2024-05-01T06:00:00.0000000Z")"),
+                  std::string::npos)
+            << written;
+        EXPECT_EQ(persistence::ViewModel::FromJson(written).DayNightCycleStartTime,
+                  record.DayNightCycleStartTime);
+    }
+}
+
 TEST_F(ViewsTest, TheManagerNamesReplacesAndRestoresViews) {
     auto* manager = eye->AddComponent<ViewsManager>(rig.Camera);
     EXPECT_EQ(manager->DefaultName(), "View 1");
