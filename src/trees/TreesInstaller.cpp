@@ -1,6 +1,5 @@
 #include "trees/TreesInstaller.h"
 
-#include "core/services/InstanceLocator.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "trees/ObjectAvailabilityMapping.h"
 #include "trees/SaveLoadManager.h"
@@ -14,15 +13,7 @@ TreesInstallation& TreesInstallation::operator=(TreesInstallation&&) noexcept = 
 TreesInstallation::~TreesInstallation() = default;
 
 void TreesInstallation::Uninstall() {
-    if (Availability) {
-        core::InstanceLocator::UnregisterInstance<ObjectAvailabilityMapping>(Availability.get());
-    }
-    if (Projects) {
-        core::InstanceLocator::UnregisterInstance<SaveLoadManager>(Projects.get());
-    }
-    if (Trees) {
-        core::InstanceLocator::UnregisterInstance<TreeManager>(Trees.get());
-    }
+    Registered.Uninstall();
     Availability.reset();
     Projects.reset();
     Trees.reset();
@@ -32,11 +23,11 @@ TreesInstallation InstallTrees() {
     RegisterBaseObjectTypes();
     TreesInstallation installation;
     installation.Trees = std::make_shared<TreeManager>(shell::ScriptLocalization::Tree_Labels::TXT_Model());
-    core::InstanceLocator::RegisterInstance<TreeManager>(installation.Trees, true);
+    installation.Registered.Register<TreeManager>(installation.Trees, true);
     installation.Projects = std::make_shared<SaveLoadManager>(*installation.Trees);
-    core::InstanceLocator::RegisterInstance<SaveLoadManager>(installation.Projects, true);
+    installation.Registered.Register<SaveLoadManager>(installation.Projects, true);
     installation.Availability = std::make_shared<ObjectAvailabilityMapping>();
-    core::InstanceLocator::RegisterInstance<ObjectAvailabilityMapping>(installation.Availability, true);
+    installation.Registered.Register<ObjectAvailabilityMapping>(installation.Availability, true);
     installation.Availability->CheckError();
     return installation;
 }

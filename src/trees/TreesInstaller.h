@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "core/services/Registrations.h"
+
 namespace qzr::trees {
 
 class ObjectAvailabilityMapping;
@@ -16,13 +18,15 @@ struct TreesInstallation {
     std::shared_ptr<TreeManager> Trees;
     std::shared_ptr<SaveLoadManager> Projects;
     std::shared_ptr<ObjectAvailabilityMapping> Availability;
+    // The three registrations; last, so that they go before the services.
+    core::Registrations Registered;
 
     TreesInstallation();
     TreesInstallation(TreesInstallation&&) noexcept;
     TreesInstallation& operator=(TreesInstallation&&) noexcept;
     ~TreesInstallation();
 
-    // Withdraws the registrations; the services go with this object.
+    // Withdraws the registrations, the newest first, and lets the services go.
     void Uninstall();
 };
 

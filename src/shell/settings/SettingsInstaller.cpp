@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/MenuItemManager.h"
@@ -58,7 +57,12 @@ SettingsInstallation InstallSettings(engine::SceneObject* parent, interaction::I
     targets.GetPriorityAttributes = std::move(joins.GetPriorityAttributes);
     targets.SetAutomaticLabelingAttributes = std::move(joins.SetAutomaticLabelingAttributes);
     targets.GetAutomaticLabelingAttributes = std::move(joins.GetAutomaticLabelingAttributes);
-    core::InstanceLocator::RegisterInstance(installation.Targets, false);
+    // The settings controller, which goes with the object, may still hold the targets when they are
+    // withdrawn: back to the program's own values then, and nothing reaches the model's services through
+    // them any more.
+    installation.Registered.OnUninstall(
+        [targets = installation.Targets.get()] { *targets = SettingsTargets(); });
+    installation.Registered.Register(installation.Targets, false);
     installation.Object = engine::SceneObject::Create("Settings", parent);
     installation.Object->AddComponent<SettingsController>(installation.Targets, camera,
                                                           std::move(joins.LoadViewObject));
@@ -69,13 +73,8 @@ SettingsInstallation InstallSettings(engine::SceneObject* parent, interaction::I
 void SettingsInstallation::Uninstall() {
     // The object goes with its parent.
     Object = nullptr;
-    if (Targets) {
-        core::InstanceLocator::UnregisterInstance(Targets.get());
-        // The settings controller, which goes with the object, may still hold them: back to the
-        // program's own values, and nothing reaches the model's services through them any more.
-        *Targets = SettingsTargets();
-        Targets.reset();
-    }
+    Registered.Uninstall();
+    Targets.reset();
 }
 
 }  // namespace qzr::shell::settings

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/jobs/Routine.h"
+#include "core/services/Registrations.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 #include "shell/settings/SettingsTargets.h"
@@ -43,6 +44,8 @@ struct SettingsInstallation {
     // What the model's configurations act on, registered: the settings panel, the attribute list editors
     // and the view cube's labels read it there.
     std::shared_ptr<SettingsTargets> Targets;
+    // The targets' registration and their reset; last, so that it goes before them.
+    core::Registrations Registered;
     // Withdraws the targets, and with them what the model's configurations set.
     void Uninstall();
 };
