@@ -18,6 +18,7 @@
 #include "core/services/Globals.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "platform/auth/RedirectChannel.h"
+#include "platform/http/UriRedaction.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/localization/LocalizationInstaller.h"
 
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
         return UsageError(*problem);
     }
     for (const auto& [name, value] : commandLine.GivenOptions()) {
-        qzr::core::Logger().Log("Option " + name + ": " + value);
+        qzr::core::Logger().Log("Option " + name + ": " + qzr::platform::RedactText(value));
     }
     if (run.offscreen) {
         qzr::app::OffscreenOptions options;

@@ -155,7 +155,7 @@ BatchParse ApiCommandBatch::TryParse(CommandSource source, std::string_view rawM
     BatchParse result;
     const auto fail = [&](std::string message) {
         core::Logger().LogError(
-            core::Format("Can't parse API-Message '{0}': {1}", LogExcerpt(rawMessage), message));
+            core::Format("Can't parse API-Message '{0}': {1}", RawMessageForLog(rawMessage), message));
         result.Batch.reset();
         result.ErrorMessage = std::move(message);
         return result;
@@ -223,7 +223,7 @@ BatchParse ApiCommandBatch::TryParse(CommandSource source, std::string_view rawM
     apiCommand.AdditionalParameters = message.AdditionalParameters;
     if (!message.CommandParameters) {
         core::Logger().LogError("CommandParameters should never be empty. RawMessage: " +
-                                LogExcerpt(rawMessage));
+                                RawMessageForLog(rawMessage));
     }
     ParameterCheck check = ApiCommand::ValidateAndParseParameters(
         *command, message.CommandParameters.value_or(std::vector<std::string>{}));

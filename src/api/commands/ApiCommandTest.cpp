@@ -4,6 +4,7 @@
 
 #include "api/commands/ApiResult.h"
 #include "api/commands/CommandPolicy.h"
+#include "api/commands/LogText.h"
 #include "api/controller/ApiController.h"
 #include "core/json/OrderedJson.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -137,6 +138,46 @@ TEST(ApiCommandTest, AMessageWithoutParametersIsLoggedAndReadAsEmpty) {
     ASSERT_TRUE(parse.Success);
     EXPECT_EQ(parse.Batch->CommandQueue.front()->Command, CommandType::Unknown);
     EXPECT_EQ(log->Count(core::LogLevel::Error, "CommandParameters should never be empty. RawMessage: "), 1);
+}
+
+// No secret of a message, read or not, reaches the log or a result: addresses lose their user info and
+// secret values, and a message of a command that carries credentials is logged by its size alone.
+TEST(ApiCommandTest, NoSecretOfAMessageReachesTheLogOrAResult) {
+    testing::ScopedLogCapture log;
+    const std::vector<std::string> unreadable{
+        R"({"Command":"ZidIraduSetAuth","RequestId":1,"CommandParameters":["https://plans","S3CRET"]})",
+        R"({"Command":"Select","ConditionCombineMode":"XOR","Condition":"access_token=S3CRET&Tag=P-1"})",
+        R"({"Command":"TavLogin","CommandParameters":["https://ann:S3CRET@auth"]})",
+        R"({"Command" : "TavLogin","CommandParameters":["https://auth","S3CRET")",
+        R"({"Command":"LoadFile","CommandParameters":["https://ann:S3CRET@host/a.csv?client_secret=S3CRET")",
+        R"({"Command":"Fit","Model":{"Password": "S3CRET"}})",
+    };
+    for (const std::string& message : unreadable) {
+        const auto parse = ApiCommandBatch::TryParse(CommandSource::Tcp, message);
+        EXPECT_FALSE(parse.Success) << message;
+        EXPECT_EQ(parse.ErrorMessage->find("S3CRET"), std::string::npos) << message;
+    }
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "Can't parse API-Message '"),
+              static_cast<int>(unreadable.size()));
+    // Read, and logged as the server logs it.
+    const std::string load =
+        R"({"Command":"LoadFile","CommandParameters":["https://ann:S3CRET@host/a.csv?access_token=S3CRET&v=2"]})";
+    const auto parse = ApiCommandBatch::TryParse(CommandSource::Tcp, load);
+    ASSERT_TRUE(parse.Success);
+    EXPECT_EQ(MessageForLog(*parse.Batch, load),
+              R"({"Command":"LoadFile","CommandParameters":["https://host/a.csv?access_token=***&v=2"]})");
+    ASSERT_TRUE(ApiCommandBatch::TryParse(CommandSource::Tcp,
+                                          R"({"Command":"Auth","Condition":"code=S3CRET&state=S3CRET"})")
+                    .Success);
+    EXPECT_EQ(log->Count(core::LogLevel::Error,
+                         "CommandParameters should never be empty. RawMessage: (a message of"),
+              1);
+    const std::string result = ApiCommandDataHelper::BuildJsonResult(
+        ErrorType::GeneralError,
+        std::string("The address 'https://ann:S3CRET@host/x?key=S3CRET' cannot be loaded"), 3, nullptr);
+    EXPECT_EQ(result.find("S3CRET"), std::string::npos) << result;
+    EXPECT_NE(result.find("https://host/x?key=***"), std::string::npos) << result;
+    EXPECT_FALSE(log->Contains("S3CRET"));
 }
 
 struct LinkCase {

@@ -8,6 +8,7 @@
 #include "core/json/JsonHelper.h"
 #include "core/json/OrderedJson.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "platform/http/UriRedaction.h"
 
 namespace qzr::api {
 
@@ -68,7 +69,11 @@ std::string ApiCommandDataHelper::BuildJsonResult(ErrorType errorType,
                                                   const core::OrderedJson* resultData) {
     core::OrderedJson json = core::OrderedJson::object();
     json["ErrorCode"] = static_cast<std::int32_t>(errorType);
-    json["ErrorMessage"] = errorMessage ? core::OrderedJson(*errorMessage) : core::OrderedJson(nullptr);
+    // A failure's message may name an address or repeat what was sent: never a secret of it.
+    json["ErrorMessage"] = !errorMessage ? core::OrderedJson(nullptr)
+                           : errorType == ErrorType::Success
+                               ? core::OrderedJson(*errorMessage)
+                               : core::OrderedJson(platform::RedactText(*errorMessage));
     json["RequestId"] = requestId;
     if (resultData != nullptr) {
         json["ResultData"] = *resultData;

@@ -23,6 +23,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "platform/http/UriRedaction.h"
 #include "shared/uri/PathHelper.h"
 #include "shared/uri/PredicateParser.h"
 
@@ -286,7 +287,7 @@ core::Routine CommandExecutor::ExecuteApiCommandBatch(ApiControllerQueueItem ite
         try {
             co_yield std::move(run);
         } catch (const std::exception& error) {
-            core::Logger().LogError("Command " + name + " failed: " + error.what());
+            core::Logger().LogError("Command " + name + " failed: " + platform::RedactText(error.what()));
             Report(*handler, ErrorType::GeneralError, std::string(error.what()), RequestIdOf(*command),
                    nullptr, true);
         }

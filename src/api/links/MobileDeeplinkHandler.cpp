@@ -6,6 +6,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/text/Format.h"
+#include "platform/http/UriRedaction.h"
 #include "shared/api/ApiCommandHelper.h"
 #include "shared/uri/PathHelper.h"
 
@@ -57,7 +58,7 @@ void MobileDeeplinkHandler::Call(const std::string& link) {
                 _showError(core::Format(
                     "Invalid Target for API-Call.{0}Current loaded Model: {1}{0}API-Call Target: "
                     "{2}{0}{0}Only one window can be a target of API-Calls.",
-                    std::string("\n"), loaded, model));
+                    std::string("\n"), platform::RedactUri(loaded), platform::RedactUri(model)));
             }
             return;
         }

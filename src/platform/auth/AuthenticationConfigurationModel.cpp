@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "core/json/OrderedJson.h"
+#include "platform/http/UriRedaction.h"
 
 namespace qzr::platform {
 
@@ -137,14 +138,18 @@ Json AuthenticationConfigurationModel::ToJson(bool withSecrets) const {
     }
     if (Oidc) {
         Json o = Json::object();
-        o["Authority"] = OptionalText(Oidc->Authority);
+        // Without the secrets, the addresses are shown without their user info and secret values.
+        const auto address = [withSecrets](const std::optional<std::string>& text) {
+            return withSecrets || !text ? OptionalText(text) : OptionalText(RedactUri(*text));
+        };
+        o["Authority"] = address(Oidc->Authority);
         o["ClientId"] = OptionalText(Oidc->ClientId);
         if (withSecrets) {
             o["ClientSecret"] = OptionalText(Oidc->ClientSecret);
         }
         o["Scope"] = OptionalText(Oidc->Scope);
-        o["RedirectUri"] = OptionalText(Oidc->RedirectUri);
-        o["PostLogoutRedirectUri"] = OptionalText(Oidc->PostLogoutRedirectUri);
+        o["RedirectUri"] = address(Oidc->RedirectUri);
+        o["PostLogoutRedirectUri"] = address(Oidc->PostLogoutRedirectUri);
         o["FrontChannelExtraParameters"] = TableJson(Oidc->FrontChannelExtraParameters, withSecrets);
         o["BackChannelExtraParameters"] = TableJson(Oidc->BackChannelExtraParameters, withSecrets);
         o["AuthorizationHeaders"] = TableJson(Oidc->AuthorizationHeaders, withSecrets);

@@ -137,6 +137,13 @@ TEST(AuthenticationConfigurationTest, KeysMatchInAnyCaseAndTheSecretStaysOutOfLo
     auto back = AuthenticationConfigurationModel::Parse(config.ToJsonText());
     EXPECT_EQ(back.Oidc->ClientSecret, "s");
     EXPECT_EQ(back.Oidc->ClientOptions, config.Oidc->ClientOptions);
+    // The log form names the addresses without their user info; the stored form keeps them.
+    config.Oidc->Authority = "https://ann:pw@id/realm";
+    config.Oidc->RedirectUri = "https://id/cb?client_secret=s2";
+    EXPECT_EQ(config.ToJsonText(false).find("pw@"), std::string::npos);
+    EXPECT_EQ(config.ToJsonText(false).find("s2"), std::string::npos);
+    EXPECT_EQ(AuthenticationConfigurationModel::Parse(config.ToJsonText()).Oidc->Authority,
+              "https://ann:pw@id/realm");
 
     auto basicOnly = AuthenticationConfigurationModel::Parse(R"({"Basic":{"Remember":true}})");
     EXPECT_FALSE(basicOnly.Oidc);

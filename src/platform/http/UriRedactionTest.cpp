@@ -21,5 +21,22 @@ TEST(UriRedactionTest, UserInfoAndSecretQueryValuesAreRemoved) {
     }
 }
 
+TEST(UriRedactionTest, TextsLoseTheSecretsOfTheirAddressesQueriesAndJsonMembers) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Load 'https://ann:pw@host/a?b=1' failed", "Load 'https://host/a?b=1' failed"},
+        {R"(["ftp://u:p@h/x","https://h/y?token=t&id=2"])", R"(["ftp://h/x","https://h/y?token=***&id=2"])"},
+        {"code=abc&state=1&Name=P-101", "code=***&state=1&Name=P-101"},
+        {R"({"Password": "p\"w", "User":"ann", "ApiKey":"k"})",
+         R"({"Password": "***", "User":"ann", "ApiKey":"***"})"},
+        {R"({"Authority":"https://a:b@auth/realm","ClientId":"viewer"})",
+         R"({"Authority":"https://auth/realm","ClientId":"viewer"})"},
+        {"Tag=V-101 and ://nothing, plain text: kept", "Tag=V-101 and ://nothing, plain text: kept"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(RedactText(in), out) << in;
+    }
+}
+
 }  // namespace
 }  // namespace qzr::platform

@@ -76,7 +76,8 @@ void SetLoadingScreenText(const std::string& text) {
 }
 
 void LogPaths(const std::string& display, const std::string& download) {
-    core::Logger().Log("Input path: " + display + "\nDownload url: " + download);
+    core::Logger().Log("Input path: " + platform::RedactUri(display) +
+                       "\nDownload url: " + platform::RedactUri(download));
 }
 
 }  // namespace
