@@ -16,6 +16,13 @@
 
 namespace qzr::app {
 
+namespace {
+
+// How long the answer of the quit command has to leave before the run ends, as with the window.
+constexpr std::chrono::milliseconds kQuitAnswerTime{250};
+
+}  // namespace
+
 HeadlessInstance::HeadlessInstance(const StartScene& scene, const Setup& setup) : _setup(setup) {
     api::ApiCollaborators services;
     services.MainCamera = [camera = engine::Ref<interaction::MainCameraController>(scene.MainCamera)]()
@@ -28,7 +35,7 @@ HeadlessInstance::HeadlessInstance(const StartScene& scene, const Setup& setup) 
     services.ShowError = [](const std::string& text) { core::Logger().LogError(text); };
     // The package was given at start; no model selection ever shows.
     services.ModelSelectionShown = [] { return false; };
-    services.Quit = [this] { _closing = true; };
+    services.Quit = [this] { _quitAt = std::chrono::steady_clock::now() + kQuitAnswerTime; };
     const auto manager = [this] {
         remote::streaming::RenderStreamingManager* streaming = _setup.StreamingManager();
         if (streaming == nullptr) {
@@ -63,6 +70,10 @@ void HeadlessInstance::Hook() {
     streaming->ResizeWindow = [this](std::int32_t width, std::int32_t height) {
         _requestedSize = std::make_pair(width, height);
     };
+}
+
+bool HeadlessInstance::Closing() const {
+    return _closing || (_quitAt && std::chrono::steady_clock::now() >= *_quitAt);
 }
 
 void HeadlessInstance::ApplyRequestedSize() {

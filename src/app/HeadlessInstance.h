@@ -5,6 +5,7 @@
 // the run and size its offscreen picture at a client's new resolution.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,8 +33,9 @@ public:
 
     // Once the start-up has made the streaming manager, its hooks come here; again for a later one.
     void Hook();
-    // The run is to end: the quit command, or the streaming instance's last client has gone.
-    bool Closing() const { return _closing; }
+    // The run is to end: the streaming instance's last client has gone, or a moment after the quit
+    // command, so that its answer is on its way first (as with the window).
+    bool Closing() const;
     // Between two frames: the offscreen picture takes the size a client asked for since the last call.
     void ApplyRequestedSize();
 
@@ -42,6 +44,7 @@ private:
     std::unique_ptr<api::ApiInstallation> _api;
     remote::streaming::RenderStreamingManager* _hooked = nullptr;
     std::atomic<bool> _closing{false};
+    std::optional<std::chrono::steady_clock::time_point> _quitAt;
     std::optional<std::pair<std::int32_t, std::int32_t>> _requestedSize;
 };
 

@@ -542,9 +542,18 @@ class HeadlessStreamingInstance(InstanceFixture):
 
 
 class HeadlessDrivenInstance(DrivenByClients, InstanceFixture):
-    """Without a window: the command API answers on its port, and the browser in control drives the view."""
+    """Without a window: the command API answers on its port, and the browser in control drives the view.
+    The quit command's test runs last (the tests run in name order)."""
     OFFSCREEN = True
     STREAMING = {"QuitAfterDisconnect": False}
+
+    def test_zz_the_quit_command_is_answered_and_ends_the_instance(self):
+        client = self.api_client()
+        client.command("QuitApplication", 3)
+        self.assertEqual(client.result_of(3)["ResultData"]["Accepted"], "true")
+        wait_for(lambda: self.process.poll() is not None, 120,
+                 "the instance to end; log:\n" + self.read_log()[-3000:])
+        self.assertEqual(self.process.returncode, 0, self.read_log()[-3000:])
 
 
 class HeadlessResizedInstance(InstanceFixture):
