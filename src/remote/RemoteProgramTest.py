@@ -574,6 +574,8 @@ class HeadlessResizedInstance(InstanceFixture):
                           "reports: %s; log:\n%s" % (self.reports()[-3:], self.read_log()[-3000:]))
         self.assertEqual((report["width"], report["height"]), (1024, 640), report)
         self.assertIn("Re-initializing with new resolution: width = 1024 / height = 640", self.read_log())
+        # The headless screen took the size, as a window does.
+        self.assertIn("The picture is now 1024 x 640", self.read_log())
         # The connection the instance ended to start again was not its last client going.
         self.assertIsNone(self.process.poll(), self.read_log()[-3000:])
 
