@@ -10,12 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "api/commands/ApiCommand.h"
-#include "api/commands/CommandPolicy.h"
-#include "api/commands/LogText.h"
 #include "api/controller/ApiController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/text/Format.h"
 
 namespace qzr::api {
 
@@ -114,8 +110,7 @@ void TransferFileHandler::ChangesFound() {
         // A new file, or one emptied and written again: read it from its start.
         _inode = state->Inode;
         _offset = 0;
-        _partial.clear();
-        _skippingLine = false;
+        _lines.Clear();
     }
     const int fd = ::open(_transferFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -128,57 +123,14 @@ void TransferFileHandler::ChangesFound() {
             break;
         }
         _offset += static_cast<std::uint64_t>(got);
-        std::string_view chunk(buffer, static_cast<std::size_t>(got));
-        if (_skippingLine) {
-            const std::size_t end = chunk.find('\n');
-            if (end == std::string_view::npos) {
-                continue;
-            }
-            chunk.remove_prefix(end + 1);
-            _skippingLine = false;
-        }
-        _partial.append(chunk);
-        // A line without end is held only up to the limit.
-        const std::size_t lastEnd = _partial.rfind('\n');
-        const std::size_t open =
-            lastEnd == std::string::npos ? _partial.size() : _partial.size() - lastEnd - 1;
-        if (open > MaxLineBytes) {
-            core::Logger().LogError("The command file holds a line longer than " +
-                                    std::to_string(MaxLineBytes) + " bytes; it was skipped");
-            _partial.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
-            _skippingLine = true;
-        }
+        _lines.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
     ::close(fd);
-    std::size_t start = 0;
-    for (std::size_t end; (end = _partial.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string_view line(_partial.data() + start, end - start);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
+    _lines.TakeLines([this](std::string_view line) {
+        if (auto batch = CommandFileLines::BatchOfLine(line); batch && _onApiMessage) {
+            _onApiMessage(ApiEventAgs(std::move(batch), DummyCallbackHandler::Instance()));
         }
-        if (line.find_first_not_of(" \t") == std::string_view::npos) {
-            continue;
-        }
-        BatchParse parse = ApiCommandBatch::TryParse(CommandSource::Tcp, line);
-        if (!parse.Success) {
-            core::Logger().LogError(core::Format("Error parsing command from text file: [RequestId: {0}] {1}",
-                                                 parse.FallbackRequestId, parse.ErrorMessage.value_or("")));
-            continue;
-        }
-        // Anyone's program may write a line: it runs with the rights of a link.
-        parse.Batch->Source = CommandSource::Query;
-        bool allowed = true;
-        for (const auto& command : parse.Batch->CommandQueue) {
-            if (!CommandPolicy::IsAllowed(command->Command, CommandSource::Query)) {
-                core::Logger().LogWarning(CommandPolicy::RefusalMessage(command->Command));
-                allowed = false;
-            }
-        }
-        if (allowed && _onApiMessage) {
-            _onApiMessage(ApiEventAgs(parse.Batch, DummyCallbackHandler::Instance()));
-        }
-    }
-    _partial.erase(0, start);
+    });
 }
 
 }  // namespace qzr::api

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "api/links/CommandFileLines.h"
+
 namespace qzr::api {
 
 struct ApiEventAgs;
@@ -48,9 +50,7 @@ private:
     MessageHandler _onApiMessage;
     std::uint64_t _inode = 0;
     std::uint64_t _offset = 0;
-    std::string _partial;
-    // The rest of a line that was too long is skipped up to its end.
-    bool _skippingLine = false;
+    CommandFileLines _lines{MaxLineBytes};
     int _inotify = -1;
     int _stop = -1;
     bool _watching = false;
