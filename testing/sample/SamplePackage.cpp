@@ -287,6 +287,29 @@ void WriteTankTexture(const SamplePlant& plant, const PackageWriter& writer) {
     writer.WriteMessage("Data/textures/textureCollection.bytes", mapping);
 }
 
+// The drawing templates a package brings for drawings made from the 3D view: a front view on an A3 page
+// and a plan on an A4 page, each page with the placeholders of the drawing's name and scale.
+void WriteDrawingTemplates(PackageWriter& writer) {
+    const std::string_view index = R"([
+    {"Name": "A3 front view", "BorderFile": "a3.svg",
+     "DrawingAreas": [{"Left": 20, "Top": 20, "Width": 300, "Height": 200, "ViewDirection": 2}]},
+    {"Name": "A4 plan", "BorderFile": "a4.svg",
+     "DrawingAreas": [{"Left": 10, "Top": 10, "Width": 190, "Height": 150, "ViewDirection": 4}]}
+])";
+    const auto bytes = [](std::string_view text) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    writer.WriteFile("Data/drawingtemplates/drawingtemplates.json", bytes(index));
+    const std::string_view page =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420mm\" height=\"297mm\" "
+        "viewBox=\"0 0 1488.19 1052.36\"><g id=\"layer1\"><rect x=\"10\" y=\"10\" width=\"1468\" "
+        "height=\"1032\" style=\"fill:none;stroke:#000000\"/><text x=\"1100\" y=\"1020\" "
+        "style=\"font-size:20px\">###DRAWINGNAME### ###SCALE###</text></g><g id=\"layer3\" /></svg>";
+    for (const char* name : {"a3.svg", "a4.svg"}) {
+        writer.WriteFile(std::string("Data/drawingtemplates/") + name, bytes(page));
+    }
+}
+
 }  // namespace
 
 void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path& root) {
@@ -337,6 +360,7 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
     const std::string_view levels = "Hierarchy path";
     writer.WriteFile("Data/activeAttributeConfiguration.csv",
                      std::span(reinterpret_cast<const std::uint8_t*>(levels.data()), levels.size()));
+    WriteDrawingTemplates(writer);
 }
 
 }  // namespace qzr::testing

@@ -785,24 +785,6 @@ TEST_F(ObjectTreeUiTest, AScreenshotOpensInItsOwnTabWhereItsMarkupBelongsAndOpen
     EXPECT_EQ(copy->Content, shot->Content);
 }
 
-// Two templates beside the package's data: a front view and a plan, each on a page with the placeholders.
-void WriteDrawingTemplates(const std::filesystem::path& root) {
-    const std::filesystem::path folder = root / "Data" / "drawingtemplates";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "drawingtemplates.json") << R"([
-        {"Name": "A3 front view", "BorderFile": "a3.svg",
-         "DrawingAreas": [{"Left": 20, "Top": 20, "Width": 300, "Height": 200, "ViewDirection": 2}]},
-        {"Name": "A4 plan", "BorderFile": "a4.svg",
-         "DrawingAreas": [{"Left": 10, "Top": 10, "Width": 190, "Height": 150, "ViewDirection": 4}]}])";
-    for (const char* page : {"a3.svg", "a4.svg"}) {
-        std::ofstream(folder / page)
-            << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420mm\" height=\"297mm\" "
-               "viewBox=\"0 0 1488.19 1052.36\"><g id=\"layer1\"><rect x=\"10\" y=\"10\" width=\"1468\" "
-               "height=\"1032\" style=\"fill:none;stroke:#000000\"/><text x=\"1100\" y=\"1020\" "
-               "style=\"font-size:20px\">###DRAWINGNAME### ###SCALE###</text></g><g id=\"layer3\" /></svg>";
-    }
-}
-
 // The drawing export window once it shows and takes input; null when it never does.
 QWidget* ReadyDrawingWindow(test::SampleWindowRun& run) {
     QWidget* window = nullptr;
@@ -814,7 +796,6 @@ QWidget* ReadyDrawingWindow(test::SampleWindowRun& run) {
 }
 
 TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabAndHoldsItsMarkup) {
-    WriteDrawingTemplates(run.Root);
     const auto element = run.SelectBiggestElement();
     const core::Guid uid =
         core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetUid(element);
@@ -1028,7 +1009,6 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
 }
 
 TEST_F(ObjectTreeUiTest, APlanIsDrawnFromTheModelSeenStraightDownAndTheViewComesBackAfterwards) {
-    WriteDrawingTemplates(run.Root);
     run.SelectBiggestElement();
     Click(RowOf(manager->DocumentRoot()));
     const auto drawing =
