@@ -10,6 +10,7 @@
 #include "engine/render/GpuTestSupport.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/ColorControllers.h"
+#include "model/render/MeshController.h"
 
 namespace qzr::app {
 namespace {
@@ -66,6 +67,9 @@ TEST(SearchGpuTest, ATypedSearchSelectsHighlightsIsolatesAndStepsThroughItsHits)
     auto* background = engine::Scene::current().FindObjectOfType<model::render::BackgroundColorController>();
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(AsSet(background->Affected()), expected);
+    // The rest is greyed with the settings' grey, as the program starts with it, not hidden.
+    EXPECT_EQ(model::render::MeshController::BackgroundColor(),
+              math::types::Color32(math::types::Color(0x7f / 255.0F, 0x7f / 255.0F, 0x7f / 255.0F, 0.26F)));
     background->ClearHighlight();
 
     auto& registry = *core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
