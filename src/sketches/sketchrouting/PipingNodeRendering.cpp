@@ -1,16 +1,9 @@
 #include "sketches/sketchrouting/PipingNodeRendering.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <iterator>
-#include <limits>
-#include <regex>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/units/UnitSystemConverter.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
