@@ -12,12 +12,21 @@
 #include "annotations/sheets/SketchUndoButtons.h"
 #include "annotations/sheets/SorviPIDLegendPositionObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/elements/MasterElementStorage.h"
 #include "pid/annotate/SvgComment.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/SorviPidSeams.h"
 #include "pid/export/SheetPdfWriter.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "platform/access/IMessageBoxService.h"
 
 namespace qzr::annotations {
 
@@ -101,16 +110,33 @@ void AnnotationsInstallation::Uninstall() {
 }
 
 AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
-                                           interaction::Selection* selection) {
+                                           interaction::Selection* selection, core::MessageManager* messages,
+                                           trees::TreeManager* tree) {
     AnnotationsInstallation installation;
+    AnnotationServices& services = installation.Services;
+    services.Messages = messages;
+    services.GuiState = core::GuiStateHandler::Instance();
+    services.Executor = core::ExecutionController::Instance();
+    services.Tree = tree;
+    // The window's boxes come with the window; the element registry and the P&ID viewer with the model.
+    services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    services.Elements = [] {
+        return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    };
+    services.SheetViewer = [] { return core::InstanceLocator::Resolve<pid::SorviPidController>(); };
+    services.Sheets = [] { return core::InstanceLocator::Resolve<pid::SorviPidRepository>(); };
+    services.SheetTabBar = [] { return core::InstanceLocator::Resolve<pid::ISorviPidTabBar>(); };
+    services.Sketches = [] {
+        return core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
+    };
     // What the markup targets reach of the program; the markup installer fills it.
     auto markupTargets = std::make_shared<TargetEnvironment>();
-    installation.Comments = std::make_shared<CommentManager>(camera, selection, markupTargets);
+    installation.Comments = std::make_shared<CommentManager>(camera, selection, markupTargets, services);
     core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
     core::InstanceLocator::RegisterInstance<shell::settings::IConfigComments>(
         std::static_pointer_cast<shell::settings::IConfigComments>(installation.Comments), true);
-    CommentObject::RegisterObjectType();
-    installation.SheetComments = std::make_shared<SvgCommentManager>();
+    CommentObject::RegisterObjectType(installation.Comments, services);
+    installation.SheetComments = std::make_shared<SvgCommentManager>(services);
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
     installation.SheetCommentItems = std::make_shared<SheetCommentItems>(installation.SheetComments);
     core::InstanceLocator::RegisterInstance<pid::sketch::ISheetCommentItems>(installation.SheetCommentItems,
@@ -126,9 +152,11 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     installation.SketchCreateModes = PidSketchCreateModes::Install();
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
-        markup->AddComponent<Comments::Markup::MarkupController>());
+        markup->AddComponent<Comments::Markup::MarkupController>(installation.Comments, services.GuiState));
     installation.Markups = InstallMarkup(camera, &CommentBehaviour::ViewCamera, std::move(markupTargets));
-    installation.Labels = std::make_shared<AutomaticLabelingController>();
+    installation.Labels = std::make_shared<AutomaticLabelingController>(installation.Comments, services, [] {
+        return core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
+    });
     core::InstanceLocator::RegisterInstance<AutomaticLabelingController>(installation.Labels, true);
     return installation;
 }

@@ -6,13 +6,20 @@
 
 #include <memory>
 
+#include "annotations/AnnotationServices.h"
 #include "annotations/markup/MarkupInstaller.h"
 #include "engine/scene/Ref.h"
 
+namespace qzr::core {
+class MessageManager;
+}
 namespace qzr::interaction {
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
+namespace qzr::trees {
+class TreeManager;
+}
 
 namespace qzr::pid {
 class ISheetPdfLayer;
@@ -34,6 +41,9 @@ class MarkupController;
 }
 
 struct AnnotationsInstallation {
+    // What the annotations reach of the program: the message bus and tree given, the rest found as it
+    // comes.
+    AnnotationServices Services;
     std::shared_ptr<CommentManager> Comments;
     std::shared_ptr<SvgCommentManager> SheetComments;
     // What the sheets' comments tell the sketch items (the selected comment's element, the deletion of a
@@ -65,8 +75,10 @@ struct AnnotationsInstallation {
 // and its container reader, `SvgCommentManager` (the comments on P&ID sheets; resolves `SorviPidController`)
 // with the sheet comment kind and its reader, and adds the object "CommentMarkup" with the comment drawing
 // controller; then `InstallMarkup` (`MarkupTargetHandler`, resolves `ISorviPidTabBar`, `SorviPidController`,
-// `IMainCameraInterface` when it acts) with the markup tree kind and its reader.
+// `IMainCameraInterface` when it acts) with the markup tree kind and its reader. The annotations tell
+// `messages` and put their objects in `tree`.
 AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
-                                           interaction::Selection* selection);
+                                           interaction::Selection* selection, core::MessageManager* messages,
+                                           trees::TreeManager* tree);
 
 }  // namespace qzr::annotations

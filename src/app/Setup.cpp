@@ -184,7 +184,8 @@ void Setup::Awake() {
     });
     // The main camera of the start scene, which the services that move or read the view get.
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
-    _annotations = annotations::InstallAnnotations(camera, &_selection);
+    _annotations =
+        annotations::InstallAnnotations(camera, &_selection, _core.Messages.get(), _trees.Trees.get());
     Installed("annotations", [this] { _annotations.Uninstall(); });
     _tools = tools::InstallTools(camera, &_selection, _fitting);
     Installed("tools", [this] { _tools.Uninstall(); });

@@ -60,7 +60,10 @@ bool IsVisible(const Bounds& box, const std::array<ScenePlane, 6>& planes) {
 
 }  // namespace
 
-AutomaticLabelingController::AutomaticLabelingController() {
+AutomaticLabelingController::AutomaticLabelingController(
+    std::weak_ptr<annotations::CommentManager> comments, AnnotationServices services,
+    std::function<attributes::AttributeKeyManager*()> keys)
+    : _comments(std::move(comments)), _services(std::move(services)), _keys(std::move(keys)) {
     g_instance = this;
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [this](model::elements::MasterElementStorage* storage) { _masterElementStorage = storage; },
@@ -73,7 +76,7 @@ AutomaticLabelingController::AutomaticLabelingController() {
         },
         _lifetime.Token());
     // The store may already hold the user's values.
-    if (const auto* gui = core::GuiStateHandler::Instance()) {
+    if (const auto* gui = _services.GuiState) {
         _automaticLabelingEnabled = gui->GetValue<bool>(ConfigKey::AutomaticLabeling);
         _maxLabelsCount = gui->GetValue<std::int32_t>(ConfigKey::AutomaticLabelingObjectsCount);
         _labelFontSize = gui->GetValue<std::int32_t>(ConfigKey::AutomaticLabelingFontSize);
@@ -97,19 +100,17 @@ AutomaticLabelingController* AutomaticLabelingController::Instance() {
     return g_instance;
 }
 
-annotations::CommentManager* AutomaticLabelingController::CommentManager() {
-    return core::InstanceLocator::Resolve<annotations::CommentManager>();
+annotations::CommentManager* AutomaticLabelingController::CommentManager() const {
+    return _comments.lock().get();
 }
 
 attributes::IAttributeKeyRepository* AutomaticLabelingController::_attributeKeyRepository() const {
-    auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
+    auto* keys = _keys ? _keys() : nullptr;
     return keys != nullptr ? &(*keys)[model::AttributeSource::Default] : nullptr;
 }
 
 model::elements::MasterElementStorage* AutomaticLabelingController::Elements() const {
-    return _masterElementStorage != nullptr
-               ? _masterElementStorage
-               : core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    return _masterElementStorage != nullptr ? _masterElementStorage : _services.ElementRegistry();
 }
 
 std::vector<std::string> AutomaticLabelingController::AvailableAttributes() const {
@@ -213,7 +214,7 @@ void AutomaticLabelingController::ReadAttributesForLabelsAndDoUpdate() {
     if (!_automaticLabelingEnabled || _selectedAttributes.empty()) {
         return;
     }
-    auto* executor = core::ExecutionController::Instance();
+    auto* executor = _services.Executor;
     if (executor == nullptr) {
         return;
     }

@@ -8,6 +8,7 @@
 // changes and when the filter list is set. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "annotations/AnnotationServices.h"
 #include "annotations/comments/Comment.h"
 #include "annotations/comments/CommentOverlappingPrevention.h"
 #include "attributes/keys_and_sets/FilteredAttributeLoader.h"
@@ -34,8 +36,9 @@ class MasterElementStorage;
 }
 
 namespace qzr::attributes {
+class AttributeKeyManager;
 class IAttributeKeyRepository;
-}
+}  // namespace qzr::attributes
 
 namespace qzr::annotations {
 
@@ -54,7 +57,12 @@ class AutomaticLabelingController {
 public:
     using ElementIdentifier = model::elements::ElementIdentifier;
 
-    AutomaticLabelingController();
+    // The labels are comments of `comments`; the attributes offered are the keys of `keys`' answer (the
+    // model's keys of the 3D source); `services` gives the GUI state, the executor that reads the values
+    // and the element registry.
+    AutomaticLabelingController(std::weak_ptr<annotations::CommentManager> comments,
+                                AnnotationServices services,
+                                std::function<attributes::AttributeKeyManager*()> keys);
     ~AutomaticLabelingController();
     AutomaticLabelingController(const AutomaticLabelingController&) = delete;
     AutomaticLabelingController& operator=(const AutomaticLabelingController&) = delete;
@@ -62,8 +70,8 @@ public:
     // The controller of the running program, or null.
     static AutomaticLabelingController* Instance();
 
-    // The comment manager of the service locator, at each use.
-    static annotations::CommentManager* CommentManager();
+    // The comment manager the labels are comments of, while it is there.
+    annotations::CommentManager* CommentManager() const;
 
     // Every key of the model's attributes that is not selected, sorted by name.
     std::vector<std::string> AvailableAttributes() const;
@@ -111,6 +119,9 @@ private:
     bool _automaticLabelingEnabled = false;
     std::int32_t _labelFontSize = 12;
     math::types::Color _labelColor{0.0F, 0.0F, 0.0F, 0.0F};
+    std::weak_ptr<annotations::CommentManager> _comments;
+    AnnotationServices _services;
+    std::function<attributes::AttributeKeyManager*()> _keys;
     model::elements::MasterElementStorage* _masterElementStorage = nullptr;
     std::vector<std::string> _selectedAttributes;
     bool _active = false;

@@ -162,7 +162,8 @@ void FreeHandDrawHandler::HandleEndDrag(const Vector2& position) {
     _pointsFinalized = true;
 }
 
-MarkupController::MarkupController() = default;
+MarkupController::MarkupController(std::weak_ptr<CommentManager> comments, core::GuiStateHandler* state)
+    : _comments(std::move(comments)), _state(state) {}
 
 MarkupController::~MarkupController() {
     if (CommentManager* manager = Manager(); manager != nullptr && manager->MarkupController() == this) {
@@ -171,7 +172,7 @@ MarkupController::~MarkupController() {
 }
 
 CommentManager* MarkupController::Manager() const {
-    return core::InstanceLocator::Resolve<CommentManager>();
+    return _comments.lock().get();
 }
 
 bool MarkupController::CameraHasMovedFromComment(const Comment& comment) {
@@ -222,7 +223,7 @@ void MarkupController::SetMarkupDrawMode(MarkupMode mode) {
         throw base::ArgumentOutOfRangeError("mode");
     }
     _drawMode = mode;
-    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* state = _state) {
         state->Set(core::ConfigKey::CommentMarkupDrawMode, core::Value(static_cast<std::int32_t>(mode)));
     }
 }

@@ -23,6 +23,10 @@
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
+
 namespace qzr::annotations {
 
 class CommentManager;
@@ -124,7 +128,8 @@ public:
 
 class MarkupController final : public engine::Component {
 public:
-    MarkupController();
+    // Draws the comments of `comments`; the draw mode goes to `state`.
+    MarkupController(std::weak_ptr<CommentManager> comments, core::GuiStateHandler* state);
     ~MarkupController() override;
 
     // The comment whose drawings are shown, or null.
@@ -159,6 +164,8 @@ protected:
 private:
     CommentManager* Manager() const;
 
+    std::weak_ptr<CommentManager> _comments;
+    core::GuiStateHandler* _state;
     CommentPtr _activeComment;
     MarkupMode _drawMode = MarkupMode::None;
     std::unordered_map<int, std::unique_ptr<IDrawHandler>> _activeDrawHandlers;

@@ -55,16 +55,15 @@ void RequestScreenUpdate() {
         model::render::RenderController::UpdateType::Responsive);
 }
 
-void ShowError(const std::string& term) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+void ShowError(platform::IMessageBoxService* boxes, const std::string& term) {
+    if (boxes != nullptr) {
         boxes->ShowError(shell::Localize(term));
     }
 }
 
 // A Yes/No warning with No preselected and No on cancel; without a message box service nothing is asked
 // and nothing happens.
-void AskYesNo(const std::string& term, std::function<void()> onYes) {
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+void AskYesNo(platform::IMessageBoxService* boxes, const std::string& term, std::function<void()> onYes) {
     if (boxes == nullptr) {
         return;
     }
@@ -84,8 +83,12 @@ std::string HexWithoutAlpha(const math::types::Color& color) {
 }  // namespace
 
 CommentManager::CommentManager(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
-                               std::shared_ptr<const TargetEnvironment> markupTargets)
-    : _camera(camera), _markupTargets(std::move(markupTargets)), _selected(selection) {
+                               std::shared_ptr<const TargetEnvironment> markupTargets,
+                               AnnotationServices services)
+    : _services(std::move(services)),
+      _camera(camera),
+      _markupTargets(std::move(markupTargets)),
+      _selected(selection) {
     _createdToken = model::render::MeshController::OnSceneObjectCreated().Subscribe(
         [this](ElementIdentifier id) { OnSceneObjectCreated(id); });
     _deletedToken = model::render::MeshController::OnSceneObjectDeleted().Subscribe(
@@ -99,7 +102,7 @@ CommentManager::CommentManager(interaction::IMainCameraInterface* camera, intera
     }
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) { OnGuiStateChanged(e); });
-    _masterElementStorage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    _masterElementStorage = _services.ElementRegistry();
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [this, alive = std::weak_ptr<bool>(_alive)](model::elements::MasterElementStorage* storage) {
             if (!alive.expired()) {
@@ -280,7 +283,7 @@ CommentPtr CommentManager::CreateCommentForSelectedObject(const std::string& tex
     const std::optional<ElementIdentifier> selected =
         selection != nullptr ? selection->SelectedObject() : std::nullopt;
     if (!selected || _masterElementStorage == nullptr) {
-        ShowError("Attributes/Comments/CommentManager/TXT_SelectObject");
+        ShowError(_services.Messagebox(), "Attributes/Comments/CommentManager/TXT_SelectObject");
         return nullptr;
     }
     const core::Guid uid = _masterElementStorage->GetUid(*selected);
@@ -311,7 +314,8 @@ void CommentManager::DeleteComment(const CommentPtr& comment, bool showWarning,
         return;
     }
     ConfirmDeletion(
-        showWarning, shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment"), _alive,
+        _services.Messagebox(), showWarning,
+        shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment"), _alive,
         [this, comment] { RemoveComment(comment); }, std::move(done));
 }
 
@@ -336,7 +340,7 @@ void CommentManager::RemoveComment(const CommentPtr& comment) {
     SendCommentChanged();
     RequestScreenUpdate();
     // The tree object of the comment goes with it (its removal deletes nothing more).
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    if (auto* tree = _services.Tree) {
         if (auto object = tree->FindObject<CommentObject>(
                 [&](const CommentObject& o) { return o.Comment() == comment; })) {
             tree->RemoveObject(object);
@@ -391,11 +395,11 @@ void CommentManager::Load(const shell::settings::CommentModel& commentModel) {
     if (!comment) {
         return;
     }
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* tree = _services.Tree;
     if (tree == nullptr) {
         return;
     }
-    tree->LoadAtRoot(CommentObject::FromComment(comment));
+    tree->LoadAtRoot(CommentObject::FromComment(comment, weak_from_this(), _services));
     // The drawings seen from the comment's viewpoint become a markup of the 3D view as well.
     if (creation.Markup.empty() || !creation.ViewPosition || !creation.ViewRotation) {
         return;
@@ -447,7 +451,7 @@ std::vector<shell::settings::CommentModel> CommentManager::SavedComments() const
 
 void CommentManager::ResetComments(bool showWarning) {
     if (showWarning) {
-        AskYesNo("Attributes/Comments/CommentManager/TXT_DeleteAllComments",
+        AskYesNo(_services.Messagebox(), "Attributes/Comments/CommentManager/TXT_DeleteAllComments",
                  [this, alive = std::weak_ptr<bool>(_alive)] {
                      if (!alive.expired()) {
                          Reset();
@@ -459,7 +463,7 @@ void CommentManager::ResetComments(bool showWarning) {
 }
 
 void CommentManager::Reset() {
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    if (auto* tree = _services.Tree) {
         const std::vector<trees::ObjectPtr> children = tree->DocumentRoot()->Children();
         for (const trees::ObjectPtr& child : children) {
             if (child->Type() == trees::ObjectTypes::Comment) {
@@ -507,13 +511,13 @@ void CommentManager::SetMarkupDrawMode(Comments::Markup::MarkupMode mode) {
     }
     const CommentPtr selected = GetSelectedComment();
     if (!selected) {
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = _services.Messagebox()) {
             boxes->ShowError(shell::Localize("Attributes/Comments/CommentManager/TXT_MarkupSelectComment"));
         }
         return;
     }
     if (!selected->HasCameraSettings()) {
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = _services.Messagebox()) {
             boxes->ShowError(
                 shell::Localize("Attributes/Comments/CommentManager/TXT_MarkupCommentMissesCameraSettings"));
         }
@@ -528,7 +532,7 @@ void CommentManager::ClearMarkup(bool showWarning) {
         return;
     }
     if (showWarning) {
-        AskYesNo("Attributes/Comments/CommentManager/TXT_DeleteMarkup",
+        AskYesNo(_services.Messagebox(), "Attributes/Comments/CommentManager/TXT_DeleteMarkup",
                  [this, alive = std::weak_ptr<bool>(_alive)] {
                      if (!alive.expired() && _markupController != nullptr) {
                          _markupController->ClearMarkup();
@@ -550,7 +554,7 @@ void CommentManager::SetMarkupStyle(const math::types::Color32& lineColor,
 }
 
 void CommentManager::SendCommentChanged() {
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* messages = _services.Messages) {
         messages->Send(core::MessageType::CommentChanged, true);
     }
     _onCommentsChanged.Invoke();
@@ -590,7 +594,7 @@ void CommentManager::OnSceneObjectDeleted(const ElementIdentifier& id) {
 }
 
 void CommentManager::OnSelectionChanged() {
-    core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+    core::GuiStateHandler* state = _services.GuiState;
     if (state == nullptr) {
         return;
     }

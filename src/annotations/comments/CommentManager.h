@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "annotations/AnnotationServices.h"
 #include "annotations/comments/Comment.h"
 #include "annotations/comments/CommentBehaviour.h"
 #include "core/collections/OrderedMap.h"
@@ -60,7 +61,8 @@ struct CommentCreation {
     bool CreatedAutomatically = false;
 };
 
-class CommentManager final : public shell::settings::IConfigComments {
+class CommentManager final : public shell::settings::IConfigComments,
+                             public std::enable_shared_from_this<CommentManager> {
 public:
     static constexpr std::int32_t MinFontSize = 3;
     static constexpr std::int32_t MaxFontSize = 12;
@@ -70,8 +72,11 @@ public:
     // A comment brought up moves `camera` to the comment's view (none: the view stays); the comments'
     // labels are selected in `selection` and follow it (none: nothing is selected). The 3D markups made from
     // stored comments' drawings are given `markupTargets`, the markup targets' environment.
+    // `services` gives the boxes it asks through, the tree its comments' objects go in and the message bus
+    // and GUI state it tells.
     CommentManager(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
-                   std::shared_ptr<const TargetEnvironment> markupTargets);
+                   std::shared_ptr<const TargetEnvironment> markupTargets, AnnotationServices services);
+    const AnnotationServices& Services() const { return _services; }
     // The main camera the comments were given (none without one); their labels are drawn in its picture.
     interaction::IMainCameraInterface* MainCamera() const { return _camera; }
     // The selection the comments were given, while it is there.
@@ -166,6 +171,7 @@ private:
     core::Event<> _onCommentsChanged;
     std::uint64_t _createdToken = 0;
     std::uint64_t _deletedToken = 0;
+    AnnotationServices _services;
     interaction::IMainCameraInterface* _camera;
     std::shared_ptr<const TargetEnvironment> _markupTargets;
     interaction::SelectionHandle _selected;

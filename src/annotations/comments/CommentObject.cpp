@@ -2,7 +2,6 @@
 
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentManager.h"
-#include "core/services/InstanceLocator.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
@@ -13,14 +12,15 @@ namespace qzr::annotations {
 
 using trees::ObjectPtr;
 
-CommentObject::CommentObject() = default;
+CommentObject::CommentObject(std::weak_ptr<CommentManager> manager, AnnotationServices services)
+    : _manager(std::move(manager)), _services(std::move(services)) {}
 
 CommentObject::~CommentObject() {
     Unsubscribe();
 }
 
-CommentManager* CommentObject::Manager() {
-    return core::InstanceLocator::Resolve<CommentManager>();
+CommentManager* CommentObject::Manager() const {
+    return _manager.lock().get();
 }
 
 std::string CommentObject::DefaultName() const {
@@ -60,7 +60,7 @@ void CommentObject::RegisterRenamedEvent() {
         return;
     }
     _renamedToken = _comment->Renamed.Subscribe([this](const std::string& newName) {
-        if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+        if (auto* tree = _services.Tree) {
             tree->RenameObject(shared_from_this(), newName);
         }
     });
@@ -88,14 +88,14 @@ void CommentObject::ParentChanged() {
 void CommentObject::OnOnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
     if (_currentlyEdited && e.Key == core::ConfigKey::ShowCommentsPanel && e.HasNewValue() &&
         !e.GetNewValue<bool>()) {
-        if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+        if (auto* tree = _services.Tree) {
             tree->FinishEditing(shared_from_this(), false, false);
         }
     }
 }
 
 void CommentObject::DefaultAction() {
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    if (auto* tree = _services.Tree) {
         tree->ShowObject(shared_from_this(), !_shown);
     } else {
         Show(!_shown, false);
@@ -108,7 +108,7 @@ void CommentObject::OpenParentObject(const ObjectPtr& parent) {
     }
     // Comments of a sketch open their sketch once sketches are part of the program; all others live in
     // the 3D view.
-    if (auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>()) {
+    if (auto* tabs = _services.TabBar()) {
         tabs->SwitchTo3DTab();
     }
 }
@@ -126,7 +126,7 @@ void CommentObject::Edit() {
         }
     }
     shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(true));
-    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* state = _services.GuiState) {
         state->Set(core::ConfigKey::CommentText, core::Value(Name()));
     }
     shell::UIMapping::SetValue(interaction::UIID::ShowTreePanel, core::Value(false));
@@ -224,23 +224,25 @@ core::Routine CommentObject::ToContainer(trees::ContainerCallback callback) {
     co_return;
 }
 
-ObjectPtr CommentObject::FromContainer(const shared::SerializationContainer& container) {
-    auto object = trees::Make<CommentObject>();
+ObjectPtr CommentObject::FromContainer(const shared::SerializationContainer& container,
+                                       std::weak_ptr<CommentManager> manager, AnnotationServices services) {
+    auto object = trees::Make<CommentObject>(std::move(manager), std::move(services));
     object->_commentType = CommentType::Comment3D;
     object->_comment = std::make_shared<Comments::Comment>(Persistence::Comment::Parse(&container));
     object->_shown = object->_comment->Visible;
     object->_commentShown = object->_comment->LineVisible;
     object->RegisterRenamedEvent();
-    if (CommentManager* manager = Manager()) {
-        manager->AddLoadedComment(object->_comment);
+    if (CommentManager* comments = object->Manager()) {
+        comments->AddLoadedComment(object->_comment);
         object->_inManager = true;
     }
     object->SetName(object->_comment->Text);
     return object;
 }
 
-ObjectPtr CommentObject::FromComment(const Comments::CommentPtr& comment) {
-    auto object = trees::Make<CommentObject>();
+ObjectPtr CommentObject::FromComment(const Comments::CommentPtr& comment,
+                                     std::weak_ptr<CommentManager> manager, AnnotationServices services) {
+    auto object = trees::Make<CommentObject>(std::move(manager), std::move(services));
     object->_commentType = CommentType::Comment3D;
     object->_comment = comment;
     object->_shown = comment->Visible;
@@ -259,16 +261,18 @@ ObjectPtr CommentObject::CreateCopy() {
     // A copy is a second comment: its identity and version are its own.
     persisted.Identifier = core::Guid::NewGuid();
     persisted.Version = core::Guid::NewGuid();
-    return FromContainer(*persisted.ToContainer());
+    return FromContainer(*persisted.ToContainer(), _manager, _services);
 }
 
-void CommentObject::RegisterObjectType() {
+void CommentObject::RegisterObjectType(std::weak_ptr<CommentManager> manager, AnnotationServices services) {
     auto& registry = trees::ObjectTypeRegistry::Instance();
-    registry.RegisterFactory(trees::ObjectTypes::Comment, [] { return trees::Make<CommentObject>(); });
-    registry.RegisterReader(shared::FeatureTypes::Comment,
-                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
-                                return FromContainer(container);
-                            });
+    registry.RegisterFactory(trees::ObjectTypes::Comment,
+                             [manager, services] { return trees::Make<CommentObject>(manager, services); });
+    registry.RegisterReader(
+        shared::FeatureTypes::Comment,
+        [manager, services](const shared::SerializationContainer& container, const ObjectPtr&) {
+            return FromContainer(container, manager, services);
+        });
 }
 
 void CommentObject::UnregisterObjectType() {

@@ -9,10 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "annotations/AnnotationServices.h"
 #include "annotations/comments/Comment.h"
+#include "annotations/comments/CommentTreeObject.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
-#include "annotations/comments/CommentTreeObject.h"
 
 namespace qzr::annotations {
 
@@ -22,7 +23,9 @@ enum class CommentType : std::int32_t { Comment3D = 0, CommentSVG = 1, Layer = 2
 
 class CommentObject : public CommentTreeObject {
 public:
-    CommentObject();
+    // The object's comment lives in `manager`; `services` gives the tree, the sheets' tab bar and the GUI
+    // state it acts on.
+    CommentObject(std::weak_ptr<CommentManager> manager, AnnotationServices services);
     ~CommentObject() override;
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::Comment; }
@@ -47,25 +50,30 @@ public:
     void RegisterRenamedEvent();
 
     // A detached object of the comment the container holds; the comment joins the manager at once.
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          std::weak_ptr<CommentManager> manager, AnnotationServices services);
     // A detached object of a comment the manager already holds.
-    static trees::ObjectPtr FromComment(const Comments::CommentPtr& comment);
+    static trees::ObjectPtr FromComment(const Comments::CommentPtr& comment,
+                                        std::weak_ptr<CommentManager> manager, AnnotationServices services);
     // Offered for adding under the root in the 3D view (and under a sketch while a sketch tab is in front).
     static bool IsAvailable(trees::ObjectTypes parentType);
 
-    // Registers the kind's factory and its container reader with the tree.
-    static void RegisterObjectType();
+    // Registers the kind's factory and its container reader with the tree; their objects are given
+    // `manager` and `services`.
+    static void RegisterObjectType(std::weak_ptr<CommentManager> manager, AnnotationServices services);
     static void UnregisterObjectType();
 
 protected:
     void SetQuickActionTypes() override;
 
 private:
-    static CommentManager* Manager();
+    CommentManager* Manager() const;
     void OpenParentObject(const trees::ObjectPtr& parent);
     void OnOnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
     void Unsubscribe();
 
+    std::weak_ptr<CommentManager> _manager;
+    AnnotationServices _services;
     Comments::CommentPtr _comment;
     CommentType _commentType = CommentType::Comment3D;
     // The comment is among the manager's comments (not while the object is detached for undo).

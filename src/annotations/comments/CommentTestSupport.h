@@ -95,7 +95,8 @@ protected:
             std::make_shared<MasterElementStorage>(threeD, std::make_shared<pid::SorviPidElementStorage>());
         core::InstanceLocator::RegisterInstance<MasterElementStorage>(elements, true);
         treesInstallation = trees::InstallTrees();
-        installation = InstallAnnotations(nullptr, &*selection);
+        installation =
+            InstallAnnotations(nullptr, &*selection, messages.get(), treesInstallation.Trees.get());
     }
 
     void TearDown() override {

@@ -1,13 +1,13 @@
 #include "annotations/comments/ConfirmDeletion.h"
 
-#include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/Texts.h"
 
 namespace qzr::annotations {
 
-void ConfirmDeletion(bool ask, const std::string& question, std::weak_ptr<bool> alive,
-                     std::function<void()> remove, std::function<void(bool)> done) {
+void ConfirmDeletion(platform::IMessageBoxService* boxes, bool ask, const std::string& question,
+                     std::weak_ptr<bool> alive, std::function<void()> remove,
+                     std::function<void(bool)> done) {
     const auto finish = [done](bool removed) {
         if (done) {
             done(removed);
@@ -18,7 +18,6 @@ void ConfirmDeletion(bool ask, const std::string& question, std::weak_ptr<bool> 
         finish(true);
         return;
     }
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
     if (boxes == nullptr) {
         finish(false);
         return;

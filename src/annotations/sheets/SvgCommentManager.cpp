@@ -107,8 +107,7 @@ void RequestScreenUpdate() {
         model::render::RenderController::UpdateType::Responsive);
 }
 
-std::vector<pid::SorviPidView*> LoadedViews() {
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+std::vector<pid::SorviPidView*> LoadedViews(pid::SorviPidController* controller) {
     return controller != nullptr ? controller->GetLoadedViews() : std::vector<pid::SorviPidView*>{};
 }
 
@@ -127,9 +126,10 @@ SvgComment* ItemOn(pid::SorviPidView& view, const core::Guid& objectId) {
 }
 
 // Every item of the comment on every loaded view.
-std::vector<std::pair<pid::SorviPidView*, SvgComment*>> ItemsOf(const core::Guid& objectId) {
+std::vector<std::pair<pid::SorviPidView*, SvgComment*>> ItemsOf(pid::SorviPidController* controller,
+                                                                const core::Guid& objectId) {
     std::vector<std::pair<pid::SorviPidView*, SvgComment*>> items;
-    for (pid::SorviPidView* view : LoadedViews()) {
+    for (pid::SorviPidView* view : LoadedViews(controller)) {
         if (view != nullptr) {
             if (SvgComment* comment = ItemOn(*view, objectId)) {
                 items.emplace_back(view, comment);
@@ -149,11 +149,12 @@ void DeleteItem(pid::SorviPidView& view, SvgComment& item) {
     engine::Destroy(&item.sceneObject());
 }
 
-std::shared_ptr<model::SerializationModel::DrawingElement> DrawingOf(const std::string& sheetPath) {
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+std::shared_ptr<model::SerializationModel::DrawingElement> DrawingOf(const AnnotationServices& services,
+                                                                     const std::string& sheetPath) {
+    pid::SorviPidController* controller = services.Viewer();
     pid::SorviPidRepository* repository = controller != nullptr && controller->ViewLoadManager() != nullptr
                                               ? controller->ViewLoadManager()->Repository()
-                                              : core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+                                              : services.SheetRepository();
     if (repository != nullptr) {
         if (auto drawing = repository->GetDrawing(sheetPath)) {
             return drawing;
@@ -182,7 +183,7 @@ SheetCommentDescriptor ReadSheetCommentDescriptor(const ordered_json& item) {
 }
 
 SvgCommentManager::~SvgCommentManager() {
-    auto* configs = core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
+    auto* configs = _services.SheetSketches();
     for (const Sheet& sheet : _sheets) {
         for (const SketchConfigPtr& config : {sheet.Comments, sheet.IsolationPoints}) {
             if (configs != nullptr && config) {
@@ -217,9 +218,9 @@ SketchConfigPtr SvgCommentManager::Configuration(const std::string& sheetPath, b
     if (!config) {
         config = std::make_shared<pid::sketch::SorviPidSketchConfig>();
         config->Identifier = isolationPoints ? IsolationPointsIdentifier(sheetPath) : core::Guid::NewGuid();
-        config->DrawingElement = DrawingOf(sheetPath);
+        config->DrawingElement = DrawingOf(_services, sheetPath);
         config->HoldsSheetComments = true;
-        if (auto* configs = core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>()) {
+        if (auto* configs = _services.SheetSketches()) {
             configs->AddSketchConfig(config);
         }
     }
@@ -289,7 +290,7 @@ SvgComment* SvgCommentManager::Find(const core::Guid& objectId) const {
             return item;
         }
     }
-    const auto items = ItemsOf(objectId);
+    const auto items = ItemsOf(_services.Viewer(), objectId);
     return items.empty() ? nullptr : items.front().second;
 }
 
@@ -303,7 +304,7 @@ SvgComment* SvgCommentManager::SelectedComment() const {
 
 std::pair<SvgComment*, ElementIdentifier> SvgCommentManager::SelectedCommentAndId() const {
     pid::SorviPidView* view = pid::SorviPidView::Current();
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+    pid::SorviPidController* controller = _services.Viewer();
     if (view == nullptr || controller == nullptr) {
         return {nullptr, ElementIdentifier::Empty};
     }
@@ -321,7 +322,7 @@ std::pair<SvgComment*, ElementIdentifier> SvgCommentManager::SelectedCommentAndI
 }
 
 ElementIdentifier SvgCommentManager::GetSelectedElementId() const {
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+    pid::SorviPidController* controller = _services.Viewer();
     if (controller == nullptr || controller->CurrentView() == nullptr) {
         return ElementIdentifier::Empty;
     }
@@ -348,7 +349,7 @@ std::optional<std::pair<Vector2, Vector2>> SvgCommentManager::GetDefaultPosition
 }
 
 bool SvgCommentManager::IsIsolationPointEnabled() const {
-    const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+    const core::GuiStateHandler* state = _services.GuiState;
     if (state == nullptr) {
         return false;
     }
@@ -409,7 +410,7 @@ void SvgCommentManager::AddLoadedComment(const SheetCommentDescriptor& descripto
 }
 
 void SvgCommentManager::MakeItems(const SheetCommentDescriptor& descriptor, const std::string& sheetPath) {
-    for (pid::SorviPidView* view : LoadedViews()) {
+    for (pid::SorviPidView* view : LoadedViews(_services.Viewer())) {
         if (!Shows(view, sheetPath) || view->ElementContainer == nullptr ||
             ItemOn(*view, descriptor->ObjectId) != nullptr) {
             continue;
@@ -431,7 +432,7 @@ void SvgCommentManager::MakeItems(const SheetCommentDescriptor& descriptor, cons
 
 SheetCommentDescriptor SvgCommentManager::RemoveComment(const core::Guid& objectId) {
     SheetCommentDescriptor current = Descriptor(objectId);
-    for (const auto& [view, item] : ItemsOf(objectId)) {
+    for (const auto& [view, item] : ItemsOf(_services.Viewer(), objectId)) {
         DeleteItem(*view, *item);
     }
     if (const SketchConfigPtr config = Holder(objectId)) {
@@ -458,7 +459,7 @@ void SvgCommentManager::SetText(const core::Guid& objectId, const std::string& t
         return;
     }
     kept->Text = text;
-    for (const auto& [view, item] : ItemsOf(objectId)) {
+    for (const auto& [view, item] : ItemsOf(_services.Viewer(), objectId)) {
         item->EditComment(text);
     }
     _editCommentEvent.Invoke(objectId, text);
@@ -471,7 +472,7 @@ void SvgCommentManager::Change(const core::Guid& objectId,
     if (const SheetCommentDescriptor kept = KeptDescriptor(objectId)) {
         saved(*kept);
     }
-    for (const auto& [view, item] : ItemsOf(objectId)) {
+    for (const auto& [view, item] : ItemsOf(_services.Viewer(), objectId)) {
         shown(*item);
     }
     RequestScreenUpdate();
@@ -519,7 +520,7 @@ void SvgCommentManager::DeleteComment(const core::Guid& objectId, bool showMessa
         return;
     }
     ConfirmDeletion(
-        showMessage,
+        _services.Messagebox(), showMessage,
         shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " +
             kept->Text.value_or("") + "?",
         _alive, [this, objectId] { (void)RemoveComment(objectId); }, std::move(done));
@@ -553,7 +554,7 @@ std::vector<SheetCommentDescriptor> SvgCommentManager::Comments() const {
 }
 
 void SvgCommentManager::Changed() {
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* messages = _services.Messages) {
         messages->Send(core::MessageType::SVGCommentChanged, true);
     }
     _onCommentsChanged.Invoke();

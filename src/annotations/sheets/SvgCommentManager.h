@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "annotations/AnnotationServices.h"
 #include "core/ids/Guid.h"
 #include "core/json/OrderedJsonFwd.h"
 #include "core/messages/Event.h"
@@ -41,7 +42,10 @@ SheetCommentDescriptor ReadSheetCommentDescriptor(const core::OrderedJson& item)
 
 class SvgCommentManager {
 public:
-    SvgCommentManager() = default;
+    // `services` gives the P&ID viewer whose sheets show the comments, the sketches that keep them, the
+    // GUI state and the message bus.
+    explicit SvgCommentManager(AnnotationServices services) : _services(std::move(services)) {}
+    const AnnotationServices& Services() const { return _services; }
     ~SvgCommentManager();
     SvgCommentManager(const SvgCommentManager&) = delete;
     SvgCommentManager& operator=(const SvgCommentManager&) = delete;
@@ -124,6 +128,8 @@ public:
 
 private:
     std::pair<pid::annotate::SvgComment*, model::elements::ElementIdentifier> SelectedCommentAndId() const;
+
+    AnnotationServices _services;
     struct Sheet {
         std::string Path;
         pid::sketch::SketchConfigPtr Comments;

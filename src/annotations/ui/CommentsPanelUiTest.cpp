@@ -20,7 +20,7 @@ namespace {
 // models were opened, a change of the sheet comments reaches the list once, and none once it is gone.
 TEST(CommentsPanelUiTest, TheListHearsTheSheetCommentsOnceWhateverTheNumberOfModelsOpened) {
     shell::testing::App();
-    auto sheets = std::make_shared<SvgCommentManager>();
+    auto sheets = std::make_shared<SvgCommentManager>(AnnotationServices{});
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(sheets, false);
     const int others = sheets->OnCommentsChanged().Invoke();
     QWidget target;
@@ -29,7 +29,7 @@ TEST(CommentsPanelUiTest, TheListHearsTheSheetCommentsOnceWhateverTheNumberOfMod
     {
         CommentViewControler list(&target, layout, nullptr);
         for (int model = 0; model < 3; ++model) {
-            auto comments = std::make_shared<CommentManager>(nullptr, nullptr, nullptr);
+            auto comments = std::make_shared<CommentManager>(nullptr, nullptr, nullptr, AnnotationServices{});
             core::InstanceLocator::RegisterInstance<CommentManager>(comments, false);
             list.UpdateList();
             EXPECT_EQ(sheets->OnCommentsChanged().Invoke(), others + 1) << "after model " << model + 1;

@@ -120,7 +120,7 @@ void EditSVGCommentController::OnDeleteButtonClick() {
     // The comment goes after the question; only then is its removal recorded for undo (through its tree
     // object, when it has one).
     const core::Guid id = selected->ObjectId();
-    ConfirmDeletion(true,
+    ConfirmDeletion(sheets->Services().Messagebox(), true,
                     shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " +
                         selected->TextContent() + "?",
                     sheets->Alive(), [id] { (void)CommentSVGObject::DeleteWithItsObject(id); }, {});
