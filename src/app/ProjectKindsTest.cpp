@@ -93,7 +93,7 @@ SerializationContainer WrittenProject() {
 
 TEST(ProjectKindsTest, EveryKindIsReadBackAsItselfAndWrittenAgainWithTheSameContent) {
     RegisterBaseObjectTypes();
-    annotations::CommentObject::RegisterObjectType();
+    annotations::CommentObject::RegisterObjectType({}, {});
     annotations::MarkupObject::RegisterObjectType(nullptr);
     annotations::SorviPIDLegendPositionObject::RegisterObjectType();
     tools::MeasurementObject::RegisterObjectType();
