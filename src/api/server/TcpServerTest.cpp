@@ -345,8 +345,8 @@ public:
         const std::lock_guard lock(_lock);
         return _held.size();
     }
-    // Answers the held messages and lets go of their receivers.
-    void AnswerHeld() {
+    // Answers the held messages and lets go of their receivers; how many there were.
+    std::size_t AnswerHeld() {
         std::vector<ApiEventAgs> held;
         {
             const std::lock_guard lock(_lock);
@@ -356,6 +356,7 @@ public:
             e.ResultCallbackHandler->ResultCallback(ErrorType::Success, std::string("OK"),
                                                     e.CommandBatch->RequestId, nullptr, false);
         }
+        return held.size();
     }
     // A client that has sent the identifier and been answered once (the server has taken it in).
     std::unique_ptr<Client> Connected() {
@@ -438,7 +439,8 @@ TEST_F(TcpServerTest, QuietConnectionsMakeRoomAndIdleOnesAreClosed) {
         EXPECT_EQ((*held)["RequestId"].get<int>(), 2);
     }
     TcpServer::Options options;
-    options.IdleLimit = 50ms;
+    // Long enough for a client to be taken in on a busy machine.
+    options.IdleLimit = 3s;
     LimitedServer limited(folder, options);
     auto waiting = limited.Connected();
     waiting->SendFrame(R"({"Command":"Fit","Condition":"hold","RequestId":2,"CommandParameters":[]})");
@@ -467,8 +469,11 @@ TEST_F(TcpServerTest, AClientIsReadNoFurtherWhileManyOfItsMessagesAreInWork) {
     std::vector<int> answered;
     while (answered.size() < 10) {
         ASSERT_TRUE(WaitUntil([&] { return limited.Held() > 0; }));
-        limited.AnswerHeld();
-        while (auto result = busy->Receive(1s)) {
+        const std::size_t count = limited.AnswerHeld();
+        EXPECT_LE(count, 4U);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto result = busy->Receive();
+            ASSERT_TRUE(result);
             answered.push_back((*result)["RequestId"].get<int>());
         }
     }
