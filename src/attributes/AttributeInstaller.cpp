@@ -20,7 +20,6 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/WorkerRoutine.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "interaction/selection/Selection.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ZipUtils.h"
@@ -46,13 +45,6 @@ public:
 private:
     const interaction::Selection& _selection;
 };
-
-template <typename T>
-void Unregister(const std::shared_ptr<T>& service) {
-    if (service) {
-        core::InstanceLocator::UnregisterInstance(service.get());
-    }
-}
 
 // Reads the keys of one source into its key repository, sorted as the lists show them. The 3D model's
 // keys are needed; the P&ID sheets' keys are optional.
@@ -95,9 +87,9 @@ AttributeInstallation InstallAttributes(interaction::Selection& selection,
     attributes.Selection = &selection;
     attributes.Fitting = fitting;
     attributes.ChangeableAttributes = std::make_shared<ChangeableAttributeMasterRepositoryManager>();
-    core::InstanceLocator::RegisterInstance(attributes.ChangeableAttributes, true);
+    attributes.Registered.Register(attributes.ChangeableAttributes, true);
     attributes.CustomAttributes = std::make_shared<CustomAttributeRepositoryManager>();
-    core::InstanceLocator::RegisterInstance(attributes.CustomAttributes, true);
+    attributes.Registered.Register(attributes.CustomAttributes, true);
     attributes.Keys = std::make_shared<AttributeKeyManager>(*attributes.ChangeableAttributes);
     attributes.CustomAttributes->SetStoreRegistration(
         [keys = std::weak_ptr<AttributeKeyManager>(attributes.Keys)](
@@ -109,7 +101,7 @@ AttributeInstallation InstallAttributes(interaction::Selection& selection,
     for (auto source : AllAttributeSources) {
         attributes.CustomAttributes->InitDefinition(source);
     }
-    core::InstanceLocator::RegisterInstance(attributes.Keys, true);
+    attributes.Registered.Register(attributes.Keys, true);
     attributes.Events = std::make_shared<AttributeEventManager>();
     for (auto source : AllAttributeSources) {
         (*attributes.Events)[source].Listen(
@@ -118,11 +110,11 @@ AttributeInstallation InstallAttributes(interaction::Selection& selection,
                                        std::shared_ptr<ChangeableAttributeMasterRepositoryManager>>>(
                 attributes.CustomAttributes, attributes.ChangeableAttributes));
     }
-    core::InstanceLocator::RegisterInstance(attributes.Events, true);
+    attributes.Registered.Register(attributes.Events, true);
     attributes.Tree = std::make_shared<AttributeTreeRepository>();
-    core::InstanceLocator::RegisterInstance(attributes.Tree, true);
+    attributes.Registered.Register(attributes.Tree, true);
     attributes.SelectedObjects = std::make_shared<ControllerSelection>(selection);
-    core::InstanceLocator::RegisterInstance<ISelectedObjects>(attributes.SelectedObjects, true);
+    attributes.Registered.Register<ISelectedObjects>(attributes.SelectedObjects, true);
     return attributes;
 }
 
@@ -236,8 +228,8 @@ core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::Mode
     });
     attributes.GuidStore = std::move(guids);
     attributes.StringStore = std::move(strings);
-    core::InstanceLocator::RegisterInstance(attributes.GuidStore, true);
-    core::InstanceLocator::RegisterInstance(attributes.StringStore, true);
+    attributes.Registered.Register(attributes.GuidStore, true);
+    attributes.Registered.Register(attributes.StringStore, true);
     paths.AttributeSetMappings[source] = std::move(setMapping);
     paths.AttributeLookupGroupMappings[source] = std::move(lookupGroupMapping);
 
@@ -259,32 +251,19 @@ core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes) {
 
 void InstallSearches(AttributeInstallation& attributes) {
     attributes.LinkConditions = std::make_shared<DocumentLinkConditionSearch>();
-    core::InstanceLocator::RegisterInstance(attributes.LinkConditions, true);
+    attributes.Registered.Register(attributes.LinkConditions, true);
     attributes.ModelSearch =
         std::make_shared<DefaultSearchManager>(*attributes.Selection, attributes.Fitting);
-    core::InstanceLocator::RegisterInstance(attributes.ModelSearch, true);
+    attributes.Registered.Register(attributes.ModelSearch, true);
     attributes.SheetSearch = std::make_shared<SorviPidSearchManager>(attributes.Fitting);
-    core::InstanceLocator::RegisterInstance(attributes.SheetSearch, true);
+    attributes.Registered.Register(attributes.SheetSearch, true);
     attributes.SearchManagers =
         std::make_shared<SearchManagerFactory>(*attributes.Selection, attributes.Fitting);
-    core::InstanceLocator::RegisterInstance(attributes.SearchManagers, true);
+    attributes.Registered.Register(attributes.SearchManagers, true);
 }
 
 void AttributeInstallation::Uninstall() {
-    Unregister(Keys);
-    Unregister(Events);
-    Unregister(CustomAttributes);
-    Unregister(ChangeableAttributes);
-    if (SelectedObjects) {
-        core::InstanceLocator::UnregisterInstance<ISelectedObjects>(SelectedObjects.get());
-    }
-    Unregister(Tree);
-    Unregister(GuidStore);
-    Unregister(StringStore);
-    Unregister(ModelSearch);
-    Unregister(SheetSearch);
-    Unregister(SearchManagers);
-    Unregister(LinkConditions);
+    Registered.Uninstall();
 }
 
 }  // namespace qzr::attributes

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/jobs/Routine.h"
+#include "core/services/Registrations.h"
 
 namespace qzr::interaction {
 class CameraFittingController;
@@ -62,6 +63,9 @@ struct AttributeInstallation {
     std::shared_ptr<SorviPidSearchManager> SheetSearch;
     // Makes the search panel's managers, one per result group and search.
     std::shared_ptr<SearchManagerFactory> SearchManagers;
+    // Every registration of the steps below, withdrawn newest first; last, so that it goes before the
+    // services.
+    core::Registrations Registered;
 
     AttributeInstallation();
     AttributeInstallation(AttributeInstallation&&) noexcept;

@@ -87,13 +87,6 @@ render::MeshController::LoadOrderFactory LoadOrderFactory(
     };
 }
 
-template <typename T>
-void Unregister(const std::shared_ptr<T>& service) {
-    if (service) {
-        core::InstanceLocator::UnregisterInstance(service.get());
-    }
-}
-
 }  // namespace
 
 ModelInstallation::ModelInstallation() = default;
@@ -109,15 +102,15 @@ ModelInstallation InstallModel(const std::string& modelPath) {
     // URLs this start-up asks for.
     model.ModelUrl = projects::ProjectCacheLoader::ConvertToDownloadUrl(PackageAddress(modelPath));
     model.Paths = std::make_shared<ModelFilePathProvider>(model.ModelUrl);
-    core::InstanceLocator::RegisterInstance(model.Paths, true);
+    model.Registered.Register(model.Paths, true);
     model.MeshStorage = std::make_shared<streaming::MeshStorage>();
-    core::InstanceLocator::RegisterInstance(model.MeshStorage, true);
+    model.Registered.Register(model.MeshStorage, true);
     model.MeshCache = std::make_shared<meshes::MeshCache>(model.MeshStorage);
-    core::InstanceLocator::RegisterInstance(model.MeshCache, true);
+    model.Registered.Register(model.MeshCache, true);
     model.ProjectInfo = std::make_shared<ProjectInfoRepository>();
     // GUIDs of new sketch objects, never one of the model's; it finds the model through the registry.
     model.GuidManager = std::make_shared<elements::GuidManager>();
-    core::InstanceLocator::RegisterInstance(model.GuidManager, true);
+    model.Registered.Register(model.GuidManager, true);
     return model;
 }
 
@@ -136,7 +129,7 @@ core::Routine CheckPackage(ModelInstallation& model) {
         throw base::IOError(problem.empty() ? std::string("Authentication required") : problem);
     }
     model.Downloaders = result.FileDownloaderFactory;
-    core::InstanceLocator::RegisterInstance(model.Downloaders, true);
+    model.Registered.Register(model.Downloaders, true);
 }
 
 core::Routine LoadProjectInfo(ModelInstallation& model) {
@@ -149,7 +142,7 @@ core::Routine LoadProjectInfo(ModelInstallation& model) {
         case ProjectInfoRepository::ProjectCompatibilityStatus::Compatible:
             break;
     }
-    core::InstanceLocator::RegisterInstance(model.ProjectInfo, true);
+    model.Registered.Register(model.ProjectInfo, true);
 }
 
 core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decoding) {
@@ -179,7 +172,7 @@ core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decodin
             throw base::FormatError("The octree file " + path->Url + " is damaged: " + error.what());
         }
     });
-    core::InstanceLocator::RegisterInstance(model.Octree, true);
+    model.Registered.Register(model.Octree, true);
     model.GeometryTranslation = std::make_shared<OctreeGeometryTranslation>(model.Octree);
     math::Extensions::SetGeometryTranslationProvider(model.GeometryTranslation);
     core::Logger().Log("Loaded Octree with " + std::to_string(model.Octree->Lod0TriangleCount()) +
@@ -189,7 +182,7 @@ core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decodin
 
 core::Routine LoadMeshIndexes(ModelInstallation& model) {
     model.Aspects = std::make_shared<meshes::AspectController>(*model.Octree);
-    core::InstanceLocator::RegisterInstance(model.Aspects, true);
+    model.Registered.Register(model.Aspects, true);
     model.TextureIndexes = std::make_unique<TextureIndexFiles>();
     co_yield model.TextureIndexes->Load(*model.Paths);
 }
@@ -255,7 +248,7 @@ void StartVolumeRepository(ModelInstallation& model) {
 
 void StartDocumentRepository(ModelInstallation& model) {
     model.LinkCaches = std::make_shared<DocumentLinkCacheManager>();
-    core::InstanceLocator::RegisterInstance(model.LinkCaches, true);
+    model.Registered.Register(model.LinkCaches, true);
     model.Documents = std::make_unique<DocumentsRepository>(model.Downloaders, model.Paths, model.LinkCaches);
     model.Documents->Start();
 }
@@ -263,16 +256,8 @@ void StartDocumentRepository(ModelInstallation& model) {
 void ModelInstallation::Uninstall() {
     Volumes.reset();
     TextureIndexes.reset();
-    Unregister(Paths);
-    Unregister(MeshStorage);
-    Unregister(MeshCache);
-    Unregister(Downloaders);
-    Unregister(GuidManager);
-    Unregister(Aspects);
-    Unregister(ProjectInfo);
-    Unregister(Octree);
+    Registered.Uninstall();
     Documents.reset();
-    Unregister(LinkCaches);
 }
 
 }  // namespace qzr::model

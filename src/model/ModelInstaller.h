@@ -10,6 +10,7 @@
 
 #include "base/Errors.h"
 #include "core/jobs/Routine.h"
+#include "core/services/Registrations.h"
 #include "math/conversions/IGeometryTranslationProvider.h"
 
 namespace qzr::engine {
@@ -68,6 +69,9 @@ struct ModelInstallation {
     render::MeshController* MeshController = nullptr;
     std::shared_ptr<DocumentLinkCacheManager> LinkCaches;
     std::unique_ptr<DocumentsRepository> Documents;
+    // Every registration of the steps below, withdrawn newest first; last, so that it goes before the
+    // services.
+    core::Registrations Registered;
 
     ModelInstallation();
     ModelInstallation(ModelInstallation&&) noexcept;
