@@ -822,7 +822,7 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
                                      "' previews/default.jpg | djpeg -pnm | head -c 15 | head -n 2 | tr '\\n' ' '"),
               "P6 1500 1061 ");
 
-    // Opened again: a tab of the file's sketch name, its cube built from the file.
+    // Opened again while it is open: a tab of a new sketch's name, its cube built from the file.
     // The file loads frame by frame behind the loading screen, which goes when the sketch is there.
     auto* loading = core::InstanceLocator::Resolve<shell::ILoadingScreen>();
     ASSERT_NE(loading, nullptr);
@@ -832,7 +832,7 @@ TEST_F(SketchViewsUiTest, ASketchIsSavedToAFileAndOpenedAgainFromIt) {
                views->Current()->ItemsController()->Items().size() == 1 && !loading->Enabled();
     }));
     sketches::SketchView& second = *views->Current();
-    EXPECT_EQ(FrontSketch(), first.DisplayName);
+    EXPECT_EQ(FrontSketch(), "Sketch (2)") << "a tab of its own name beside the open sketch";
     ASSERT_EQ(second.ItemsController()->Items().size(), 1U);
     EXPECT_EQ((*second.ItemsController()->Items().begin())->Uid, cube);
     EXPECT_FALSE(second.UnReDoManager.CanUndo()) << "a loaded sketch starts its history";

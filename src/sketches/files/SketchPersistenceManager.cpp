@@ -482,6 +482,9 @@ core::Routine SketchPersistenceManager::LoadSketchSteps(fs::path path, std::opti
                 [into = &made](SuccessObject result) { *into = result; }, true);
             co_yield std::move(process);
             success = made.Success;
+            if (success && made.Target != nullptr && _workspace.IsOpen(*made.Target)) {
+                _workspace.SketchFileOpened(*made.Target);
+            }
         } catch (const std::exception& e) {
             cause = e.what();
             core::Logger().LogError("Loading the sketch " + path.string() + " failed: " + cause);

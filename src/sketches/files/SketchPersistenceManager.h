@@ -106,6 +106,8 @@ public:
     // Reads the parametric symbol workbook of an index line into the catalogue's cache; `done` runs once
     // it is there or cannot be read (at once when there is no catalogue to read it).
     virtual void ReadSymbolWorkbook(const std::string& /*path*/, std::function<void()> done) { done(); }
+    // A sketch file was opened into a sketch of its own.
+    virtual void SketchFileOpened(ISketchDocument& /*sketch*/) {}
 };
 
 // The loading overlay as loads and saves drive it; any part may be empty.

@@ -47,7 +47,8 @@ void SketchObject::Hold(const std::shared_ptr<SketchView>& view) {
     _sketch = view;
     auto* views = Views();
     if (views != nullptr && _closingToken == 0) {
-        _closingToken = views->SketchRemoved.Subscribe([this](SketchView& closing) { OnSketchRemoved(closing); });
+        _closingToken =
+            views->SketchRemoved.Subscribe([this](SketchView& closing) { OnSketchRemoved(closing); });
     }
 }
 
@@ -56,7 +57,11 @@ void SketchObject::OnSketchRemoved(SketchView& view) {
     if (held.get() != &view) {
         return;  // another sketch's tab
     }
-    // The sketch as it is when its tab closes becomes the object's container.
+    // The sketch as it is when its tab closes becomes the object's container; changes it held are the
+    // object's now.
+    if (view.UnReDoManager.IsDirty()) {
+        BaseQZRObject::SetPendingChanges(true);
+    }
     if (auto* views = Views(); views != nullptr && views->Persistence() != nullptr) {
         views->Persistence()->SaveSketch(
             view, std::nullopt, [this](trees::ContainerPtr container) { _container = std::move(container); });
@@ -206,6 +211,26 @@ void SketchObject::Dispose() {
         if (auto* tabs = shell::TabButtonController::Instance()) {
             tabs->CloseTab(view->GetTabInfo());
         }
+    }
+}
+
+std::shared_ptr<SketchObject> SketchObject::ForOpenSketch(const std::shared_ptr<SketchView>& view) {
+    auto object = trees::Make<SketchObject>();
+    object->SetName(view->DisplayName);
+    object->Hold(view);
+    object->SetCreatedSuccessfully(true);
+    return object;
+}
+
+bool SketchObject::HasPendingChanges() const {
+    const auto view = _sketch.lock();
+    return BaseQZRObject::HasPendingChanges() || (view && view->UnReDoManager.IsDirty());
+}
+
+void SketchObject::SetPendingChanges(bool value) {
+    BaseQZRObject::SetPendingChanges(value);
+    if (const auto view = _sketch.lock(); view && !value) {
+        view->UnReDoManager.ClearDirty();
     }
 }
 

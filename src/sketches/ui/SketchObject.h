@@ -52,6 +52,14 @@ public:
     core::Guid GetIdentifier() const;
 
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    // An open object for a sketch made outside the tree (a new sketch of the menu, a sketch file opened),
+    // named as its tab.
+    static std::shared_ptr<SketchObject> ForOpenSketch(const std::shared_ptr<SketchView>& view);
+
+    // Unsaved as well while its open sketch holds changes that no save has taken; a project save that took
+    // the open sketch takes its changes too.
+    bool HasPendingChanges() const override;
+    void SetPendingChanges(bool value) override;
     static void RegisterObjectType();
     static void UnregisterObjectType();
 

@@ -4,6 +4,7 @@
 #include "shell/ILoadingScreen.h"
 
 #include "sketches/ui/SketchObject.h"
+#include "sketches/ui/SketchProjectInstaller.h"
 #include "sketches/ui/SketchTexts.h"
 #include "sketches/ui/SketchTreeView.h"
 
@@ -1426,9 +1427,10 @@ SketchView& SketchViewsController::CreateView() {
 }
 
 SketchView& SketchViewsController::CreateView(const std::string& name, const core::Guid& identifier) {
-    const bool named = !name.empty();
-    // A second tab of a sketch already open gets an identifier of its own: a tab stands for one sketch.
+    // A second tab of a sketch already open gets an identifier of its own: a tab stands for one sketch. It
+    // gets a new sketch's name too, so that the two tabs can be told apart.
     const bool taken = !identifier.IsEmpty() && Get(identifier) != nullptr;
+    const bool named = !name.empty() && !taken;
     auto view =
         std::make_shared<SketchView>(identifier.IsEmpty() || taken ? core::Guid::NewGuid() : identifier,
                                      named ? name : "Sketch (" + std::to_string(NewCounter()) + ")", this);
@@ -1445,6 +1447,15 @@ SketchView& SketchViewsController::CreateView(const std::string& name, const cor
         tabs->AddTab(view->GetTabInfo(), true, true);
     }
     return *view;
+}
+
+void SketchViewsController::SketchFileOpened(files::ISketchDocument& sketch) {
+    for (const std::shared_ptr<SketchView>& view : _views) {
+        if (static_cast<files::ISketchDocument*>(view.get()) == &sketch && JoinProject) {
+            JoinProject(view);
+            return;
+        }
+    }
 }
 
 bool SketchViewsController::RenameTab(SketchView& view, const std::string& newName) {
@@ -1994,7 +2005,12 @@ void SketchViewsController::Start() {
             });
     }
     core::InstanceLocator::RegisterInstance<SketchViewsController>(this, true);
-    shell::MenuCommands::Set(UIID::OpenSketchMode, [this] { CreateView(); });
+    shell::MenuCommands::Set(UIID::OpenSketchMode, [this] {
+        const core::Guid made = CreateView().Identifier;
+        if (JoinProject) {
+            JoinProject(Get(made));
+        }
+    });
     auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
     _persistence = std::make_unique<files::SketchPersistenceManager>(
         *this, boxes,
@@ -2392,6 +2408,7 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
                 views->SetBackgroundCanvas(std::make_unique<ViewCreatePointer>(*viewWidget));
                 views->ModelMeshes = modelMeshes;
                 views->ModelObjText = modelObjText;
+                views->JoinProject = SketchProjectJoin();
             }
             const auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
             const bool inFront = views != nullptr && views->Current() != nullptr;

@@ -430,6 +430,10 @@ public:
     // goes.
     core::Event<SketchView&> SketchCreated;
     core::Event<SketchView&> SketchRemoved;
+    // A sketch made here and not from the project's object tree (a new sketch of the menu, a sketch file
+    // opened) joins the project through it; none: it stays outside.
+    std::function<void(const std::shared_ptr<SketchView>&)> JoinProject;
+    void SketchFileOpened(files::ISketchDocument& sketch) override;
 
     // files::ISketchWorkspace: the sketch tabs and the camera as the sketch files see them.
     files::ISketchDocument* CurrentSketch() override { return _current.get(); }

@@ -1,0 +1,17 @@
+#pragma once
+
+// How a sketch made outside the object tree joins the project: as an open sketch object at the tree's
+// model root, unsaved, so that a project save keeps it and closing the program asks while it is unsaved.
+
+#include <functional>
+#include <memory>
+
+namespace qzr::sketches {
+
+class SketchView;
+
+// The joining for the sketch workspace: through the object tree of the open package (nothing while none
+// is there).
+std::function<void(const std::shared_ptr<SketchView>&)> SketchProjectJoin();
+
+}  // namespace qzr::sketches
