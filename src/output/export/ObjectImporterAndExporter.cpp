@@ -262,13 +262,6 @@ core::Routine ObjectImporterAndExporter::ExportRoutine(std::string path, ObjExpo
             OnExportEnded(path, *succeeded);
         }
     });
-    // Both texts are made in memory and then take the place of the files, so that an export that fails (a
-    // full disk, a limit on file sizes, a cancel) leaves files of an earlier export as they were.
-    std::ostringstream obj;
-    std::ostringstream mtl;
-    // UTF-8 with its byte order mark.
-    obj << "\xEF\xBB\xBF";
-    mtl << "\xEF\xBB\xBF";
     const std::filesystem::path directory = objPath.parent_path();
     // Texture files go beside the OBJ file under the names the export gives them.
     TextureStreamRequest textureFiles =
@@ -284,14 +277,24 @@ core::Routine ObjectImporterAndExporter::ExportRoutine(std::string path, ObjExpo
     };
     std::string failure;
     try {
+        // Both texts go to new files beside the old ones as they are made and take the old ones' places only
+        // once the export is whole, so that an export that fails (a full disk, a limit on file sizes, a
+        // cancel) leaves the files of an earlier export as they were, and a large export never waits in
+        // memory.
+        platform::FileReplacement obj(objPath);
+        platform::FileReplacement mtl(mtlPath);
+        // UTF-8 with its byte order mark.
+        obj.Stream() << "\xEF\xBB\xBF";
+        mtl.Stream() << "\xEF\xBB\xBF";
         auto vertexCount = std::make_shared<std::int64_t>(0);
-        co_yield CreateObjText(setting.SelectedElements(), objectName, obj, mtl, std::move(textureFiles),
-                               true, succeeded, setting.SwapYZ, setting.IncludeModelOffset(), vertexCount);
+        co_yield CreateObjText(setting.SelectedElements(), objectName, obj.Stream(), mtl.Stream(),
+                               std::move(textureFiles), true, succeeded, setting.SwapYZ,
+                               setting.IncludeModelOffset(), vertexCount);
         if (*succeeded) {
             *succeeded = false;
-            // The large OBJ text first: when it cannot be written, neither file has changed.
-            platform::ReplaceFileContent(objPath, std::move(obj).str());
-            platform::ReplaceFileContent(mtlPath, std::move(mtl).str());
+            // The large OBJ file first: when it cannot be completed, neither file has changed.
+            obj.Commit();
+            mtl.Commit();
             *succeeded = true;
             ShowExported(*vertexCount);
         }

@@ -72,6 +72,54 @@ TEST_F(ReplaceFileTest, AFailedWriteNamesTheFileAndTheCauseAndLeavesTheOldConten
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
 }
 
+TEST_F(ReplaceFileTest, AContentWrittenAsItIsMadeTakesThePlaceOnlyWhenCommittedAndWhole) {
+    const fs::path file = dir / "real" / "export.obj";
+    WriteTextFile(file, "old");
+    const auto besides = [&] {
+        return std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator());
+    };
+    // Many pieces, more than one buffer's worth: the file has them all, in order, once committed.
+    std::string expected;
+    {
+        FileReplacement replacement(file);
+        for (int i = 0; i < 20000; ++i) {
+            const std::string line = "v " + std::to_string(i) + " 0 0\n";
+            replacement.Stream() << line;
+            expected += line;
+        }
+        EXPECT_EQ(ReadTextFile(file), "old") << "not before the commit";
+        replacement.Commit();
+    }
+    EXPECT_EQ(ReadTextFile(file), expected);
+    EXPECT_EQ(besides(), 1);
+
+    // Dropped without a commit (an export that stopped on the way): the file stays, nothing beside it.
+    {
+        FileReplacement replacement(file);
+        replacement.Stream() << "half";
+    }
+    EXPECT_EQ(ReadTextFile(file), expected);
+    EXPECT_EQ(besides(), 1);
+
+    // A write that fails on the way is named at the commit, and the file stays.
+    std::string message;
+    {
+        FileReplacement replacement(file);
+        qzr::testing::ScopedFileSizeLimit limit(1024);
+        for (int i = 0; i < 20000; ++i) {
+            replacement.Stream() << "v " << i << " 0 0\n";
+        }
+        try {
+            replacement.Commit();
+        } catch (const base::IOError& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_EQ(message, "Cannot write file: " + file.string() + ": File too large");
+    EXPECT_EQ(ReadTextFile(file), expected);
+    EXPECT_EQ(besides(), 1);
+}
+
 TEST_F(ReplaceFileTest, AMissingFolderIsTheCauseOfCreating) {
     const fs::path file = dir / "missing" / "a.txt";
     try {
