@@ -22,6 +22,7 @@
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TabButtonController.h"
 #include "testing/base/RunCommand.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::api {
 namespace {
@@ -42,9 +43,7 @@ protected:
             strip, shell::testing::MessageBoxes());
         QrScannerServices services;
         services.ChoosePictures = [this](std::function<void(const std::string&)> chosen,
-                                         std::function<void(platform::RequestPath)>) {
-            chosen(pictures);
-        };
+                                         std::function<void(platform::RequestPath)>) { chosen(pictures); };
         services.Run = [this](const std::string& text) { ran.push_back(text); };
         tab = InstallQrScanner(*host.canvas, std::move(services));
         host.Frame();
@@ -154,6 +153,23 @@ TEST_F(QrScannerUiTest, TheScannerFollowsItsTabAndACancelledScanRunsNothing) {
     ASSERT_TRUE(FramesUntil(host, [&] { return open.isNull(); }));
     EXPECT_TRUE(tabs->Is3DActive());
     EXPECT_TRUE(ran.empty());
+}
+
+// What a code holds goes into the log without the secrets of its address.
+TEST_F(QrScannerUiTest, AScannedCodeIsLoggedWithoutItsSecrets) {
+    testing::ScopedLogCapture log;
+    const std::string code = "qzrapi://ann:S3CRET@host/m?CMD!ClearSelection&access_token=S3CRET";
+    pictures = Encode(code, "secret.png").string();
+    QrScannerView* view = Open();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(Find<QPushButton>(view, "ScanPictures"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return view->Scanned().has_value(); }));
+    EXPECT_EQ(*view->Scanned(), code);
+    EXPECT_TRUE(log->Contains("Captured command: qzrapi://host/m?CMD!ClearSelection&access_token=***"));
+    EXPECT_FALSE(log->Contains("S3CRET"));
+    QPointer<QrScannerView> open(view);
+    QTest::mouseClick(Find<QPushButton>(view, "CancelScan"), Qt::LeftButton);
+    ASSERT_TRUE(FramesUntil(host, [&] { return open.isNull(); }));
 }
 
 TEST(QRDecodeControllerTest, TheFirstBackCameraIsUsedAndOnlyFrontCamerasGiveTheLast) {

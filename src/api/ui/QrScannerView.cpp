@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "api/commands/LogText.h"
 #include "api/ui/CameraSource.h"
 #include "api/ui/QRDecodeController.h"
 #include "core/logging/IDebugLogger.h"
@@ -149,7 +150,7 @@ void QrScannerView::Confirm() {
     // The view may go with the tab that the event closes: take what the command needs first.
     const std::string text = *_scanned;
     auto run = _services.Run;
-    core::Logger().Log("Captured command confirmed: " + text);
+    core::Logger().Log("Captured command confirmed: " + LogExcerpt(text));
     OnBeforeQrCodeExecution.Invoke();
     if (run) {
         run(text);
@@ -189,7 +190,7 @@ void QrScannerView::ShowScanned(const std::string& text) {
     _timer.stop();
     _controller->StopCapturing();
     _scanned = text;
-    core::Logger().Log("Captured command: " + text);
+    core::Logger().Log("Captured command: " + LogExcerpt(text));
     _status->setText(Text(Terms::TXT_RunTheScannedCommand()));
     _command->setText(Text(text));
     _command->show();
