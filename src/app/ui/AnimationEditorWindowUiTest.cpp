@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <string>
 
 #include "app/ui/ProgramAnimationScene.h"
@@ -23,7 +25,13 @@
 #include "interaction/selection/Selection.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/render/RenderController.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "shared/containers/ContainerFileTypes.h"
+#include "shared/containers/FeatureTypes.h"
 #include "shell/MenuCommands.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/localization/TranslationManager.h"
+#include "shell/ui/FileBrowser.h"
 #include "shell/ui/TabButtonController.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/ui/SketchViewsController.h"
@@ -308,6 +316,154 @@ TEST(AnimationEditorWindowUiTest, ASketchItemAndTheCameraAnimatedInTheEditorPlay
     EXPECT_EQ(sketch.ViewSnapshotManager.ChangeSetCount(), steps) << "playing is no edit of the sketch";
 }
 
+// The editor's own road: "Add camera", the view moved, "Camera to here", "Add keyframe from changes"
+// records the move as a second key; the editor's Play flies the view's camera from the first place to the
+// second (from the start when the playhead stands at the end); "Save animation" asks for a file and writes
+// it.
+TEST(AnimationEditorWindowUiTest, AKeyFromTheCamerasChangesPlaysAsAFlightAndIsSaved) {
+    test::SampleWindowRun run("qzr-animation-magic-ui");
+    run.WaitUntilLoaded();
+    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    auto* panel =
+        dynamic_cast<tools::AnimationEditorPanel*>(run.Window().findChild<QDockWidget*>("AnimationEditor"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return panel->isVisible() && panel->Controller() != nullptr; }));
+    auto* manager = core::InstanceLocator::Resolve<tools::animation::AnimationPersistenceManager>();
+    ASSERT_NE(manager, nullptr);
+    tools::animation::AnimatedCameraController* camera = manager->Scene()->CameraControl();
+    ASSERT_NE(camera, nullptr);
+    auto& eye = run.MainCamera();
+
+    QTest::mouseClick(panel->Button("AddCamera"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return !camera->Flying(); }));
+    tools::animation::AnimationParameter* x = nullptr;
+    for (const auto& parameter : panel->Controller()->Parameters()) {
+        if (parameter->AttributeName() == "Position X") {
+            x = parameter.get();
+        }
+    }
+    ASSERT_NE(x, nullptr);
+    const double first = std::stod(x->AttributeProvider->Value().value_or("nan"));
+
+    // The view moved 8 m along x (as a drag in the view would), then the camera put there.
+    eye.SetPosition(eye.Position() + math::types::Vector3(8.0F, 0.0F, 0.0F));
+    run.Frames(2);
+    const double second = EngineeringX(eye.CameraContainer().position());
+    QTest::mouseClick(panel->Button("CamToHere"), Qt::LeftButton);
+    ASSERT_NEAR(std::stod(x->AttributeProvider->Value().value_or("nan")), second, 0.01);
+    ASSERT_TRUE(run.RunUntil([&] { return !camera->Flying(); }));
+
+    QTest::mouseClick(panel->Button("AddMagic"), Qt::LeftButton);
+    ASSERT_EQ(x->TargetAnimations().size(), 1U);
+    const tools::animation::AnimateBase& flight = *x->TargetAnimations().front();
+    EXPECT_NE(flight.Values.find(';'), std::string::npos) << flight.Values;
+    double duration = 0.0;
+    ASSERT_TRUE(flight.TryGetAnimationDurationInSeconds(duration));
+    EXPECT_GT(duration, 0.5) << "the change lasts the delay";
+    ASSERT_NE(x->Entry, nullptr);
+    EXPECT_EQ(x->Entry->Keyframes.size(), 2U) << "a second key on the row";
+
+    // Play from the end starts from the beginning and flies the view's camera along the way.
+    testing::TestClock clock;
+    QTest::mouseClick(panel->Button("PlayPause"), Qt::LeftButton);
+    ASSERT_TRUE(panel->Controller()->IsPlaying());
+    EXPECT_EQ(panel->Button("PlayPause")->text(), "Pause");
+    bool between = false;
+    ASSERT_TRUE(run.RunUntil([&] {
+        clock.Advance(0.1);
+        const double now = EngineeringX(eye.CameraContainer().position());
+        between = between || (std::min(first, second) + 0.5 < now && now < std::max(first, second) - 0.5);
+        return !panel->Controller()->IsPlaying();
+    }));
+    EXPECT_TRUE(between) << "the view's camera flies between the two places";
+    EXPECT_TRUE(run.RunUntil(
+        [&] { return std::abs(EngineeringX(eye.CameraContainer().position()) - second) < 0.05; }));
+    EXPECT_EQ(panel->Button("PlayPause")->text(), "Play");
+
+    // The menu's "Save animation": the file chooser, a typed name, the file and a word where it went.
+    platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
+    ASSERT_TRUE(shell::MenuCommands::Has(interaction::UIID::SaveAnimationFile));
+    shell::MenuCommands::Execute(interaction::UIID::SaveAnimationFile);
+    shell::FileBrowser* browser = run.WaitForFileBrowser();
+    ASSERT_NE(browser, nullptr) << "Save animation asks where";
+    QTest::keyClicks(browser->FilenameInput, "flight");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    const auto saved =
+        run.Root /
+        ("flight." + shared::ContainerFileTypes::Shared()[shared::FeatureTypes::AnimationConfiguration]);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return std::filesystem::exists(saved) && std::filesystem::file_size(saved) > 0;
+    })) << saved;
+    EXPECT_TRUE(panel->Status()->text().contains(QString::fromStdString(saved.filename().string())))
+        << panel->Status()->text().toStdString();
+}
+
+// The editor's bar at the window sizes of a laptop and a desktop, in English and in German: the bar wraps
+// so that every control lies inside the window (the window does not grow past its size), and its texts are
+// those of the language.
+TEST(AnimationEditorWindowUiTest, EveryControlOfTheBarIsInReachAndInTheLanguage) {
+    struct Case {
+        const char* language;
+        QSize window;
+        const char* addMagic;
+        const char* addCamera;
+        const char* saveTip;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"en", {1920, 1080}, "Add keyframe from changes", "Add camera", "Save animation", "Animation editor"},
+        {"de",
+         {1280, 800},
+         "Schlüsselbild aus Änderungen hinzufügen",
+         "Kamera hinzufügen",
+         "Animation speichern",
+         "Animationseditor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        shell::TranslationManager::SetLanguage(c.language);
+        {
+            test::SampleWindowRun run(std::string("qzr-animation-bar-ui-") + c.language);
+            run.WaitUntilLoaded();
+            run.Window().resize(c.window);
+            shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+            auto* panel = dynamic_cast<tools::AnimationEditorPanel*>(
+                run.Window().findChild<QDockWidget*>("AnimationEditor"));
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(run.RunUntil([&] { return panel->isVisible() && panel->Controller() != nullptr; }));
+            QTest::mouseClick(panel->Button("AddCamera"), Qt::LeftButton);
+            run.Frames(3);
+            EXPECT_LE(run.Window().width(), c.window.width()) << "the bar does not widen the window";
+            QWidget* bar = panel->Button("Close")->parentWidget();
+            int shown = 0;
+            for (QWidget* control : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!control->isVisible()) {
+                    continue;
+                }
+                ++shown;
+                const QRect place(control->mapTo(&run.Window(), QPoint(0, 0)), control->size());
+                EXPECT_TRUE(run.Window().rect().contains(place))
+                    << control->objectName().toStdString() << " at " << place.x() << "," << place.y() << " "
+                    << place.width() << "x" << place.height();
+                const QRect inPanel(control->mapTo(panel, QPoint(0, 0)), control->size());
+                EXPECT_TRUE(panel->rect().contains(inPanel)) << control->objectName().toStdString();
+            }
+            EXPECT_GT(shown, 20);
+            EXPECT_EQ(panel->Button("AddMagic")->text().toStdString(), c.addMagic);
+            EXPECT_EQ(panel->Button("CamToHere")->isVisible(), true);
+            EXPECT_EQ(panel->Button("Save")->toolTip().toStdString(), c.saveTip);
+            EXPECT_EQ(panel->windowTitle().toStdString(), c.title);
+            QTest::mouseClick(panel->Button("Close"), Qt::LeftButton);
+            EXPECT_EQ(panel->Button("AddCamera")->text().toStdString(), c.addCamera);
+            // With no animation open the menu's "Save animation" says so.
+            shell::MenuCommands::Execute(interaction::UIID::SaveAnimationFile);
+            EXPECT_EQ(run.Window().statusBar()->currentMessage().toStdString(),
+                      shell::ScriptLocalization::Animation_Editor::TXT_NothingToSave());
+        }
+        shell::TranslationManager::SetLanguage("en");
+    }
+}
+
 // The share of a picture's left three quarters (the view's cube stands right, its status line below)
 // that shows something other than the background of its top left corner.
 double PlantShare(const QImage& picture) {
@@ -418,7 +574,8 @@ TEST(AnimationEditorWindowUiTest, ClosingTheSketchClosesItsAnimation) {
 
     shell::TabButtonController::Instance()->CloseTab(sketch.GetTabInfo());
     EXPECT_TRUE(run.RunUntil([&] {
-        return manager->CurrentConfiguration() == nullptr && panel->Controller() == nullptr && !panel->isVisible();
+        return manager->CurrentConfiguration() == nullptr && panel->Controller() == nullptr &&
+               !panel->isVisible();
     }));
     EXPECT_FALSE(tools::AnimationViewsController::IsAnimationActive());
     EXPECT_FALSE(tools::AnimationViewsController::IsEditModeActive());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
@@ -124,7 +125,8 @@ public:
         }
     }
     void RecalculateShapesFromProperties() override {
-        if (auto* symbol = dynamic_cast<sketches::properties::SketchParametricSymbolProperties*>(Properties())) {
+        if (auto* symbol =
+                dynamic_cast<sketches::properties::SketchParametricSymbolProperties*>(Properties())) {
             symbol->RecalculateShapesFromProperties();
         }
     }
@@ -188,7 +190,14 @@ ProgramAnimationScene::ProgramAnimationScene(interaction::IMainCameraInterface* 
                                              interaction::Selection& selection, std::function<void()> gone)
     : _selection(selection),
       _camera(std::make_unique<tools::animation::AnimatedCameraController>(camera)),
-      _gone(std::move(gone)) {}
+      _gone(std::move(gone)) {
+    _selectionChanged =
+        _selection.SubscribeSelectionChanged([this](const interaction::SelectionChangedEventArgs&) {
+            if (!_selecting) {
+                _cameraSelected = false;
+            }
+        });
+}
 
 ProgramAnimationScene::~ProgramAnimationScene() {
     if (_viewsController != nullptr && !_views.expired()) {
@@ -267,6 +276,9 @@ SketchAnimatable* ProgramAnimationScene::SketchItemOf(const core::Guid& sketch, 
 
 std::vector<tools::animation::IAnimatableItem*> ProgramAnimationScene::Selection() const {
     std::vector<tools::animation::IAnimatableItem*> items;
+    if (_cameraSelected && _camera->CameraSketchItem() != nullptr) {
+        items.push_back(_camera->CameraSketchItem());
+    }
     sketches::SketchViewsController* views = SketchViews();
     sketches::SketchView* current = views != nullptr ? views->Current() : nullptr;
     for (interaction::ISelectable* selected : _selection.SelectedElements()) {
@@ -288,10 +300,16 @@ std::vector<tools::animation::IAnimatableItem*> ProgramAnimationScene::Selection
     return items;
 }
 
-// The points and sketch items among the items become the selection; the camera is not selectable.
+// The points and sketch items among the items become the view's selection; the camera, which the view
+// cannot select, is held as selected beside it (the view's selection is cleared for it alone).
 void ProgramAnimationScene::Select(const std::vector<tools::animation::IAnimatableItem*>& items) {
     std::vector<interaction::ISelectable*> selectables;
+    bool camera = false;
     for (auto* item : items) {
+        if (item != nullptr && _camera->Find(item->Uid()) == item) {
+            camera = true;
+            continue;
+        }
         if (auto* point = dynamic_cast<PointAnimatable*>(item)) {
             selectables.push_back(point->Point());
         } else if (auto* sketchItem = dynamic_cast<SketchAnimatable*>(item)) {
@@ -300,9 +318,16 @@ void ProgramAnimationScene::Select(const std::vector<tools::animation::IAnimatab
             }
         }
     }
+    const bool wasSelecting = std::exchange(_selecting, true);
     if (!selectables.empty()) {
         _selection.SetSelection(std::span<interaction::ISelectable* const>(selectables),
                                 interaction::SelectOperation::Exclusive);
+    } else if (camera) {
+        _selection.ClearSelection();
+    }
+    _selecting = wasSelecting;
+    if (!selectables.empty() || camera) {
+        _cameraSelected = camera;
     }
 }
 
@@ -325,8 +350,10 @@ tools::animation::IAnimatableItem* ProgramAnimationScene::FindItem(const core::G
             if (view->ItemsController() == nullptr) {
                 continue;
             }
-            const auto* found = view->ItemsController()->FindItem(
-                [&uid](const sketches::items::SketchItem& item) { return item.Uid == uid && !item.Deleted(); });
+            const auto* found =
+                view->ItemsController()->FindItem([&uid](const sketches::items::SketchItem& item) {
+                    return item.Uid == uid && !item.Deleted();
+                });
             if (found != nullptr) {
                 return SketchItemOf(view->Identifier, uid);
             }
@@ -338,6 +365,8 @@ tools::animation::IAnimatableItem* ProgramAnimationScene::FindItem(const core::G
 tools::animation::IAnimatableItem* ProgramAnimationScene::CreateCameraItem() {
     tools::animation::IAnimatableItem* camera = _camera->AddCamera(core::Guid::NewGuid());
     _camera->SetPreviewActive(true);
+    // A new item is the selected one, as in a sketch.
+    Select({camera});
     return camera;
 }
 
@@ -373,14 +402,16 @@ void InstallAnimationScene(interaction::IMainCameraInterface* camera, interactio
     core::InitializationObserver::Observe<tools::animation::AnimationPersistenceManager>(
         [camera, &selection](tools::animation::AnimationPersistenceManager* manager) {
             std::weak_ptr<tools::animation::AnimationPersistenceManager> owner = manager->weak_from_this();
-            manager->SetScene(std::make_shared<ProgramAnimationScene>(camera, selection, [camera, &selection, owner] {
-                // A scene replaced on a service that is still there is not awaited again.
-                const auto alive = owner.lock();
-                if (!alive ||
-                    core::InstanceLocator::Resolve<tools::animation::AnimationPersistenceManager>() != alive.get()) {
-                    InstallAnimationScene(camera, selection);
-                }
-            }));
+            manager->SetScene(
+                std::make_shared<ProgramAnimationScene>(camera, selection, [camera, &selection, owner] {
+                    // A scene replaced on a service that is still there is not awaited again.
+                    const auto alive = owner.lock();
+                    if (!alive ||
+                        core::InstanceLocator::Resolve<tools::animation::AnimationPersistenceManager>() !=
+                            alive.get()) {
+                        InstallAnimationScene(camera, selection);
+                    }
+                }));
         });
 }
 

@@ -10,11 +10,11 @@
 
 #include "core/ids/Guid.h"
 #include "core/messages/Lifetime.h"
+#include "interaction/selection/Selection.h"
 #include "tools/animation/AnimationEditorController.h"
 
 namespace qzr::interaction {
 class IMainCameraInterface;
-class Selection;
 }  // namespace qzr::interaction
 namespace qzr::sketches {
 class SketchViewsController;
@@ -78,6 +78,11 @@ private:
     std::uint64_t _closing = 0;
     // By item identifier: an item that its sketch builds anew (undo, redo) keeps its animatable.
     mutable std::map<core::Guid, std::unique_ptr<SketchAnimatable>> _sketchItems;
+    // The camera has no place in the view's selection: it counts as selected from when it is added or
+    // its row is chosen in the editor until the view's selection changes.
+    bool _cameraSelected = false;
+    bool _selecting = false;
+    interaction::SelectionSubscription _selectionChanged;
 };
 
 // Gives the animation service of the loaded model, once it is there, the program's scene (which its

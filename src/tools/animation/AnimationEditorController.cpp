@@ -782,8 +782,8 @@ void AnimationEditorController::ApplyAnimationState(core::TimeSpan t) {
         shown->TryGetAnimationBeginValue(begin);
         const auto& provider = *parameter->AttributeProvider;
         try {
-            const auto value =
-                Animates::GetValue(std::max(t, begin), *shown, IsAngleAttribute(provider), AttributeUnits(provider));
+            const auto value = Animates::GetValue(std::max(t, begin), *shown, IsAngleAttribute(provider),
+                                                  AttributeUnits(provider));
             if (value && provider.Value() != value) {
                 parameter->AttributeProvider->SetValue(value);
             }
@@ -893,8 +893,28 @@ void AnimationEditorController::PlayPause() {
     if (_manager.CurrentConfiguration() != _configuration) {
         _manager.Load(_configuration);
     }
-    _manager.SetAnimation(wasPlaying ? _playProgress : CurrentTime(), 1.0F, _isPlaying);
+    core::TimeSpan from = wasPlaying ? _playProgress : CurrentTime();
+    // Play with the playhead at or past the last change starts from the beginning, as a player does
+    // (from there nothing would move).
+    if (!wasPlaying && from >= LastAnimationEnd()) {
+        from = _timeline.StartTime();
+    }
+    _manager.SetAnimation(from, 1.0F, _isPlaying);
     Notify();
+}
+
+core::TimeSpan AnimationEditorController::LastAnimationEnd() const {
+    core::TimeSpan last = _timeline.StartTime();
+    for (const auto& parameter : _parameters) {
+        for (const AnimateBase* element : parameter->TargetAnimations()) {
+            core::TimeSpan begin;
+            core::TimeSpan duration;
+            if (Times(*element, begin, duration) && begin + duration > last) {
+                last = begin + duration;
+            }
+        }
+    }
+    return last;
 }
 
 void AnimationEditorController::PlayProgress(core::TimeSpan t) {
@@ -1457,7 +1477,8 @@ void AnimationEditorController::AddMagicKeyframe() {
                     }
                     equal = *animated == RawValue(provider);
                 } else {
-                    animated = Animates::GetValue(t, *reference, IsAngleAttribute(provider), AttributeUnits(provider));
+                    animated = Animates::GetValue(t, *reference, IsAngleAttribute(provider),
+                                                  AttributeUnits(provider));
                     const std::string a = FirstWord(animated.value_or(std::string()));
                     const std::string b = FirstWord(GetValue(provider, type));
                     equal = math::Helper::DoubleParseInvariant(a) == math::Helper::DoubleParseInvariant(b);

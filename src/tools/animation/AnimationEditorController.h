@@ -202,6 +202,8 @@ public:
     void UpdateCurveEditor();
 
 private:
+    // The end of the latest animation of the rows (the timeline's start without any).
+    core::TimeSpan LastAnimationEnd() const;
     struct Snapshot {
         AnimationDefinition Definition;
         core::OrderedMap<std::string, core::TimeSpan> Timestamps;

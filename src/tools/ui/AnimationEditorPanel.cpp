@@ -9,7 +9,6 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <functional>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -22,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <span>
 
@@ -39,17 +39,19 @@
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shell/MenuCommands.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/FileChooserManager.h"
-#include "shell/ui/SmallControls.h"
 #include "shell/ui/FloatingTextEntry.h"
+#include "shell/ui/SmallControls.h"
+#include "shell/ui/WrappingRowLayout.h"
 #include "tools/animation/AnimatableItem.h"
+#include "tools/animation/AnimatedCameraController.h"
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/poi/PointsOfInterest.h"
-#include "tools/animation/AnimatedCameraController.h"
 #include "tools/ui/AnimationCurveView.h"
-#include "tools/ui/CameraPreview.h"
 #include "tools/ui/AnimationPlayerPanel.h"
+#include "tools/ui/CameraPreview.h"
 
 namespace qzr::tools {
 
@@ -61,8 +63,15 @@ using animation::Keyframe;
 using animation::KeyframeTypes;
 using animation::TimelineEntry;
 
+using Terms = shell::ScriptLocalization::Animation_Editor;
+
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// "Saved {0}" with the file's name or path.
+QString Saved(const std::string& file) {
+    return Text(Terms::TXT_Saved()).replace("{0}", Text(file));
 }
 
 constexpr int KeyRadius = 5;
@@ -421,7 +430,7 @@ void AnimationTimelineView::mouseDoubleClickEvent(QMouseEvent* event) {
     _panel.Refresh(false);
 }
 
-AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("Animation editor"), parent) {
+AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(Terms::TXT_Header()), parent) {
     setObjectName("AnimationEditor");
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
@@ -436,7 +445,8 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     layout->addLayout(top);
 
     _buttons = new QWidget(content);
-    auto* bar = new QHBoxLayout(_buttons);
+    // The bar wraps into further rows where the window is narrower than its controls.
+    auto* bar = new shell::WrappingRowLayout(_buttons, 4);
     bar->setContentsMargins(0, 0, 0, 0);
     auto button = [this, bar](const char* name, const QString& text, const QString& tip) {
         auto* made = new QPushButton(text, _buttons);
@@ -445,26 +455,27 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
         bar->addWidget(made);
         return made;
     };
-    auto* play = button("PlayPause", tr("Play"), tr("Play or pause"));
-    auto* addItem = button("AddSketchItem", tr("Add item"), tr("Add the selected points of interest"));
-    auto* addCamera = button("AddCamera", tr("Add camera"), tr("Add the camera"));
-    auto* camToHere =
-        button("CamToHere", tr("Camera to here"), tr("Put the animated camera where the view is"));
-    auto* previewCamera = button("PreviewCamera", tr("Preview"), tr("Show what the animated camera sees"));
+    auto* play = button("PlayPause", Text(Terms::TXT_Play()), Text(Terms::TT_PlayPause()));
+    auto* addItem = button("AddSketchItem", Text(Terms::TXT_AddItem()), Text(Terms::TT_AddItem()));
+    auto* addCamera = button("AddCamera", Text(Terms::TXT_AddCamera()), Text(Terms::TT_AddCamera()));
+    auto* camToHere = button("CamToHere", Text(Terms::TXT_CamToHere()), Text(Terms::TT_CamToHere()));
+    auto* previewCamera = button("PreviewCamera", Text(Terms::TXT_Preview()), Text(Terms::TT_Preview()));
     previewCamera->setCheckable(true);
     previewCamera->setVisible(false);
-    auto* removeParameter = button("RemoveParameter", tr("Remove parameter"), tr("Remove parameter"));
-    auto* addKey = button("AddKeyframe", tr("Add keyframe"), tr("Add keyframe"));
-    auto* removeKey = button("RemoveKeyframe", tr("Remove keyframe"), tr("Remove keyframe"));
+    auto* removeParameter =
+        button("RemoveParameter", Text(Terms::TXT_RemoveParameter()), Text(Terms::TXT_RemoveParameter()));
+    auto* addKey = button("AddKeyframe", Text(Terms::TXT_AddKeyframe()), Text(Terms::TXT_AddKeyframe()));
+    auto* removeKey =
+        button("RemoveKeyframe", Text(Terms::TXT_RemoveKeyframe()), Text(Terms::TXT_RemoveKeyframe()));
     _calcMode = new QComboBox(_buttons);
     _calcMode->setObjectName("CalcModeDropdown");
-    _calcMode->setToolTip(tr("Calculation mode"));
-    _calcMode->addItem(tr("Linear"));
-    _calcMode->addItem(tr("Spline"));
+    _calcMode->setToolTip(Text(Terms::TXT_CalculationMode()));
+    _calcMode->addItem(Text(Terms::TXT_Linear()));
+    _calcMode->addItem(Text(Terms::TXT_Spline()));
     bar->addWidget(_calcMode);
-    auto* delayHandle = new DurationDragHandle(tr("Delay"), _buttons);
+    auto* delayHandle = new DurationDragHandle(Text(Terms::TXT_Delay()), _buttons);
     delayHandle->setObjectName("MagicKeyframeDelayDrag");
-    delayHandle->setToolTip(tr("Drag to change the delay (Shift: faster, Ctrl: finer)"));
+    delayHandle->setToolTip(Text(Terms::TT_Delay()));
     delayHandle->Dragged = [this](int pixels, Qt::KeyboardModifiers keys) {
         if (_controller) {
             _controller->MagicKeyframeDelay.Drag(pixels, keys.testFlag(Qt::ControlModifier),
@@ -475,33 +486,35 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
     bar->addWidget(delayHandle);
     _delay = new QLineEdit(_buttons);
     _delay->setObjectName("MagicKeyframeDelay");
-    _delay->setToolTip(tr("Automatic delay"));
+    _delay->setToolTip(Text(Terms::TXT_AutoDelay()));
     _delay->setMaximumWidth(70);
     bar->addWidget(_delay);
-    auto* magic = button("AddMagic", tr("Add keyframe from changes"), tr("Add keyframe from changes"));
-    auto* zoomIn = button("ZoomIn", tr("Zoom in"), tr("Zoom in"));
-    auto* zoomOut = button("ZoomOut", tr("Zoom out"), tr("Zoom out"));
-    auto* fit = button("Fit", tr("Fit"), tr("Fit"));
-    auto* snap = new QCheckBox(tr("Snap to nearby keyframe"), _buttons);
+    auto* magic =
+        button("AddMagic", Text(Terms::TXT_AddmagicKeyframe()), Text(Terms::TXT_AddmagicKeyframe()));
+    auto* zoomIn = button("ZoomIn", Text(Terms::TXT_ZoomIn()), Text(Terms::TXT_ZoomIn()));
+    auto* zoomOut = button("ZoomOut", Text(Terms::TXT_ZoomOut()), Text(Terms::TXT_ZoomOut()));
+    auto* fit = button("Fit", Text(Terms::TXT_Fit()), Text(Terms::TXT_Fit()));
+    auto* snap = new QCheckBox(Text(Terms::TXT_SnapToNearbykeyframe()), _buttons);
     snap->setObjectName("SnapKeyframes");
     snap->setChecked(true);
     bar->addWidget(snap);
-    auto* live = new QCheckBox(tr("Live update"), _buttons);
+    auto* live = new QCheckBox(Text(Terms::TXT_ToggleLiveUpdate()), _buttons);
     live->setObjectName("LiveUpdate");
     live->setChecked(true);
     bar->addWidget(live);
-    auto* curves = button("CurvesMode", tr("Transition curves"), tr("Transition curves"));
+    auto* curves =
+        button("CurvesMode", Text(Terms::TXT_TransitionCurveView()), Text(Terms::TXT_TransitionCurveView()));
     curves->setCheckable(true);
-    auto* resetScale = button("ResetScale", tr("Reset scale"), tr("Reset scale"));
-    auto* resetTime = button("ResetTimeFrame", tr("Reset time frame"), tr("Reset time frame"));
+    auto* resetScale = button("ResetScale", Text(Terms::TXT_ResetScale()), Text(Terms::TXT_ResetScale()));
+    auto* resetTime =
+        button("ResetTimeFrame", Text(Terms::TXT_ResetTimeFrame()), Text(Terms::TXT_ResetTimeFrame()));
     resetScale->setVisible(false);
     resetTime->setVisible(false);
-    auto* undo = button("Undo", tr("Undo"), tr("Undo"));
-    auto* redo = button("Redo", tr("Redo"), tr("Redo"));
-    auto* save = button("Save", tr("Save"), tr("Save animation"));
-    auto* player = button("SwitchToPlayer", tr("Player"), tr("Play the animation in the player"));
-    auto* close = button("Close", tr("Close"), tr("Close"));
-    bar->addStretch(1);
+    auto* undo = button("Undo", Text(Terms::TXT_Undo()), Text(Terms::TXT_Undo()));
+    auto* redo = button("Redo", Text(Terms::TXT_Redo()), Text(Terms::TXT_Redo()));
+    auto* save = button("Save", Text(Terms::TXT_Save()), Text(Terms::TXT_SaveAnimation()));
+    auto* player = button("SwitchToPlayer", Text(Terms::TXT_Player()), Text(Terms::TT_Player()));
+    auto* close = button("Close", Text(Terms::TXT_Close()), Text(Terms::TXT_Close()));
     layout->addWidget(_buttons);
 
     auto* splitter = new QSplitter(Qt::Horizontal, content);
@@ -648,24 +661,7 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(tr("An
             _scene->CameraControl()->SetPreviewActive(on);
         }
     });
-    connect(save, &QPushButton::clicked, this, [this] {
-        auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-        if (chooser == nullptr || !_controller) {
-            return;
-        }
-        const QPointer<AnimationEditorPanel> self(this);
-        chooser->ShowWithClientRoute(shell::OpenSaveEnum::Save, AnimationFileExtension(),
-                                     shell::FileChooserManager::StringCallback([self](const std::string& path) {
-                                         if (!self.isNull()) {
-                                             self->SaveFile(path);
-                                         }
-                                     }),
-                                     shell::FileChooserManager::PathCallback([self](platform::RequestPath target) {
-                                         if (!self.isNull()) {
-                                             self->SendFile(target);
-                                         }
-                                     }));
-    });
+    connect(save, &QPushButton::clicked, this, [this] { AskSaveFile(); });
     connect(close, &QPushButton::clicked, this, [this] {
         if (_controller) {
             _controller->CloseAnimation();
@@ -709,7 +705,7 @@ bool AnimationEditorPanel::Drop(const QMimeData* data) {
     }
     const auto selection = _scene->Selection();
     if (selection.empty()) {
-        _status->setText(tr("Select the item whose attribute is to be animated."));
+        _status->setText(Text(Terms::TXT_SelectItemFirst()));
         return false;
     }
     animation::IAnimatableItem& item = *selection.front();
@@ -738,7 +734,8 @@ void AnimationEditorPanel::EquipField(QLineEdit& field, AnimationParameter& para
         _fieldClickObjectAlive = _fieldClickObject->lifetimeToken();
     }
     auto* clicks = _fieldClickObject->AddComponent<shell::DoubleClickHandler>();
-    clicks->OnDoubleClick.Subscribe([this, row = &parameter](const QMouseEvent*) { FieldDoubleClicked(*row); });
+    clicks->OnDoubleClick.Subscribe(
+        [this, row = &parameter](const QMouseEvent*) { FieldDoubleClicked(*row); });
     _fieldClicks[&field] = clicks;
 
     // Over a value at a key the cursor tells how it changes: a number is dragged, a switch or a colour
@@ -894,13 +891,13 @@ void AnimationEditorPanel::Open(std::shared_ptr<animation::AnimationPersistenceM
 bool AnimationEditorPanel::OpenLoadedModel() {
     auto* manager = core::InstanceLocator::Resolve<animation::AnimationPersistenceManager>();
     if (manager == nullptr) {
-        _status->setText(tr("Animations need a loaded model."));
+        _status->setText(Text(Terms::TXT_NeedsModel()));
         show();
         return false;
     }
     std::shared_ptr<animation::IAnimationScene> scene = manager->Scene();
     if (!scene) {
-        _status->setText(tr("Animations need a loaded model."));
+        _status->setText(Text(Terms::TXT_NeedsModel()));
         show();
         return false;
     }
@@ -939,6 +936,26 @@ void AnimationEditorPanel::CheckStillCurrent() const {
     }
 }
 
+void AnimationEditorPanel::AskSaveFile() {
+    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (chooser == nullptr || !_controller) {
+        return;
+    }
+    const QPointer<AnimationEditorPanel> self(this);
+    chooser->ShowWithClientRoute(
+        shell::OpenSaveEnum::Save, AnimationFileExtension(),
+        shell::FileChooserManager::StringCallback([self](const std::string& path) {
+            if (!self.isNull()) {
+                self->SaveFile(path);
+            }
+        }),
+        shell::FileChooserManager::PathCallback([self](platform::RequestPath target) {
+            if (!self.isNull()) {
+                self->SendFile(target);
+            }
+        }));
+}
+
 void AnimationEditorPanel::SaveFile(const std::string& path) {
     if (!_manager || !_controller) {
         return;
@@ -946,7 +963,7 @@ void AnimationEditorPanel::SaveFile(const std::string& path) {
     try {
         CheckStillCurrent();
         _manager->Save(path);
-        _status->setText(tr("Saved %1").arg(Text(path)));
+        _status->setText(Saved(path));
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());
         _status->setText(Text(error.what()));
@@ -959,8 +976,7 @@ void AnimationEditorPanel::SendFile(const platform::RequestPath& target) {
     }
     try {
         CheckStillCurrent();
-        SendAnimationToClient(target, _manager->SaveToBytes(), _status,
-                              tr("Saved %1").arg(Text(shell::ChosenFileName(target))));
+        SendAnimationToClient(target, _manager->SaveToBytes(), _status, Saved(shell::ChosenFileName(target)));
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());
         _status->setText(Text(error.what()));
@@ -1060,7 +1076,7 @@ void AnimationEditorPanel::Refresh(bool rows) {
     _refreshing = true;
     auto& c = *_controller;
     _name->setText(Text(c.Configuration().Name));
-    Button("PlayPause")->setText(c.IsPlaying() ? tr("Pause") : tr("Play"));
+    Button("PlayPause")->setText(Text(c.IsPlaying() ? Terms::TXT_Pause() : Terms::TXT_Play()));
     AnimationParameter* selected = c.SelectedParameter();
     const bool highlighted =
         selected != nullptr && selected->Entry != nullptr &&

@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/access/RequestPath.h"
 #include "core/messages/Lifetime.h"
 #include "interaction/selection/Selection.h"
+#include "platform/access/RequestPath.h"
 #include "tools/animation/AnimationEditorController.h"
 
 class QComboBox;
@@ -100,6 +100,8 @@ public:
     bool OpenLoadedModel();
     void Close();
     void SaveFile(const std::string& path);
+    // Asks where to save the animation (the file chooser), then saves it there.
+    void AskSaveFile();
     // Sends the animation to a remote browser client as the download `target`.
     void SendFile(const platform::RequestPath& target);
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,10 @@
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shell/MenuCommands.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 #include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/ui/AnimationEditorPanel.h"
 
 namespace qzr::tools {
 
@@ -196,7 +199,8 @@ AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(tr("An
             }
         };
     };
-    connect(_previous, &QPushButton::clicked, this, call(&animation::AnimationPlayerController::PreviousTimestamp));
+    connect(_previous, &QPushButton::clicked, this,
+            call(&animation::AnimationPlayerController::PreviousTimestamp));
     connect(_next, &QPushButton::clicked, this, call(&animation::AnimationPlayerController::NextTimestamp));
     connect(_zoomIn, &QPushButton::clicked, this, call(&animation::AnimationPlayerController::ZoomIn));
     connect(_zoomOut, &QPushButton::clicked, this, call(&animation::AnimationPlayerController::ZoomOut));
@@ -443,10 +447,22 @@ AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window) {
                 }
             }));
     });
-    shell::MenuCommands::Set(UIID::SaveAnimationFile, [guarded] {
+    const QPointer<QMainWindow> frame(&window);
+    shell::MenuCommands::Set(UIID::SaveAnimationFile, [guarded, frame] {
         auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-        if (chooser == nullptr || guarded.isNull() || guarded->Controller() == nullptr ||
-            !guarded->Controller()->HasAnimation()) {
+        if (chooser == nullptr || guarded.isNull() || frame.isNull()) {
+            return;
+        }
+        // The animation the editor edits is saved as its own Save does.
+        auto* editor = dynamic_cast<AnimationEditorPanel*>(frame->findChild<QDockWidget*>("AnimationEditor"));
+        if (editor != nullptr && editor->Controller() != nullptr) {
+            editor->AskSaveFile();
+            return;
+        }
+        if (guarded->Controller() == nullptr || !guarded->Controller()->HasAnimation()) {
+            frame->statusBar()->showMessage(
+                QString::fromStdString(shell::ScriptLocalization::Animation_Editor::TXT_NothingToSave()),
+                10000);
             return;
         }
         chooser->ShowWithClientRoute(

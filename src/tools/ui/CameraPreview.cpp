@@ -7,6 +7,7 @@
 #include "engine/scene/Transform.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "model/render/RenderController.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "tools/animation/AnimatedCameraController.h"
 #include "tools/ui/PrintingController.h"
 
@@ -14,13 +15,13 @@ namespace qzr::tools {
 
 CameraPreview::CameraPreview(QWidget* parent) : QLabel(parent) {
     setObjectName("CameraPreview");
-    setToolTip(tr("What the animated camera sees"));
+    setToolTip(QString::fromStdString(shell::ScriptLocalization::Animation_Editor::TT_CameraPreview()));
     setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::Box);
     setFixedHeight(DefaultHeight);
     hide();
     _resolution = core::ScopedSubscription<>(model::render::RenderController::OnResolutionChanged(),
-                                              [this] { RenderController_OnResolutionChanged(); });
+                                             [this] { RenderController_OnResolutionChanged(); });
 }
 
 CameraPreview::~CameraPreview() {
