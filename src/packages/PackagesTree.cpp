@@ -15,7 +15,10 @@ base::Generator<std::shared_ptr<PackageDefinitionResult>> ProxyPackageDefinition
 }
 
 std::string BasePackageItem::DisplayText() const {
-    std::string text = _package != nullptr ? _package->Name() : std::string();
+    return DisplayText(_package != nullptr ? _package->Name() : std::string());
+}
+
+std::string BasePackageItem::DisplayText(std::string text) const {
     if (!_isFolder && _count) {
         text += " (" + std::to_string(*_count) + ")";
     }

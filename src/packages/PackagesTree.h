@@ -48,6 +48,8 @@ public:
     // The number of 3D objects found by the last evaluation; none before the first.
     const std::optional<std::int32_t>& Count() const { return _count; }
     std::string DisplayText() const;
+    // The row's text with `name` in place of the package's name (the Unassigned row in the user's language).
+    std::string DisplayText(std::string name) const;
 
 private:
     friend class PackagesTree;

@@ -178,7 +178,7 @@ TEST_F(PdfExportUiTest, TheDialogSelectsTheOpenSheetsAndTheFilterKeepsTheSelecti
     const std::string first = "Process unit/PID-100 Columns and vessels";
     const std::string second = "Process unit/PID-200 Drums";
     EXPECT_EQ(Shown(*dialog), (std::vector<std::string>{first + " *", second}));
-    EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "1/2 drawings selected");
+    EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "1 of 2 drawings selected");
     EXPECT_TRUE(dialog->ColorModeAsShown->isChecked());
 
     // Any case finds the entry; the hidden selected sheet stays selected.
@@ -186,12 +186,12 @@ TEST_F(PdfExportUiTest, TheDialogSelectsTheOpenSheetsAndTheFilterKeepsTheSelecti
     EXPECT_EQ(Shown(*dialog), (std::vector<std::string>{second}));
     QTest::mouseClick(dialog->DrawingTemplates->viewport(), Qt::LeftButton, Qt::NoModifier,
                       dialog->DrawingTemplates->visualItemRect(dialog->DrawingTemplates->item(0)).center());
-    EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "2/2 drawings selected");
+    EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "2 of 2 drawings selected");
     dialog->Filter->clear();
     EXPECT_EQ(Shown(*dialog), (std::vector<std::string>{first + " *", second + " *"}));
 
     QTest::mouseClick(dialog->ResetButton, Qt::LeftButton);
-    EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "0/2 drawings selected");
+    EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "0 of 2 drawings selected");
     EXPECT_TRUE(dialog->Filter->text().isEmpty());
     QTest::mouseClick(dialog->SelectAllButton, Qt::LeftButton);
     EXPECT_EQ(Shown(*dialog), (std::vector<std::string>{first + " *", second + " *"}));
@@ -427,7 +427,7 @@ TEST_F(PdfExportUiTest, TheOneSelectedSheetIsExportedAndAnExistingFileIsReplaced
         QTest::mouseClick(
             dialog->DrawingTemplates->viewport(), Qt::LeftButton, Qt::NoModifier,
             dialog->DrawingTemplates->visualItemRect(dialog->DrawingTemplates->item(1)).center());
-        EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "1/2 drawings selected");
+        EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "1 of 2 drawings selected");
         QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
         shell::FileBrowser* browser = Browser();
         ASSERT_NE(browser, nullptr);

@@ -123,7 +123,9 @@ public:
 
     BasePackageItem* Item() const { return _item; }
     void Display() {
-        setText(0, _item != nullptr ? Q(_item->DisplayText()) : QString());
+        setText(0, _item == nullptr   ? QString()
+                   : _item->IsProxy() ? Q(_item->DisplayText(TreeTexts::TXT_Unassigned()))
+                                      : Q(_item->DisplayText()));
         if (_item != nullptr && !_item->IsProxy()) {
             setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
         } else {
@@ -562,11 +564,12 @@ void PackagesPanel::LoadPackages() {
         // A browser client in control gives its upload instead, read from a temporary file.
         files->ShowWithClientRoute(
             shell::OpenSaveEnum::Open, "xlsx|json",
-            shell::FileChooserManager::StringCallback([alive = QPointer<PackagesPanel>(this)](const std::string& path) {
-                if (alive != nullptr) {
-                    alive->LoadFile(path);
-                }
-            }),
+            shell::FileChooserManager::StringCallback(
+                [alive = QPointer<PackagesPanel>(this)](const std::string& path) {
+                    if (alive != nullptr) {
+                        alive->LoadFile(path);
+                    }
+                }),
             shell::FileChooserManager::PathCallback(
                 [alive = QPointer<PackagesPanel>(this)](const platform::RequestPath& upload) {
                     shell::ReadForClient(upload, [alive](const std::string& path) {
@@ -649,11 +652,12 @@ void PackagesPanel::SavePackages() {
         // For a browser client in control the file is written for it and sent as a download.
         files->ShowWithClientRoute(
             shell::OpenSaveEnum::Save, "xlsx|json",
-            shell::FileChooserManager::StringCallback([alive = QPointer<PackagesPanel>(this)](const std::string& path) {
-                if (alive != nullptr) {
-                    alive->SaveFile(path);
-                }
-            }),
+            shell::FileChooserManager::StringCallback(
+                [alive = QPointer<PackagesPanel>(this)](const std::string& path) {
+                    if (alive != nullptr) {
+                        alive->SaveFile(path);
+                    }
+                }),
             shell::FileChooserManager::PathCallback(
                 [alive = QPointer<PackagesPanel>(this)](const platform::RequestPath& target) {
                     shell::WriteForClient(target, [alive](const std::string& path) {

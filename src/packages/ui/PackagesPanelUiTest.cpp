@@ -24,6 +24,7 @@
 #include "core/text/Utf8.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/ElementStorage.h"
+#include "shell/localization/TranslationManager.h"
 
 namespace qzr::packages {
 namespace {
@@ -170,6 +171,26 @@ TEST_F(PackagesPanelTest, ALoadedPackageIsCountedAndSelectsItsObjects) {
     EXPECT_TRUE(panel.LoadFile((_file / "MORE.JSON").string(), &error)) << error;
     ASSERT_TRUE(Settle(tree));
     EXPECT_NE(Row(tree, "Upper"), nullptr);
+}
+
+// The row of the elements that no package finds speaks the user's language, with its count.
+TEST_F(PackagesPanelTest, TheUnassignedRowIsNamedInTheUsersLanguage) {
+    struct InGerman {
+        InGerman() { shell::TranslationManager::SetLanguage("de"); }
+        ~InGerman() { shell::TranslationManager::SetLanguage("en"); }
+    } german;
+    PackagesPanel panel(*ViewSelection);
+    panel.show();
+    const auto path = (_file / "vessels.json").string();
+    std::ofstream(path) << R"({"Packages":{"Vessels":{"Conditions":[{"Type":"Attribute",)"
+                           R"("Parameters":["Type","==","Vessel"]}]}}})";
+    ASSERT_TRUE(panel.LoadFile(path));
+    auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
+    ASSERT_TRUE(Settle(tree));
+    const auto all = static_cast<std::size_t>(Package.Storage().ElementsCount());
+    EXPECT_EQ(tree->topLevelItem(0)->text(0),
+              QString("Nicht zugeordnet (%1)").arg(all - OfType("Vessel").size()));
+    EXPECT_EQ(Row(tree, "Unassigned"), nullptr);
 }
 
 TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {

@@ -54,6 +54,7 @@
 #include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
+#include "pid/view/SorviPidZoomHandler.h"
 #include "platform/access/IFileDownloader.h"
 #include "shared/containers/SerializationContainer.h"
 #include "testing/core/CapturingLogger.h"
@@ -430,6 +431,33 @@ TEST_F(SorviPidViewerTest, ThePdfExportGetsTheSheetsFileWhetherTheSheetIsOpenOrN
     ASSERT_EQ(got.size(), 2U);
     EXPECT_EQ(got[1], expected);
     EXPECT_EQ(tabs->GetViewsInMemory().size(), 2U);
+}
+
+// The sheet shown keeps where the user zoomed to when it is asked for again (as the export of all sheets
+// does, sheet by sheet, before it shows the first sheet again), and after another sheet was shown.
+TEST_F(SorviPidViewerTest, TheSheetShownKeepsItsZoomWhenItIsOpenedAgainAndAfterAnotherSheet) {
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    Loader().OpenPid(sheets[1], nullptr, std::nullopt);
+    Frames(10);
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    ASSERT_TRUE(Same(controller->CurrentView()->Drawing(), sheets[0]));
+    // The user zooms onto a corner of the sheet.
+    controller->CurrentView()->ZoomHandler->SetViewSection(12.5F, 34.5F, 42.0F);
+    const auto kept = [&] {
+        return camera->transform().position().x == 12.5F && camera->transform().position().y == 34.5F &&
+               camera->orthographicSize() == 42.0F;
+    };
+    for (int sheet : {0, 1, 0}) {
+        Loader().OpenPid(sheets[static_cast<std::size_t>(sheet)], nullptr, std::nullopt);
+        Frames(10);
+        ASSERT_TRUE(Same(controller->CurrentView()->Drawing(), sheets[static_cast<std::size_t>(sheet)]));
+        if (sheet == 0) {
+            EXPECT_TRUE(kept()) << camera->transform().position().x << " " << camera->transform().position().y
+                                << " " << camera->orthographicSize();
+        }
+    }
 }
 
 TEST_F(SorviPidViewerTest, ClosingAllTabsAsksFirstAndEverySheetTakesTheSharedMarkerWidth) {

@@ -464,6 +464,10 @@ void ViewLoadManager::SwitchTo(const std::shared_ptr<DrawingElement>& pid) {
     if (previous != nullptr && previous != view) {
         previous->ZoomHandler->StoreCameraPosition(true);
         SetViewActive(*previous, false);
+    } else if (previous == view && view->sceneObject().activeSelf()) {
+        // The sheet shown is asked for again (an export walking through the sheets, a link to it): the
+        // camera shows it as the user left it, not as it was when its tab was last left.
+        view->ZoomHandler->StoreCameraPosition(true);
     }
     _current = pid;
     SetViewActive(*view, true);

@@ -131,18 +131,18 @@ protected:
 // keeps hidden selected sheets selected; all and reset select every sheet and none.
 TEST_F(PdfExportDialogUiTest, TheFilterNarrowsTheListAndKeepsTheSelection) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{first, second}));
-    EXPECT_EQ(Indicator(), "0/2 drawings selected");
+    EXPECT_EQ(Indicator(), "0 of 2 drawings selected");
     EXPECT_TRUE(dialog->ColorModeAsShown->isChecked());
 
     ClickEntry(0);
-    EXPECT_EQ(Indicator(), "1/2 drawings selected");
+    EXPECT_EQ(Indicator(), "1 of 2 drawings selected");
     QTest::keyClicks(dialog->Filter, "dRuMs");
     EXPECT_EQ(Shown(), (std::vector<std::string>{second}));
     ClickEntry(0);
-    EXPECT_EQ(Indicator(), "2/2 drawings selected");
+    EXPECT_EQ(Indicator(), "2 of 2 drawings selected");
     QTest::keyClicks(dialog->Filter, "x");
     EXPECT_TRUE(Shown().empty()) << "no sheet matches";
-    EXPECT_EQ(Indicator(), "2/2 drawings selected") << "hidden sheets stay selected";
+    EXPECT_EQ(Indicator(), "2 of 2 drawings selected") << "hidden sheets stay selected";
     dialog->Filter->clear();
     EXPECT_EQ(Shown(), (std::vector<std::string>{first + " *", second + " *"}));
 
@@ -155,12 +155,12 @@ TEST_F(PdfExportDialogUiTest, TheFilterNarrowsTheListAndKeepsTheSelection) {
     QTest::mouseClick(dialog->ResetButton, Qt::LeftButton);
     EXPECT_TRUE(dialog->Filter->text().isEmpty()) << "reset clears the filter";
     EXPECT_EQ(Shown(), (std::vector<std::string>{first, second}));
-    EXPECT_EQ(Indicator(), "0/2 drawings selected");
+    EXPECT_EQ(Indicator(), "0 of 2 drawings selected");
     QTest::mouseClick(dialog->SelectAllButton, Qt::LeftButton);
     EXPECT_EQ(Shown(), (std::vector<std::string>{first + " *", second + " *"}));
     // Without an open sheet the open and the current sheet are none.
     QTest::mouseClick(dialog->SelectAllOpenButton, Qt::LeftButton);
-    EXPECT_EQ(Indicator(), "0/2 drawings selected");
+    EXPECT_EQ(Indicator(), "0 of 2 drawings selected");
     QTest::mouseClick(dialog->SelectAllButton, Qt::LeftButton);
     QTest::mouseClick(dialog->SelectCurrentButton, Qt::LeftButton);
     EXPECT_EQ(Shown(), (std::vector<std::string>{first, second}));

@@ -586,26 +586,40 @@ TEST_F(SheetViewTest, ZoomStopsAtItsLimitsAndFitsUseTheirDivisors) {
         zoom.ZoomIn(std::nullopt, true);
     }
     EXPECT_EQ(camera->orthographicSize(), 10.0F);
-    for (int i = 0; i < 50; ++i) {
-        zoom.ZoomOut(std::nullopt, true);
-    }
-    EXPECT_EQ(camera->orthographicSize(), 200.0F);
-    zoom.SetViewSection(0, 0, 1000);
-    EXPECT_EQ(camera->orthographicSize(), 1000.0F);
-
-    // A fit shows the whole height, or the whole width when the section is wider than the view's shape.
     const auto shown = [&](const math::types::Rect& r) {
         return std::max(r.height, r.width / camera->aspect());
     };
-    for (const float aspect : {0.5F, 4.0F}) {
-        camera->setAspect(aspect);
-        zoom.MinZoom = 1000;
+    const auto sheet = *zoom.GetPidSize();
+    for (int i = 0; i < 5000; ++i) {
+        zoom.ZoomOut(std::nullopt, true);
+    }
+    EXPECT_NEAR(camera->orthographicSize(), std::max(200.0F, shown(sheet) / 2.0F), 1e-3F);
+    zoom.SetViewSection(0, 0, 1000);
+    EXPECT_EQ(camera->orthographicSize(), 1000.0F);
+
+    // The wheel zooms out at least until the whole sheet fits, however small the template's limit, and
+    // no further than the limit when that is larger; a fit shows the whole height, or the whole width
+    // when the section is wider than the view's shape.
+    struct Case {
+        float aspect;
+        float limit;
+    };
+    for (const Case c : {Case{0.5F, 1.0F}, Case{4.0F, 1.0F}, Case{0.5F, 1e6F}, Case{4.0F, 1e6F}}) {
+        SCOPED_TRACE(::testing::Message() << c.aspect << " " << c.limit);
+        camera->setAspect(c.aspect);
+        zoom.MinZoom = c.limit;
         zoom.ZoomToFit();
-        const auto sheet = *zoom.GetPidSize();
-        EXPECT_NEAR(camera->orthographicSize(), std::clamp(shown(sheet) / 2.0F, 10.0F, 1000.0F), 1e-3F)
-            << aspect;
-        EXPECT_GE(camera->orthographicSize() * 2.0F * aspect,
-                  std::min(sheet.width, 2000.0F * aspect) - 1e-3F);
+        EXPECT_NEAR(camera->orthographicSize(), std::max(shown(sheet) / 2.0F, 10.0F), 1e-3F);
+        EXPECT_GE(camera->orthographicSize() * 2.0F * c.aspect, sheet.width - 1e-3F);
+        EXPECT_GE(camera->orthographicSize() * 2.0F, sheet.height - 1e-3F);
+        for (int i = 0; i < 5000; ++i) {
+            zoom.ZoomOut(std::nullopt, true);
+        }
+        if (c.limit < shown(sheet) / 2.0F) {
+            EXPECT_NEAR(camera->orthographicSize(), shown(sheet) / 2.0F, 1e-3F);
+        } else {
+            EXPECT_GT(camera->orthographicSize(), shown(sheet) / 2.0F + 1000.0F);
+        }
     }
     camera->ResetAspect();
     zoom.MinZoom = 200;

@@ -123,8 +123,9 @@ void SorviPidZoomHandler::ValidateZoom() {
         return;
     }
     float size = camera->orthographicSize();
-    if (size > MinZoom) {
-        size = MinZoom;
+    const float largest = LargestSize();
+    if (size > largest) {
+        size = largest;
     }
     if (size < MaxZoom) {
         size = MaxZoom;
@@ -184,7 +185,7 @@ void SorviPidZoomHandler::ZoomToElement(const SorviPidIdContainer& element, floa
         Vector3(p.x + StandardCanvasOffset.x, p.y + StandardCanvasOffset.y, position.z));
 }
 
-void SorviPidZoomHandler::SetViewSectionBestFit(const math::types::Rect& section, bool fitDrawing) {
+float SorviPidZoomHandler::FitSize(const math::types::Rect& section, bool fitDrawing) const {
     // The height the view must show: the section's own, or more when the section is wider than the
     // view's shape, so that its sides are not cut.
     float h = section.height;
@@ -193,7 +194,18 @@ void SorviPidZoomHandler::SetViewSectionBestFit(const math::types::Rect& section
     if (aspect > 0.0F) {
         h = std::max(h, section.width / aspect);
     }
-    const float size = std::clamp(h / (fitDrawing ? 2.0F : 1.2F), MaxZoom, MinZoom);
+    return h / (fitDrawing ? 2.0F : 1.2F);
+}
+
+float SorviPidZoomHandler::LargestSize() const {
+    // The template's limit, but never less than the whole sheet's fit: the user can always zoom out far
+    // enough to see all of it.
+    const auto sheet = GetPidSize();
+    return sheet ? std::max(MinZoom, FitSize(*sheet, true)) : MinZoom;
+}
+
+void SorviPidZoomHandler::SetViewSectionBestFit(const math::types::Rect& section, bool fitDrawing) {
+    const float size = std::clamp(FitSize(section, fitDrawing), MaxZoom, std::max(MaxZoom, LargestSize()));
     SetViewSection(section.x + section.width / 2.0F, section.y + section.height / 2.0F, size);
 }
 

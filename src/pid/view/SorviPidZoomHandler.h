@@ -64,6 +64,10 @@ public:
     void ZoomToElements(const std::vector<model::elements::ElementIdentifier>& elements);
     void ZoomToElement(const SorviPidIdContainer& element, float zoomValue);
     void SetViewSectionBestFit(const math::types::Rect& section, bool fitDrawing);
+    // The orthographic size that shows `section` whole (a sheet's fit leaves more room around it).
+    float FitSize(const math::types::Rect& section, bool fitDrawing) const;
+    // The largest orthographic size the zoom allows: `MinZoom`, or the whole sheet's fit when that is larger.
+    float LargestSize() const;
     void SetViewSection(float x, float y, float zoomLevel);
     std::optional<math::types::Rect> GetPidSize() const;
     math::types::Vector2 GetScreenPositionOnCanvas(const math::types::Vector3& screenPosition) const;

@@ -19,6 +19,7 @@
 #include "core/messages/Lifetime.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/text/Format.h"
 #include "core/time/TimeExtensions.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/IFileDownloader.h"
@@ -115,12 +116,12 @@ PanelController::PanelController(QWidget* parent, platform::AuthenticationManage
     connect(CloseButton, &QPushButton::clicked, this, [this] { CloseWorkflow(); });
     connect(_view->Template->Dropdown, &QComboBox::activated, this, [this] { OnTemplateChanged(); });
 
-    core::InstanceLocator::RegisterInstance<workflow::IWorkflowPanel>(static_cast<workflow::IWorkflowPanel*>(this),
-                                                                      true);
+    core::InstanceLocator::RegisterInstance<workflow::IWorkflowPanel>(
+        static_cast<workflow::IWorkflowPanel*>(this), true);
     core::InstanceLocator::RegisterInstance<trees::IWorkflowRootActions>(
         static_cast<trees::IWorkflowRootActions*>(this), true);
-    core::InstanceLocator::RegisterInstance<shell::IOpenTicketFiles>(static_cast<shell::IOpenTicketFiles*>(this),
-                                                                    true);
+    core::InstanceLocator::RegisterInstance<shell::IOpenTicketFiles>(
+        static_cast<shell::IOpenTicketFiles*>(this), true);
     _view->ShowFeed();
     UpdateUi();
 }
@@ -137,7 +138,8 @@ PanelController::~PanelController() {
 }
 
 workflow::TicketDto* PanelController::Workflow() const {
-    return TavTicketObject && TavTicketObject->UpdateTicket ? &TavTicketObject->UpdateTicket->Ticket : nullptr;
+    return TavTicketObject && TavTicketObject->UpdateTicket ? &TavTicketObject->UpdateTicket->Ticket
+                                                            : nullptr;
 }
 
 std::optional<std::string> PanelController::OpenTicketName() const {
@@ -170,16 +172,26 @@ core::Routine PanelController::Login() {
     ApplyConfiguredConnection();
     const std::string connection = WorkflowDataAccess::TavConnection();
     auto result = std::make_shared<workflow::WorkflowLoginResult>();
-    auto* manager = _authentication != nullptr ? _authentication : platform::AuthenticationManager::Instance();
-    co_yield workflow::WorkflowLogin(WorkflowDataAccess::TavAuthority(), connection, LoginSettings, *manager, result);
+    auto* manager =
+        _authentication != nullptr ? _authentication : platform::AuthenticationManager::Instance();
+    if (connection.empty()) {
+        // No address to try: say where it is set rather than that an empty text is no address.
+        result->ErrorMessage = Texts::TXT_NoWorkflowServer();
+    } else {
+        co_yield workflow::WorkflowLogin(WorkflowDataAccess::TavAuthority(), connection, LoginSettings,
+                                         *manager, result);
+    }
     _connectionValid = result->ConnectionValid;
     if (!_connectionValid) {
-        core::Logger().LogError("Login failed - Response of probing message: (" + std::to_string(result->ResponseCode) +
-                                ") - " + result->ErrorMessage);
-        const std::string text = workflow::WorkflowLoginErrorText(*result, connection);
-        ShowStatus("Login failed: " + text, 30, true);
+        core::Logger().LogError("Login failed - Response of probing message: (" +
+                                std::to_string(result->ResponseCode) + ") - " + result->ErrorMessage);
+        const std::string text = connection.empty() ? result->ErrorMessage
+                                 : result->ResponseCode == 0 && !result->Refused
+                                     ? core::Format(Texts::TXT_ServerMightNotBeAvailable(), connection)
+                                     : workflow::WorkflowLoginErrorText(*result, connection);
+        ShowStatus(core::Format(Texts::TXT_LoginFailedBecause(), text), 30, true);
         if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-            boxes->ShowMessage(text, "Login failed", [] {});
+            boxes->ShowMessage(text, Texts::TXT_LoginFailed(), [] {});
         }
         ShowLoadAnimation(false);
         _loggingIn = false;
@@ -234,15 +246,16 @@ void PanelController::FetchList() {
             child->SetParent(nullptr);
         }
     }
-    DataAccess->GetTickets([this, alive = std::weak_ptr<bool>(_alive)](std::vector<workflow::TicketDto> tickets) {
-        if (alive.expired()) {
-            return;
-        }
-        for (const auto& ticket : tickets) {
-            LoadIntoTree(ticket);
-        }
-        ShowLoadAnimation(false);
-    });
+    DataAccess->GetTickets(
+        [this, alive = std::weak_ptr<bool>(_alive)](std::vector<workflow::TicketDto> tickets) {
+            if (alive.expired()) {
+                return;
+            }
+            for (const auto& ticket : tickets) {
+                LoadIntoTree(ticket);
+            }
+            ShowLoadAnimation(false);
+        });
 }
 
 void PanelController::LoadIntoTree(const workflow::TicketDto& ticket) {
@@ -295,17 +308,20 @@ std::shared_ptr<workflow::TavTicketObject> PanelController::SearchTicket(std::in
 
 core::Routine PanelController::Open(std::int32_t ticketId, std::optional<std::int32_t> documentVersionId) {
     co_yield nullptr;
-    co_yield core::WaitUntil{[this] { return DataAccess && DataAccess->Initialized && !ContentLoading->isVisible(); }};
+    co_yield core::WaitUntil{
+        [this] { return DataAccess && DataAccess->Initialized && !ContentLoading->isVisible(); }};
     auto ticket = SearchTicket(ticketId);
     if (!ticket) {
-        core::Logger().Log("Ticket [" + std::to_string(ticketId) + "] not found locally -> Request from server");
+        core::Logger().Log("Ticket [" + std::to_string(ticketId) +
+                           "] not found locally -> Request from server");
         auto arrived = std::make_shared<bool>(false);
         DataAccess->GetTicket(ticketId, [this, arrived](workflow::TicketDto found) {
             LoadIntoTree(found);
             *arrived = true;
         });
         // A ticket the server does not answer for (unknown, or no answer) is given up after the time-out.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(OpenTimeoutSeconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(OpenTimeoutSeconds);
         co_yield core::WaitUntil{[flag = arrived.get(), deadline] {
             return *flag || std::chrono::steady_clock::now() >= deadline;
         }};
@@ -319,12 +335,14 @@ core::Routine PanelController::Open(std::int32_t ticketId, std::optional<std::in
     }
     ticket->DefaultAction();
     co_yield nullptr;
-    // Raw in the condition: the compiler destroys a temporary of a co_yield expression holding an owner twice.
+    // Raw in the condition: the compiler destroys a temporary of a co_yield expression holding an owner
+    // twice.
     co_yield core::WaitUntil{[t = ticket.get()] { return !t->Loading(); }};
     if (!documentVersionId || ticket->OpenDocument(*documentVersionId)) {
         co_return;
     }
-    const std::string requesting = "Document [" + std::to_string(*documentVersionId) + "] not found - Requesting from server";
+    const std::string requesting =
+        "Document [" + std::to_string(*documentVersionId) + "] not found - Requesting from server";
     core::Logger().Log(requesting);
     ShowStatus(requesting, 5, false);
     co_yield nullptr;
@@ -369,7 +387,8 @@ void PanelController::AttachDocument(std::int32_t ticketId, const platform::IFil
         if (projects == nullptr) {
             throw base::InvalidOperationError("no project reader is installed");
         }
-        const auto container = shared::SerializationContainer::Parse(bytes, trees::SaveLoadManager::ReadLimits());
+        const auto container =
+            shared::SerializationContainer::Parse(bytes, trees::SaveLoadManager::ReadLimits());
         auto loaded = projects->LoadFromContainerRecursive(container, nullptr);
         if (!loaded) {
             throw base::FormatError("the container holds no object");
@@ -442,8 +461,8 @@ void PanelController::UpdateUi() {
         if (!id) {
             return nullptr;
         }
-        const auto found = std::ranges::find_if(DataAccess->Accounts,
-                                                [&](const workflow::AccountDto& a) { return a.AccountId == *id; });
+        const auto found = std::ranges::find_if(
+            DataAccess->Accounts, [&](const workflow::AccountDto& a) { return a.AccountId == *id; });
         return found == DataAccess->Accounts.end() ? nullptr : &*found;
     };
     QStringList tooltip;
@@ -463,7 +482,8 @@ void PanelController::UpdateUi() {
                                                                   : std::nullopt);
     _view->Title->SetValue(QString::fromStdString(ticket->Name.value_or("")));
     _view->Template->SetSelection(ticket->TemplateId);
-    _view->Location->SetSelection(ticket->ParentFolderId != 0 ? std::optional(ticket->ParentFolderId) : std::nullopt);
+    _view->Location->SetSelection(ticket->ParentFolderId != 0 ? std::optional(ticket->ParentFolderId)
+                                                              : std::nullopt);
     RepopulateStakeholdersList();
     try {
         RefreshProperties();
@@ -530,7 +550,8 @@ void PanelController::RefreshProperties() {
         if (templateId && *templateId != 0) {
             const workflow::TemplateDto* ticketTemplate = DataAccess->FindTemplate(templateId);
             if (ticketTemplate == nullptr) {
-                throw base::ArgumentError("The ticket's template " + std::to_string(*templateId) + " is not known");
+                throw base::ArgumentError("The ticket's template " + std::to_string(*templateId) +
+                                          " is not known");
             }
             QWidget* holder = _view->PropertyPanel->parentWidget();
             auto* layout = static_cast<QVBoxLayout*>(holder->layout());
@@ -629,7 +650,8 @@ void PanelController::FillPropertyFields() {
         if (editor->Definition.DefaultValue) {
             SetValue(*editor, LooseValue(*editor->Definition.DefaultValue));
         }
-        if (const auto found = ticket->Properties.find(editor->PropertyName); found != ticket->Properties.end()) {
+        if (const auto found = ticket->Properties.find(editor->PropertyName);
+            found != ticket->Properties.end()) {
             SetValue(*editor, found->second);
         }
     }
@@ -778,7 +800,8 @@ public:
         _dock->setWidget(holder);
         _dock->hide();
         window.addDockWidget(Qt::RightDockWidgetArea, _dock);
-        // The menu's command switches the GUI state; the dock follows it, and closing the dock switches it off.
+        // The menu's command switches the GUI state; the dock follows it, and closing the dock switches it
+        // off.
         core::GuiStateHandler::OnGuiStateChanged().Subscribe(
             [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
                 if (args.Key == core::ConfigKey::ShowTavPanel) {

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/services/InstanceLocator.h"
 #include "platform/auth/AuthenticationManager.h"
+#include "platform/auth/NativeBrowser.h"
 #include "remote/ui/ChatHub.h"
 #include "remote/ui/PanelController.h"
 #include "remote/ui/RemoteUiTestSupport.h"
@@ -22,6 +25,8 @@
 #include "remote/ui/WorkflowPopups.h"
 #include "remote/ui/WorkflowProperty.h"
 #include "shell/localization/TranslationManager.h"
+#include "shell/settings/SettingsTargets.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::remote::ui {
 namespace {
@@ -175,6 +180,55 @@ TEST(WorkflowPanelUiTest, TheDocumentViewerSpeaksGerman) {
     EXPECT_TRUE(std::any_of(closes.begin(), closes.end(), [](const QPushButton* button) {
         return button->text() == QString("Schließen");
     }));
+}
+
+// Without a configured server the login says so and where the address is set, in the user's language, and
+// nothing is sent anywhere.
+TEST(WorkflowPanelUiTest, ALoginWithoutAServerAddressSaysThatNoServerIsConfiguredAndWhereItIsSet) {
+    struct Case {
+        const char* language;
+        const char* status;
+        const char* title;
+    };
+    App();
+    qzr::testing::RequestTestEnvironment env;
+    shell::settings::SettingsTargets targets;
+    core::InstanceLocator::RegisterInstance<shell::settings::SettingsTargets>(&targets, true);
+    platform::AuthenticationManager authentication{nullptr};
+    std::vector<std::string> opened;
+    platform::NativeBrowser::SetOpener([&](const std::string& url) { opened.push_back(url); });
+    QWidget holder;
+    holder.setLayout(new QVBoxLayout());
+    auto panel = std::make_unique<PanelController>(&holder, &authentication);
+    holder.layout()->addWidget(panel->View());
+    holder.resize(400, 600);
+    holder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+    for (const Case& c : {Case{"en", "Login failed: No workflow server is configured.", "Login failed"},
+                          Case{"de", "Anmeldung fehlgeschlagen: Es ist kein Workflow-Server eingerichtet.",
+                               "Anmeldung fehlgeschlagen"}}) {
+        SCOPED_TRACE(c.language);
+        shell::TranslationManager::SetLanguage(c.language);
+        targets.TavConnection = "";
+        targets.TavAuthority = "";
+        env.MessageBoxes.Messages.clear();
+        QTest::mouseClick(panel->LoginButton, Qt::LeftButton);
+        ASSERT_TRUE(env.RunUntil([&] {
+            QApplication::processEvents();
+            return !env.MessageBoxes.Messages.empty();
+        }));
+        const std::string status = panel->Status->text().toStdString();
+        EXPECT_EQ(status.rfind(c.status, 0), 0u) << status;
+        EXPECT_NE(status.find("TavConnection"), std::string::npos) << status;
+        EXPECT_NE(status.find("defaultConfig.qzr"), std::string::npos) << status;
+        EXPECT_EQ(status.find("\"\""), std::string::npos) << status;
+        EXPECT_EQ(env.MessageBoxes.Messages.back().Title, c.title);
+        EXPECT_TRUE(opened.empty());
+    }
+    shell::TranslationManager::SetLanguage("en");
+    panel.reset();
+    platform::NativeBrowser::SetOpener(nullptr);
+    core::InstanceLocator::UnregisterInstance<shell::settings::SettingsTargets>(&targets);
 }
 
 }  // namespace
