@@ -4,6 +4,7 @@
 
 #include "core/text/Format.h"
 #include "shared/collections/StringComparer.h"
+#include "shell/Texts.h"
 
 namespace qzr::output {
 
@@ -33,7 +34,9 @@ std::string Field(std::string_view value) {
 
 const std::string& ReportDefinition::Name() {
     if (!_name || _name->empty()) {
-        _name = "New report " + std::to_string(_newCounter.fetch_add(1));
+        // Named in the language in force when it is first asked for; the name is kept from then on.
+        _name = shell::Localize("Prefabs/ReportView/TXT_NewReport") + " " +
+                std::to_string(_newCounter.fetch_add(1));
     }
     return *_name;
 }

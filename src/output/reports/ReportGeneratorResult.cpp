@@ -1,6 +1,7 @@
 #include "output/reports/ReportGeneratorResult.h"
 
 #include "output/reports/ReportDefinition.h"
+#include "shell/Texts.h"
 
 namespace qzr::output {
 
@@ -11,7 +12,7 @@ std::string ReportGeneratorResult::Name() const {
     if (_config && _config->Definition()) {
         return _config->Definition()->Name();
     }
-    return "New report";
+    return shell::Localize("Prefabs/ReportView/TXT_NewReport");
 }
 
 void ReportGeneratorResult::AddError(std::string error) {

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@
 #include "output/ui/ReportGridView.h"
 #include "platform/Clipboard.h"
 #include "shell/Texts.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::output {
 
@@ -23,18 +25,42 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-constexpr const char* kNewReport = "New report";
-
-QToolButton* AddButton(QHBoxLayout* bar, QWidget* parent, const char* name, const QString& text,
+// A button of the report's tool bar; its text and tip follow the language. The bar puts the buttons that
+// do not fit into its extension menu, so no label is cut.
+QToolButton* AddButton(QToolBar* bar, QWidget* parent, const char* name, const char* text,
                        const char* tooltip, bool checkable = false) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(text);
-    button->setToolTip(Q(shell::Localize(tooltip)));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    shell::BindTerms(button, [button, text = std::string(text), tooltip = std::string(tooltip)] {
+        button->setText(Q(shell::Localize(text)));
+        button->setToolTip(Q(shell::Localize(tooltip)));
+    });
     button->setCheckable(checkable);
     button->setAutoRaise(true);
     bar->addWidget(button);
     return button;
+}
+
+// The report's elements as the report attributes dialog names them.
+std::string ScopeText(ReportTarget::Type scope) {
+    switch (scope) {
+        case ReportTarget::Type::Selected:
+            return shell::Localize("Resources/Prefabs/UI/ReportAttributes/TXT_Selected");
+        case ReportTarget::Type::Visible:
+            return shell::Localize("Resources/Prefabs/UI/ReportAttributes/TXT_Visible");
+        case ReportTarget::Type::All:
+            return shell::Localize("Resources/Prefabs/UI/ReportAttributes/TXT_All");
+        case ReportTarget::Type::CurrentDrawing:
+            return shell::Localize(
+                "Resources/Prefabs/UI/SorviPidReportAttributes/TXT_AllElementsInCurrentPid");
+        case ReportTarget::Type::AllOpen:
+            return shell::Localize(
+                "Resources/Prefabs/UI/SorviPidReportAttributes/TXT_AllElementsFromAllOpenPids");
+        case ReportTarget::Type::Unknown:
+            break;
+    }
+    return ReportTarget::GetReportTargetDescription(scope);
 }
 
 }  // namespace
@@ -44,24 +70,28 @@ ReportView::ReportView(ReportViewServices services, QWidget* parent)
     setObjectName("ReportView");
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout();
-    SelectButton =
-        AddButton(bar, this, "SelectButton", tr("Select"), "Prefabs/ReportView/TT_SelectUnderlyingObjects");
-    ViewInModelButton =
-        AddButton(bar, this, "ViewInModelButton", tr("Show in model"), "Prefabs/ReportView/TT_ViewInModel");
-    SaveButton =
-        AddButton(bar, this, "SaveButton", tr("Save…"), "Prefabs/ReportView/TT_SaveReportToExcelFile");
-    ReloadButton = AddButton(bar, this, "ReloadButton", tr("Reload"), "Prefabs/ReportView/TT_ReloadReport");
-    CustomiseButton = AddButton(bar, this, "CustomiseButton", tr("Columns…"),
+    auto* bar = new QToolBar(this);
+    bar->setObjectName("ReportToolBar");
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    SelectButton = AddButton(bar, this, "SelectButton", "Prefabs/ReportView/TXT_Select",
+                             "Prefabs/ReportView/TT_SelectUnderlyingObjects");
+    ViewInModelButton = AddButton(bar, this, "ViewInModelButton", "Prefabs/ReportView/TXT_ShowInModel",
+                                  "Prefabs/ReportView/TT_ViewInModel");
+    SaveButton = AddButton(bar, this, "SaveButton", "Prefabs/ReportView/TXT_Save",
+                           "Prefabs/ReportView/TT_SaveReportToExcelFile");
+    ReloadButton = AddButton(bar, this, "ReloadButton", "Prefabs/ReportView/TXT_Reload",
+                             "Prefabs/ReportView/TT_ReloadReport");
+    CustomiseButton = AddButton(bar, this, "CustomiseButton", "Prefabs/ReportView/TXT_Columns",
                                 "Prefabs/ReportView/TT_CustomiseReportAttributes");
-    CopyDefinitionButton = AddButton(bar, this, "CopyDefinitionButton", tr("Copy definition"),
-                                     "Prefabs/ReportView/TT_CopyCurrentDefinition");
-    QuickFilterToggle = AddButton(bar, this, "QuickFilterToggle", tr("Quick filter"),
+    CopyDefinitionButton =
+        AddButton(bar, this, "CopyDefinitionButton", "Prefabs/ReportView/TXT_CopyDefinition",
+                  "Prefabs/ReportView/TT_CopyCurrentDefinition");
+    QuickFilterToggle = AddButton(bar, this, "QuickFilterToggle", "Prefabs/ReportView/TXT_QuickFilter",
                                   "Prefabs/ReportView/TT_ShowHideQuickFilter", true);
-    CombineToggle = AddButton(bar, this, "CombineToggle", tr("Any column"),
+    CombineToggle = AddButton(bar, this, "CombineToggle", "Prefabs/ReportView/TXT_AnyColumn",
                               "Prefabs/ReportView/TT_ToggleHiddenFilterCombineOption");
-    bar->addStretch(1);
-    layout->addLayout(bar);
+    layout->addWidget(bar);
     Title = new QLabel(this);
     Title->setObjectName("Title");
     Title->setTextFormat(Qt::PlainText);
@@ -102,6 +132,13 @@ ReportView::ReportView(ReportViewServices services, QWidget* parent)
     QObject::connect(CombineToggle, &QToolButton::clicked, this,
                      [this] { OnToggleHiddenPhrasesColumnCombineOption(); });
     QuickFilterToggle->setChecked(false);
+    // The title, the scope and the combine option in the language chosen, also after a change.
+    shell::BindTerms(this, [this] {
+        ShowCombineOption();
+        if (_result) {
+            SetStatistics();
+        }
+    });
 }
 
 ReportView::~ReportView() {
@@ -109,7 +146,7 @@ ReportView::~ReportView() {
 }
 
 std::string ReportView::DisplayName() const {
-    return _result ? _result->Name() : kNewReport;
+    return _result ? _result->Name() : shell::Localize("Prefabs/ReportView/TXT_NewReport");
 }
 
 void ReportView::Deactivate() {
@@ -167,9 +204,8 @@ void ReportView::SetStatistics() {
         DefinitionFilterText->setText(
             Q(shell::Localize("Prefabs/ReportView/TXT_Filter") + ":" + definition->Filter.ToString()));
     }
-    DefinitionTargetText->setText(
-        Q(shell::Localize("Prefabs/ReportView/TXT_TargetElements") + ": " +
-          (config != nullptr ? ReportTarget::GetReportTargetDescription(config->Scope()) : std::string())));
+    DefinitionTargetText->setText(Q(shell::Localize("Prefabs/ReportView/TXT_TargetElements") + ": " +
+                                    (config != nullptr ? ScopeText(config->Scope()) : std::string())));
 }
 
 bool ReportView::ApplyFilter(bool isReady) {
@@ -367,10 +403,14 @@ void ReportView::OnToggleQuickFilterLine(bool val) {
 void ReportView::OnToggleHiddenPhrasesColumnCombineOption() {
     if (_grid) {
         _grid->ToggleHiddenPhrasesColumnCombineOption();
-        CombineToggle->setText(_grid->Header->HiddenPhrasesColumnCombineOption == CombineOption::AND
-                                   ? tr("All columns")
-                                   : tr("Any column"));
+        ShowCombineOption();
     }
+}
+
+void ReportView::ShowCombineOption() {
+    const bool all = _grid && _grid->Header->HiddenPhrasesColumnCombineOption == CombineOption::AND;
+    CombineToggle->setText(
+        Q(shell::Localize(all ? "Prefabs/ReportView/TXT_AllColumns" : "Prefabs/ReportView/TXT_AnyColumn")));
 }
 
 void ReportView::SubscribeCustomAttributes() {

@@ -87,6 +87,8 @@ public:
     void OnButtonClickCopyDefinition();
     void OnToggleQuickFilterLine(bool val);
     void OnToggleHiddenPhrasesColumnCombineOption();
+    // The combine toggle's text for the option in force.
+    void ShowCombineOption();
     void OnCustomValueChanged(attributes::ChangeableCustomAttribute& attribute, const void* sender,
                               const std::optional<std::string>& sourceValue,
                               const std::optional<std::string>& customValue);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/scene/SceneObject.h"
+#include "output/reports/ReportDefinition.h"
 #include "output/reports/ReportGeneratorResult.h"
 #include "output/reports/ReportTestSupport.h"
 #include "output/ui/AddInput.h"
@@ -25,6 +27,7 @@
 #include "output/ui/ReportTabController.h"
 #include "output/ui/SpecialPhrasesDialogController.h"
 #include "platform/Clipboard.h"
+#include "shell/localization/TranslationManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TabButtonController.h"
 
@@ -177,6 +180,43 @@ TEST_F(ReportViewUiTest, AReportOpensInItsTabAndSortsByAClickOnAColumnTitle) {
     EXPECT_EQ(Shown(report, 2), (std::vector<std::string>{"ball", "Ball", "check", "gate", "GATE"}));
     EXPECT_FALSE(report->Grid()->Header->At(1)->SortAscending().has_value());
     EXPECT_EQ(report->Grid()->Header->sortIndicatorSection(), 2);
+}
+
+// An open report follows the user's language: its tool bar, its title with the row count, its elements and
+// the name of a new report. However narrow its tab, no label of the tool bar is cut: what does not fit goes
+// into the bar's extension menu.
+TEST_F(ReportViewUiTest, AnOpenReportSpeaksTheUsersLanguageAndItsToolBarCutsNoLabel) {
+    ReportView* report = Open("Valves");
+    ASSERT_NE(report, nullptr);
+    struct InGerman {
+        InGerman() { shell::TranslationManager::SetLanguage("de"); }
+        ~InGerman() { shell::TranslationManager::SetLanguage("en"); }
+    } german;
+    host.Frame();
+    EXPECT_EQ(report->Title->text().toStdString(), "Valves (5 Zeilen)");
+    EXPECT_EQ(report->DefinitionTargetText->text().toStdString(), "Zielelemente: Alle");
+    EXPECT_EQ(report->ViewInModelButton->text().toStdString(), "Im Modell anzeigen");
+    EXPECT_EQ(report->CustomiseButton->text().toStdString(), "Spalten…");
+    EXPECT_EQ(report->QuickFilterToggle->text().toStdString(), "Schnellfilter");
+    EXPECT_EQ(ReportDefinition().Name().rfind("Neuer Bericht ", 0), 0u);
+
+    auto* bar = report->findChild<QToolBar*>("ReportToolBar");
+    ASSERT_NE(bar, nullptr);
+    for (const int width : {900, 420, 200}) {
+        SCOPED_TRACE(width);
+        report->resize(width, 400);
+        QApplication::processEvents();
+        int shown = 0;
+        for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button->objectName() == "qt_toolbar_ext_button" || !button->isVisible()) {
+                continue;
+            }
+            ++shown;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            EXPECT_LE(button->geometry().right(), bar->width()) << button->text().toStdString();
+        }
+        EXPECT_GT(shown, 0);
+    }
 }
 
 TEST_F(ReportViewUiTest, AValueThatIsNotAWholeNumberSortsTheColumnAsText) {
