@@ -179,6 +179,12 @@ function(qzr_library folder)
   endforeach()
 endfunction()
 
+# The window tests share four display slots (cmake/ctest_resources.json, which the test presets hand to
+# ctest): a library's window test takes one, so up to four run at once; a test of the whole program on a
+# virtual display (qzrviewer.*, a script driving the real viewer) takes all four and the lock, so it runs
+# beside no other window test, as every window test did before they ran at once.
+set(QZR_WHOLE_DISPLAY RESOURCE_LOCK xvfb RESOURCE_GROUPS "displays:4")
+
 # qzr_ui_library(<folder> DEPENDS <libs...> [TEST_DEPENDS <libs...>] [XVFB])
 #
 # Builds the Qt code of src/<folder>/ui as qzr_<folder>_ui (with moc) and its *UiTest.cpp files as
@@ -245,7 +251,7 @@ function(qzr_ui_library folder)
       # (cmake/xvfb_run.sh), so several run at once: a window test waits for its pictures and events far
       # more than it computes (the window tests of the program use less than one core on average), but
       # renders on several threads at times, so each counts as two of ctest's jobs.
-      set_tests_properties(${name} PROPERTIES LABELS ui TIMEOUT 600 PROCESSORS 2
+      set_tests_properties(${name} PROPERTIES LABELS ui TIMEOUT 600 PROCESSORS 2 RESOURCE_GROUPS "displays:1"
                            ENVIRONMENT "QT_QPA_PLATFORM=xcb;${QZR_DRIVER_TEST_ENVIRONMENT}")
     endforeach()
   else()
