@@ -348,6 +348,11 @@ function(qzr_benchmark name)
   add_executable(bench_${name} EXCLUDE_FROM_ALL ${ARG_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/bench/TimeLimit.cpp)
   add_dependencies(qzr_benchmarks bench_${name})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
+  # With QZR_DEBUG_INFO=lines (CI, which builds the benchmarks only so that they never rot) they keep
+  # their symbols but no line tables: the largest would otherwise take 250 MB each, 4 GB together.
+  if(QZR_DEBUG_INFO STREQUAL "lines")
+    target_link_options(bench_${name} PRIVATE -Wl,--strip-debug)
+  endif()
   qzr_record_library(bench_${name} bench ${ARG_DEPENDS})
 endfunction()
 
