@@ -63,7 +63,7 @@ bool LooksLikeColor(const std::string& value) {
     return letter;
 }
 
-bool Times(const AnimateBase& element, core::TimeSpan& begin, core::TimeSpan& duration) {
+bool Times(const ITimedAnimation& element, core::TimeSpan& begin, core::TimeSpan& duration) {
     const bool hasBegin = element.TryGetAnimationBeginValue(begin);
     const bool hasDuration = element.TryGetAnimationDurationValue(duration);
     return hasBegin && hasDuration;
@@ -906,7 +906,7 @@ void AnimationEditorController::PlayPause() {
 core::TimeSpan AnimationEditorController::LastAnimationEnd() const {
     core::TimeSpan last = _timeline.StartTime();
     for (const auto& parameter : _parameters) {
-        for (const AnimateBase* element : parameter->TargetAnimations()) {
+        for (const ITimedAnimation* element : parameter->TargetAnimations()) {
             core::TimeSpan begin;
             core::TimeSpan duration;
             if (Times(*element, begin, duration) && begin + duration > last) {
@@ -1122,18 +1122,19 @@ void AnimationEditorController::AddKeyframe(AnimationParameter* parameter,
         values.insert(values.begin() + static_cast<std::ptrdiff_t>(std::min(index, values.size())), value);
         element->KeyTimes = Join(keyTimes);
         element->Values = Join(values);
-        if (element->Type != AnimationType::Set && element->Type != AnimationType::AnimateVisibility) {
-            auto& interpolated = static_cast<InterpolatedAnimate&>(*element);
-            if (interpolated.CalcMode == CalcMode::Spline) {
-                auto splines = interpolated.KeySplines.empty() ? std::vector<std::string>{}
-                                                               : Split(interpolated.KeySplines);
-                splines.insert(splines.begin() + static_cast<std::ptrdiff_t>(std::min(index, splines.size())),
-                               DefaultKeyspline);
-                interpolated.KeySplines = Join(splines);
-            }
+        // Only an element with an interpolation mode has key splines to keep in step (a motion has none).
+        if (auto* interpolated = dynamic_cast<IInterpolatedAnimation*>(element);
+            interpolated != nullptr && interpolated->GetCalcMode() == CalcMode::Spline) {
+            auto splines = interpolated->GetKeySplines().empty() ? std::vector<std::string>{}
+                                                                 : Split(interpolated->GetKeySplines());
+            splines.insert(splines.begin() + static_cast<std::ptrdiff_t>(std::min(index, splines.size())),
+                           DefaultKeyspline);
+            interpolated->SetKeySplines(Join(splines));
+        }
+        if (element->Type == AnimationType::Animate) {
+            auto& interpolated = static_cast<Animate&>(*element);
             const auto function = parameter->Function.find(element);
-            if (element->Type == AnimationType::Animate && function != parameter->Function.end() &&
-                function->second == AnimationFunctions::FromTo) {
+            if (function != parameter->Function.end() && function->second == AnimationFunctions::FromTo) {
                 element->Values =
                     interpolated.From + ";" + RawValue(*parameter->AttributeProvider) + ";" + interpolated.To;
                 element->KeyTimes = "0;" + keyTime + ";1";
@@ -1195,17 +1196,15 @@ void AnimationEditorController::RemoveKeyframe(AnimationParameter* parameter, co
             keyTimes.erase(keyTimes.begin() + static_cast<std::ptrdiff_t>(index));
         }
         // The spline of the segment that went.
-        if (element.Type == AnimationType::Animate || element.Type == AnimationType::AnimateColor) {
-            auto& interpolated = static_cast<InterpolatedAnimate&>(element);
-            if (!interpolated.KeySplines.empty()) {
-                auto splines = Split(interpolated.KeySplines);
-                if (!splines.empty()) {
-                    const std::size_t segment = placement == KeyframePlacements::End
-                                                    ? splines.size() - 1
-                                                    : std::min(index, splines.size() - 1);
-                    splines.erase(splines.begin() + static_cast<std::ptrdiff_t>(segment));
-                    interpolated.KeySplines = Join(splines);
-                }
+        if (auto* interpolated = dynamic_cast<IInterpolatedAnimation*>(&element);
+            interpolated != nullptr && !interpolated->GetKeySplines().empty()) {
+            auto splines = Split(interpolated->GetKeySplines());
+            if (!splines.empty()) {
+                const std::size_t segment = placement == KeyframePlacements::End
+                                                ? splines.size() - 1
+                                                : std::min(index, splines.size() - 1);
+                splines.erase(splines.begin() + static_cast<std::ptrdiff_t>(segment));
+                interpolated->SetKeySplines(Join(splines));
             }
         }
         const std::size_t n = keyTimes.size();

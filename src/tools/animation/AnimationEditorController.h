@@ -140,7 +140,14 @@ public:
     void PlayProgress(core::TimeSpan t);
     void AnimationsEnded();
 
-    // Time stamps.
+    // Time stamps. A time stamp dragged from the bar's trigger or along the header: its drag snaps to
+    // every row's keys (CreateHighlightSnapPoints), shows the timeline (SetTimelineMode) and is told by
+    // TimestampDragged; a drag that ends off the timeline hides its highlight (CancelCreateTimestamp).
+    void CreateHighlightSnapPoints() { _timeline.PopulateSnapPoints(nullptr); }
+    void SetTimelineMode() { SetMode(EditorModes::Timeline); }
+    void CancelCreateTimestamp() { _timeline.HidePositionHighlight(); }
+    bool TimestampDragged() const { return _timestampDragged; }
+    void SetTimestampDragged(bool dragged) { _timestampDragged = dragged; }
     void CreateTimestamp(const std::string& description, float position);
     void DeleteTimestamp(const std::string& description);
     void UpdateTimestamp(const std::string& description, float position);
@@ -202,6 +209,7 @@ public:
     void UpdateCurveEditor();
 
 private:
+    bool _timestampDragged = false;
     // The end of the latest animation of the rows (the timeline's start without any).
     core::TimeSpan LastAnimationEnd() const;
     struct Snapshot {

@@ -199,7 +199,7 @@ bool AnimateBase::IsInsideAnimation(core::TimeSpan t) const {
 
 Animate::Animate(std::string begin, std::string duration, double from, double to, animation::Fill fill,
                  double repeatCount, animation::CalcMode calcMode, std::string values)
-    : InterpolatedAnimate(AnimationType::Animate) {
+    : WithInterpolation(AnimationType::Animate) {
     InitTimed(std::move(begin), std::move(duration), fill, repeatCount);
     Values = std::move(values);
     CalcMode = calcMode;
@@ -209,7 +209,7 @@ Animate::Animate(std::string begin, std::string duration, double from, double to
 
 AnimateColor::AnimateColor(std::string begin, std::string duration, double to, animation::Fill fill,
                            double repeatCount)
-    : InterpolatedAnimate(AnimationType::AnimateColor) {
+    : WithInterpolation(AnimationType::AnimateColor) {
     InitTimed(std::move(begin), std::move(duration), fill, repeatCount);
     To = NumberText(to);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/time/DateTime.h"
@@ -45,13 +46,56 @@ enum class AnimationDurationType : std::int32_t { Simple = 0, ClockValue = 1, In
 // A number as element text: invariant, at most 15 significant digits (1 -> "1", 0.5 -> "0.5").
 std::string NumberText(double value);
 
+// The timing that every element offers: its values with their key times, its begin and its duration.
+class ITimedAnimation {
+public:
+    virtual ~ITimedAnimation() = default;
+
+    virtual const std::string& GetValues() const = 0;
+    virtual void SetValues(std::string values) = 0;
+    virtual const std::string& GetKeyTimes() const = 0;
+    virtual void SetKeyTimes(std::string keyTimes) = 0;
+    virtual const std::string& Begin() const = 0;
+    virtual const std::string& Dur() const = 0;
+    virtual AnimationBeginType GetAnimationBeginType() const = 0;
+    virtual AnimationDurationType GetAnimationDurationType() const = 0;
+    virtual bool TryGetAnimationDurationValue(core::TimeSpan& value) const = 0;
+    virtual bool TryGetAnimationBeginValue(core::TimeSpan& value) const = 0;
+    virtual bool TryGetAnimationDurationInSeconds(double& seconds) const = 0;
+    virtual bool TryGetAnimationBeginInSeconds(double& seconds) const = 0;
+    virtual void SetBegin(core::TimeSpan value) = 0;
+    virtual void SetDuration(core::TimeSpan value) = 0;
+
+protected:
+    ITimedAnimation() = default;
+    ITimedAnimation(const ITimedAnimation&) = default;
+    ITimedAnimation& operator=(const ITimedAnimation&) = default;
+};
+
+// The interpolation of the elements that interpolate between their values (Animate and AnimateColor; a
+// motion keeps the same data as plain fields and is none): the calc mode and the key splines.
+class IInterpolatedAnimation {
+public:
+    virtual ~IInterpolatedAnimation() = default;
+
+    virtual animation::CalcMode GetCalcMode() const = 0;
+    virtual void SetCalcMode(animation::CalcMode mode) = 0;
+    virtual const std::string& GetKeySplines() const = 0;
+    virtual void SetKeySplines(std::string keySplines) = 0;
+
+protected:
+    IInterpolatedAnimation() = default;
+    IInterpolatedAnimation(const IInterpolatedAnimation&) = default;
+    IInterpolatedAnimation& operator=(const IInterpolatedAnimation&) = default;
+};
+
 // The root of every element. Begin and Dur are seconds texts ("2.5s"); Begin may also be a wall-clock text
 // ("wallclock(2021-03-01T08:00:00.0000000Z)"). A clock text ("00:01:30") given to either is turned into
 // seconds text at once. Begin and duration are read into seconds whenever their texts or types change, so
 // that evaluating a frame does not parse them again.
-class AnimateBase {
+class AnimateBase : public ITimedAnimation {
 public:
-    virtual ~AnimateBase() = default;
+    ~AnimateBase() override = default;
 
     AnimationType Type;
     std::string AttributeName;
@@ -64,33 +108,37 @@ public:
     std::string Values;
     std::string KeyTimes;
 
-    const std::string& Begin() const { return _begin; }
-    const std::string& Dur() const { return _dur; }
+    const std::string& GetValues() const override { return Values; }
+    void SetValues(std::string values) override { Values = std::move(values); }
+    const std::string& GetKeyTimes() const override { return KeyTimes; }
+    void SetKeyTimes(std::string keyTimes) override { KeyTimes = std::move(keyTimes); }
+    const std::string& Begin() const override { return _begin; }
+    const std::string& Dur() const override { return _dur; }
     // Store the text and classify it; an unrecognised text is logged and counts as Simple.
     void SetBeginText(std::string text);
     void SetDurText(std::string text);
 
-    AnimationBeginType GetAnimationBeginType() const { return _beginType; }
+    AnimationBeginType GetAnimationBeginType() const override { return _beginType; }
     void SetAnimationBeginType(AnimationBeginType type) {
         _beginType = type;
         ReadTimes();
     }
-    AnimationDurationType GetAnimationDurationType() const { return _durationType; }
+    AnimationDurationType GetAnimationDurationType() const override { return _durationType; }
 
     // A time span while the begin type is Simple, a date-time while it is WallClock; any other
     // combination is a NotImplementedError.
-    void SetBegin(core::TimeSpan value);
+    void SetBegin(core::TimeSpan value) override;
     void SetBegin(const core::DateTime& value);
-    void SetDuration(core::TimeSpan value);
+    void SetDuration(core::TimeSpan value) override;
 
     // Never raise: false (and zero) for a text that does not read.
-    bool TryGetAnimationBeginValue(core::TimeSpan& value) const;
+    bool TryGetAnimationBeginValue(core::TimeSpan& value) const override;
     bool TryGetAnimationBeginValue(core::DateTime& value) const;
-    bool TryGetAnimationDurationValue(core::TimeSpan& value) const;
+    bool TryGetAnimationDurationValue(core::TimeSpan& value) const override;
     // A wall-clock begin gives the seconds of its local date-time since 0001-01-01. Begin and duration
     // types outside Simple and WallClock are a NotImplementedError.
-    bool TryGetAnimationBeginInSeconds(double& seconds) const;
-    bool TryGetAnimationDurationInSeconds(double& seconds) const;
+    bool TryGetAnimationBeginInSeconds(double& seconds) const override;
+    bool TryGetAnimationDurationInSeconds(double& seconds) const override;
 
     // Whether begin <= t <= begin + duration; false (logged) when a time does not read.
     bool IsInsideAnimation(core::TimeSpan t) const;
@@ -135,17 +183,30 @@ protected:
     using AnimateBase::AnimateBase;
 };
 
-class Animate final : public InterpolatedAnimate {
+// The calc mode and key splines of an interpolating element, as IInterpolatedAnimation offers them.
+template <typename Base>
+class WithInterpolation : public Base, public IInterpolatedAnimation {
 public:
-    Animate() : InterpolatedAnimate(AnimationType::Animate) {}
+    animation::CalcMode GetCalcMode() const override { return this->CalcMode; }
+    void SetCalcMode(animation::CalcMode mode) override { this->CalcMode = mode; }
+    const std::string& GetKeySplines() const override { return this->KeySplines; }
+    void SetKeySplines(std::string keySplines) override { this->KeySplines = std::move(keySplines); }
+
+protected:
+    using Base::Base;
+};
+
+class Animate final : public WithInterpolation<InterpolatedAnimate> {
+public:
+    Animate() : WithInterpolation(AnimationType::Animate) {}
     Animate(std::string begin, std::string duration, double from, double to, animation::Fill fill,
             double repeatCount, animation::CalcMode calcMode, std::string values);
     std::unique_ptr<AnimateBase> Clone() const override { return std::make_unique<Animate>(*this); }
 };
 
-class AnimateColor final : public InterpolatedAnimate {
+class AnimateColor final : public WithInterpolation<InterpolatedAnimate> {
 public:
-    AnimateColor() : InterpolatedAnimate(AnimationType::AnimateColor) {}
+    AnimateColor() : WithInterpolation(AnimationType::AnimateColor) {}
     AnimateColor(std::string begin, std::string duration, double to, animation::Fill fill,
                  double repeatCount);
     std::unique_ptr<AnimateBase> Clone() const override { return std::make_unique<AnimateColor>(*this); }

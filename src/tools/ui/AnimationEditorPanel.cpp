@@ -51,6 +51,7 @@
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/ui/AnimationCurveView.h"
 #include "tools/ui/AnimationPlayerPanel.h"
+#include "tools/ui/AnimationTimestampButtons.h"
 #include "tools/ui/CameraPreview.h"
 
 namespace qzr::tools {
@@ -300,7 +301,8 @@ void AnimationTimelineView::mousePressEvent(QMouseEvent* event) {
             } else {
                 _draggedTimestamp = marker;
                 _timestampPosition = PositionOf(point.x());
-                timeline.PopulateSnapPoints(nullptr);
+                controller->CreateHighlightSnapPoints();
+                controller->SetTimestampDragged(true);
             }
             update();
             return;
@@ -364,7 +366,13 @@ void AnimationTimelineView::mouseReleaseEvent(QMouseEvent* event) {
     } else if (_draggedTimestamp) {
         const std::string name = *_draggedTimestamp;
         _draggedTimestamp.reset();
-        controller->UpdateTimestamp(name, _timestampPosition);
+        controller->SetTimestampDragged(false);
+        // Let go on "Delete time stamp", the marker is deleted; elsewhere it moves.
+        if (_panel.Deleter() != nullptr && _panel.Deleter()->Takes(event->globalPosition())) {
+            controller->DeleteTimestamp(name);
+        } else {
+            controller->UpdateTimestamp(name, _timestampPosition);
+        }
     } else if (_scrubbing) {
         _scrubbing = false;
         timeline.SetForceUpdate();
@@ -384,11 +392,7 @@ void AnimationTimelineView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (point.y() < HeaderHeight) {
         // A new time stamp is named where it was set.
         const float position = PositionOf(point.x());
-        auto* entry = engine::SceneObject::Create("TimestampName", nullptr)
-                          ->AddComponent<shell::FloatingTextEntry>(this);
-        entry->widget()->move(std::clamp(point.x(), 0, std::max(0, width() - entry->widget()->width())), 2);
-        entry->widget()->show();
-        entry->widget()->raise();
+        shell::FloatingTextEntry* entry = GetTextInputInstance(*this, point);
         QPointer<AnimationTimelineView> self(this);
         entry->Show(
             [self, position](const std::string& name) {
@@ -494,6 +498,10 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
     auto* zoomIn = button("ZoomIn", Text(Terms::TXT_ZoomIn()), Text(Terms::TXT_ZoomIn()));
     auto* zoomOut = button("ZoomOut", Text(Terms::TXT_ZoomOut()), Text(Terms::TXT_ZoomOut()));
     auto* fit = button("Fit", Text(Terms::TXT_Fit()), Text(Terms::TXT_Fit()));
+    _timestampTrigger = new TimestampDragDropTrigger(*this, _buttons);
+    bar->addWidget(_timestampTrigger);
+    _timestampDeleter = new TimestampDeleter(_buttons);
+    bar->addWidget(_timestampDeleter);
     auto* snap = new QCheckBox(Text(Terms::TXT_SnapToNearbykeyframe()), _buttons);
     snap->setObjectName("SnapKeyframes");
     snap->setChecked(true);
@@ -688,6 +696,49 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
         panel->raise();
     });
     Refresh(true);
+}
+
+void AnimationEditorPanel::ShowTimeline() {
+    if (QPushButton* curves = Button("CurvesMode"); curves != nullptr && curves->isChecked()) {
+        curves->setChecked(false);
+    }
+    if (_controller) {
+        _controller->SetTimelineMode();
+    }
+}
+
+void AnimationEditorPanel::DropTimestampTrigger(TimestampDragDropTrigger& trigger, const QPoint& at) {
+    if (!_controller || trigger.CreatingTimestamp()) {
+        return;
+    }
+    trigger.SetCreatingTimestamp(true);
+    const float position = trigger.DropPosition();
+    const QPointer<AnimationEditorPanel> self(this);
+    const QPointer<TimestampDragDropTrigger> button(&trigger);
+    auto done = [button] {
+        if (!button.isNull()) {
+            button->SetCreatingTimestamp(false);
+        }
+    };
+    GetTextInputInstance(*_timeline, at)
+        ->Show(
+            [self, position, done](const std::string& name) {
+                done();
+                if (!self.isNull() && self->_controller) {
+                    self->_controller->CreateTimestamp(name, position);
+                    self->_timeline->update();
+                }
+            },
+            [self](const std::string& name) {
+                return !self.isNull() && self->_controller && self->_controller->IsTimestampNameFree(name);
+            },
+            [self, done] {
+                done();
+                if (!self.isNull() && self->_controller) {
+                    self->_controller->CancelCreateTimestamp();
+                    self->_timeline->update();
+                }
+            });
 }
 
 bool AnimationEditorPanel::CanDrop(const QMimeData* data) {

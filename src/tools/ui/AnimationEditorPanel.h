@@ -40,6 +40,8 @@ namespace qzr::tools {
 class AnimationCurveView;
 class AnimationEditorPanel;
 class CameraPreview;
+class TimestampDeleter;
+class TimestampDragDropTrigger;
 
 // One drawn row of the timeline: its entry and where it is.
 struct TimelineRowGeometry {
@@ -121,6 +123,15 @@ public:
     int RowTop(const animation::ItemTree* item) const;
     int RowHeight() const;
 
+    // The bar's time stamp buttons.
+    TimestampDragDropTrigger* TimestampTrigger() const { return _timestampTrigger; }
+    TimestampDeleter* Deleter() const { return _timestampDeleter; }
+    // The timeline in place of the curves.
+    void ShowTimeline();
+    // "Add time stamp" let go on the timeline at `at`: a field there asks for the new time stamp's name
+    // (only a name not yet taken), which makes it at the trigger's drop position.
+    void DropTimestampTrigger(TimestampDragDropTrigger& trigger, const QPoint& at);
+
     // Redraws from the controller (buttons, texts, timeline); rebuilds the tree first with `rows`.
     void Refresh(bool rows);
     // An attribute row dragged from the attributes panel: whether it can be dropped, and its drop, which
@@ -157,6 +168,8 @@ private:
     QLabel* _name = nullptr;
     QLabel* _status = nullptr;
     QWidget* _buttons = nullptr;
+    TimestampDragDropTrigger* _timestampTrigger = nullptr;
+    TimestampDeleter* _timestampDeleter = nullptr;
     std::map<const animation::ItemTree*, QTreeWidgetItem*> _items;
     std::map<const animation::AnimationParameter*, QLineEdit*> _fields;
     // Each value field's double-click handler, on a scene object of the panel's own.

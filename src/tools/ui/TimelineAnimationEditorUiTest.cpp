@@ -11,9 +11,9 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -35,6 +35,7 @@
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
+#include "tools/ui/AnimationTimestampButtons.h"
 
 namespace qzr::tools {
 namespace {
@@ -58,7 +59,9 @@ public:
     std::vector<animation::IAnimatableItem*> Selection() const override { return {}; }
     void Select(const std::vector<animation::IAnimatableItem*>&) override {}
     animation::IAnimatableItem* FindItem(const core::Guid& uid) const override { return _camera.Find(uid); }
-    animation::IAnimatableItem* CreateCameraItem() override { return _camera.AddCamera(core::Guid::NewGuid()); }
+    animation::IAnimatableItem* CreateCameraItem() override {
+        return _camera.AddCamera(core::Guid::NewGuid());
+    }
     void DeleteItem(animation::IAnimatableItem* item) override { _camera.Remove(item); }
     std::array<double, 6> MainCameraPlace() const override { return _camera.MainCameraPlace(); }
     void RestoreItems(const animation::AnimationConfiguration& configuration) override {
@@ -361,7 +364,8 @@ TEST(AnimationEditorUiTest, AValueAtAKeyIsDraggedOnItsFieldAndASwitchShowsTheCli
     ASSERT_NE(height, nullptr);
     ASSERT_NE(flag, nullptr);
     const auto enter = [](QLineEdit* field) {
-        QEnterEvent event(QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)), field->mapToGlobal(QPointF(5, 5)));
+        QEnterEvent event(QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)),
+                          field->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(field, &event);
         return field->cursor().shape();
     };
@@ -434,6 +438,79 @@ TEST(AnimationEditorUiTest, DraggingTheDelayLabelStepsTheDelay) {
     drag(-20, Qt::ShiftModifier);
     EXPECT_EQ(field->text(), "3.5 s");
     EXPECT_DOUBLE_EQ(panel->Controller()->MagicKeyframeDelay.Seconds(), 3.5);
+    panel->Close();
+    shell::MenuCommands::Clear();
+}
+
+// "Add time stamp" dragged onto the timeline's header asks there for a name and makes the time stamp where
+// it was let go; let go off the timeline, it makes nothing. The new marker dragged onto "Delete time
+// stamp" is deleted.
+TEST(AnimationEditorUiTest, ATimeStampIsDraggedInFromItsButtonAndOntoTheDeleteButton) {
+    ShellHost host(1200, 600);
+    auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
+    auto scene = std::make_shared<OneItemScene>();
+    QMainWindow main;
+    main.resize(1200, 600);
+    AnimationEditorPanel* panel = InstallAnimationEditor(main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    panel->Open(manager, scene);
+    auto* controller = panel->Controller();
+    auto* trigger = panel->TimestampTrigger();
+    auto* deleter = panel->Deleter();
+    AnimationTimelineView* view = panel->TimelineView();
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_NE(deleter, nullptr);
+    ASSERT_TRUE(trigger->isVisible() && deleter->isVisible());
+    const auto& stamps = controller->Configuration().Timestamps;
+
+    // A press on `from`, a move and a release at `to` (a point of `target`), as one drag.
+    const auto drag = [](QWidget* from, QWidget* target, const QPoint& to) {
+        const QPoint start(from->width() / 2, from->height() / 2);
+        QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, start);
+        const QPoint end = from->mapFromGlobal(target->mapToGlobal(to));
+        for (const QPoint& at : {(start + end) / 2, end}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(from->mapToGlobal(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(from, &move);
+        }
+        QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, end);
+    };
+
+    // Let go over the tree: nothing is made and nothing stays highlighted.
+    drag(trigger, panel->Tree()->viewport(), QPoint(10, 10));
+    EXPECT_TRUE(stamps.empty());
+    EXPECT_FALSE(controller->Timeline().SnapIndicator().has_value());
+    EXPECT_EQ(view->findChild<QLineEdit*>(), nullptr);
+    EXPECT_FALSE(controller->TimestampDragged());
+
+    // Let go on the header at the middle: the name is asked for there.
+    const QPoint middle(view->XOf(0.5F), 5);
+    drag(trigger, view, middle);
+    auto* entry = view->findChild<QLineEdit*>();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(FramesUntil(host, [&] { return entry->hasFocus(); }));
+    EXPECT_FALSE(trigger->isEnabled()) << "no second drag while the name is typed";
+    QTest::keyClicks(entry, "Valve opens");
+    QTest::keyClick(entry, Qt::Key_Return);
+    ASSERT_TRUE(stamps.contains("Valve opens"));
+    EXPECT_NEAR(stamps.at("Valve opens").TotalSeconds(),
+                controller->Timeline().TimeByPosition(0.5F).TotalSeconds(), 0.5);
+    EXPECT_TRUE(trigger->isEnabled());
+
+    // The marker taken from the header and let go on "Delete time stamp".
+    const QPoint marker(view->XOf(controller->Timeline().PositionByTime(stamps.at("Valve opens"))), 8);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, marker);
+    EXPECT_TRUE(controller->TimestampDragged());
+    const QPoint onDeleter = view->mapFromGlobal(deleter->mapToGlobal(deleter->rect().center()));
+    QMouseEvent move(QEvent::MouseMove, QPointF(onDeleter), QPointF(view->mapToGlobal(onDeleter)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, onDeleter);
+    EXPECT_FALSE(stamps.contains("Valve opens"));
+    EXPECT_FALSE(controller->TimestampDragged());
     panel->Close();
     shell::MenuCommands::Clear();
 }
