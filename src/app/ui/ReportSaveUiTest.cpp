@@ -1,6 +1,7 @@
-// Saving a report from its tab in the running window: the file dialog shows in front of the report tab,
-// a second Save… while it is open brings that dialog forward and ends nothing, and the CSV file holds
-// the cells as they are unless the settings ask for texts that look like formulas to be written as text.
+// Saving a report from its tab in the running window: the file dialog and the message boxes of the report
+// tab show in front of it, a second Save… while the dialog is open brings that dialog forward and ends
+// nothing, and the CSV file holds the cells as they are unless the settings ask for texts that look like
+// formulas to be written as text.
 
 #include <gtest/gtest.h>
 
@@ -92,11 +93,11 @@ protected:
         return browser;
     }
 
-    // What the user sees at the middle of the dialog belongs to the dialog.
-    static bool InFront(const shell::FileBrowser& browser) {
-        const QPoint middle = browser.window->mapToGlobal(browser.window->rect().center());
+    // What the user sees at the middle of the dialog's panel belongs to the panel.
+    static bool InFront(const QWidget* panel) {
+        const QPoint middle = panel->mapToGlobal(panel->rect().center());
         const QWidget* seen = QApplication::widgetAt(middle);
-        return seen != nullptr && (seen == browser.window || browser.window->isAncestorOf(seen));
+        return seen != nullptr && (seen == panel || panel->isAncestorOf(seen));
     }
 
     // Saves the shown report as `name` in CSV through the dialog; the file's text once written.
@@ -135,7 +136,7 @@ TEST_F(ReportSaveUiTest, TheFileDialogShowsInFrontOfTheReportTabAndASecondSaveBr
     QTest::mouseClick(view->SaveButton, Qt::LeftButton);
     shell::FileBrowser* browser = Browser();
     ASSERT_NE(browser, nullptr);
-    EXPECT_TRUE(InFront(*browser));
+    EXPECT_TRUE(InFront(browser->window));
 
     // Save… again, by the pointer (which the open dialog may hold back) and as the button's command.
     QTest::mouseClick(view->SaveButton, Qt::LeftButton);
@@ -144,12 +145,34 @@ TEST_F(ReportSaveUiTest, TheFileDialogShowsInFrontOfTheReportTabAndASecondSaveBr
     auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
     ASSERT_TRUE(files->IsOpen());
     EXPECT_EQ(files->CurrentFileBrowser(), browser);
-    EXPECT_TRUE(InFront(*browser));
+    EXPECT_TRUE(InFront(browser->window));
 
     // Cancel closes the one dialog; the report tab is still there.
     QTest::mouseClick(browser->cancelButton, Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil([&] { return !files->IsOpen(); }));
     EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(ReportSaveUiTest, AMessageBoxOfTheReportTabShowsInFrontOfIt) {
+    run.Window().resize(1280, 1000);
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    output::ReportView* view = NewReport();
+    ASSERT_NE(view, nullptr);
+    // Columns…, Reset, OK: a report needs a column, which a message box says.
+    QTest::mouseClick(view->CustomiseButton, Qt::LeftButton);
+    output::ReportAttributesHandler* editor = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        editor = run.Window().findChild<output::ReportAttributesHandler*>();
+        return editor != nullptr && editor->Editor()->isVisible();
+    }));
+    QTest::mouseClick(editor->Editor()->ResetButton(), Qt::LeftButton);
+    QTest::mouseClick(editor->Editor()->OkButton(), Qt::LeftButton);
+    QAbstractButton* ok = test::WaitForDialogButton(run, "MessageBox", "OkButton");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(InFront(ok->parentWidget()));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(run.RunUntil([&] { return !ok->isVisible(); }));
 }
 
 TEST_F(ReportSaveUiTest, TheCsvFileHoldsTheCellsAsTheyAreUnlessTheSettingsAskForFormulasAsText) {

@@ -130,10 +130,12 @@ void DialogBackground::FitPanel() {
         room -= QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
     }
     room = room.expandedTo(QSize(1, 1));
-    // Without a canvas the background is itself a window, and the panel stays in it.
+    // Without a canvas the background is itself a window, and the panel stays in it. A canvas too small
+    // for the panel, or one that a tab over the view covers, has it as a window of its own in front.
     const QSize needed = _wantedMinimum.expandedTo(_panel->minimumSizeHint()).boundedTo(_wantedMaximum);
-    const bool own =
-        parentWidget() != nullptr && (room.width() < needed.width() || room.height() < needed.height());
+    const bool own = parentWidget() != nullptr && (room.width() < needed.width() ||
+                                                   room.height() < needed.height() ||
+                                                   CoveredInItsWindow(*parentWidget()));
     SetPanelOwnWindow(own);
     if (own) {
         PlacePanelWindow();

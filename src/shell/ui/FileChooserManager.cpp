@@ -62,31 +62,12 @@ void AskFromList(const std::vector<std::string>& extensions, const std::function
         first);
 }
 
-// Whether a widget that takes the pointer lies over the whole of `widget`, in its window: a tab that
-// shows over the 3D view (a report, a document) covers the screen canvas.
-bool Covered(const QWidget& widget) {
-    for (const QWidget* at = &widget; !at->isWindow() && at->parentWidget() != nullptr;
-         at = at->parentWidget()) {
-        const QObjectList& siblings = at->parentWidget()->children();
-        // Later children are drawn above earlier ones.
-        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(at)) + 1; i < siblings.size(); ++i) {
-            const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
-            if (sibling != nullptr && !sibling->isWindow() && sibling->isVisible() &&
-                !sibling->testAttribute(Qt::WA_TransparentForMouseEvents) &&
-                sibling->geometry().contains(at->geometry())) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // Where the screen canvas does not show (the start screen stands in front of the 3D view, or a tab over
 // the view covers it), the browser is a dialog window of the active window instead, in front of what
 // the user sees.
 void HostOutsideTheCanvas(FileBrowser& browser) {
     QWidget* canvas = ScreenCanvasWidget();
-    if (canvas != nullptr && canvas->isVisible() && !Covered(*canvas)) {
+    if (canvas != nullptr && canvas->isVisible() && !CoveredInItsWindow(*canvas)) {
         return;
     }
     browser.overlay->setParent(QApplication::activeWindow(), Qt::Dialog);

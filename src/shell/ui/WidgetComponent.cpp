@@ -77,6 +77,23 @@ void WidgetComponent::OnDestroy() {
     }
 }
 
+bool CoveredInItsWindow(const QWidget& widget) {
+    for (const QWidget* at = &widget; !at->isWindow() && at->parentWidget() != nullptr;
+         at = at->parentWidget()) {
+        const QObjectList& siblings = at->parentWidget()->children();
+        // Later children are drawn above earlier ones.
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(at)) + 1; i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+            if (sibling != nullptr && !sibling->isWindow() && sibling->isVisible() &&
+                !sibling->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+                sibling->geometry().contains(at->geometry())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QWidget* ScreenCanvasWidget() {
     return engine::ScreenCanvas::Instance();
 }

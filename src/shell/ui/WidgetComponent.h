@@ -38,6 +38,10 @@ private:
 // while there is no canvas.
 QWidget* ScreenCanvasWidget();
 
+// Whether a widget that takes the pointer lies over the whole of `widget` in its window, so that the user
+// does not see it: a tab that shows over the 3D view (a report, a document) covers the screen canvas.
+bool CoveredInItsWindow(const QWidget& widget);
+
 // Keeps `widget` covering its parent from now on.
 void StretchOverParent(QWidget* widget);
 
