@@ -175,7 +175,7 @@ public:
         _plant.Model.Aspects[SamplePlant::PipingAspect] = "Piping";
         _plant.Model.Aspects[SamplePlant::EquipmentAspect] = "Equipment";
         _plant.Model.Aspects[SamplePlant::StructureAspect] = "Structure";
-        _plant.Model.RasterSizePerLod = {0.005f, 0.05f, 0.2f};
+        _plant.Model.RasterSizePerLod = {0.005f, 0.05f, 0.2f, 0.6f, 1.5f, 4.0f};
     }
 
     void AddProcedural(std::string name, std::string path, std::vector<SampleAttribute> attributes,
@@ -606,7 +606,7 @@ SM::MeshObject TankMesh(const Vec& base, double radius, double height, int segme
 void AddTank(PlantBuilder& builder) {
     const Vec base{52, 6, 0};
     std::array<SM::MeshObject, SamplePlant::LevelCount> levels;
-    const int segments[] = {48, 24, 12};
+    const int segments[] = {48, 24, 12, 8, 6, 4};
     for (int level = 0; level < SamplePlant::LevelCount; ++level) {
         levels[level] = TankMesh(base, 4.0, 7.0, segments[level]);
     }

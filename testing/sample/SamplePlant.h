@@ -39,7 +39,7 @@ struct SampleObject {
 // come as triangle meshes too, as equipment from a vendor's model does.
 class SamplePlant {
 public:
-    static constexpr int LevelCount = 3;
+    static constexpr int LevelCount = 6;
     // The parts one procedural node file holds at most; nodes fill in plant order, area by area.
     static constexpr std::size_t PartsPerProceduralNode = 48;
 

@@ -5,10 +5,15 @@
 #include <QLabel>
 #include <QTest>
 
+#include <QColor>
+#include <QImage>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,13 +25,18 @@
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/camera/MainCameraController.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/render/RenderController.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/LoadingScreen.h"
 #include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
 
 namespace qzr::app {
 namespace {
@@ -239,6 +249,87 @@ TEST(StartUpUiTest, TheLoadingScreenOfALargePlantGoesWithItsFirstPictureAndAClic
     EXPECT_NE(std::find(witness.Receivers.begin(), witness.Receivers.end(), &view), witness.Receivers.end())
         << "the click reached the view";
     run.Frames(2);
+}
+
+// The pixels of `area` that stand out from its commonest colour (the ground, where a site shows nothing).
+int StandingOut(const QImage& picture, QRect area) {
+    area &= picture.rect();
+    std::map<QRgb, int> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            ++colours[picture.pixel(x, y)];
+        }
+    }
+    if (colours.empty()) {
+        return 0;
+    }
+    const QColor ground(std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+                            return a.second < b.second;
+                        })->first);
+    return test::SampleWindowRun::CountPixels(
+        picture,
+        [&ground](const QColor& c) {
+            return std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                       std::abs(c.blue() - ground.blue()) >
+                   40;
+        },
+        area);
+}
+
+// A plant of 10^5 objects on a grid of some 340 sites holds several times the triangles the budget takes
+// at full detail: the start view shows every site, the far ones at the coarser levels the package
+// carries, instead of the nearest few and empty ground beyond them.
+TEST(StartUpUiTest, TheStartViewOfALargePlantShowsEverySite) {
+    test::SampleWindowRun run("qzr-start-up-sites", 100000);
+    // Wide enough that the side panels leave the view the whole plant.
+    run.Window().resize(1600, 900);
+    run.WaitUntilLoaded();
+    // The sites repeat the demo plant's objects, site after site. The last one is cut short to the first
+    // objects of its steel frame, whose thin members have no coarse levels: from afar it shows nothing, as
+    // the steel of every far site; it is left out.
+    const std::size_t perSite = testing::SamplePlant::Build().Objects.size();
+    auto& elements =
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
+    std::vector<std::optional<math::types::Bounds>> sites;
+    for (const auto properties : elements.AllElementProperties()) {
+        const std::size_t site = static_cast<std::size_t>(properties.Index()) / perSite;
+        if (properties.PartsCount() == 0 || (site + 1) * perSite > 100000U) {
+            continue;
+        }
+        sites.resize(std::max(sites.size(), site + 1));
+        if (sites[site]) {
+            sites[site]->Encapsulate(properties.Bounds());
+        } else {
+            sites[site] = properties.Bounds();
+        }
+    }
+    ASSERT_GT(sites.size(), 300U);
+
+    const QImage picture = run.ViewPicture();
+    const engine::Camera& camera = *run.MainCamera().CameraComponent();
+    const double ratio = run.View().devicePixelRatioF();
+    std::vector<std::size_t> empty;
+    for (std::size_t site = 0; site < sites.size(); ++site) {
+        ASSERT_TRUE(sites[site]);
+        // The middle half of the site's box, where nearer sites' objects seldom stand in front.
+        QRect area;
+        for (int corner = 0; corner < 8; ++corner) {
+            const auto& box = *sites[site];
+            const math::types::Vector3 point(box.center.x + ((corner & 1) ? 0.5F : -0.5F) * box.extents.x,
+                                             box.center.y + ((corner & 2) ? 0.5F : -0.5F) * box.extents.y,
+                                             box.center.z + ((corner & 4) ? 0.5F : -0.5F) * box.extents.z);
+            const auto s = camera.WorldToScreenPoint(point);
+            const QPoint pixel(static_cast<int>(s.x / ratio),
+                               picture.height() - static_cast<int>(s.y / ratio));
+            area = area.isNull() ? QRect(pixel, QSize(1, 1)) : area.united(QRect(pixel, QSize(1, 1)));
+        }
+        ASSERT_TRUE(picture.rect().contains(area.center())) << "site " << site << " is in the start view";
+        if (StandingOut(picture, area) < 3) {
+            empty.push_back(site);
+        }
+    }
+    EXPECT_TRUE(empty.empty()) << empty.size() << " of " << sites.size() << " sites show nothing, the first "
+                               << empty.front();
 }
 
 }  // namespace
