@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "pid/controller/ViewerServices.h"
+#include "pid/view/ViewerServices.h"
 
 namespace qzr::model::elements {
 class MasterElementStorage;

@@ -50,6 +50,7 @@
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/LinkedObjectController.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidColorController.h"
@@ -239,7 +240,9 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     camera->setEnabled(false);
 
     // Every sketch of every sheet.
-    pid.Sketches = std::make_shared<sketch::SorviPidSketchController>();
+    // The annotations show the sketches in the user object tree.
+    pid.Sketches = std::make_shared<sketch::SorviPidSketchController>(
+        [] { return core::InstanceLocator::Resolve<sketch::ISketchObjectDisplay>(); });
     core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(pid.Sketches, true);
 
     auto* tabs = layer->AddComponent<SorviPidTabController>(pid.Services, pid.Sketches.get());
@@ -294,6 +297,18 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
 
     // What the sketch item factories reach beyond the sheet; new items go on the viewer's current sheet.
     pid.ItemServices = std::make_shared<sketch::SketchItemServices>();
+    pid.ItemServices->Program = pid.Services;
+    pid.ItemServices->Sketches = pid.Sketches.get();
+    // The annotations' sheet comments, and the window's sketch group's active layer and layer name field.
+    pid.ItemServices->SheetComments = [] {
+        return core::InstanceLocator::Resolve<sketch::ISheetCommentItems>();
+    };
+    pid.ItemServices->ActiveLayer = [] {
+        return core::InstanceLocator::Resolve<sketch::IActiveLayerDisplay>();
+    };
+    pid.ItemServices->LayerNameField = [] {
+        return core::InstanceLocator::Resolve<sketch::ILayerNameField>();
+    };
     pid.ItemServices->Stores = SorviPidStores(pid.MasterElements);
     pid.ItemServices->AttributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(
         std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::SorviPid));

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "pid/controller/ViewerServices.h"
+#include "pid/view/ViewerServices.h"
 
 namespace qzr::core {
 class MessageManager;

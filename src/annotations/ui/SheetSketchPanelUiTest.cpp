@@ -65,7 +65,8 @@ std::vector<std::string> Rows(const QListWidget& list) {
 // The object tree with its sketch objects and the sketch configurations, as the viewer has them, for one
 // test.
 struct SketchTree {
-    SketchTree() {
+    explicit SketchTree(pid::sketch::SketchItemServices& services) : services(services) {
+        services.Sketches = &configs;
         trees::RegisterBaseObjectTypes();
         PIDSketchObject::RegisterObjectType();
         core::InstanceLocator::RegisterInstance<pid::sketch::SorviPidSketchController>(&configs, false);
@@ -77,12 +78,14 @@ struct SketchTree {
         core::InstanceLocator::UnregisterInstance<trees::TreeManager>(tree.get());
         core::InstanceLocator::UnregisterInstance<pid::sketch::SorviPidSketchController>(&configs);
         PIDSketchObject::UnregisterObjectType();
+        services.Sketches = nullptr;
     }
     SketchTree(const SketchTree&) = delete;
     SketchTree& operator=(const SketchTree&) = delete;
 
-    pid::sketch::SorviPidSketchController configs;
+    pid::sketch::SketchItemServices& services;
     PIDSketchObjectDisplay display;
+    pid::sketch::SorviPidSketchController configs{[this] { return &display; }};
     std::shared_ptr<trees::TreeManager> tree = std::make_shared<trees::TreeManager>("Model");
 };
 
@@ -93,6 +96,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadedSheetsTest::SetUp());
         core::InstanceLocator::RegisterInstance<core::MessageManager>(&messages, false);
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&errorBoxes, false);
+        // What the sheet's sketch items reach: the test's bus and boxes, and the group's label of the active
+        // layer and its name field, which register themselves as the program's do.
+        itemServices->Program.Messages = &messages;
+        itemServices->Program.MessageBoxes = [this] { return &errorBoxes; };
+        itemServices->ActiveLayer = [] {
+            return core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>();
+        };
+        itemServices->LayerNameField = [] {
+            return core::InstanceLocator::Resolve<pid::sketch::ILayerNameField>();
+        };
 
         // The group as the sheet menu lays it out: the layer list, the name field, its two buttons, and the
         // button that writes a text on the sheet.
@@ -223,7 +236,7 @@ TEST_F(SheetSketchPanelUiTest, LayersAreMadeListedChosenHiddenAndRenamedFromTheG
 // the list names it with its sheet, and a swatch of the colour panel gives the sketch's items its colour,
 // which the panel then shows as the sketch's own.
 TEST_F(SheetSketchPanelUiTest, TheSketchDrawnIntoIsNamedAndRecolouredFromItsPanel) {
-    const SketchTree sketches;
+    const SketchTree sketches(*itemServices);
 
     auto* label = window->findChild<QLabel*>("SorviPidActiveLayer");
     ASSERT_NE(label, nullptr);
@@ -276,7 +289,7 @@ TEST_F(SheetSketchPanelUiTest, TheSketchDrawnIntoIsNamedAndRecolouredFromItsPane
 // edited, and the sketch group's state goes off (which collapses the group). With no sketch open for
 // editing it does nothing.
 TEST_F(SheetSketchPanelUiTest, TheCloseButtonEndsTheEditingOfTheSketchAndCollapsesTheGroup) {
-    const SketchTree sketches;
+    const SketchTree sketches(*itemServices);
     auto* state = core::GuiStateHandler::Instance();
     ASSERT_NE(state, nullptr);
     const auto panelShown = [state] {

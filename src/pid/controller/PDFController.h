@@ -21,8 +21,8 @@
 #include "core/jobs/ExecutionController.h"
 #include "engine/scene/Component.h"
 #include "pid/controller/SorviPidSeams.h"
-#include "pid/controller/ViewerServices.h"
 #include "pid/view/PdfGestureController.h"
+#include "pid/view/ViewerServices.h"
 #include "platform/access/RequestPath.h"
 
 namespace qzr::attributes {

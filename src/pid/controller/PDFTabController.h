@@ -16,7 +16,7 @@
 #include "core/messages/MessageType.h"
 #include "engine/scene/Component.h"
 #include "pid/controller/SorviPidSeams.h"
-#include "pid/controller/ViewerServices.h"
+#include "pid/view/ViewerServices.h"
 
 namespace qzr::engine {
 class Camera;

@@ -18,8 +18,8 @@
 #include "engine/scene/Ref.h"
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/SorviPidSeams.h"
-#include "pid/controller/ViewerServices.h"
 #include "pid/repositories/DrawingController.h"
+#include "pid/view/ViewerServices.h"
 
 namespace qzr::interaction {
 class CameraFittingController;

@@ -19,8 +19,8 @@
 #include "math/types/Vector2.h"
 #include "model/ids/ElementIdentifier.h"
 #include "pid/annotate/LegendHandlers.h"
-#include "pid/controller/ViewerServices.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/view/ViewerServices.h"
 
 namespace qzr::engine {
 class Camera;

@@ -23,8 +23,8 @@
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
 #include "pid/controller/SorviPidSeams.h"
-#include "pid/controller/ViewerServices.h"
 #include "pid/sketch/SketchPersistence.h"
+#include "pid/view/ViewerServices.h"
 #include "trees/IBaseQZRObject.h"
 
 namespace qzr::core {

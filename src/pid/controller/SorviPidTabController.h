@@ -13,7 +13,7 @@
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "pid/controller/SorviPidSeams.h"
-#include "pid/controller/ViewerServices.h"
+#include "pid/view/ViewerServices.h"
 
 namespace qzr::pid {
 

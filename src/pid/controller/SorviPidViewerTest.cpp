@@ -715,6 +715,8 @@ TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileS
         std::vector<std::pair<sketch::SketchConfigPtr, std::optional<bool>>> Shown;
     } display;
     core::InstanceLocator::RegisterInstance<sketch::ISketchObjectDisplay>(&display, false);
+    sketchDisplay = &display;
+    itemServices->Sketches = &sketches;
     auto& shown = display.Shown;
     Loader().OpenPid(sheets[0], nullptr, std::nullopt);
     Frames(10);
@@ -817,6 +819,7 @@ TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileS
     EXPECT_FALSE(done);
     EXPECT_EQ(live(*view).size(), 1U);
 
+    sketchDisplay = nullptr;
     core::InstanceLocator::UnregisterInstance<sketch::ISketchObjectDisplay>(&display);
     core::InstanceLocator::UnregisterInstance<sketch::SorviPidSketchController>(&configs);
 }

@@ -204,8 +204,10 @@ protected:
     core::GuiStateHandler guiState;
     // The tab bar outlives the scene, whose controllers leave it as it is torn down.
     ListTabBar bar;
-    // Every sketch of the sheets, which the tabs keep a closing sheet's sketches in.
-    sketch::SorviPidSketchController sketches;
+    // Every sketch of the sheets, which the tabs keep a closing sheet's sketches in; they are shown in the
+    // tree of `sketchDisplay` (none unless a test sets one).
+    sketch::ISketchObjectDisplay* sketchDisplay = nullptr;
+    sketch::SorviPidSketchController sketches{[this] { return sketchDisplay; }};
     trees::TreeManager* tree = nullptr;
     AnsweringBoxes boxes;
     engine::ScriptedInputProvider input;

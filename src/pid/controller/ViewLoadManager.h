@@ -20,8 +20,8 @@
 #include "engine/scene/Component.h"
 #include "model/files/PriorityQueue.h"
 #include "pid/controller/SorviPidSeams.h"
-#include "pid/controller/ViewerServices.h"
 #include "pid/view/SorviPidUtilities.h"
+#include "pid/view/ViewerServices.h"
 #include "platform/access/RequestPath.h"
 #include "shared/io/ChunkedStream.h"
 

@@ -169,7 +169,7 @@ void BreakLineHandler::TryPerformBreakLine() {
     for (std::size_t index : indices) {
         paths.push_back(candidates[index]);
     }
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    auto* boxes = SketchItemFactory::Services().Program.Messagebox();
     if (boxes == nullptr) {
         return;
     }

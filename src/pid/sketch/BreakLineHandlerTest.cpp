@@ -78,11 +78,10 @@ public:
 
 struct Fixture {
     explicit Fixture(const std::string& svg = ThreeRunSheet()) : sheet(svg) {
-        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
+        sheet.services->Program.MessageBoxes = [b = boxes.get()] { return b; };
         sheet.services->ClearUndoHistory = [this](SorviPidView&) { ++undoCleared; };
         line = sheet.view->GetId(core::Guid::Parse(LineUid));
     }
-    ~Fixture() { core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(boxes.get()); }
 
     SorviPidLinePath* Path(const std::string& name) const {
         for (SorviPidLinePath* path : sheet.view->GetComponentsInChildren<SorviPidLinePath>(true)) {

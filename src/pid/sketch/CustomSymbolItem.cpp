@@ -202,7 +202,7 @@ bool CustomSymbolItem::IsSorviPidElement(const std::optional<ElementIdentifier>&
 
 void CustomSymbolItem::InitializeRelatedObjectUid(CustomSymbolDescriptor& descriptor) {
     // The element whose comment is selected comes first.
-    if (const auto* comments = core::InstanceLocator::Resolve<ISheetCommentItems>()) {
+    if (const auto* comments = SketchItemFactory::Services().Comments()) {
         if (const std::optional<ElementIdentifier> element = comments->SelectedCommentElement();
             IsSorviPidElement(element)) {
             descriptor.RelatedObjectUid = SketchItemFactory::Services().Stores.GetUid(*element);
@@ -693,7 +693,7 @@ void CustomSymbolFactory::CreateItem(CustomSymbolItem& item, bool focusRelatedOb
         }
     }
     if (hasLeader && item.LeaderLine == nullptr) {
-        const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+        const core::GuiStateHandler* state = SketchItemFactory::Services().Program.GuiState;
         const bool centre =
             state != nullptr &&
             !state->Get(core::ConfigKey::SorviPidUseReferenceObjectCenterForLeaderLinePosition).IsNone() &&

@@ -134,7 +134,7 @@ SketchConfigPtr SorviPidSketchController::GetCurrentEditSketchConfig() const {
 
 void SorviPidSketchController::ShowSketchItemsInTree(const SorviPidSketchConfig::Drawing& drawing,
                                                      std::optional<bool> show) {
-    auto* display = core::InstanceLocator::Resolve<ISketchObjectDisplay>();
+    auto* display = _display ? _display() : nullptr;
     if (display == nullptr || !drawing) {
         return;
     }
@@ -146,7 +146,7 @@ void SorviPidSketchController::ShowSketchItemsInTree(const SorviPidSketchConfig:
 }
 
 std::vector<BaseSketchItem*> SorviPidSketchController::GetItemsOfSelectedSketch() const {
-    const auto* display = core::InstanceLocator::Resolve<ISketchObjectDisplay>();
+    const auto* display = _display ? _display() : nullptr;
     return display != nullptr ? display->ItemsOfEditedSketch() : std::vector<BaseSketchItem*>{};
 }
 
@@ -155,7 +155,7 @@ std::vector<BaseSketchItem*> SorviPidSketchController::GetItemsOfSelectedSketch(
 namespace qzr::pid {
 
 void SorviPidView::ApplyActiveSketches() {
-    if (auto* sketches = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>()) {
+    if (auto* sketches = sketch::SketchItemFactory::Services().Sketches) {
         sketches->ShowSketchItemsInTree(_drawingElement, std::nullopt);
     }
 }

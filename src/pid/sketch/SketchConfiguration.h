@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/ids/Guid.h"
@@ -86,6 +87,12 @@ class SorviPidSketchController {
 public:
     using ConfigList = std::vector<SketchConfigPtr>;
 
+    // Without a display the sketches are shown in no tree.
+    SorviPidSketchController() = default;
+    // The sketches are shown and hidden in the user object tree through `display`'s answer.
+    explicit SorviPidSketchController(std::function<ISketchObjectDisplay*()> display)
+        : _display(std::move(display)) {}
+
     // Logs "Cant add sketch config when DrawingElement is null" for a configuration without a sheet.
     void AddSketchConfig(const SketchConfigPtr& config);
     // Removes the first equal configuration of its sheet.
@@ -119,6 +126,7 @@ public:
     void SnapshotCustomColorsOfPidObjects(const DrawingState& state);
 
 private:
+    std::function<ISketchObjectDisplay*()> _display;
     struct Entry {
         SorviPidSketchConfig::Drawing Drawing;
         ConfigList Configs;

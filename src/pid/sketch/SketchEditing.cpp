@@ -66,7 +66,7 @@ SketchController* SketchController::Current() {
 
 void SketchController::ActivateCreateMode(SketchItemType type) {
     ItemType = type;
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* messages = SketchItemFactory::Services().Program.Messages) {
         messages->Send(core::MessageType::SketchModeCreateTypeSorviPID, static_cast<std::int32_t>(type));
     }
 }
@@ -155,7 +155,7 @@ void SketchController::DeleteSketchItem(BaseSketchItem& item, SorviPidView* view
     if (view == nullptr) {
         view = item.View() != nullptr ? item.View() : SketchItemFactory::CurrentView();
     }
-    if (auto* sketches = core::InstanceLocator::Resolve<SorviPidSketchController>()) {
+    if (auto* sketches = SketchItemFactory::Services().Sketches) {
         const core::Guid uid = item.ObjectId();
         for (const SketchConfigPtr& config : sketches->GetSketchConfigs(item.Drawing)) {
             config->RemoveDescriptors(uid);
@@ -191,7 +191,7 @@ void SketchController::DeleteAssignedComments(BaseSketchItem& item, SorviPidView
         }
     }
     for (BaseSketchItem* comment : assigned) {
-        if (auto* elsewhere = core::InstanceLocator::Resolve<ISheetCommentItems>();
+        if (auto* elsewhere = SketchItemFactory::Services().Comments();
             elsewhere != nullptr && elsewhere->DeleteItemKeptElsewhere(*comment)) {
             continue;
         }
@@ -237,7 +237,7 @@ void SketchController::DeleteSelectedSketchItem() {
                      [&](const ElementIdentifier& id) { return SelectedSketchItem(id) != nullptr; })) {
         return;
     }
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    auto* boxes = SketchItemFactory::Services().Program.Messagebox();
     if (boxes == nullptr) {
         return;
     }
@@ -275,7 +275,7 @@ void SketchController::DeleteSelected() {
             return;
         }
         gone.push_back(&item);
-        if (auto* elsewhere = core::InstanceLocator::Resolve<ISheetCommentItems>();
+        if (auto* elsewhere = SketchItemFactory::Services().Comments();
             elsewhere != nullptr && elsewhere->DeleteItemKeptElsewhere(item)) {
             return;
         }

@@ -98,21 +98,19 @@ public:
     void ShowError(const std::string&) override {}
 };
 
-// The answering boxes as the program's message box service for as long as it lives.
+// The answering boxes as the message box service of the sheet's items (for as long as the sheet's services
+// last).
 struct RegisteredBoxes {
     std::shared_ptr<AnsweringBoxes> Boxes = std::make_shared<AnsweringBoxes>();
-    RegisteredBoxes() { core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(Boxes, false); }
-    ~RegisteredBoxes() {
-        core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(Boxes.get());
+    explicit RegisteredBoxes(testsupport::OpenSheet& sheet) {
+        sheet.services->Program.MessageBoxes = [boxes = Boxes] { return boxes.get(); };
     }
-    RegisteredBoxes(const RegisteredBoxes&) = delete;
-    RegisteredBoxes& operator=(const RegisteredBoxes&) = delete;
 };
 
 // Deleting the selection asks first; a symbol in a routing line leaves the line joined, as one step.
 TEST(SketchEditingTest, DeletingTheSelectionAsksAndJoinsTheLineARemovedSymbolSatIn) {
     testsupport::OpenSheet sheet;
-    RegisteredBoxes registered;
+    RegisteredBoxes registered(sheet);
     AnsweringBoxes* boxes = registered.Boxes.get();
     SketchController* controller = SketchController::Current();
     ASSERT_NE(controller, nullptr);
@@ -159,7 +157,7 @@ TEST(SketchEditingTest, DeletingTheSelectionAsksAndJoinsTheLineARemovedSymbolSat
 TEST(SketchEditingTest, DeletingAnItemDeletesTheCommentsAssignedToIt) {
     annotate::CommentFactory::Register();
     testsupport::OpenSheet sheet;
-    RegisteredBoxes registered;
+    RegisteredBoxes registered(sheet);
     registered.Boxes->Answer = platform::MessageBoxResult::Yes;
     SketchController* controller = SketchController::Current();
     ASSERT_NE(controller, nullptr);
@@ -201,7 +199,7 @@ TEST(SketchEditingTest, DeletingAnItemDeletesTheCommentsAssignedToIt) {
 TEST(SketchEditingTest, CreateModeIsAnnouncedAndAFailedMakingRecordsNothing) {
     testsupport::OpenSheet sheet;
     core::MessageManager messages;
-    core::InstanceLocator::RegisterInstance<core::MessageManager>(&messages, false);
+    sheet.services->Program.Messages = &messages;
     std::vector<std::int32_t> announced;
     messages.Register<std::int32_t>(
         core::MessageType::SketchModeCreateTypeSorviPID, {},
@@ -216,7 +214,7 @@ TEST(SketchEditingTest, CreateModeIsAnnouncedAndAFailedMakingRecordsNothing) {
 
     EXPECT_EQ(controller->CreateSketchItem(SketchItemType::None, {0, 0}), nullptr);
     EXPECT_FALSE(controller->UnReDoManager()->CanUndo()) << "only steps that succeeded are recorded";
-    core::InstanceLocator::UnregisterInstance<core::MessageManager>(&messages);
+    sheet.services->Program.Messages = nullptr;
 }
 
 TEST(SketchEditingTest, SavingTakesTheItemsOnTheOpenSheetBackIntoTheirConfiguration) {

@@ -18,6 +18,7 @@
 #include "model/ids/ElementIdentifier.h"
 #include "pid/sketch/SketchDescriptors.h"
 #include "pid/view/SorviPidUtilities.h"
+#include "pid/view/ViewerServices.h"
 
 namespace qzr::pid {
 struct CustomSymbolItem;
@@ -27,7 +28,10 @@ class SorviPidView;
 namespace qzr::pid::sketch {
 
 class BaseSketchItem;
+class IActiveLayerDisplay;
+class ILayerNameField;
 class SorviPidLayerItem;
+class SorviPidSketchController;
 
 // The sketch items of one open sheet, in the order they were made; a component on the view's object.
 class SorviPidSketchItems final : public engine::Component {
@@ -92,6 +96,16 @@ public:
 // What the factories reach beyond the sheet. The P&ID installer makes them and registers them in the
 // service registry; the factories read the registered ones.
 struct SketchItemServices {
+    // What the items and the sheets' sketch editing reach of the program: the message bus, the GUI state,
+    // the executor and the window's boxes (none: nothing is told or asked).
+    ViewerServices Program;
+    // Every sketch of every sheet (none: the items belong to no sketch).
+    SorviPidSketchController* Sketches = nullptr;
+    // What the annotations and the window's sketch group register on their own time, asked for each
+    // time it is used: the sheet comments, the label of the active layer and the field of a layer's name.
+    std::function<ISheetCommentItems*()> SheetComments;
+    std::function<IActiveLayerDisplay*()> ActiveLayer;
+    std::function<ILayerNameField*()> LayerNameField;
     // The element stores items register in and take their ids from (none: items get no ids).
     SorviPidStores Stores;
     // The sheet new items go on (the viewer's current view by default).
@@ -118,6 +132,10 @@ struct SketchItemServices {
     std::function<void(const model::elements::ElementIdentifier& element, bool customAttributes,
                        bool changeableAttributes, AttributesFound done)>
         LookupAttributes;
+
+    ISheetCommentItems* Comments() const { return SheetComments ? SheetComments() : nullptr; }
+    IActiveLayerDisplay* LayerLabel() const { return ActiveLayer ? ActiveLayer() : nullptr; }
+    ILayerNameField* NameField() const { return LayerNameField ? LayerNameField() : nullptr; }
 };
 
 // Changes the registered item services for as long as it lives (one creation, a restore, a test) and puts

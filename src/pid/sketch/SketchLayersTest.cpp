@@ -40,14 +40,10 @@ public:
 class SketchLayersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
-        core::InstanceLocator::RegisterInstance<SorviPidSketchController>(sketches, false);
+        sheet.services->Program.MessageBoxes = [b = boxes.get()] { return b; };
+        sheet.services->Sketches = sketches.get();
         sheet.services->ClearUndoHistory = [this](SorviPidView&) { ++undoCleared; };
         manager = SorviPidLayerManager::GetLayerManager(sheet.view);
-    }
-    void TearDown() override {
-        core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(boxes.get());
-        core::InstanceLocator::UnregisterInstance<SorviPidSketchController>(sketches.get());
     }
     BaseSketchItem* Rectangle(const std::string& layer) {
         auto d = SketchItemFactory::CreateStandardDescriptor<RectangleDescriptor>(SketchItemType::Rectangle);
@@ -160,7 +156,7 @@ TEST_F(SketchLayersTest, ALayerGoesWithTheCommentsOnItsItems) {
     } treeComments;
     treeComments.Kept = onPumpKeptInTree;
     treeComments.View = sheet.view;
-    core::InstanceLocator::RegisterInstance<ISheetCommentItems>(&treeComments, false);
+    sheet.services->SheetComments = [&treeComments] { return &treeComments; };
     const auto& keptInTree = treeComments.Deleted;
     const auto live = [&](BaseSketchItem* item) {
         const auto& items = SorviPidSketchItems::Of(*sheet.view).Items();
@@ -183,7 +179,7 @@ TEST_F(SketchLayersTest, ALayerGoesWithTheCommentsOnItsItems) {
     EXPECT_FALSE(live(valve));
     EXPECT_FALSE(live(onValve));
     EXPECT_TRUE(SorviPidSketchItems::Of(*sheet.view).Items().empty());
-    core::InstanceLocator::UnregisterInstance<ISheetCommentItems>(&treeComments);
+    sheet.services->SheetComments = {};
 }
 
 TEST_F(SketchLayersTest, VisibilityFollowsOnlyTextsThatReadAsBool) {

@@ -44,7 +44,7 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
     if (!config) {
         return result;
     }
-    auto* sketches = core::InstanceLocator::Resolve<SorviPidSketchController>();
+    auto* sketches = SketchItemFactory::Services().Sketches;
     if (sketches != nullptr) {
         sketches->SetCurrentEditSketchConfig(config);
     }
@@ -184,7 +184,7 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
 
 RestoreResult ApplySketchConfigs(SorviPidView& view) {
     RestoreResult total;
-    auto* sketches = core::InstanceLocator::Resolve<SorviPidSketchController>();
+    auto* sketches = SketchItemFactory::Services().Sketches;
     if (sketches == nullptr || !view.Drawing()) {
         return total;
     }

@@ -156,7 +156,7 @@ void SnapController::SetRotateMode(bool value) {
     } else {
         DestroySnapPoint();
     }
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* messages = SketchItemFactory::Services().Program.Messages) {
         messages->Send(core::MessageType::RotateModeSorviPID, value);
     }
 }

@@ -33,7 +33,7 @@ std::string Term(const std::string& key) {
 }
 
 void AskYesNo(const std::string& text, const std::string& title, std::function<void()> onYes) {
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    auto* boxes = SketchItemFactory::Services().Program.Messagebox();
     if (boxes == nullptr) {
         return;
     }
@@ -177,7 +177,7 @@ void SorviPidLayerManager::SelectedLayerChanged(SorviPidLayerItem* selected) {
 }
 
 void SorviPidLayerManager::DisplayActiveLayer(SorviPidLayerItem* layer) const {
-    if (auto* label = core::InstanceLocator::Resolve<IActiveLayerDisplay>()) {
+    if (auto* label = SketchItemFactory::Services().LayerLabel()) {
         label->UpdateActiveLayer(layer != nullptr ? layer : ActiveSorviPidLayer());
     }
 }
@@ -246,7 +246,7 @@ void SorviPidLayerManager::DeleteSorviPidLayer(SorviPidLayerItem* layer) {
     if (layer == nullptr || std::find(layers.begin(), layers.end(), layer) == layers.end()) {
         return;
     }
-    if (auto* field = core::InstanceLocator::Resolve<ILayerNameField>()) {
+    if (auto* field = SketchItemFactory::Services().NameField()) {
         field->SetLayerName(std::string());
     }
     for (engine::SceneObject* child : layer->sceneObject().children()) {
@@ -287,7 +287,7 @@ void SorviPidLayerManager::DeleteSketchItem(BaseSketchItem& item) {
             view->ElementContainer->RemoveLinePath(item.LinePath);
         }
     }
-    if (auto* sketches = core::InstanceLocator::Resolve<SorviPidSketchController>()) {
+    if (auto* sketches = SketchItemFactory::Services().Sketches) {
         const core::Guid uid = item.ObjectId();
         for (const SketchConfigPtr& config : sketches->GetAllSketchConfigs()) {
             config->RemoveDescriptors(uid);
@@ -369,13 +369,13 @@ std::string SorviPidLayerManager::ErrorText(const std::string& errorType) {
 
 void SorviPidLayerManager::ErrorMessage(const std::string& errorType) const {
     const std::string text = ErrorText(errorType);
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = SketchItemFactory::Services().Program.Messagebox()) {
         boxes->ShowError(text);
     }
 }
 
 void SorviPidLayerManager::SendLayerChanged(bool visibilityChange) {
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* messages = SketchItemFactory::Services().Program.Messages) {
         messages->Send(core::MessageType::SorviPidLayerChanged, true,
                        visibilityChange ? core::MessageSender(ChangeVisible) : core::MessageSender());
     }
