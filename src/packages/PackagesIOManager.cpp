@@ -119,4 +119,17 @@ LoadingResult PackagesIOManager::Duplicate(const IPackageDefinition& package, Pa
     return JsonLoader().PackageFromJson(JsonSaver().CreateJsonString(&package), parent);
 }
 
+void PackagesIOManager::SavePackage(const ChooseSavePath& choose,
+                                    std::function<const PackageFolder*()> rootFolder,
+                                    std::function<void(const std::string& message)> onError) {
+    choose("xlsx|json",
+           [rootFolder = std::move(rootFolder), onError = std::move(onError)](const std::string& path) {
+               const PackageFolder* root = rootFolder ? rootFolder() : nullptr;
+               std::string message;
+               if (root != nullptr && !SaveFile(path, *root, message) && onError) {
+                   onError(message);
+               }
+           });
+}
+
 }  // namespace qzr::packages

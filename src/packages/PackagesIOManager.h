@@ -6,6 +6,7 @@
 // packages through it, and the object tree's package objects read their project files through it.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,14 @@ public:
     // Writes the tree below `rootFolder` in the format of `path` (JSON for any other extension), beside the
     // file first so that a failed write leaves a former file whole. False with `message` on failure.
     static bool SaveFile(const std::string& path, const PackageFolder& rootFolder, std::string& message);
+    // Where a save asks the user for its file: given the extension filter and what to do with the path
+    // the user confirms (the file chooser of the window).
+    using ChooseSavePath =
+        std::function<void(const std::string& filter, std::function<void(const std::string& path)> onChosen)>;
+    // Asks for a file ("xlsx|json") and writes the tree below the folder `rootFolder` gives (none: its
+    // owner went meanwhile, nothing is written) there; the message of a failed write goes to `onError`.
+    static void SavePackage(const ChooseSavePath& choose, std::function<const PackageFolder*()> rootFolder,
+                            std::function<void(const std::string& message)> onError);
     // A copy of `package` (same name, same conditions) read into `parent`, through its JSON form.
     static LoadingResult Duplicate(const IPackageDefinition& package, PackageFolder& parent);
 };

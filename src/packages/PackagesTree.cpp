@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "packages/PackageContext.h"
+#include "shell/localization/ScriptLocalization.h"
 
 namespace qzr::packages {
 
@@ -23,6 +24,19 @@ std::string BasePackageItem::DisplayText(std::string text) const {
         text += " (" + std::to_string(*_count) + ")";
     }
     return text;
+}
+
+bool BasePackageItem::HasChildElements() const {
+    const auto* folder = _isFolder ? dynamic_cast<const PackageFolder*>(_package) : nullptr;
+    return folder != nullptr && folder->TotalCount() > 0;
+}
+
+void BasePackageItem::Display(ITreeRow& row) {
+    row.ShowText(
+        _isProxy
+            ? DisplayText(shell::ScriptLocalization::UIScripts_Packages_PackagesTreeView::TXT_Unassigned())
+            : DisplayText());
+    row.ShowIcon(HasChildElements() ? RowIcon::None : _isFolder ? RowIcon::Folder : RowIcon::Package);
 }
 
 PackagesTree::PackagesTree(interaction::Selection* selection) : _selection(selection) {
@@ -109,6 +123,7 @@ BasePackageItem& PackagesTree::CreatePackage(BasePackageItem* parent, std::strin
     PackageDefinition& package =
         PackageDefinition::Create(std::move(name), folder != nullptr ? *folder : _root);
     auto item = BuildHierarchy(package, folder != nullptr ? parent : nullptr);
+    item->_isCreated = true;
     (folder != nullptr ? parent->_children : _rootItems).push_back(item);
     Changed();
     return *item;
@@ -118,6 +133,7 @@ BasePackageItem& PackagesTree::CreateFolder(BasePackageItem* parent, std::string
     auto* folder = parent != nullptr ? dynamic_cast<PackageFolder*>(parent->Package()) : nullptr;
     PackageFolder& created = PackageFolder::Create(std::move(name), folder != nullptr ? *folder : _root);
     auto item = BuildHierarchy(created, folder != nullptr ? parent : nullptr);
+    item->_isCreated = true;
     (folder != nullptr ? parent->_children : _rootItems).push_back(item);
     Changed();
     return *item;

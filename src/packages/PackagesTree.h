@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/ids/ElementIdentifier.h"
+#include "packages/BaseTreeItem.h"
 #include "packages/PackageModel.h"
 
 namespace qzr::interaction {
@@ -34,20 +35,38 @@ public:
     GuidSet Members;
 };
 
-// One row of the tree.
-class BasePackageItem {
+// The item of a row of the packages tree: a folder, a package or the Unassigned package.
+class IPackageItem : public IBaseTreeItem<ITreeRow> {
 public:
-    BasePackageItem(IPackageDefinition* package, bool isFolder, bool isProxy)
-        : _package(package), _isFolder(isFolder), _isProxy(isProxy) {}
+    // The folder or package the row stands for; none after the row was deleted.
+    virtual IPackageDefinition* Package() const = 0;
+    // The row is the Unassigned row.
+    virtual bool IsProxy() const = 0;
+};
 
-    IPackageDefinition* Package() const { return _package; }
-    bool IsFolder() const { return _isFolder; }
-    bool IsProxy() const { return _isProxy; }
+// One row of the tree.
+class BasePackageItem final : public IPackageItem {
+public:
+    BasePackageItem(IPackageDefinition* package, bool isFolder, bool isProxy, bool isCreated = false)
+        : _package(package), _isFolder(isFolder), _isProxy(isProxy), _isCreated(isCreated) {}
+
+    IPackageDefinition* Package() const override { return _package; }
+    bool IsFolder() const override { return _isFolder; }
+    bool IsProxy() const override { return _isProxy; }
+    bool IsCreated() const override { return _isCreated; }
+    void SetIsCreated(bool created) override { _isCreated = created; }
+    // A folder with at least one package or sub folder.
+    bool HasChildElements() const override;
+    // Choosing a row changes nothing of its package.
+    void Select(bool) override {}
+    // The text (the Unassigned row in the user's language) and the icon, hidden while the row has
+    // children so that only its toggle shows.
+    void Display(ITreeRow& row) override;
     BasePackageItem* ParentItem() const { return _parent; }
     const std::vector<std::shared_ptr<BasePackageItem>>& Children() const { return _children; }
     // The number of 3D objects found by the last evaluation; none before the first.
     const std::optional<std::int32_t>& Count() const { return _count; }
-    std::string DisplayText() const;
+    std::string DisplayText() const override;
     // The row's text with `name` in place of the package's name (the Unassigned row in the user's language).
     std::string DisplayText(std::string name) const;
 
@@ -56,6 +75,7 @@ private:
     IPackageDefinition* _package;
     bool _isFolder;
     bool _isProxy;
+    bool _isCreated;
     BasePackageItem* _parent = nullptr;
     std::vector<std::shared_ptr<BasePackageItem>> _children;
     std::optional<std::int32_t> _count;

@@ -39,6 +39,8 @@
 #include "packages/PackageVolume.h"
 #include "packages/PackageWorkbook.h"
 #include "packages/PackagesIOManager.h"
+#include "packages/ui/AttributeConditionUIHandler.h"
+#include "packages/ui/PackageTreeViews.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/download/PackageFileFetch.h"
@@ -53,10 +55,7 @@ namespace {
 using Buttons = shell::ScriptLocalization::RightMenu_Package_Buttons;
 using ConditionButtons = shell::ScriptLocalization::RightMenu_Conditions_Buttons;
 using TreeTexts = shell::ScriptLocalization::UIScripts_Packages_PackagesTreeView;
-using Popup = shell::ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup;
 using Own = shell::ScriptLocalization::Packages_PackagesPanel;
-
-constexpr int ConditionRole = Qt::UserRole + 2;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -70,34 +69,6 @@ std::string Replace(std::string text, std::string_view key, const std::string& v
     return text;
 }
 
-std::string Number(double value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
-}
-
-std::string Describe(const IPackageCondition& condition) {
-    std::string text = ToText(condition.GetConsolidationMode());
-    if (!text.empty()) {
-        text += " ";
-    }
-    if (const auto* a = dynamic_cast<const AttributeCondition*>(&condition)) {
-        return text + a->AttributeName + " " + ToText(a->CompareOperation) + " " + a->AttributeValue;
-    }
-    if (const auto* v = dynamic_cast<const VolumeCondition*>(&condition)) {
-        const auto min = v->Volume.Min();
-        const auto max = v->Volume.Max();
-        return text + Own::TXT_Volume() + " " + ToText(v->Mode) + " (" + Number(min.X) + ", " +
-               Number(min.Y) + ", " + Number(min.Z) + ") - (" + Number(max.X) + ", " + Number(max.Y) + ", " +
-               Number(max.Z) + ")";
-    }
-    if (const auto* s = dynamic_cast<const SorviVolumeCondition*>(&condition)) {
-        return text + Replace(Own::TXT_Near(), "{0}", Number(s->Radius));
-    }
-    return text + Own::TXT_Group();
-}
-
 QPushButton* AddButton(QLayout* layout, const char* name, const std::string& text, QWidget* parent) {
     auto* button = new QPushButton(Q(text), parent);
     button->setObjectName(name);
@@ -105,144 +76,6 @@ QPushButton* AddButton(QLayout* layout, const char* name, const std::string& tex
     layout->addWidget(button);
     return button;
 }
-
-// A row of the packages tree: it shows its item's text, and every row but the Unassigned one may be
-// renamed and dragged.
-class PackageTreeViewComponent final : public QTreeWidgetItem {
-public:
-    static constexpr int RowType = QTreeWidgetItem::UserType + 1;
-
-    PackageTreeViewComponent(BasePackageItem* item, QTreeWidget* tree)
-        : QTreeWidgetItem(tree, RowType), _item(item) {
-        Display();
-    }
-    PackageTreeViewComponent(BasePackageItem* item, QTreeWidgetItem* parent)
-        : QTreeWidgetItem(parent, RowType), _item(item) {
-        Display();
-    }
-
-    BasePackageItem* Item() const { return _item; }
-    void Display() {
-        setText(0, _item == nullptr   ? QString()
-                   : _item->IsProxy() ? Q(_item->DisplayText(TreeTexts::TXT_Unassigned()))
-                                      : Q(_item->DisplayText()));
-        if (_item != nullptr && !_item->IsProxy()) {
-            setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
-        } else {
-            setFlags(flags() & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled));
-        }
-    }
-    // The item of a row of the packages tree; none for no row or another kind of row.
-    static BasePackageItem* ItemOf(const QTreeWidgetItem* row) {
-        const auto* component = row != nullptr && row->type() == RowType
-                                    ? static_cast<const PackageTreeViewComponent*>(row)
-                                    : nullptr;
-        return component != nullptr ? component->Item() : nullptr;
-    }
-
-private:
-    BasePackageItem* _item;
-};
-
-// What both trees of the panel share: rows the user drags onto other rows or onto the empty area (the
-// panel decides what a drop does and rebuilds the rows from its model, so the view itself moves nothing),
-// a click on the empty area that leaves no row chosen, and scrolling to a row that shows.
-class BasePackageTreeView : public QTreeWidget {
-public:
-    explicit BasePackageTreeView(QWidget* parent) : QTreeWidget(parent) {
-        setDragEnabled(true);
-        setAcceptDrops(true);
-        setDropIndicatorShown(true);
-        setDragDropMode(QAbstractItemView::InternalMove);
-        setDefaultDropAction(Qt::MoveAction);
-    }
-
-    // The row dropped on (none: the empty area); the dragged row is the selected one.
-    std::function<void(QTreeWidgetItem* target)> Dropped;
-
-    // Scrolls to the row, unless it lies in a closed folder.
-    void ScrollToNode(QTreeWidgetItem* node) {
-        for (QTreeWidgetItem* parent = node != nullptr ? node->parent() : nullptr; parent != nullptr;
-             parent = parent->parent()) {
-            if (!parent->isExpanded()) {
-                return;
-            }
-        }
-        if (node != nullptr) {
-            scrollToItem(node);
-        }
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (itemAt(event->position().toPoint()) == nullptr) {
-            clearSelection();
-            setCurrentItem(nullptr);
-        }
-        QTreeWidget::mousePressEvent(event);
-    }
-
-    // Only rows of this tree are taken; a drag from another widget moves nothing.
-    bool IsOwnRow(const QDropEvent* event) const {
-        return (event->source() == nullptr || event->source() == this) && event->mimeData() != nullptr &&
-               event->mimeData()->hasFormat(mimeTypes().front());
-    }
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (!IsOwnRow(event)) {
-            event->ignore();
-            return;
-        }
-        QTreeWidget::dragEnterEvent(event);
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    }
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        if (!IsOwnRow(event)) {
-            event->ignore();
-            return;
-        }
-        // The view draws the drop indicator and scrolls; whether the drop moves anything the panel says.
-        QTreeWidget::dragMoveEvent(event);
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    }
-    void dropEvent(QDropEvent* event) override {
-        stopAutoScroll();
-        setState(QAbstractItemView::NoState);
-        viewport()->update();
-        if (!IsOwnRow(event)) {
-            event->ignore();
-            return;
-        }
-        QTreeWidgetItem* target = itemAt(event->position().toPoint());
-        // The rows are rebuilt from the model; the view must not remove the dragged rows afterwards.
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        if (Dropped) {
-            Dropped(target);
-        }
-    }
-};
-
-// The tree of package folders and packages, the Unassigned row first.
-class PackagesTreeView final : public BasePackageTreeView {
-public:
-    explicit PackagesTreeView(QWidget* parent) : BasePackageTreeView(parent) {
-        setObjectName("PackagesTree");
-        setHeaderHidden(true);
-        setSelectionMode(QAbstractItemView::SingleSelection);
-        setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    }
-};
-
-// The tree of the conditions of the current package.
-class ConditionsTreeView final : public BasePackageTreeView {
-public:
-    explicit ConditionsTreeView(QWidget* parent) : BasePackageTreeView(parent) {
-        setObjectName("ConditionsTree");
-        setHeaderHidden(true);
-    }
-};
 
 }  // namespace
 
@@ -270,7 +103,9 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     layout->addLayout(editRow);
 
     auto* packages = new PackagesTreeView(this);
-    packages->Dropped = [this](QTreeWidgetItem* target) { DropPackageRow(target); };
+    packages->Dropped = [this](QTreeWidgetItem* target, BasePackageTreeViewComponent*) {
+        DropPackageRow(target);
+    };
     _packages = packages;
     layout->addWidget(_packages, 2);
     connect(_packages, &QTreeWidget::currentItemChanged, this, [this] {
@@ -329,61 +164,37 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     connect(AddButton(conditionRow, "DeleteCondition", ConditionButtons::TT_DeleteCondition(), this),
             &QPushButton::clicked, this, [this] { DeleteCondition(); });
     layout->addLayout(conditionRow);
-    auto* conditions = new ConditionsTreeView(this);
-    conditions->Dropped = [this](QTreeWidgetItem* target) { DropConditionRow(target); };
-    _conditions = conditions;
-    layout->addWidget(_conditions, 1);
-    connect(_conditions, &QTreeWidget::currentItemChanged, this, [this] {
-        ShowVolume();
-        EnableConditionSelectionButtons(CurrentCondition());
-    });
-    connect(_conditions, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (dynamic_cast<AttributeCondition*>(CurrentCondition()) != nullptr) {
-            OpenAttributeConditionPopup();
+    ConditionItemActions actions;
+    actions.ShowPopup = [this](AttributeConditionItem& item) { OpenAttributeConditionPopup(&item); };
+    actions.ShowVolume = [this](VolumeConditionItem* item) { ShowVolume(item); };
+    _conditions = new ConditionsTreeView(this, std::move(actions));
+    _conditions->OnConditionChanged = [this] { ConditionChanged(); };
+    _conditions->Dropped = [this](QTreeWidgetItem* target, BasePackageTreeViewComponent* dragged) {
+        if (IConditionItem* item = ConditionTreeViewComponent::ItemOf(dragged);
+            item != nullptr && item->Condition()) {
+            _conditions->MoveOnto(*item->Condition(), target);
         }
-    });
+    };
+    layout->addWidget(_conditions, 1);
+    layout->addWidget(_conditions->Controls());
+    connect(_conditions, &QTreeWidget::currentItemChanged, this,
+            [this] { EnableConditionSelectionButtons(CurrentCondition()); });
 
     // The attribute condition pop-up: one at a time, inside the panel.
-    _popup = new QFrame(this);
-    _popup->setObjectName("AttributeConditionPopup");
-    _popup->setFrameShape(QFrame::StyledPanel);
-    auto* popupLayout = new QVBoxLayout(_popup);
-    popupLayout->addWidget(new QLabel(Q(Popup::TXT_AttributeCondition()), _popup));
-    popupLayout->addWidget(new QLabel(Q(Popup::TXT_AvailableAttributes()), _popup));
-    _attributeName = new QComboBox(_popup);
-    _attributeName->setObjectName("AttributeName");
-    _attributeName->setEditable(true);
-    popupLayout->addWidget(_attributeName);
-    _attributeValue = new QLineEdit(_popup);
-    _attributeValue->setObjectName("AttributeValue");
-    _attributeValue->setPlaceholderText(Q(Popup::TXT_EnterText()));
-    popupLayout->addWidget(_attributeValue);
-    auto* comparisonRow = new QHBoxLayout();
-    const std::pair<AttributeConditionComparison, std::string> comparisons[] = {
-        {AttributeConditionComparison::Equals, Popup::TT_EqualsMatchPhraseAndIgnoreWildcards()},
-        {AttributeConditionComparison::NotEquals,
-         Popup::TT_NotEqualEverythingThatDoesNotContainPhraseIgnor()},
-        {AttributeConditionComparison::Like, Popup::TT_LikeSearchWithWildcards()},
-        {AttributeConditionComparison::NotLike, Popup::TT_NotLikeEverythingThatDoesNotContainPhraseUsingW()}};
-    for (const auto& [comparison, tip] : comparisons) {
-        auto* radio = new QRadioButton(ToText(comparison), _popup);
-        radio->setObjectName(QString("Comparison%1").arg(static_cast<int>(comparison)));
-        radio->setToolTip(Q(tip));
-        comparisonRow->addWidget(radio);
-        _comparisons[static_cast<int>(comparison)] = radio;
-    }
-    popupLayout->addLayout(comparisonRow);
-    auto* popupButtons = new QHBoxLayout();
-    connect(AddButton(popupButtons, "AttributeConditionOk", Popup::TXT_OK(), _popup), &QPushButton::clicked,
-            this, [this] { AcceptAttributeCondition(); });
-    connect(AddButton(popupButtons, "AttributeConditionCancel", Popup::TXT_Cancel(), _popup),
-            &QPushButton::clicked, this, [this] {
-                _editedCondition = nullptr;
-                _popup->hide();
-            });
-    popupLayout->addLayout(popupButtons);
+    _popup = new AttributeConditionUIHandler(this);
+    _popup->Accepted = [this](const std::string& name, const std::string& value,
+                              AttributeConditionComparison comparison) {
+        if (AttributeConditionItem* item = _conditions->CreateAttributeCondition(std::nullopt)) {
+            item->UpdateCondition(name, value, comparison);
+        }
+    };
+    // The rows hold the item the pop-up edits.
+    _conditions->RowsGone = [this] {
+        if (_popup->Item() != nullptr) {
+            _popup->OnCancelButtonClick();
+        }
+    };
     layout->addWidget(_popup);
-    _popup->hide();
 
     _tree->OnStructureChanged = [this] { Rebuild(); };
     _tree->OnItemChanged = [this](const BasePackageItem&) { RefreshTexts(); };
@@ -421,6 +232,9 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
 }
 
 PackagesPanel::~PackagesPanel() {
+    // The rows go with the panel; their items report nothing to it on the way.
+    _conditions->blockSignals(true);
+    _packages->blockSignals(true);
     if (auto* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
         manager != nullptr && manager->Condition() != nullptr) {
         manager->Initialize(nullptr);
@@ -437,6 +251,10 @@ PackagesPanel::~PackagesPanel() {
             running->SetAbort(true);
         }
     }
+}
+
+shell::FileChooserManager* PackagesPanel::FileChooser() const {
+    return core::InstanceLocator::Resolve<shell::FileChooserManager>();
 }
 
 void PackagesPanel::ShowMessage(const std::string& text, const std::string& title) {
@@ -535,9 +353,7 @@ void PackagesPanel::SelectPackage(const BasePackageItem* item) {
 }
 
 void PackagesPanel::OnCreateAttributeCondition() {
-    _conditions->clearSelection();
-    _conditions->setCurrentItem(nullptr);
-    OpenAttributeConditionPopup();
+    OpenAttributeConditionPopup(nullptr);
 }
 
 BasePackageItem* PackagesPanel::CurrentPackageItem() const {
@@ -553,135 +369,6 @@ void PackagesPanel::SelectTreeNode(const BasePackageItem* item) {
             return;
         }
     }
-}
-
-void PackagesPanel::LoadPackages() {
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-    if (files == nullptr) {
-        return;
-    }
-    try {
-        // A browser client in control gives its upload instead, read from a temporary file.
-        files->ShowWithClientRoute(
-            shell::OpenSaveEnum::Open, "xlsx|json",
-            shell::FileChooserManager::StringCallback(
-                [alive = QPointer<PackagesPanel>(this)](const std::string& path) {
-                    if (alive != nullptr) {
-                        alive->LoadFile(path);
-                    }
-                }),
-            shell::FileChooserManager::PathCallback(
-                [alive = QPointer<PackagesPanel>(this)](const platform::RequestPath& upload) {
-                    shell::ReadForClient(upload, [alive](const std::string& path) {
-                        if (alive != nullptr) {
-                            alive->LoadFile(path);
-                        }
-                    });
-                }));
-    } catch (const base::InvalidOperationError& error) {
-        core::Logger().LogWarning(error.what());
-    }
-}
-
-bool PackagesPanel::LoadFile(const std::string& path, std::string* error) {
-    if (PackagesIOManager::FormatOf(path) == PackagesIOManager::Format::None) {
-        const std::string message = Replace(Own::TXT_UnsupportedFile(), "{0}", path);
-        if (error != nullptr) {
-            *error = message;
-        }
-        ShowError(message);
-        return false;
-    }
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        const std::string message = Replace(Own::TXT_CannotRead(), "{0}", path);
-        if (error != nullptr) {
-            *error = message;
-        }
-        ShowError(message);
-        return false;
-    }
-    return LoadContent(path, text.str(), error);
-}
-
-bool PackagesPanel::LoadContent(const std::string& url, const std::string& bytes, std::string* error) {
-    std::string message;
-    const LoadingResult result = PackagesIOManager::LoadContent(
-        url, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-        message);
-    if (!message.empty()) {
-        if (error != nullptr) {
-            *error = message;
-        }
-        ShowError(message);
-        return false;
-    }
-    if (!result.HasContent()) {
-        return false;
-    }
-    _tree->AddFromFolder(*result.RootFolder);
-    StartPackageExecutor(PackageExecutor::Mode::RefreshOnly);
-    return true;
-}
-
-void PackagesPanel::TryLoadDefaultPackageFiles(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
-                                               std::vector<platform::RequestPath> files) {
-    for (auto& file : files) {
-        _fetches.push_back(core::ExecutionController::StartRoutine(platform::FetchPackageFile(
-            downloaders, std::move(file),
-            [alive = QPointer<PackagesPanel>(this)](const std::string& url, const std::string& bytes) {
-                if (alive != nullptr) {
-                    alive->LoadContent(url, bytes);
-                }
-            })));
-    }
-}
-
-void PackagesPanel::SavePackages() {
-    if (!_tree->HasNonProxyElements()) {
-        ShowMessage(TreeTexts::TXT_CreatePackageToSave(), TreeTexts::TXT_NoPackagesFound());
-        return;
-    }
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-    if (files == nullptr) {
-        return;
-    }
-    try {
-        // For a browser client in control the file is written for it and sent as a download.
-        files->ShowWithClientRoute(
-            shell::OpenSaveEnum::Save, "xlsx|json",
-            shell::FileChooserManager::StringCallback(
-                [alive = QPointer<PackagesPanel>(this)](const std::string& path) {
-                    if (alive != nullptr) {
-                        alive->SaveFile(path);
-                    }
-                }),
-            shell::FileChooserManager::PathCallback(
-                [alive = QPointer<PackagesPanel>(this)](const platform::RequestPath& target) {
-                    shell::WriteForClient(target, [alive](const std::string& path) {
-                        if (alive != nullptr) {
-                            alive->SaveFile(path);
-                        }
-                    });
-                }),
-            {}, std::string("Packages.json"));
-    } catch (const base::InvalidOperationError& error) {
-        core::Logger().LogWarning(error.what());
-    }
-}
-
-bool PackagesPanel::SaveFile(const std::string& path, std::string* error) {
-    std::string message;
-    if (PackagesIOManager::SaveFile(path, _tree->Root(), message)) {
-        return true;
-    }
-    if (error != nullptr) {
-        *error = message;
-    }
-    ShowError(message);
-    return false;
 }
 
 void PackagesPanel::CreatePackage() {
@@ -830,18 +517,15 @@ PackageDefinition* PackagesPanel::CurrentPackage() const {
 }
 
 IPackageCondition* PackagesPanel::CurrentCondition() const {
-    QTreeWidgetItem* row = _conditions->currentItem();
-    return row != nullptr
-               ? reinterpret_cast<IPackageCondition*>(row->data(0, ConditionRole).value<quintptr>())
-               : nullptr;
+    return _conditions->CurrentCondition();
 }
 
-void PackagesPanel::ShowVolume() {
+void PackagesPanel::ShowVolume(VolumeConditionItem* item) {
     auto* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
     if (manager == nullptr) {
         return;
     }
-    auto* volume = dynamic_cast<VolumeCondition*>(CurrentCondition());
+    VolumeCondition* volume = item != nullptr ? item->SpecificCondition() : nullptr;
     if (volume == nullptr) {
         if (manager->Condition() != nullptr) {
             manager->Initialize(nullptr);
@@ -849,85 +533,30 @@ void PackagesPanel::ShowVolume() {
         return;
     }
     // Each drag step shows the new box in the row; the drag's end counts as a change of the condition.
+    // The row is looked up each time: the rows may have been rebuilt meanwhile.
     manager->Initialize(volume, [alive = QPointer<PackagesPanel>(this), volume](bool finished) {
         if (alive == nullptr) {
             return;
         }
         for (QTreeWidgetItemIterator it(alive->_conditions); *it != nullptr; ++it) {
-            if (reinterpret_cast<const IPackageCondition*>((*it)->data(0, ConditionRole).value<quintptr>()) ==
-                volume) {
-                (*it)->setText(0, Q(Describe(*volume)));
+            auto* row = (*it)->type() == ConditionTreeViewComponent::RowType
+                            ? static_cast<ConditionTreeViewComponent*>(*it)
+                            : nullptr;
+            if (auto* shown = row != nullptr ? dynamic_cast<VolumeConditionItem*>(row->Item()) : nullptr;
+                shown != nullptr && shown->SpecificCondition() == volume) {
+                shown->UpdateVolume(volume->Volume, finished);
+                return;
             }
-        }
-        if (finished) {
-            alive->ConditionChanged();
         }
     });
 }
 
 void PackagesPanel::ShowConditions() {
-    // The rows go, and with them the box of a volume condition being edited.
-    if (auto* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
-        manager != nullptr && manager->Condition() != nullptr) {
-        manager->Initialize(nullptr);
-    }
-    _conditions->clear();
-    PackageDefinition* package = CurrentPackage();
-    if (package == nullptr) {
-        return;
-    }
-    std::function<void(const ConditionList&, QTreeWidgetItem*)> add = [&](const ConditionList& list,
-                                                                          QTreeWidgetItem* parent) {
-        for (const auto& condition : list) {
-            auto* row = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(_conditions);
-            row->setText(0, Q(Describe(*condition)));
-            row->setData(0, ConditionRole, QVariant::fromValue(reinterpret_cast<quintptr>(condition.get())));
-            if (const ConditionList* sub = condition->SubConditions()) {
-                add(*sub, row);
-            }
-            row->setExpanded(true);
-        }
-    };
-    add(package->Conditions, nullptr);
-}
-
-ConditionList* PackagesPanel::TargetList() const {
-    PackageDefinition* package = CurrentPackage();
-    if (package == nullptr) {
-        return nullptr;
-    }
-    IPackageCondition* selected = CurrentCondition();
-    if (selected != nullptr && selected->SupportsSubConditions()) {
-        return selected->SubConditions();
-    }
-    return &package->Conditions;
-}
-
-void PackagesPanel::AddCondition(std::unique_ptr<IPackageCondition> condition) {
-    PackageDefinition* package = CurrentPackage();
-    if (package == nullptr) {
-        return;
-    }
-    // First child of a selected group or nearness condition, right after any other selected condition,
-    // else at the end of the package's list.
-    const editing::ListPosition to = editing::CalculateListPosition(*package, CurrentCondition());
-    condition->SetConsolidationMode(to.Index == 0 ? ConsolidationMode::Base
-                                                  : editing::DefaultConsolidationMode);
-    IPackageCondition& added = editing::SetParent(*package, std::move(condition), to.Parent, to.Index);
-    ShowConditions();
-    SelectCondition(&added);
-    ConditionChanged();
+    _conditions->ChangePackageData(CurrentPackage());
 }
 
 void PackagesPanel::SelectCondition(const IPackageCondition* condition) {
-    for (QTreeWidgetItemIterator it(_conditions); *it != nullptr; ++it) {
-        if (reinterpret_cast<const IPackageCondition*>((*it)->data(0, ConditionRole).value<quintptr>()) ==
-            condition) {
-            _conditions->setCurrentItem(*it);
-            _conditions->scrollToItem(*it);
-            return;
-        }
-    }
+    _conditions->SelectTreeNode(condition);
 }
 
 void PackagesPanel::ConditionChanged() {
@@ -953,109 +582,52 @@ void PackagesPanel::DropPackageRow(QTreeWidgetItem* target) {
     }
 }
 
-void PackagesPanel::DropConditionRow(QTreeWidgetItem* target) {
-    PackageDefinition* package = CurrentPackage();
-    IPackageCondition* dragged = CurrentCondition();
-    if (package == nullptr || dragged == nullptr) {
-        return;
-    }
-    auto* onto = target != nullptr
-                     ? reinterpret_cast<IPackageCondition*>(target->data(0, ConditionRole).value<quintptr>())
-                     : nullptr;
-    if (target != nullptr && onto == nullptr) {
-        return;
-    }
-    if (editing::MoveOnto(*package, *dragged, onto)) {
-        ShowConditions();
-        SelectCondition(dragged);
-        ConditionChanged();
-    }
-}
-
 void PackagesPanel::ResetTestingState() {
-    _popup->hide();
-    _editedCondition = nullptr;
-    _conditions->setCurrentItem(nullptr);
-    _conditions->clearSelection();
+    _popup->OnCancelButtonClick();
+    _conditions->SelectTreeNode(nullptr);
     if (auto* highlight = findChild<QPushButton*>("HighlightPackage"); highlight != nullptr) {
         highlight->setChecked(false);
     }
-    if (auto* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
-        manager != nullptr && manager->Condition() != nullptr) {
-        manager->Initialize(nullptr);
-    }
+    _conditions->HideVolume();
     PackageObject::FinishPanelEditing();
 }
 
-void PackagesPanel::OpenAttributeConditionPopup() {
+void PackagesPanel::OpenAttributeConditionPopup(AttributeConditionItem* item) {
     if (CurrentPackage() == nullptr) {
         return;
     }
-    _editedCondition = dynamic_cast<AttributeCondition*>(CurrentCondition());
-    _attributeName->clear();
-    if (auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) {
-        if (attributes::KeyList list = (*keys)[attributes::AttributeSource::Default].ActiveAttributeKeys()) {
-            for (const auto& key : *list) {
-                _attributeName->addItem(Q(key));
-            }
+    std::vector<std::string> keys;
+    if (auto* manager = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) {
+        if (attributes::KeyList list =
+                (*manager)[attributes::AttributeSource::Default].ActiveAttributeKeys()) {
+            keys.assign(list->begin(), list->end());
         }
     }
-    if (_editedCondition != nullptr) {
-        _attributeName->setEditText(Q(_editedCondition->AttributeName));
-        _attributeValue->setText(Q(_editedCondition->AttributeValue));
-        _comparisons[static_cast<int>(_editedCondition->CompareOperation)]->setChecked(true);
+    if (item != nullptr) {
+        _popup->Initialise(item, keys);
+        return;
+    }
+    // A new condition starts on the object's identifier: the selected object's, when exactly one is.
+    const auto selected = _tree->Selection()->SelectedObjects();
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (selected.size() == 1 && master != nullptr) {
+        _popup->Initialise(nullptr, keys, ConditionsDataSource::UID,
+                           master->GetUid(selected.front()).ToString(), AttributeConditionComparison::Equals);
     } else {
-        // A new condition starts on the object's identifier: the selected object's, when exactly one is.
-        _attributeName->setEditText("Uid");
-        const auto selected = _tree->Selection()->SelectedObjects();
-        auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-        if (selected.size() == 1 && master != nullptr) {
-            _attributeValue->setText(Q(master->GetUid(selected.front()).ToString()));
-            _comparisons[static_cast<int>(AttributeConditionComparison::Equals)]->setChecked(true);
-        } else {
-            _attributeValue->clear();
-            _comparisons[static_cast<int>(AttributeConditionComparison::Like)]->setChecked(true);
-        }
+        _popup->Initialise(nullptr, keys, ConditionsDataSource::UID, {}, AttributeConditionComparison::Like);
     }
-    _popup->show();
-    _attributeValue->setFocus();
 }
 
 QWidget* PackagesPanel::AttributeConditionPopup() const {
     return _popup;
 }
 
-void PackagesPanel::AcceptAttributeCondition() {
-    AttributeConditionComparison comparison = AttributeConditionComparison::Equals;
-    for (int i = 0; i < 4; ++i) {
-        if (_comparisons[i]->isChecked()) {
-            comparison = static_cast<AttributeConditionComparison>(i);
-        }
-    }
-    const std::string name = _attributeName->currentText().trimmed().toStdString();
-    const std::string value = _attributeValue->text().toStdString();
-    _popup->hide();
-    if (name.empty()) {
-        _editedCondition = nullptr;
-        return;
-    }
-    if (_editedCondition != nullptr) {
-        _editedCondition->AttributeName = name;
-        _editedCondition->AttributeValue = value;
-        _editedCondition->CompareOperation = comparison;
-        _editedCondition = nullptr;
-        ShowConditions();
-        return;
-    }
-    AddCondition(std::make_unique<AttributeCondition>(ConsolidationMode::Base, comparison, name, value));
-}
-
 void PackagesPanel::AddGroupCondition() {
-    AddCondition(std::make_unique<GroupCondition>(ConsolidationMode::Base, ConditionList{}));
+    _conditions->CreateGroupCondition();
 }
 
 void PackagesPanel::AddNearnessCondition() {
-    AddCondition(std::make_unique<SorviVolumeCondition>(ConsolidationMode::Base, 1.0, ConditionList{}));
+    _conditions->CreateSorviCondition();
 }
 
 void PackagesPanel::AddVolumeCondition() {
@@ -1063,8 +635,7 @@ void PackagesPanel::AddVolumeCondition() {
     // origin when nothing is selected.
     const auto bounds = _tree->Selection()->GetSelectionWorldBounds();
     const math::types::Bounds box = bounds ? *bounds : math::types::Bounds({0, 0, 0}, {2, 2, 2});
-    AddCondition(std::make_unique<VolumeCondition>(ConsolidationMode::Base, VolumeConditionMode::Overlaps,
-                                                   math::Extensions::ToLargeEngineeringCoordinates(box)));
+    _conditions->CreateVolumeCondition(math::Extensions::ToLargeEngineeringCoordinates(box));
 }
 
 void PackagesPanel::DeleteCondition() {
@@ -1080,10 +651,7 @@ void PackagesPanel::DeleteCondition() {
             alive->CurrentPackage() != package || alive->CurrentCondition() != selected) {
             return;
         }
-        if (editing::DeleteCondition(*package, *selected, editing::ParentOf(*package, *selected))) {
-            alive->ShowConditions();
-            alive->ConditionChanged();
-        }
+        alive->_conditions->DeleteCondition(*selected);
     };
     const ConditionList* sub = selected->SubConditions();
     auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();

@@ -21,17 +21,21 @@
 namespace qzr::platform {
 class IFileDownloaderFactory;
 }
+namespace qzr::shell {
+class FileChooserManager;
+}
 
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
-class QFrame;
 class QMainWindow;
 
 namespace qzr::packages {
+
+class AttributeConditionItem;
+class AttributeConditionUIHandler;
+class ConditionsTreeView;
+class VolumeConditionItem;
 
 class PackagesPanel final : public QWidget {
     Q_OBJECT
@@ -81,9 +85,9 @@ public:
     void EnablePackageSelectionButtons(const BasePackageItem* item);
     void EnableConditionSelectionButtons(const IPackageCondition* condition);
 
-    // The attribute condition pop-up: opened for a new condition or for the selected attribute condition.
-    void OpenAttributeConditionPopup();
-    // A new attribute condition: the condition selection goes and the pop-up opens empty.
+    // The attribute condition pop-up: opened on the item's condition, or (none) for a new condition.
+    void OpenAttributeConditionPopup(AttributeConditionItem* item);
+    // A new attribute condition: the pop-up opens on the Uid (of the one selected object).
     void OnCreateAttributeCondition();
     QWidget* AttributeConditionPopup() const;
     void AddGroupCondition();
@@ -98,33 +102,25 @@ private:
     void Rebuild();
     void RefreshTexts();
     void ShowConditions();
+    // The window's file chooser; none without a window.
+    shell::FileChooserManager* FileChooser() const;
     void ShowMessage(const std::string& text, const std::string& title);
     // Under the error title.
     void ShowError(const std::string& text);
-    // The list a new condition goes to: the sub list of the selected group or nearness condition, or the
-    // list that holds the selected condition, or the package's own list.
-    ConditionList* TargetList() const;
     PackageDefinition* CurrentPackage() const;
     IPackageCondition* CurrentCondition() const;
-    void AddCondition(std::unique_ptr<IPackageCondition> condition);
-    void AcceptAttributeCondition();
     void ConditionChanged();
-    // Shows the box of the selected volume condition in the 3D view, or hides it.
-    void ShowVolume();
+    // Shows the box of the volume condition in the 3D view; none hides it.
+    void ShowVolume(VolumeConditionItem* item);
     // A dragged row dropped onto `target` (none: the tree's empty area).
     void DropPackageRow(QTreeWidgetItem* target);
-    void DropConditionRow(QTreeWidgetItem* target);
 
     std::shared_ptr<PackagesTree> _tree;
     std::shared_ptr<PackageExecutor> _packageExecutor;
     std::vector<std::weak_ptr<core::IExecutable>> _jobs;
     QTreeWidget* _packages = nullptr;
-    QTreeWidget* _conditions = nullptr;
-    QFrame* _popup = nullptr;
-    QComboBox* _attributeName = nullptr;
-    QLineEdit* _attributeValue = nullptr;
-    QRadioButton* _comparisons[4] = {};
-    AttributeCondition* _editedCondition = nullptr;
+    ConditionsTreeView* _conditions = nullptr;
+    AttributeConditionUIHandler* _popup = nullptr;
     bool _rebuilding = false;
     std::vector<core::RoutineHandle> _fetches;
     std::vector<QPushButton*> _packageButtons;

@@ -456,5 +456,126 @@ TEST_F(PackagesPanelTest, TheButtonsActOnlyWhereTheyApplyToTheChosenRow) {
     EXPECT_FALSE(enabled("DeleteCondition"));
 }
 
+// Each kind of condition is changed where the user meets it: the row's controls under the tree (how it
+// combines, a volume's mode, a radius typed with a point) and the attribute pop-up on a second click.
+TEST_F(PackagesPanelTest, TheConditionEditorChangesEachKindOfCondition) {
+    PackagesPanel panel(*ViewSelection);
+    panel.resize(600, 800);
+    panel.show();
+    auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
+    Click(panel, "CreatePackage");
+    ASSERT_NE(qobject_cast<QLineEdit*>(tree->focusWidget()), nullptr);
+    QTest::keyClick(tree->focusWidget(), Qt::Key_Return);
+    auto* package = dynamic_cast<PackageDefinition*>(panel.CurrentPackageItem()->Package());
+    ASSERT_NE(package, nullptr);
+    auto* conditions = panel.findChild<QTreeWidget*>("ConditionsTree");
+    auto* consolidation = panel.findChild<QComboBox*>("ConsolidationDropDown");
+    auto* volumeType = panel.findChild<QComboBox*>("VolumeTypeDropDown");
+    auto* radius = panel.findChild<QLineEdit*>("SorviVolumeRadius");
+    ASSERT_NE(consolidation, nullptr);
+    ASSERT_NE(volumeType, nullptr);
+    ASSERT_NE(radius, nullptr);
+    const auto clickRow = [&](QTreeWidgetItem* row) {
+        QTest::mouseClick(conditions->viewport(), Qt::LeftButton, {},
+                          conditions->visualItemRect(row).center());
+        QApplication::processEvents();
+    };
+
+    // A group, then a radius condition as its first sub condition.
+    Click(panel, "AddGroupCondition");
+    ASSERT_EQ(conditions->topLevelItemCount(), 1);
+    QTreeWidgetItem* group = conditions->topLevelItem(0);
+    clickRow(group);
+    EXPECT_FALSE(consolidation->isVisible());
+    Click(panel, "AddSorviCondition");
+    ASSERT_EQ(conditions->topLevelItem(0)->childCount(), 1);
+    auto& sub = *package->Conditions[0]->SubConditions();
+    auto* near = dynamic_cast<SorviVolumeCondition*>(sub[0].get());
+    ASSERT_NE(near, nullptr);
+    ASSERT_TRUE(radius->isVisible());
+    EXPECT_EQ(radius->text(), "1");
+    // A radius is typed with a point whatever the language; letters change nothing.
+    for (const auto& [typed, expected] :
+         {std::pair{"2.5", 2.5}, std::pair{"abc", 2.5}, std::pair{"0.75", 0.75}}) {
+        radius->selectAll();
+        QTest::keyClicks(radius, typed);
+        QTest::keyClick(radius, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(near->Radius, expected) << typed;
+    }
+    EXPECT_TRUE(conditions->currentItem()->text(0).contains("0.75"));
+
+    // A volume condition goes first into the chosen group: the radius condition then combines with Or,
+    // which the user turns into And.
+    clickRow(conditions->topLevelItem(0));
+    Click(panel, "AddVolumeCondition");
+    ASSERT_EQ(sub.size(), 2U);
+    auto* volume = dynamic_cast<VolumeCondition*>(sub[0].get());
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->Mode, VolumeConditionMode::Overlaps);
+    ASSERT_TRUE(volumeType->isVisible());
+    EXPECT_FALSE(consolidation->isVisible());
+    volumeType->setFocus();
+    QTest::keyClick(volumeType, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(volume->Mode, VolumeConditionMode::NotIncludes);
+    EXPECT_TRUE(
+        conditions->topLevelItem(0)->child(0)->text(0).contains(ToText(VolumeConditionMode::NotIncludes)));
+
+    clickRow(conditions->topLevelItem(0)->child(1));
+    EXPECT_EQ(sub[1]->GetConsolidationMode(), ConsolidationMode::Or);
+    ASSERT_TRUE(consolidation->isVisible());
+    EXPECT_FALSE(volumeType->isVisible());
+    consolidation->setFocus();
+    QTest::keyClick(consolidation, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(sub[1]->GetConsolidationMode(), ConsolidationMode::And);
+    EXPECT_TRUE(conditions->topLevelItem(0)->child(1)->text(0).startsWith("And "));
+
+    // With no row chosen (a click on the empty area) an attribute condition goes after the group; a second
+    // click on its row opens the pop-up on it, and NotLike with OK changes it.
+    QTest::mouseClick(conditions->viewport(), Qt::LeftButton, {},
+                      QPoint(conditions->viewport()->width() / 2, conditions->viewport()->height() - 4));
+    ASSERT_EQ(conditions->currentItem(), nullptr);
+    Click(panel, "AddAttributeCondition");
+    QWidget* popup = panel.AttributeConditionPopup();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::mouseClick(popup->findChild<QPushButton*>("AttributeConditionOk"), Qt::LeftButton);
+    ASSERT_EQ(package->Conditions.size(), 2U);
+    auto* attribute = dynamic_cast<AttributeCondition*>(package->Conditions[1].get());
+    ASSERT_NE(attribute, nullptr);
+    EXPECT_EQ(attribute->AttributeName, "Uid");
+    QTreeWidgetItem* attributeRow = conditions->topLevelItem(1);
+    clickRow(conditions->topLevelItem(0));
+    clickRow(attributeRow);
+    EXPECT_FALSE(popup->isVisible());
+    clickRow(attributeRow);
+    clickRow(attributeRow);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->findChild<QComboBox*>("AttributeName")->currentText(), "Uid");
+    EXPECT_EQ(panel.findChildren<QWidget*>("AttributeConditionPopup").size(), 1);
+    auto* notLike = popup->findChild<QRadioButton*>("Comparison3");
+    QTest::mouseClick(notLike, Qt::LeftButton, {}, QPoint(6, notLike->height() / 2));
+    QTest::keyClicks(popup->findChild<QLineEdit*>("AttributeValue"), "X*");
+    QTest::mouseClick(popup->findChild<QPushButton*>("AttributeConditionOk"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(attribute->CompareOperation, AttributeConditionComparison::NotLike);
+    EXPECT_EQ(attribute->AttributeValue, "X*");
+    EXPECT_EQ(conditions->topLevelItem(1)->text(0).toStdString(),
+              std::string("Or Uid ") + ToText(AttributeConditionComparison::NotLike) + " X*");
+
+    // Deleting the group asks first (it has two sub conditions); the attribute condition then comes first.
+    clickRow(conditions->topLevelItem(0));
+    Click(panel, "DeleteCondition");
+    ASSERT_TRUE(Package.Env.MessageBoxes.IsOpen());
+    Package.Env.MessageBoxes.Answer(platform::MessageBoxResult::Yes);
+    QApplication::processEvents();
+    ASSERT_EQ(package->Conditions.size(), 1U);
+    EXPECT_EQ(package->Conditions[0]->GetConsolidationMode(), ConsolidationMode::Base);
+    ASSERT_EQ(conditions->topLevelItemCount(), 1);
+    EXPECT_TRUE(conditions->topLevelItem(0)->text(0).startsWith("Uid "));
+}
+
 }  // namespace
 }  // namespace qzr::packages
