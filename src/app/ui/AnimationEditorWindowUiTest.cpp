@@ -409,15 +409,23 @@ TEST(AnimationEditorWindowUiTest, EveryControlOfTheBarIsInReachAndInTheLanguage)
         const char* addCamera;
         const char* saveTip;
         const char* title;
+        const char* playerEdit;
     };
     const Case cases[] = {
-        {"en", {1920, 1080}, "Add keyframe from changes", "Add camera", "Save animation", "Animation editor"},
+        {"en",
+         {1920, 1080},
+         "Add keyframe from changes",
+         "Add camera",
+         "Save animation",
+         "Animation editor",
+         "Edit"},
         {"de",
          {1280, 800},
          "Schlüsselbild aus Änderungen hinzufügen",
          "Kamera hinzufügen",
          "Animation speichern",
-         "Animationseditor"},
+         "Animationseditor",
+         "Bearbeiten"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -453,6 +461,11 @@ TEST(AnimationEditorWindowUiTest, EveryControlOfTheBarIsInReachAndInTheLanguage)
             EXPECT_EQ(panel->Button("CamToHere")->isVisible(), true);
             EXPECT_EQ(panel->Button("Save")->toolTip().toStdString(), c.saveTip);
             EXPECT_EQ(panel->windowTitle().toStdString(), c.title);
+            // The player's texts too.
+            auto* player = run.Window().findChild<QDockWidget*>("AnimationPlayer");
+            ASSERT_NE(player, nullptr);
+            ASSERT_NE(player->findChild<QPushButton*>("Edit"), nullptr);
+            EXPECT_EQ(player->findChild<QPushButton*>("Edit")->text().toStdString(), c.playerEdit);
             QTest::mouseClick(panel->Button("Close"), Qt::LeftButton);
             EXPECT_EQ(panel->Button("AddCamera")->text().toStdString(), c.addCamera);
             // With no animation open the menu's "Save animation" says so.

@@ -289,7 +289,8 @@ void AnimationPersistenceManager::CheckOpenSketches() {
             }
             manager->_checkingSketches = {};
             const auto& current = manager->_current;
-            if (!current || current->GetAnimationTargetType() != AnimationTargetType::Sketch || !manager->_scene) {
+            if (!current || current->GetAnimationTargetType() != AnimationTargetType::Sketch ||
+                !manager->_scene) {
                 co_return;
             }
             for (const auto& sketch : current->Sketches) {
@@ -363,34 +364,43 @@ bool AnimationPersistenceManager::StartSketchItems(core::TimeSpan start, float s
     _scene->RestoreItems(*_current);
     const auto& animations = _current->ResolvedAnimations.Animations;
     bool started = false;
-    for (const auto& sketch : _current->Sketches) {
-        for (const auto& [uid, key] : sketch.Configuration) {
-            if (_scene->FindItem(uid) == nullptr) {
-                core::Logger().LogWarning("Can't play animation. Referenced sketch [" + key +
-                                          "] not found or closed.");
-                continue;
-            }
-            if (!animations.contains(key)) {
-                continue;
-            }
-            // The item is found again each frame: one deleted meanwhile ends its routine.
-            std::weak_ptr<IAnimationScene> scene = _scene;
-            auto find = [scene, uid = uid]() -> IAnimatableItem* {
-                const auto alive = scene.lock();
-                return alive ? alive->FindItem(uid) : nullptr;
-            };
-            std::shared_ptr<const AnimationConfiguration> animation = _current;
-            started = true;
-            StartListed(
-                [&](std::function<void(core::TimeSpan)> report, std::function<void(bool)> complete) {
-                    return ParametricSymbolAnimation::ExecuteAnimation(start, animation, key, find, speed,
-                                                                       isPlaying, std::move(report),
-                                                                       std::move(complete));
-                },
-                isPlaying);
+    for (const auto& [uid, key] : CurrentAnimationMapping()) {
+        if (_scene->FindItem(uid) == nullptr) {
+            core::Logger().LogWarning("Can't play animation. Referenced sketch [" + key +
+                                      "] not found or closed.");
+            continue;
         }
+        if (!animations.contains(key)) {
+            continue;
+        }
+        // The item is found again each frame: one deleted meanwhile ends its routine.
+        std::weak_ptr<IAnimationScene> scene = _scene;
+        auto find = [scene, uid = uid]() -> IAnimatableItem* {
+            const auto alive = scene.lock();
+            return alive ? alive->FindItem(uid) : nullptr;
+        };
+        std::shared_ptr<const AnimationConfiguration> animation = _current;
+        started = true;
+        StartListed(
+            [&](std::function<void(core::TimeSpan)> report, std::function<void(bool)> complete) {
+                return ParametricSymbolAnimation::ExecuteAnimation(
+                    start, animation, key, find, speed, isPlaying, std::move(report), std::move(complete));
+            },
+            isPlaying);
     }
     return started;
+}
+
+std::vector<std::pair<core::Guid, std::string>> AnimationPersistenceManager::CurrentAnimationMapping() const {
+    std::vector<std::pair<core::Guid, std::string>> mapping;
+    if (_current) {
+        for (const auto& sketch : _current->Sketches) {
+            for (const auto& [uid, key] : sketch.Configuration) {
+                mapping.emplace_back(uid, key);
+            }
+        }
+    }
+    return mapping;
 }
 
 void AnimationPersistenceManager::SetAnimation(core::TimeSpan start, float speed, bool isPlaying) {
@@ -413,9 +423,8 @@ void AnimationPersistenceManager::SetAnimation(core::TimeSpan start, float speed
             std::shared_ptr<const AnimationConfiguration> animation = _current;
             StartListed(
                 [&](std::function<void(core::TimeSpan)> report, std::function<void(bool)> complete) {
-                    return ObjectAnimationsPlayer::ExecuteAnimation(start, animation, speed, isPlaying,
-                                                                    std::move(report), std::move(complete),
-                                                                    objects);
+                    return ObjectAnimationsPlayer::ExecuteAnimation(
+                        start, animation, speed, isPlaying, std::move(report), std::move(complete), objects);
                 },
                 isPlaying);
             return;

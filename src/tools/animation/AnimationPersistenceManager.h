@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ids/Guid.h"
@@ -107,6 +108,10 @@ public:
     void StopRunningAnimations();
 
     const std::shared_ptr<AnimationConfiguration>& CurrentConfiguration() const { return _current; }
+    // For every animated sketch item of the current animation (by its identifier, in the order of the
+    // sketch dependencies), the animation key it uses: the value of its dependency's entry. The editor's
+    // additions to the dependencies count at once. Empty without a current animation.
+    std::vector<std::pair<core::Guid, std::string>> CurrentAnimationMapping() const;
     std::size_t RunningCount() const { return _runningAnimations.size(); }
     // The file extension of animation files, without the dot.
     const std::string& Extension() const { return _extension; }

@@ -32,6 +32,9 @@ namespace qzr::tools {
 
 namespace {
 
+using Terms = shell::ScriptLocalization::Animation_Player;
+using EditorTerms = shell::ScriptLocalization::Animation_Editor;
+
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -89,7 +92,7 @@ protected:
 
 }  // namespace
 
-AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(tr("Animation"), parent) {
+AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(Text(Terms::TXT_Header()), parent) {
     setObjectName("AnimationPlayer");
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
@@ -97,8 +100,9 @@ AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(tr("An
     _name->setObjectName("AnimationNameText");
     layout->addWidget(_name);
     auto* row = new QHBoxLayout;
-    _playPause = new QPushButton(tr("Play"), content);
+    _playPause = new QPushButton(Text(Terms::TXT_Play()), content);
     _playPause->setObjectName("PlayPause");
+    _playPause->setToolTip(Text(Terms::TXT_PlayPause()));
     _startTime = new QLabel(content);
     _startTime->setObjectName("StartTimeDisplay");
     auto* strip = new MarkerStrip(content);
@@ -120,22 +124,22 @@ AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(tr("An
     row->addWidget(_endTime);
     layout->addLayout(row);
     auto* window = new QHBoxLayout;
-    _previous = new QPushButton(tr("<"), content);
+    _previous = new QPushButton(QStringLiteral("<"), content);
     _previous->setObjectName("PreviousTimestamp");
-    _previous->setToolTip(tr("Previous time stamp"));
+    _previous->setToolTip(Text(Terms::TT_PreviousTimestamp()));
     _timestampSelection = new QComboBox(content);
     _timestampSelection->setObjectName("TimestampSelection");
-    _timestampSelection->setPlaceholderText(tr("Time stamps"));
-    _next = new QPushButton(tr(">"), content);
+    _timestampSelection->setPlaceholderText(Text(Terms::TXT_Timestamps()));
+    _next = new QPushButton(QStringLiteral(">"), content);
     _next->setObjectName("NextTimestamp");
-    _next->setToolTip(tr("Next time stamp"));
-    _zoomIn = new QPushButton(tr("Zoom in"), content);
+    _next->setToolTip(Text(Terms::TT_NextTimestamp()));
+    _zoomIn = new QPushButton(Text(Terms::TXT_ZoomIn()), content);
     _zoomIn->setObjectName("ZoomIn");
-    _zoomOut = new QPushButton(tr("Zoom out"), content);
+    _zoomOut = new QPushButton(Text(Terms::TXT_ZoomOut()), content);
     _zoomOut->setObjectName("ZoomOut");
-    _reset = new QPushButton(tr("Reset"), content);
+    _reset = new QPushButton(Text(Terms::TXT_Reset()), content);
     _reset->setObjectName("ResetTimeScale");
-    _reset->setToolTip(tr("Show the whole animation"));
+    _reset->setToolTip(Text(Terms::TT_Reset()));
     _calendar = new QDateTimeEdit(content);
     _calendar->setObjectName("WallClockCalendar");
     _calendar->setCalendarPopup(true);
@@ -155,11 +159,11 @@ AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(tr("An
     _time->setObjectName("TimeText");
     _speed = new QComboBox(content);
     _speed->setObjectName("PlaybackSpeed");
-    _close = new QPushButton(tr("Close"), content);
+    _close = new QPushButton(Text(Terms::TXT_Close()), content);
     _close->setObjectName("Close");
     second->addWidget(_time, 1);
     second->addWidget(_speed);
-    _edit = new QPushButton(tr("Edit"), content);
+    _edit = new QPushButton(Text(Terms::TXT_Edit()), content);
     _edit->setObjectName("Edit");
     second->addWidget(_edit);
     second->addWidget(_close);
@@ -249,7 +253,7 @@ void AnimationPlayerPanel::Bind(std::shared_ptr<animation::AnimationPersistenceM
 bool AnimationPlayerPanel::BindLoadedModel() {
     auto* manager = core::InstanceLocator::Resolve<animation::AnimationPersistenceManager>();
     if (manager == nullptr) {
-        _status->setText(tr("Animations need a loaded model."));
+        _status->setText(Text(EditorTerms::TXT_NeedsModel()));
         show();
         return false;
     }
@@ -293,7 +297,7 @@ void AnimationPlayerPanel::SaveFile(const std::string& path) {
     }
     try {
         _manager->Save(path);
-        _status->setText(tr("Saved %1").arg(Text(path)));
+        _status->setText(Text(EditorTerms::TXT_Saved()).replace("{0}", Text(path)));
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());
         _status->setText(Text(error.what()));
@@ -305,8 +309,9 @@ void AnimationPlayerPanel::SendFile(const platform::RequestPath& target) {
         return;
     }
     try {
-        SendAnimationToClient(target, _manager->SaveToBytes(), _status,
-                              tr("Saved %1").arg(Text(shell::ChosenFileName(target))));
+        SendAnimationToClient(
+            target, _manager->SaveToBytes(), _status,
+            Text(EditorTerms::TXT_Saved()).replace("{0}", Text(shell::ChosenFileName(target))));
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());
         _status->setText(Text(error.what()));
@@ -327,7 +332,7 @@ void AnimationPlayerPanel::Refresh() {
     _playPause->setEnabled(c.HasAnimation());
     _edit->setEnabled(c.HasAnimation());
     _timeline->setEnabled(c.HasAnimation());
-    _playPause->setText(c.IsPlaying() ? tr("Pause") : tr("Play"));
+    _playPause->setText(Text(c.IsPlaying() ? Terms::TXT_Pause() : Terms::TXT_Play()));
     _timeline->setValue(static_cast<int>(std::lround(c.Progress() * SliderSteps)));
     const auto type = c.BeginType();
     _startTime->setText(Text(animation::AnimationPlayerController::FormatTimespan(c.Start(), type)));
