@@ -1,9 +1,10 @@
 // The program's start to a written screenshot (`qzrviewer --offscreen --screenshot`) of a plant of 10^4
-// objects written by the sample writer, against Debian's general mesh viewer `f3d` writing a picture of
-// the same size of the same objects given as one binary PLY file: the procedural shapes meshed at a fixed
-// quality and the triangle meshes of the finest level, all in one mesh. Wall time and processor time
-// (user and system, of the program and its threads) of each, the median of a few runs, and the ratio of
-// the wall times beside its goal (at most 1: no slower than the general viewer). `f3d` comes from
+// and of 10^5 objects written by the sample writer, against Debian's general mesh viewer `f3d` writing a
+// picture of the same size of the same objects given as one binary PLY file: the procedural shapes meshed at
+// a fixed quality and the triangle meshes of the finest level, all in one mesh. Wall time and processor time
+// (user and system, of the program and its threads) of each, every run and their median, and the ratio of
+// the wall times beside its goal (at most 1 at 10^4 objects: no slower than the general viewer; at most
+// 0.5 at 10^5). `f3d` comes from
 // scripts/setup and draws on a virtual X server the benchmark starts; without them the comparison is
 // skipped.
 #include <benchmark/benchmark.h>
@@ -45,10 +46,9 @@ namespace {
 using namespace qzr;
 namespace SM = model::SerializationModel;
 
-constexpr std::size_t kObjects = 10'000;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 // The tessellation of the procedural shapes in the PLY file: the finest the viewer draws near the camera.
 constexpr int kShapeQuality = 16;
 
@@ -233,16 +233,20 @@ void BM_ScreenshotAgainstMeshViewer(benchmark::State& state) {
     }
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qzr-meshviewer-bench-" + std::to_string(::getpid()));
-    const testing::SamplePlant plant = testing::SamplePlant::Build(kObjects);
+    const auto objects = static_cast<std::size_t>(state.range(0));
+    const double goal = objects >= 100'000 ? 0.5 : 1.0;
+    const testing::SamplePlant plant = testing::SamplePlant::Build(objects);
     testing::SamplePackage::Write(plant, folder / "package");
     const Triangles triangles = PlantTriangles(plant);
     WritePly(triangles, folder / "plant.ply");
     const std::string size = std::to_string(kWidth) + "," + std::to_string(kHeight);
     Timing viewer;
     Timing meshViewer;
+    std::vector<Timing> ours;
+    std::vector<Timing> theirs;
     for (auto _ : state) {
-        std::vector<Timing> ours;
-        std::vector<Timing> theirs;
+        ours.clear();
+        theirs.clear();
         for (int r = 0; r < kRuns; ++r) {
             ours.push_back(
                 Run({QZR_VIEWER_PROGRAM, "--offscreen", "--screenshot", (folder / "ours.png").string(),
@@ -274,13 +278,22 @@ void BM_ScreenshotAgainstMeshViewer(benchmark::State& state) {
     state.counters["f3d_s"] = meshViewer.wallSeconds;
     state.counters["f3d_cpu_s"] = meshViewer.cpuSeconds;
     state.counters["ratio"] = viewer.wallSeconds / meshViewer.wallSeconds;
+    for (int r = 0; r < kRuns; ++r) {
+        std::printf("run %d: viewer %.2f s (%.2f s of processor time), f3d %.2f s (%.2f s)\n", r + 1,
+                    ours[r].wallSeconds, ours[r].cpuSeconds, theirs[r].wallSeconds, theirs[r].cpuSeconds);
+    }
     std::printf(
         "start to a written screenshot of %zu objects (%zu triangles in the PLY file), median of %d runs: "
-        "viewer %.2f s (%.2f s of processor time), f3d %.2f s (%.2f s), ratio %.2f (goal <= 1.0)\n",
+        "viewer %.2f s (%.2f s of processor time), f3d %.2f s (%.2f s), ratio %.2f (goal <= %.1f)\n",
         plant.Objects.size(), triangles.Indices.size() / 3, kRuns, viewer.wallSeconds, viewer.cpuSeconds,
-        meshViewer.wallSeconds, meshViewer.cpuSeconds, viewer.wallSeconds / meshViewer.wallSeconds);
+        meshViewer.wallSeconds, meshViewer.cpuSeconds, viewer.wallSeconds / meshViewer.wallSeconds, goal);
 }
-BENCHMARK(BM_ScreenshotAgainstMeshViewer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenshotAgainstMeshViewer)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
