@@ -142,7 +142,7 @@ TEST_F(ObjectExportUiTest, TheSelectedObjectIsWrittenAsAnObjFileThatAssimpReads)
     ASSERT_NE(panel, nullptr);
     QTest::mouseClick(panel->ObjSwapYzToggle, Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(SaveAs(panel, "biggest"));
-    EXPECT_EQ(Finished(), "The object was exported.");
+    EXPECT_EQ(Finished(), "The object was exported.\nSaved as " + (_out / "biggest.obj").string());
     const fs::path obj = _out / "biggest.obj";
     ASSERT_TRUE(fs::exists(obj));
     ASSERT_TRUE(fs::exists(_out / "biggest.mtl"));
@@ -163,8 +163,9 @@ TEST_F(ObjectExportUiTest, TheWholePlantIsExportedWithoutASelection) {
     QTest::mouseClick(panel->WholePlantToggle, Qt::LeftButton);
     ASSERT_NO_FATAL_FAILURE(SaveAs(panel, "plant"));
     const std::string message = Finished();
-    EXPECT_TRUE(message == "The object was exported." ||
-                message == "The objects are larger than the allowed size.")
+    const std::string where = "\nSaved as " + (_out / "plant.obj").string();
+    EXPECT_TRUE(message == "The object was exported." + where ||
+                message == "The objects are larger than the allowed size." + where)
         << message;
     const std::string text = ReadFile(_out / "plant.obj");
     std::size_t groups = 0;
@@ -231,7 +232,8 @@ TEST_F(ObjectExportUiTest, ABrowserClientInControlReceivesTheExportAsDownloads) 
     ASSERT_TRUE(downloads[0].Data && downloads[1].Data);
     const std::string obj(downloads[0].Data->Bytes.begin(), downloads[0].Data->Bytes.end());
     const std::string mtl(downloads[1].Data->Bytes.begin(), downloads[1].Data->Bytes.end());
-    EXPECT_EQ(obj.rfind("\xEF\xBB\xBF\nmtllib ./" + name + ".mtl\no " + name + "\n", 0), 0U) << obj.substr(0, 80);
+    EXPECT_EQ(obj.rfind("\xEF\xBB\xBF\nmtllib ./" + name + ".mtl\no " + name + "\n", 0), 0U)
+        << obj.substr(0, 80);
     EXPECT_NE(obj.find("\ng " + uid + "\n"), std::string::npos);
     EXPECT_NE(mtl.find("newmtl material0\n"), std::string::npos) << mtl;
     EXPECT_TRUE(!fs::exists(cache) || fs::is_empty(cache)) << "nothing is written on the instance";

@@ -47,6 +47,9 @@ public:
     virtual ~IUrlOpener() = default;
     // False when the desktop has no handler for it.
     virtual bool OpenUrl(const std::string& url) = 0;
+    // Shows a file the program has just written; when the desktop has no program for it, the user learns
+    // where the file was saved. By default as any address.
+    virtual bool OpenWrittenFile(const std::string& path) { return OpenUrl(path); }
 };
 
 // The result of checking a link before it opens: the address to hand to the desktop, or why not.

@@ -43,6 +43,7 @@
 #include "platform/access/IStatusBar.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/WrappingRowLayout.h"
+#include "shell/ui/WrittenFileOpener.h"
 
 namespace qzr::attributes {
 
@@ -146,13 +147,26 @@ std::string WithFile(std::string_view term, std::string_view fallback, const std
 
 }  // namespace
 
+namespace {
+
+// A browser client holding remote control opens the link on its side.
+bool ClientOpens(const std::string& url) {
+    auto* client = core::InstanceLocator::Resolve<platform::IBrowserClientServices>();
+    return client != nullptr && client->HandleOpenUrl(url);
+}
+
+}  // namespace
+
 bool QtUrlOpener::OpenUrl(const std::string& url) {
-    // A browser client holding remote control opens the link on its side.
-    if (auto* client = core::InstanceLocator::Resolve<platform::IBrowserClientServices>();
-        client != nullptr && client->HandleOpenUrl(url)) {
+    return ClientOpens(url) || QDesktopServices::openUrl(QUrl(Q(url), QUrl::TolerantMode));
+}
+
+bool QtUrlOpener::OpenWrittenFile(const std::string& path) {
+    if (ClientOpens(path)) {
         return true;
     }
-    return QDesktopServices::openUrl(QUrl(Q(url), QUrl::TolerantMode));
+    const QUrl url(Q(path), QUrl::TolerantMode);
+    return shell::OpenWrittenFile(url.isLocalFile() ? url.toLocalFile().toStdString() : path);
 }
 
 AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection& selection,

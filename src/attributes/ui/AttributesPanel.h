@@ -44,6 +44,7 @@ class AttributeLinkItem;
 class QtUrlOpener final : public IUrlOpener {
 public:
     bool OpenUrl(const std::string& url) override;
+    bool OpenWrittenFile(const std::string& path) override;
 };
 
 class AttributesPanel : public QWidget {

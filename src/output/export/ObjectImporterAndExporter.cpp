@@ -16,6 +16,7 @@
 #include "core/jobs/CancellationToken.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Extensions.h"
+#include "core/text/Format.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -296,7 +297,7 @@ core::Routine ObjectImporterAndExporter::ExportRoutine(std::string path, ObjExpo
             obj.Commit();
             mtl.Commit();
             *succeeded = true;
-            ShowExported(*vertexCount);
+            ShowExported(*vertexCount, objPath.string());
         }
     } catch (const std::ios::failure&) {
         *succeeded = false;
@@ -331,11 +332,14 @@ core::Routine ObjectImporterAndExporter::CreateObjForElement(ElementSet elements
     }
 }
 
-void ObjectImporterAndExporter::ShowExported(std::int64_t vertexCount) const {
+void ObjectImporterAndExporter::ShowExported(std::int64_t vertexCount, const std::string& savedAs) const {
     if (platform::IMessageBoxService* boxes = Boxes()) {
-        boxes->ShowMessage(Term(vertexCount > LargeExportVertices ? "TXT_ObjectsAreBiggerThanAllowedInputSize"
-                                                                  : "TXT_ObjectWasSuccessfullyExported"),
-                           "", {});
+        std::string text = Term(vertexCount > LargeExportVertices ? "TXT_ObjectsAreBiggerThanAllowedInputSize"
+                                                                  : "TXT_ObjectWasSuccessfullyExported");
+        if (!savedAs.empty()) {
+            text += "\n" + core::Format(Term("TXT_SavedAs"), savedAs);
+        }
+        boxes->ShowMessage(text, "", {});
     }
 }
 

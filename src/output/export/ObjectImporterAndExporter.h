@@ -193,7 +193,8 @@ private:
                                 bool withMessages, std::shared_ptr<bool> succeeded, bool swapYZ,
                                 bool includeModelOffset, std::shared_ptr<std::int64_t> vertexCount);
     // The message of an export that ended well: a hint when it is large for other programs.
-    void ShowExported(std::int64_t vertexCount) const;
+    // The export's end in a box; `savedAs` (when the export went to a file here) says where it is.
+    void ShowExported(std::int64_t vertexCount, const std::string& savedAs = {}) const;
     core::Routine ClientExportRoutine(platform::RequestPath path, ObjExportSetting setting,
                                       std::uint64_t action);
     // Starts `routine` in the action slot `action` holds.

@@ -292,7 +292,7 @@ core::Routine ExcelReportResultProcessor::Postprocess(std::shared_ptr<ReportGene
     }
     // A workbook written here opens; one put into the tree or a workflow ticket is not on this computer.
     if (!csv && !path->AttachToTree && !path->IsWorkflow() && _services.UrlOpener) {
-        _services.UrlOpener->OpenUrl(path->Url);
+        _services.UrlOpener->OpenWrittenFile(path->Url);
     }
 }
 

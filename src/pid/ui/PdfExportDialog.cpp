@@ -8,7 +8,6 @@
 #include <set>
 #include <system_error>
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "base/Errors.h"
@@ -34,6 +32,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/WrittenFileOpener.h"
 
 namespace qzr::pid {
 
@@ -91,9 +90,7 @@ public:
 
 class DesktopPdfViewer final : public IPdfViewer {
 public:
-    bool Open(const std::string& path) override {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-    }
+    bool Open(const std::string& path) override { return shell::OpenWrittenFile(path); }
 };
 
 void AskOverwrite(const char* textTerm, std::function<void()> yes) {
