@@ -149,7 +149,8 @@ TEST_F(PidReportUiTest, AChosenDefinitionReportsTheSheetInFrontAndARowSelectsIts
     ASSERT_NE(report, nullptr);
     EXPECT_FALSE(report->Result()->HasErrors());
     EXPECT_EQ(report->Result()->Config()->Scope(), output::ReportTarget::Type::CurrentDrawing);
-    EXPECT_TRUE(report->DefinitionTargetText->text().endsWith("CurrentDrawing"));
+    EXPECT_EQ(report->DefinitionTargetText->text().toStdString(),
+              "Target elements: All elements of the current P&ID");
 
     Rows expected;
     std::map<std::string, int> counts;
