@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -200,6 +201,40 @@ void BM_Lz4DecompressionAlone(benchmark::State& state) {
     g_seconds["lz4"] = runs > 0 ? (ThreadSeconds() - cpuStart) / static_cast<double>(runs) : 0;
 }
 
+// The normal derivation alone, on the same parts in single precision, as a decoded mesh gives them: the
+// share of the normals in the decoding with normals read.
+void BM_NormalsAlone(benchmark::State& state) {
+    struct Part {
+        std::vector<qzr::math::types::Vector3> vertices;
+        std::span<const std::int32_t> indices;
+    };
+    std::vector<Part> parts;
+    std::size_t largest = 0;
+    for (const auto& part : Data().parts) {
+        Part& p = parts.emplace_back();
+        for (const auto& vertex : part.Vertices) {
+            p.vertices.push_back(
+                {static_cast<float>(vertex.X), static_cast<float>(vertex.Y), static_cast<float>(vertex.Z)});
+        }
+        p.indices = part.Indices;
+        largest = std::max(largest, p.vertices.size());
+    }
+    std::vector<qzr::model::streaming::NumberCompressor::CompressedNormal> normals(largest);
+    std::vector<float> scratch;
+    const double cpuStart = ThreadSeconds();
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        for (const Part& p : parts) {
+            OctreeNodeDeserializer::ComputeNormals(p.vertices, p.indices, scratch,
+                                                   std::span(normals).first(p.vertices.size()));
+        }
+        benchmark::DoNotOptimize(normals.data());
+        ++runs;
+    }
+    Record(state, Data().triangles);
+    g_seconds["normals"] = runs > 0 ? (ThreadSeconds() - cpuStart) / static_cast<double>(runs) : 0;
+}
+
 void BM_ObjectLayoutFloats(benchmark::State& state) {
     Decode(state, "object layout, 12-byte vertices", 4, false);
 }
@@ -222,6 +257,7 @@ BENCHMARK(BM_BlockLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLayoutThroughContainer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLayoutThroughContainerNormalsRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4DecompressionAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalsAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -247,8 +283,11 @@ int main(int argc, char** argv) {
             lz4 * 1e3, decode * 1e3, lz4 / decode);
     }
     if (withNormals > 0 && lz4 > 0) {
-        std::printf("  decoding and then reading every mesh's normals %.2f ms, ratio %.2f\n", withNormals * 1e3,
-                    lz4 / withNormals);
+        std::printf("  decoding and then reading every mesh's normals %.2f ms, ratio %.2f (goal >= 0.5)\n",
+                    withNormals * 1e3, lz4 / withNormals);
+    }
+    if (const double normals = g_seconds["normals"]; normals > 0) {
+        std::printf("  deriving the normals alone %.2f ms\n", normals * 1e3);
     }
     return 0;
 }

@@ -523,13 +523,14 @@ inline void Store4(float* p, Float4 value) {
     std::memcpy(p, &value, sizeof value);
 }
 
-// The cross product lane by lane: x = uy wz - uz wy, y = uz wx - ux wz, z = ux wy - uy wx.
+// The cross product lane by lane: x = uy wz - uz wy, y = uz wx - ux wz, z = ux wy - uy wx. The lanes of
+// u w.yzx - u.yzx w hold (z, x, y) of it, each the same two products and difference: three shuffles, not
+// four.
 inline Float4 Cross(Float4 u, Float4 w) {
     const Float4 uYzx = __builtin_shufflevector(u, u, 1, 2, 0, 3);
-    const Float4 uZxy = __builtin_shufflevector(u, u, 2, 0, 1, 3);
     const Float4 wYzx = __builtin_shufflevector(w, w, 1, 2, 0, 3);
-    const Float4 wZxy = __builtin_shufflevector(w, w, 2, 0, 1, 3);
-    return uYzx * wZxy - uZxy * wYzx;
+    const Float4 zxy = u * wYzx - uYzx * w;
+    return __builtin_shufflevector(zxy, zxy, 1, 2, 0, 3);
 }
 
 // The (area weighted) direction of a triangle: the cross product of its edges from the first corner;
@@ -559,12 +560,20 @@ inline Int4 Select(Int4 mask, Int4 yes, Int4 no) {
 // truncated (value + 1) * 127.5 between.
 inline Int4 UnitFloatsToBytes(Float4 value) {
     const Float4 shifted = value + 1.0F;
+#if defined(__SSE__)
+    // Clamped to [0, 2] first, which gives 0 and 255 at the ends: the maximum takes its second operand
+    // when the first is NaN, so NaN becomes 0 as well.
+    const __m128 low = _mm_max_ps(reinterpret_cast<__m128>(shifted), _mm_setzero_ps());
+    const Float4 clamped = reinterpret_cast<Float4>(_mm_min_ps(low, _mm_set1_ps(2.0F)));
+    return __builtin_convertvector(clamped * 127.5F, Int4);
+#else
     const Int4 inside = (shifted > 0.0F) & (shifted < 2.0F);
     // Only the values inside are converted (the others would not fit an integer).
     const Float4 scaled = shifted * 127.5F;
     const Int4 truncated =
         __builtin_convertvector(reinterpret_cast<Float4>(reinterpret_cast<Int4>(scaled) & inside), Int4);
     return truncated | ((shifted >= 2.0F) & 255);
+#endif
 }
 
 // Four lanes' bytes (0x00zzyyxx each) as the twelve bytes of four normals in a row, written as one
@@ -662,10 +671,19 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
     const Vector3* const v = vertices.data();
     float* const positions = scratch.data();
     float* const sums = positions + 4 * count;
-    for (std::size_t i = 0; i < count; ++i) {
-        Store4(positions + 4 * i, Float4{v[i].x, v[i].y, v[i].z, 0.0F});
-        Store4(sums + 4 * i, Float4{0.0F, 0.0F, 0.0F, 0.0F});
+    // Each vertex but the last is read as 16 bytes (its own 12 and the next vertex's x, cleared).
+    static_assert(sizeof(Vector3) == 12);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(v);
+    const Int4 xyz = {-1, -1, -1, 0};
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        Float4 p;
+        std::memcpy(&p, bytes + 12 * i, sizeof p);
+        Store4(positions + 4 * i, reinterpret_cast<Float4>(reinterpret_cast<Int4>(p) & xyz));
     }
+    if (count > 0) {
+        Store4(positions + 4 * (count - 1), Float4{v[count - 1].x, v[count - 1].y, v[count - 1].z, 0.0F});
+    }
+    std::memset(sums, 0, 4 * count * sizeof(float));
     const std::int32_t* const index = indices.data();
     const std::size_t triangles = indices.size() / 3;
     for (std::size_t t = 0; t < triangles; ++t) {

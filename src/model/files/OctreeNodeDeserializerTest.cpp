@@ -308,7 +308,8 @@ TEST_F(OctreeNodeDeserializerTest, APartLargerThanOneReadDecodesAsASmallOneDoes)
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
             const int a = y * (kSide + 1) + x;
-            part.Indices.insert(part.Indices.end(), {a, a + 1, a + kSide + 1, a + 1, a + kSide + 2, a + kSide + 1});
+            part.Indices.insert(part.Indices.end(),
+                                {a, a + 1, a + kSide + 1, a + 1, a + kSide + 2, a + kSide + 1});
         }
     }
     const auto result = Decode(std::vector{part}, Layout::Block, true);
@@ -318,7 +319,8 @@ TEST_F(OctreeNodeDeserializerTest, APartLargerThanOneReadDecodesAsASmallOneDoes)
     ASSERT_TRUE(bounds.has_value());
     EXPECT_EQ(bounds->min(), Vector3(0, 0.1F, 0));
     EXPECT_EQ(bounds->max(), Vector3(120, static_cast<float>(kSide * 0.25 + 0.1), 0));
-    EXPECT_EQ(Items(result[0].Mesh->Normals()), std::vector<Normal>(part.Vertices.size(), Normal{127, 127, 255}));
+    EXPECT_EQ(Items(result[0].Mesh->Normals()),
+              std::vector<Normal>(part.Vertices.size(), Normal{127, 127, 255}));
 }
 
 TEST_F(OctreeNodeDeserializerTest, CorruptFilesAreRefusedWithClearErrors) {
@@ -407,6 +409,68 @@ TEST_F(OctreeNodeDeserializerTest, CorruptFilesAreRefusedWithClearErrors) {
         } catch (const base::Error& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
+    }
+}
+
+// The derived normals against the plain per-vertex sum they stand for, byte for byte: each vertex sums the
+// cross products of its triangles' edges in triangle order, a sum that vanishes takes the last triangle's
+// direction, and the unit vector is packed. Random meshes of every length up to a few groups of four,
+// with coordinates of very different sizes, degenerate and cancelling triangles and unused vertices.
+TEST_F(OctreeNodeDeserializerTest, DerivedNormalsAreThePackedSumsOfTheirTrianglesByteForByte) {
+    std::uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1664525U + 1013904223U;
+        return state >> 8;
+    };
+    const float scales[] = {1e-20F, 1e-3F, 1.0F, 3e4F, 1e18F};
+    std::vector<float> scratch;
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t count = 1 + next() % 13;
+        const float scale = scales[next() % std::size(scales)];
+        std::vector<Vector3> vertices(count);
+        for (auto& vertex : vertices) {
+            vertex = {scale * (static_cast<float>(next() % 2001) - 1000.0F) / 7.0F,
+                      scale * (static_cast<float>(next() % 2001) - 1000.0F) / 3.0F,
+                      next() % 4 == 0 ? 0.0F : scale * static_cast<float>(next() % 1001) / 11.0F};
+        }
+        std::vector<std::int32_t> indices;
+        const std::size_t triangles = next() % 9;
+        for (std::size_t t = 0; t < triangles; ++t) {
+            std::int32_t corners[3];
+            for (auto& corner : corners) {
+                corner = static_cast<std::int32_t>(next() % count);
+            }
+            indices.insert(indices.end(), std::begin(corners), std::end(corners));
+            if (next() % 4 == 0) {  // the same triangle turned round: the two cancel
+                indices.insert(indices.end(), {corners[0], corners[2], corners[1]});
+            }
+        }
+
+        std::vector<Vector3> sums(count, Vector3::zero);
+        std::vector<Vector3> last(count, Vector3::zero);
+        for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+            const Vector3& a = vertices[static_cast<std::size_t>(indices[t])];
+            const Vector3 direction = Vector3::Cross(vertices[static_cast<std::size_t>(indices[t + 1])] - a,
+                                                     vertices[static_cast<std::size_t>(indices[t + 2])] - a);
+            for (std::size_t corner = 0; corner < 3; ++corner) {
+                const auto i = static_cast<std::size_t>(indices[t + corner]);
+                sums[i] = sums[i] + direction;
+                last[i] = direction;
+            }
+        }
+        std::vector<Normal> expected;
+        for (std::size_t i = 0; i < count; ++i) {
+            constexpr float kVanishing = 8.0F * std::numeric_limits<float>::min();
+            const Vector3& sum = sums[i];
+            const bool vanishes = std::fabs(sum.x) < kVanishing && std::fabs(sum.y) < kVanishing &&
+                                  std::fabs(sum.z) < kVanishing;
+            expected.push_back(Normal::Create((vanishes ? last[i] : sum).normalized()));
+        }
+
+        std::vector<Normal> result(count);
+        OctreeNodeDeserializer::ComputeNormals(vertices, indices, scratch, result);
+        EXPECT_EQ(result, expected);
     }
 }
 
