@@ -72,6 +72,7 @@ void AttributeConditionUIHandler::Initialise(AttributeConditionItem* item,
                                              const std::string& attributeName, const std::string& value,
                                              AttributeConditionComparison comparison) {
     _item = item;
+    _attributes = item != nullptr ? item->Attributes() : std::nullopt;
     _attributeName->clear();
     for (const auto& key : keys) {
         _attributeName->addItem(Q(key));
@@ -88,6 +89,12 @@ void AttributeConditionUIHandler::Initialise(AttributeConditionItem* item,
     _value->setFocus();
 }
 
+void AttributeConditionUIHandler::SetAttributes(Attributes attributes) {
+    if (isVisible() && _item == nullptr) {
+        _attributes = std::move(attributes);
+    }
+}
+
 void AttributeConditionUIHandler::SetToggle(int comparison) {
     if (comparison >= 0 && comparison < 4) {
         _compareToggles[comparison]->setChecked(true);
@@ -102,7 +109,7 @@ void AttributeConditionUIHandler::SetValues(const std::string& attributeName, co
 }
 
 void AttributeConditionUIHandler::OnSelect(const std::string& attributeName) {
-    const auto* attributes = _item != nullptr && _item->Attributes() ? &*_item->Attributes() : nullptr;
+    const Attributes* attributes = _attributes ? &*_attributes : nullptr;
     if (attributeName.empty() || attributes == nullptr || attributes->empty()) {
         return;
     }
@@ -124,7 +131,9 @@ void AttributeConditionUIHandler::OnOKButtonClick() {
     const std::string name = _attributeName->currentText().trimmed().toStdString();
     const std::string value = _value->text().toStdString();
     AttributeConditionItem* item = _item;
+    std::optional<Attributes> attributes = std::move(_attributes);
     _item = nullptr;
+    _attributes.reset();
     hide();
     // Without a name the condition stays as it was.
     if (name.empty()) {
@@ -133,12 +142,13 @@ void AttributeConditionUIHandler::OnOKButtonClick() {
     if (item != nullptr) {
         item->UpdateCondition(name, value, Comparison());
     } else if (Accepted) {
-        Accepted(name, value, Comparison());
+        Accepted(name, value, Comparison(), std::move(attributes));
     }
 }
 
 void AttributeConditionUIHandler::OnCancelButtonClick() {
     _item = nullptr;
+    _attributes.reset();
     hide();
 }
 

@@ -7,6 +7,8 @@
 #include <QFrame>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ namespace qzr::packages {
 
 class AttributeConditionUIHandler final : public QFrame {
 public:
+    // Attribute names and values of the object a new condition is made from.
+    using Attributes = std::map<std::string, std::string>;
+
     explicit AttributeConditionUIHandler(QWidget* parent);
 
     // Opens on the condition of `item`, or (none) on `attributeName`, `value` and `comparison` for a new
@@ -27,6 +32,9 @@ public:
     void Initialise(AttributeConditionItem* item, const std::vector<std::string>& keys,
                     const std::string& attributeName = {}, const std::string& value = {},
                     AttributeConditionComparison comparison = AttributeConditionComparison::Like);
+    // The attributes of the object a new condition is made from, once they are read (nothing while the
+    // pop-up edits an existing condition or is closed).
+    void SetAttributes(Attributes attributes);
     void SetToggle(int comparison);
     void SetValues(const std::string& attributeName, const std::string& value, int comparison);
     // A name chosen from the list: the value of the object the condition was made from, when it has one.
@@ -35,8 +43,11 @@ public:
     void OnCancelButtonClick();
     // The item being edited; none while nothing is or for a new condition.
     AttributeConditionItem* Item() const { return _item; }
-    // Called on OK of a new condition with the chosen name, value and comparison.
-    std::function<void(const std::string&, const std::string&, AttributeConditionComparison)> Accepted;
+    // Called on OK of a new condition with the chosen name, value and comparison, and the attributes of
+    // the object it was made from (none without one).
+    std::function<void(const std::string&, const std::string&, AttributeConditionComparison,
+                       std::optional<Attributes>)>
+        Accepted;
 
 private:
     AttributeConditionComparison Comparison() const;
@@ -45,6 +56,7 @@ private:
     QLineEdit* _value = nullptr;
     QRadioButton* _compareToggles[4] = {};
     AttributeConditionItem* _item = nullptr;
+    std::optional<Attributes> _attributes;
 };
 
 }  // namespace qzr::packages

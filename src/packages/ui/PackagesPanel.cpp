@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -183,8 +184,12 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     // The attribute condition pop-up: one at a time, inside the panel.
     _popup = new AttributeConditionUIHandler(this);
     _popup->Accepted = [this](const std::string& name, const std::string& value,
-                              AttributeConditionComparison comparison) {
+                              AttributeConditionComparison comparison,
+                              std::optional<AttributeConditionUIHandler::Attributes> attributes) {
         if (AttributeConditionItem* item = _conditions->CreateAttributeCondition(std::nullopt)) {
+            // It keeps the object's attributes, so that choosing another attribute later shows its value.
+            item->Initialise(std::move(attributes));
+            item->SetIsCreated(false);
             item->UpdateCondition(name, value, comparison);
         }
     };
@@ -446,8 +451,7 @@ void PackagesPanel::StartPackageExecutor(PackageExecutor::Mode mode) {
     if (_packageExecutor != nullptr && _packageExecutor->IsRunning()) {
         _packageExecutor->SetAbort(true);
     }
-    auto* executor = core::ExecutionController::Instance();
-    if (executor == nullptr) {
+    if (core::ExecutionController::Instance() == nullptr) {
         return;
     }
     std::shared_ptr<BasePackageItem> item =
@@ -457,9 +461,15 @@ void PackagesPanel::StartPackageExecutor(PackageExecutor::Mode mode) {
         item = _tree->UnassignedItem();
     }
     _packageExecutor = std::make_shared<PackageExecutor>(_tree, item, mode);
-    std::erase_if(_jobs, [](const auto& job) { return job.expired(); });
-    _jobs.push_back(_packageExecutor);
-    executor->EnqueueJob(_packageExecutor);
+    EnqueueJob(_packageExecutor);
+}
+
+void PackagesPanel::EnqueueJob(std::shared_ptr<core::IExecutable> job) {
+    if (auto* executor = core::ExecutionController::Instance()) {
+        std::erase_if(_jobs, [](const auto& running) { return running.expired(); });
+        _jobs.push_back(job);
+        executor->EnqueueJob(std::move(job));
+    }
 }
 
 void PackagesPanel::HighlightPackage(bool on) {
@@ -469,28 +479,18 @@ void PackagesPanel::HighlightPackage(bool on) {
         }
         return;
     }
-    auto* executor = core::ExecutionController::Instance();
     std::shared_ptr<BasePackageItem> item =
         _tree->FindItem(CurrentPackageItem() != nullptr ? CurrentPackageItem()->Package() : nullptr);
-    if (executor != nullptr) {
-        auto job = std::make_shared<PackageTestingFilter>(_tree, item, PackageTestingFilter::Mode::HighLight);
-        _jobs.push_back(job);
-        executor->EnqueueJob(job);
-    }
+    EnqueueJob(std::make_shared<PackageTestingFilter>(_tree, item, PackageTestingFilter::Mode::HighLight));
 }
 
 void PackagesPanel::ShowOnlyPackage(bool backupCurrentStatus) {
-    auto* executor = core::ExecutionController::Instance();
     std::shared_ptr<BasePackageItem> item =
         _tree->FindItem(CurrentPackageItem() != nullptr ? CurrentPackageItem()->Package() : nullptr);
-    if (executor != nullptr) {
-        auto job = std::make_shared<PackageTestingFilter>(_tree, item,
-                                                          backupCurrentStatus
-                                                              ? PackageTestingFilter::Mode::ShowOnlyWithBackup
-                                                              : PackageTestingFilter::Mode::ShowOnly);
-        _jobs.push_back(job);
-        executor->EnqueueJob(job);
-    }
+    EnqueueJob(std::make_shared<PackageTestingFilter>(_tree, item,
+                                                      backupCurrentStatus
+                                                          ? PackageTestingFilter::Mode::ShowOnlyWithBackup
+                                                          : PackageTestingFilter::Mode::ShowOnly));
 }
 
 void PackagesPanel::RestoreVisibility() {
@@ -599,7 +599,7 @@ void PackagesPanel::OpenAttributeConditionPopup(AttributeConditionItem* item) {
     std::vector<std::string> keys;
     if (auto* manager = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) {
         if (attributes::KeyList list =
-                (*manager)[attributes::AttributeSource::Default].ActiveAttributeKeys()) {
+                (*manager)[attributes::AttributeSource::Default].AllAttributeKeysList()) {
             keys.assign(list->begin(), list->end());
         }
     }
@@ -613,6 +613,20 @@ void PackagesPanel::OpenAttributeConditionPopup(AttributeConditionItem* item) {
     if (selected.size() == 1 && master != nullptr) {
         _popup->Initialise(nullptr, keys, ConditionsDataSource::UID,
                            master->GetUid(selected.front()).ToString(), AttributeConditionComparison::Equals);
+        // Choosing another attribute in the pop-up shows the object's value of it, once it is read.
+        EnqueueJob(std::make_shared<attributes::AttributeLookupGroupLoader>(
+            [alive = QPointer<PackagesPanel>(this)](const model::elements::ElementIdentifier&,
+                                                    attributes::AttributeValues values) {
+                if (alive == nullptr) {
+                    return;
+                }
+                AttributeConditionUIHandler::Attributes found;
+                for (const auto& [key, value] : values) {
+                    found[key] = value.value_or(std::string());
+                }
+                alive->_popup->SetAttributes(std::move(found));
+            },
+            selected.front(), attributes::AttributeSource::Default, true));
     } else {
         _popup->Initialise(nullptr, keys, ConditionsDataSource::UID, {}, AttributeConditionComparison::Like);
     }

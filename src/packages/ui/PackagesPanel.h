@@ -100,6 +100,8 @@ public:
 
 private:
     void Rebuild();
+    // Queues a job the panel stops when it goes.
+    void EnqueueJob(std::shared_ptr<core::IExecutable> job);
     void RefreshTexts();
     void ShowConditions();
     // The window's file chooser; none without a window.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "attributes/search/SamplePlantTestSupport.h"
@@ -96,6 +98,17 @@ protected:
     }
     static QString ParentText(QTreeWidgetItem* row) {
         return row != nullptr && row->parent() != nullptr ? row->parent()->text(0) : QString();
+    }
+    // A package made with the panel's button, its renaming ended at once; none when the button fails.
+    PackageDefinition* NewPackage(PackagesPanel& panel) {
+        auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
+        Click(panel, "CreatePackage");
+        if (qobject_cast<QLineEdit*>(tree->focusWidget()) == nullptr ||
+            panel.CurrentPackageItem() == nullptr) {
+            return nullptr;
+        }
+        QTest::keyClick(tree->focusWidget(), Qt::Key_Return);
+        return dynamic_cast<PackageDefinition*>(panel.CurrentPackageItem()->Package());
     }
     std::string Saved(PackagesPanel& panel) {
         const auto path = (_file / "read-back.json").string();
@@ -462,11 +475,7 @@ TEST_F(PackagesPanelTest, TheConditionEditorChangesEachKindOfCondition) {
     PackagesPanel panel(*ViewSelection);
     panel.resize(600, 800);
     panel.show();
-    auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
-    Click(panel, "CreatePackage");
-    ASSERT_NE(qobject_cast<QLineEdit*>(tree->focusWidget()), nullptr);
-    QTest::keyClick(tree->focusWidget(), Qt::Key_Return);
-    auto* package = dynamic_cast<PackageDefinition*>(panel.CurrentPackageItem()->Package());
+    PackageDefinition* package = NewPackage(panel);
     ASSERT_NE(package, nullptr);
     auto* conditions = panel.findChild<QTreeWidget*>("ConditionsTree");
     auto* consolidation = panel.findChild<QComboBox*>("ConsolidationDropDown");
@@ -575,6 +584,94 @@ TEST_F(PackagesPanelTest, TheConditionEditorChangesEachKindOfCondition) {
     EXPECT_EQ(package->Conditions[0]->GetConsolidationMode(), ConsolidationMode::Base);
     ASSERT_EQ(conditions->topLevelItemCount(), 1);
     EXPECT_TRUE(conditions->topLevelItem(0)->text(0).startsWith("Uid "));
+}
+
+// A new attribute condition made with one object selected starts on that object's Uid; choosing another
+// attribute in the pop-up's list shows the object's value of it (empty for one it lacks), and the
+// condition keeps those values for a later edit.
+TEST_F(PackagesPanelTest, ANewAttributeConditionOffersTheSelectedObjectsValues) {
+    PackagesPanel panel(*ViewSelection);
+    panel.resize(600, 800);
+    panel.show();
+    PackageDefinition* package = NewPackage(panel);
+    ASSERT_NE(package, nullptr);
+    // An object with a Type that lacks an attribute another object has.
+    std::set<std::string> keys;
+    for (const auto& other : Plant.Objects) {
+        for (const auto& a : other.Attributes) {
+            keys.insert(a.Key);
+        }
+    }
+    const auto fewest = std::min_element(
+        Plant.Objects.begin(), Plant.Objects.end(),
+        [](const auto& a, const auto& b) { return a.Attributes.size() < b.Attributes.size(); });
+    ASSERT_NE(fewest, Plant.Objects.end());
+    const auto& object = *fewest;
+    ASSERT_LT(object.Attributes.size(), keys.size());
+    std::string type;
+    for (const auto& a : object.Attributes) {
+        type = a.Key == "Type" ? a.Value : type;
+    }
+    ASSERT_FALSE(type.empty());
+    ViewSelection->SetSelection(Element(object), interaction::SelectOperation::Exclusive);
+    ASSERT_EQ(ViewSelection->SelectedObjectsCount(), 1);
+
+    Click(panel, "AddAttributeCondition");
+    QWidget* popup = panel.AttributeConditionPopup();
+    ASSERT_TRUE(popup->isVisible());
+    auto* names = popup->findChild<QComboBox*>("AttributeName");
+    auto* value = popup->findChild<QLineEdit*>("AttributeValue");
+    EXPECT_EQ(names->currentText(), "Uid");
+    EXPECT_TRUE(popup->findChild<QRadioButton*>("Comparison0")->isChecked());
+    const auto choose = [&](const QString& name) {
+        const int index = names->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        names->showPopup();
+        QAbstractItemView* list = names->view();
+        const QModelIndex row = list->model()->index(index, 0);
+        list->scrollTo(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        QApplication::processEvents();
+    };
+    QString lacking;
+    for (int i = 0; i < names->count() && lacking.isEmpty(); ++i) {
+        const std::string key = names->itemText(i).toStdString();
+        const bool has = std::any_of(object.Attributes.begin(), object.Attributes.end(),
+                                     [&](const auto& a) { return core::Utf8::EqualsIgnoreCase(a.Key, key); });
+        lacking = has ? QString() : names->itemText(i);
+    }
+    ASSERT_FALSE(lacking.isEmpty());
+    // The object's attributes are read meanwhile; until then a choice changes no value.
+    ASSERT_TRUE(Package.Env.RunUntil([&] {
+        QApplication::processEvents();
+        choose("Type");
+        return value->text().toStdString() == type;
+    }));
+    choose(lacking);
+    EXPECT_EQ(names->currentText(), lacking);
+    EXPECT_TRUE(value->text().isEmpty());
+    choose("Type");
+    EXPECT_EQ(value->text().toStdString(), type);
+    QTest::mouseClick(popup->findChild<QPushButton*>("AttributeConditionOk"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(package->Conditions.size(), 1U);
+    auto* condition = dynamic_cast<AttributeCondition*>(package->Conditions[0].get());
+    ASSERT_NE(condition, nullptr);
+    EXPECT_EQ(condition->AttributeName, "Type");
+    EXPECT_EQ(condition->AttributeValue, type);
+    EXPECT_EQ(condition->CompareOperation, AttributeConditionComparison::Equals);
+
+    // Opened again on the condition (its row is chosen: one more click), the pop-up still knows the
+    // object's values.
+    auto* conditions = panel.findChild<QTreeWidget*>("ConditionsTree");
+    ASSERT_EQ(conditions->currentItem(), conditions->topLevelItem(0));
+    QTest::mouseClick(conditions->viewport(), Qt::LeftButton, {},
+                      conditions->visualItemRect(conditions->topLevelItem(0)).center());
+    ASSERT_TRUE(popup->isVisible());
+    choose(lacking);
+    EXPECT_TRUE(value->text().isEmpty());
+    QTest::mouseClick(popup->findChild<QPushButton*>("AttributeConditionCancel"), Qt::LeftButton);
+    EXPECT_EQ(condition->AttributeValue, type);
 }
 
 }  // namespace
