@@ -84,5 +84,48 @@ TEST(PackagesIOManagerTest, ATreeWrittenInEitherFormatReadsBackAndACopyKeepsItsC
               JsonSaver().CreateJsonString(read.RootFolder->AllPackages().front()));
 }
 
+// Saving asks for the file with both formats offered, writes what the tree holds when the user confirms,
+// tells a failed write, and writes nothing when the tree's owner went before the answer.
+TEST(PackagesIOManagerTest, SavingAsksForTheFileAndWritesTheTreeThere) {
+    PackageFolder root("Packages");
+    PackageDefinition::Create("Beams", root)
+        .Conditions.push_back(std::make_unique<AttributeCondition>(
+            ConsolidationMode::Base, AttributeConditionComparison::Equals, "Type", "Beam"));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("qzr_save_package_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::string path;
+        bool ownerGone;
+        bool written;
+        bool error;
+    };
+    const Case cases[] = {{(folder / "a.json").string(), false, true, false},
+                          {(folder / "b.Xlsx").string(), false, true, false},
+                          {(folder / "c.json").string(), true, false, false},
+                          {(folder / "missing" / "d.json").string(), false, false, true}};
+    for (const Case& c : cases) {
+        std::string filter;
+        std::string error;
+        PackagesIOManager::SavePackage(
+            [&](const std::string& offered, std::function<void(const std::string&)> onChosen) {
+                filter = offered;
+                onChosen(c.path);
+            },
+            [&]() -> const PackageFolder* { return c.ownerGone ? nullptr : &root; },
+            [&](const std::string& message) { error = message; });
+        EXPECT_EQ(filter, "xlsx|json") << c.path;
+        EXPECT_EQ(std::filesystem::exists(c.path), c.written) << c.path;
+        EXPECT_EQ(!error.empty(), c.error) << c.path << ": " << error;
+    }
+    std::string message;
+    std::stringstream written;
+    written << std::ifstream(cases[1].path, std::ios::binary).rdbuf();
+    const LoadingResult back = PackagesIOManager::LoadContent(cases[1].path, Bytes(written.str()), message);
+    ASSERT_TRUE(back.HasContent()) << message;
+    EXPECT_EQ(back.RootFolder->AllPackages().front()->Name(), "Beams");
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace qzr::packages

@@ -379,19 +379,21 @@ void PackagesPanel::SelectTreeNode(const BasePackageItem* item) {
 void PackagesPanel::CreatePackage() {
     BasePackageItem* current = CurrentPackageItem();
     BasePackageItem* parent = current != nullptr ? current->ParentItem() : nullptr;
-    BasePackageItem& created = _tree->CreatePackage(parent, Own::TXT_NewPackageName());
-    SelectTreeNode(&created);
-    if (QTreeWidgetItem* row = _packages->currentItem()) {
-        _packages->editItem(row);
-    }
+    StartRenaming(_tree->CreatePackage(parent, Own::TXT_NewPackageName()));
 }
 
 void PackagesPanel::CreateFolder() {
     BasePackageItem* current = CurrentPackageItem();
     BasePackageItem* parent = current != nullptr ? current->ParentItem() : nullptr;
-    BasePackageItem& created = _tree->CreateFolder(parent, Own::TXT_NewFolderName());
+    StartRenaming(_tree->CreateFolder(parent, Own::TXT_NewFolderName()));
+}
+
+void PackagesPanel::StartRenaming(BasePackageItem& created) {
     SelectTreeNode(&created);
-    if (QTreeWidgetItem* row = _packages->currentItem()) {
+    QTreeWidgetItem* row = _packages->currentItem();
+    // A row a user command just made is renamed the first time it shows; later only by F2 or a click.
+    if (row != nullptr && PackageTreeViewComponent::ItemOf(row) == &created && created.IsCreated()) {
+        created.SetIsCreated(false);
         _packages->editItem(row);
     }
 }

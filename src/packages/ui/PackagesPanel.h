@@ -103,6 +103,8 @@ private:
     // Queues a job the panel stops when it goes.
     void EnqueueJob(std::shared_ptr<core::IExecutable> job);
     void RefreshTexts();
+    // Chooses the row of a new folder or package and starts its renaming.
+    void StartRenaming(BasePackageItem& created);
     void ShowConditions();
     // The window's file chooser; none without a window.
     shell::FileChooserManager* FileChooser() const;
