@@ -28,6 +28,9 @@
 #include "output/ui/ReportView.h"
 #include "shared/spreadsheet/ExcelSheet.h"
 #include "shared/spreadsheet/XlsxWriter.h"
+#include "sketches/descriptors/SketchDescriptors.h"
+#include "sketches/items/SketchItemsController.h"
+#include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::app {
 namespace {
@@ -62,7 +65,9 @@ protected:
         return dialog;
     }
     // The counts per type of the report the dialog's entry makes.
-    std::map<std::string, std::string> Report(int entry, const std::string& name) {
+    // `old`: the result of a report of that name shown before, which the new one replaces.
+    std::map<std::string, std::string> Report(int entry, const std::string& name,
+                                              const output::ReportGeneratorResult* old = nullptr) {
         auto* dialog = OpenDialog();
         if (dialog == nullptr) {
             return {};
@@ -71,7 +76,7 @@ protected:
         list->setFocus();
         list->setCurrentRow(entry);
         QTest::keyClick(list, Qt::Key_Return);
-        return Shown(name);
+        return Shown(name, old);
     }
     // The counts per type of the report tab of that name, once it shows.
     std::map<std::string, std::string> Shown(const std::string& name,
@@ -181,6 +186,44 @@ TEST_F(ReportScopesUiTest, AllObjectsTakeTheSketchElementsUnlessTheEditorSwitche
     ASSERT_FALSE(editor->IncludeSketchData()->isChecked());
     QTest::mouseClick(editor->Editor()->OkButton(), Qt::LeftButton);
     EXPECT_EQ(Shown("All types", before), Expected(true));
+}
+
+// A sketch opened from the side menu: an item of it with a type of its own is a row of a report of all
+// objects with sketch data (the definitions' default), and once deleted it is gone from the reloaded one.
+TEST_F(ReportScopesUiTest, AllObjectsTakeTheItemsOfAnOpenSketch) {
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+    }));
+    auto* open = run.Window().findChild<QAbstractButton*>("OpenSketchMode");
+    ASSERT_NE(open, nullptr);
+    if (!open->isVisible()) {
+        QTest::mouseClick(run.Window().findChild<QAbstractButton*>("HeaderGeneral"), Qt::LeftButton);
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return open->isVisible(); }));
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return views->Current() != nullptr; }));
+    sketches::SketchView& sketch = *views->Current();
+    // The item as a sketch file's record brings it.
+    sketches::descriptors::BoxDescriptor record;
+    record.Type = sketches::items::SketchItemType::Cube;
+    record.Name = "Tank";
+    record.DynamicProperties["Type"] = "Sketch tank";
+    sketches::items::SketchItem* tank = sketch.CreateSketchItem(record);
+    ASSERT_NE(tank, nullptr);
+
+    auto withSketch = Expected(true);
+    withSketch["Sketch tank"] = "1";
+    EXPECT_EQ(Report(1, "All types"), withSketch);
+    auto* tabs = core::InstanceLocator::Resolve<output::ReportTabController>();
+    ASSERT_TRUE(tabs != nullptr && tabs->Current() != nullptr);
+    const output::ReportGeneratorResult* first = tabs->Current()->Result().get();
+
+    // Deleted, it is gone from the report made again with the report's reload button.
+    sketch.DeleteInternal(*tank);
+    QTest::mouseClick(tabs->Current()->ReloadButton, Qt::LeftButton);
+    EXPECT_EQ(Shown("All types", first), Expected(true));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ void SketchItemsController::Add(SketchItem& item) {
     }
     _items.insert(&item);
     _joined[&item] = _joins++;
+    RegisterAttributes(item);
     item._itemsController = this;
     MakePickable(item);
     if (item.Container() == nullptr && _activeContainer != nullptr && _activeContainer != &item &&
@@ -46,6 +47,7 @@ void SketchItemsController::Remove(SketchItem& item) {
     }
     _items.erase(&item);
     _joined.erase(&item);
+    DeregisterAttributes(item);
     std::erase(_previousSelection, &item);
     if (!_currentUpdate) {
         ItemsUpdate update;
@@ -142,10 +144,47 @@ void SketchItemsController::SelectionChanged(const std::vector<SketchItem*>& sel
     }
 }
 
+void SketchItemsController::setAttributeRepository(
+    std::shared_ptr<attributes::ChangeableAttributeRepository> repository) {
+    for (auto* item : _items) {
+        DeregisterAttributes(*item);
+    }
+    _attributeRepository = std::move(repository);
+    for (auto* item : _items) {
+        RegisterAttributes(*item);
+    }
+}
+
+void SketchItemsController::RegisterAttributes(const SketchItem& item) {
+    if (!_attributeRepository || _attributeStores.contains(&item)) {
+        return;
+    }
+    auto store = std::make_unique<attributes::ElementAttributeStore>(*_attributeRepository, item.ElementId);
+    for (const auto& [key, value] : item.DynamicProperties.Items()) {
+        store->CreateAttribute(key).SetValueSilently(value);
+    }
+    store->RegisterToRepository();
+    _attributeStores.emplace(&item, std::move(store));
+}
+
+void SketchItemsController::DeregisterAttributes(const SketchItem& item) {
+    const auto found = _attributeStores.find(&item);
+    if (found == _attributeStores.end()) {
+        return;
+    }
+    _attributeRepository->Unregister(*found->second);
+    _attributeStores.erase(found);
+}
+
 void SketchItemsController::OnDestroy() {
     for (auto* item : _items) {
         item->_itemsController = nullptr;
     }
+    // The sketch's items leave the reports with it.
+    for (auto& [item, store] : _attributeStores) {
+        _attributeRepository->Unregister(*store);
+    }
+    _attributeStores.clear();
     _items.clear();
     _joined.clear();
     _previousSelection.clear();

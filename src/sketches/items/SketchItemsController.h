@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/changeable/ElementAttributeStore.h"
 #include "core/collections/CollectionUpdater.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
@@ -84,6 +87,13 @@ public:
     // Called for every item whose colour or opacity the user changed, to record it for undo.
     std::function<void(SketchItem&)> ColorChangeRecorder;
 
+    // The sketch's changeable attributes: while an item is in the registry its attributes (those of its
+    // record) are there, so that reports with sketch data list it. None: the items have no attributes there.
+    void setAttributeRepository(std::shared_ptr<attributes::ChangeableAttributeRepository> repository);
+    attributes::ChangeableAttributeRepository* AttributeRepository() const {
+        return _attributeRepository.get();
+    }
+
 protected:
     void OnDestroy() override;
 
@@ -97,6 +107,11 @@ private:
     std::uint64_t _joins = 0;
     std::optional<ItemsUpdate> _currentUpdate;
     std::vector<SketchItem*> _previousSelection;
+    std::shared_ptr<attributes::ChangeableAttributeRepository> _attributeRepository;
+    std::unordered_map<const SketchItem*, std::unique_ptr<attributes::ElementAttributeStore>>
+        _attributeStores;
+    void RegisterAttributes(const SketchItem& item);
+    void DeregisterAttributes(const SketchItem& item);
 };
 
 }  // namespace qzr::sketches::items

@@ -4,6 +4,7 @@
 #include "shell/ILoadingScreen.h"
 
 #include "sketches/ui/SketchObject.h"
+#include "sketches/ui/SketchAttributesInstaller.h"
 #include "sketches/ui/SketchProjectInstaller.h"
 #include "sketches/ui/SketchTexts.h"
 #include "sketches/ui/SketchTreeView.h"
@@ -458,6 +459,9 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
     _object = parent.ownerScene().CreateObject(DisplayName, &parent);
     _items = _object->AddComponent<items::SketchItemsController>();
     _items->setHost(&owner->Controller());
+    if (owner->MakeAttributeRepository) {
+        _items->setAttributeRepository(owner->MakeAttributeRepository());
+    }
     if (edit::SketchCursorController* cursor = owner->CursorController()) {
         _environment = std::make_unique<edit::SketchViewEnvironment>(*cursor);
         _environment->Redraw = Redraw;
@@ -2409,6 +2413,7 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
                 views->ModelMeshes = modelMeshes;
                 views->ModelObjText = modelObjText;
                 views->JoinProject = SketchProjectJoin();
+                views->MakeAttributeRepository = SketchAttributeRepositories();
             }
             const auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
             const bool inFront = views != nullptr && views->Current() != nullptr;

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "core/ids/Guid.h"
 #include "core/jobs/ExecutionController.h"
-#include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "core/jobs/Routine.h"
 #include "core/json/OrderedJsonFwd.h"
 #include "core/messages/Event.h"
@@ -57,7 +57,7 @@ class SketchItemHandleDrawer;
 namespace qzr::sketches::edit {
 class ISketchBackgroundCanvas;
 class SketchCursorController;
-}
+}  // namespace qzr::sketches::edit
 namespace qzr::sketches::piping {
 class PipingNode;
 }
@@ -109,7 +109,8 @@ struct ViewChanges {
     explicit ViewChanges(sketchrouting::SketchRoutingSystem& routing) { AddRouting(routing); }
     // Each part when given; with a view, the view's hidden model objects.
     ViewChanges(const SketchView* view, const std::vector<items::SketchItem*>* items,
-                const std::vector<undo::ElementIdentifier>* deleted, sketchrouting::SketchRoutingSystem* routing);
+                const std::vector<undo::ElementIdentifier>* deleted,
+                sketchrouting::SketchRoutingSystem* routing);
 
     std::optional<std::vector<items::SketchItem*>> ChangedItems;
     std::optional<std::vector<undo::ElementIdentifier>> DeletedItems;
@@ -253,8 +254,9 @@ public:
     core::Routine ModelObjectMeshes(
         std::vector<core::Guid> objects,
         std::function<void(std::optional<std::vector<importing::ColoredMesh>>)> result) override;
-    core::Routine ModelObjectObjText(std::vector<model::elements::ElementIdentifier> objects,
-                                     std::function<void(std::optional<factories::ModelObjText>)> result) override;
+    core::Routine ModelObjectObjText(
+        std::vector<model::elements::ElementIdentifier> objects,
+        std::function<void(std::optional<factories::ModelObjText>)> result) override;
     std::vector<model::elements::ElementIdentifier> ModelObjectIdentifiers(
         const std::vector<core::Guid>& objects) const override;
     // The selected model objects in selection order that the sketch can take: enabled (not hidden) and
@@ -311,7 +313,9 @@ public:
     std::vector<core::Guid> HiddenObjectUids() const override;
     void HideObjects(const std::vector<core::Guid>& uids) override;
     // The picture of the view taken for the save under way (JPEG), handed over once; none without one.
-    std::optional<std::vector<std::uint8_t>> Screenshot() override { return std::exchange(_preview, std::nullopt); }
+    std::optional<std::vector<std::uint8_t>> Screenshot() override {
+        return std::exchange(_preview, std::nullopt);
+    }
     void SetPreview(std::vector<std::uint8_t> jpeg) { _preview = std::move(jpeg); }
     // A JPEG of the 3D view through the screenshot service while this sketch is in front (the picture a
     // sketch file keeps); else the picture handed over with SetPreview, if any.
@@ -423,8 +427,9 @@ public:
     ModelMeshSource ModelMeshes;
     // Where the OBJ text of model objects comes from (the program's object export); none leaves the older
     // converted records without meshes.
-    using ModelObjTextSource = std::function<core::Routine(
-        std::vector<model::elements::ElementIdentifier>, std::function<void(std::optional<factories::ModelObjText>)>)>;
+    using ModelObjTextSource =
+        std::function<core::Routine(std::vector<model::elements::ElementIdentifier>,
+                                    std::function<void(std::optional<factories::ModelObjText>)>)>;
     ModelObjTextSource ModelObjText;
     // Raised with a new sketch before its tab is added, and with a sketch whose tab closes before the view
     // goes.
@@ -434,6 +439,9 @@ public:
     // opened) joins the project through it; none: it stays outside.
     std::function<void(const std::shared_ptr<SketchView>&)> JoinProject;
     void SketchFileOpened(files::ISketchDocument& sketch) override;
+    // Makes each new sketch's repository of changeable attributes, known to the reports; none: the sketches'
+    // items have no attributes there.
+    std::function<std::shared_ptr<attributes::ChangeableAttributeRepository>()> MakeAttributeRepository;
 
     // files::ISketchWorkspace: the sketch tabs and the camera as the sketch files see them.
     files::ISketchDocument* CurrentSketch() override { return _current.get(); }
