@@ -11,7 +11,15 @@
 
 #include <sstream>
 
+#include "shell/localization/ScriptLocalization.h"
+
 namespace qzr::packages {
+
+namespace {
+
+using Own = shell::ScriptLocalization::Packages_PackagesPanel;
+
+}  // namespace
 
 void BasePackageTreeViewComponent::ShowText(const std::string& text) {
     setText(0, QString::fromStdString(text));
@@ -223,20 +231,24 @@ ConditionsTreeView::ConditionsTreeView(QWidget* parent, ConditionItemActions act
     layout->setContentsMargins(0, 0, 0, 0);
     _consolidation = new QComboBox(_controls);
     _consolidation->setObjectName("ConsolidationDropDown");
-    for (const auto mode : {ConsolidationMode::AndNot, ConsolidationMode::Or, ConsolidationMode::And}) {
-        _consolidation->addItem(ToText(mode));
+    // Entry i stands for the mode i + 1 (And Not, Or, And).
+    for (const std::string& text : {Own::TXT_AndNot(), Own::TXT_Or(), Own::TXT_And()}) {
+        _consolidation->addItem(QString::fromStdString(text));
     }
+    _consolidation->setToolTip(QString::fromStdString(Own::TT_Consolidation()));
     connect(_consolidation, &QComboBox::activated, this,
             [this](int index) { OnConsolidationModeChange(index); });
     _volumeType = new QComboBox(_controls);
     _volumeType->setObjectName("VolumeTypeDropDown");
-    for (const auto mode : {VolumeConditionMode::Includes, VolumeConditionMode::Overlaps,
-                            VolumeConditionMode::NotIncludes, VolumeConditionMode::NotOverlaps}) {
-        _volumeType->addItem(ToText(mode));
+    // Entry i stands for the mode i (Includes, Overlaps, NotIncludes, NotOverlaps).
+    for (const std::string& text :
+         {Own::TXT_Includes(), Own::TXT_Overlaps(), Own::TXT_NotIncludes(), Own::TXT_NotOverlaps()}) {
+        _volumeType->addItem(QString::fromStdString(text));
     }
     connect(_volumeType, &QComboBox::activated, this, [this](int index) { OnVolumeTypeChange(index); });
     _radius = new QLineEdit(_controls);
     _radius->setObjectName("SorviVolumeRadius");
+    _radius->setToolTip(QString::fromStdString(Own::TT_Radius()));
     connect(_radius, &QLineEdit::editingFinished, this, [this] { OnEndEditSorviRadius(); });
     layout->addWidget(_consolidation);
     layout->addWidget(_volumeType);

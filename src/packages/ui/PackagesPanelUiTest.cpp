@@ -674,5 +674,26 @@ TEST_F(PackagesPanelTest, ANewAttributeConditionOffersTheSelectedObjectsValues) 
     EXPECT_EQ(condition->AttributeValue, type);
 }
 
+// The entries of the condition controls come in the user's language, in the order of the modes.
+TEST_F(PackagesPanelTest, TheConditionControlsSpeakTheUsersLanguage) {
+    struct InGerman {
+        InGerman() { shell::TranslationManager::SetLanguage("de"); }
+        ~InGerman() { shell::TranslationManager::SetLanguage("en"); }
+    } german;
+    PackagesPanel panel(*ViewSelection);
+    const std::pair<const char*, QStringList> controls[] = {
+        {"ConsolidationDropDown", {"Und nicht", "Oder", "Und"}},
+        {"VolumeTypeDropDown", {"Innerhalb", "Überschneidet", "Nicht innerhalb", "Überschneidet nicht"}}};
+    for (const auto& [name, entries] : controls) {
+        auto* box = panel.findChild<QComboBox*>(name);
+        ASSERT_NE(box, nullptr) << name;
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i) {
+            shown << box->itemText(i);
+        }
+        EXPECT_EQ(shown, entries) << name;
+    }
+}
+
 }  // namespace
 }  // namespace qzr::packages
