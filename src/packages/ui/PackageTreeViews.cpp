@@ -350,6 +350,8 @@ void ConditionsTreeView::Rebuild(const IPackageCondition* select) {
         add(*conditions, nullptr);
     }
     SelectTreeNode(select);
+    // The rows went without a report; the controls follow the chosen row anew.
+    ShowControls();
 }
 
 IConditionItem* ConditionsTreeView::CurrentItem() const {

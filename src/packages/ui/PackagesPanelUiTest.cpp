@@ -574,7 +574,15 @@ TEST_F(PackagesPanelTest, TheConditionEditorChangesEachKindOfCondition) {
     EXPECT_EQ(conditions->topLevelItem(1)->text(0).toStdString(),
               std::string("Or Uid ") + ToText(AttributeConditionComparison::NotLike) + " X*");
 
-    // Deleting the group asks first (it has two sub conditions); the attribute condition then comes first.
+    // Deleting the chosen volume condition takes its control away with it.
+    clickRow(conditions->topLevelItem(0)->child(0));
+    ASSERT_TRUE(volumeType->isVisible());
+    Click(panel, "DeleteCondition");
+    ASSERT_EQ(sub.size(), 1U);
+    EXPECT_FALSE(volumeType->isVisible());
+    EXPECT_EQ(sub[0]->GetConsolidationMode(), ConsolidationMode::Base);
+
+    // Deleting the group asks first (it has a sub condition); the attribute condition then comes first.
     clickRow(conditions->topLevelItem(0));
     Click(panel, "DeleteCondition");
     ASSERT_TRUE(Package.Env.MessageBoxes.IsOpen());
