@@ -318,6 +318,10 @@ TEST_F(ClippingUiTest, TheBoxFaceUnderThePointerLightsUpAndTheOtherFacesDim) {
     // Seen from above at a slant, the top face dragged away from its movement handle moves up alone: the
     // bottom stays, and so do the sides.
     const float reach = 1.5F * bounds.size().magnitude();
+    // The camera goes back where it was for the tests after this one.
+    const math::types::Vector3 eyeAt = run->MainCamera().Position();
+    const math::types::Quaternion eyeTurn = run->MainCamera().Rotation();
+    const math::types::Vector3 eyeTarget = run->MainCamera().Target();
     run->MainCamera().SetPosition(bounds.center + math::types::Vector3(0.0F, 0.8F, -0.6F) * reach);
     run->MainCamera().SetRotation(
         math::types::Quaternion::LookRotation(math::types::Vector3(0.0F, -0.8F, 0.6F)));
@@ -350,6 +354,10 @@ TEST_F(ClippingUiTest, TheBoxFaceUnderThePointerLightsUpAndTheOtherFacesDim) {
     EXPECT_NEAR(resized.max().x, bounds.max().x, 1e-3F);
     EXPECT_NEAR(resized.min().z, bounds.min().z, 1e-3F);
     EXPECT_NEAR(resized.max().z, bounds.max().z, 1e-3F);
+    run->MainCamera().SetPosition(eyeAt);
+    run->MainCamera().SetRotation(eyeTurn);
+    run->MainCamera().SetTarget(eyeTarget);
+    run->Frames(2);
 }
 
 TEST_F(ClippingUiTest, ClippingAroundTheSelectionFollowsItsSliderAndTheResetEndsIt) {
