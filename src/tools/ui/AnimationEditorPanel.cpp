@@ -60,9 +60,6 @@ namespace {
 
 using animation::AnimationParameter;
 using animation::ItemTree;
-using animation::Keyframe;
-using animation::KeyframeTypes;
-using animation::TimelineEntry;
 
 using Terms = shell::ScriptLocalization::Animation_Editor;
 
@@ -498,6 +495,10 @@ AnimationEditorPanel::~AnimationEditorPanel() {
     DropFieldClicks();
     _sceneSelection.Reset();
     _controller.reset();
+}
+
+shell::ColorPickerManager* AnimationEditorPanel::ColorPickers() const {
+    return core::InstanceLocator::Resolve<shell::ColorPickerManager>();
 }
 
 QPushButton* AnimationEditorPanel::Button(const char* objectName) const {

@@ -33,6 +33,7 @@ namespace qzr::engine {
 class SceneObject;
 }
 namespace qzr::shell {
+class ColorPickerManager;
 class DoubleClickHandler;
 }
 
@@ -106,6 +107,8 @@ private:
     // The value field of an input: a drag slider on it, and a double-click handler its clicks go to.
     void EquipField(QLineEdit& field, animation::AnimationParameter& parameter);
     void DropFieldClicks();
+    // The colour pickers a colour value is picked with (none without them).
+    shell::ColorPickerManager* ColorPickers() const;
 
     std::shared_ptr<animation::AnimationPersistenceManager> _manager;
     std::shared_ptr<animation::IAnimationScene> _scene;

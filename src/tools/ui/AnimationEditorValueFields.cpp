@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "shell/ui/ColorPickerManager.h"
@@ -73,7 +72,7 @@ void AnimationEditorPanel::FieldDoubleClicked(AnimationParameter& parameter) {
         Refresh(false);
         return;
     }
-    auto* pickers = core::InstanceLocator::Resolve<shell::ColorPickerManager>();
+    shell::ColorPickerManager* pickers = ColorPickers();
     if (input->Type != animation::ValueTypes::Color || pickers == nullptr) {
         return;
     }
