@@ -4,7 +4,6 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +47,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/WrappingRowLayout.h"
 
 namespace qzr::packages {
 
@@ -86,13 +86,13 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
 
-    auto* fileRow = new QHBoxLayout();
+    auto* fileRow = new shell::WrappingRowLayout();
     connect(AddButton(fileRow, "LoadPackages", Buttons::TT_LoadPackage(), this), &QPushButton::clicked, this,
             [this] { LoadPackages(); });
     connect(AddButton(fileRow, "SavePackages", Buttons::TT_SavePackage(), this), &QPushButton::clicked, this,
             [this] { SavePackages(); });
     layout->addLayout(fileRow);
-    auto* editRow = new QHBoxLayout();
+    auto* editRow = new shell::WrappingRowLayout();
     connect(AddButton(editRow, "CreatePackage", Own::TXT_NewPackage(), this), &QPushButton::clicked, this,
             [this] { CreatePackage(); });
     connect(AddButton(editRow, "CreateFolder", Buttons::TT_CreateFolder(), this), &QPushButton::clicked, this,
@@ -129,7 +129,7 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
         }
     });
 
-    auto* runRow = new QHBoxLayout();
+    auto* runRow = new shell::WrappingRowLayout();
     connect(AddButton(runRow, "SelectPackageElements", Buttons::TT_SelectAll(), this), &QPushButton::clicked,
             this, [this] { StartPackageExecutor(PackageExecutor::Mode::Select); });
     connect(AddButton(runRow, "ShowPackageElements", Buttons::TT_Show(), this), &QPushButton::clicked, this,
@@ -139,7 +139,7 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
     connect(AddButton(runRow, "ShowOnlyPackageElements", ConditionButtons::TT_ShowOnly(), this),
             &QPushButton::clicked, this, [this] { StartPackageExecutor(PackageExecutor::Mode::ShowOnly); });
     layout->addLayout(runRow);
-    auto* testRow = new QHBoxLayout();
+    auto* testRow = new shell::WrappingRowLayout();
     auto* highlight = AddButton(testRow, "HighlightPackage", ConditionButtons::TT_Highlight(), this);
     highlight->setCheckable(true);
     connect(highlight, &QPushButton::toggled, this, [this](bool on) { HighlightPackage(on); });
@@ -153,7 +153,7 @@ PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
 
     auto* conditionsLabel = new QLabel(Q(Own::TXT_Conditions()), this);
     layout->addWidget(conditionsLabel);
-    auto* conditionRow = new QHBoxLayout();
+    auto* conditionRow = new shell::WrappingRowLayout();
     connect(AddButton(conditionRow, "AddAttributeCondition", ConditionButtons::TT_AttributeCondition(), this),
             &QPushButton::clicked, this, [this] { OnCreateAttributeCondition(); });
     connect(AddButton(conditionRow, "AddVolumeCondition", ConditionButtons::TT_VolumeCondition(), this),

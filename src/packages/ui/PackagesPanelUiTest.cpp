@@ -186,12 +186,15 @@ TEST_F(PackagesPanelTest, ALoadedPackageIsCountedAndSelectsItsObjects) {
     EXPECT_NE(Row(tree, "Upper"), nullptr);
 }
 
+// The packages panel in German while it lives.
+struct InGerman {
+    InGerman() { shell::TranslationManager::SetLanguage("de"); }
+    ~InGerman() { shell::TranslationManager::SetLanguage("en"); }
+};
+
 // The row of the elements that no package finds speaks the user's language, with its count.
 TEST_F(PackagesPanelTest, TheUnassignedRowIsNamedInTheUsersLanguage) {
-    struct InGerman {
-        InGerman() { shell::TranslationManager::SetLanguage("de"); }
-        ~InGerman() { shell::TranslationManager::SetLanguage("en"); }
-    } german;
+    const InGerman german;
     PackagesPanel panel(*ViewSelection);
     panel.show();
     const auto path = (_file / "vessels.json").string();
@@ -204,6 +207,29 @@ TEST_F(PackagesPanelTest, TheUnassignedRowIsNamedInTheUsersLanguage) {
     EXPECT_EQ(tree->topLevelItem(0)->text(0),
               QString("Nicht zugeordnet (%1)").arg(all - OfType("Vessel").size()));
     EXPECT_EQ(Row(tree, "Unassigned"), nullptr);
+}
+
+// A narrow panel (a dock beside others, a large interface scale) puts its buttons on more rows, each showing
+// its whole text, instead of asking the window for the width of every row of buttons side by side.
+TEST_F(PackagesPanelTest, InANarrowPanelTheButtonsGoOnMoreRowsAndKeepTheirWholeTexts) {
+    const InGerman german;
+    PackagesPanel panel(*ViewSelection);
+    panel.resize(240, 1200);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QApplication::processEvents();
+    EXPECT_LE(panel.minimumSizeHint().width(), 240);
+    int shown = 0;
+    for (QPushButton* button : panel.findChildren<QPushButton*>()) {
+        if (!button->isVisible()) {
+            continue;
+        }
+        ++shown;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        EXPECT_LE(button->mapTo(&panel, QPoint(button->width(), 0)).x(), panel.width())
+            << button->text().toStdString();
+    }
+    EXPECT_GT(shown, 4);
 }
 
 TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {
