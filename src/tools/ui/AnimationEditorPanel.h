@@ -35,7 +35,7 @@ class SceneObject;
 namespace qzr::shell {
 class ColorPickerManager;
 class DoubleClickHandler;
-}
+}  // namespace qzr::shell
 
 namespace qzr::tools {
 
