@@ -708,11 +708,13 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
         vanishing |= VanishingLanes(d);
         Directions4 unit;
         UnitDirections(d, unit);
-        std::memcpy(&units[3 * g], &unit, sizeof unit);
+        Store4(reinterpret_cast<float*>(&units[3 * g]), unit.x);
+        Store4(reinterpret_cast<float*>(&units[3 * g + 1]), unit.y);
+        Store4(reinterpret_cast<float*>(&units[3 * g + 2]), unit.z);
     }
     for (std::size_t g = 0; g < whole; ++g) {
-        Directions4 unit;
-        std::memcpy(&unit, &units[3 * g], sizeof unit);
+        const float* const unit3 = reinterpret_cast<const float*>(&units[3 * g]);
+        const Directions4 unit = {Load4(unit3), Load4(unit3 + 4), Load4(unit3 + 8)};
         StoreFourNormals(
             UnitFloatsToBytes(unit.x) | (UnitFloatsToBytes(unit.y) << 8) | (UnitFloatsToBytes(unit.z) << 16),
             packed + 4 * g);
