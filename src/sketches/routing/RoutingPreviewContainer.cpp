@@ -57,7 +57,7 @@ std::shared_ptr<RoutingNode> RoutingPreviewContainer::Held(RoutingNode* node) co
     return SharedElement(node);
 }
 
-void RoutingPreviewContainer::HoldNode(const std::shared_ptr<RoutingNode>& node) {
+void RoutingPreviewContainer::AddIfNotContains(const std::shared_ptr<RoutingNode>& node) {
     if (_held.insert(node.get()).second) {
         _nodes.push_back(node);
         if (auto* preview = dynamic_cast<RoutingPreviewNode*>(node.get())) {
@@ -94,7 +94,7 @@ RoutingPreviewNode* RoutingPreviewContainer::UpdateOrCreatePreviewNode(RoutingNo
     if (preview == nullptr) {
         auto created = CreateNode(Held(refNode), math::types::Vector3::zero);
         preview = created.get();
-        HoldNode(created);
+        AddIfNotContains(created);
     }
     preview->SetPosition(position);
     Touch(preview);
@@ -103,7 +103,7 @@ RoutingPreviewNode* RoutingPreviewContainer::UpdateOrCreatePreviewNode(RoutingNo
 
 RoutingNode* RoutingPreviewContainer::FindOrAddRefNode(RoutingNode* node) {
     if (auto shared = Held(node)) {
-        HoldNode(shared);
+        AddIfNotContains(shared);
         Touch(node);
     }
     return node;
@@ -137,7 +137,7 @@ RoutingPreviewSection* RoutingPreviewContainer::CreateOrUpdateNodeWithSection(
     RoutingNode* fromNode, const math::types::Vector3& position, RoutingSection* refSection) {
     RoutingPreviewNode* preview = UpdateOrCreatePreviewNode(fromNode, position);
     if (auto from = Held(fromNode)) {
-        HoldNode(from);
+        AddIfNotContains(from);
     }
     return FindOrCreatePreviewSection(fromNode, preview, refSection);
 }
@@ -161,7 +161,7 @@ void RoutingPreviewContainer::EndUpdate() {
     _previewByRef.clear();
     _sectionByEnds.clear();
     for (const auto& node : _updatedNodes) {
-        HoldNode(node);
+        AddIfNotContains(node);
     }
     for (const auto& section : _updatedSections) {
         _sections.push_back(section);

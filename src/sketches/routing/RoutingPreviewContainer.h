@@ -104,7 +104,9 @@ protected:
 
 private:
     std::shared_ptr<RoutingNode> Held(RoutingNode* node) const;
-    void HoldNode(const std::shared_ptr<RoutingNode>& node);
+    // Appends the node to the preview's nodes when they do not hold it yet (known without a walk of the
+    // list).
+    void AddIfNotContains(const std::shared_ptr<RoutingNode>& node);
 
     std::vector<std::shared_ptr<RoutingNode>> _nodes;
     std::vector<std::shared_ptr<RoutingPreviewSection>> _sections;

@@ -1,8 +1,7 @@
 #pragma once
 
 // A routing system: one hand-drawn network of one discipline, owning its container. The HVAC and
-// cableways disciplines set the validator's limits, the default group names and the current profile of
-// new sections.
+// cableways systems read and write the current profile of their discipline's strategy.
 
 #include <memory>
 #include <optional>
@@ -12,7 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "math/algebra/Vector2D.h"
+#include "sketches/routing/CablewaysDiscipline.h"
+#include "sketches/routing/HvacDiscipline.h"
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
 #include "sketches/routing/RoutingSystemJson.h"
@@ -65,73 +65,25 @@ private:
     std::unique_ptr<RoutingPreviewContainer> _preview;
 };
 
-enum class HVACType { Rectangle = 0, Round = 1 };
-
-struct HVACProfile {
-    HVACType Type = HVACType::Rectangle;
-    float Size1 = 0.0F;
-    float Size2 = 0.0F;
-};
-
-// The orientation of a section extruded from the source node beside an existing section, so that its
-// profile turns with the bend: the existing section's frame, turned by the shortest rotation from the
-// existing direction to the new one, seen from the new section's direction.
-math::types::Quaternion CalculateProfileRotation(const RoutingNode* sourceNode,
-                                                 const RoutingSection& newSection,
-                                                 const RoutingSection& existingSection);
-
-// A tray's U-shaped cross-section, open at the top (+y), walls and floor of the thickness.
-struct CablewayProfile {
-    CablewayProfile(float width, float depth, float thickness);
-    float Width;
-    float Depth;
-    float Thickness;
-    std::vector<math::Vector2D> Profile;
-};
-
-// A duct section: a copy of the system's current profile when it is made.
-class HvacSection final : public RoutingSection {
-public:
-    using RoutingSection::RoutingSection;
-    HVACProfile Properties;
-};
-
 class HvacSystem final : public BaseRoutingSystem {
 public:
-    // What the system and its element factory share.
-    struct State {
-        HVACProfile CurrentProfile;
-    };
-
     HvacSystem();
-    const HVACProfile& CurrentProfile() const { return _state->CurrentProfile; }
-    void SetCurrentProfile(const HVACProfile& profile) { _state->CurrentProfile = profile; }
+    // The strategy's current profile, which new duct sections copy.
+    const HVACProfile& CurrentProfile() const { return _strategy->CurrentProfile; }
+    void SetCurrentProfile(const HVACProfile& profile) { _strategy->CurrentProfile = profile; }
     std::string ToString() const override { return "HvacSystem"; }
 
 private:
-    explicit HvacSystem(std::shared_ptr<State> state);
-    std::shared_ptr<State> _state;
-};
-
-// A tray section: its profile is the system's current one when it is made (shared, not copied).
-class CablewaysSection final : public RoutingSection {
-public:
-    using RoutingSection::RoutingSection;
-    std::shared_ptr<CablewayProfile> Profile;
+    HvacStrategy* _strategy;
 };
 
 class CablewaysSystem final : public BaseRoutingSystem {
 public:
-    // What the system and its element factory share.
-    struct State {
-        std::shared_ptr<CablewayProfile> CurrentProfile =
-            std::make_shared<CablewayProfile>(0.3F, 0.07F, 0.005F);
-    };
-
     CablewaysSystem();
-    const std::shared_ptr<CablewayProfile>& CurrentProfile() const { return _state->CurrentProfile; }
+    // The strategy's current profile, which new tray sections share.
+    const std::shared_ptr<CablewayProfile>& CurrentProfile() const { return _strategy->CurrentProfile; }
     void SetCurrentProfile(std::shared_ptr<CablewayProfile> profile) {
-        _state->CurrentProfile = std::move(profile);
+        _strategy->CurrentProfile = std::move(profile);
     }
     std::string ToString() const override { return "CablewaysSystem"; }
     RoutingSystemJSON CreateJsonObject() const override;
@@ -141,8 +93,7 @@ protected:
     void TakeSystemState(const RoutingSystemJSON& record) override;
 
 private:
-    explicit CablewaysSystem(std::shared_ptr<State> state);
-    std::shared_ptr<State> _state;
+    CablewaysStrategy* _strategy;
 };
 
 }  // namespace qzr::sketches::routing

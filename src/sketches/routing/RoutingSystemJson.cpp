@@ -18,17 +18,12 @@ namespace {
 
 using Json = core::OrderedJson;
 
-Json Id(const core::Guid& id) {
-    return Json{{"Value", id.ToString()}};
+Json Id(const SerializableGuid& id) {
+    return Json{{"Value", id.Value}};
 }
 
 Json Rotation(const math::types::Quaternion& q) {
     return Json{{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}};
-}
-
-// The colour a cableways record carries and never fills.
-Json NoColor() {
-    return Json{{"r", 0.0F}, {"g", 0.0F}, {"b", 0.0F}, {"a", 0.0F}};
 }
 
 struct Malformed : std::runtime_error {
@@ -226,7 +221,7 @@ std::string RoutingSystemJSON::ToJsonText() const {
                  {"Position", Json{{"X", node.Position.X}, {"Y", node.Position.Y}, {"Z", node.Position.Z}}},
                  {"Orientation", Rotation(node.Orientation)}});
         if (CurrentTray) {
-            nodes.back()["Color"] = NoColor();
+            nodes.back()["Color"] = Colour(CablewayNodeJson{node, ColorJSON{}}.Color);
         }
         if (node.Pipe) {
             Json& written = nodes.back();
@@ -244,12 +239,13 @@ std::string RoutingSystemJSON::ToJsonText() const {
                                 {"Group", Id(section.Group)},
                                 {"Orientation", Rotation(section.Orientation)}});
         if (section.Tray) {
+            const CablewaySectionJson tray(section, *section.Tray);
             Json& written = sections.back();
-            written["Diameter"] = 0.0F;
-            written["Color"] = NoColor();
-            written["Width"] = section.Tray->Width;
-            written["Depth"] = section.Tray->Depth;
-            written["Thickness"] = section.Tray->Thickness;
+            written["Diameter"] = tray.Diameter;
+            written["Color"] = Colour(tray.Color);
+            written["Width"] = tray.Width;
+            written["Depth"] = tray.Depth;
+            written["Thickness"] = tray.Thickness;
         }
         if (section.Pipe) {
             Json& written = sections.back();

@@ -20,8 +20,20 @@ namespace qzr::sketches::routing {
 
 class RoutingContainer;
 
-struct RoutingGroupJSON {
+// A GUID as the record writes it: an object whose "Value" is the 36-character text, lowercase hexadecimal
+// digits in groups of 8, 4, 4, 4 and 12 separated by hyphens.
+struct SerializableGuid {
+    // NOLINTNEXTLINE(google-explicit-constructor): every identifier of the record converts as it is written.
+    SerializableGuid(const core::Guid& id) : Value(id.ToString()) {}
+    std::string Value;
+};
+
+// What every element record starts with: the element's identifier.
+struct RoutingBaseJSON {
     core::Guid Id;
+};
+
+struct RoutingGroupJSON : RoutingBaseJSON {
     std::string Name;
 };
 
@@ -56,8 +68,7 @@ struct PipingSystemPartJSON {
     std::string Name;
 };
 
-struct RoutingNodeJSON {
-    core::Guid Id;
+struct RoutingNodeJSON : RoutingBaseJSON {
     // None: the node has no group.
     std::optional<core::Guid> Group;
     math::Vector3D Position;
@@ -73,8 +84,7 @@ struct TrayProfileJSON {
     float Thickness = 0.0F;
 };
 
-struct RoutingSectionJSON {
-    core::Guid Id;
+struct RoutingSectionJSON : RoutingBaseJSON {
     core::Guid FromNode;
     core::Guid ToNode;
     core::Guid Group;
@@ -83,6 +93,26 @@ struct RoutingSectionJSON {
     std::optional<TrayProfileJSON> Tray;
     // Piping only: written after the common fields as "Diameter", "Color".
     std::optional<PipingSectionPartJSON> Pipe;
+};
+
+// A cableways node as written: the common fields, then a "Color" the system never fills.
+struct CablewayNodeJson : RoutingNodeJSON {
+    ColorJSON Color;
+};
+
+// A cableways section as written: the common fields, then "Diameter" and "Color" (never filled) and the
+// section's profile as "Width", "Depth" and "Thickness".
+struct CablewaySectionJson : RoutingSectionJSON {
+    CablewaySectionJson(const RoutingSectionJSON& section, const TrayProfileJSON& profile)
+        : RoutingSectionJSON(section),
+          Width(profile.Width),
+          Depth(profile.Depth),
+          Thickness(profile.Thickness) {}
+    float Diameter = 0.0F;
+    ColorJSON Color;
+    float Width;
+    float Depth;
+    float Thickness;
 };
 
 struct RoutingSystemJSON {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "sketches/routing/RoutingTestSupport.h"
 
 namespace qzr::sketches::routing {
@@ -81,6 +83,39 @@ INSTANTIATE_TEST_SUITE_P(
                       DisciplineCase{"Cableways", RoutingSystemManager::RoutingSystem::Cableways,
                                      "Cableways (0)", "Cableways (1)", 2, false}),
     [](const ::testing::TestParamInfo<DisciplineCase>& info) { return std::string(info.param.name); });
+
+// The discipline's strategy, validator and factory are the ones its system was made with: new elements are
+// of the discipline's kinds and new sections take the strategy's current profile.
+template <typename System, typename Strategy, typename Validator, typename Node, typename Section,
+          typename Group>
+void ExpectDisciplineParts(System& system) {
+    RoutingContainer& container = system.Container();
+    auto* strategy = dynamic_cast<Strategy*>(&container.Strategy());
+    ASSERT_NE(strategy, nullptr);
+    EXPECT_NE(dynamic_cast<Validator*>(&system.Validator()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<Group>(container.CreateGroup()), nullptr);
+    auto* from = container.CreateNode({0, 0, 0}).get();
+    auto* to = container.CreateNode({2, 0, 0}).get();
+    EXPECT_NE(dynamic_cast<Node*>(from), nullptr);
+    auto* section = dynamic_cast<Section*>(container.CreateSection(from, to).get());
+    ASSERT_NE(section, nullptr);
+    if constexpr (std::is_same_v<System, HvacSystem>) {
+        EXPECT_EQ(section->Properties.Size1, strategy->CurrentProfile.Size1);
+        EXPECT_EQ(section->Properties.Type, HVACType::Round);
+    } else {
+        EXPECT_EQ(section->Profile, strategy->CurrentProfile) << "a tray shares the current profile";
+    }
+}
+
+TEST(RoutingSystemManagerTest, EachDisciplineMakesItsOwnElementsWithItsStrategysProfile) {
+    HvacSystem ducts;
+    ducts.SetCurrentProfile(HVACProfile{HVACType::Round, 0.4F, 0.4F});
+    ExpectDisciplineParts<HvacSystem, HvacStrategy, HvacValidator, HvacNode, HvacSection, HvacGroup>(ducts);
+    CablewaysSystem trays;
+    trays.SetCurrentProfile(std::make_shared<CablewayProfile>(0.5F, 0.1F, 0.01F));
+    ExpectDisciplineParts<CablewaysSystem, CablewaysStrategy, CablewaysValidator, CablewaysNode,
+                          CablewaysSection, CablewaysGroup>(trays);
+}
 
 TEST(RoutingSystemManagerTest, ANewCablewaysSystemsTrayIsOpenAtTheTop) {
     CablewaysSystem system;

@@ -133,7 +133,7 @@ IntegrityInfo RoutingValidator::CheckIntegrity(bool silently) const {
 }
 
 IntegrityInfo RoutingValidator::CheckIntegrity(const RoutingContainerChanges* changes, bool silently) const {
-    IntegrityInfo info;
+    IntegrityInfo info = CreateIntegrityInfo();
     if (changes == nullptr) {
         if (!_cachedRevision || *_cachedRevision != _container.Revision()) {
             std::vector<RoutingSection*> all;
@@ -159,7 +159,7 @@ IntegrityInfo RoutingValidator::CheckIntegrity(const RoutingContainerChanges* ch
 }
 
 IntegrityInfo RoutingValidator::Compute(const std::vector<RoutingSection*>& comparedSections) const {
-    IntegrityInfo info;
+    IntegrityInfo info = CreateIntegrityInfo();
     // Duplicate sections: every section of the container that another of the compared ones overlaps.
     std::vector<RoutingSection*> all;
     all.reserve(_container.Sections().size());

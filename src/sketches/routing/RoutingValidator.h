@@ -136,6 +136,9 @@ public:
 
 protected:
     const RoutingContainer& Container() const { return _container; }
+    // The empty answer an integrity check starts from; a discipline with more to report starts from its own
+    // kind (the piping validator's answer adds its own findings to this one).
+    virtual IntegrityInfo CreateIntegrityInfo() const { return IntegrityInfo{}; }
 
 private:
     IntegrityInfo Compute(const std::vector<RoutingSection*>& comparedSections) const;
