@@ -73,13 +73,13 @@ RoutingContainer::RoutingContainer(std::unique_ptr<IRoutingContainerStrategy> st
 }
 
 RoutingContainer::~RoutingContainer() {
-    for (const auto& node : _nodes) {
+    for (const auto& node : _data.Nodes) {
         node->SetRevision(nullptr);
     }
 }
 
 bool RoutingContainer::Contains(const RoutingGroup* group) const {
-    return std::any_of(_groups.begin(), _groups.end(),
+    return std::any_of(_data.Groups.begin(), _data.Groups.end(),
                        [group](const auto& each) { return each.get() == group; });
 }
 
@@ -190,7 +190,7 @@ std::vector<RoutingSection*> RoutingContainer::FindOverlapping(
     if (sections != nullptr) {
         std::for_each(sections->begin(), sections->end(), examine);
     } else {
-        for (const auto& section : _sections) {
+        for (const auto& section : _data.Sections) {
             examine(section.get());
         }
     }
@@ -214,7 +214,7 @@ bool RoutingContainer::AddNode(std::shared_ptr<RoutingNode> node) {
     }
     node->SetRevision(&_revision);
     _nodeIndex.emplace(node.get(), NodeEntry{node, {}});
-    _nodes.push_back(std::move(node));
+    _data.Nodes.push_back(std::move(node));
     ++_revision;
     return true;
 }
@@ -242,14 +242,14 @@ bool RoutingContainer::AddSection(std::shared_ptr<RoutingSection> section) {
     _sectionIndex.emplace(section.get(), SectionEntry{section, _nextOrder++});
     Link(section->FromNode(), section.get());
     Link(section->ToNode(), section.get());
-    _sections.push_back(std::move(section));
+    _data.Sections.push_back(std::move(section));
     ++_revision;
     return true;
 }
 
 std::shared_ptr<RoutingGroup> RoutingContainer::CreateGroup(const std::string& name) {
     auto group = _strategy->Factory().CreateGroup(name);
-    _groups.push_back(group);
+    _data.Groups.push_back(group);
     ++_revision;
     return group;
 }
@@ -310,7 +310,7 @@ void RoutingContainer::DestroyNode(RoutingNode* node) {
     keep->LeaveGroupList();
     keep->SetRevision(nullptr);
     _nodeIndex.erase(found);
-    Erase(_nodes, node);
+    Erase(_data.Nodes, node);
     ++_revision;
 }
 
@@ -318,7 +318,7 @@ void RoutingContainer::RemoveSection(RoutingSection* section) {
     Unlink(section->FromNode(), section);
     Unlink(section->ToNode(), section);
     _sectionIndex.erase(section);
-    Erase(_sections, section);
+    Erase(_data.Sections, section);
     ++_revision;
 }
 
@@ -338,7 +338,7 @@ void RoutingContainer::RemoveSections(const std::unordered_set<const RoutingSect
                           [&](const RoutingSection* each) { return sections.contains(each); });
         }
     }
-    std::erase_if(_sections, [&](const auto& section) { return sections.contains(section.get()); });
+    std::erase_if(_data.Sections, [&](const auto& section) { return sections.contains(section.get()); });
     ++_revision;
 }
 
@@ -541,13 +541,13 @@ RoutingContainerChanges RoutingContainer::RestoreState(
     std::unordered_map<core::Guid, std::shared_ptr<RoutingGroup>> groups;
     std::unordered_map<core::Guid, std::shared_ptr<RoutingNode>> nodes;
     std::unordered_map<core::Guid, std::shared_ptr<RoutingSection>> sections;
-    for (const auto& group : _groups) {
+    for (const auto& group : _data.Groups) {
         groups.emplace(group->Id(), group);
     }
-    for (const auto& node : _nodes) {
+    for (const auto& node : _data.Nodes) {
         nodes.emplace(node->Id(), node);
     }
-    for (const auto& section : _sections) {
+    for (const auto& section : _data.Sections) {
         sections.emplace(section->Id(), section);
     }
     std::unordered_set<core::Guid> keptGroups;
@@ -588,7 +588,7 @@ RoutingContainerChanges RoutingContainer::RestoreState(
             node->SetId(record.Id);
             node->SetRevision(&_revision);
             _nodeIndex.emplace(node.get(), NodeEntry{node, {}});
-            _nodes.push_back(node);
+            _data.Nodes.push_back(node);
             nodes.emplace(record.Id, node);
             changes.AddNew(node);
         }
@@ -622,7 +622,7 @@ RoutingContainerChanges RoutingContainer::RestoreState(
             _sectionIndex.emplace(section.get(), SectionEntry{section, _nextOrder++});
             Link(from.get(), section.get());
             Link(to.get(), section.get());
-            _sections.push_back(section);
+            _data.Sections.push_back(section);
             for (const auto& end : {from, to}) {
                 if (end->Group() == nullptr) {
                     end->SetGroup(group);
@@ -639,17 +639,17 @@ RoutingContainerChanges RoutingContainer::RestoreState(
     std::vector<std::shared_ptr<RoutingSection>> goneSections;
     std::vector<std::shared_ptr<RoutingNode>> goneNodes;
     std::vector<std::shared_ptr<RoutingGroup>> goneGroups;
-    for (const auto& section : _sections) {
+    for (const auto& section : _data.Sections) {
         if (!keptSections.contains(section->Id())) {
             goneSections.push_back(section);
         }
     }
-    for (const auto& node : _nodes) {
+    for (const auto& node : _data.Nodes) {
         if (!keptNodes.contains(node->Id())) {
             goneNodes.push_back(node);
         }
     }
-    for (const auto& group : _groups) {
+    for (const auto& group : _data.Groups) {
         if (!keptGroups.contains(group->Id())) {
             goneGroups.push_back(group);
         }
@@ -685,13 +685,13 @@ RoutingContainerChanges RoutingContainer::RestoreState(
         removedNodes.insert(node.get());
         changes.AddDeleted(node);
     }
-    std::erase_if(_nodes, [&](const auto& node) { return removedNodes.contains(node.get()); });
+    std::erase_if(_data.Nodes, [&](const auto& node) { return removedNodes.contains(node.get()); });
     std::unordered_set<const RoutingGroup*> removedGroups;
     for (const auto& group : goneGroups) {
         removedGroups.insert(group.get());
         changes.AddDeleted(group);
     }
-    std::erase_if(_groups, [&](const auto& group) { return removedGroups.contains(group.get()); });
+    std::erase_if(_data.Groups, [&](const auto& group) { return removedGroups.contains(group.get()); });
     ++_revision;
     return changes;
 }
@@ -737,7 +737,7 @@ RoutingContainerChanges RoutingContainer::DeleteGroupRecursively(RoutingGroup* g
     if (group == nullptr) {
         return changes;
     }
-    const auto held = std::find_if(_groups.begin(), _groups.end(),
+    const auto held = std::find_if(_data.Groups.begin(), _data.Groups.end(),
                                    [group](const auto& each) { return each.get() == group; });
     // The group's lists change as its members go: copies first, holding what they name.
     std::vector<std::shared_ptr<RoutingNode>> nodes;
@@ -746,7 +746,7 @@ RoutingContainerChanges RoutingContainer::DeleteGroupRecursively(RoutingGroup* g
             nodes.push_back(std::move(shared));
         }
     }
-    if (held != _groups.end()) {
+    if (held != _data.Groups.end()) {
         const std::shared_ptr<RoutingGroup> keep = *held;
         std::vector<std::shared_ptr<RoutingSection>> sections;
         for (RoutingSection* section : group->Sections()) {
@@ -757,7 +757,7 @@ RoutingContainerChanges RoutingContainer::DeleteGroupRecursively(RoutingGroup* g
         for (const auto& section : sections) {
             changes = DeleteSection(section.get(), std::move(changes));
         }
-        Erase(_groups, group);
+        Erase(_data.Groups, group);
         ++_revision;
         changes.AddDeleted(keep);
         keep->OnDestroyElement();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sketches/routing/RoutingContainerChanges.h"
+#include "sketches/routing/RoutingContainerData.h"
 #include "sketches/routing/RoutingElement.h"
 #include "sketches/routing/RoutingSystemJson.h"
 
@@ -124,9 +125,11 @@ public:
     RoutingContainer(const RoutingContainer&) = delete;
     RoutingContainer& operator=(const RoutingContainer&) = delete;
 
-    const std::vector<std::shared_ptr<RoutingNode>>& Nodes() const { return _nodes; }
-    const std::vector<std::shared_ptr<RoutingSection>>& Sections() const { return _sections; }
-    const std::vector<std::shared_ptr<RoutingGroup>>& Groups() const { return _groups; }
+    const std::vector<std::shared_ptr<RoutingNode>>& Nodes() const { return _data.Nodes; }
+    const std::vector<std::shared_ptr<RoutingSection>>& Sections() const { return _data.Sections; }
+    const std::vector<std::shared_ptr<RoutingGroup>>& Groups() const { return _data.Groups; }
+    // A reader of the live lists (it stays valid while the container lives).
+    RoutingContainerIterator Iterator() const { return RoutingContainerIterator(_data); }
     IRoutingContainerStrategy& Strategy() { return *_strategy; }
     // One validator for the container's life; it reads the lists as they are.
     RoutingValidator& Validator() const { return *_validator; }
@@ -247,9 +250,7 @@ private:
     void RemoveSections(const std::unordered_set<const RoutingSection*>& sections);
 
     std::unique_ptr<IRoutingContainerStrategy> _strategy;
-    std::vector<std::shared_ptr<RoutingNode>> _nodes;
-    std::vector<std::shared_ptr<RoutingSection>> _sections;
-    std::vector<std::shared_ptr<RoutingGroup>> _groups;
+    RoutingContainerData _data;
     std::unordered_map<const RoutingNode*, NodeEntry> _nodeIndex;
     std::unordered_map<const RoutingSection*, SectionEntry> _sectionIndex;
     std::uint64_t _nextOrder = 0;

@@ -23,6 +23,23 @@ struct Counter final : IRoutingElementListener {
     int destroyed = 0;
 };
 
+TEST(RoutingContainerTest, AnIteratorReadsTheLiveListsAndLeavesOutTheExcludedSections) {
+    auto container = testing::PlainContainer();
+    const RoutingContainerIterator iterator = container->Iterator();
+    testing::StraightRoute(*container, 4);
+    ASSERT_EQ(iterator.Sections().size(), 3U) << "made before the route, it sees the sections added since";
+    EXPECT_EQ(iterator.Nodes().size(), 4U);
+    std::vector<RoutingSection*> all;
+    for (const auto& section : container->Sections()) {
+        all.push_back(section.get());
+    }
+    EXPECT_EQ(iterator.GetAllComplementary(), all);
+    const std::unordered_set<const RoutingSection*> middle{all[1]};
+    EXPECT_EQ(iterator.GetAllComplementary(&middle), (std::vector<RoutingSection*>{all[0], all[2]}));
+    const std::unordered_set<const RoutingSection*> everything(all.begin(), all.end());
+    EXPECT_TRUE(iterator.GetAllComplementary(&everything).empty());
+}
+
 TEST(RoutingContainerTest, DeletingTheOnlySectionDeletesBothNodesFirstAndTellsTheirItems) {
     auto container = testing::PlainContainer();
     const auto nodes = testing::StraightRoute(*container, 2);

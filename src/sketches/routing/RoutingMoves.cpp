@@ -81,13 +81,8 @@ MoveNodeInfo RoutingValidator::EvaluateMoveNode(RoutingNode* node, const Vector3
 
     RoutingNode* found = FindIntersectNode(node, newPosition);
     if (found == nullptr || found == node) {
-        std::vector<RoutingSection*> staticSections;
-        staticSections.reserve(_container.Sections().size());
-        for (const auto& section : _container.Sections()) {
-            if (!deformed.contains(section.get())) {
-                staticSections.push_back(section.get());
-            }
-        }
+        const std::vector<RoutingSection*> staticSections =
+            _container.Iterator().GetAllComplementary(&deformed);
         for (RoutingSection* section : FindOverlappingSections(node, delta, &staticSections)) {
             const Vector3 projection =
                 ProjectOnLine(section->FromNode()->Position(), section->Direction(), newPosition);
@@ -171,13 +166,7 @@ MoveSectionInfo RoutingValidator::EvaluateMoveSection(const RoutingSection* sect
     for (RoutingSection* each : info.AllAffectedSections()) {
         affected.insert(each);
     }
-    std::vector<RoutingSection*> staticSections;
-    staticSections.reserve(_container.Sections().size());
-    for (const auto& each : _container.Sections()) {
-        if (!affected.contains(each.get())) {
-            staticSections.push_back(each.get());
-        }
-    }
+    const std::vector<RoutingSection*> staticSections = _container.Iterator().GetAllComplementary(&affected);
     std::vector<RoutingNode*> otherNodes;
     otherNodes.reserve(_container.Nodes().size());
     for (const auto& each : _container.Nodes()) {

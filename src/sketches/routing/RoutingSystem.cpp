@@ -32,7 +32,7 @@ std::vector<RoutingSection*> BaseRoutingSystem::GetLinkedSectionsWithPreview(con
 BaseRoutingSystem::~BaseRoutingSystem() = default;
 
 RoutingSystemJSON BaseRoutingSystem::CreateJsonObject() const {
-    return RoutingSystemJSON::FromContainer(*_container);
+    return RoutingSystemJSON::FromContainer(_container->Iterator());
 }
 
 std::string BaseRoutingSystem::Serialize() const {

@@ -185,7 +185,7 @@ double ShortestDouble(float value) {
     return std::strtod(text, nullptr);
 }
 
-RoutingSystemJSON RoutingSystemJSON::FromContainer(const RoutingContainer& container) {
+RoutingSystemJSON RoutingSystemJSON::FromContainer(const RoutingContainerIterator& container) {
     RoutingSystemJSON record;
     for (const auto& group : container.Groups()) {
         record.Groups.push_back({group->Id(), group->Name()});

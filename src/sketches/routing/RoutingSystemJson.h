@@ -18,7 +18,7 @@
 
 namespace qzr::sketches::routing {
 
-class RoutingContainer;
+class RoutingContainerIterator;
 
 // A GUID as the record writes it: an object whose "Value" is the 36-character text, lowercase hexadecimal
 // digits in groups of 8, 4, 4, 4 and 12 separated by hyphens.
@@ -127,7 +127,7 @@ struct RoutingSystemJSON {
     std::optional<PipingSystemPartJSON> Piping;
 
     // From the container's lists, in their order.
-    static RoutingSystemJSON FromContainer(const RoutingContainer& container);
+    static RoutingSystemJSON FromContainer(const RoutingContainerIterator& systemIterator);
     // Compact JSON text: "Groups", "Nodes", "Sections", each element's fields in declaration order.
     std::string ToJsonText() const;
 

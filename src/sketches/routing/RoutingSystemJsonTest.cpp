@@ -141,7 +141,7 @@ TEST(RoutingSystemJsonTest, ARecordThatDropsSomeSectionsLeavesTheOthersInTheirOr
         leaf->SetGroup(run);
         sections.push_back(container.CreateSection(centre.get(), leaf.get(), std::nullopt, run));
     }
-    RoutingSystemJSON record = RoutingSystemJSON::FromContainer(container);
+    RoutingSystemJSON record = RoutingSystemJSON::FromContainer(container.Iterator());
     // Sections 0, 2 and 5 stay; their leaves and the others' leaves stay too.
     record.Sections = {record.Sections[0], record.Sections[2], record.Sections[5]};
     const auto changes = container.RestoreState(record, std::nullopt);

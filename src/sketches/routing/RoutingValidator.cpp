@@ -136,12 +136,7 @@ IntegrityInfo RoutingValidator::CheckIntegrity(const RoutingContainerChanges* ch
     IntegrityInfo info = CreateIntegrityInfo();
     if (changes == nullptr) {
         if (!_cachedRevision || *_cachedRevision != _container.Revision()) {
-            std::vector<RoutingSection*> all;
-            all.reserve(_container.Sections().size());
-            for (const auto& section : _container.Sections()) {
-                all.push_back(section.get());
-            }
-            _cached = Compute(all);
+            _cached = Compute(_container.Iterator().GetAllComplementary());
             _cachedRevision = _container.Revision();
         }
         info = _cached;
@@ -161,11 +156,7 @@ IntegrityInfo RoutingValidator::CheckIntegrity(const RoutingContainerChanges* ch
 IntegrityInfo RoutingValidator::Compute(const std::vector<RoutingSection*>& comparedSections) const {
     IntegrityInfo info = CreateIntegrityInfo();
     // Duplicate sections: every section of the container that another of the compared ones overlaps.
-    std::vector<RoutingSection*> all;
-    all.reserve(_container.Sections().size());
-    for (const auto& section : _container.Sections()) {
-        all.push_back(section.get());
-    }
+    const std::vector<RoutingSection*> all = _container.Iterator().GetAllComplementary();
     std::unordered_set<const RoutingSection*> compared(comparedSections.begin(), comparedSections.end());
     std::unordered_set<const RoutingSection*> duplicates;
     const auto span = [](const RoutingSection* section) {
