@@ -61,13 +61,18 @@ inline const std::vector<std::string> kFirstInstallations = {
     "core",  "platform",    "model", "attributes", "model hierarchy", "interaction",
     "trees", "annotations", "tools", "sketches",   "output",          "remote"};
 
-// Every part at its coarsest level: the whole plant, whatever the budget of the load order.
+// Every part at the coarsest level that still draws it (thin members have no triangles at the coarsest
+// levels): the whole plant, whatever the budget of the load order.
 class AllPartsCoarsest final : public model::streaming::IMeshLoadOrderCalculator {
 public:
     AllPartsCoarsest(const model::OctreeRepository& octree, model::elements::ElementStorage& elements) {
         for (const auto& part : octree.Octree()->Items()) {
             const auto info = elements.GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
-            _ids.emplace_back(part, static_cast<std::int32_t>(info.MaxLod()));
+            std::int32_t lod = info.MaxLod();
+            while (lod > 0 && info.GetTriangleCount(lod) == 0) {
+                --lod;
+            }
+            _ids.emplace_back(part, lod);
         }
     }
     base::Generator<model::streaming::MeshIdentifier> GetMeshesToLoad(
