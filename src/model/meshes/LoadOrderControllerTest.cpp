@@ -165,20 +165,17 @@ TEST_F(SixLevelPlantTest, HighestLevelPassLoadsEveryRemainingPartAtLevelFiveWith
     controller.SetAlwaysLoadHighestLod(true);
     const auto ids = Select(controller);
     std::unordered_set<streaming::PartIdentifier> parts;
-    std::size_t mesh = 0;
     for (const auto& id : ids) {
         EXPECT_TRUE(parts.insert(id.PartIdentifier).second);
         EXPECT_EQ(id.Lod, 5);
     }
+    // Every part has six levels, the tank's mesh part too (the sample writer writes its coarse meshes): each
+    // is chosen once, at level 5.
     for (const auto& part : fixture.Octree->Octree()->Items()) {
-        // The tank's mesh part keeps its three levels and has no level 5.
-        if (MaxLod(part) < 5) {
-            EXPECT_FALSE(parts.contains(part));
-            ++mesh;
-        }
+        EXPECT_EQ(MaxLod(part), 5);
+        EXPECT_TRUE(parts.contains(part));
     }
-    EXPECT_EQ(mesh, 1U);
-    EXPECT_EQ(ids.size() + mesh, fixture.Octree->Octree()->Items().size());
+    EXPECT_EQ(ids.size(), fixture.Octree->Octree()->Items().size());
 
     // With an ample budget the first two passes take every part at level 0: the third adds nothing.
     core::GuiStateHandler gui;
