@@ -25,6 +25,7 @@
 #include "engine/scene/SceneObject.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
+#include "model/files/DocumentLinkCache.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/annotate/LegendHandlers.h"
 #include "pid/annotate/LegendItem.h"
@@ -215,6 +216,10 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     pid.Sheets = std::make_shared<SorviPidRepository>(
         std::make_shared<platform::FileDownloaderFactory>(paths, nullptr), paths, pid.MasterElements);
     pid.Sheets->Start();
+    // The package's drawings and documents come once the package is loaded (StartDrawingRepository).
+    if (!pid.PackageDocuments) {
+        pid.PackageDocuments = std::make_shared<PackageDrawings>();
+    }
 
     pid.Gestures = std::make_shared<SheetGestures>(pid.Services.GuiState);
     core::InstanceLocator::RegisterInstance<ISheetGestureSource>(pid.Gestures, true);
@@ -225,7 +230,8 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     pid.Colors = std::make_shared<SorviPidColorController>(
         attributes.CustomAttributes != nullptr
             ? (*attributes.CustomAttributes)[attributes::AttributeSource::SorviPid]
-            : std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::SorviPid));
+            : std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::SorviPid),
+        pid.Sheets);
     core::InstanceLocator::RegisterInstance<ISorviPidColorController>(pid.Colors, true);
     core::InstanceLocator::RegisterInstance<attributes::AbstractColorController>(pid.Colors, true);
 
@@ -247,7 +253,13 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
 
     auto* tabs = layer->AddComponent<SorviPidTabController>(pid.Services, pid.Sketches.get());
     // The highlight of the plant objects that have drawings, document links or sheets.
-    layer->AddComponent<LinkedObjectController>();
+    layer->AddComponent<LinkedObjectController>(
+        [drawings =
+             std::weak_ptr<const PackageDrawings>(pid.PackageDocuments)]() -> const DrawingRepository* {
+            const auto package = drawings.lock();
+            return package != nullptr ? package->Drawings : nullptr;
+        },
+        [] { return core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>(); }, pid.Sheets);
     auto* controller = layer->AddComponent<SorviPidController>(
         attributes.Selection, attributes.Fitting, pid.MasterElements, pid.Services, pid.Sheets.get(), tabs);
     ViewLoadManager& views = *controller->ViewLoadManager();
@@ -258,9 +270,6 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     views.SetServices(pid.Sheets.get(), tabs, paths, camera, SorviPidStores(pid.MasterElements));
     pid.SearchViews = std::make_shared<SheetSearchViews>(pid.Sheets, views, pid.Services.MessageBoxes);
     core::InstanceLocator::RegisterInstance<attributes::ISorviPidSearchViews>(pid.SearchViews, true);
-    if (!pid.PackageDocuments) {
-        pid.PackageDocuments = std::make_shared<PackageDrawings>();
-    }
     pid.ElementDrawings =
         std::make_shared<ElementSheets>(pid.Sheets, views, pid.MasterElements, pid.PackageDocuments);
     core::InstanceLocator::RegisterInstance<attributes::IElementDrawings>(pid.ElementDrawings, true);

@@ -35,19 +35,25 @@ void LinkedObjectController::OnDestroy() {
     core::InstanceLocator::UnregisterInstance<LinkedObjectController>(this);
 }
 
+LinkedObjectController::LinkedObjectController(
+    std::function<const DrawingRepository*()> drawings,
+    std::function<model::DocumentLinkCacheManager*()> documentLinks,
+    std::weak_ptr<const SorviPidRepository> sheets)
+    : _drawings(std::move(drawings)), _documentLinks(std::move(documentLinks)), _sheets(std::move(sheets)) {}
+
 void LinkedObjectController::UpdateList() {
     std::unordered_set<ElementIdentifier> linked;
-    if (const auto* drawings = core::InstanceLocator::Resolve<DrawingRepository>()) {
+    if (const DrawingRepository* drawings = _drawings ? _drawings() : nullptr) {
         for (const ElementIdentifier& id : drawings->GetAllObjectsWithDrawings()) {
             linked.insert(id);
         }
     }
-    if (auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>()) {
+    if (model::DocumentLinkCacheManager* caches = _documentLinks ? _documentLinks() : nullptr) {
         for (const ElementIdentifier& id : (*caches)[model::AttributeSource::Default].ElementsWithLink()) {
             linked.insert(id);
         }
     }
-    if (const auto* sheets = core::InstanceLocator::Resolve<SorviPidRepository>()) {
+    if (const auto sheets = _sheets.lock()) {
         for (const ElementIdentifier& id : sheets->GetAllLinked3DIds()) {
             linked.insert(id);
         }

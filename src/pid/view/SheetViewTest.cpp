@@ -526,7 +526,8 @@ TEST_F(SheetViewTest, ColouringByACustomAttributeGivesTheSheetItsStyles) {
     list->Add("Gas", Color::green, 2.0F);
     list->Add("Air");
     const auto medium = fixture.Add("Medium", 3, "Type", "", {}, list);
-    auto colors = std::make_shared<SorviPidColorController>(fixture.Store);
+    auto colors =
+        std::make_shared<SorviPidColorController>(fixture.Store, std::weak_ptr<SorviPidRepository>());
     core::InstanceLocator::RegisterInstance<ISorviPidColorController>(colors, true);
     EXPECT_FALSE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled()) << "off until it colours";
     fixture.Store->DefinitionChanged();

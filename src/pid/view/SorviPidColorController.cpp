@@ -7,8 +7,10 @@
 
 namespace qzr::pid {
 
-SorviPidColorController::SorviPidColorController(std::shared_ptr<attributes::CustomAttributeStore> store)
-    : AbstractColorController(attributes::AttributeSource::SorviPid, std::move(store)) {
+SorviPidColorController::SorviPidColorController(std::shared_ptr<attributes::CustomAttributeStore> store,
+                                                 std::weak_ptr<SorviPidRepository> sheets)
+    : AbstractColorController(attributes::AttributeSource::SorviPid, std::move(store)),
+      _sheets(std::move(sheets)) {
     BuildOptions();
 }
 
@@ -22,7 +24,7 @@ std::optional<DisplayStyle> SorviPidColorController::GetColor(
 }
 
 void SorviPidColorController::UpdateColors(bool) {
-    if (auto* sheets = core::InstanceLocator::Resolve<SorviPidRepository>()) {
+    if (const auto sheets = _sheets.lock()) {
         sheets->UpdateStyles();
     }
     _colorsChanged.Invoke();

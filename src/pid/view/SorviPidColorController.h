@@ -15,6 +15,8 @@
 
 namespace qzr::pid {
 
+class SorviPidRepository;
+
 class ISorviPidColorController {
 public:
     virtual ~ISorviPidColorController() = default;
@@ -28,7 +30,9 @@ public:
 class SorviPidColorController final : public attributes::AbstractColorController,
                                       public ISorviPidColorController {
 public:
-    explicit SorviPidColorController(std::shared_ptr<attributes::CustomAttributeStore> store);
+    // `sheets` (none: no sheet) applies its styles again after each change.
+    SorviPidColorController(std::shared_ptr<attributes::CustomAttributeStore> store,
+                            std::weak_ptr<SorviPidRepository> sheets);
 
     bool IsEnabled() const override { return AbstractColorController::IsEnabled(); }
     std::optional<DisplayStyle> GetColor(const model::elements::ElementIdentifier& id) const override;
@@ -40,6 +44,7 @@ protected:
     void UpdateColors(bool resetColor) override;
 
 private:
+    std::weak_ptr<SorviPidRepository> _sheets;
     core::Event<> _colorsChanged;
 };
 
