@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "pid/view/PdfDocument.h"
 #include "pid/view/PdfTestSupport.h"
 #include "pid/view/PdfViewerConfiguration.h"
 #include "testing/base/RunCommand.h"
@@ -237,6 +238,34 @@ TEST(PdfRendererTest, ATileOfAPageTurnedByItsOwnRotationIsCutFromThePageAsItIsSh
     const auto [peerMean, peerFar] = Difference(tile, Pdftoppm(*pdf, 72, 20, 20, 60, 70));
     EXPECT_LT(peerMean, 4.0);
     EXPECT_LT(peerFar, 0.03);
+}
+
+TEST(PdfRendererTest, TheLinksOfAPageTurnedByItsOwnRotationLieWhereThePageShowsThem) {
+    // A page of 200 x 100 points turned a quarter clockwise, shown 100 wide and 200 high: its bottom-left
+    // corner comes to the top left, so a link over x 10..90 and y 10..40 lies 10 from the left and 10 from
+    // the top, 30 wide and 80 high.
+    struct Case {
+        std::string rotate;
+        PdfDocument::TextBox shown;
+    };
+    for (const Case& c : {Case{"", {10, 60, 80, 30}}, Case{"/Rotate 90", {10, 10, 30, 80}},
+                          Case{"/Rotate 180", {110, 10, 80, 30}}, Case{"/Rotate 270", {60, 110, 30, 80}}}) {
+        const std::vector<std::uint8_t> bytes = testsupport::PdfOf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] " + c.rotate + " /Annots [4 0 R] >>",
+            "<< /Type /Annot /Subtype /Link /Rect [10 10 90 40] /Border [0 0 0] "
+            "/A << /S /URI /URI (https://example.org/) >> >>",
+        });
+        const PdfDocument document(bytes, "turned.pdf");
+        const std::vector<PdfDocument::Link> links = document.Links(0);
+        ASSERT_EQ(links.size(), 1U) << c.rotate;
+        EXPECT_EQ(links[0].Uri, "https://example.org/");
+        EXPECT_NEAR(links[0].Area.Left, c.shown.Left, 1e-6) << c.rotate;
+        EXPECT_NEAR(links[0].Area.Top, c.shown.Top, 1e-6) << c.rotate;
+        EXPECT_NEAR(links[0].Area.Width, c.shown.Width, 1e-6) << c.rotate;
+        EXPECT_NEAR(links[0].Area.Height, c.shown.Height, 1e-6) << c.rotate;
+    }
 }
 
 TEST(PdfRendererTest, TilesAreWidenedByWholePointsAndRoundedHalvesToEven) {

@@ -300,6 +300,23 @@ Rect PdfViewer::CanvasWorldRect() const {
     return _pdfUiCanvas != nullptr ? WorldRect(_pdfUiCanvas->rectTransform()) : Rect();
 }
 
+Rect PdfViewer::GetUIRect(const engine::RectTransform& element) const {
+    const auto corners = element.GetWorldCorners();
+    const engine::Transform& container = _pdfPageContainer->transform();
+    Vector3 low = container.InverseTransformPoint(corners[0]);
+    Vector3 high = low;
+    for (const auto& corner : corners) {
+        const Vector3 p = container.InverseTransformPoint(corner);
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), 0};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), 0};
+    }
+    return {low.x, low.y, high.x - low.x, high.y - low.y};
+}
+
+Rect PdfViewer::CalculateCurrentVisibleRectUIBased() const {
+    return _pdfUiCanvas != nullptr ? GetUIRect(_pdfUiCanvas->rectTransform()) : Rect();
+}
+
 Vector2 PdfViewer::CanvasScale() const {
     const engine::Camera* camera = _pdfUiCanvas != nullptr ? _pdfUiCanvas->worldCamera() : nullptr;
     const Vector2 size = _pdfUiCanvas != nullptr ? _pdfUiCanvas->size() : Vector2(1, 1);
@@ -620,9 +637,9 @@ void PdfViewer::UpdatePageRendering() {
     }
     if (CurrentAbsoluteZoom() >= _configuration->StartPartialRenderingZoomTreshold()) {
         // Tiles of pages out of view go at once, also while whole pages are asked for.
-        const Rect v = CanvasWorldRect();
+        const Rect v = CalculateCurrentVisibleRectUIBased();
         for (const auto& partial : _partialPages) {
-            if (!Overlaps(v, WorldRect(*_pages[static_cast<std::size_t>(partial->PageNumber)]))) {
+            if (!Overlaps(v, GetUIRect(*_pages[static_cast<std::size_t>(partial->PageNumber)]))) {
                 UnloadPartialPageTiles(partial->PageNumber, true, 0);
             }
         }
@@ -884,12 +901,13 @@ void PdfViewer::RenderPartialPdfPages() {
     if (IsRenderQueueFull()) {
         return;
     }
-    const Rect v = CanvasWorldRect();
+    const Rect world = CanvasWorldRect();
+    const Rect v = CalculateCurrentVisibleRectUIBased();
     const Rect e = ExtendRect(v, _configuration->VisibleRectExtensionToConsiderPartialPageRendering());
     // Pages out of view lost their tiles already (UpdatePageRendering); only those in view get them.
-    const auto [from, to] = PagesBetween(v.y, v.y + v.height);
+    const auto [from, to] = PagesBetween(world.y, world.y + world.height);
     for (std::int32_t i = from; i < to; ++i) {
-        if (!Overlaps(v, WorldRect(*_pages[static_cast<std::size_t>(i)]))) {
+        if (!Overlaps(v, GetUIRect(*_pages[static_cast<std::size_t>(i)]))) {
             UnloadPartialPageTiles(i, true, 0);
         } else if (!IsRenderQueueFull() && !_failedPages.contains(i)) {
             RenderPartialPdfPage(i, e);
@@ -932,8 +950,8 @@ void PdfViewer::RenderPartialPagesForPage(std::int32_t i, const Rect& extended,
              ++k) {
             const auto* tile = grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)]
                                    ->GetComponent<engine::RectTransform>();
-            const Rect world = WorldRect(*tile);
-            if (Overlaps(extended, world)) {
+            if (Overlaps(extended, GetUIRect(*tile))) {
+                const Rect world = WorldRect(*tile);
                 const Vector3 centre = Centre(world);
                 _partialPagesToRender.push_back({i, _pages[static_cast<std::size_t>(i)], &lod, r, k,
                                                  std::hypot(centre.x - c.x, centre.y - c.y)});
@@ -983,19 +1001,24 @@ void PdfViewer::RenderPartialPageFragment(const PdfPartialPageQueueEntry& entry,
     const std::int32_t row = lod.DimensionY - 1 - entry.Row;
     const Rect crop(regular.x * static_cast<float>(entry.Column), regular.y * static_cast<float>(row), tile.x,
                     tile.y);
-    if (PartialPageAlreadyRenderedInDesiredQuality(entry.PageToRender, t)) {
-        core::Logger().LogWarning(
-            "Trying to render partial page with page number '" + std::to_string(entry.PageToRender) +
-            "' in LOD " + std::to_string(t.LevelOfDetail) + " row " + std::to_string(t.Row) + " and column " +
-            std::to_string(t.Column) + ", but it is already rendered!");
+    RenderPartialPdfPageAsync(entry.PageToRender, lod.DPI, crop, t);
+}
+
+void PdfViewer::RenderPartialPdfPageAsync(std::int32_t page, std::int32_t desiredRenderQualityDpi,
+                                          const Rect& cropBoxInPdfUnits, const PartialPageRenderInfo& t) {
+    if (PartialPageAlreadyRenderedInDesiredQuality(page, t)) {
+        core::Logger().LogWarning("Trying to render partial page with page number '" + std::to_string(page) +
+                                  "' in LOD " + std::to_string(t.LevelOfDetail) + " row " +
+                                  std::to_string(t.Row) + " and column " + std::to_string(t.Column) +
+                                  ", but it is already rendered!");
         return;
     }
     _currentlyRenderingPartialPages.push_back(t);
     _partialRenderedPages.push_back(t);
     _lastAddedAsyncRenderTaskTimestamp = core::Time::RealtimeSinceStartup();
     _asyncRenderJobs.push_back({_renderer->RenderPartialPageToTexture2DAsynchronous(
-                                    entry.PageToRender, lod.DPI, crop, t, SetTextureAsync()),
-                                entry.PageToRender, t});
+                                    page, desiredRenderQualityDpi, cropBoxInPdfUnits, t, SetTextureAsync()),
+                                page, t});
 }
 
 bool PdfViewer::PartialPageAlreadyRenderedInDesiredQuality(std::int32_t page,
@@ -1028,22 +1051,26 @@ void PdfViewer::UnloadPartialPageTiles(std::int32_t pageToUnload, bool unloadIns
         return true;
     });
     for (const PdfPartialRenderedPageLOD& lod : partial->LODs) {
-        if (!lod.HasLoadedTiles || lod.LevelOfDetail < minimumLevelOfDetailToUnload) {
-            continue;
+        if (lod.HasLoadedTiles && lod.LevelOfDetail >= minimumLevelOfDetailToUnload) {
+            UnrenderLod(lod, pageToUnload, unloadInstantly);
         }
-        std::vector<PartialPageRenderInfo> tiles;
-        for (const PartialPageRenderInfo& t : _partialRenderedPages) {
-            if (t.Page == pageToUnload && t.LevelOfDetail == lod.LevelOfDetail) {
-                tiles.push_back(t);
-            }
+    }
+}
+
+void PdfViewer::UnrenderLod(const PdfPartialRenderedPageLOD& lod, std::int32_t page, bool unloadInstantly) {
+    // A copy: dropping a tile changes the list.
+    std::vector<PartialPageRenderInfo> tiles;
+    for (const PartialPageRenderInfo& t : _partialRenderedPages) {
+        if (t.Page == page && t.LevelOfDetail == lod.LevelOfDetail) {
+            tiles.push_back(t);
         }
-        for (const PartialPageRenderInfo& t : tiles) {
-            if (unloadInstantly) {
-                UnrenderAndDeactivateRenderedTile(t);
-            } else if (std::none_of(_delayedUnrenders.begin(), _delayedUnrenders.end(),
-                                    [&t](const DelayedUnrender& d) { return d.tile == t; })) {
-                _delayedUnrenders.push_back({t, core::Time::RealtimeSinceStartup() + DelayedUnrenderSeconds});
-            }
+    }
+    for (const PartialPageRenderInfo& t : tiles) {
+        if (unloadInstantly) {
+            UnrenderAndDeactivateRenderedTile(t);
+        } else if (std::none_of(_delayedUnrenders.begin(), _delayedUnrenders.end(),
+                                [&t](const DelayedUnrender& d) { return d.tile == t; })) {
+            _delayedUnrenders.push_back({t, core::Time::RealtimeSinceStartup() + DelayedUnrenderSeconds});
         }
     }
 }
@@ -1074,11 +1101,15 @@ void PdfViewer::RunDelayedUnrenders() {
         return true;
     });
     for (const DelayedUnrender& d : due) {
-        // Wanted again meanwhile (the zoom came back to its level), the tile stays.
-        if (!_partialPages.empty() &&
-            _partialPages.front()->GetLodLevelByCurrentZoom(CurrentAbsoluteZoom()) < d.tile.LevelOfDetail) {
-            UnrenderAndDeactivateRenderedTile(d.tile);
-        }
+        DelayedUnrenderAndDeactivateRenderedTile(d.tile);
+    }
+}
+
+void PdfViewer::DelayedUnrenderAndDeactivateRenderedTile(const PartialPageRenderInfo& tile) {
+    // Wanted again meanwhile (the zoom came back to its level), the tile stays.
+    if (!_partialPages.empty() &&
+        _partialPages.front()->GetLodLevelByCurrentZoom(CurrentAbsoluteZoom()) < tile.LevelOfDetail) {
+        UnrenderAndDeactivateRenderedTile(tile);
     }
 }
 

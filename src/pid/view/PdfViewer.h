@@ -190,6 +190,11 @@ private:
     Vector3 PagePointToWorld(std::int32_t page, const Vector2& fromTopLeft) const;
     Vector2 WorldToPagePoint(std::int32_t page, const Vector3& world) const;
     math::types::Rect CanvasWorldRect() const;
+    // An element's rectangle (around it when it is turned) in units of the page container: points from the
+    // container's top centre, y upward. Tiles and pages are weighed against the view in these units.
+    math::types::Rect GetUIRect(const engine::RectTransform& element) const;
+    // The part of the view area the canvas shows, in units of the page container.
+    math::types::Rect CalculateCurrentVisibleRectUIBased() const;
     Vector2 CanvasScale() const;
 
     void UpdatePageRenderingOnPositionChange();
@@ -219,7 +224,16 @@ private:
     bool PartialPageAlreadyRenderedInDesiredQuality(std::int32_t page, const PartialPageRenderInfo& t) const;
     void UnloadPartialPageTiles(std::int32_t pageToUnload, bool unloadInstantly = true,
                                 std::int32_t minimumLevelOfDetailToUnload = 0);
+    // Asks the renderer for a tile's picture, unless the tile shows one already.
+    void RenderPartialPdfPageAsync(std::int32_t page, std::int32_t desiredRenderQualityDpi,
+                                   const math::types::Rect& cropBoxInPdfUnits,
+                                   const PartialPageRenderInfo& t);
+    // Drops the tiles of one level of a page that show or wait for a picture, at once or after
+    // DelayedUnrenderSeconds.
+    void UnrenderLod(const PdfPartialRenderedPageLOD& lod, std::int32_t page, bool unloadInstantly);
     void UnrenderAndDeactivateRenderedTile(const PartialPageRenderInfo& tile);
+    // The end of a delayed drop: the tile goes unless the zoom came back to its level meanwhile.
+    void DelayedUnrenderAndDeactivateRenderedTile(const PartialPageRenderInfo& tile);
     void RunDelayedUnrenders();
 
     void RequestHyperlinks(std::int32_t page);
