@@ -128,15 +128,7 @@ void ParametricSymbolNodeRendering::UpdateMainGraphic(piping::ParametricSymbolNo
         }
         properties.FaceToFace = *length - 2.0F * t;
     }
-    const auto text = [](float value) {
-        char buffer[32];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return std::string(buffer, written.ptr);
-    };
-    parameters->Set("PipingPort1.FlangeOrHubThickness", text(t));
-    parameters->Set("PipingPort2.FlangeOrHubThickness", text(t));
-    parameters->Set("PipingPort1.PipingOutsideDiameter", text(row.Diameter));
-    parameters->Set("PipingPort2.PipingOutsideDiameter", text(row.Diameter));
+    UpdatePipingPortsParams(*parameters, row);
     const auto shapes = file->GetShapes(*parameters);
     const math::types::Color color = _node.GetColor();
     ClearMainGraphic();
@@ -162,6 +154,27 @@ void ParametricSymbolNodeRendering::UpdateMainGraphic(piping::ParametricSymbolNo
     }
 }
 
+void ParametricSymbolNodeRendering::UpdatePipingPortsParams(catalogue::ParameterValues& parameters,
+                                                            const piping::PipingDiameter& row) {
+    const auto text = [](float value) {
+        char buffer[32];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return std::string(buffer, written.ptr);
+    };
+    const float t = FlangeThickness(row);
+    parameters.Set("PipingPort1.FlangeOrHubThickness", text(t));
+    parameters.Set("PipingPort2.FlangeOrHubThickness", text(t));
+    parameters.Set("PipingPort1.PipingOutsideDiameter", text(row.Diameter));
+    parameters.Set("PipingPort2.PipingOutsideDiameter", text(row.Diameter));
+}
+
+void ParametricSymbolNodeRendering::UpdateSymbolFlange(CylinderRenderInformation* cylinder, double offset,
+                                                       float diameter, float thickness) {
+    const Vector3D at(offset, 0.0, 0.0);
+    Place(cylinder, at, Vector3D::Zero, CylinderShape(1, diameter, thickness, at));
+    SetActive(cylinder, true);
+}
+
 void ParametricSymbolNodeRendering::UpdateFlangesOrHubs(piping::ParametricSymbolNodeProperties& properties) {
     const piping::PipingDiameter& row = Row(properties.Diameter());
     float diameter = 0.0F;
@@ -181,13 +194,29 @@ void ParametricSymbolNodeRendering::UpdateFlangesOrHubs(piping::ParametricSymbol
         thickness = row.FlangeThickness;
         _hasError = true;
     }
-    const auto hub = [&](CylinderRenderInformation* cylinder, double offset) {
-        const Vector3D at(offset, 0.0, 0.0);
-        Place(cylinder, at, Vector3D::Zero, CylinderShape(1, diameter, thickness, at));
-        SetActive(cylinder, true);
-    };
-    hub(_flanges[0], properties.FaceToFace / 2.0);
-    hub(_flanges[3], -properties.FaceToFace / 2.0 - thickness);
+    UpdateSymbolFlange(_flanges[0], properties.FaceToFace / 2.0, diameter, thickness);
+    UpdateSymbolFlange(_flanges[3], -properties.FaceToFace / 2.0 - thickness, diameter, thickness);
+}
+
+void ParametricSymbolNodeRendering::CreateMaleEnd(piping::ParametricSymbolNodeProperties& /*properties*/) {
+    for (CylinderRenderInformation* cylinder : _flanges) {
+        SetActive(cylinder, false);
+    }
+}
+
+void ParametricSymbolNodeRendering::CreateFemaleEnd(piping::ParametricSymbolNodeProperties& properties) {
+    for (std::size_t i : {1U, 2U, 4U, 5U}) {
+        SetActive(_flanges[i], false);
+    }
+    UpdateFlangesOrHubs(properties);
+}
+
+void ParametricSymbolNodeRendering::UpdateFlanges(piping::ParametricSymbolNodeProperties& properties) {
+    const piping::PipingDiameter& row = Row(properties.Diameter());
+    const float offset = properties.FaceToFace / 2.0F + FlangeThickness(row) + row.SpaceBetweenFlanges;
+    UpdateFlangesOrHubs(properties);
+    CreateFlange(_flanges[1], _flanges[2], offset, false, properties.RightFlange);
+    CreateFlange(_flanges[4], _flanges[5], offset, true, properties.LeftFlange);
 }
 
 void ParametricSymbolNodeRendering::UpdateEndPreparation(piping::ParametricSymbolNodeProperties& properties) {
@@ -195,25 +224,14 @@ void ParametricSymbolNodeRendering::UpdateEndPreparation(piping::ParametricSymbo
     _currentEndPreparation = properties.EndType();
     switch (properties.EndType()) {
         case piping::EndPreparationType::Male:
-            for (CylinderRenderInformation* cylinder : _flanges) {
-                SetActive(cylinder, false);
-            }
+            CreateMaleEnd(properties);
             break;
         case piping::EndPreparationType::Female:
-            for (std::size_t i : {1U, 2U, 4U, 5U}) {
-                SetActive(_flanges[i], false);
-            }
-            UpdateFlangesOrHubs(properties);
+            CreateFemaleEnd(properties);
             break;
-        case piping::EndPreparationType::Bolted: {
-            const piping::PipingDiameter& row = Row(properties.Diameter());
-            const float offset =
-                properties.FaceToFace / 2.0F + FlangeThickness(row) + row.SpaceBetweenFlanges;
-            UpdateFlangesOrHubs(properties);
-            CreateFlange(_flanges[1], _flanges[2], offset, false, properties.RightFlange);
-            CreateFlange(_flanges[4], _flanges[5], offset, true, properties.LeftFlange);
+        case piping::EndPreparationType::Bolted:
+            UpdateFlanges(properties);
             break;
-        }
     }
 }
 

@@ -310,15 +310,26 @@ T* AdoptSingle(PipingNodeRenderingBase& rendering, const std::vector<RenderInfor
 
 }  // namespace
 
-CylinderNodeRendering::CylinderNodeRendering(SketchPipingNode& node) : PipingNodeRenderingBase(node) {
+template <typename T>
+SimpleNodeRendering<T>::SimpleNodeRendering(SketchPipingNode& node, const std::function<void(T&)>& init,
+                                            const char* objectName)
+    : PipingNodeRenderingBase(node) {
     bool fresh = false;
-    const float diameter = node.GetDiameter();
-    _renderInfo = AdoptSingle<CylinderRenderInformation>(
-        *this, AllRenderInfos(),
-        [diameter](CylinderRenderInformation& info) { Initialise(info, CylinderShape(1, diameter, 1.0)); },
-        fresh);
-    _renderInfo->sceneObject().setName(RenderingObjectName);
+    _renderInfo = AdoptSingle<T>(*this, AllRenderInfos(), init, fresh);
+    _renderInfo->sceneObject().setName(objectName);
 }
+
+template class SimpleNodeRendering<CylinderRenderInformation>;
+template class SimpleNodeRendering<TorusRenderInformation>;
+template class SimpleNodeRendering<ConeRenderInformation>;
+
+CylinderNodeRendering::CylinderNodeRendering(SketchPipingNode& node)
+    : SimpleNodeRendering(
+          node,
+          [diameter = node.GetDiameter()](CylinderRenderInformation& info) {
+              Initialise(info, CylinderShape(1, diameter, 1.0));
+          },
+          RenderingObjectName) {}
 
 void CylinderNodeRendering::UpdateName() {
     routing::RoutingNode* node = NodeData();
@@ -399,16 +410,14 @@ bool CylinderNodeRendering::Refresh() {
     return true;
 }
 
-ElbowNodeRendering::ElbowNodeRendering(SketchPipingNode& node) : PipingNodeRenderingBase(node) {
-    bool fresh = false;
-    _renderInfo = AdoptSingle<TorusRenderInformation>(
-        *this, AllRenderInfos(),
-        [](TorusRenderInformation& info) {
-            Initialise(info, std::make_shared<math::TorusShapeDefinition>(1, M_PI / 2.0, 0.1, 0.15,
-                                                                          Vector3D::Zero, Vector3D::Zero));
-        },
-        fresh);
-    _renderInfo->sceneObject().setName(RenderingObjectName);
+ElbowNodeRendering::ElbowNodeRendering(SketchPipingNode& node)
+    : SimpleNodeRendering(
+          node,
+          [](TorusRenderInformation& info) {
+              Initialise(info, std::make_shared<math::TorusShapeDefinition>(1, M_PI / 2.0, 0.1, 0.15,
+                                                                            Vector3D::Zero, Vector3D::Zero));
+          },
+          RenderingObjectName) {
     if (routing::RoutingNode* data = NodeData()) {
         const std::string name = "Elbow (" + std::to_string(data->DebugId()) + ")";
         node.sceneObject().setName(name);
@@ -481,16 +490,13 @@ bool ElbowNodeRendering::Refresh() {
     return true;
 }
 
-ReducerNodeRendering::ReducerNodeRendering(SketchPipingNode& node) : PipingNodeRenderingBase(node) {
-    bool fresh = false;
-    const float diameter = node.GetDiameter();
-    _renderInfo = AdoptSingle<ConeRenderInformation>(
-        *this, AllRenderInfos(),
-        [diameter](ConeRenderInformation& info) {
-            Initialise(info, ConeShape(1, diameter, diameter, diameter));
-        },
-        fresh);
-    _renderInfo->sceneObject().setName(RenderingObjectName);
+ReducerNodeRendering::ReducerNodeRendering(SketchPipingNode& node)
+    : SimpleNodeRendering(
+          node,
+          [diameter = node.GetDiameter()](ConeRenderInformation& info) {
+              Initialise(info, ConeShape(1, diameter, diameter, diameter));
+          },
+          RenderingObjectName) {
     if (routing::RoutingNode* data = NodeData()) {
         node.sceneObject().setName("ReducerNode (" + std::to_string(data->DebugId()) + ")");
         node.setName("Reducer (" + std::to_string(data->DebugId()) + ")");

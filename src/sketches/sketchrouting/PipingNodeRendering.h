@@ -106,8 +106,18 @@ private:
     T* NewRenderObject();
 };
 
+// The fittings drawn by a single solid of the kind T (the straight piece, the bend, the reducer): the node
+// item's solid of that kind, adopted (or made and initialised by `init`) and named objectName; every
+// other solid goes.
+template <typename T>
+class SimpleNodeRendering : public PipingNodeRenderingBase {
+protected:
+    SimpleNodeRendering(SketchPipingNode& node, const std::function<void(T&)>& init, const char* objectName);
+    T* _renderInfo = nullptr;
+};
+
 // The straight piece of an end or straight-through node.
-class CylinderNodeRendering final : public PipingNodeRenderingBase {
+class CylinderNodeRendering final : public SimpleNodeRendering<items::CylinderRenderInformation> {
 public:
     static constexpr const char* RenderingObjectName = "CylinderRenderObject";
     explicit CylinderNodeRendering(SketchPipingNode& node);
@@ -115,13 +125,12 @@ public:
 
 private:
     void UpdateName();
-    items::CylinderRenderInformation* _renderInfo = nullptr;
     math::types::Vector3 lastDirection;
     float _lastLength = -1.0F;
     float _lastDiameter = -1.0F;
 };
 
-class ElbowNodeRendering final : public PipingNodeRenderingBase {
+class ElbowNodeRendering final : public SimpleNodeRendering<items::TorusRenderInformation> {
 public:
     static constexpr const char* RenderingObjectName = "TorusRenderObject";
     explicit ElbowNodeRendering(SketchPipingNode& node);
@@ -131,19 +140,15 @@ public:
     bool CalculateRotation(math::types::Quaternion& rotation, float& angle) const;
 
 private:
-    items::TorusRenderInformation* _renderInfo = nullptr;
     float oldAngle = 0.0F;
     float oldDiameter = 0.0F;
 };
 
-class ReducerNodeRendering final : public PipingNodeRenderingBase {
+class ReducerNodeRendering final : public SimpleNodeRendering<items::ConeRenderInformation> {
 public:
     static constexpr const char* RenderingObjectName = "ConeRenderObject";
     explicit ReducerNodeRendering(SketchPipingNode& node);
     bool Refresh() override;
-
-private:
-    items::ConeRenderInformation* _renderInfo = nullptr;
 };
 
 // One stub per linked section, TNodePartLength long from the centre towards it.
@@ -212,6 +217,10 @@ public:
     // A length with an optional unit ("150mm", "150 mm", "150,0mm", "0.15"), in metres; none without a
     // number or with a unit that is not one of m, mm, in, ft, yd, dft (letter case ignored).
     static std::optional<float> ConvertParameter(const std::string& text);
+    // Sets the ports' flange or hub thickness (the bolted ends' when the row has them, else its flange
+    // thickness) and outside diameter from the size table row, replacing the variant's own values.
+    static void UpdatePipingPortsParams(catalogue::ParameterValues& parameters,
+                                        const piping::PipingDiameter& row);
 
     const std::vector<items::RenderInformation*>& RenderInformations() const { return _renderInformations; }
     std::string ExcelPath;
@@ -219,7 +228,16 @@ public:
 private:
     void UpdateMainGraphic(piping::ParametricSymbolNodeProperties& properties);
     void UpdateEndPreparation(piping::ParametricSymbolNodeProperties& properties);
+    // Male ends: no end faces, no flanges.
+    void CreateMaleEnd(piping::ParametricSymbolNodeProperties& properties);
+    // Female ends: the hubs only.
+    void CreateFemaleEnd(piping::ParametricSymbolNodeProperties& properties);
+    // Bolted ends: the flange faces and the mating flanges.
+    void UpdateFlanges(piping::ParametricSymbolNodeProperties& properties);
     void UpdateFlangesOrHubs(piping::ParametricSymbolNodeProperties& properties);
+    // One end face: the cylinder at the offset along x, switched on.
+    static void UpdateSymbolFlange(items::CylinderRenderInformation* cylinder, double offset, float diameter,
+                                   float thickness);
     void ClearMainGraphic();
 
     double _currentNpd = 0.0;

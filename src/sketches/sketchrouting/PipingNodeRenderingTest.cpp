@@ -327,5 +327,25 @@ TEST(ParametricSymbolNodeRenderingTest, TheEndsFollowTheEndPreparation) {
     EXPECT_TRUE(symbol->Properties().HasError()) << "no workbook to draw it from";
 }
 
+TEST(PipingNodeRenderingTest, ASymbolsPortsTakeTheSizeTableRowsFlangeThicknessAndDiameter) {
+    piping::PipingDiameter row;
+    row.Diameter = 0.1143F;
+    row.FlangeThickness = 0.02F;
+    catalogue::ParameterValues parameters;
+    parameters.Set("PipingPort1.PipingOutsideDiameter", "0.5");
+    parameters.Set("parFacetoFace", "150mm");
+    ParametricSymbolNodeRendering::UpdatePipingPortsParams(parameters, row);
+    EXPECT_EQ(parameters.size(), 5U) << "one value replaced, three added, the other kept";
+    EXPECT_EQ(*parameters.Find("PipingPort1.PipingOutsideDiameter"), "0.1143");
+    EXPECT_EQ(*parameters.Find("PipingPort2.PipingOutsideDiameter"), "0.1143");
+    EXPECT_EQ(*parameters.Find("PipingPort1.FlangeOrHubThickness"), "0.02");
+    EXPECT_EQ(*parameters.Find("parFacetoFace"), "150mm");
+
+    // With bolted ends the row's own end thickness counts.
+    row.BoltedParams = std::make_shared<piping::BoltedEnd>(piping::BoltedEnd{0.2F, 0.025F});
+    ParametricSymbolNodeRendering::UpdatePipingPortsParams(parameters, row);
+    EXPECT_EQ(*parameters.Find("PipingPort2.FlangeOrHubThickness"), "0.025");
+}
+
 }  // namespace
 }  // namespace qzr::sketches::sketchrouting

@@ -81,6 +81,10 @@ PipingSystemContainer* SketchRoutingSystemFacade::GetPipingSystemContainer() {
         return _pipingContainer;
     }
     _pipingContainer = nullptr;
+    return CreatePipingContainer();
+}
+
+PipingSystemContainer* SketchRoutingSystemFacade::CreatePipingContainer() {
     factories::SketchItemFactory* registry = _host.RoutingFactories();
     if (registry == nullptr) {
         return nullptr;

@@ -59,6 +59,10 @@ public:
     SketchRoutingSystem* SystemOf(const items::SketchItem& item);
 
 private:
+    // A new container item named after the piping system, its items unlocked and its system the piping
+    // one; none without item factories.
+    PipingSystemContainer* CreatePipingContainer();
+
     ISketchRoutingHost& _host;
     std::unique_ptr<SketchPipingSystem> _piping;
     std::unique_ptr<SketchHvacSystem> _hvac;
