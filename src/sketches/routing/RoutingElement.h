@@ -246,6 +246,13 @@ bool ApproximatelyEqual(const math::types::Vector3& a, const math::types::Vector
 int Parallelism(const math::types::Vector3& a, const math::types::Vector3& b);
 // The six axis directions of the scene: +x, +y, +z, -x, -y, -z.
 const std::array<math::types::Vector3, 6>& All6Directions();
+// The element kinds under the names the route's readers know them by. Each kind is one class that is both
+// what readers ask and the plain element: the disciplines derive their nodes, sections and runs from it,
+// and the preview its stand-in nodes and sections.
+using IRoutingNode = RoutingNode;
+using BaseRoutingSection = RoutingSection;
+using IRoutingGroup = RoutingGroup;
+
 // The point's projection on the segment from a to b, clamped to the segment.
 math::types::Vector3 ProjectOnSegment(const math::types::Vector3& point, const math::types::Vector3& a,
                                       const math::types::Vector3& b);

@@ -19,7 +19,7 @@ namespace qzr::sketches::routing {
 
 // Stands for a real node moved by Delta, or for the end of an extrusion from it (NewNode). It follows its
 // reference node: its position is the reference's plus Delta. It has no group and an empty identifier.
-class RoutingPreviewNode final : public RoutingNode {
+class RoutingPreviewNode final : public IRoutingNode {
 public:
     RoutingPreviewNode(std::shared_ptr<RoutingNode> refNode, const math::types::Vector3& delta);
 
@@ -40,7 +40,7 @@ private:
 
 // A section of the preview between preview or real nodes; RefSection is the real section it stands for
 // (none for one that does not exist yet). It is never moved itself.
-class RoutingPreviewSection final : public RoutingSection {
+class RoutingPreviewSection final : public BaseRoutingSection {
 public:
     RoutingPreviewSection(std::shared_ptr<RoutingNode> fromNode, std::shared_ptr<RoutingNode> toNode,
                           std::shared_ptr<RoutingSection> refSection);
