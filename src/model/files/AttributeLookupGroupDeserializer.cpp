@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
+#include "model/files/AttributeLookupGroupDictionary.h"
 #include "model/files/AttributeWireReader.h"
 
 namespace qzr::model {
@@ -24,7 +25,18 @@ public:
                 ReadGroup(group);
             });
         });
-        return std::move(_result);
+        // The file names objects by position in the GUID store; the storage knows them by GUID.
+        const AttributeLookupGroupDictionary byGuid(std::move(_byPosition), *_stores.GuidStore);
+        AttributeLookupGroup::Map result;
+        for (const auto& [uid, table] : byGuid.Entries()) {
+            auto cursor = _storage.GetElementStorageIdentifier(uid);
+            for (const auto& element : *cursor) {
+                if (!result.emplace(element, table).second) {
+                    ThrowTwice(element);
+                }
+            }
+        }
+        return result;
     }
 
 private:
@@ -42,15 +54,19 @@ private:
                 group.skip();
             }
         }
+        // A position outside the store fails here, as the file is read.
         const core::Guid& uid = (*_stores.GuidStore)[objectNumber];
-        std::shared_ptr<const AttributeTable> shared = std::move(table);
-        auto cursor = _storage.GetElementStorageIdentifier(uid);
-        for (const auto& element : *cursor) {
-            if (!_result.emplace(element, shared).second) {
-                throw base::FormatError("The lookup group file holds element " +
-                                        std::to_string(element.Id()) + " twice");
+        if (!_byPosition.try_emplace(static_cast<std::int32_t>(objectNumber), std::move(table)).second) {
+            auto cursor = _storage.GetElementStorageIdentifier(uid);
+            for (const auto& element : *cursor) {
+                ThrowTwice(element);
             }
         }
+    }
+
+    [[noreturn]] static void ThrowTwice(const elements::ElementIdentifier& element) {
+        throw base::FormatError("The lookup group file holds element " + std::to_string(element.Id()) +
+                                " twice");
     }
 
     void ReadPair(Reader& pair, AttributeTable& table) {
@@ -80,7 +96,7 @@ private:
     attributewire::StringResolver _strings;
     std::string _nameScratch;
     std::string _valueScratch;
-    AttributeLookupGroup::Map _result;
+    AttributeLookupGroupDictionary::Inner _byPosition;
 };
 
 }  // namespace
