@@ -88,8 +88,8 @@ std::optional<std::vector<double>> EngineeringCameraView(const IViewerCommands& 
                                static_cast<float>(rotation.Z)};
 }
 
-const std::unordered_set<CommandType>& CommandExecutor::OnlyExecuteWhenElementsFound() {
-    static const std::unordered_set<CommandType> commands{
+const CommandTypeSet& CommandExecutor::OnlyExecuteWhenElementsFound() {
+    static const CommandTypeSet commands{
         CommandType::Fit,
         CommandType::Select,
         CommandType::SorviClip,
@@ -111,9 +111,9 @@ const std::unordered_set<CommandType>& CommandExecutor::OnlyExecuteWhenElementsF
     return commands;
 }
 
-const std::unordered_set<CommandType>& CommandExecutor::SorvipidEnabledCommands() {
-    static const std::unordered_set<CommandType> commands = [] {
-        std::unordered_set<CommandType> set{
+const CommandTypeSet& CommandExecutor::SorvipidEnabledCommands() {
+    static const CommandTypeSet commands = [] {
+        CommandTypeSet set{
             CommandType::Target,
             CommandType::Color,
             CommandType::ClearColor,

@@ -13,6 +13,7 @@
 
 #include "api/commands/ApiCommand.h"
 #include "api/commands/ApiResult.h"
+#include "api/commands/CommandTypeComparer.h"
 #include "api/controller/IViewerCommands.h"
 #include "api/controller/ReceiverQueue.h"
 #include "core/jobs/ExecutionController.h"
@@ -55,8 +56,8 @@ public:
                                     std::shared_ptr<const std::vector<ElementIdentifier>> elements,
                                     std::shared_ptr<ICallbackHandler> handler);
 
-    static const std::unordered_set<CommandType>& OnlyExecuteWhenElementsFound();
-    static const std::unordered_set<CommandType>& SorvipidEnabledCommands();
+    static const CommandTypeSet& OnlyExecuteWhenElementsFound();
+    static const CommandTypeSet& SorvipidEnabledCommands();
     // Shows the user object tree panel, where workflow tickets and isolation plans appear, by switching on
     // its toggle in the GUI state (the key the side menu's tree button switches); without a GUI state it
     // does nothing.
