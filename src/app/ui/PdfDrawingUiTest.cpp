@@ -644,6 +644,26 @@ TEST(PdfDrawingUiTest, TwoPdfsOpenInTabsTheMenuActsOnTheShownOneAndATabClosesWit
     // Fitting shows the page whole again, as it opened.
     ASSERT_TRUE(run.RunUntil([&] { return std::abs(drawing->CurrentZoom() - zoom) < zoom * 0.01F; }));
 
+    // Each PDF keeps its own search: the bar's input shows the search of the shown tab's PDF.
+    pid::SheetSearchBar* bar = run.Window().sheetSearchBar();
+    ASSERT_NO_FATAL_FAILURE(ClickTab(run, document->Tab(), false));
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == document && bar->isVisible(); }));
+    QTest::mouseClick(bar->SearchButton(), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return bar->Input()->isVisible(); }));
+    QTest::keyClicks(bar->Input(), "VESSEL");
+    QTest::keyClick(bar->Input(), Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return document->SearchHits() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(run, drawing->Tab(), false));
+    ASSERT_TRUE(run.RunUntil([&] {
+        return pdfs->GetPdfViewer() == drawing && bar->Input()->text().isEmpty();
+    })) << bar->Input()->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ClickTab(run, document->Tab(), false));
+    ASSERT_TRUE(run.RunUntil([&] {
+        return pdfs->GetPdfViewer() == document && bar->Input()->text() == "VESSEL";
+    })) << bar->Input()->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ClickTab(run, drawing->Tab(), false));
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == drawing; }));
+
     // Closing the drawing's tab lets its view go; the document stays open.
     ASSERT_NO_FATAL_FAILURE(ClickTab(run, drawing->Tab(), true));
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->Views().size() == 1; }));

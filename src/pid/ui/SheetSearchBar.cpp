@@ -152,10 +152,8 @@ SheetSearchBar::Shown SheetSearchBar::ShownSheet() {
 }
 
 SheetSearchBar::Shown SheetSearchBar::ShownPdf(PdfDrawingView& pdf) {
-    if (_pdfSearch.Viewer() != &pdf) {
-        // Another PDF's tab: the input shows that PDF's own search.
-        _pdfSearch.Init(&pdf, _input);
-    }
+    // Another PDF's tab: the input shows that PDF's own search.
+    _pdfSearchInitializer.Init(&pdf);
     Shown shown;
     shown.Open = _pdfOpen;
     if (_pdfSearch.Searching()) {
@@ -179,8 +177,7 @@ SheetSearchBar::Shown SheetSearchBar::ShownPdf(PdfDrawingView& pdf) {
 
 void SheetSearchBar::Refresh() {
     PdfDrawingView* pdf = ShownPdfView();
-    if (pdf == nullptr && _pdfSearch.Viewer() != nullptr) {
-        _pdfSearch.Init(nullptr, nullptr);
+    if (pdf == nullptr && _pdfSearchInitializer.Init(nullptr)) {
         const QSignalBlocker quiet(_input);
         _input->setText(QString::fromStdString(Search() != nullptr ? Search()->InputText() : std::string()));
     }

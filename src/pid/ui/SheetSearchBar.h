@@ -12,6 +12,7 @@
 
 #include "engine/scene/Ref.h"
 #include "pid/ui/PdfSearchPanel.h"
+#include "pid/ui/PdfSearchPanelInitializer.h"
 
 class QLabel;
 class QLineEdit;
@@ -66,6 +67,8 @@ private:
     bool _pdfOpen = false;
     // The search of the shown PDF, bound to the input while a PDF is shown.
     PdfSearchPanel _pdfSearch;
+    // Binds it to the PDF of the shown tab once after each change of tab.
+    PdfSearchPanelInitializer _pdfSearchInitializer{_pdfSearch, _input};
 };
 
 }  // namespace qzr::pid

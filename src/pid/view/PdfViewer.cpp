@@ -743,7 +743,7 @@ void PdfViewer::RenderPdfPageAsync(std::int32_t i, std::int32_t d) {
     _lastAddedAsyncRenderTaskTimestamp = core::Time::RealtimeSinceStartup();
     _asyncRenderJobs.push_back(
         {_renderer->RenderPageToTexture2DAsynchronous(i, d, SetTextureAsync()), i, std::nullopt});
-    RequestHyperlinks(i);
+    InitHyperlinks(i);
 }
 
 void PdfViewer::RenderLoadingIcon(std::int32_t i) {
@@ -1115,7 +1115,7 @@ void PdfViewer::DelayedUnrenderAndDeactivateRenderedTile(const PartialPageRender
 
 // ---- Links ------------------------------------------------------------------------------------------
 
-void PdfViewer::RequestHyperlinks(std::int32_t page) {
+void PdfViewer::InitHyperlinks(std::int32_t page) {
     if (!_configuration->CreateHyperLinks || _renderer == nullptr ||
         !_hyperlinksRequested.insert(page).second) {
         return;

@@ -236,7 +236,9 @@ private:
     void DelayedUnrenderAndDeactivateRenderedTile(const PartialPageRenderInfo& tile);
     void RunDelayedUnrenders();
 
-    void RequestHyperlinks(std::int32_t page);
+    // Reads the links of a page, once, when the page is first drawn rather than for every page at start-up,
+    // so that a document of many pages opens at once; the buttons are made as the links arrive.
+    void InitHyperlinks(std::int32_t page);
     void CreateHyperLink(std::int32_t pageNumber, const std::string& uri, const PdfDocument::TextBox& area);
     void MarkSearchHits();
     void TakeBackgroundSearch();
