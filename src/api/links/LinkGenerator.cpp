@@ -104,15 +104,19 @@ void AttributeQueryBuilder::Validate() {
     }
 }
 
-std::string AttributeQueryBuilder::GetQueryString() {
+std::string BaseBuilder::GetQueryString() {
     Validate();
+    return JoinQuery(Values());
+}
+
+std::vector<std::string> AttributeQueryBuilder::Values() const {
     std::vector<std::string> parts;
     for (const auto& row : Conditions) {
         if (auto value = row.GetValue()) {
             parts.push_back(std::move(*value));
         }
     }
-    return JoinQuery(parts);
+    return parts;
 }
 
 const std::vector<CommandType>& CommandBuilder::SupportedCommands() {
@@ -156,7 +160,7 @@ void CommandBuilder::Clear() {
     }
 }
 
-std::string CommandBuilder::GetQueryString() const {
+std::vector<std::string> CommandBuilder::Values() const {
     const bool keepsView = std::any_of(Conditions.begin(), Conditions.end(), [](const CommandCondition& row) {
         return row.Command == CommandType::SetCameraView && row.IsEnabled && row.Parameters.size() == 6;
     });
@@ -171,7 +175,7 @@ std::string CommandBuilder::GetQueryString() const {
             parts.push_back(std::move(*value));
         }
     }
-    return JoinQuery(parts);
+    return parts;
 }
 
 std::string LinkGenerator::GenerateLink(std::string_view modelPath) {

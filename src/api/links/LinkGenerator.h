@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "api/commands/CommandType.h"
@@ -38,8 +39,34 @@ struct CommandCondition {
     std::optional<std::string> GetValue() const;
 };
 
+// The rows of one part of a link, which make that part's query.
+class BaseBuilder {
+public:
+    BaseBuilder() = default;
+    BaseBuilder(const BaseBuilder&) = default;
+    BaseBuilder(BaseBuilder&&) = default;
+    BaseBuilder& operator=(const BaseBuilder&) = default;
+    BaseBuilder& operator=(BaseBuilder&&) = default;
+    virtual ~BaseBuilder() = default;
+
+    // Checks the rows before the query is made; the base checks nothing.
+    virtual void Validate() {}
+    virtual void Clear() = 0;
+    // Validate, then the values of the rows that give one, in row order, joined with "&".
+    std::string GetQueryString();
+
+protected:
+    virtual std::vector<std::string> Values() const = 0;
+};
+
+// A preset of the link generator: the text shown when it is chosen, and the action that fills the rows.
+struct GeneratorConfig {
+    std::string Description;
+    std::function<void()> Execute;
+};
+
 // The attribute rows of a link, checked against the model's attribute keys.
-class AttributeQueryBuilder {
+class AttributeQueryBuilder : public BaseBuilder {
 public:
     std::vector<AttributeQueryCondition> Conditions;
     // The attribute keys of the loaded model's 3D objects; none (nothing is checked) while no model is
@@ -51,18 +78,19 @@ public:
 
     AttributeQueryCondition& AddCondition(AttributeQueryCondition row = {});
     void RemoveCondition(std::size_t index);
-    void Clear() { Conditions.clear(); }
+    void Clear() override { Conditions.clear(); }
     // Marks the rows whose attribute is no key (compared without regard to case) and words the warning.
     // Rows without an attribute are not checked; "Uid" and "QZRSelected", which every link may name, are
     // always known.
-    void Validate();
-    // Validate, then the rows' values joined with "&".
-    std::string GetQueryString();
+    void Validate() override;
+
+protected:
+    std::vector<std::string> Values() const override;
 };
 
 // The command rows of a link: Combine (OR), Select, Fit, Highlight and the camera view, each switched on or
 // off.
-class CommandBuilder {
+class CommandBuilder : public BaseBuilder {
 public:
     CommandBuilder();
 
@@ -76,10 +104,12 @@ public:
     void EnableCondition(CommandType command);
     CommandCondition* Find(CommandType command);
     // Switches every row off; the rows stay.
-    void Clear();
-    // The switched-on rows joined with "&". A camera row stands for the view: Fit, which would move the
-    // camera away from it, is then left out.
-    std::string GetQueryString() const;
+    void Clear() override;
+
+protected:
+    // The switched-on rows. A camera row stands for the view: Fit, which would move the camera away from
+    // it, is then left out.
+    std::vector<std::string> Values() const override;
 };
 
 class LinkGenerator {
@@ -87,6 +117,8 @@ public:
     static constexpr std::size_t MaxSelection = 10;
 
     bool IncludeModelPath = true;
+    // The presets by name, in the order they were added.
+    std::vector<std::pair<std::string, GeneratorConfig>> PredefinedGenerators;
 
     AttributeQueryBuilder& Attributes() { return _queryBuilder; }
     CommandBuilder& Commands() { return _commandBuilder; }

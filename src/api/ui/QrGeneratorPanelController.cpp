@@ -43,7 +43,11 @@ QrGeneratorPanelController::QrGeneratorPanelController(LinkGeneratorSources sour
 
     _presets = new QComboBox(this);
     _presets->setObjectName("PredefinedGeneratorsDropdown");
-    _presets->addItems({"", "Example", "Current Selection"});
+    DefinePresets();
+    _presets->addItem(QString());
+    for (const auto& [name, preset] : _generator.PredefinedGenerators) {
+        _presets->addItem(QString::fromStdString(name));
+    }
     shell::BindToolTip(_presets, &Terms::TT_ChooseGenerator);
     layout->addWidget(_presets);
     _description = new QLabel(this);
@@ -333,23 +337,36 @@ void QrGeneratorPanelController::ChoosePreset(int index) {
         Clear();
         return;
     }
-    _presets->setCurrentIndex(index);
-    if (index == 1) {
-        _description->setText(QString::fromStdString(Terms::TXT_PrepareExampleDescription()));
-        _generator.PrepareExample();
-    } else {
-        _description->setText(QString::fromStdString(Terms::TXT_PrepareCurrentSelectionDescription()));
-        const auto warning = _generator.PrepareCurrentSelection(
-            _sources.Selection ? _sources.Selection() : std::vector<core::Guid>{},
-            _sources.CameraView ? _sources.CameraView() : std::nullopt);
-        if (warning && _sources.Warn) {
-            _sources.Warn(*warning);
-        }
+    if (static_cast<std::size_t>(index) > _generator.PredefinedGenerators.size()) {
+        return;
     }
+    _presets->setCurrentIndex(index);
+    // In the language the user reads now.
+    DefinePresets();
+    const GeneratorConfig& preset =
+        _generator.PredefinedGenerators[static_cast<std::size_t>(index) - 1].second;
+    _description->setText(QString::fromStdString(preset.Description));
+    preset.Execute();
     _description->show();
     ShowRows();
     CarryOverGeneratedLink();
     PreviewQrCode();
+}
+
+void QrGeneratorPanelController::DefinePresets() {
+    _generator.PredefinedGenerators = {
+        {"Example", {Terms::TXT_PrepareExampleDescription(), [this] { _generator.PrepareExample(); }}},
+        {"Current Selection",
+         {Terms::TXT_PrepareCurrentSelectionDescription(), [this] { PrepareCurrentSelection(); }}}};
+}
+
+void QrGeneratorPanelController::PrepareCurrentSelection() {
+    const auto warning = _generator.PrepareCurrentSelection(
+        _sources.Selection ? _sources.Selection() : std::vector<core::Guid>{},
+        _sources.CameraView ? _sources.CameraView() : std::nullopt);
+    if (warning && _sources.Warn) {
+        _sources.Warn(*warning);
+    }
 }
 
 void InstallLinkGenerator(QWidget* window, LinkGeneratorSources sources) {

@@ -63,12 +63,16 @@ public:
     void Clear();
     // 0: none (clears the panel), 1: "Example", 2: "Current Selection".
     void ChoosePreset(int index);
+    // Fills the rows from the selection, warning when it is empty or too large.
+    void PrepareCurrentSelection();
 
     const std::string& GeneratedLink() const { return _link; }
     const std::optional<shared::Image>& Picture() const { return _picture; }
     LinkGenerator& Generator() { return _generator; }
 
 private:
+    // "Example" and "Current Selection", with their descriptions.
+    void DefinePresets();
     void AddAttributeRow(const std::string& attribute, const std::string& condition);
     void ShowRows();
     void ReadRows();

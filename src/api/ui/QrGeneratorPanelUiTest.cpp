@@ -44,7 +44,7 @@ protected:
         sources.Warn = [this](const std::string& text) { warnings.push_back(text); };
         sources.AttributeKeys = [this] { return keys; };
         sources.ChooseSavePath = [this](std::function<void(const std::string&)> chosen,
-                                         std::function<void(platform::RequestPath)>) { chosen(savePath); };
+                                        std::function<void(platform::RequestPath)>) { chosen(savePath); };
         panel = std::make_unique<QrGeneratorPanelController>(sources);
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
@@ -91,6 +91,15 @@ TEST_F(QrGeneratorPanelUiTest, TheExamplePresetFillsTheRowsAndShowsItsCode) {
     EXPECT_EQ(Link(), "qzrapi:///models/PlantA?Task=Equipment&Name=E-*&CMD!Select&CMD!Fit");
     EXPECT_EQ(Find<QLineEdit>("CustomLinkInputField")->text().toStdString(), Link());
     EXPECT_TRUE(Find<QLabel>("PredefinedGeneratorDescription")->isVisible());
+    // The dropdown offers the generator's presets, in their order, after an empty choice.
+    const auto& presets = panel->Generator().PredefinedGenerators;
+    auto* dropdown = Find<QComboBox>("PredefinedGeneratorsDropdown");
+    ASSERT_EQ(dropdown->count(), 3);
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(dropdown->itemText(1).toStdString(), presets[0].first);
+    EXPECT_EQ(dropdown->itemText(2).toStdString(), "Current Selection");
+    EXPECT_EQ(Find<QLabel>("PredefinedGeneratorDescription")->text().toStdString(),
+              presets[0].second.Description);
     EXPECT_TRUE(Find<QCheckBox>("Command_Select")->isChecked());
     EXPECT_EQ(panel->findChildren<QLineEdit*>("Attribute").size(), 2);
     ASSERT_TRUE(panel->Picture());
