@@ -89,7 +89,7 @@ void DrawingArea::AddPoint(const Vector3D& engineering) {
     WidenBounds(Camera().Matrix.MultiplyPoint(engineering), _boundsMax, _boundsMin);
 }
 
-void DrawingArea::AddBox(const math::BoundsD& box, const std::optional<math::BoundsD>& clip) {
+void DrawingArea::CalculateBoundFast(const math::BoundsD& box, const std::optional<math::BoundsD>& clip) {
     if (const auto corners = ClippedCorners(box, clip)) {
         for (const Vector3D& corner : *corners) {
             AddPoint(corner);

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "math/algebra/BoundsD.h"
-#include "math/mesh/PseudoMesh.h"
 #include "math/algebra/Vector3D.h"
 #include "math/conversions/DrawingViews.h"
+#include "math/mesh/PseudoMesh.h"
 #include "math/types/Color32.h"
 #include "output/drawings/EdgeDetector.h"
 #include "output/drawings/Grid.h"
@@ -81,11 +81,11 @@ public:
     void AddPoint(const math::Vector3D& engineering);
     // Widens it by the corners of a box (the part of it inside `clip`, when given; nothing when they do
     // not meet).
-    void AddBox(const math::BoundsD& box, const std::optional<math::BoundsD>& clip);
+    void CalculateBoundFast(const math::BoundsD& box, const std::optional<math::BoundsD>& clip);
     // Widens it by the vertices of every triangle of a mesh in engineering coordinates; with `clip`, by
     // those of the mesh cut to the clip box (nothing when no triangle is left inside it).
     void CalculateBound(const math::PseudoMesh& mesh, const std::optional<math::BoundsD>& clip);
-    // Whether the content box already holds the box (clipped as AddBox clips it).
+    // Whether the content box already holds the box (clipped as CalculateBoundFast clips it).
     bool IsInTheBounds(const math::BoundsD& box, const std::optional<math::BoundsD>& clip) const;
     // The view box from the content box: centre in engineering coordinates, size in the view frame.
     void CalculateBounds();

@@ -60,7 +60,7 @@ void WidenByBounds(std::vector<DrawingArea>& areas, const std::vector<DrawingObj
             }
             const math::BoundsD box = PlacedBounds(mesh);
             for (DrawingArea& area : areas) {
-                area.AddBox(box, clip);
+                area.CalculateBoundFast(box, clip);
             }
         }
     }

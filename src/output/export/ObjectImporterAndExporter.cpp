@@ -203,7 +203,7 @@ core::Routine ObjectImporterAndExporter::ClientExportRoutine(platform::RequestPa
     bool swapYZ = setting.SwapYZ;
     std::string failure;
     try {
-        co_yield AskSwap(swapYZ);
+        co_yield ShowMessageBoxSwapYZ(swapYZ);
         co_yield CreateObjForElement(setting.SelectedElements(), objectName, obj, mtl, std::move(textures),
                                      false, succeeded, swapYZ, setting.IncludeModelOffset());
     } catch (const std::exception& error) {
@@ -720,7 +720,7 @@ void ObjectImporterAndExporter::ServeQueue(bool askSwap, bool suppressLoadscreen
     }
 }
 
-core::Routine ObjectImporterAndExporter::AskSwap(bool& swap) {
+core::Routine ObjectImporterAndExporter::ShowMessageBoxSwapYZ(bool& swap) {
     platform::IMessageBoxService* boxes = Boxes();
     if (boxes == nullptr) {
         co_return;
@@ -829,7 +829,7 @@ core::Routine ObjectImporterAndExporter::ImportRoutine(ImportData request, std::
         text.reset();
         bool swap = false;
         if (request.AskSwap) {
-            co_yield AskSwap(swap);
+            co_yield ShowMessageBoxSwapYZ(swap);
         }
         if (screen != nullptr) {
             screen->SetText(Term("TXT_ObjectIsBeingImported"));

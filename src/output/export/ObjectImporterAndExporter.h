@@ -202,7 +202,8 @@ private:
     core::Routine ImportRoutine(ImportData request, std::uint64_t action);
     // Reads the file or downloads the address; none (after logging why) when there is nothing to import.
     core::Routine ReadSource(const ImportData& request, std::optional<std::string>& text);
-    core::Routine AskSwap(bool& swap);
+    // Asks whether the height axis is to be swapped and waits for the answer (`swap`); no box, no change.
+    core::Routine ShowMessageBoxSwapYZ(bool& swap);
     // The picture of a texture at level 0 in its own file format (a cube joined into one spherical
     // picture); empty when its level cannot be read.
     core::Routine TextureImage(const ExportTexture& texture, std::vector<std::uint8_t>& bytes);
