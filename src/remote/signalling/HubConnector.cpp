@@ -20,7 +20,8 @@ std::string Shown(const std::string& url) {
 // for this connection. Subscribing runs on the caller's thread, the calls on the connection's.
 class HubConnector::ConnectionClient final : public ISignalingClient {
 public:
-    ConnectionClient(std::string shownUrl, const SignalingLog& log) : _shownUrl(std::move(shownUrl)), _log(log) {}
+    ConnectionClient(std::string shownUrl, const SignalingLog& log)
+        : _shownUrl(std::move(shownUrl)), _log(log) {}
 
     void GetOffer(const OfferDto& offer) override { Call(_offers, offer); }
     // The server party posts answers; it is sent none.
@@ -262,7 +263,7 @@ std::future<bool> HubConnector::Message(const char* method, Json arguments, std:
 }
 
 std::future<std::optional<IceConfigDto>> HubConnector::GetIceServers(const std::string& /*sessionId*/) {
-    return CallWithResult<IceConfigDto>(hub::IceServers, Json::array(), "IceServers error: ");
+    return CallWithResult<IceConfigDto>(ISignalingHub::IceServers, Json::array(), "IceServers error: ");
 }
 
 std::future<std::optional<CreateSessionDto>> HubConnector::Create(const std::string& sessionId,
@@ -276,13 +277,13 @@ std::future<std::optional<CreateSessionDto>> HubConnector::Create(const std::str
     request.streamingConnectionModel = instance.ModelPath;
     request.streamingConnectionAllowScreenSharing = _config.AllowScreenSharing;
     request.reInit = isReinitializing;
-    return CallWithResult<CreateSessionDto>(hub::CreateSession, Json::array({ToJson(request)}),
+    return CallWithResult<CreateSessionDto>(ISignalingHub::CreateSession, Json::array({ToJson(request)}),
                                             "Create error: ");
 }
 
 std::future<bool> HubConnector::Delete(const std::string& sessionId, bool reInit) {
     DeleteSessionRequestDto request{sessionId, reInit};
-    return Message(hub::DeleteSession, Json::array({ToJson(request)}),
+    return Message(ISignalingHub::DeleteSession, Json::array({ToJson(request)}),
                    "Session " + Cut8(sessionId) + " deleted successfully",
                    "Deleting session " + Cut8(sessionId) + " failed: ");
 }
@@ -290,25 +291,25 @@ std::future<bool> HubConnector::Delete(const std::string& sessionId, bool reInit
 std::future<bool> HubConnector::PostAnswer(const std::string& sessionId, const std::string& connectionId,
                                            const std::string& sdp) {
     AnswerReqData request{connectionId, sdp};
-    return Message(hub::PostAnswer, Json::array({sessionId, ToJson(request)}), "answer posted successfully",
-                   "Posting answer failed: ");
+    return Message(ISignalingHub::PostAnswer, Json::array({sessionId, ToJson(request)}),
+                   "answer posted successfully", "Posting answer failed: ");
 }
 
 std::future<bool> HubConnector::PostCandidate(const std::string& sessionId, const std::string& connectionId,
                                               const std::string& candidate, const std::string& sdpMid,
                                               int sdpMLineIndex) {
     CandidateReqData request{connectionId, candidate, sdpMid, sdpMLineIndex};
-    return Message(hub::PostCandidate, Json::array({sessionId, ToJson(request)}),
+    return Message(ISignalingHub::PostCandidate, Json::array({sessionId, ToJson(request)}),
                    "candidate posted successfully", "Posting candidate failed: ");
 }
 
 void HubConnector::LogMessage(const std::string& message, StatusLogLevel level) {
-    (void)Message(hub::RemoteLogMessage, Json::array({message, static_cast<int>(level), true}), "",
+    (void)Message(ISignalingHub::RemoteLogMessage, Json::array({message, static_cast<int>(level), true}), "",
                   "Logging message to remote hub failed. Error: ");
 }
 
 void HubConnector::PeerStatusUpdate(PeerStatus status) {
-    (void)Message(hub::UpdatePeerStatus, Json::array({static_cast<int>(status)}), "",
+    (void)Message(ISignalingHub::UpdatePeerStatus, Json::array({static_cast<int>(status)}), "",
                   "Updating peer status failed. Error: ");
 }
 

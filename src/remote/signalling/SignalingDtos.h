@@ -170,20 +170,23 @@ struct QzrInstanceData {
     bool isBlocked = false;
 };
 
-// The methods the service's hub offers, and those it calls on a streaming party.
+// The methods the service's hub offers, called by name with positional JSON arguments.
+struct ISignalingHub {
+    static constexpr const char* CreateSession = "CreateSession";
+    static constexpr const char* DeleteSession = "DeleteSession";
+    static constexpr const char* PostClientWindowClosed = "PostClientWindowClosed";
+    static constexpr const char* CancelLoading = "CancelLoading";
+    static constexpr const char* IceServers = "IceServers";
+    static constexpr const char* CreateConnection = "CreateConnection";
+    static constexpr const char* PostOffer = "PostOffer";
+    static constexpr const char* PostAnswer = "PostAnswer";
+    static constexpr const char* PostCandidate = "PostCandidate";
+    static constexpr const char* RemoteLogMessage = "RemoteLogMessage";
+    static constexpr const char* UpdatePeerStatus = "UpdatePeerStatus";
+};
+
+// The methods the service calls on a streaming party or a watchdog.
 namespace hub {
-inline constexpr const char* CreateSession = "CreateSession";
-inline constexpr const char* DeleteSession = "DeleteSession";
-inline constexpr const char* PostClientWindowClosed = "PostClientWindowClosed";
-inline constexpr const char* CancelLoading = "CancelLoading";
-inline constexpr const char* IceServers = "IceServers";
-inline constexpr const char* CreateConnection = "CreateConnection";
-inline constexpr const char* PostOffer = "PostOffer";
-inline constexpr const char* PostAnswer = "PostAnswer";
-inline constexpr const char* PostCandidate = "PostCandidate";
-inline constexpr const char* RemoteLogMessage = "RemoteLogMessage";
-inline constexpr const char* UpdatePeerStatus = "UpdatePeerStatus";
-// Called by the service.
 inline constexpr const char* GetOffer = "GetOffer";
 inline constexpr const char* GetAnswer = "GetAnswer";
 inline constexpr const char* GetCandidate = "GetCandidate";
