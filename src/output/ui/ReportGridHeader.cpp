@@ -185,9 +185,9 @@ ReportGridHeader::ReportGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal
             column->OnSortButtonClick();
         }
     });
-    QObject::connect(this, &QHeaderView::sectionResized, this, [this] { PlaceQuickFilterCells(); });
-    QObject::connect(this, &QHeaderView::sectionMoved, this, [this] { PlaceQuickFilterCells(); });
-    QObject::connect(this, &QHeaderView::geometriesChanged, this, [this] { PlaceQuickFilterCells(); });
+    QObject::connect(this, &QHeaderView::sectionResized, this, [this] { ResizeHeader(); });
+    QObject::connect(this, &QHeaderView::sectionMoved, this, [this] { ResizeHeader(); });
+    QObject::connect(this, &QHeaderView::geometriesChanged, this, [this] { ResizeHeader(); });
 }
 
 ReportGridHeader::~ReportGridHeader() = default;
@@ -239,7 +239,7 @@ void ReportGridHeader::ToggleQuickFilterLine(bool visible) {
     if (_view != nullptr) {
         _view->RelayoutTable();
     }
-    PlaceQuickFilterCells();
+    ResizeHeader();
     viewport()->update();
 }
 
@@ -394,15 +394,15 @@ void ReportGridHeader::paintSection(QPainter* painter, const QRect& rect, int lo
 
 void ReportGridHeader::resizeEvent(QResizeEvent* event) {
     QHeaderView::resizeEvent(event);
-    PlaceQuickFilterCells();
+    ResizeHeader();
 }
 
 void ReportGridHeader::updateGeometries() {
     QHeaderView::updateGeometries();
-    PlaceQuickFilterCells();
+    ResizeHeader();
 }
 
-void ReportGridHeader::PlaceQuickFilterCells() {
+void ReportGridHeader::ResizeHeader() {
     const int filterHeight = QuickFilterHeight();
     for (ReportGridHeaderColumn* column : _columns) {
         QWidget* cell = column->QuickFilterCell();

@@ -124,8 +124,9 @@ public:
 
     // The filter colour of a column's title.
     void SetTitleFilterActive(int index, bool active);
-    // Places the quick-filter cells under their titles.
-    void PlaceQuickFilterCells();
+    // Lines the header up with its columns: each quick-filter cell under its title, as wide as its column,
+    // hidden with it.
+    void ResizeHeader();
 
     QSize sizeHint() const override;
 
