@@ -22,6 +22,7 @@ using math::types::Vector2;
 std::optional<RemoteInputDevice> RemoteInput::RemoteKeyboard;
 std::optional<RemoteInputDevice> RemoteInput::RemoteMouse;
 std::optional<RemoteInputDevice> RemoteInput::RemoteTouch;
+std::optional<RemoteInputDevice> RemoteInput::LocalKeyboard;
 Vector2 RemoteInput::_prevMousePos{0, 0};
 bool RemoteInput::_isInitialized = false;
 std::set<std::int32_t> RemoteInput::_reportedKeys;
@@ -30,8 +31,8 @@ std::uint8_t RemoteInput::_reportedButtons = 0;
 namespace {
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> frame, std::size_t at) {
-    return std::uint32_t{frame[at]} | (std::uint32_t{frame[at + 1]} << 8) | (std::uint32_t{frame[at + 2]} << 16) |
-           (std::uint32_t{frame[at + 3]} << 24);
+    return std::uint32_t{frame[at]} | (std::uint32_t{frame[at + 1]} << 8) |
+           (std::uint32_t{frame[at + 2]} << 16) | (std::uint32_t{frame[at + 3]} << 24);
 }
 std::int16_t ReadI16(std::span<const std::uint8_t> frame, std::size_t at) {
     return static_cast<std::int16_t>(std::uint16_t{frame[at]} | (std::uint16_t{frame[at + 1]} << 8));
@@ -48,27 +49,28 @@ constexpr std::uint8_t kLeftControlKey = 55;
 
 // The legacy key codes of the special keys.
 constexpr std::array<std::pair<std::uint8_t, std::int32_t>, 19> Key2KeyCode{{
-    {61, 276}, {62, 275}, {63, 273}, {64, 274}, {65, 8},  {71, 127}, {68, 278}, {69, 279}, {67, 280}, {66, 281},
-    {2, 13},   {77, 271}, {60, 27},  {3, 9},    {15, 97}, {38, 120}, {17, 99},  {36, 118}, {40, 122},
+    {61, 276}, {62, 275}, {63, 273}, {64, 274}, {65, 8},   {71, 127}, {68, 278},
+    {69, 279}, {67, 280}, {66, 281}, {2, 13},   {77, 271}, {60, 27},  {3, 9},
+    {15, 97},  {38, 120}, {17, 99},  {36, 118}, {40, 122},
 }};
 
 // The engine's key for a key number of the client; none for keys the engine has no code for.
 KeyCode EngineKey(std::uint8_t key) {
     static constexpr std::array<KeyCode, 15> kPunctuation{
-        KeyCode::None,      KeyCode::Space,       KeyCode::Return,    KeyCode::Tab,         KeyCode::BackQuote,
-        KeyCode::Quote,     KeyCode::Semicolon,   KeyCode::Comma,     KeyCode::Period,      KeyCode::Slash,
-        KeyCode::Backslash, KeyCode::LeftBracket, KeyCode::RightBracket, KeyCode::Minus, KeyCode::Equals};
+        KeyCode::None,      KeyCode::Space,       KeyCode::Return,       KeyCode::Tab,    KeyCode::BackQuote,
+        KeyCode::Quote,     KeyCode::Semicolon,   KeyCode::Comma,        KeyCode::Period, KeyCode::Slash,
+        KeyCode::Backslash, KeyCode::LeftBracket, KeyCode::RightBracket, KeyCode::Minus,  KeyCode::Equals};
     static constexpr std::array<KeyCode, 28> kNamed{
-        KeyCode::LeftShift,    KeyCode::RightShift,   KeyCode::LeftAlt,        KeyCode::RightAlt,
-        KeyCode::LeftControl,  KeyCode::RightControl, KeyCode::LeftCommand,    KeyCode::RightCommand,
-        KeyCode::None,         KeyCode::Escape,       KeyCode::LeftArrow,      KeyCode::RightArrow,
-        KeyCode::UpArrow,      KeyCode::DownArrow,    KeyCode::Backspace,      KeyCode::PageDown,
-        KeyCode::PageUp,       KeyCode::Home,         KeyCode::End,            KeyCode::Insert,
-        KeyCode::Delete,       KeyCode::CapsLock,     KeyCode::Numlock,        KeyCode::Print,
-        KeyCode::ScrollLock,   KeyCode::Pause,        KeyCode::KeypadEnter,    KeyCode::KeypadDivide};
+        KeyCode::LeftShift,   KeyCode::RightShift,   KeyCode::LeftAlt,     KeyCode::RightAlt,
+        KeyCode::LeftControl, KeyCode::RightControl, KeyCode::LeftCommand, KeyCode::RightCommand,
+        KeyCode::None,        KeyCode::Escape,       KeyCode::LeftArrow,   KeyCode::RightArrow,
+        KeyCode::UpArrow,     KeyCode::DownArrow,    KeyCode::Backspace,   KeyCode::PageDown,
+        KeyCode::PageUp,      KeyCode::Home,         KeyCode::End,         KeyCode::Insert,
+        KeyCode::Delete,      KeyCode::CapsLock,     KeyCode::Numlock,     KeyCode::Print,
+        KeyCode::ScrollLock,  KeyCode::Pause,        KeyCode::KeypadEnter, KeyCode::KeypadDivide};
     static constexpr std::array<KeyCode, 5> kKeypadSigns{KeyCode::KeypadMultiply, KeyCode::KeypadPlus,
-                                                          KeyCode::KeypadMinus, KeyCode::KeypadPeriod,
-                                                          KeyCode::KeypadEquals};
+                                                         KeyCode::KeypadMinus, KeyCode::KeypadPeriod,
+                                                         KeyCode::KeypadEquals};
     const auto at = [](KeyCode first, int offset) {
         return static_cast<KeyCode>(static_cast<std::int32_t>(first) + offset);
     };
@@ -93,12 +95,12 @@ KeyCode EngineKey(std::uint8_t key) {
 
 std::string_view ButtonName(RemoteButtonId id) {
     switch (id) {
-    case RemoteButtonId::RequestRemoteControl:
-        return "RequestRemoteControl";
-    case RemoteButtonId::Disconnect:
-        return "Disconnect";
-    case RemoteButtonId::ReInit:
-        return "ReInit";
+        case RemoteButtonId::RequestRemoteControl:
+            return "RequestRemoteControl";
+        case RemoteButtonId::Disconnect:
+            return "Disconnect";
+        case RemoteButtonId::ReInit:
+            return "ReInit";
     }
     return "Unknown";
 }
@@ -136,13 +138,16 @@ std::int32_t RemoteKeyEventArgs::Character() const {
 }
 
 bool RemoteKeyEventArgs::IsSpecialKey() const {
-    return std::any_of(Key2KeyCode.begin(), Key2KeyCode.end(), [&](const auto& entry) { return entry.first == Key; });
+    return std::any_of(Key2KeyCode.begin(), Key2KeyCode.end(),
+                       [&](const auto& entry) { return entry.first == Key; });
 }
 
 std::string RemoteKeyEventArgs::ToString() const {
-    return std::string(PressType == 1 ? "KeyDown" : PressType == 0 ? "KeyUp" : std::to_string(PressType)) +
-           ", Repeat=" + std::to_string(Repeat) + ", " + std::to_string(Modifiers) + ", KeyCode=" +
-           std::to_string(Key) + ", Char=" + std::to_string(Character()) + ", s=" + KeyString +
+    return std::string(PressType == 1   ? "KeyDown"
+                       : PressType == 0 ? "KeyUp"
+                                        : std::to_string(PressType)) +
+           ", Repeat=" + std::to_string(Repeat) + ", " + std::to_string(Modifiers) +
+           ", KeyCode=" + std::to_string(Key) + ", Char=" + std::to_string(Character()) + ", s=" + KeyString +
            ", msgLen=" + std::to_string(MessageLength);
 }
 
@@ -169,8 +174,8 @@ std::optional<ReInitButtonClickEventArgs> ReInitButtonClickEventArgs::Read(std::
 }
 
 std::string ReInitButtonClickEventArgs::ToString() const {
-    return "ReInitButtonClickEventArgs:: id: " + std::string(ButtonName(id)) + ", Width: " + std::to_string(Width) +
-           ", Height: " + std::to_string(Height);
+    return "ReInitButtonClickEventArgs:: id: " + std::string(ButtonName(id)) +
+           ", Width: " + std::to_string(Width) + ", Height: " + std::to_string(Height);
 }
 
 RemoteInput::RemoteInput(std::string connectionId, std::shared_ptr<RemoteInputChannel> inputChannel,
@@ -183,10 +188,10 @@ RemoteInput::RemoteInput(std::string connectionId, std::shared_ptr<RemoteInputCh
       _target(target),
       _viewSize(std::move(viewSize)) {
     if (_inputChannel) {
-        _messageToken =
-            _inputChannel->MessageReceived.Subscribe([this](std::span<const std::uint8_t> bytes) { ProcessInput(bytes); });
+        _messageToken = _inputChannel->MessageReceived.Subscribe(
+            [this](std::span<const std::uint8_t> bytes) { ProcessInput(bytes); });
     }
-    Initialize();
+    Initialize(Target());
 }
 
 RemoteInput::~RemoteInput() {
@@ -203,8 +208,15 @@ void RemoteInput::SetAllowRemoteControl(bool value) {
 }
 
 void RemoteInput::Initialize() {
+    Initialize(dynamic_cast<const engine::IInputDevices*>(engine::Input::provider()));
+}
+
+void RemoteInput::Initialize(const engine::IInputDevices* current) {
     if (_isInitialized)
         return;
+    LocalKeyboard.reset();
+    if (current != nullptr && current->hasKeyboard())
+        LocalKeyboard = RemoteInputDevice{"Keyboard"};
     RemoteKeyboard = RemoteInputDevice{"RemoteKeyboard"};
     RemoteMouse = RemoteInputDevice{"RemoteMouse"};
     RemoteTouch = RemoteInputDevice{"RemoteTouch"};
@@ -223,7 +235,8 @@ void RemoteInput::Destroy() {
 }
 
 engine::BufferedInputProvider* RemoteInput::Target() const {
-    return _target != nullptr ? _target : dynamic_cast<engine::BufferedInputProvider*>(engine::Input::provider());
+    return _target != nullptr ? _target
+                              : dynamic_cast<engine::BufferedInputProvider*>(engine::Input::provider());
 }
 
 void RemoteInput::Reset() {
@@ -248,21 +261,21 @@ void RemoteInput::ProcessInput(std::span<const std::uint8_t> bytes) {
     if (!_allowRemoteControl)
         return;
     switch (type) {
-    case RemoteInputEventType::Keyboard:
-        if (const auto key = RemoteKeyEventArgs::Read(bytes))
-            OnKey(*key);
-        break;
-    case RemoteInputEventType::Mouse:
-        OnMouse(bytes);
-        break;
-    case RemoteInputEventType::MouseWheel:
-        OnWheel(bytes);
-        break;
-    case RemoteInputEventType::Touch:
-        OnTouch(bytes);
-        break;
-    default:
-        break;
+        case RemoteInputEventType::Keyboard:
+            if (const auto key = RemoteKeyEventArgs::Read(bytes))
+                OnKey(*key);
+            break;
+        case RemoteInputEventType::Mouse:
+            OnMouse(bytes);
+            break;
+        case RemoteInputEventType::MouseWheel:
+            OnWheel(bytes);
+            break;
+        case RemoteInputEventType::Touch:
+            OnTouch(bytes);
+            break;
+        default:
+            break;
     }
 }
 
@@ -273,18 +286,18 @@ void RemoteInput::OnButton(std::span<const std::uint8_t> frame) {
         return;
     _log.Debug("Remote button click event: " + args->ToString());
     switch (args->id) {
-    case RemoteButtonId::ReInit:
-        // Only the client in control may change the instance's resolution.
-        if (_allowRemoteControl && _hooks.ForceResizeApp)
-            _hooks.ForceResizeApp(*args);
-        break;
-    case RemoteButtonId::Disconnect:
-        DisconnectButtonClick.Invoke(_connectionId);
-        break;
-    case RemoteButtonId::RequestRemoteControl:
-        if (_hooks.RequestRemoteControl)
-            _hooks.RequestRemoteControl(_connectionId);
-        break;
+        case RemoteButtonId::ReInit:
+            // Only the client in control may change the instance's resolution.
+            if (_allowRemoteControl && _hooks.ForceResizeApp)
+                _hooks.ForceResizeApp(*args);
+            break;
+        case RemoteButtonId::Disconnect:
+            DisconnectButtonClick.Invoke(_connectionId);
+            break;
+        case RemoteButtonId::RequestRemoteControl:
+            if (_hooks.RequestRemoteControl)
+                _hooks.RequestRemoteControl(_connectionId);
+            break;
     }
 }
 
@@ -347,8 +360,9 @@ void RemoteInput::ReportButtons(std::uint8_t buttons) {
 Vector2 RemoteInput::ToView(std::int16_t x, std::int16_t y) const {
     // The client counts from the top left of the picture; the viewer from the bottom left. Positions
     // outside the picture are kept at its edge.
-    Vector2 size = _viewSize ? _viewSize() : Vector2(static_cast<float>(engine::Screen::width()),
-                                                     static_cast<float>(engine::Screen::height()));
+    Vector2 size = _viewSize ? _viewSize()
+                             : Vector2(static_cast<float>(engine::Screen::width()),
+                                       static_cast<float>(engine::Screen::height()));
     size.x = std::max(size.x, 1.0F);
     size.y = std::max(size.y, 1.0F);
     float column = static_cast<float>(x);
@@ -400,21 +414,21 @@ void RemoteInput::OnTouch(std::span<const std::uint8_t> frame) {
         const Vector2 position = ToView(ReadI16(frame, at + 5), ReadI16(frame, at + 7));
         reported.push_back(id);
         switch (phase) {
-        case 1:
-            target->BeginTouch(id, position);
-            break;
-        case 2:
-        case 5:
-            target->MoveTouch(id, position);
-            break;
-        case 3:
-            target->EndTouch(id);
-            break;
-        case 4:
-            target->CancelTouch(id);
-            break;
-        default:
-            break;
+            case 1:
+                target->BeginTouch(id, position);
+                break;
+            case 2:
+            case 5:
+                target->MoveTouch(id, position);
+                break;
+            case 3:
+                target->EndTouch(id);
+                break;
+            case 4:
+                target->CancelTouch(id);
+                break;
+            default:
+                break;
         }
     }
     const auto active = target->activeTouches();

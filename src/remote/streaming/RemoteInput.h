@@ -18,7 +18,8 @@
 
 namespace qzr::engine {
 class BufferedInputProvider;
-}
+class IInputDevices;
+}  // namespace qzr::engine
 namespace qzr::remote::signalling {
 class SignalingLog;
 }
@@ -27,7 +28,13 @@ namespace qzr::remote::streaming {
 
 class RemoteInputChannel;
 
-enum class RemoteInputEventType : std::uint8_t { Keyboard = 0, Mouse = 1, MouseWheel = 2, Touch = 3, ButtonClick = 4 };
+enum class RemoteInputEventType : std::uint8_t {
+    Keyboard = 0,
+    Mouse = 1,
+    MouseWheel = 2,
+    Touch = 3,
+    ButtonClick = 4
+};
 enum class RemoteKeyboardEventType : std::uint8_t { KeyUp = 0, KeyDown = 1 };
 enum class RemoteButtonId : std::int32_t { RequestRemoteControl = 2, Disconnect = 3, ReInit = 4 };
 
@@ -104,12 +111,16 @@ public:
     static std::optional<RemoteInputDevice> RemoteKeyboard;
     static std::optional<RemoteInputDevice> RemoteMouse;
     static std::optional<RemoteInputDevice> RemoteTouch;
+    // The keyboard of the viewer's own window ("Keyboard") as it was when the remote devices were added;
+    // none when the input back-end had no keyboard then. The remote devices going leaves it as it was.
+    static std::optional<RemoteInputDevice> LocalKeyboard;
 
     // `target` is the input back-end the devices feed (null: the one installed in engine::Input, read
     // at each frame); `viewSize` the picture's size in pixels, positions are kept inside it.
     RemoteInput(std::string connectionId, std::shared_ptr<RemoteInputChannel> inputChannel,
                 const signalling::SignalingLog& log, RemoteInputHooks hooks = {},
-                engine::BufferedInputProvider* target = nullptr, std::function<math::types::Vector2()> viewSize = {});
+                engine::BufferedInputProvider* target = nullptr,
+                std::function<math::types::Vector2()> viewSize = {});
     ~RemoteInput();
     RemoteInput(const RemoteInput&) = delete;
     RemoteInput& operator=(const RemoteInput&) = delete;
@@ -123,6 +134,8 @@ public:
     bool AllowRemoteControl() const { return _allowRemoteControl; }
     void SetAllowRemoteControl(bool value);
 
+    // Adds the remote devices beside those of `current` (the input back-end in use), once.
+    static void Initialize(const engine::IInputDevices* current);
     static void Initialize();
     static void Destroy();
     // Releases every key, button and touch this instance's devices hold.

@@ -100,10 +100,13 @@ protected:
     engine::BufferedInputProvider provider;
     std::vector<std::string> calls;
     RemoteInputHooks hooks{
-        .ForceResizeApp = [this](const ReInitButtonClickEventArgs& args) { calls.push_back(args.ToString()); },
+        .ForceResizeApp =
+            [this](const ReInitButtonClickEventArgs& args) { calls.push_back(args.ToString()); },
         .RequestRemoteControl = [this](const std::string& id) { calls.push_back("request " + id); },
         .NotifyRemoteControlChange =
-            [this](const std::string& id, bool on) { calls.push_back("control " + id + (on ? " on" : " off")); },
+            [this](const std::string& id, bool on) {
+                calls.push_back("control " + id + (on ? " on" : " off"));
+            },
         .TypeIntoFocusedField =
             [this](const RemoteKeyEventArgs& key) {
                 typed.push_back(std::to_string(key.KeyCode()) + "/" + std::to_string(key.Character()));
@@ -124,14 +127,13 @@ TEST(RemoteKeyEventArgsTest, KeyCodesAndCharactersFollowTheKeyTable) {
         bool modifier;
     };
     const Case cases[] = {
-        {15, 0, 97, 0, true, false},     // A with control: no text, but a special key
-        {2, 0, 13, 10, true, false},     // enter gives a line feed
-        {77, 0, 271, 10, true, false},   // keypad enter too
-        {98, 0, 32, 0, false, false},    // F5 is outside the table
-        {16, 'b', 32, 'b', false, false},
-        {51, 0, 32, 0, false, true},     // left shift
-        {58, 0, 32, 0, false, true},     // right meta
-        {59, 0, 32, 0, false, false},    // the context menu key is no modifier
+        {15, 0, 97, 0, true, false},    // A with control: no text, but a special key
+        {2, 0, 13, 10, true, false},    // enter gives a line feed
+        {77, 0, 271, 10, true, false},  // keypad enter too
+        {98, 0, 32, 0, false, false},   // F5 is outside the table
+        {16, 'b', 32, 'b', false, false}, {51, 0, 32, 0, false, true},  // left shift
+        {58, 0, 32, 0, false, true},                                    // right meta
+        {59, 0, 32, 0, false, false},                                   // the context menu key is no modifier
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.key});
@@ -146,7 +148,8 @@ TEST(RemoteKeyEventArgsTest, KeyCodesAndCharactersFollowTheKeyTable) {
     }
     Frame withText = Key(1, 16, 0, 'b');
     withText.push_back('b');
-    EXPECT_EQ(RemoteKeyEventArgs::Read(withText)->ToString(), "KeyDown, Repeat=0, 0, KeyCode=16, Char=98, s=b, msgLen=7");
+    EXPECT_EQ(RemoteKeyEventArgs::Read(withText)->ToString(),
+              "KeyDown, Repeat=0, 0, KeyCode=16, Char=98, s=b, msgLen=7");
     EXPECT_FALSE(RemoteKeyEventArgs::Read(Frame{0, 1, 0, 0, 15}));
 }
 
@@ -236,12 +239,13 @@ TEST_F(RemoteInputTest, OnlyTheClientInControlDrivesTheViewAndShortFramesAreDrop
     EXPECT_EQ(provider.mouseScrollDelta().y, 0);
     EXPECT_TRUE(provider.touches().empty());
     EXPECT_EQ(calls, (std::vector<std::string>{"control connection-1 on", "control connection-1 off",
-                                                "control connection-1 on"}));
+                                               "control connection-1 on"}));
 }
 
 TEST_F(RemoteInputTest, ButtonClicksReachTheManagerAndResizesKeepToSaneSizes) {
     int disconnects = 0;
-    input->DisconnectButtonClick.Subscribe([&](const std::string& id) { disconnects += id == "connection-1"; });
+    input->DisconnectButtonClick.Subscribe(
+        [&](const std::string& id) { disconnects += id == "connection-1"; });
     calls.clear();
     Send(Button(R"({"id":4,"Width":1280,"Height":720,"DevicePixelRatio":1.5})"));
     Send(Button(R"({"id":4,"Width":0,"Height":-5,"DevicePixelRatio":-1})"));
@@ -249,9 +253,10 @@ TEST_F(RemoteInputTest, ButtonClicksReachTheManagerAndResizesKeepToSaneSizes) {
     Send(Button(R"({"id":3})"));
     Send(Button(R"({"id":9})"));
     Send(Button("not json"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"ReInitButtonClickEventArgs:: id: ReInit, Width: 1280, Height: 720",
-                                                "ReInitButtonClickEventArgs:: id: ReInit, Width: 64, Height: 64",
-                                                "request connection-1"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"ReInitButtonClickEventArgs:: id: ReInit, Width: 1280, Height: 720",
+                                        "ReInitButtonClickEventArgs:: id: ReInit, Width: 64, Height: 64",
+                                        "request connection-1"}));
     EXPECT_EQ(disconnects, 1);
     // A watcher may ask for control or leave, but not resize the instance.
     input->SetAllowRemoteControl(false);
@@ -261,13 +266,34 @@ TEST_F(RemoteInputTest, ButtonClicksReachTheManagerAndResizesKeepToSaneSizes) {
     EXPECT_EQ(calls, (std::vector<std::string>{"request connection-1"}));
 }
 
-TEST(RemoteInputFocusTest, ASingleTouchBeginningOnATextFieldTellsTheClientWhereItIsAndOtherTouchesThatNoneIsMeant) {
+TEST_F(RemoteInputTest, TheLocalKeyboardIsRememberedAsItWasWhenTheRemoteDevicesCameAndOutlivesThem) {
+    // SetUp's input added the devices beside a back-end with a keyboard.
+    ASSERT_TRUE(RemoteInput::RemoteKeyboard);
+    ASSERT_TRUE(RemoteInput::LocalKeyboard);
+    EXPECT_EQ(RemoteInput::LocalKeyboard->Name, "Keyboard");
+    // Once added, a later back-end does not change what was remembered.
+    engine::BufferedInputProvider keyless;
+    keyless.setKeyboardPresent(false);
+    RemoteInput::Initialize(&keyless);
+    EXPECT_TRUE(RemoteInput::LocalKeyboard);
+    RemoteInput::Destroy();
+    EXPECT_FALSE(RemoteInput::RemoteKeyboard);
+    EXPECT_TRUE(RemoteInput::LocalKeyboard);
+    // Added again beside a back-end without a keyboard: there was none.
+    RemoteInput::Initialize(&keyless);
+    EXPECT_TRUE(RemoteInput::RemoteKeyboard);
+    EXPECT_FALSE(RemoteInput::LocalKeyboard);
+}
+
+TEST(RemoteInputFocusTest,
+     ASingleTouchBeginningOnATextFieldTellsTheClientWhereItIsAndOtherTouchesThatNoneIsMeant) {
     signalling::SignalingLog log;
     engine::BufferedInputProvider provider;
     provider.setTouchSupported(true);
     auto sent = std::make_shared<RecordingChannel>("input");
     auto channel = std::make_shared<RemoteInputChannel>(sent, log);
-    // Two fields in the view's left part (top-left pixels); the hook gets view positions from the bottom left.
+    // Two fields in the view's left part (top-left pixels); the hook gets view positions from the bottom
+    // left.
     const int tag = 0;
     const int note = 0;
     std::vector<Vector2> asked;
@@ -289,20 +315,22 @@ TEST(RemoteInputFocusTest, ASingleTouchBeginningOnATextFieldTellsTheClientWhereI
         std::vector<std::string> focus;  // what the client is told
     };
     const auto field = [](const UiFocusInfoMessage& m) {
-        return m.isInputField ? std::to_string(static_cast<int>(m.x)) + "," + std::to_string(static_cast<int>(m.y)) +
-                                    " " + std::to_string(static_cast<int>(m.width)) + "x" +
-                                    std::to_string(static_cast<int>(m.height)) + " " + m.text.value_or("<none>")
-                              : std::string("none");
+        return m.isInputField
+                   ? std::to_string(static_cast<int>(m.x)) + "," + std::to_string(static_cast<int>(m.y)) +
+                         " " + std::to_string(static_cast<int>(m.width)) + "x" +
+                         std::to_string(static_cast<int>(m.height)) + " " + m.text.value_or("<none>")
+                   : std::string("none");
     };
     const Step steps[] = {
-        {{{1, 1, 40, 40}}, {"20,40 160x60 P-101"}},  // began on the tag field: its place in the client's picture
-        {{{1, 1, 40, 40}}, {"none"}},                // the same field again
-        {{{1, 2, 60, 40}}, {"none"}},                // a moving touch after a field
-        {{{1, 2, 60, 40}}, {}},                      // moving on, no field remembered
+        {{{1, 1, 40, 40}},
+         {"20,40 160x60 P-101"}},      // began on the tag field: its place in the client's picture
+        {{{1, 1, 40, 40}}, {"none"}},  // the same field again
+        {{{1, 2, 60, 40}}, {"none"}},  // a moving touch after a field
+        {{{1, 2, 60, 40}}, {}},        // moving on, no field remembered
         {{{1, 1, 300, 40}}, {"220,40 160x60 <none>"}},
-        {{{1, 3, 300, 40}}, {}},                     // ended: nothing to say
-        {{{1, 1, 900, 40}}, {"none"}},               // began where no field is
-        {{{1, 1, 40, 40}, {2, 1, 300, 40}}, {}},     // two fingers, nothing remembered
+        {{{1, 3, 300, 40}}, {}},                  // ended: nothing to say
+        {{{1, 1, 900, 40}}, {"none"}},            // began where no field is
+        {{{1, 1, 40, 40}, {2, 1, 300, 40}}, {}},  // two fingers, nothing remembered
         {{{1, 1, 40, 40}}, {"20,40 160x60 P-101"}},
         {{{1, 5, 40, 40}, {2, 1, 300, 40}}, {"none"}},  // a second finger ends the field
     };
