@@ -43,8 +43,8 @@
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
-#include "sketches/ui/SketchCatalogueView.h"
 #include "sketches/ui/PropertiesViewController.h"
+#include "sketches/ui/SketchCatalogueView.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -178,7 +178,9 @@ protected:
             for (int frame = 0; frame < 200 && still < 5; ++frame) {
                 run.Frames(1);
                 const math::types::Vector3 now = views.CursorController()->CursorPosition();
-                still = views.CursorController()->CursorVisible() && (now - place).magnitude() < 1e-4F ? still + 1 : 0;
+                still = views.CursorController()->CursorVisible() && (now - place).magnitude() < 1e-4F
+                            ? still + 1
+                            : 0;
                 place = now;
             }
             if (still >= 5) {
@@ -208,9 +210,7 @@ protected:
     }
 
     // Sets the camera onto `box` and waits until it rests there.
-    void Frame(const math::types::Bounds& box) {
-        ASSERT_TRUE(run.FrameAndWaitForRest(box));
-    }
+    void Frame(const math::types::Bounds& box) { ASSERT_TRUE(run.FrameAndWaitForRest(box)); }
 
     // What PlaceAFittingOnAPipe made, once it is made.
     struct PlacedFitting {
@@ -263,7 +263,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
         QTest::mouseMove(&run.View(), OnView(middle));
         ASSERT_TRUE(run.RunUntil([&] {
-            return dynamic_cast<sr::SketchPipingSection*>(views->CursorController()->HoveredItem()) != nullptr;
+            return dynamic_cast<sr::SketchPipingSection*>(views->CursorController()->HoveredItem()) !=
+                   nullptr;
         })) << "the pointer rests on the pipe";
         QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(middle));
         ASSERT_TRUE(run.RunUntil([&] { return nodes() == 3; })) << "the fitting splits the pipe";
@@ -289,8 +290,9 @@ TEST_F(SketchCatalogueUiTest, ALoadedSketchsSymbolIsDrawnFromItsWorkbookThatTheL
         return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
     }));
     ASSERT_NE(views->Persistence(), nullptr);
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("qzr-catalogue-symbols-" + std::to_string(QCoreApplication::applicationPid()) + ".json");
+    const auto file =
+        std::filesystem::temp_directory_path() /
+        ("qzr-catalogue-symbols-" + std::to_string(QCoreApplication::applicationPid()) + ".json");
     std::ofstream(file) << R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [
         {"Type": 3001, "Name": "Valve", "ExcelPath": "Data/catalogue/Valves.xlsx", "UsedVariant": "Large",
          "DynamicProperties": {"Symbol Attributes/L1": "1000"}}]})";
@@ -354,9 +356,11 @@ TEST_F(SketchCatalogueUiTest, AFittingsEndChoicesShowInTheLanguageChosenAndStore
         << "the pick is let go";
     QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(placed.middle));
     ASSERT_TRUE(run.RunUntil([&] {
-        return placed.view->SelectedSketchItems() == std::vector<sketches::items::SketchItem*>{placed.fitting};
+        return placed.view->SelectedSketchItems() ==
+               std::vector<sketches::items::SketchItem*>{placed.fitting};
     })) << "the click selects the fitting";
-    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
+    auto* properties =
+        run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(properties, nullptr);
     const std::string key = "End Preparation";
     QComboBox* ends = nullptr;
@@ -604,7 +608,8 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     };
     ASSERT_TRUE(run.RunUntil([&] { return lengthHandle() != nullptr && lengthHandle()->Shown(); }))
         << "the selected symbol shows its parameter's handle";
-    EXPECT_NEAR((lengthHandle()->transform().position() - symbol->transform().position()).magnitude(), 0.5F, 0.01F)
+    EXPECT_NEAR((lengthHandle()->transform().position() - symbol->transform().position()).magnitude(), 0.5F,
+                0.01F)
         << "at the edge's length";
 
     // The handle dragged outward with the mouse lengthens the edge: a larger cube, one undo step. The camera
@@ -709,6 +714,34 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     // In the 3D tab the panel goes.
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return dock->isHidden(); }));
+}
+
+// A file the catalogue's index names and the package does not hold is named in the panel's note in the
+// user's language, and again after a change of language while the panel is open.
+TEST(SketchCatalogueNoteUiTest, AFileThePackageDoesNotHoldIsNamedInTheUsersLanguage) {
+    test::SampleWindowRun run{"qzr-sketch-catalogue-note-ui", [](const std::filesystem::path& root) {
+                                  std::filesystem::create_directories(root / "Data");
+                                  std::ofstream(root / "Data" / "qzrsketchitemindex.txt")
+                                      << "-include Data/missing.txt\n";
+                              }};
+    run.WaitUntilLoaded();
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+    }));
+    views->CreateView();
+    auto* status = run.Window().findChild<QLabel*>("SketchCatalogueStatus");
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return status->isVisible() && status->text().contains("missing.txt"); }))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith("Data/missing.txt: File not found")) << status->text().toStdString();
+    struct English {
+        ~English() { shell::TranslationManager::SetLanguage("en"); }
+    } english;
+    shell::TranslationManager::SetLanguage("de");
+    EXPECT_TRUE(run.RunUntil([&] {
+        return status->text().endsWith("Data/missing.txt: Datei nicht gefunden");
+    })) << status->text().toStdString();
 }
 
 }  // namespace

@@ -24,8 +24,8 @@
 #include "shell/ui/MediaPlayerDialog.h"
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/ui/SketchCreateDrag.h"
-#include "sketches/ui/SketchViewsController.h"
 #include "sketches/ui/SketchTexts.h"
+#include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {
 
@@ -43,6 +43,19 @@ constexpr const char* kVariantKeyExists =
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A problem of the catalogue's files as the user reads it: a file the package does not hold ("<file>: File
+// not found" from the package's file requests, "<file>: not found" from the index) in the user's language.
+QString ProblemText(const std::string& problem) {
+    for (const std::string_view ending :
+         {std::string_view(": File not found"), std::string_view(": not found")}) {
+        if (problem.size() > ending.size() && problem.ends_with(ending)) {
+            return SketchText("Sketches/Panel/TXT_CatalogueFileNotFound",
+                              QString::fromStdString(problem.substr(0, problem.size() - ending.size())));
+        }
+    }
+    return QString::fromStdString(problem);
 }
 
 }  // namespace
@@ -77,8 +90,8 @@ model::SketchCatalogueFetch PackageFileFetch() {
 }
 
 SketchCatalogueItemImageLoader::SketchCatalogueItemImageLoader(
-    std::string path, std::shared_ptr<const model::ModelFilePathProvider> paths, model::SketchCatalogueFetch fetch,
-    ImageCallback icon, ImageCallback help)
+    std::string path, std::shared_ptr<const model::ModelFilePathProvider> paths,
+    model::SketchCatalogueFetch fetch, ImageCallback icon, ImageCallback help)
     : _path(std::move(path)),
       _paths(std::move(paths)),
       _fetch(std::move(fetch)),
@@ -94,7 +107,8 @@ void SketchCatalogueItemImageLoader::Execute() {
     }
 }
 
-void SketchCatalogueItemImageLoader::PrepareCatalogueItem(std::string (*naming)(std::string_view, std::string_view),
+void SketchCatalogueItemImageLoader::PrepareCatalogueItem(std::string (*naming)(std::string_view,
+                                                                                std::string_view),
                                                           ImageCallback callback) {
     // The names tried in turn: the location's own, then those of its name as a workbook (which differ for
     // an extension that is not three letters long).
@@ -115,7 +129,8 @@ void SketchCatalogueItemImageLoader::PrepareCatalogueItem(std::string (*naming)(
     };
     auto search = std::make_shared<Search>(Search{std::move(names), 0, std::nullopt, std::move(callback)});
     auto step = std::make_shared<std::function<void()>>();
-    *step = [search, paths = _paths, fetch = _fetch, weakStep = std::weak_ptr<std::function<void()>>(step)]() {
+    *step = [search, paths = _paths, fetch = _fetch,
+             weakStep = std::weak_ptr<std::function<void()>>(step)]() {
         if (search->Next >= search->Names.size()) {
             std::optional<QImage> image;
             if (search->Found) {
@@ -159,14 +174,16 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
     _status->setObjectName("SketchCatalogueStatus");
     _status->setWordWrap(true);
     _status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long file address in a problem line does not widen the panel (and narrow the view): the line wraps
+    // within the panel's width.
+    _status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LoadingIndicator = new QProgressBar(this);
     LoadingIndicator->setObjectName("SketchCatalogueLoadingIndicator");
     LoadingIndicator->setRange(0, 0);
     LoadingIndicator->setTextVisible(false);
     LoadingIndicator->setVisible(false);
     LoadingPanel = panel("SketchCatalogueLoadingPanel", "Sketches/Panel/TXT_CatalogueLoading");
-    NoFileFoundPanel =
-        panel("SketchCatalogueNoFileFoundPanel", "Sketches/Panel/TXT_CatalogueNotFound");
+    NoFileFoundPanel = panel("SketchCatalogueNoFileFoundPanel", "Sketches/Panel/TXT_CatalogueNotFound");
     EmptyFilePanel = panel("SketchCatalogueEmptyFilePanel", "Sketches/Panel/TXT_CatalogueEmpty");
     _list = new QListWidget(this);
     _list->setObjectName("SketchCatalogueList");
@@ -190,15 +207,19 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
     _helpMedia = new shell::HelpMedia(_help, shell::HelpMedia::HelpMediaType::Image, QImage(), QString());
     layout->addWidget(_help);
     connect(_help, &QToolButton::clicked, this, [this] {
-        if (SketchCatalogueBaseItem* entry = EntryOf(_list->currentItem()); entry != nullptr && entry->AsItem()) {
+        if (SketchCatalogueBaseItem* entry = EntryOf(_list->currentItem());
+            entry != nullptr && entry->AsItem()) {
             OpenMediaDialog(*entry);
         }
     });
     connect(_list, &QListWidget::currentItemChanged, this, [this] { FollowCurrentRow(); });
-    // Until the package's catalogue is read, the status says when it will be.
+    // Until the package's catalogue is read, the status says when it will be; after, it names its problems
+    // in the language in force.
     shell::BindTerms(_status, [this] {
         if (_index == nullptr) {
             _status->setText(SketchText("Sketches/Panel/TXT_CatalogueLoadedWithPackage"));
+        } else {
+            RefreshLater();
         }
     });
     connect(_list, &QListWidget::itemPressed, this, [this](QListWidgetItem* row) {
@@ -211,7 +232,8 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
         SketchCatalogueBaseItem* entry = EntryOf(_list->itemAt(at));
         const catalogue::SketchCatalogueItem* item = entry != nullptr ? entry->AsItem() : nullptr;
         SketchViewsController* views = _views ? _views() : nullptr;
-        if (item == nullptr || !item->Selected() || views == nullptr || views->CursorController() == nullptr ||
+        if (item == nullptr || !item->Selected() || views == nullptr ||
+            views->CursorController() == nullptr ||
             views->CursorController()->CreateType() == items::SketchItemType::None) {
             return std::nullopt;
         }
@@ -328,20 +350,21 @@ void SketchCatalogueView::Loaded(std::shared_ptr<const model::SketchCatalogueInd
 void SketchCatalogueView::LoadIcons() {
     for (const model::SketchCatalogueEntry& entry : _index->Entries) {
         ++_pendingIcons;
-        SketchCatalogueItemImageLoader(
-            entry.Location, _paths, _fetch,
-            [this, alive = std::weak_ptr<bool>(_alive), line = entry.OriginalPath](std::optional<QImage> image) {
-                if (alive.expired()) {
-                    return;
-                }
-                --_pendingIcons;
-                if (image) {
-                    _icons[line] = image->scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                }
-                if (_pendingIcons == 0 || _pendingIcons % 64 == 0) {
-                    Refresh();
-                }
-            })
+        SketchCatalogueItemImageLoader(entry.Location, _paths, _fetch,
+                                       [this, alive = std::weak_ptr<bool>(_alive),
+                                        line = entry.OriginalPath](std::optional<QImage> image) {
+                                           if (alive.expired()) {
+                                               return;
+                                           }
+                                           --_pendingIcons;
+                                           if (image) {
+                                               _icons[line] = image->scaled(96, 96, Qt::KeepAspectRatio,
+                                                                            Qt::SmoothTransformation);
+                                           }
+                                           if (_pendingIcons == 0 || _pendingIcons % 64 == 0) {
+                                               Refresh();
+                                           }
+                                       })
             .Execute();
     }
 }
@@ -380,7 +403,7 @@ void SketchCatalogueView::Refresh() {
         status << SketchText("Sketches/Panel/TXT_LoadingFolder", QString::fromStdString(folder->Name));
     }
     for (const std::string& problem : _problems) {
-        status << QString::fromStdString(problem);
+        status << ProblemText(problem);
     }
     _status->setText(status.join('\n'));
     _status->setVisible(!status.isEmpty());
@@ -497,21 +520,21 @@ void SketchCatalogueView::RefreshLater() {
 }
 
 void SketchCatalogueView::LoadWorkbook(catalogue::SketchCatalogueFolderItem& folder) {
-    AfterConfiguration([this, path = _paths->AsOptionalConfig(folder.Path), line = folder.OriginalPath,
-                        key = folder.Key] {
-        _cache->Download(path, line,
-                         [this, alive = std::weak_ptr<bool>(_alive),
-                          key](std::shared_ptr<catalogue::SymbolDesignerDefinition> definition) {
-                             if (alive.expired()) {
-                                 return;
-                             }
-                             if (SketchCatalogueBaseItem* found = _catalogue.Find(key);
-                                 found != nullptr && found->AsFolder() != nullptr) {
-                                 _catalogue.AddVariants(*found->AsFolder(), *definition);
-                             }
-                             Refresh();
-                         });
-    });
+    AfterConfiguration(
+        [this, path = _paths->AsOptionalConfig(folder.Path), line = folder.OriginalPath, key = folder.Key] {
+            _cache->Download(path, line,
+                             [this, alive = std::weak_ptr<bool>(_alive),
+                              key](std::shared_ptr<catalogue::SymbolDesignerDefinition> definition) {
+                                 if (alive.expired()) {
+                                     return;
+                                 }
+                                 if (SketchCatalogueBaseItem* found = _catalogue.Find(key);
+                                     found != nullptr && found->AsFolder() != nullptr) {
+                                     _catalogue.AddVariants(*found->AsFolder(), *definition);
+                                 }
+                                 Refresh();
+                             });
+        });
 }
 
 std::string SketchCatalogueView::CustomItemToLoadPath() const {
