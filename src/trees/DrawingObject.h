@@ -41,11 +41,8 @@ struct Drawing {
     std::string LastUpdate;
     std::vector<core::Guid> Objects;
 
+    // Written into and read from project files by DrawingPersistenceManager.
     explicit Drawing(std::string name = {});
-    // A container of feature type Drawing: the record in its content, each part as a file.
-    ContainerPtr ToContainer(std::optional<core::DateTime>& createdDate, core::Guid& version) const;
-    // Reads a drawing container; anything else, or a damaged one, is a base::FormatError naming the cause.
-    static Drawing Load(const shared::SerializationContainer& container);
 };
 
 // Where a drawing is shown; the user interface registers one.

@@ -16,6 +16,7 @@
 #include "shared/containers/ZipArchiveReader.h"
 #include "testing/core/CapturingLogger.h"
 #include "trees/DrawingObject.h"
+#include "trees/DrawingPersistenceManager.h"
 #include "trees/FolderObject.h"
 #include "trees/ModelObject.h"
 #include "trees/ObjectTypeRegistry.h"
@@ -671,20 +672,20 @@ TEST_F(SaveLoadManagerTest, ADamagedDrawingContainerIsRefusedWithItsCause) {
     ASSERT_NE(drawing, nullptr);
     std::optional<core::DateTime> created;
     core::Guid version;
-    const auto good = drawing->Drawing.ToContainer(created, version);
+    const auto good = DrawingPersistenceManager::Save(drawing->Drawing, created, version);
     auto missing = *good;
     missing.FileDependencies = {};
-    EXPECT_THROW(Drawing::Load(missing), base::FormatError);
+    EXPECT_THROW(DrawingPersistenceManager::Load(missing), base::FormatError);
     auto unknown = *good;
     unknown.Content = R"({"Parts":[{"Type":9,"Key":"All","File":"part0"}]})";
-    EXPECT_THROW(Drawing::Load(unknown), base::FormatError);
+    EXPECT_THROW(DrawingPersistenceManager::Load(unknown), base::FormatError);
     auto garbage = *good;
     garbage.Content = "{not json";
-    EXPECT_THROW(Drawing::Load(garbage), base::FormatError);
+    EXPECT_THROW(DrawingPersistenceManager::Load(garbage), base::FormatError);
     auto folder = *good;
     folder.Info->FeatureType = shared::FeatureTypes::Folder;
-    EXPECT_THROW(Drawing::Load(folder), base::FormatError);
-    EXPECT_EQ(Parts(Drawing::Load(*good)), Parts(drawing->Drawing));
+    EXPECT_THROW(DrawingPersistenceManager::Load(folder), base::FormatError);
+    EXPECT_EQ(Parts(DrawingPersistenceManager::Load(*good)), Parts(drawing->Drawing));
 }
 
 }  // namespace
