@@ -98,6 +98,17 @@ const OrderedJson* Result(const OrderedJson& answer) {
     return Member(answer, "result");
 }
 
+// The answer's envelope, its result read by `read` when there is one.
+template <class T, class Read>
+RequestResponse<T> ReadResponse(std::string_view text, Read read) {
+    const OrderedJson json = Parse(text);
+    const OrderedJson* result = Result(json);
+    if (result == nullptr) {
+        return {};
+    }
+    return {read(*result)};
+}
+
 }  // namespace
 
 DateTime ParseDay(std::string_view text) {
@@ -185,14 +196,11 @@ Configuration ParseConfiguration(std::string_view text) {
     return configuration;
 }
 
-std::optional<AccountInformation> ParseAccountAnswer(std::string_view text) {
-    const OrderedJson json = Parse(text);
-    const OrderedJson* result = Result(json);
-    if (result == nullptr) {
-        return std::nullopt;
-    }
+namespace {
+
+AccountInformation ReadAccount(const OrderedJson& result) {
     AccountInformation account;
-    const OrderedJson* client = Member(*result, "client");
+    const OrderedJson* client = Member(result, "client");
     if (client == nullptr) {
         return account;
     }
@@ -214,16 +222,11 @@ std::optional<AccountInformation> ParseAccountAnswer(std::string_view text) {
     return account;
 }
 
-std::optional<CameraImageDates> ParseDatesAnswer(std::string_view text) {
-    const OrderedJson json = Parse(text);
-    const OrderedJson* result = Result(json);
-    if (result == nullptr) {
-        return std::nullopt;
-    }
+CameraImageDates ReadDates(const OrderedJson& result) {
     CameraImageDates dates;
-    dates.Start = Text(*result, "start").value_or("");
-    dates.End = Text(*result, "finish").value_or("");
-    if (const OrderedJson* missing = List(*result, "disabled")) {
+    dates.Start = Text(result, "start").value_or("");
+    dates.End = Text(result, "finish").value_or("");
+    if (const OrderedJson* missing = List(result, "disabled")) {
         dates.Missing.emplace();
         for (const OrderedJson& day : *missing) {
             if (!day.is_string()) {
@@ -235,20 +238,29 @@ std::optional<CameraImageDates> ParseDatesAnswer(std::string_view text) {
     return dates;
 }
 
-std::optional<std::vector<ImageDescription>> ParseImagesAnswer(std::string_view text) {
-    const OrderedJson json = Parse(text);
-    const OrderedJson* result = Result(json);
-    if (result == nullptr) {
-        return std::nullopt;
-    }
-    if (!result->is_array()) {
+std::vector<ImageDescription> ReadImages(const OrderedJson& result) {
+    if (!result.is_array()) {
         throw base::FormatError("\"result\" is no list of images");
     }
     std::vector<ImageDescription> images;
-    for (const OrderedJson& image : *result) {
+    for (const OrderedJson& image : result) {
         images.push_back({Text(image, "image").value_or(""), Text(image, "datetime").value_or("")});
     }
     return images;
+}
+
+}  // namespace
+
+std::optional<AccountInformation> ParseAccountAnswer(std::string_view text) {
+    return ReadResponse<AccountInformation>(text, ReadAccount).Result;
+}
+
+std::optional<CameraImageDates> ParseDatesAnswer(std::string_view text) {
+    return ReadResponse<CameraImageDates>(text, ReadDates).Result;
+}
+
+std::optional<std::vector<ImageDescription>> ParseImagesAnswer(std::string_view text) {
+    return ReadResponse<std::vector<ImageDescription>>(text, ReadImages).Result;
 }
 
 }  // namespace qzr::tools::zuviveroruziz

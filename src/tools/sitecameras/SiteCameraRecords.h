@@ -69,6 +69,12 @@ std::string FormatDay(DateTime day);
 // The date part: midnight of the same day.
 DateTime DayOf(DateTime value);
 
+// The envelope of every JSON answer of the service: its "result"; none for a JSON null answer or result.
+template <class T>
+struct RequestResponse {
+    std::optional<T> Result;
+};
+
 // Plain JSON reading; text that is no valid configuration is a base::FormatError with the reader's cause.
 Configuration ParseConfiguration(std::string_view text);
 // The answers inside their "result" envelope. A JSON null answer, or a null result, gives none; text that
