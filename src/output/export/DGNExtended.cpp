@@ -5,13 +5,12 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "core/text/Format.h"
 #include "math/shapes/ColorShapeDefinition.h"
 #include "output/dgn/DGNWriter.h"
 #include "output/dgn/DgnResources.h"
 #include "output/dgn/DrvWriter.h"
+#include "output/export/GraphicsData.h"
 
 namespace qzr::output::exporting {
 
@@ -184,22 +183,19 @@ std::vector<std::string> DGNExtended::SaveDgn(const std::string& fileName) {
         WritePart();
     }
     if (SaveRawData && _objects) {
-        nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+        GraphicsData dump;
         for (const DgnObject& object : *_objects) {
-            nlohmann::ordered_json subObjects = nlohmann::ordered_json::array();
+            GraphicObject& graphic = dump._objects.emplace_back();
             for (const dgn::ExtendedShapeDefinition& shape : object) {
-                nlohmann::ordered_json data = nlohmann::ordered_json::array();
+                GraphicSubObject& sub = graphic._subObjects.emplace_back();
                 if (shape.Shape != nullptr) {
                     for (const std::string& line : shape.Shape->CommandString()) {
-                        data.push_back(line);
+                        sub._data.push_back(line);
                     }
                 }
-                subObjects.push_back({{"_data", std::move(data)}});
             }
-            objects.push_back({{"_subObjects", std::move(subObjects)}});
         }
-        const nlohmann::ordered_json dump = {{"_objects", std::move(objects)}};
-        dgn::SaveText(std::filesystem::path(fileName).replace_extension(".qzrobj").string(), dump.dump());
+        dgn::SaveText(std::filesystem::path(fileName).replace_extension(".qzrobj").string(), dump.ToJson());
     }
     return _outputFiles;
 }
