@@ -423,7 +423,7 @@ void TwoDToThreeDController::Load2DPdf(Entry& entry) {
         }
         case SourceType::File:
             if (entry.PictureFileData) {
-                JpgToPdfCallback(*entry.PictureFileData, deliver, true);
+                PictureFileProjection(*entry.PictureFileData, deliver, true);
             }
             break;
         case SourceType::Picture:
@@ -500,6 +500,11 @@ void TwoDToThreeDController::Unload2DPdf() {
     AxisOffset = 0;
     _visibleBorderActive = true;
     OnVisibleBorderChanged.Invoke();
+}
+
+void TwoDToThreeDController::PictureFileProjection(const std::vector<std::uint8_t>& jpgBytes,
+                                                   BytesCallback completion, bool determineDefaultMapping) {
+    JpgToPdfCallback(jpgBytes, std::move(completion), determineDefaultMapping);
 }
 
 void TwoDToThreeDController::JpgToPdfCallback(const std::vector<std::uint8_t>& jpgBytes,

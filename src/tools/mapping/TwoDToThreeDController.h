@@ -182,6 +182,9 @@ public:
     void Unload2DPdf();
     void JpgToPdfCallback(const std::vector<std::uint8_t>& jpgBytes, BytesCallback completion,
                           bool determineDefaultMapping);
+    // The one-page PDF of a picture file's JPG bytes (a user's own picture of the mapping page).
+    void PictureFileProjection(const std::vector<std::uint8_t>& jpgBytes, BytesCallback completion,
+                               bool determineDefaultMapping);
     void LoadFile(const platform::RequestPath& path, BytesCallback completion);
     // The bytes of a package picture entry's picture (its texture's first level, the frames' pictures
     // joined), none without a picture, texture or readable file; then, for PictureTextureProjection, its
