@@ -177,8 +177,10 @@ void LegendItem::Update() {
     }
 }
 
-void LegendItem::DestroyItem() {
-    SorviPidView* view = View();
+void LegendItem::DestoryItem(SorviPidView* view) {
+    if (view == nullptr) {
+        view = View();
+    }
     SorviPidElementContainer* container = view != nullptr ? view->ElementContainer : nullptr;
     if (_text != nullptr) {
         if (container != nullptr) {

@@ -39,9 +39,11 @@ public:
 
     bool IsAddableToRouting() const override { return false; }
     std::shared_ptr<BaseDescriptor> Serialize() const override;
-    // Removes the text and the colour square from the sheet and destroys both (the row object is the
-    // caller's to destroy).
-    void DestroyItem() override;
+    // Removes the text and the colour square from the element container of `view` (the row's own view when
+    // none) and destroys both; the row object is the caller's to destroy.
+    void DestoryItem(SorviPidView* view);
+    // The same for the row's own view.
+    void DestroyItem() override { DestoryItem(nullptr); }
     // Text lines from the last to the first, then the colour square; nothing for a hidden row.
     std::vector<SvgElement> ToSvgElement(float svgHeight) const override;
 

@@ -249,7 +249,7 @@ void SorviPidLegendManager::DeleteLegend(SorviPidView& view, LegendItem* row) {
     if (row->ElementId != ElementIdentifier::Empty && view.SharedState() != nullptr) {
         view.State().RemoveSelection(row->ElementId, true);
     }
-    row->DestroyItem();
+    row->DestoryItem(&view);
     engine::Destroy(&row->sceneObject());
 }
 

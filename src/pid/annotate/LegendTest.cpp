@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "pid/sketch/SketchTestSupport.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/sketch/SorviPidLayerManager.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 
@@ -77,6 +80,30 @@ TEST_F(LegendSheetTest, RowsStandTwoTextSizesApartWithTheirSquaresLeftOfTheText)
     const Vector2* stored = SorviPidLegendPersistenceManager::GetLegendPositions().Find(*sheet.drawing);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(*stored, Vector2(150, 90));
+}
+
+TEST_F(LegendSheetTest, ADeletedRowTakesItsTextAndSquareOutOfTheSheetAndLeavesTheOthers) {
+    manager.CreateLegendItems(*sheet.view, LegendType::Layer, {{"a", Red}, {"b", Blue}}, {50, 50}, true);
+    sheet.Frames(1);
+    const auto rows = manager.GetLegendItems(*sheet.view);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_NE(rows[0]->Text(), nullptr);
+    ASSERT_NE(rows[0]->LinePath, nullptr);
+    const auto* text = rows[0]->Text();
+    const auto* square = rows[0]->LinePath;
+    const auto* kept = rows[1]->Text();
+    SorviPidElementContainer& container = *sheet.view->ElementContainer;
+    const auto holds = [](const auto& list, const auto* item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    ASSERT_TRUE(holds(container.AllTexts(), text));
+
+    manager.DeleteLegend(*sheet.view, rows[0]);
+    EXPECT_FALSE(holds(container.AllTexts(), text));
+    EXPECT_FALSE(holds(container.AllPaths(), square));
+    EXPECT_EQ(rows[1]->LinePath != nullptr, true);
+    EXPECT_TRUE(holds(container.AllTexts(), kept));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"b"}));
 }
 
 TEST_F(LegendSheetTest, TheLegendSizeFollowsTheSettingAndTheSheetsDrawingFactor) {
