@@ -61,14 +61,18 @@ inline const std::vector<std::string> kFirstInstallations = {
     "core",  "platform",    "model", "attributes", "model hierarchy", "interaction",
     "trees", "annotations", "tools", "sketches",   "output",          "remote"};
 
-// Every part at the coarsest level that still draws it (thin members have no triangles at the coarsest
-// levels): the whole plant, whatever the budget of the load order.
+// Every part at the coarsest of its near levels that still draws it: the whole plant, whatever the budget of
+// the load order, in shapes close to the finest (the pictures and picks of these tests compare with the
+// parts' own places). A package's three coarsest levels are for far views: thin members have no triangles
+// there and the others are cruder than the pictures may tell.
 class AllPartsCoarsest final : public model::streaming::IMeshLoadOrderCalculator {
 public:
+    static constexpr std::int32_t NearLevels = 3;
+
     AllPartsCoarsest(const model::OctreeRepository& octree, model::elements::ElementStorage& elements) {
         for (const auto& part : octree.Octree()->Items()) {
             const auto info = elements.GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
-            std::int32_t lod = info.MaxLod();
+            std::int32_t lod = std::min<std::int32_t>(info.MaxLod(), NearLevels - 1);
             while (lod > 0 && info.GetTriangleCount(lod) == 0) {
                 --lod;
             }
