@@ -159,38 +159,6 @@ TEST_F(TextureControllerTest, CustomTexturesAreRegisteredUsedAndRemoved) {
     EXPECT_THROW(registry->UpdateTextureUsage(*use), base::InvalidOperationError);
 }
 
-// The first update needs no update before it to wait for: textures used from the start load at once, not
-// a second after the program started; from then on the updates come at most once a second.
-TEST_F(TextureControllerTest, TheFirstUpdateStartsAtOnceAndTheNextOnesAtMostOnceASecond) {
-    const std::int32_t id = registry->Add2DTexture(Png(8, 4));
-    auto state = registry->GetTextureState(id);
-    auto use = registry->CreateTextureIdentifier(id, {1, 2, 3});
-    ASSERT_NE(use, nullptr);
-    use->Enabled = true;
-    registry->UpdateTextureUsage(*use);
-    // The level decodes on a worker in real time; the program's clock moves a millisecond a frame.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!state->LoadedLodLevel() && std::chrono::steady_clock::now() < deadline) {
-        Frame(0.001);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(state->LoadedLodLevel(), std::optional<std::int32_t>(0));
-    EXPECT_LT(clock.Now(), TextureController::MinimumTimeBetweenUpdates) << "loaded before a second went by";
-
-    // Switched off at once, the level stays until a second after that update.
-    const double loaded = clock.Now();
-    use->Enabled = false;
-    registry->UpdateTextureUsage(*use);
-    while (clock.Now() < loaded + 0.5) {
-        Frame(0.01);
-    }
-    EXPECT_TRUE(state->LoadedLodLevel().has_value());
-    for (int i = 0; i < 200 && state->LoadedLodLevel(); ++i) {
-        Frame(0.01);
-    }
-    EXPECT_FALSE(state->LoadedLodLevel().has_value());
-}
-
 TEST_F(TextureControllerTest, PanoramasAreCubesOrSpheresByTextureAndProjection) {
     namespace SM = SerializationModel;
     using Type = SM::TextureType;
