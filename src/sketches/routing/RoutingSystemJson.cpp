@@ -188,19 +188,19 @@ double ShortestDouble(float value) {
 RoutingSystemJSON RoutingSystemJSON::FromContainer(const RoutingContainerIterator& container) {
     RoutingSystemJSON record;
     for (const auto& group : container.Groups()) {
-        record.Groups.push_back({group->Id(), group->Name()});
+        record.Groups.push_back({{group->Id()}, group->Name()});
     }
     for (const auto& node : container.Nodes()) {
         std::optional<core::Guid> group;
         if (node->Group() != nullptr) {
             group = node->Group()->Id();
         }
-        record.Nodes.push_back({node->Id(), group,
+        record.Nodes.push_back({{node->Id()}, group,
                                 math::Extensions::ToLargeEngineeringCoordinates(node->Position()),
                                 node->Orientation(), std::nullopt});
     }
     for (const auto& section : container.Sections()) {
-        record.Sections.push_back({section->Id(), section->FromNode()->Id(), section->ToNode()->Id(),
+        record.Sections.push_back({{section->Id()}, section->FromNode()->Id(), section->ToNode()->Id(),
                                    section->Group() != nullptr ? section->Group()->Id() : core::Guid::Empty(),
                                    section->Orientation(), std::nullopt, std::nullopt});
     }
@@ -303,7 +303,7 @@ std::variant<RoutingSystemJSON, std::string> RoutingSystemJSON::Parse(std::strin
                 throw Malformed(where + " \"Name\" is not a text");
             }
             record.Groups.push_back(
-                {UniqueId(groups, group, where), name.is_string() ? name.get<std::string>() : ""});
+                {{UniqueId(groups, group, where)}, name.is_string() ? name.get<std::string>() : ""});
         }
         index = 0;
         for (const Json& node : ArrayMember(document, "Nodes")) {
