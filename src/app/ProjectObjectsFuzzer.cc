@@ -28,7 +28,8 @@ using namespace qzr::trees;
 TreeManager& Manager() {
     static TreeManager* manager = [] {
         RegisterBaseObjectTypes();
-        qzr::annotations::CommentObject::RegisterObjectType();
+        // The comments read reach no comment manager (no program around them).
+        qzr::annotations::CommentObject::RegisterObjectType({}, {});
         // The markups read reach nothing of a program (no environment for their targets).
         qzr::annotations::MarkupObject::RegisterObjectType(nullptr);
         qzr::annotations::CommentSVGObject::RegisterObjectType();
