@@ -22,13 +22,15 @@ CoreInstallation InstallCore() {
     if (ExecutionController::Instance() == nullptr) {
         services.OwnExecutor = std::make_unique<ExecutionController>();
     }
-    services.Registered.Register<ExecutionController>(ExecutionController::Instance(), true);
+    services.Executor = ExecutionController::Instance();
+    services.Registered.Register<ExecutionController>(services.Executor, true);
     services.Registered.Register<CustomThreadPool>(&AsyncJob::ThreadPool(), true);
     if (GuiStateHandler::Instance() == nullptr) {
         services.OwnGuiState = std::make_unique<GuiStateHandler>();
     }
     InstanceLocator::MarkLongLived<GuiStateHandler>();
-    services.Registered.Register<GuiStateHandler>(GuiStateHandler::Instance(), true);
+    services.GuiState = GuiStateHandler::Instance();
+    services.Registered.Register<GuiStateHandler>(services.GuiState, true);
     services.Messages = std::make_shared<MessageManager>();
     services.Registered.Register(services.Messages, true);
     return services;

@@ -17,6 +17,10 @@ struct CoreInstallation {
     std::unique_ptr<ExecutionController> OwnExecutor;
     std::unique_ptr<GuiStateHandler> OwnGuiState;
     std::shared_ptr<MessageManager> Messages;
+    // The job executor and the GUI state store, whether made here or by the host; the installers hand
+    // them down to the services that use them. Valid while this installation lives.
+    ExecutionController* Executor = nullptr;
+    GuiStateHandler* GuiState = nullptr;
     // What InstallCore registered; last, so that it goes before the services.
     Registrations Registered;
 

@@ -46,22 +46,28 @@ void ActionCommand::Undo() {
     }
 }
 
+GuiStateConfigCommand::GuiStateConfigCommand(GuiStateHandler& store, ConfigKey key, Value newValue)
+    : GuiStateConfigCommand(&store, key, std::move(newValue)) {}
+
 GuiStateConfigCommand::GuiStateConfigCommand(ConfigKey key, Value newValue)
-    : _key(key), _newValue(std::move(newValue)) {
-    if (const auto* store = GuiStateHandler::Instance()) {
-        _oldValue = store->Get(key);
+    : GuiStateConfigCommand(GuiStateHandler::Instance(), key, std::move(newValue)) {}
+
+GuiStateConfigCommand::GuiStateConfigCommand(GuiStateHandler* store, ConfigKey key, Value newValue)
+    : _store(store), _key(key), _newValue(std::move(newValue)) {
+    if (_store != nullptr) {
+        _oldValue = _store->Get(key);
     }
 }
 
 void GuiStateConfigCommand::Redo() {
-    if (auto* store = GuiStateHandler::Instance()) {
-        store->Set(_key, _newValue);
+    if (_store != nullptr) {
+        _store->Set(_key, _newValue);
     }
 }
 
 void GuiStateConfigCommand::Undo() {
-    if (auto* store = GuiStateHandler::Instance()) {
-        store->Set(_key, _oldValue);
+    if (_store != nullptr) {
+        _store->Set(_key, _oldValue);
     }
 }
 

@@ -9,6 +9,8 @@
 
 namespace qzr::core {
 
+class GuiStateHandler;
+
 // A step that can be done again and, when it supports it, taken back.
 class ICommand {
 public:
@@ -49,12 +51,17 @@ private:
 // through the store's setter, so the change events fire. Without a store both do nothing.
 class GuiStateConfigCommand final : public ICommand {
 public:
+    GuiStateConfigCommand(GuiStateHandler& store, ConfigKey key, Value newValue);
+    // On the program's store, if there is one when the command is made.
     GuiStateConfigCommand(ConfigKey key, Value newValue);
     void Redo() override;
     void Undo() override;
     bool SupportsUndo() const override { return true; }
 
 private:
+    GuiStateConfigCommand(GuiStateHandler* store, ConfigKey key, Value newValue);
+
+    GuiStateHandler* _store = nullptr;
     ConfigKey _key;
     Value _newValue;
     Value _oldValue;

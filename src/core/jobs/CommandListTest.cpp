@@ -37,7 +37,7 @@ TEST(CommandListTest, GuiStateCommandRestoresTheValueItFound) {
     int changes = 0;
     const auto token = GuiStateHandler::OnGuiStateChanged().Subscribe(
         [&](GuiStateHandler&, const GuiStateChangedEventArgs&) { ++changes; });
-    GuiStateConfigCommand command(ConfigKey::Highlight, false);
+    GuiStateConfigCommand command(store, ConfigKey::Highlight, false);
     store.Set(ConfigKey::Highlight, Value());  // changed after the command was made
     command.Redo();
     EXPECT_FALSE(store.GetValue<bool>(ConfigKey::Highlight));

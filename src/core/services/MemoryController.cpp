@@ -40,8 +40,8 @@ std::int64_t MemInfoBytes(std::string_view field) {
     return 0;
 }
 
-std::int64_t LodTrianglesLimit() {
-    if (const auto* store = GuiStateHandler::Instance()) {
+std::int64_t LodTrianglesLimit(const GuiStateHandler* store) {
+    if (store != nullptr) {
         const auto limit = store->GetValue<std::optional<std::int64_t>>(ConfigKey::LodTrianglesLimit);
         if (limit) {
             return *limit;
@@ -78,9 +78,11 @@ std::int64_t ProcessMemoryInfo::TotalMemoryUsage() const {
     return rss + UnusedHeap();
 }
 
-MemoryController::MemoryController(std::shared_ptr<const ISystemMemoryInfo> info, WarningPresenter presenter)
+MemoryController::MemoryController(std::shared_ptr<const ISystemMemoryInfo> info, WarningPresenter presenter,
+                                   const GuiStateHandler* guiState)
     : _info(info ? std::move(info) : std::make_shared<ProcessMemoryInfo>()),
-      _presenter(std::move(presenter)) {}
+      _presenter(std::move(presenter)),
+      _guiState(guiState) {}
 
 MemoryController::Limits MemoryController::ComputeLimits(std::int64_t systemMemoryMB,
                                                          std::int64_t elementCount) {
@@ -107,7 +109,7 @@ bool MemoryController::CheckAvailableMemoryForDrawing(std::int64_t triangles, st
                                                       bool showWarning) {
     const std::int64_t unusedHeap = _info->UnusedHeap();
     const std::int64_t available = _info->FreePhysicalMemory() + unusedHeap - imageSize -
-                                   std::min(triangles, LodTrianglesLimit()) * kBytesPerTriangle;
+                                   std::min(triangles, LodTrianglesLimit(_guiState)) * kBytesPerTriangle;
     LogMemoryUsage(
         Format("Drawing creation available memory: {0}, unused heap: {1}, requested image size: {2}, "
                "requested triangles: {3}",

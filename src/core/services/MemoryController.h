@@ -10,6 +10,8 @@
 
 namespace qzr::core {
 
+class GuiStateHandler;
+
 // Where the memory figures come from. The default reads the Linux process and system statistics.
 class ISystemMemoryInfo {
 public:
@@ -49,8 +51,10 @@ public:
     // box service.
     using WarningPresenter = std::function<void(std::string_view textKey)>;
 
+    // The LodTrianglesLimit setting is read from guiState; without one the default limit holds.
     explicit MemoryController(std::shared_ptr<const ISystemMemoryInfo> info = nullptr,
-                              WarningPresenter presenter = nullptr);
+                              WarningPresenter presenter = nullptr,
+                              const GuiStateHandler* guiState = nullptr);
 
     // The budgets for a device with that much memory showing a model of that many 3D elements.
     static Limits ComputeLimits(std::int64_t systemMemoryMB, std::int64_t elementCount);
@@ -89,6 +93,7 @@ public:
 private:
     std::shared_ptr<const ISystemMemoryInfo> _info;
     WarningPresenter _presenter;
+    const GuiStateHandler* _guiState = nullptr;
     Limits _limits;
     bool _forceCollect = false;
     Event<> _trimCaches;

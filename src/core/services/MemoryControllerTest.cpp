@@ -80,7 +80,8 @@ TEST(MemoryControllerTest, DrawingCheckCountsTrianglesUpToTheLodLimit) {
     memory->freePhysical = 100000;
     memory->unusedHeap = 10000;
     std::vector<std::string> shown;
-    MemoryController controller(memory, [&](std::string_view key) { shown.emplace_back(key); });
+    MemoryController controller(
+        memory, [&](std::string_view key) { shown.emplace_back(key); }, &store);
 
     // 110000 - 20000 - 1000 * 90 = 0: does not fit.
     EXPECT_FALSE(controller.CheckAvailableMemoryForDrawing(5000, 20000, true));
