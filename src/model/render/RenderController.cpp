@@ -8,7 +8,6 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "core/time/Time.h"
 #include "engine/device/GraphicsDevice.h"
@@ -20,86 +19,22 @@
 #include "engine/render/Screen.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/LayerMask.h"
-#include "engine/scene/Transform.h"
-#include "model/render/ICommonViewsController.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/PostProcessLayer.h"
 #include "model/render/QualityController.h"
+#include "model/render/RenderControllerState.h"
 #include "model/streaming/ModelStats.h"
-#include "platform/vr/IVrDisplay.h"
 
 namespace qzr::model::render {
 
 namespace {
 
+using render_controller::RenderCamera;
+using render_controller::RenderModeCameras;
+using render_controller::S;
+using render_controller::State;
 using UpdateType = RenderController::UpdateType;
 using RenderMode = RenderController::RenderMode;
-
-struct State {
-    UpdateType nextRequiredUpdateType = UpdateType::None;
-    UpdateType nextAutoUpdateType = UpdateType::None;
-    bool wasRenderedInHighQuality = false;
-    float lastFrameUpdate = 0.0F;
-    std::int32_t autoUpdateCountdown = 0;
-    RenderController::TabViewType activeTab = RenderController::RootTab;
-    RenderMode renderMode = RenderMode::ThreeD;
-    engine::Camera* sceneCamera = nullptr;
-    engine::Camera* sceneUiCamera = nullptr;
-    engine::Camera* screenUiCamera = nullptr;
-    engine::Camera* vrUiCamera = nullptr;
-    engine::Camera* mainCamera = nullptr;
-    engine::Camera* sorviPidCamera = nullptr;
-    IViewCamera* cameraInterface = nullptr;
-    std::shared_ptr<engine::RenderTexture> lowQualityTexture;
-    std::shared_ptr<engine::RenderTexture> highQualityTexture;
-    // The multisampled texture is made for the first picture that needs it rather than with the other
-    // textures: a renderer that draws on the processor fills its memory when it is made, and a large
-    // plant's loading has no use for it yet. That picture waits the one frame in which it is made.
-    bool highQualityPending = false;
-    // The device prepares its multisampled resolve on first use, which would lengthen the frame that makes
-    // the texture, or the first that draws the model: a texture of the same kind is resolved once ahead
-    // and let go, in a later frame than the one that made the other textures, which has work enough.
-    bool resolveAhead = false;
-    std::int64_t texturesFrame = -1;
-    // Renders of the cameras under way (a render for the caller's texture draws cameras of its own).
-    std::int32_t renderDepth = 0;
-    std::pair<std::int32_t, std::int32_t> lastResolution{0, 0};
-    float lastScreenDpi = -1.0F;
-    bool loadingScreenEnabled = false;
-    std::shared_ptr<engine::CommandBuffer> commandBuffer;
-    bool handleCameraRenderEvents = false;
-    bool postRenderOverlays = true;
-    std::int32_t skyboxLayerMask = 0;
-    PostProcessLayer* postProcessLayer = nullptr;
-    std::shared_ptr<engine::RenderTexture> sceneRenderTexture;
-    RenderController::IRenderTarget* renderTarget = nullptr;
-    RenderController* host = nullptr;
-    core::Event<engine::Camera&>::Token preCull = 0;
-    core::Event<engine::Camera&>::Token preRender = 0;
-    core::Event<engine::Camera&>::Token postRender = 0;
-    core::Event<>::Token quality = 0;
-    // A picture of the resting 3D view drawn over several frames into `target`, whose resolved picture
-    // (the last complete one) stays on the screen meanwhile.
-    struct SlicedPicture {
-        bool active = false;
-        std::shared_ptr<engine::RenderTexture> target;
-        engine::Camera::PartialRender scene;
-    } sliced;
-    std::chrono::nanoseconds sliceBudget = RenderController::DefaultSceneSliceBudget;
-    std::int64_t sliceMinimumTriangles = RenderController::DefaultSceneSliceMinimumTriangles;
-    // No picture has been begun in the multisampled texture yet. Its first picture prepares on the way
-    // what the device had not drawn with before (programs, their variants for this target, the
-    // texture's own memory): it too is drawn in parts, whatever the size of the plant.
-    bool highQualityUnpictured = false;
-    // The screen shows a picture of the model from one of the scene textures (none yet after they are
-    // made again).
-    bool pictureShown = false;
-};
-
-State& S() {
-    static State state;
-    return state;
-}
 
 float Now() {
     return static_cast<float>(core::Time::RealtimeSinceStartup());
@@ -202,202 +137,6 @@ UpdateType CalculateRequiredUpdateType() {
             break;
     }
     return Higher(own, s.nextRequiredUpdateType) ? own : s.nextRequiredUpdateType;
-}
-
-// The scene camera carries the post-processing; the other cameras draw without.
-PostProcessLayer* PostProcessingOf(const engine::Camera* camera) {
-    const State& s = S();
-    return camera != nullptr && camera == s.sceneCamera ? s.postProcessLayer : nullptr;
-}
-
-// With `progress`, the part of a render spread over several calls that fits `stop` (see
-// Camera::RenderPart); false when the camera's visible set changed since the render began.
-bool RenderCamera(engine::Camera* camera, const RenderController::RenderOptions& options,
-                  engine::Camera::PartialRender* progress = nullptr, const std::function<bool()>& stop = {}) {
-    if (camera == nullptr) {
-        if (progress != nullptr) {
-            progress->begun = progress->complete = true;
-        }
-        return true;
-    }
-    State& s = S();
-    struct Saved {
-        engine::Camera* camera;
-        std::shared_ptr<engine::RenderTexture> target;
-        std::int32_t cullingMask;
-        engine::CameraClearFlags clearFlags;
-        math::types::Color background;
-        bool allowMsaa;
-        bool forceIntoTexture;
-        bool orthographic;
-        PostProcessLayer* postProcessing;
-        bool postProcessingOn;
-        ~Saved() {
-            if (postProcessing != nullptr) {
-                postProcessing->setEnabled(postProcessingOn);
-            }
-            camera->setTargetTexture(target);
-            camera->setCullingMask(cullingMask);
-            camera->setClearFlags(clearFlags);
-            camera->setBackgroundColor(background);
-            camera->setAllowMSAA(allowMsaa);
-            camera->setForceIntoRenderTexture(forceIntoTexture);
-            camera->setOrthographic(orthographic);
-            S().handleCameraRenderEvents = false;
-        }
-    } saved{camera,
-            camera->targetTexture(),
-            camera->cullingMask(),
-            camera->clearFlags(),
-            camera->backgroundColor(),
-            camera->allowMSAA(),
-            camera->forceIntoRenderTexture(),
-            camera->orthographic(),
-            PostProcessingOf(camera),
-            PostProcessingOf(camera) != nullptr && PostProcessingOf(camera)->enabled()};
-
-    camera->setForceIntoRenderTexture(true);
-    camera->setAllowMSAA(options.TargetTexture && options.TargetTexture->antiAliasing() > 1);
-    camera->setTargetTexture(options.TargetTexture);
-    if (options.LayerMask) {
-        camera->setCullingMask(*options.LayerMask);
-    }
-    if (options.RenderOrthographic) {
-        camera->setOrthographic(*options.RenderOrthographic);
-    }
-    if (options.DisablePostprocessing && saved.postProcessing != nullptr) {
-        saved.postProcessing->setEnabled(false);
-    }
-    if (options.DontClear) {
-        camera->setClearFlags(engine::CameraClearFlags::Nothing);
-    } else if (options.BackgroundColor) {
-        camera->setClearFlags(engine::CameraClearFlags::SolidColor);
-        camera->setBackgroundColor(math::types::Color(*options.BackgroundColor));
-    }
-    // A render with a replacement shader (identifiers, depth) keeps a plain background.
-    if (camera->clearFlags() == engine::CameraClearFlags::Skybox && !options.ReplacementShader) {
-        if (progress == nullptr || !progress->begun) {
-            const std::int32_t mask = camera->cullingMask();
-            camera->setCullingMask(s.skyboxLayerMask);
-            camera->Render();
-            camera->setCullingMask(mask);
-        }
-        camera->setClearFlags(engine::CameraClearFlags::Nothing);
-    }
-    s.handleCameraRenderEvents = true;
-    // The overlays drawn after the camera (the selection's boxes, the view cube's placement) belong to
-    // the view's picture, not to a picture of identities, depths or normals, whose every pixel must
-    // come from the model.
-    s.postRenderOverlays = !options.ReplacementShader;
-    if (progress != nullptr) {
-        if (!camera->RenderPart(*progress, stop)) {
-            return false;
-        }
-    } else if (options.ReplacementShader) {
-        camera->RenderWithShader(options.ReplacementShader, {});
-    } else {
-        camera->Render();
-    }
-    s.handleCameraRenderEvents = false;
-    if (saved.postProcessing != nullptr && saved.postProcessing->enabled() &&
-        (progress == nullptr || progress->complete)) {
-        saved.postProcessing->Apply(options.TargetTexture);
-    }
-    return true;
-}
-
-// While the VR display shows the picture, the scene camera draws the model once per eye, each into its part
-// of the target from the eye's place beside the head. False (and nothing drawn) without a running display.
-bool RenderStereoPair(const RenderController::RenderOptions& options) {
-    State& s = S();
-    if (!RenderController::VrModeEnabled() || s.sceneCamera == nullptr) {
-        return false;
-    }
-    const auto* display = core::InstanceLocator::Resolve<platform::IVrDisplay>();
-    if (display == nullptr || !display->SubsystemsRunning()) {
-        return false;
-    }
-    engine::Camera& camera = *s.sceneCamera;
-    engine::Transform& eye = camera.transform();
-    struct Restore {
-        engine::Camera& camera;
-        math::types::Vector3 position;
-        math::types::Rect rect;
-        ~Restore() {
-            camera.transform().setPosition(position);
-            camera.setRect(rect);
-        }
-    } restore{camera, eye.position(), camera.rect()};
-    const math::types::Vector3 right = eye.right();
-    for (const platform::VrEye which : {platform::VrEye::Left, platform::VrEye::Right}) {
-        eye.setPosition(restore.position + right * display->EyeOffset(which));
-        camera.setRect(display->EyeViewport(which));
-        // The post-processing works on the whole target: once, after the second eye.
-        RenderController::RenderOptions eyeOptions = options;
-        eyeOptions.DisablePostprocessing = options.DisablePostprocessing || which == platform::VrEye::Left;
-        RenderCamera(&camera, eyeOptions);
-    }
-    return true;
-}
-
-// The cameras of the options' mode; with `progress` (the 3D view only) the next part of a render of the
-// scene camera, and the overlays once it is complete. False when the scene changed under a render in parts.
-bool RenderModeCameras(const RenderController::RenderOptions& renderOptions,
-                       engine::Camera::PartialRender* progress, const std::function<bool()>& stop) {
-    State& s = S();
-    struct Depth {
-        std::int32_t& depth;
-        explicit Depth(std::int32_t& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } depth(s.renderDepth);
-    const bool first = progress == nullptr || !progress->begun;
-    if (first && !renderOptions.DontClear &&
-        (renderOptions.RenderMode == RenderMode::ThreeD ||
-         renderOptions.RenderMode == RenderMode::SorviPid) &&
-        renderOptions.TargetTexture) {
-        renderOptions.TargetTexture->DiscardContents();
-    }
-    RenderController::RenderOptions ui = renderOptions;
-    ui.LayerMask.reset();
-    ui.DontClear = false;
-    switch (renderOptions.RenderMode) {
-        case RenderMode::ThreeD:
-            if (progress == nullptr && RenderStereoPair(renderOptions)) {
-                // Both eyes are drawn.
-            } else if (!RenderCamera(s.sceneCamera, renderOptions, progress, stop)) {
-                return false;
-            }
-            if (progress != nullptr && !progress->complete) {
-                return true;
-            }
-            if (!renderOptions.HideUi) {
-                if (RenderController::VrModeEnabled()) {
-                    RenderCamera(s.vrUiCamera, ui);
-                } else {
-                    // Looked up at each render: the view cube may come and go with the shell.
-                    if (const auto* cube = core::InstanceLocator::Resolve<ICommonViewsController>()) {
-                        RenderCamera(cube->ViewCubeCamera(), ui);
-                    }
-                    RenderCamera(s.sceneUiCamera, ui);
-                }
-            }
-            break;
-        case RenderMode::SorviPid:
-            RenderCamera(s.sorviPidCamera, renderOptions);
-            if (!renderOptions.HideUi) {
-                RenderCamera(s.sceneUiCamera, ui);
-            }
-            break;
-        case RenderMode::Pdf:
-            RenderCamera(s.screenUiCamera, renderOptions);
-            break;
-        case RenderMode::Disabled:
-            break;
-    }
-    if (progress != nullptr) {
-        progress->begun = progress->complete = true;
-    }
-    return true;
 }
 
 void BlitSceneImage() {

@@ -262,9 +262,9 @@ TEST_F(RenderControllerGpuTest, TheFirstPictureIsNotHeldBackByAPlantStillStreami
     EXPECT_EQ(rendered, 1);
     EXPECT_LE(frames, 2);
     const std::vector<Color32> shown = Screen();
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
-                            [](const Color32& p) { return p.r > 200 && p.g > 150 && p.b < 80; }))
-        << "the meshes that came in are not in the picture";
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Color32& p) {
+        return p.r > 200 && p.g > 150 && p.b < 80;
+    })) << "the meshes that came in are not in the picture";
 
     // Once a picture is on the screen, a scene that changes under the parts has them begun again in parts.
     RenderController::ForceScreenUpdate(Update::Responsive, false);
