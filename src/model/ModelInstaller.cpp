@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/Errors.h"
-#include "core/jobs/ExecutionController.h"
 #include "core/jobs/WorkerRoutine.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -97,10 +96,6 @@ ModelInstallation::~ModelInstallation() = default;
 
 ModelInstallation InstallModel(const std::string& modelPath) {
     ModelInstallation model;
-    model.Executor = core::InstanceLocator::Resolve<core::ExecutionController>();
-    if (model.Executor == nullptr) {
-        throw base::InvalidOperationError("The model is installed before the job executor");
-    }
     // The package opened here has not been brought to the screen yet, whatever an earlier one did.
     streaming::ModelStats::InitialLoadingDone = false;
     // Every stored or compared project location is in normal form, so the saved copy's map finds the

@@ -13,9 +13,6 @@
 #include "core/services/Registrations.h"
 #include "math/conversions/IGeometryTranslationProvider.h"
 
-namespace qzr::core {
-class ExecutionController;
-}
 namespace qzr::engine {
 class SceneObject;
 }
@@ -50,9 +47,6 @@ class MeshController;
 }  // namespace render
 
 struct ModelInstallation {
-    // The job executor of the whole run (the core's, which outlives this installation), to be handed to
-    // the services that queue jobs or start routines; never null once InstallModel returned.
-    core::ExecutionController* Executor = nullptr;
     // The package's address in normal form, as every request takes it.
     std::string ModelUrl;
     // Reads the package, bound to its saved copy if there is one (made by the model check).
@@ -88,9 +82,8 @@ struct ModelInstallation {
     void Uninstall();
 };
 
-// `modelPath`: the package's folder or web address. Takes the run's job executor from the core's
-// installation (base::InvalidOperationError when there is none), marks the package as not yet on the screen,
-// and registers the package's file paths, the mesh storage, its cache and the GUID manager of new sketch
+// `modelPath`: the package's folder or web address. Marks the package as not yet on the screen, and
+// registers the package's file paths, the mesh storage, its cache and the GUID manager of new sketch
 // objects; the project info waits for its file.
 ModelInstallation InstallModel(const std::string& modelPath);
 
