@@ -136,6 +136,7 @@
 #include "sketches/importing/ObjImporter.h"
 #include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
+#include "sketches/ui/SketchViewsInstaller.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/sitecameras/Controller.h"

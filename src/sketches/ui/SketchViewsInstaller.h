@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+#include "sketches/ui/SketchViewsController.h"
+
+namespace qzr::engine {
+class EngineView;
+}
+
+namespace qzr::sketches {
+
+// Makes the sketch workspace once the view's services are there. `camera` outlives the view; `rendering`
+// gives the mesh cache and materials of the open package's sketch items; the items are selected in
+// `selection`, the 3D view's.
+// `fitting` (may be null) fits the camera to the items a search picks in a sketch; `modelMeshes` gives the
+// meshes of model objects made into sketch items, `modelObjText` their OBJ text.
+void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
+                        std::function<items::SketchRenderServices()> rendering,
+                        interaction::Selection& selection,
+                        interaction::CameraFittingController* fitting = nullptr,
+                        SketchViewsController::ModelMeshSource modelMeshes = {},
+                        SketchViewsController::ModelObjTextSource modelObjText = {});
+
+}  // namespace qzr::sketches

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <memory>
+
+#include "sketches/edit/SketchHiddenObjects.h"
+
+namespace qzr::sketches {
+
+// The model objects of the loaded package, as a sketch hides them and changes their colours.
+std::unique_ptr<edit::IModelObjects> MakeThreeDModelObjects();
+
+}  // namespace qzr::sketches
