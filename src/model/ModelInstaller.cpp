@@ -4,12 +4,16 @@
 #include <utility>
 
 #include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/WorkerRoutine.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
+#include "core/services/MemoryController.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/resources/ResourceLocator.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/ElementStorage.h"
@@ -30,6 +34,7 @@
 #include "model/projects/ProjectInfoPoller.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/DayNightCycle.h"
+#include "model/render/ElementColorSources.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
 #include "model/render/QualityController.h"
@@ -43,6 +48,8 @@
 #include "model/streaming/ModelStats.h"
 #include "platform/PlatformInstaller.h"
 #include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
+#include "platform/access/IStatusBar.h"
 #include "platform/access/RequestPath.h"
 #include "shared/io/ChunkedStream.h"
 
@@ -133,7 +140,11 @@ core::Routine CheckPackage(ModelInstallation& model) {
 }
 
 core::Routine LoadProjectInfo(ModelInstallation& model) {
-    co_yield projects::ProjectInfoPoller::GetProjectInfoRepository(model.ProjectInfo);
+    if (!model.Downloaders || !model.Paths) {
+        throw base::InvalidOperationError("The project info cannot be read before the package is opened");
+    }
+    co_yield projects::ProjectInfoPoller::GetProjectInfoRepository(model.ProjectInfo, *model.Downloaders,
+                                                                   *model.Paths);
     switch (model.ProjectInfo->CompatibilityStatus()) {
         case ProjectInfoRepository::ProjectCompatibilityStatus::OutdatedModel:
             throw base::NotSupportedError("the model was converted for an older viewer; convert it again");
@@ -189,11 +200,17 @@ core::Routine LoadMeshIndexes(ModelInstallation& model) {
 
 void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& management,
                             render::IViewCamera* camera) {
-    management.AddComponent<render::TextureController>(camera);
+    auto* executor = core::InstanceLocator::Resolve<core::ExecutionController>();
+    const TextureIndexFiles* indexes = model.TextureIndexes.get();
+    render::TextureController::Services textures;
+    textures.Textures = indexes != nullptr ? indexes->Textures : nullptr;
+    textures.Paths = model.Paths;
+    textures.Executor = executor;
+    textures.Memory = [] { return core::InstanceLocator::Resolve<core::MemoryController>(); };
+    management.AddComponent<render::TextureController>(camera, std::move(textures));
     model.Combiner = management.AddComponent<render::MeshCombiner>();
     render::MeshController::Dependencies dependencies;
     // The package's textures on its parts, and its panoramas on the elements they name.
-    const TextureIndexFiles* indexes = model.TextureIndexes.get();
     dependencies.ModelTextures = management.AddComponent<render::ModelTextureController>(
         model.Elements, indexes != nullptr ? indexes->TextureCollection : nullptr);
     dependencies.Panoramas = management.AddComponent<render::PanoramaProjectionController>(
@@ -205,14 +222,33 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
     // Tests the device once as it wakes; procedural parts go to the combiner where the test fails.
     dependencies.ShapeRenderer = management.AddComponent<render::ShapeRenderer>(camera);
     dependencies.Camera = camera;
+    dependencies.Executor = executor;
+    dependencies.Messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    // The libraries above register them as their features come and go.
+    dependencies.ColorServices = [] {
+        render::MeshController::ColorSources sources;
+        sources.CustomAttributeEditing = core::InstanceLocator::Resolve<render::ICustomAttributeEditing>();
+        sources.LineTracking = core::InstanceLocator::Resolve<render::ILineTrackingColors>();
+        sources.CenterOfGravity = core::InstanceLocator::Resolve<render::ICenterOfGravityColors>();
+        sources.DefaultColors = core::InstanceLocator::Resolve<render::ICustomAttributeDefaultColors>();
+        return sources;
+    };
     dependencies.CreateLoadOrderController = LoadOrderFactory(model.Aspects);
     // A package replaced on its server loses meshes first: the poller then checks its project info.
-    management.AddComponent<projects::ProjectInfoPoller>();
-    dependencies.OnMissingMeshes = [] {
-        if (auto* poller = core::InstanceLocator::Resolve<projects::ProjectInfoPoller>()) {
-            poller->CheckProjectInfo();
-        }
-    };
+    projects::ProjectInfoPoller::Services polling;
+    polling.Downloaders = model.Downloaders;
+    polling.Paths = model.Paths;
+    polling.ProjectInfo = model.ProjectInfo;
+    polling.Executor = dependencies.Executor;
+    polling.Boxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    polling.Terms = [] { return core::InstanceLocator::Resolve<platform::ITermLocalizer>(); };
+    dependencies.OnMissingMeshes =
+        [poller = engine::Ref<projects::ProjectInfoPoller>(
+             management.AddComponent<projects::ProjectInfoPoller>(std::move(polling)))] {
+            if (projects::ProjectInfoPoller* alive = poller.Get()) {
+                alive->CheckProjectInfo();
+            }
+        };
     model.MeshController = management.AddComponent<render::MeshController>(std::move(dependencies));
     render::MeshController::ForceUpdate();
 }

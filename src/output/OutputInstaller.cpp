@@ -13,10 +13,12 @@
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Ref.h"
 #include "interaction/picking/IClippingVolumes.h"
+#include "interaction/views/CommonViewsController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/meshes/AspectController.h"
 #include "model/meshes/MeshRepository.h"
+#include "model/render/DayNightCycle.h"
 #include "model/render/MeshController.h"
 #include "model/render/TextureController.h"
 #include "model/render/TextureSources.h"
@@ -37,6 +39,12 @@ namespace qzr::output {
 namespace {
 
 using model::elements::ElementIdentifier;
+
+// A getter of what is registered as T when it is called (null while nothing is).
+template <typename T>
+std::function<T*()> Registered() {
+    return [] { return core::InstanceLocator::Resolve<T>(); };
+}
 
 // The loaded model's services, found when an export starts: they come and go with the model.
 exporting::DgnExportModel LoadedModel() {
@@ -144,7 +152,16 @@ OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
     OutputServices services;
     InstallReports(services, selection);
     InstallWorkcards(services);
-    services.Printing = std::make_shared<PrintingUtilities>(camera, std::move(labelingActive));
+    // The window's and the loaded model's services, which come after the libraries are installed.
+    PrintingServices printing;
+    printing.Views = Registered<interaction::views::CommonViewsController>();
+    printing.Loading = Registered<shell::ILoadingScreen>();
+    printing.DayNight = Registered<model::render::DayNightCycle>();
+    printing.Elements = Registered<model::elements::MasterElementStorage>();
+    printing.Aspects = Registered<model::meshes::AspectController>();
+    printing.Meshes = Registered<model::render::MeshController>();
+    services.Printing =
+        std::make_shared<PrintingUtilities>(camera, std::move(labelingActive), std::move(printing));
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
     services.Pictures = std::make_shared<PictureViewer>();
     core::InstanceLocator::RegisterInstance<trees::IPictureViewer>(services.Pictures, true);

@@ -20,11 +20,6 @@ namespace {
 constexpr const char* kTitleTerm = "ControllerScripts/ProjectInfoPoller/TXT_ModelChanged";
 constexpr const char* kMessageTerm = "ControllerScripts/ProjectInfoPoller/TXT_ModelHasBeenChangedRestartQZR";
 
-std::string Localized(const char* key) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    return localizer != nullptr ? localizer->Localize(key) : std::string(key);
-}
-
 float RealTime() {
     return static_cast<float>(core::Time::RealtimeSinceStartup());
 }
@@ -41,14 +36,13 @@ struct Finally {
 
 }  // namespace
 
-core::Routine ProjectInfoPoller::GetProjectInfoRepository(std::shared_ptr<ProjectInfoRepository> repository) {
-    auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
-    auto* paths = core::InstanceLocator::Resolve<ModelFilePathProvider>();
-    if (factory == nullptr || paths == nullptr) {
-        throw base::InvalidOperationError("The project info cannot be read before the package is opened");
-    }
-    const auto path = std::make_shared<platform::RequestPath>(paths->GetProjectInfoFilePath());
-    auto downloader = factory->Create();
+ProjectInfoPoller::ProjectInfoPoller(Services services) : _services(std::move(services)) {}
+
+core::Routine ProjectInfoPoller::GetProjectInfoRepository(std::shared_ptr<ProjectInfoRepository> repository,
+                                                          platform::IFileDownloaderFactory& downloaders,
+                                                          const ModelFilePathProvider& paths) {
+    const auto path = std::make_shared<platform::RequestPath>(paths.GetProjectInfoFilePath());
+    auto downloader = downloaders.Create();
     downloader->Init(path);
     while (!downloader->IsDone()) {
         co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
@@ -66,9 +60,8 @@ core::Routine ProjectInfoPoller::GetProjectInfoRepository(std::shared_ptr<Projec
 
 void ProjectInfoPoller::Awake() {
     core::InstanceLocator::RegisterInstance<ProjectInfoPoller>(this, true);
-    if (auto* registered = core::InstanceLocator::Resolve<ProjectInfoRepository>()) {
-        _projectInfo = registered->shared_from_this();
-        _conversionDate = _projectInfo->ConversionDate();
+    if (_services.ProjectInfo) {
+        _conversionDate = _services.ProjectInfo->ConversionDate();
     }
 }
 
@@ -91,11 +84,16 @@ void ProjectInfoPoller::Update() {
 }
 
 void ProjectInfoPoller::CheckProjectInfo() {
-    auto* executor = core::ExecutionController::Instance();
+    const core::ExecutionController* executor = _services.Executor;
     std::erase_if(_offSchedule, [executor](core::RoutineHandle handle) {
         return executor == nullptr || !executor->IsRunning(handle);
     });
     _offSchedule.push_back(core::ExecutionController::StartRoutine(Check(false)));
+}
+
+std::string ProjectInfoPoller::Localized(const char* key) const {
+    const platform::ITermLocalizer* localizer = _services.Terms ? _services.Terms() : nullptr;
+    return localizer != nullptr ? localizer->Localize(key) : std::string(key);
 }
 
 core::Routine ProjectInfoPoller::Check(bool scheduled) {
@@ -108,15 +106,18 @@ core::Routine ProjectInfoPoller::Check(bool scheduled) {
             }
         };
     }
+    if (!_services.Downloaders || !_services.Paths) {
+        throw base::InvalidOperationError("The project info cannot be read before the package is opened");
+    }
     auto repository = std::make_shared<ProjectInfoRepository>();
-    co_yield GetProjectInfoRepository(repository);
+    co_yield GetProjectInfoRepository(repository, *_services.Downloaders, *_services.Paths);
     // Equal when their tick counts are.
     if (repository->ConversionDate().Ticks() == _conversionDate.Ticks()) {
         co_return;
     }
     _messageOpen = true;
     core::Logger().LogError("Model changed during worksession");
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (platform::IMessageBoxService* boxes = _services.Boxes ? _services.Boxes() : nullptr) {
         boxes->ShowMessage(Localized(kMessageTerm), Localized(kTitleTerm), [alive = _alive] {
             if (ProjectInfoPoller* poller = *alive) {
                 poller->_messageOpen = false;

@@ -89,7 +89,7 @@ MeshController::~MeshController() {
 
 void MeshController::StartPass(std::shared_ptr<core::CancellationToken> cancellationToken,
                                std::function<void()> onFinishedCallback) {
-    if (auto* executor = core::ExecutionController::Instance()) {
+    if (const core::ExecutionController* executor = _dependencies.Executor) {
         std::erase_if(_passes, [executor](const Pass& pass) { return !executor->IsRunning(pass.Routine); });
     }
     const core::RoutineHandle routine = core::ExecutionController::StartRoutine(
@@ -171,9 +171,6 @@ void MeshController::Start() {
     _cameraController = _dependencies.Camera;
     _vrModeEnabled = RenderController::VrModeEnabled();
     _automaticUpdate = !_vrModeEnabled;
-    if (_dependencies.ShapeRenderer == nullptr) {
-        _dependencies.ShapeRenderer = core::InstanceLocator::Resolve<ShapeRenderer>();
-    }
     if (_dependencies.CreateLoadOrderController) {
         _loadOrderController = _dependencies.CreateLoadOrderController(_dependencies.OctreeRepository,
                                                                        _dependencies.ElementStorage);
@@ -209,7 +206,7 @@ void MeshController::Start() {
                 }
             });
     }
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (core::MessageManager* messages = _dependencies.Messages) {
         messages->Register<meshes::AspectController*>(
             core::MessageType::ActiveAspectsChanged, lifetimeToken(),
             [](meshes::AspectController* const&, const core::MessageInfo&) { ForceUpdate(); });
@@ -551,18 +548,13 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     _countedTriangles -= triangles;
 }
 
-MeshController::ColorSources MeshController::ColorSources::Current() {
-    ColorSources sources;
-    sources.CustomAttributeEditing = core::InstanceLocator::Resolve<ICustomAttributeEditing>();
-    sources.LineTracking = core::InstanceLocator::Resolve<ILineTrackingColors>();
-    sources.CenterOfGravity = core::InstanceLocator::Resolve<ICenterOfGravityColors>();
-    sources.DefaultColors = core::InstanceLocator::Resolve<ICustomAttributeDefaultColors>();
-    return sources;
+MeshController::ColorSources MeshController::CurrentColorSources() const {
+    return _dependencies.ColorServices ? _dependencies.ColorServices() : ColorSources{};
 }
 
 std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
     const ElementIdentifier& element) const {
-    return CalculateBaseElementColor(element, ColorSources::Current());
+    return CalculateBaseElementColor(element, CurrentColorSources());
 }
 
 std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
@@ -652,7 +644,7 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element, const C
 }
 
 void MeshController::UpdateColors() {
-    const ColorSources sources = ColorSources::Current();
+    const ColorSources sources = CurrentColorSources();
     for (const auto& [element, parts] : _loadedElements) {
         ApplyElementColor(element, sources);
     }
@@ -672,7 +664,7 @@ void MeshController::UpdateColors(const ElementIdentifier& elementIdentifier) {
     if (!_loadedElements.contains(elementIdentifier)) {
         return;
     }
-    ApplyElementColor(elementIdentifier, ColorSources::Current());
+    ApplyElementColor(elementIdentifier, CurrentColorSources());
 }
 
 void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {

@@ -26,6 +26,10 @@
 #include "model/streaming/IShapeStorage.h"
 #include "model/streaming/MeshRequestResult.h"
 
+namespace qzr::core {
+class MessageManager;
+}  // namespace qzr::core
+
 namespace qzr::model {
 class IProceduralMeshCache;
 class OctreeRepository;
@@ -60,15 +64,31 @@ public:
     using LoadOrderFactory = std::function<std::shared_ptr<streaming::IMeshLoadOrderCalculator>(
         std::shared_ptr<const model::OctreeRepository>, std::shared_ptr<elements::ElementStorage>)>;
 
+    // The services that colour elements beside their own colour, each null while it is not there.
+    struct ColorSources {
+        const ICustomAttributeEditing* CustomAttributeEditing = nullptr;
+        const ILineTrackingColors* LineTracking = nullptr;
+        const ICenterOfGravityColors* CenterOfGravity = nullptr;
+        const ICustomAttributeDefaultColors* DefaultColors = nullptr;
+    };
+
     // What the controller streams from; the start-up hands it in.
     struct Dependencies {
         std::shared_ptr<const model::OctreeRepository> OctreeRepository;
         std::shared_ptr<elements::ElementStorage> ElementStorage;
         std::shared_ptr<IProceduralMeshCache> MeshCache;
         render::MeshCombiner* MeshCombiner = nullptr;
-        // Draws procedural parts where the device passed its test; when absent, the one registered in the
-        // service locator is used, and without any every part goes to the combiner.
+        // Draws procedural parts where the device passed its test; without one every part goes to the
+        // combiner.
         render::ShapeRenderer* ShapeRenderer = nullptr;
+        // Drops the update passes that have ended (none: they are dropped only when stopped).
+        const core::ExecutionController* Executor = nullptr;
+        // Tells of changed active aspects, after which the loaded meshes are computed again (none: they
+        // are not).
+        core::MessageManager* Messages = nullptr;
+        // The colour services present when asked (none: elements take only their own colour and the
+        // background's).
+        std::function<ColorSources()> ColorServices;
         // The 3D view's camera: the controller streams for its view once it rests (nothing without one).
         IViewCamera* Camera = nullptr;
         // Makes the load order controller, which the controller owns.
@@ -169,14 +189,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    // The colour services present now, looked up once for a run over many elements.
-    struct ColorSources {
-        const ICustomAttributeEditing* CustomAttributeEditing = nullptr;
-        const ILineTrackingColors* LineTracking = nullptr;
-        const ICenterOfGravityColors* CenterOfGravity = nullptr;
-        const ICustomAttributeDefaultColors* DefaultColors = nullptr;
-        static ColorSources Current();
-    };
+    // The colour services present now, asked once for a run over many elements.
+    ColorSources CurrentColorSources() const;
     std::optional<math::types::Color32> CalculateBaseElementColor(const elements::ElementIdentifier& element,
                                                                   const ColorSources& sources) const;
     void ApplyElementColor(const elements::ElementIdentifier& element, const ColorSources& sources);

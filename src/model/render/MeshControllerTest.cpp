@@ -44,6 +44,7 @@ protected:
     void SetUp() override {
         MeshController::Dependencies dependencies;
         dependencies.ElementStorage = elements;
+        dependencies.ColorServices = [this] { return sources; };
         controller =
             engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
         part = octree->Octree()->Items().front();
@@ -79,6 +80,8 @@ protected:
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
     engine::Scene scene;
     MeshController* controller = nullptr;
+    // The colour services the fixture's controller finds (none at first).
+    MeshController::ColorSources sources;
     std::shared_ptr<meshes::LoadOrderController> order;
     streaming::PartIdentifier part;
 };
@@ -191,10 +194,7 @@ TEST_F(MeshControllerTest, BaseColoursTakeTheFirstRuleThatAppliesAndSkipMissingS
     EXPECT_FALSE(controller->CalculateBaseElementColor(element).has_value());
 
     ColorServices services;
-    core::InstanceLocator::RegisterInstance<ICustomAttributeEditing>(&services, false);
-    core::InstanceLocator::RegisterInstance<ILineTrackingColors>(&services, false);
-    core::InstanceLocator::RegisterInstance<ICenterOfGravityColors>(&services, false);
-    core::InstanceLocator::RegisterInstance<ICustomAttributeDefaultColors>(&services, false);
+    sources = {&services, &services, &services, &services};
     struct Case {
         const char* what;
         void (*set)(ColorServices&);
@@ -213,10 +213,7 @@ TEST_F(MeshControllerTest, BaseColoursTakeTheFirstRuleThatAppliesAndSkipMissingS
         c.set(services);
         EXPECT_EQ(controller->CalculateBaseElementColor(element), c.expected) << c.what;
     }
-    core::InstanceLocator::UnregisterInstance<ICustomAttributeEditing>(&services);
-    core::InstanceLocator::UnregisterInstance<ILineTrackingColors>(&services);
-    core::InstanceLocator::UnregisterInstance<ICenterOfGravityColors>(&services);
-    core::InstanceLocator::UnregisterInstance<ICustomAttributeDefaultColors>(&services);
+    sources = {};
     EXPECT_FALSE(controller->CalculateBaseElementColor(element).has_value());
     MeshController::SetUseBackgroundColor(false);
     MeshController::SetBackgroundColorAffected({});

@@ -68,7 +68,8 @@ bool IsCube(const TextureState& state) {
 
 }  // namespace
 
-TextureController::TextureController(IViewCamera* camera) : _camera(camera) {}
+TextureController::TextureController(IViewCamera* camera, Services services)
+    : _camera(camera), _services(std::move(services)) {}
 
 TextureController::~TextureController() {
     // The decoding of levels writes only into what its loads share with it, but ends with the registry.
@@ -86,7 +87,7 @@ TextureController::~TextureController() {
 void TextureController::Start() {
     _dummyCubemap = GenerateDummyCubemap();
     _dummy2D = WhiteTexture(4);
-    if (const auto* collection = core::InstanceLocator::Resolve<SM::TextureInfoCollection>()) {
+    if (const SM::TextureInfoCollection* collection = _services.Textures.get()) {
         for (const SM::TextureInfo& info : collection->Textures) {
             _textureMapping[info.Id] =
                 std::make_shared<TextureState>(info, GetDummyTexture(info.TextureType));
@@ -470,7 +471,7 @@ std::int64_t TextureController::CalculateLoadableTextures(const std::vector<Text
 }
 
 std::int64_t TextureController::TextureMemoryLimit() const {
-    if (const auto* memory = core::InstanceLocator::Resolve<core::MemoryController>()) {
+    if (const core::MemoryController* memory = _services.Memory ? _services.Memory() : nullptr) {
         if (memory->TextureMemoryLimit() > 0) {
             return memory->TextureMemoryLimit();
         }
@@ -483,8 +484,8 @@ void TextureController::Update() {
     if (camera != nullptr && camera->CameraMoved()) {
         _updateForced = true;
     }
-    const bool running = _updateRoutine && core::ExecutionController::Instance() != nullptr &&
-                         core::ExecutionController::Instance()->IsRunning(_updateRoutine);
+    const bool running =
+        _updateRoutine && _services.Executor != nullptr && _services.Executor->IsRunning(_updateRoutine);
     if (!running) {
         _updateRoutine = {};
     }
@@ -612,8 +613,8 @@ core::Routine TextureController::ReadLevelFrames(SM::TextureLodInfo level, SM::T
         read = true;
         co_return;
     }
-    const auto* paths = core::InstanceLocator::Resolve<ModelFilePathProvider>();
-    auto* executor = core::ExecutionController::Instance();
+    const ModelFilePathProvider* paths = _services.Paths.get();
+    core::ExecutionController* executor = _services.Executor;
     if (paths == nullptr || executor == nullptr) {
         co_return;
     }

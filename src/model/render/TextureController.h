@@ -33,6 +33,10 @@ class Texture;
 enum class CubeFace : std::int32_t;
 }  // namespace qzr::engine
 
+namespace qzr::model {
+class ModelFilePathProvider;
+}  // namespace qzr::model
+
 namespace qzr::model::render {
 
 class IViewCamera;
@@ -96,9 +100,21 @@ public:
         std::span<const std::uint8_t> picture, SerializationModel::TextureProjectionType type,
         std::int32_t& nextTextureFileId, const LevelCallback& callback)>;
 
+    // What the registry reads the package's textures with; the installer hands it in.
+    struct Services {
+        // The package's texture list, registered as the registry starts (none: only textures added at
+        // run time).
+        std::shared_ptr<const SerializationModel::TextureInfoCollection> Textures;
+        // Where the levels' files are, and the executor that downloads them (none: no level is read).
+        std::shared_ptr<const ModelFilePathProvider> Paths;
+        core::ExecutionController* Executor = nullptr;
+        // The device's texture budget when asked (none, or null: the smallest budget).
+        std::function<const core::MemoryController*()> Memory;
+    };
+
     // `camera`: the 3D view's camera, handed in by the installer (null without one); it outlives the
     // component.
-    explicit TextureController(IViewCamera* camera);
+    TextureController(IViewCamera* camera, Services services);
     ~TextureController() override;
 
     // Decodes the image (PNG or JPEG) to learn its size; an image that does not decode is an
@@ -180,6 +196,7 @@ protected:
 
 private:
     IViewCamera* _camera;
+    Services _services;
     core::Routine UpdateTextures();
     std::int64_t TextureMemoryLimit() const;
     std::unique_ptr<TextureIdentifier> MakeIdentifier(TextureConfiguration configuration,

@@ -63,7 +63,9 @@ protected:
         QZR_REQUIRE_GPU();
         // A half-height of 2 at the square's distance.
         eye = std::make_unique<testing::OffscreenMainCamera>(Vector3(0, 0, -4), 53.13F, target);
-        registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>(&eye->View());
+        registry = engine::SceneObject::Create("Textures")
+                       ->AddComponent<TextureController>(
+                           &eye->View(), TextureController::Services{nullptr, nullptr, &executor, {}});
         combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
         Frame();
     }

@@ -63,7 +63,9 @@ class TextureControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::GraphicsDevice::setCurrent(device);
-        registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>(nullptr);
+        registry = engine::SceneObject::Create("Textures")
+                       ->AddComponent<TextureController>(
+                           nullptr, TextureController::Services{nullptr, nullptr, &executor, {}});
         Frame();
     }
     void TearDown() override { engine::GraphicsDevice::setCurrent(nullptr); }
@@ -370,12 +372,12 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
     engine::GraphicsDevice::setCurrent(device);
     auto paths = std::make_shared<ModelFilePathProvider>(package.Prefix());
     auto downloaders = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
-    core::InstanceLocator::RegisterInstance(collection, false);
-    core::InstanceLocator::RegisterInstance(paths, false);
     core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloaders, false);
+    const TextureController::Services services{collection, paths, &env.Executor, {}};
     {
         engine::Scene scene;
-        auto* registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>(nullptr);
+        auto* registry =
+            engine::SceneObject::Create("Textures")->AddComponent<TextureController>(nullptr, services);
         engine::Application::Frame();
         auto found = registry->CreateTextureIdentifier(3, {});
         auto missing = registry->CreateTextureIdentifier(4, {});
@@ -412,7 +414,7 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
         {
             engine::Scene scene;
             auto* registry =
-                engine::SceneObject::Create("Textures")->AddComponent<TextureController>(nullptr);
+                engine::SceneObject::Create("Textures")->AddComponent<TextureController>(nullptr, services);
             engine::Application::Frame();
             use = registry->CreateTextureIdentifier(3, {});
             use->Enabled = true;
@@ -428,8 +430,6 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
     }
     engine::GraphicsDevice::setCurrent(nullptr);
     core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloaders.get());
-    core::InstanceLocator::UnregisterInstance(paths.get());
-    core::InstanceLocator::UnregisterInstance(collection.get());
     std::filesystem::remove_all(root);
 }
 

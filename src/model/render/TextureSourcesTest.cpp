@@ -43,7 +43,8 @@ protected:
     void SetUp() override {
         engine::GraphicsDevice::setCurrent(device);
         management = engine::SceneObject::Create("Management");
-        registry = management->AddComponent<TextureController>(nullptr);
+        registry = management->AddComponent<TextureController>(
+            nullptr, TextureController::Services{nullptr, nullptr, &executor, {}});
         Frame();
         registry->SetCubeImageBuilder([](std::span<const std::uint8_t>, SM::TextureProjectionType,
                                          std::int32_t& next, const TextureController::LevelCallback& done) {

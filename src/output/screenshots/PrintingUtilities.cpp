@@ -5,7 +5,6 @@
 
 #include "base/Errors.h"
 #include "core/jobs/CancellationToken.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/LayerMask.h"
@@ -41,10 +40,17 @@ constexpr std::int32_t MaxPictureSide = 16384;
         co_yield nullptr;       \
     }
 
+// What a getter of the services finds now; null without the getter.
+template <typename T>
+T* Found(const std::function<T*()>& getter) {
+    return getter ? getter() : nullptr;
+}
+
 }  // namespace
 
-PrintingUtilities::PrintingUtilities(interaction::IMainCameraInterface* camera, LabelingActive labelingActive)
-    : _camera(camera), _labelingActive(std::move(labelingActive)) {}
+PrintingUtilities::PrintingUtilities(interaction::IMainCameraInterface* camera, LabelingActive labelingActive,
+                                     PrintingServices services)
+    : _camera(camera), _labelingActive(std::move(labelingActive)), _services(std::move(services)) {}
 
 std::unique_ptr<model::render::RenderBuffer> PrintingUtilities::CreateRenderBuffer(
     const ScreenshotParameters& parameters) {
@@ -69,7 +75,7 @@ void PrintingUtilities::GetScreenContent(const InternalScreenshotParameters& par
         _camera->SetVerticalFov(*user.VerticalFov);
     }
     // The view cube sits in the picture's corner, without the screen's margins.
-    auto* views = core::InstanceLocator::Resolve<interaction::views::CommonViewsController>();
+    auto* views = Found(_services.Views);
     const bool padding = views != nullptr && views->UseScreenPadding;
     if (views != nullptr) {
         views->UseScreenPadding = false;
@@ -237,7 +243,7 @@ core::Routine PrintingUtilities::GetHighDetailScreenContentTexture(TextureAction
     // Declared after the restoration, so it ends first.
     core::Routine waiting;
 
-    restore.loading = core::InstanceLocator::Resolve<shell::ILoadingScreen>();
+    restore.loading = Found(_services.Loading);
     if (restore.loading != nullptr) {
         restore.loading->SetEnabled(true);
         restore.loading->SetText("Creating screenshot...");
@@ -248,7 +254,7 @@ core::Routine PrintingUtilities::GetHighDetailScreenContentTexture(TextureAction
     restore.buffer = CreateRenderBuffer(user);
     model::render::RenderBuffer& buffer = *restore.buffer;
     // All batches lit alike.
-    restore.cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>();
+    restore.cycle = Found(_services.DayNight);
     if (restore.cycle != nullptr) {
         restore.timeMultiplier = restore.cycle->TimeMultiplier();
         restore.cycle->SetTimeMultiplier(0.0);
@@ -271,16 +277,16 @@ core::Routine PrintingUtilities::GetHighDetailScreenContentTexture(TextureAction
     parameters.DontClear = true;
 
     PrintingLoadOrderCalculator::Sources sources;
-    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+    if (auto* master = Found(_services.Elements)) {
         sources.Elements = master->SharedThreeDElementStorage();
     }
     sources.ClippedParts = model::meshes::ClippedPartRegistry::Copy();
-    sources.Aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
+    sources.Aspects = Found(_services.Aspects);
     auto calculator = std::make_shared<PrintingLoadOrderCalculator>(true, std::move(sources));
     model::render::MeshController::SetActiveMeshLoadOrderCalculator(calculator);
     restore.calculatorReplaced = true;
 
-    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    auto* meshes = Found(_services.Meshes);
     do {
         // The pass may end after this routine was abandoned: its callback owns what it sets.
         auto finished = std::make_shared<bool>(meshes == nullptr);

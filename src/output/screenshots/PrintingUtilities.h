@@ -21,8 +21,22 @@ class Texture2D;
 namespace qzr::interaction {
 class IMainCameraInterface;
 }
+namespace qzr::interaction::views {
+class CommonViewsController;
+}
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+namespace qzr::model::meshes {
+class AspectController;
+}
 namespace qzr::model::render {
+class DayNightCycle;
+class MeshController;
 class RenderBuffer;
+}  // namespace qzr::model::render
+namespace qzr::shell {
+class ILoadingScreen;
 }
 
 namespace qzr::output {
@@ -36,6 +50,20 @@ struct InternalScreenshotParameters {
     std::optional<bool> DontClear;
     // The layers the main camera draws (the render controller's own choice when not set).
     std::optional<std::int32_t> LayerMask;
+};
+
+// What a capture works with, each asked as the capture begins (null while it is not there).
+struct PrintingServices {
+    // The view cube, kept off the screen's margins while a picture is drawn.
+    std::function<interaction::views::CommonViewsController*()> Views;
+    // Shows the progress of a capture in best quality.
+    std::function<shell::ILoadingScreen*()> Loading;
+    // The sun's cycle, stopped while the batches are drawn so that they are all lit alike.
+    std::function<model::render::DayNightCycle*()> DayNight;
+    // The loaded model: its elements, aspects and streamed meshes.
+    std::function<model::elements::MasterElementStorage*()> Elements;
+    std::function<model::meshes::AspectController*()> Aspects;
+    std::function<model::render::MeshController*()> Meshes;
 };
 
 class PrintingUtilities final : public model::render::IScreenshotService {
@@ -52,8 +80,10 @@ public:
     };
 
     // `camera`: the main camera whose field of view a capture may change and whose rest it waits for; it
-    // outlives this service (or is null). `labelingActive` may be empty (no labelling to wait for).
-    PrintingUtilities(interaction::IMainCameraInterface* camera, LabelingActive labelingActive);
+    // outlives this service (or is null). `labelingActive` may be empty (no labelling to wait for); an
+    // empty getter of `services` finds nothing.
+    PrintingUtilities(interaction::IMainCameraInterface* camera, LabelingActive labelingActive,
+                      PrintingServices services);
 
     void SetObservers(Observers observers) { _observers = std::move(observers); }
 
@@ -87,6 +117,7 @@ private:
 
     interaction::IMainCameraInterface* _camera;
     LabelingActive _labelingActive;
+    PrintingServices _services;
     Observers _observers;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/MaterialPropertyBlock.h"
@@ -337,7 +338,9 @@ TEST_F(ProjectionSphereControllerTest, PanoramaNamesFallBackToTheGuidAndTheCoord
 
 TEST_F(ProjectionSphereControllerTest, APictureSphereLoadsItsPictureWhileEnteredAndDropsItWhenLeft) {
     shell::Statusbar::SetActiveTab(shell::TabViewType::Root);
-    auto* textures = management->AddComponent<model::render::TextureController>(nullptr);
+    auto* textures = management->AddComponent<model::render::TextureController>(
+        nullptr, model::render::TextureController::Services{
+                     nullptr, nullptr, core::ExecutionController::Instance(), {}});
     MappedPhoto pictures(spheretest::SolidPng(8, 4, {200, 200, 200, 255}));
     CameraDefinition camera = spheretest::ForwardCamera(50.0F, 8, 4);
     camera.Position = {4, 5, 6};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GpuTestSupport.h"
 #include "engine/render/RenderTexture.h"
@@ -32,7 +33,9 @@ protected:
         camera->setTargetTexture(target);
         camera->setBackgroundColor({0.0F, 0.0F, 1.0F, 1.0F});
         management = engine::SceneObject::Create("Spheres");
-        management->AddComponent<model::render::TextureController>(&Main());
+        management->AddComponent<model::render::TextureController>(
+            &Main(), model::render::TextureController::Services{
+                         nullptr, nullptr, core::ExecutionController::Instance(), {}});
         controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, nullptr);
         Frame();
     }

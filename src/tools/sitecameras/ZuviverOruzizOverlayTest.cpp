@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/picking/RaycastManager.h"
 #include "model/render/TextureConfiguration.h"
@@ -82,7 +83,9 @@ protected:
         shell::Statusbar::SetActiveTab(shell::TabViewType::Root);
         management = engine::SceneObject::Create("Spheres");
         controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts);
-        textures = management->AddComponent<model::render::TextureController>(nullptr);
+        textures = management->AddComponent<model::render::TextureController>(
+            nullptr, model::render::TextureController::Services{
+                         nullptr, nullptr, core::ExecutionController::Instance(), {}});
         Frame();
         answers.Bytes = spheretest::SolidPng(8, 4, {40, 200, 40, 255});
         overlays = std::make_unique<ZuviverOruziz>(

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
@@ -34,7 +35,9 @@ TEST(ProjectionSphereUiTest, ThePanelServesTheEnteredSphere) {
     ShellHost host(900, 640);
     engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
     // The texture registry registers itself as it starts.
-    management->AddComponent<model::render::TextureController>(nullptr);
+    management->AddComponent<model::render::TextureController>(
+        nullptr, model::render::TextureController::Services{
+                     nullptr, nullptr, core::ExecutionController::Instance(), {}});
     auto* controller =
         management->AddComponent<ProjectionSphereController>(nullptr, &*host.selection, nullptr);
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "model/render/TextureController.h"
@@ -73,7 +74,9 @@ TEST(ZuviverOruzizUiTest, EnteringACameraShowsItsPhotographOfTheChosenDateAfterT
 
     ShellHost host(900, 640);
     engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
-    auto* textures = management->AddComponent<model::render::TextureController>(nullptr);
+    auto* textures = management->AddComponent<model::render::TextureController>(
+        nullptr, model::render::TextureController::Services{
+                     nullptr, nullptr, core::ExecutionController::Instance(), {}});
     auto* spheres = management->AddComponent<ProjectionSphereController>(nullptr, &*host.selection, nullptr);
     platform::AuthenticationManager authentication(nullptr);
     authentication.SetDialogFactory(
