@@ -98,8 +98,7 @@ public:
     core::Event<const ElementSelectionChangedEventArgs&>& OnElementSelectionChanged();
     core::Event<const SelectionChangedEventArgs&>& OnSelectionChanged();
 
-    // The operations on this selection, for the services it is handed to (defined beside the selection
-    // controller's).
+    // The operations on this selection, for the services it is handed to.
     SelectionSubscription SubscribeElementSelectionChanged(
         std::function<void(const ElementSelectionChangedEventArgs&)> handler);
     SelectionSubscription SubscribeSelectionChanged(
