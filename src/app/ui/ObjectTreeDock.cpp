@@ -13,6 +13,7 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/TreePanelController.h"
+#include "trees/ui/TreePanelInstaller.h"
 
 namespace qzr::app {
 
@@ -79,7 +80,8 @@ void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view) {
             return;
         }
         delete panel;
-        auto* fresh = new trees::TreePanelController(trees::DefaultImageMappings(), dock);
+        auto* fresh = new trees::TreePanelController(trees::RegisteredTreePanelServices(),
+                                                     trees::DefaultImageMappings(), dock);
         dock->setWidget(fresh);
         dock->setEnabled(true);
         fresh->Bind(*manager);

@@ -1,7 +1,6 @@
 #include "interaction/clipping/ClippingController.h"
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "interaction/clipping/GridMeasurementController.h"
 #include "interaction/clipping/SorviClippingManager.h"
 #include "interaction/clipping/VolumeClippingManager.h"
@@ -26,18 +25,17 @@ ClippingController& ClippingController::Instance() {
     return instance;
 }
 
-// The owners register themselves as they wake and withdraw as they go, so a destroyed owner is never
-// returned and a new one is found at once.
+// A destroyed owner is never returned; the owners of a new model come with its installation.
 clipping::VolumeClippingManager* ClippingController::VolumeClippingManager() const {
-    return clipping::VolumeClippingManager::Instance();
+    return _owners.Volume.Get();
 }
 
 clipping::SorviClippingManager* ClippingController::SorviClippingManager() const {
-    return core::InstanceLocator::Resolve<clipping::SorviClippingManager>();
+    return _owners.Sorvi.Get();
 }
 
 clipping::GridMeasurementController* ClippingController::GridMeasurementController() const {
-    return clipping::GridMeasurementController::Instance();
+    return _owners.Grid.Get();
 }
 
 base::Generator<math::types::Bounds> ClippingController::ClippingBounds() const {

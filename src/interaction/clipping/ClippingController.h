@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <span>
 #include <unordered_set>
+#include <utility>
 
 #include "base/Generator.h"
+#include "interaction/clipping/ClippingServices.h"
 #include "interaction/picking/IClippingVolumes.h"
 #include "math/types/Bounds.h"
 #include "math/types/Vector3.h"
@@ -32,7 +34,9 @@ public:
     // Only stores the mode.
     void SetActiveClippingMode(ClippingMode mode) { _activeClippingMode = mode; }
 
-    // The owners as registered now; null when the owner is not in the scene.
+    // The owners the clipping's installer added for the loaded model; null when the owner is not in the
+    // scene.
+    void SetOwners(ClippingOwners owners) { _owners = std::move(owners); }
     clipping::VolumeClippingManager* VolumeClippingManager() const;
     clipping::SorviClippingManager* SorviClippingManager() const;
     clipping::GridMeasurementController* GridMeasurementController() const;
@@ -65,6 +69,7 @@ private:
     void Switch(ClippingMode mode);
 
     ClippingMode _activeClippingMode = ClippingMode::None;
+    ClippingOwners _owners;
 };
 
 }  // namespace qzr::interaction::clipping

@@ -14,8 +14,8 @@ bool BoxShown(VolumeClippingManager* volume) {
 }  // namespace
 
 bool ClippingDrawer::Active() const {
-    auto* grid = GridMeasurementController::Instance();
-    return BoxShown(VolumeClippingManager::Instance()) || (grid != nullptr && grid->Active());
+    auto* grid = _owners.Grid.Get();
+    return BoxShown(_owners.Volume.Get()) || (grid != nullptr && grid->Active());
 }
 
 base::Generator<math::types::Bounds> ClippingDrawer::BoxWithHandles(const VolumeBehaviour& box) {
@@ -31,7 +31,7 @@ base::Generator<math::types::Bounds> ClippingDrawer::BoxWithHandles(const Volume
 }
 
 base::Generator<math::types::Bounds> ClippingDrawer::Bounds() const {
-    if (VolumeClippingManager* volume = VolumeClippingManager::Instance(); BoxShown(volume)) {
+    if (VolumeClippingManager* volume = _owners.Volume.Get(); BoxShown(volume)) {
         co_yield volume->VolumeClippingBounds();
         if (VolumeBehaviour* box = volume->Box()) {
             for (const math::types::Bounds& shape : BoxWithHandles(*box)) {
@@ -39,7 +39,7 @@ base::Generator<math::types::Bounds> ClippingDrawer::Bounds() const {
             }
         }
     }
-    if (auto* grid = GridMeasurementController::Instance(); grid != nullptr && grid->Active()) {
+    if (auto* grid = _owners.Grid.Get(); grid != nullptr && grid->Active()) {
         // Each plane as a flat box through the crossing point. With a grid scale, the planes reach ten grid
         // steps from the crossing point; otherwise as far as the view usually looks.
         const auto step = grid->CurrentScale();

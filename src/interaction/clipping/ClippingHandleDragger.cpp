@@ -35,11 +35,11 @@ engine::Camera* ClippingHandleDragger::ViewCamera() const {
 
 std::vector<VolumeBehaviour*> ClippingHandleDragger::ShownBoxes() const {
     std::vector<VolumeBehaviour*> boxes;
-    VolumeClippingManager* volume = VolumeClippingManager::Instance();
+    VolumeClippingManager* volume = _owners.Volume.Get();
     if (volume != nullptr && volume->Active() && volume->Visible() && volume->Box() != nullptr) {
         boxes.push_back(volume->Box());
     }
-    if (auto* other = core::InstanceLocator::Resolve<IDraggableVolume>()) {
+    if (auto* other = _furtherBox ? _furtherBox() : nullptr) {
         if (VolumeBehaviour* box = other->DraggableBox()) {
             boxes.push_back(box);
         }
@@ -169,7 +169,7 @@ bool ClippingHandleDragger::PointerDown(const Vector2& position) {
         _point = HoverFace(position);
     }
     if (_point == nullptr) {
-        GridMeasurementController* grid = GridMeasurementController::Instance();
+        GridMeasurementController* grid = _owners.Grid.Get();
         MeasureGridBehaviour* measurement = grid != nullptr ? grid->MeasurementGrid() : nullptr;
         if (measurement == nullptr || !grid->EditModeActive()) {
             return false;

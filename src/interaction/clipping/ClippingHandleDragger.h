@@ -10,14 +10,17 @@
 // the drag's offset. Left Shift moves the whole box.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "interaction/camera/LockCounter.h"
+#include "interaction/clipping/ClippingServices.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 
@@ -34,7 +37,7 @@ class AxisPlaneBehaviour;
 class VolumeBehaviour;
 class VolumePointBehaviour;
 
-// A further box whose handles the pointer drags while it is shown, found through the service locator.
+// A further box whose handles the pointer drags while it is shown.
 class IDraggableVolume {
 public:
     virtual ~IDraggableVolume() = default;
@@ -47,8 +50,11 @@ public:
     // How far from a handle's screen position a press still takes it, in pixels.
     static constexpr float PickRadiusPixels = 14.0F;
 
-    // Drags in the picture of `camera`, which stands still while a drag lasts.
-    explicit ClippingHandleDragger(IMainCameraInterface* camera) : _camera(camera) {}
+    // Drags in the picture of `camera`, which stands still while a drag lasts, the handles of the box and
+    // the planes of the grid of `owners`, and those of the further box `furtherBox` gives while there is one.
+    ClippingHandleDragger(IMainCameraInterface* camera, ClippingOwners owners,
+                          std::function<IDraggableVolume*()> furtherBox)
+        : _camera(camera), _owners(std::move(owners)), _furtherBox(std::move(furtherBox)) {}
     ~ClippingHandleDragger() override;
 
     // The pointer as the view reports it (screen pixels, from the bottom left).
@@ -74,6 +80,8 @@ private:
     void SetHoveredFace(VolumePointBehaviour* face);
 
     IMainCameraInterface* _camera;
+    ClippingOwners _owners;
+    std::function<IDraggableVolume*()> _furtherBox;
 
     VolumePointBehaviour* _point = nullptr;
     AxisPlaneBehaviour* _gridPlane = nullptr;

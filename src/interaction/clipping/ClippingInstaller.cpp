@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/clipping/ClippingDrawer.h"
@@ -9,6 +10,10 @@
 #include "interaction/clipping/GridMeasurementController.h"
 #include "interaction/clipping/SorviClippingManager.h"
 #include "interaction/clipping/VolumeClippingManager.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/OctreeRepository.h"
+#include "model/render/GraphicsClipping.h"
+#include "platform/access/IMessageBoxService.h"
 
 namespace qzr::interaction::clipping {
 
@@ -16,11 +21,24 @@ void InstallClipping(engine::SceneObject& management, IMainCameraInterface* came
                      CameraFittingController* fitting) {
     // A new model starts unclipped; the owners of the last one went with it.
     ClippingController::Instance().SetActiveClippingMode(ClippingMode::None);
-    management.AddComponent<SorviClippingManager>();
-    management.AddComponent<VolumeClippingManager>(camera, fitting);
-    management.AddComponent<GridMeasurementController>(camera, selection);
-    management.AddComponent<ClippingDrawer>(camera);
-    management.AddComponent<ClippingHandleDragger>(camera);
+    const ClippingServices services{
+        .Graphics = model::render::GraphicsClipping::Instance(),
+        .GuiState = [] { return core::GuiStateHandler::Instance(); },
+        .Elements = [] { return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(); },
+        .Octree = []() -> const model::OctreeRepository* {
+            return core::InstanceLocator::Resolve<model::OctreeRepository>();
+        },
+        .Boxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); },
+        .FurtherBox = [] { return core::InstanceLocator::Resolve<IDraggableVolume>(); },
+    };
+    const ClippingOwners owners{
+        .Sorvi = management.AddComponent<SorviClippingManager>(services),
+        .Volume = management.AddComponent<VolumeClippingManager>(services, camera, fitting),
+        .Grid = management.AddComponent<GridMeasurementController>(services, camera, selection),
+    };
+    management.AddComponent<ClippingDrawer>(camera, owners);
+    management.AddComponent<ClippingHandleDragger>(camera, owners, services.FurtherBox);
+    ClippingController::Instance().SetOwners(owners);
     core::InstanceLocator::RegisterInstance<IClippingVolumes>(&ClippingController::Instance(), true);
 }
 

@@ -1,21 +1,14 @@
 #pragma once
 
-// What the owners of the clipping modes share: their flags go to the GUI state store, which the menu
-// follows, and their texts come from the localisation table (the English text while none is registered).
+// What the owners of the clipping modes share: their texts come from the localisation table (the English
+// text while none is registered).
 
 #include <string>
 
 #include "core/services/InstanceLocator.h"
-#include "core/state/GuiStateHandler.h"
 #include "platform/access/IStatusBar.h"
 
 namespace qzr::interaction::clipping::detail {
-
-inline void Publish(core::ConfigKey key, core::Value value) {
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
-        store->Set(key, std::move(value));
-    }
-}
 
 inline std::string Localized(const char* key, const char* fallback) {
     const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();

@@ -31,7 +31,6 @@ namespace qzr::interaction::clipping {
 namespace {
 
 using detail::Localized;
-using detail::Publish;
 
 using math::types::Bounds;
 using math::types::Vector3;
@@ -191,8 +190,9 @@ void MeasureGridBehaviour::Report(const Vector3& camera) {
 
 // --- GridMeasurementController ----------------------------------------------------------------------
 
-GridMeasurementController::GridMeasurementController(IMainCameraInterface* camera, Selection* selection)
-    : _camera(camera), _selection(selection) {
+GridMeasurementController::GridMeasurementController(ClippingServices services, IMainCameraInterface* camera,
+                                                     Selection* selection)
+    : _services(std::move(services)), _camera(camera), _selection(selection) {
     model::meshes::ClippedPartRegistry::Register(_invertedVolumeClippedObjectIds);
 }
 
@@ -225,24 +225,24 @@ void GridMeasurementController::OnDestroy() {
         g_instance = nullptr;
     }
     if (_currentInvertedClippingBounds) {
-        model::render::GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+        _services.Graphics.DisableInvertedVolumeClipping();
     }
     _invertedVolumeClippedObjectIds->Clear();
 }
 
 void GridMeasurementController::SetActive(bool value) {
     _active = value;
-    Publish(core::ConfigKey::GridMeasure, value);
+    _services.Publish(core::ConfigKey::GridMeasure, value);
 }
 
 void GridMeasurementController::SetEditModeActive(bool value) {
     _editModeActive = value;
-    Publish(core::ConfigKey::GridMeasureEditMode, value);
+    _services.Publish(core::ConfigKey::GridMeasureEditMode, value);
 }
 
 void GridMeasurementController::SetShowPlaneGrid(bool value) {
     _showPlaneGrid = value;
-    Publish(core::ConfigKey::ShowGridMeasurePlanesGrid, value);
+    _services.Publish(core::ConfigKey::ShowGridMeasurePlanesGrid, value);
 }
 
 Vector3 GridMeasurementController::Position() const {
@@ -255,7 +255,7 @@ Bounds GridMeasurementController::InvertedVolumeClippingBounds() const {
 
 void GridMeasurementController::CreateGrid() {
     std::optional<Bounds> box;
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = _services.Elements();
     const Selection* selection = _selection.Get();
     if (const auto selected = selection != nullptr ? selection->SelectedObject() : std::nullopt;
         selected && master != nullptr) {
@@ -269,7 +269,7 @@ void GridMeasurementController::CreateGrid() {
         }
     }
     if (!box) {
-        if (const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>()) {
+        if (const auto* octree = _services.Octree()) {
             box = octree->ViewBounds();
         }
     }
@@ -298,7 +298,7 @@ void GridMeasurementController::DeactivateGridMeasure() {
     _walk.Drop();
     _invertedVolumeClippedObjectIds->Clear();
     _currentInvertedClippingBounds.reset();
-    model::render::GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+    _services.Graphics.DisableInvertedVolumeClipping();
     model::render::MeshController::ForceUpdate();
     SetActive(false);
     SetEditMode(false);
@@ -325,7 +325,7 @@ void GridMeasurementController::DoInvertedClippingAndUpdateScreen(const Bounds& 
     // Only a part wholly inside the box is hidden; one that sticks out is cut by the shaders. The walk
     // runs on a worker (it follows every drag step and every corner the camera enters) and its result
     // comes in at a later frame; no mesh update is asked for, the shaders hide the box at once.
-    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+    if (auto* master = _services.Elements()) {
         _walk.Start(master->SharedThreeDElementStorage(), [volumeBounds](const Bounds& part) {
             return volumeBounds.Contains(part.min()) && volumeBounds.Contains(part.max());
         });
@@ -333,7 +333,7 @@ void GridMeasurementController::DoInvertedClippingAndUpdateScreen(const Bounds& 
         _walk.Drop();
         _invertedVolumeClippedObjectIds->Clear();
     }
-    model::render::GraphicsClipping::Instance().ClipInvertedVolume(volumeBounds);
+    _services.Graphics.ClipInvertedVolume(volumeBounds);
 }
 
 void GridMeasurementController::WaitForHiddenParts() {

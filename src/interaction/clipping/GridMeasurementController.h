@@ -13,6 +13,7 @@
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "interaction/clipping/ClippingServices.h"
 #include "interaction/clipping/HiddenPartsWalk.h"
 #include "interaction/selection/Selection.h"
 #include "math/types/Bounds.h"
@@ -112,7 +113,7 @@ public:
 
     // The grid's corner box follows `camera`, and its coordinates show in the camera's picture; a new grid
     // stands round what is selected in `selection` (none: round nothing).
-    GridMeasurementController(IMainCameraInterface* camera, Selection* selection);
+    GridMeasurementController(ClippingServices services, IMainCameraInterface* camera, Selection* selection);
     ~GridMeasurementController() override;
 
     static GridMeasurementController* Instance();
@@ -155,7 +156,9 @@ public:
     static constexpr int GridLines = 10;
     // How far the drawn planes reach from the crossing point each way: ten grid steps, or before the grid
     // has a scale, as far as the view usually looks.
-    float PlaneReach() const { return _currentScale ? static_cast<float>(GridLines) * *_currentScale : 50.0F; }
+    float PlaneReach() const {
+        return _currentScale ? static_cast<float>(GridLines) * *_currentScale : 50.0F;
+    }
     // Waits for the walk over the model that a new cut-out started, and applies its result.
     void WaitForHiddenParts();
 
@@ -170,6 +173,7 @@ protected:
 private:
     void SetCoordinateText(std::string text, bool shown);
 
+    ClippingServices _services;
     IMainCameraInterface* _camera;
     SelectionHandle _selection;
     std::optional<math::types::Bounds> _currentInvertedClippingBounds;

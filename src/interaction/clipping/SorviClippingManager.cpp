@@ -18,19 +18,19 @@ namespace qzr::interaction::clipping {
 namespace {
 
 using detail::Localized;
-using detail::Publish;
 
 using model::elements::ElementIdentifier;
 using model::streaming::PartIdentifier;
 
 core::Routine AskBeforeClipping(std::weak_ptr<const void> alive, SorviClippingManager* manager,
+                                std::function<platform::IMessageBoxService*()> messageBoxes,
                                 std::size_t count) {
     // The question waits for a later frame, so that the click that started clipping has finished.
     co_yield nullptr;
     if (alive.expired()) {
         co_return;
     }
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    auto* boxes = messageBoxes ? messageBoxes() : nullptr;
     if (boxes == nullptr) {
         manager->SetActive(false);
         co_return;
@@ -55,7 +55,7 @@ core::Routine AskBeforeClipping(std::weak_ptr<const void> alive, SorviClippingMa
 
 }  // namespace
 
-SorviClippingManager::SorviClippingManager() {
+SorviClippingManager::SorviClippingManager(ClippingServices services) : _services(std::move(services)) {
     model::meshes::ClippedPartRegistry::Register(_clippedObjectIds);
 }
 
@@ -72,17 +72,17 @@ void SorviClippingManager::OnDestroy() {
 
 void SorviClippingManager::SetActive(bool value) {
     _active = value;
-    Publish(core::ConfigKey::SorviClippingApply, value);
+    _services.Publish(core::ConfigKey::SorviClippingApply, value);
 }
 
 void SorviClippingManager::SetEditModeActive(bool value) {
     _editModeActive = value;
-    Publish(core::ConfigKey::SorviClippingEditMode, value);
+    _services.Publish(core::ConfigKey::SorviClippingEditMode, value);
 }
 
 void SorviClippingManager::SetClippingOffsetValue(float value) {
     _clippingOffset = value;
-    Publish(core::ConfigKey::SorviClippingOffset, value);
+    _services.Publish(core::ConfigKey::SorviClippingOffset, value);
 }
 
 void SorviClippingManager::StartClipping(std::span<const ElementIdentifier> selection) {
@@ -95,7 +95,7 @@ void SorviClippingManager::StartClipping(std::span<const ElementIdentifier> sele
     }
     if (_selectedObjects.size() > static_cast<std::size_t>(_partLimit)) {
         core::ExecutionController::StartRoutine(
-            AskBeforeClipping(lifetimeToken(), this, _selectedObjects.size()));
+            AskBeforeClipping(lifetimeToken(), this, _services.Boxes, _selectedObjects.size()));
         return;
     }
     SetActive(true);
@@ -119,12 +119,12 @@ void SorviClippingManager::DisableClipping() {
 }
 
 void SorviClippingManager::ProcessSelectedBounds() {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = _services.Elements();
     model::meshes::ClippedPartSet::Parts hidden;
     if (master != nullptr) {
         model::elements::ElementStorage& store = master->GetThreeDElementStorage();
         std::unordered_set<ElementIdentifier> kept;
-        const auto* octreeRepository = core::InstanceLocator::Resolve<model::OctreeRepository>();
+        const auto* octreeRepository = _services.Octree();
         if (_clippingOffset >= 0.0F) {
             const auto* octree = octreeRepository != nullptr ? octreeRepository->Octree() : nullptr;
             for (const ElementIdentifier& selected : _selectedObjects) {

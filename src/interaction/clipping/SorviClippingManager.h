@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "engine/scene/Component.h"
+#include "interaction/clipping/ClippingServices.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/meshes/ClippedPartSet.h"
 
@@ -19,7 +20,7 @@ class SorviClippingManager final : public engine::Component {
 public:
     static constexpr std::int32_t _partLimit = 1000;
 
-    SorviClippingManager();
+    explicit SorviClippingManager(ClippingServices services);
     ~SorviClippingManager() override;
 
     // Each property stores its value and writes it to the GUI state store every time it is set.
@@ -51,6 +52,7 @@ protected:
 private:
     void ProcessSelectedBounds();
 
+    ClippingServices _services;
     bool _active = false;
     bool _editModeActive = false;
     std::unordered_set<model::elements::ElementIdentifier> _selectedObjects;

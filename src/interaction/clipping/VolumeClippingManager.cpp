@@ -20,16 +20,14 @@ namespace qzr::interaction::clipping {
 
 namespace {
 
-using detail::Publish;
-
 using math::types::Bounds;
 using math::types::Vector3;
 using model::elements::ElementIdentifier;
 
 VolumeClippingManager* g_instance = nullptr;
 
-bool Autofit() {
-    core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+bool Autofit(const ClippingServices& services) {
+    core::GuiStateHandler* store = services.GuiState ? services.GuiState() : nullptr;
     if (store == nullptr) {
         return true;
     }
@@ -97,8 +95,9 @@ void VolumeBehaviour::UpdatePointPositions(std::optional<Bounds> bounds) {
 
 // --- VolumeClippingManager --------------------------------------------------------------------------
 
-VolumeClippingManager::VolumeClippingManager(IMainCameraInterface* camera, CameraFittingController* fitting)
-    : BaseVolumeManager(camera), _fitting(fitting) {
+VolumeClippingManager::VolumeClippingManager(ClippingServices services, IMainCameraInterface* camera,
+                                             CameraFittingController* fitting)
+    : BaseVolumeManager(camera), _services(std::move(services)), _fitting(fitting) {
     model::meshes::ClippedPartRegistry::Register(_volumeClippedObjectIds);
 }
 
@@ -125,7 +124,7 @@ void VolumeClippingManager::OnDestroy() {
         g_instance = nullptr;
     }
     if (_active) {
-        model::render::GraphicsClipping::Instance().DisableVolumeClipping();
+        _services.Graphics.DisableVolumeClipping();
     }
     _volumeClippedObjectIds->Clear();
     BaseVolumeManager::OnDestroy();
@@ -141,17 +140,17 @@ VolumeBehaviour* VolumeClippingManager::Box() {
 
 void VolumeClippingManager::SetActive(bool value) {
     _active = value;
-    Publish(core::ConfigKey::VolumeClippingApply, value);
+    _services.Publish(core::ConfigKey::VolumeClippingApply, value);
 }
 
 void VolumeClippingManager::SetVisible(bool value) {
     _visible = value;
-    Publish(core::ConfigKey::VolumeClippingEditMode, value);
+    _services.Publish(core::ConfigKey::VolumeClippingEditMode, value);
 }
 
 void VolumeClippingManager::SetOffset(float value) {
     _offset = value;
-    Publish(core::ConfigKey::VolumeClippingOffset, value);
+    _services.Publish(core::ConfigKey::VolumeClippingOffset, value);
 }
 
 Bounds VolumeClippingManager::VolumeClippingBounds() {
@@ -160,7 +159,7 @@ Bounds VolumeClippingManager::VolumeClippingBounds() {
 }
 
 void VolumeClippingManager::StartClipping(std::span<const ElementIdentifier> elements) {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = _services.Elements();
     std::optional<Bounds> box;
     if (master != nullptr) {
         for (const ElementIdentifier& id : elements) {
@@ -240,12 +239,12 @@ void VolumeClippingManager::DisableClipping() {
     _walk.Drop();
     _volumeClippedObjectIds->Clear();
     ChangeVolumeVisibility(false);
-    model::render::GraphicsClipping::Instance().DisableVolumeClipping();
+    _services.Graphics.DisableVolumeClipping();
     model::render::MeshController::ForceUpdate();
 }
 
 void VolumeClippingManager::Resize(VolumePointBehaviour&, const Vector3&, bool) {
-    model::render::GraphicsClipping::Instance().ClipVolume(VolumeClippingBounds());
+    _services.Graphics.ClipVolume(VolumeClippingBounds());
 }
 
 void VolumeClippingManager::FinishResize(VolumePointBehaviour&, bool) {
@@ -260,13 +259,13 @@ void VolumeClippingManager::DoClippingAndUpdateScreen(bool fitCamera) {
     _walk.Drop();
     _pendingWalkBox = box;
     _pendingWalkUpdates = 0;
-    if (fitCamera && Autofit()) {
+    if (fitCamera && Autofit(_services)) {
         if (CameraFittingController* fitting = _fitting.Get()) {
             fitting->Fit(box, true);
         }
     }
     model::render::MeshController::ForceUpdate();
-    model::render::GraphicsClipping::Instance().ClipVolume(box);
+    _services.Graphics.ClipVolume(box);
 }
 
 void VolumeClippingManager::StartPendingWalk() {
@@ -278,7 +277,7 @@ void VolumeClippingManager::StartPendingWalk() {
 }
 
 void VolumeClippingManager::StartHiddenPartsWalk(const Bounds& box) {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = _services.Elements();
     if (master == nullptr) {
         _walk.Drop();
         _volumeClippedObjectIds->Clear();

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "engine/scene/Ref.h"
+#include "interaction/clipping/ClippingServices.h"
 #include "interaction/clipping/HiddenPartsWalk.h"
 #include "interaction/clipping/VolumeBehaviours.h"
 #include "model/ids/ElementIdentifier.h"
@@ -74,7 +75,8 @@ public:
     static constexpr const char* VolumeTemplatePath = "Prefabs/VolumeClippingCube";
 
     // A box started with camera fitting is fitted by `fitting` (none: the camera stays).
-    VolumeClippingManager(IMainCameraInterface* camera, CameraFittingController* fitting);
+    VolumeClippingManager(ClippingServices services, IMainCameraInterface* camera,
+                          CameraFittingController* fitting);
     ~VolumeClippingManager() override;
 
     static VolumeClippingManager* Instance();
@@ -132,6 +134,7 @@ private:
     void StartPendingWalk();
     void ApplyFinishedWalk();
 
+    ClippingServices _services;
     engine::Ref<CameraFittingController> _fitting;
     math::types::Bounds _currentReferenceBounds;
     bool _active = false;

@@ -117,7 +117,7 @@ protected:
     // The selection priority order of the hit queue.
     struct BeforeInSelection {
         bool operator()(const RayHitInfo& a, const RayHitInfo& b) const {
-            return SelectionPriorityComparer::Instance().Compare(a, b) < 0;
+            return SelectionPriorityComparer().Compare(a, b) < 0;
         }
     };
 

@@ -51,10 +51,9 @@ struct RayHitInfo {
           HitTriangleIndex(hitTriangleIndex) {}
 };
 
-// Higher priority first, then the nearer hit.
+// Higher priority first, then the nearer hit; a plain function object, made where it sorts.
 class SelectionPriorityComparer {
 public:
-    static const SelectionPriorityComparer& Instance();
     // -1, 0 or 1.
     int Compare(const RayHitInfo& a, const RayHitInfo& b) const;
     bool operator()(const RayHitInfo& a, const RayHitInfo& b) const { return Compare(a, b) < 0; }

@@ -5,11 +5,6 @@
 
 namespace qzr::interaction {
 
-const SelectionPriorityComparer& SelectionPriorityComparer::Instance() {
-    static const SelectionPriorityComparer instance;
-    return instance;
-}
-
 int SelectionPriorityComparer::Compare(const RayHitInfo& a, const RayHitInfo& b) const {
     if (a.Priority != b.Priority) {
         return b.Priority < a.Priority ? -1 : 1;
@@ -84,7 +79,7 @@ base::Generator<RayHitInfo> RaycastManager::AnyCast(Operation operation) {
     for (ICustomRaycaster* raycaster : _raycasters) {
         cursors.push_back(Cursor{operation(*raycaster), std::nullopt, false, std::nullopt});
     }
-    const auto& comparer = SelectionPriorityComparer::Instance();
+    const SelectionPriorityComparer comparer;
     while (true) {
         bool anyUnfinished = false;
         for (Cursor& cursor : cursors) {

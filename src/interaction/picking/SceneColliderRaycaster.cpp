@@ -51,7 +51,7 @@ std::vector<RayHitInfo> SceneColliderRaycaster::Hits(const math::types::Ray& ray
         hits.emplace_back(hit.distance, ray.origin() + ray.direction() * hit.distance, hit.normal,
                           RayHitType::Surface, nullptr, GetObjectInfo(hit), priority, std::nullopt);
     }
-    std::stable_sort(hits.begin(), hits.end(), SelectionPriorityComparer::Instance());
+    std::stable_sort(hits.begin(), hits.end(), SelectionPriorityComparer());
     std::erase_if(
         hits, [](const RayHitInfo& hit) { return hit.ObjectInfo.ObjectType == ObjectType::SketchObject; });
     return hits;

@@ -51,6 +51,7 @@
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
 #include "trees/ui/TreePanelController.h"
+#include "trees/ui/TreePanelInstaller.h"
 
 namespace qzr::remote::ui {
 namespace {
@@ -81,7 +82,8 @@ protected:
 
         window = std::make_unique<QWidget>();
         auto* row = new QHBoxLayout(window.get());
-        tree = new trees::TreePanelController(trees::DefaultImageMappings(), window.get());
+        tree = new trees::TreePanelController(trees::RegisteredTreePanelServices(),
+                                              trees::DefaultImageMappings(), window.get());
         row->addWidget(tree);
         auto* holder = new QWidget(window.get());
         holder->setLayout(new QHBoxLayout());

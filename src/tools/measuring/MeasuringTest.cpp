@@ -73,7 +73,7 @@ private:
                 hits.push_back(std::move(hit));
             }
         }
-        std::stable_sort(hits.begin(), hits.end(), interaction::SelectionPriorityComparer::Instance());
+        std::stable_sort(hits.begin(), hits.end(), interaction::SelectionPriorityComparer());
         for (RayHitInfo& hit : hits) {
             co_yield hit;
         }

@@ -14,9 +14,9 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/TermBinding.h"
 #include "trees/DependencyTable.h"
+#include "trees/IWorkflowRootActions.h"
 #include "trees/ObjectAvailabilityMapping.h"
 #include "trees/ObjectTypeRegistry.h"
-#include "trees/IWorkflowRootActions.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
 #include "trees/ui/TreePanelController.h"
@@ -287,13 +287,13 @@ void QuickActionsPanel::Assign(const ObjectsTreeNode& row) {
             case ActionTypes::TavRootSpecificSetView:
             case ActionTypes::TavRootSpecificSaveAll: {
                 // The workflow panel carries these out; without it they are not offered.
-                auto* workflow = core::InstanceLocator::Resolve<IWorkflowRootActions>();
+                auto* workflow = Ask(_view.Controller().Services().WorkflowActions);
                 control->setEnabled(workflow != nullptr);
                 if (workflow == nullptr) {
                     break;
                 }
-                connect(static_cast<QToolButton*>(control), &QToolButton::clicked, this, [action] {
-                    auto* actions = core::InstanceLocator::Resolve<IWorkflowRootActions>();
+                connect(static_cast<QToolButton*>(control), &QToolButton::clicked, this, [this, action] {
+                    auto* actions = Ask(_view.Controller().Services().WorkflowActions);
                     if (actions == nullptr) {
                         return;
                     }
@@ -357,7 +357,7 @@ void AddObjectButton::SetInteractable(bool active) {
 }
 
 void AddObjectButton::Refresh() {
-    auto* availability = core::InstanceLocator::Resolve<ObjectAvailabilityMapping>();
+    auto* availability = Ask(_controller.Services().Availability);
     if (availability == nullptr) {
         SetInteractable(false);
         return;
@@ -371,11 +371,12 @@ void AddObjectButton::Refresh() {
         return;
     }
     const ObjectTypes parentType = selected->Type();
+    const ObjectTypeRegistry* types = Ask(_controller.Services().Types);
     std::vector<ObjectTypes> allowed;
     for (const ObjectTypes type : DependencyTable::GetChildren(parentType)) {
         // A kind this program cannot make yet is not offered.
-        if (availability->IsAvailable(type, parentType) &&
-            ObjectTypeRegistry::Instance().FindFactory(type) != nullptr) {
+        if (availability->IsAvailable(type, parentType) && types != nullptr &&
+            types->FindFactory(type) != nullptr) {
             allowed.push_back(type);
         }
     }

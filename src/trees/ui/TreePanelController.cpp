@@ -35,8 +35,8 @@
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
-#include "trees/ui/QuickActionsPanel.h"
 #include "trees/ui/ProjectCommands.h"
+#include "trees/ui/QuickActionsPanel.h"
 
 namespace qzr::trees {
 
@@ -49,9 +49,9 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void ShowError(const std::string& text) {
+void ShowError(const TreePanelServices& services, const std::string& text) {
     core::Logger().LogError(text);
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = Ask(services.Boxes)) {
         boxes->ShowError(text);
     }
 }
@@ -106,8 +106,9 @@ std::vector<ImageMapping> DefaultImageMappings() {
     };
 }
 
-TreePanelController::TreePanelController(std::vector<ImageMapping> imageMappings, QWidget* parent)
-    : QWidget(parent), _imageMappings(std::move(imageMappings)) {
+TreePanelController::TreePanelController(TreePanelServices services, std::vector<ImageMapping> imageMappings,
+                                         QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _imageMappings(std::move(imageMappings)) {
     setObjectName("TreePanel");
     for (const ImageMapping& mapping : _imageMappings) {
         if (!_images.emplace(mapping.Type, mapping).second) {
@@ -193,7 +194,7 @@ QIcon TreePanelController::IconOf(ObjectTypes type) const {
 }
 
 TreeManager* TreePanelController::Manager() const {
-    if (_treeManager == nullptr || core::InstanceLocator::Resolve<TreeManager>() != _treeManager) {
+    if (_treeManager == nullptr || Ask(_services.Trees) != _treeManager) {
         return nullptr;
     }
     return _treeManager;
@@ -207,7 +208,7 @@ void TreePanelController::Guarded(const std::function<void(TreeManager&)>& reque
     try {
         request(*manager);
     } catch (const std::exception& error) {
-        ShowError(error.what());
+        ShowError(_services, error.what());
     }
 }
 
@@ -232,9 +233,9 @@ void TreePanelController::Bind(TreeManager& manager) {
     BindTreeViewToManager();
     _quitToken = shell::CloseMessageManager::SubscribeOnApplicationWantsToQuit(
         [this](shell::ApplicationWantsToQuitEventArgs& args) { return ApplicationWantsToQuit(args); });
-    if (auto* availability = core::InstanceLocator::Resolve<ObjectAvailabilityMapping>()) {
-        availability->SetCurrentTab([] {
-            const auto* tabs = shell::TabButtonController::Instance();
+    if (auto* availability = Ask(_services.Availability)) {
+        availability->SetCurrentTab([tabGetter = _services.Tabs] {
+            const auto* tabs = Ask(tabGetter);
             return tabs != nullptr && tabs->ActiveTab() != nullptr ? tabs->ActiveTab()->ViewType()
                                                                    : shell::TabViewType::Root;
         });
@@ -302,7 +303,7 @@ void TreePanelController::BindTreeViewToManager() {
             Guarded([&](TreeManager& m) { m.ReferenceObject(obj, parent, index); });
         }),
     };
-    if (auto* tabs = shell::TabButtonController::Instance()) {
+    if (auto* tabs = Ask(_services.Tabs)) {
         _tabToken =
             tabs->OnTabChanged.Subscribe([this](const shell::TabChangedEventArgs&) { UpdateAddButton(); });
     }
@@ -363,7 +364,7 @@ void TreePanelController::UnbindTreeViewToManager() {
         }
     }
     _panelTokens.clear();
-    if (auto* tabs = shell::TabButtonController::Instance(); tabs != nullptr && _tabToken != 0) {
+    if (auto* tabs = Ask(_services.Tabs); tabs != nullptr && _tabToken != 0) {
         tabs->OnTabChanged.Unsubscribe(_tabToken);
     }
     _tabToken = 0;
@@ -390,7 +391,7 @@ void TreePanelController::RemoveObject() {
     if (children > 0) {
         message = core::Format(Labels::TXT_Delete_confirm_number() + " ", std::to_string(children)) + message;
     }
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    auto* boxes = Ask(_services.Boxes);
     if (boxes == nullptr) {
         return;
     }
@@ -445,14 +446,14 @@ void TreePanelController::ConfirmSave() {
     const ObjectsTreeNode* saveNode = TreeView->SaveNode();
     SetSaveMode(false);
     TreeManager* manager = Manager();
-    auto* projects = core::InstanceLocator::Resolve<SaveLoadManager>();
+    auto* projects = Ask(_services.Projects);
     if (manager == nullptr || projects == nullptr || saveNode == nullptr || !saveNode->Item) {
         return;
     }
     const ObjectPtr item = saveNode->Item;
     // Writes the project of the chosen object; true when the file was written.
     auto saveTo = [this, item](std::string path) {
-        auto* projects = core::InstanceLocator::Resolve<SaveLoadManager>();
+        auto* projects = Ask(_services.Projects);
         if (projects == nullptr) {
             return std::string();
         }
@@ -465,6 +466,7 @@ void TreePanelController::ConfirmSave() {
             written = projects->Save(path, item);
         } catch (const std::exception& e) {
             ShowError(
+                _services,
                 core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorSavingProject(), e.what()));
         }
         TreeView->RefreshTree();
@@ -479,12 +481,14 @@ void TreePanelController::ConfirmSave() {
     };
     AskForFile(
         true, SaveLoadManager::ProjectExtension, [saveTo](std::string path) { saveTo(std::move(path)); },
-        share, [this, item](const platform::RequestPath& target) {
-            SendProjectToClient(target, item, [alive = QPointer<TreePanelController>(this)](const std::string&) {
-                if (alive != nullptr) {
-                    alive->TreeView->RefreshTree();
-                }
-            });
+        share,
+        [this, item](const platform::RequestPath& target) {
+            SendProjectToClient(target, item,
+                                [alive = QPointer<TreePanelController>(this)](const std::string&) {
+                                    if (alive != nullptr) {
+                                        alive->TreeView->RefreshTree();
+                                    }
+                                });
         });
 }
 
@@ -498,11 +502,11 @@ void TreePanelController::AskForFile(bool save, const std::string& extensions,
         }
         return;
     }
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    auto* files = Ask(_services.Files);
     if (files == nullptr) {
         return;
     }
-    const auto* clients = core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>();
+    const auto* clients = Ask(_services.ClientFiles);
     const bool forTheClient = clients != nullptr && clients->UseBrowserClientIO();
     try {
         if (forTheClient) {
@@ -544,7 +548,7 @@ void TreePanelController::AskForFile(bool save, const std::string& extensions,
 
 void TreePanelController::Load() {
     TreeManager* manager = Manager();
-    auto* projects = core::InstanceLocator::Resolve<SaveLoadManager>();
+    auto* projects = Ask(_services.Projects);
     const ObjectsTreeNode* root = TreeView->RootModelNode();
     if (manager == nullptr || projects == nullptr || root == nullptr) {
         return;
@@ -553,7 +557,7 @@ void TreePanelController::Load() {
     AskForFile(
         false, projects->AllLoadableEndings(),
         [this, item](const std::string& path) {
-            auto* projects = core::InstanceLocator::Resolve<SaveLoadManager>();
+            auto* projects = Ask(_services.Projects);
             if (projects == nullptr) {
                 return;
             }
@@ -592,7 +596,7 @@ void TreePanelController::SynchronizeTavNode() {
     }
     const auto& root = manager->TavRoot();
     TreeView->RemoveObject(root);
-    const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>();
+    const auto* targets = Ask(_services.Settings);
     if (targets != nullptr && targets->TavConnection && !targets->TavConnection->empty()) {
         root->SetName("TAV - " + *targets->TavConnection);
         AddRecursive(nullptr, root);
@@ -611,8 +615,7 @@ core::Routine TreePanelController::ApplicationWantsToQuit(shell::ApplicationWant
         co_return;
     }
     // An instance that only serves browser clients has no local user to ask.
-    if (const auto* client = core::InstanceLocator::Resolve<platform::IBrowserClientServices>();
-        client != nullptr && client->IsStreamingOnly()) {
+    if (const auto* client = Ask(_services.BrowserClient); client != nullptr && client->IsStreamingOnly()) {
         co_return;
     }
     // Changed isolation plans are saved on their server; everything else in a project file.
@@ -623,7 +626,7 @@ core::Routine TreePanelController::ApplicationWantsToQuit(shell::ApplicationWant
             (o->IsIsolationPlanNode() ? planChanges : otherChanges) = true;
         }
     }
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    auto* boxes = Ask(_services.Boxes);
     if (boxes == nullptr) {
         co_return;
     }
@@ -644,7 +647,7 @@ core::Routine TreePanelController::ApplicationWantsToQuit(shell::ApplicationWant
         case kSave: {
             // Save: changed isolation plans go to their server at once; the user picks which of the other
             // changes to save, and the program stays open meanwhile.
-            auto* plans = core::InstanceLocator::Resolve<IIsolationPlanManager>();
+            auto* plans = Ask(_services.IsolationPlans);
             if (plans == nullptr) {
                 otherChanges = otherChanges || planChanges;
                 planChanges = false;

@@ -16,11 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/access/RequestPath.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
+#include "platform/access/RequestPath.h"
 #include "trees/IBaseQZRObject.h"
+#include "trees/ui/TreePanelServices.h"
 
 class QToolButton;
 
@@ -54,8 +55,10 @@ public:
     using FileChooser =
         std::function<std::optional<std::string>(QWidget* parent, bool save, const std::string& extensions)>;
 
-    // A duplicate kind in `imageMappings` is an argument error.
-    explicit TreePanelController(std::vector<ImageMapping> imageMappings = DefaultImageMappings(),
+    // Works with `services` (RegisteredTreePanelServices gives the registered ones). A duplicate kind in
+    // `imageMappings` is an argument error.
+    explicit TreePanelController(TreePanelServices services,
+                                 std::vector<ImageMapping> imageMappings = DefaultImageMappings(),
                                  QWidget* parent = nullptr);
     ~TreePanelController() override;
 
@@ -71,6 +74,7 @@ public:
     QToolButton* CancelSaveButton = nullptr;
     QWidget* MainButtonPanel = nullptr;
     QWidget* SaveButtonPanel = nullptr;
+    const TreePanelServices& Services() const { return _services; }
     const std::vector<ImageMapping>& ImageMappings() const { return _imageMappings; }
     const std::map<ObjectTypes, ImageMapping>& Images() const { return _images; }
     QIcon IconOf(ObjectTypes type) const;
@@ -123,6 +127,7 @@ private:
     // Runs a request of the panel against the manager; an error is logged and shown.
     void Guarded(const std::function<void(TreeManager&)>& request);
 
+    TreePanelServices _services;
     std::vector<ImageMapping> _imageMappings;
     std::map<ObjectTypes, ImageMapping> _images;
     TreeManager* _treeManager = nullptr;

@@ -8,6 +8,7 @@
 #include "shell/ui/CloseMessageManager.h"
 #include "testing/core/FrameDriver.h"
 #include "trees/ui/TreePanelController.h"
+#include "trees/ui/TreePanelInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
         testing::RegisterTestKinds();
         core::InstanceLocator::RegisterInstance<TreeManager>(manager, true);
         core::InstanceLocator::RegisterInstance<ObjectAvailabilityMapping>(availability, true);
-        panel.emplace();
+        panel.emplace(RegisteredTreePanelServices());
         panel->resize(400, 500);
         panel->show();
         panel->Bind(*manager);
