@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 
 namespace qzr::shell {
@@ -24,7 +23,8 @@ constexpr std::array<std::pair<core::MessageType, core::ModeType>, 9> kModeMessa
 
 }  // namespace
 
-ModeSetter::ModeSetter() = default;
+ModeSetter::ModeSetter(MessagesSource messages, GuiStateSource guiState)
+    : _messages(std::move(messages)), _guiState(std::move(guiState)) {}
 
 ModeSetter::~ModeSetter() = default;
 
@@ -50,7 +50,7 @@ void ModeSetter::OnModeChange(bool newState, core::ModeType menu) {
 }
 
 void ModeSetter::UpdateGuiState() const {
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* store = _guiState()) {
         store->Set(core::ConfigKey::Mode, _activeMode);
     }
 }
@@ -62,14 +62,14 @@ void ModeSetter::Start() {
 void ModeSetter::Update() {
     FollowBus();
     // A store that came after the mode was set learns it once.
-    if (!_storePublished && core::GuiStateHandler::Instance() != nullptr && _bus != nullptr) {
+    if (!_storePublished && _guiState() != nullptr && _bus != nullptr) {
         _storePublished = true;
         UpdateGuiState();
     }
 }
 
 void ModeSetter::FollowBus() {
-    auto* bus = core::InstanceLocator::Resolve<core::MessageManager>();
+    core::MessageManager* bus = _messages();
     if (bus == _bus) {
         return;
     }
@@ -82,7 +82,7 @@ void ModeSetter::FollowBus() {
             message, lifetimeToken(), core::CallbackKey{this, "ModeSetter::OnModeChange"},
             [this, mode = mode](const bool& on, const core::MessageInfo&) { OnModeChange(on, mode); });
     }
-    _storePublished = core::GuiStateHandler::Instance() != nullptr;
+    _storePublished = _guiState() != nullptr;
     if (_activeMode != core::ModeType::Default3DViewer) {
         SetActiveMode(core::ModeType::Default3DViewer);
     } else {
@@ -91,7 +91,7 @@ void ModeSetter::FollowBus() {
 }
 
 void ModeSetter::OnDestroy() {
-    if (_bus != nullptr && core::InstanceLocator::Resolve<core::MessageManager>() == _bus) {
+    if (_bus != nullptr && _messages() == _bus) {
         for (const auto& [message, mode] : kModeMessages) {
             _bus->Unregister(message, core::CallbackKey{this, "ModeSetter::OnModeChange"});
         }

@@ -8,12 +8,14 @@
 #include "core/messages/MessageManager.h"
 #include "core/state/ModeType.h"
 #include "engine/scene/Component.h"
+#include "shell/ModelSources.h"
 
 namespace qzr::shell {
 
 class ModeSetter final : public engine::Component {
 public:
-    ModeSetter();
+    // Follows the bus of `messages` and writes the mode into `guiState`, each the open model's.
+    ModeSetter(MessagesSource messages, GuiStateSource guiState);
     ~ModeSetter() override;
 
     core::ModeType ActiveMode() const { return _activeMode; }
@@ -32,6 +34,8 @@ private:
     // Listens to the bus of the loaded package; a new package brings a new bus.
     void FollowBus();
 
+    MessagesSource _messages;
+    GuiStateSource _guiState;
     core::ModeType _activeMode = core::ModeType::Undefined;
     core::MessageManager* _bus = nullptr;
     bool _storePublished = false;

@@ -22,7 +22,8 @@ class ModeSetterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         core::InstanceLocator::RegisterInstance(bus, false);
-        setter = engine::SceneObject::Create("Modes")->AddComponent<ModeSetter>();
+        setter = engine::SceneObject::Create("Modes")->AddComponent<ModeSetter>(
+            [] { return core::InstanceLocator::Resolve<core::MessageManager>(); }, [this] { return &store; });
         Frame();
     }
     void TearDown() override { core::InstanceLocator::ClearAll(); }

@@ -1,6 +1,7 @@
 #include "shell/ShowOnly.h"
 
-#include "core/services/InstanceLocator.h"
+#include <utility>
+
 #include "core/state/GuiStateHandler.h"
 #include "model/elements/MasterElementStorage.h"
 
@@ -8,17 +9,12 @@ namespace qzr::shell {
 
 namespace {
 
-void SetKey(core::ConfigKey key, bool value) {
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
-        store->Set(key, value);
-    }
-}
-
 const interaction::SelectedObjectSet kNothing;
 
 }  // namespace
 
-ShowOnly::ShowOnly(interaction::Selection* selection) : _selected(selection) {}
+ShowOnly::ShowOnly(interaction::Selection* selection, GuiStateSource guiState, ElementsSource elements)
+    : _selected(selection), _guiState(std::move(guiState)), _elements(std::move(elements)) {}
 
 ShowOnly::~ShowOnly() = default;
 
@@ -28,11 +24,6 @@ void ShowOnly::Start() {
             [this](const interaction::SelectionChangedEventArgs&) { UpdateButtonState(); });
     }
     _listening = true;
-    // The locator refers to the component without owning it: it goes with its scene object.
-    if (core::InstanceLocator::Resolve<ShowOnly>() == nullptr) {
-        core::InstanceLocator::MarkLongLived<ShowOnly>();
-        core::InstanceLocator::RegisterInstance<ShowOnly>(this, true);
-    }
     UpdateButtonState();
 }
 
@@ -41,14 +32,17 @@ void ShowOnly::OnDestroy() {
         _selection.Reset();
         _listening = false;
     }
-    if (core::InstanceLocator::Resolve<ShowOnly>() == this) {
-        core::InstanceLocator::UnregisterInstance<ShowOnly>(this);
-    }
 }
 
 const interaction::SelectedObjectSet& ShowOnly::Selected() const {
     const interaction::Selection* selection = _selected.Get();
     return selection != nullptr ? selection->SelectedObjectIds() : kNothing;
+}
+
+void ShowOnly::SetKey(core::ConfigKey key, bool value) const {
+    if (core::GuiStateHandler* store = _guiState ? _guiState() : nullptr) {
+        store->Set(key, value);
+    }
 }
 
 void ShowOnly::UpdateButtonState() const {
@@ -61,7 +55,7 @@ void ShowOnly::Run() {
     SetKey(core::ConfigKey::ShowOnly, true);
     _hidden.clear();
     _shown.clear();
-    if (auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+    if (model::elements::MasterElementStorage* elements = _elements ? _elements() : nullptr) {
         const auto selected = Selected();
         for (const model::elements::ElementIdentifier& id : elements->AllThreeDElements()) {
             const bool wanted = selected.contains(id);
@@ -80,7 +74,7 @@ void ShowOnly::Reset() {
     }
     _active = false;
     SetKey(core::ConfigKey::ShowOnly, false);
-    if (auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+    if (model::elements::MasterElementStorage* elements = _elements ? _elements() : nullptr) {
         for (const auto& id : _hidden) {
             elements->SetEnabled(id, true);
         }

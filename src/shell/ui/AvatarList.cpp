@@ -34,13 +34,13 @@ namespace {
 using Terms = ScriptLocalization::RightMenu_Avatars;
 constexpr const char* kWalk = "walk";
 
-std::string FlightMode() {
-    const auto* state = core::GuiStateHandler::Instance();
+std::string FlightMode(const GuiStateSource& guiState) {
+    const core::GuiStateHandler* state = guiState();
     return state != nullptr ? state->GetValue<std::string>(core::ConfigKey::FlightMode) : std::string();
 }
 
-void SetFlightMode(const std::string& mode) {
-    if (auto* state = core::GuiStateHandler::Instance()) {
+void SetFlightMode(const GuiStateSource& guiState, const std::string& mode) {
+    if (core::GuiStateHandler* state = guiState()) {
         state->Set(core::ConfigKey::FlightMode, core::Value(mode));
     }
 }
@@ -87,8 +87,9 @@ const std::vector<std::pair<AvatarCharacterType, std::string (*)()>>& BuiltIns()
 
 }  // namespace
 
-AvatarListItem::AvatarListItem(QWidget* parent, AvatarCharacterType id, const std::string& caption)
-    : QObject(parent), Id(id) {
+AvatarListItem::AvatarListItem(QWidget* parent, AvatarCharacterType id, const std::string& caption,
+                               AvatarSource avatars)
+    : QObject(parent), Id(id), _avatars(std::move(avatars)) {
     Toggle = new QToolButton(parent);
     Toggle->setObjectName(QString("AvatarListItem%1").arg(static_cast<int>(id)));
     Toggle->setCheckable(true);
@@ -105,7 +106,7 @@ void AvatarListItem::ReleaseToggle() {
 }
 
 bool AvatarListItem::eventFilter(QObject* watched, QEvent* event) {
-    auto* avatars = core::InstanceLocator::Resolve<IAvatarController>();
+    IAvatarController* avatars = _avatars();
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -155,8 +156,9 @@ bool AvatarListItem::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-AvatarControl::AvatarControl(QWidget* parent, const interaction::IMainCameraInterface* camera)
-    : _camera(camera) {
+AvatarControl::AvatarControl(QWidget* parent, const interaction::IMainCameraInterface* camera,
+                             AvatarSource avatars, GuiStateSource guiState)
+    : _camera(camera), _avatars(std::move(avatars)), _guiState(std::move(guiState)) {
     Container = new QWidget(parent);
     Container->setObjectName("AvatarControl");
     auto* layout = new QHBoxLayout(Container);
@@ -171,13 +173,13 @@ AvatarControl::AvatarControl(QWidget* parent, const interaction::IMainCameraInte
     BindToolTip(ground, &Terms::TT_MoveCurrentObjectToGround);
     layout->addWidget(remove);
     layout->addWidget(ground);
-    QObject::connect(remove, &QToolButton::clicked, Container, [] {
-        if (auto* avatars = core::InstanceLocator::Resolve<IAvatarController>()) {
+    QObject::connect(remove, &QToolButton::clicked, Container, [source = _avatars] {
+        if (IAvatarController* avatars = source()) {
             avatars->DeleteFocusedAvatar();
         }
     });
-    QObject::connect(ground, &QToolButton::clicked, Container, [] {
-        if (auto* avatars = core::InstanceLocator::Resolve<IAvatarController>()) {
+    QObject::connect(ground, &QToolButton::clicked, Container, [source = _avatars] {
+        if (IAvatarController* avatars = source()) {
             avatars->MoveFocusedAvatarToGround();
         }
     });
@@ -189,13 +191,13 @@ void AvatarControl::LateUpdate() {
     if (!Container) {
         return;
     }
-    const auto* avatars = core::InstanceLocator::Resolve<IAvatarController>();
+    const IAvatarController* avatars = _avatars();
     const std::optional<math::types::Vector3> avatar =
         avatars != nullptr ? avatars->SelectedAvatarPosition() : std::nullopt;
     const interaction::IMainCameraInterface* camera = _camera;
     bool shown = avatar.has_value() && camera != nullptr && !camera->IsWalkMode();
     if (shown) {
-        if (const auto* state = core::GuiStateHandler::Instance()) {
+        if (const core::GuiStateHandler* state = _guiState()) {
             const auto mode = state->GetValue<core::ModeType>(core::ConfigKey::Mode);
             shown = mode == core::ModeType::Default3DViewer || mode == core::ModeType::SketchMode;
         }
@@ -220,7 +222,8 @@ void AvatarControl::OnDestroy() {
     }
 }
 
-AvatarCustomListItem::AvatarCustomListItem(QWidget* parent, const std::string& name) : Name(name) {
+AvatarCustomListItem::AvatarCustomListItem(QWidget* parent, const std::string& name, AvatarSource avatars)
+    : Name(name), _avatars(std::move(avatars)) {
     TextElement = new QPushButton(QString::fromStdString(name), parent);
     TextElement->setObjectName("AvatarCustomListItem");
     TextElement->setFlat(true);
@@ -228,9 +231,12 @@ AvatarCustomListItem::AvatarCustomListItem(QWidget* parent, const std::string& n
 }
 
 void FollowPointerWithPickup() {
+    FollowPointerWithPickup([] { return core::InstanceLocator::Resolve<IAvatarController>(); });
+}
+
+void FollowPointerWithPickup(AvatarSource avatars) {
     InputInterceptor* interceptor = InputInterceptor::Create();
     // Found at each event: the controller goes with the model, perhaps while the blocker is up.
-    const auto avatars = [] { return core::InstanceLocator::Resolve<IAvatarController>(); };
     interceptor->OnPointerDownHandler = [avatars](const InterceptedPointerEvent& event) {
         if (IAvatarController* target = avatars()) {
             target->OnPointerDown(event.position);
@@ -251,14 +257,15 @@ void FollowPointerWithPickup() {
 
 void AvatarCustomListItem::OnClick() {
     // Without the avatar controller (and its importer) a click does nothing.
-    if (auto* avatars = core::InstanceLocator::Resolve<IAvatarController>()) {
+    if (IAvatarController* avatars = _avatars()) {
         avatars->ImportAndPickUp(Name);
         // The imported object follows the pointer from the next press in the view until it is let go.
-        FollowPointerWithPickup();
+        FollowPointerWithPickup(_avatars);
     }
 }
 
-AvatarListController::AvatarListController(QWidget* parent) {
+AvatarListController::AvatarListController(QWidget* parent, AvatarSource avatars, GuiStateSource guiState)
+    : _avatarSource(std::move(avatars)), _guiState(std::move(guiState)) {
     auto* root = new QWidget(parent);
     root->setObjectName("AvatarList");
     auto* layout = new QVBoxLayout(root);
@@ -287,7 +294,7 @@ AvatarListController::AvatarListController(QWidget* parent) {
     // follow a change of language.
     int index = 0;
     for (const auto& [type, caption] : BuiltIns()) {
-        auto* item = new AvatarListItem(builtIn, type, caption());
+        auto* item = new AvatarListItem(builtIn, type, caption(), _avatarSource);
         BindText(item->Toggle, caption);
         grid->addWidget(item->Toggle, index, 0);
         _builtIn.emplace_back(item);
@@ -318,12 +325,12 @@ void AvatarListController::Start() {
             OnWalkMode(on);
         }
     });
-    CollisionModeToggle->OnValueChanged().Subscribe([alive = lifetimeToken()](const bool& on) {
-        if (auto* avatars = core::InstanceLocator::Resolve<IAvatarController>();
-            avatars && !alive.expired()) {
-            avatars->SetCollisionModeActive(on);
-        }
-    });
+    CollisionModeToggle->OnValueChanged().Subscribe(
+        [source = _avatarSource, alive = lifetimeToken()](const bool& on) {
+            if (IAvatarController* avatars = source(); avatars && !alive.expired()) {
+                avatars->SetCollisionModeActive(on);
+            }
+        });
     QObject::connect(DeleteButton, &QPushButton::clicked, DeleteButton, [this] {
         if (_avatars != nullptr && _avatars->HasFocusedAvatar()) {
             _avatars->DeleteFocusedAvatar();
@@ -358,7 +365,7 @@ void AvatarListController::Start() {
 
 void AvatarListController::OnDestroy() {
     core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_stateToken);
-    if (_avatars != nullptr && core::InstanceLocator::Resolve<IAvatarController>() == _avatars) {
+    if (_avatars != nullptr && _avatarSource() == _avatars) {
         _avatars->OnFocusedAvatarChanged().Unsubscribe(_focusToken);
     }
     _avatars = nullptr;
@@ -374,7 +381,7 @@ void AvatarListController::Load(const model::ObjectRepository& repository) {
         return;
     }
     for (const std::string& name : repository.ObjectFiles()) {
-        auto item = std::make_unique<AvatarCustomListItem>(CustomListItemParent, name);
+        auto item = std::make_unique<AvatarCustomListItem>(CustomListItemParent, name, _avatarSource);
         _customLayout->addWidget(item->TextElement);
         _custom.push_back(std::move(item));
     }
@@ -388,14 +395,14 @@ void AvatarListController::FocusChanged(bool focused) {
 
 void AvatarListController::OnWalkMode(bool on) {
     if (on) {
-        if (FlightMode() != kWalk) {
-            SetFlightMode(kWalk);
+        if (FlightMode(_guiState) != kWalk) {
+            SetFlightMode(_guiState, kWalk);
         }
         return;
     }
     const std::string previous = interaction::MainCameraController::PreviousCameraModeName();
     if (previous != kWalk) {
-        SetFlightMode(previous);
+        SetFlightMode(_guiState, previous);
     }
 }
 

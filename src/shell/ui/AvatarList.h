@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
 #include "shell/IAvatarController.h"
+#include "shell/ModelSources.h"
 
 class QEvent;
 class QPushButton;
@@ -40,11 +42,14 @@ class UiToggle;
 // Lays a blocker over the screen whose press, drags and release go to the avatar controller, so that the
 // avatar being picked up (an imported object, say) follows the pointer until the user lets go; the
 // blocker goes with the release.
+void FollowPointerWithPickup(AvatarSource avatars);
+// The same with the avatar controller registered now.
 void FollowPointerWithPickup();
 
 class AvatarListItem : public QObject {
 public:
-    AvatarListItem(QWidget* parent, AvatarCharacterType id, const std::string& caption);
+    // A drag of the entry picks its figure up in the controller of `avatars`.
+    AvatarListItem(QWidget* parent, AvatarCharacterType id, const std::string& caption, AvatarSource avatars);
 
     AvatarCharacterType Id;
     QToolButton* Toggle = nullptr;
@@ -56,6 +61,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    AvatarSource _avatars;
     QPoint _pressed;
     bool _pressing = false;
     bool _dragging = false;
@@ -66,8 +72,10 @@ private:
 class AvatarControl : public engine::Component {
 public:
     // Stands over the selected avatar in the picture of `camera`, the main camera (none: it stays hidden),
-    // which outlives the component.
-    AvatarControl(QWidget* parent, const interaction::IMainCameraInterface* camera);
+    // which outlives the component; the avatar is the one selected in `avatars`, and the view mode is read
+    // from `guiState`.
+    AvatarControl(QWidget* parent, const interaction::IMainCameraInterface* camera, AvatarSource avatars,
+                  GuiStateSource guiState);
 
     QPointer<QWidget> Container;
 
@@ -77,21 +85,28 @@ protected:
 
 private:
     const interaction::IMainCameraInterface* _camera;
+    AvatarSource _avatars;
+    GuiStateSource _guiState;
 };
 
 // One custom row: the name of a package object.
 class AvatarCustomListItem {
 public:
-    AvatarCustomListItem(QWidget* parent, const std::string& name);
+    // A click imports the object and picks it up in the controller of `avatars`.
+    AvatarCustomListItem(QWidget* parent, const std::string& name, AvatarSource avatars);
     std::string Name;
     QPushButton* TextElement = nullptr;
     void OnClick();
+
+private:
+    AvatarSource _avatars;
 };
 
 class AvatarListController : public engine::Component {
 public:
-    // The panel's widgets go into `parent`'s layout.
-    explicit AvatarListController(QWidget* parent);
+    // The panel's widgets go into `parent`'s layout; they act on the controller of `avatars` and switch the
+    // flight mode in `guiState`.
+    AvatarListController(QWidget* parent, AvatarSource avatars, GuiStateSource guiState);
     ~AvatarListController() override;
 
     UiToggle* WalkModeToggle = nullptr;
@@ -115,6 +130,8 @@ private:
     QVBoxLayout* _customLayout = nullptr;
     std::vector<std::unique_ptr<AvatarCustomListItem>> _custom;
     std::vector<QPointer<AvatarListItem>> _builtIn;
+    AvatarSource _avatarSource;
+    GuiStateSource _guiState;
     IAvatarController* _avatars = nullptr;
     core::Event<bool>::Token _focusToken = 0;
     core::GuiStateHandler::ChangedEvent::Token _stateToken = 0;

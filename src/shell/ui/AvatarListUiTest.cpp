@@ -59,6 +59,11 @@ public:
     std::vector<std::string> imported;
 };
 
+// The avatar controller the test registered, as the shell's installer hands it to the panel.
+AvatarSource Registered() {
+    return [] { return core::InstanceLocator::Resolve<IAvatarController>(); };
+}
+
 TEST(AvatarListUiTest, TheFocusedAvatarEnablesItsButtonsAndTheWalkSwitchFollowsTheFlightMode) {
     ShellHost host(600, 600);
     core::InstanceLocator::ClearAll();
@@ -68,7 +73,8 @@ TEST(AvatarListUiTest, TheFocusedAvatarEnablesItsButtonsAndTheWalkSwitchFollowsT
     new QVBoxLayout(side);
     side->setGeometry(0, 0, 300, 500);
     side->show();
-    auto* panel = engine::SceneObject::Create("Avatars", nullptr)->AddComponent<AvatarListController>(side);
+    auto* panel = engine::SceneObject::Create("Avatars", nullptr)
+                      ->AddComponent<AvatarListController>(side, Registered(), host.Store());
     // No package is open: its object list cannot be read, so the panel shows no custom rows.
     engine::SceneObject::Create("Objects", nullptr)->AddComponent<model::ObjectRepository>();
     host.Frames(2);
@@ -109,7 +115,8 @@ TEST(AvatarListUiTest, ABuiltInEntryIsDraggedIntoTheViewAndTheSelectedAvatarsCon
     new QVBoxLayout(side);
     side->setGeometry(0, 0, 300, 560);
     side->show();
-    auto* panel = engine::SceneObject::Create("Avatars", nullptr)->AddComponent<AvatarListController>(side);
+    auto* panel = engine::SceneObject::Create("Avatars", nullptr)
+                      ->AddComponent<AvatarListController>(side, Registered(), host.Store());
     host.Frames(2);
     ASSERT_EQ(panel->BuiltInItems().size(), 18U);
     AvatarListItem* forklift = nullptr;
@@ -149,7 +156,7 @@ TEST(AvatarListUiTest, ABuiltInEntryIsDraggedIntoTheViewAndTheSelectedAvatarsCon
 
     // The avatar control: hidden without a selected avatar and without the main camera.
     auto* blind = engine::SceneObject::Create("AvatarControl", nullptr)
-                      ->AddComponent<AvatarControl>(host.canvas, nullptr);
+                      ->AddComponent<AvatarControl>(host.canvas, nullptr, Registered(), host.Store());
     host.Frame();
     EXPECT_FALSE(blind->Container->isVisible());
     avatars->selected = math::types::Vector3(0, 0, 10);
@@ -161,8 +168,8 @@ TEST(AvatarListUiTest, ABuiltInEntryIsDraggedIntoTheViewAndTheSelectedAvatarsCon
     eye->AddComponent<engine::Camera>();
     auto* main =
         eye->AddComponent<interaction::MainCameraController>(engine::SceneObject::Create("CameraTarget"));
-    auto* control =
-        engine::SceneObject::Create("AvatarControl", nullptr)->AddComponent<AvatarControl>(host.canvas, main);
+    auto* control = engine::SceneObject::Create("AvatarControl", nullptr)
+                        ->AddComponent<AvatarControl>(host.canvas, main, Registered(), host.Store());
     host.Frames(2);
     EXPECT_TRUE(control->Container->isVisible()) << "an avatar straight ahead";
     const math::types::Vector2 pixel = main->GetScreenPosition({0, 0, 10});

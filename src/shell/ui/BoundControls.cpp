@@ -263,7 +263,7 @@ void TextInputItem::SetValue(const std::string& text) {
 }
 
 void TextInputItem::EndEdit(const std::string& text) {
-    core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+    core::GuiStateHandler* store = _guiState();
     if (store == nullptr) {
         return;
     }
@@ -279,7 +279,7 @@ void TextInputItem::EndEdit(const std::string& text) {
         }
         if (UIID == UIID::DayNightCycleTimeMultiplier) {
             // The day-night cycle stores its multiplier itself; without the cycle nothing happens.
-            if (auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>()) {
+            if (model::render::DayNightCycle* cycle = _dayNightCycle ? _dayNightCycle() : nullptr) {
                 cycle->SetTimeMultiplier(*value);
             }
             return;
@@ -304,15 +304,15 @@ void TextInputItem::EndEdit(const std::string& text) {
 }
 
 void TextInputItem::ShowStoredAfterVeto(ConfigKey key, const core::Value& written) {
-    const core::Value& stored = core::GuiStateHandler::Instance()->Get(key);
-    if (stored == written || !_field) {
+    const core::GuiStateHandler* store = _guiState();
+    if (store == nullptr || store->Get(key) == written || !_field) {
         return;
     }
     // A vetoed (or replaced) write: the field shows what the store holds.
     if (DataType == UnderlyingData::Int && !ConsiderUserUnit) {
-        _field->setText(Q(std::to_string(core::GuiStateHandler::Instance()->GetValue<std::int32_t>(key))));
+        _field->setText(Q(std::to_string(store->GetValue<std::int32_t>(key))));
     } else {
-        ShowDouble(core::GuiStateHandler::Instance()->GetValue<double>(key));
+        ShowDouble(store->GetValue<double>(key));
     }
 }
 
@@ -326,8 +326,9 @@ void TextInputItem::ShowDouble(double value) {
 }
 
 void TextInputItem::RefreshUserUnitValue() {
-    if (ConsiderUserUnit && core::GuiStateHandler::IsInitialized()) {
-        ShowDouble(core::GuiStateHandler::Instance()->GetValue<double>(UIMapping::Get(UIID)));
+    const core::GuiStateHandler* store = _guiState();
+    if (ConsiderUserUnit && store != nullptr && core::GuiStateHandler::IsInitialized()) {
+        ShowDouble(store->GetValue<double>(UIMapping::Get(UIID)));
     }
 }
 

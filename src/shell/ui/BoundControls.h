@@ -11,13 +11,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/UiIds.h"
+#include "shell/ModelSources.h"
 #include "shell/UIMapping.h"
+
+namespace qzr::model::render {
+class DayNightCycle;
+}
 
 namespace qzr::shell {
 
@@ -107,7 +113,11 @@ public:
     enum class UnderlyingData : std::int32_t { Int = 1, Float = 2 };
     enum class Validation : std::int32_t { None, Integer, Decimal, Alphanumeric, Name, EmailAddress };
 
-    explicit TextInputItem(QLineEdit* field) : _field(field) {}
+    // Reads and writes the key of its element in `guiState`; the day and night cycle's time multiplier is
+    // written into the cycle of `dayNightCycle` (none: nothing is written).
+    TextInputItem(QLineEdit* field, GuiStateSource guiState,
+                  std::function<model::render::DayNightCycle*()> dayNightCycle)
+        : _field(field), _guiState(std::move(guiState)), _dayNightCycle(std::move(dayNightCycle)) {}
     UnderlyingData DataType = UnderlyingData::Int;
     Validation CharacterValidation = Validation::None;
     bool ConsiderUserUnit = false;
@@ -126,6 +136,8 @@ private:
     void ShowStoredAfterVeto(core::ConfigKey key, const core::Value& written);
 
     QPointer<QLineEdit> _field;
+    GuiStateSource _guiState;
+    std::function<model::render::DayNightCycle*()> _dayNightCycle;
 };
 
 }  // namespace qzr::shell

@@ -105,7 +105,8 @@ TEST(BoundControlsUiTest, ALengthFieldShowsAndReadsTheUsersUnit) {
     core::UnitSystemConverter::SetUnit(core::UnitType::mm);
     host.guiState.Set(ConfigKey::VolumeClippingOffset, 1.5);
     auto* field = new QLineEdit(host.canvas);
-    auto* control = engine::SceneObject::Create("Input")->AddComponent<TextInputItem>(field);
+    auto* control =
+        engine::SceneObject::Create("Input")->AddComponent<TextInputItem>(field, host.Store(), nullptr);
     control->UIID = UIID::VolumeClippingOffset;
     control->DataType = TextInputItem::UnderlyingData::Float;
     control->CharacterValidation = TextInputItem::Validation::Decimal;
@@ -127,7 +128,8 @@ TEST(BoundControlsUiTest, ALengthFieldShowsAndReadsTheUsersUnit) {
 TEST(BoundControlsUiTest, AFloatFieldReadsTheCommaAsAGroupSeparator) {
     ShellHost host;
     auto* field = new QLineEdit(host.canvas);
-    auto* control = engine::SceneObject::Create("Input")->AddComponent<TextInputItem>(field);
+    auto* control =
+        engine::SceneObject::Create("Input")->AddComponent<TextInputItem>(field, host.Store(), nullptr);
     control->UIID = UIID::NearClipPlane;
     control->DataType = TextInputItem::UnderlyingData::Float;
     host.Frame();
@@ -146,7 +148,8 @@ TEST(BoundControlsUiTest, AVetoedWriteLeavesTheControlShowingTheStoredValue) {
     engine::SceneObject::Create("Toggle")->AddComponent<ToggleConfigKey>(new UiToggle(box))->UIID =
         UIID::Measure;
     auto* field = new QLineEdit(host.canvas);
-    auto* input = engine::SceneObject::Create("Input")->AddComponent<TextInputItem>(field);
+    auto* input =
+        engine::SceneObject::Create("Input")->AddComponent<TextInputItem>(field, host.Store(), nullptr);
     input->UIID = UIID::SorviPidMaxOpenTabs;
     host.Frame();
     const bool before = host.guiState.Is(ConfigKey::Measure);

@@ -30,14 +30,14 @@ constexpr std::array<core::ConfigKey, 6> kPositionKeys = {
     core::ConfigKey::CamX,       core::ConfigKey::CamY,       core::ConfigKey::CamZ,
     core::ConfigKey::CamTargetX, core::ConfigKey::CamTargetY, core::ConfigKey::CamTargetZ};
 
-void Store(core::ConfigKey key, double value) {
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+void Store(const GuiStateSource& guiState, core::ConfigKey key, double value) {
+    if (core::GuiStateHandler* store = guiState()) {
         store->Set(key, value);
     }
 }
 
-double Stored(core::ConfigKey key) {
-    core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+double Stored(const GuiStateSource& guiState, core::ConfigKey key) {
+    const core::GuiStateHandler* store = guiState();
     return store != nullptr ? store->GetValue<double>(key) : 0.0;
 }
 
@@ -51,8 +51,8 @@ std::string UserText(double metres) {
 // --- CameraPositionPicker ----------------------------------------------------------------------------
 
 CameraPositionPicker::CameraPositionPicker(std::array<QLineEdit*, 6> inputs, QPushButton* apply,
-                                           interaction::IMainCameraInterface* camera)
-    : _camera(camera) {
+                                           interaction::IMainCameraInterface* camera, GuiStateSource guiState)
+    : _camera(camera), _guiState(std::move(guiState)) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         _inputs[i] = inputs[i];
         if (inputs[i] == nullptr) {
@@ -63,7 +63,8 @@ CameraPositionPicker::CameraPositionPicker(std::array<QLineEdit*, 6> inputs, QPu
             bool ok = false;
             const double value = _inputs[i]->text().toDouble(&ok);
             if (ok) {
-                Store(kPositionKeys[i], core::UnitSystemConverter::ConvertUIUnitToInternalUnit(value));
+                Store(_guiState, kPositionKeys[i],
+                      core::UnitSystemConverter::ConvertUIUnitToInternalUnit(value));
             }
         });
     }
@@ -105,7 +106,7 @@ void CameraPositionPicker::SetValue(int input, double value) {
     if (_inputs[index]) {
         _inputs[index]->setText(QString::fromStdString(UserText(value)));
     }
-    Store(kPositionKeys[index], value);
+    Store(_guiState, kPositionKeys[index], value);
 }
 
 void CameraPositionPicker::ApplyStoredPosition() {
@@ -113,10 +114,12 @@ void CameraPositionPicker::ApplyStoredPosition() {
     if (camera == nullptr) {
         return;
     }
-    const math::Vector3D position{Stored(core::ConfigKey::CamX), Stored(core::ConfigKey::CamY),
-                                  Stored(core::ConfigKey::CamZ)};
-    const math::Vector3D target{Stored(core::ConfigKey::CamTargetX), Stored(core::ConfigKey::CamTargetY),
-                                Stored(core::ConfigKey::CamTargetZ)};
+    const math::Vector3D position{Stored(_guiState, core::ConfigKey::CamX),
+                                  Stored(_guiState, core::ConfigKey::CamY),
+                                  Stored(_guiState, core::ConfigKey::CamZ)};
+    const math::Vector3D target{Stored(_guiState, core::ConfigKey::CamTargetX),
+                                Stored(_guiState, core::ConfigKey::CamTargetY),
+                                Stored(_guiState, core::ConfigKey::CamTargetZ)};
     const math::types::Vector3 scenePosition = math::Extensions::ToSmallSceneCoordinates(position);
     const math::types::Vector3 sceneTarget = math::Extensions::ToSmallSceneCoordinates(target);
     camera->SetPosition(scenePosition);
@@ -129,8 +132,12 @@ void CameraPositionPicker::ApplyStoredPosition() {
 // --- ClippingPlaneRangeSlider ------------------------------------------------------------------------
 
 ClippingPlaneRangeSlider::ClippingPlaneRangeSlider(QSlider* lower, QSlider* upper, QLabel* nearDisplay,
-                                                   QLabel* farDisplay)
-    : _lower(lower), _upper(upper), _nearDisplay(nearDisplay), _farDisplay(farDisplay) {}
+                                                   QLabel* farDisplay, GuiStateSource guiState)
+    : _lower(lower),
+      _upper(upper),
+      _nearDisplay(nearDisplay),
+      _farDisplay(farDisplay),
+      _guiState(std::move(guiState)) {}
 
 std::int32_t ClippingPlaneRangeSlider::ToInternalValue(float distance) const {
     const auto limit = static_cast<float>(UpperLimit);
@@ -153,10 +160,12 @@ void ClippingPlaneRangeSlider::Start() {
     if (core::GuiStateHandler::IsInitialized()) {
         _silent = true;
         if (_lower) {
-            _lower->setValue(ToInternalValue(static_cast<float>(Stored(core::ConfigKey::NearClipPlane))));
+            _lower->setValue(
+                ToInternalValue(static_cast<float>(Stored(_guiState, core::ConfigKey::NearClipPlane))));
         }
         if (_upper) {
-            _upper->setValue(ToInternalValue(static_cast<float>(Stored(core::ConfigKey::FarClipPlane))));
+            _upper->setValue(
+                ToInternalValue(static_cast<float>(Stored(_guiState, core::ConfigKey::FarClipPlane))));
         }
         _silent = false;
     }
@@ -199,8 +208,8 @@ void ClippingPlaneRangeSlider::OnChange() {
         _farDisplay->setText(QString::fromStdString(UserText(farDistance)));
     }
     _silent = true;
-    Store(core::ConfigKey::NearClipPlane, nearDistance);
-    Store(core::ConfigKey::FarClipPlane, farDistance);
+    Store(_guiState, core::ConfigKey::NearClipPlane, nearDistance);
+    Store(_guiState, core::ConfigKey::FarClipPlane, farDistance);
     _silent = false;
 }
 
@@ -215,14 +224,14 @@ void ClippingPlaneRangeSlider::OnGuiStateChanged(const core::GuiStateChangedEven
         return;
     }
     _silent = true;
-    slider->setValue(ToInternalValue(static_cast<float>(Stored(args.Key))));
+    slider->setValue(ToInternalValue(static_cast<float>(Stored(_guiState, args.Key))));
     _silent = false;
 }
 
 // --- The widgets -------------------------------------------------------------------------------------
 
 void CreateCameraWidgets(QWidget* parent, engine::SceneObject* object,
-                         interaction::IMainCameraInterface* camera) {
+                         interaction::IMainCameraInterface* camera, const GuiStateSource& guiState) {
     auto* picker = new QWidget(parent);
     picker->setObjectName("CameraPositionPicker");
     auto* grid = new QGridLayout(picker);
@@ -254,7 +263,7 @@ void CreateCameraWidgets(QWidget* parent, engine::SceneObject* object,
     grid->addWidget(apply, 4, 0, 1, 3);
     parent->layout()->addWidget(picker);
     engine::SceneObject::Create("CameraPositionPicker", object)
-        ->AddComponent<CameraPositionPicker>(inputs, apply, camera);
+        ->AddComponent<CameraPositionPicker>(inputs, apply, camera, guiState);
 
     auto* range = new QWidget(parent);
     range->setObjectName("ClippingPlaneRangeSlider");
@@ -276,7 +285,7 @@ void CreateCameraWidgets(QWidget* parent, engine::SceneObject* object,
     rangeLayout->addWidget(farDisplay, 1, 1);
     parent->layout()->addWidget(range);
     engine::SceneObject::Create("ClippingPlaneRangeSlider", object)
-        ->AddComponent<ClippingPlaneRangeSlider>(lower, upper, nearDisplay, farDisplay);
+        ->AddComponent<ClippingPlaneRangeSlider>(lower, upper, nearDisplay, farDisplay, guiState);
 }
 
 }  // namespace qzr::shell

@@ -12,6 +12,7 @@
 
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
+#include "shell/ModelSources.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,8 +30,9 @@ class CameraPositionPicker final : public engine::Component {
 public:
     // CamX, CamY, CamZ, TargetX, TargetY, TargetZ, bound to the keys CamX to CamTargetZ; they show and
     // move `camera`, the main camera (none: nothing shows or moves), which outlives the component.
+    // The keys are those of `guiState`.
     CameraPositionPicker(std::array<QLineEdit*, 6> inputs, QPushButton* apply,
-                         interaction::IMainCameraInterface* camera);
+                         interaction::IMainCameraInterface* camera, GuiStateSource guiState);
 
     void InitializePosition();
     void ApplyStoredPosition();
@@ -42,12 +44,15 @@ protected:
 
 private:
     interaction::IMainCameraInterface* _camera;
+    GuiStateSource _guiState;
     std::array<QPointer<QLineEdit>, 6> _inputs;
 };
 
 class ClippingPlaneRangeSlider final : public engine::Component {
 public:
-    ClippingPlaneRangeSlider(QSlider* lower, QSlider* upper, QLabel* nearDisplay, QLabel* farDisplay);
+    // The clip planes are the keys NearClipPlane and FarClipPlane of `guiState`.
+    ClippingPlaneRangeSlider(QSlider* lower, QSlider* upper, QLabel* nearDisplay, QLabel* farDisplay,
+                             GuiStateSource guiState);
 
     // The slider's limits, in slider positions.
     std::int32_t LowerLimit = 0;
@@ -68,11 +73,13 @@ private:
     QPointer<QSlider> _upper;
     QPointer<QLabel> _nearDisplay;
     QPointer<QLabel> _farDisplay;
+    GuiStateSource _guiState;
     bool _silent = false;
 };
 
-// Builds both into `parent` (whose layout they join), their components under `object`.
+// Builds both into `parent` (whose layout they join), their components under `object`, bound to the keys of
+// `guiState`.
 void CreateCameraWidgets(QWidget* parent, engine::SceneObject* object,
-                         interaction::IMainCameraInterface* camera);
+                         interaction::IMainCameraInterface* camera, const GuiStateSource& guiState);
 
 }  // namespace qzr::shell

@@ -27,7 +27,7 @@ protected:
         nearDisplay = new QLabel(window.get());
         farDisplay = new QLabel(window.get());
         slider = engine::SceneObject::Create("Range")->AddComponent<ClippingPlaneRangeSlider>(
-            lower, upper, nearDisplay, farDisplay);
+            lower, upper, nearDisplay, farDisplay, [this] { return &gui; });
         slider->UpperLimit = 100;
         gui.Set(core::ConfigKey::NearClipPlane, 25.0F);
         gui.Set(core::ConfigKey::FarClipPlane, 400.0F);

@@ -10,6 +10,7 @@
 #include "core/text/Utf8.h"
 #include "shell/ui/FlightModeToggleCommand.h"
 #include "shell/ui/MainMenu.h"
+#include "shell/ui/ShellInstaller.h"
 #include "shell/ui/UiControls.h"
 
 namespace qzr::shell::menu {
@@ -35,12 +36,12 @@ constexpr FlightMode kFlightModes[] = {
 };
 
 // The VR entry can be chosen only while VR can be used on this device (the GUI state VrAvailable).
-void FollowVrAvailability(const FlightMode& mode, QWidget* entry) {
+void FollowVrAvailability(const FlightMode& mode, QWidget* entry, const GuiStateSource& guiState) {
     if (mode.Type != FlightModeToggleCommand::ToggleGroupType::Vr) {
         return;
     }
     QPointer<QWidget> widget(entry);
-    const core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+    const core::GuiStateHandler* store = guiState();
     entry->setEnabled(store != nullptr && store->GetValue<bool>(core::ConfigKey::VrAvailable));
     const auto token = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [widget](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
@@ -83,14 +84,15 @@ engine::SceneObject* AddFlightModeChoice(const Place& place) {
         option->setText(Caption(QString::fromUtf8(mode.Caption)));
         option->setToolTip(QString::fromStdString(MenuText(mode.TooltipTerm, mode.Tooltip)));
         layout->addWidget(option);
-        FollowVrAvailability(mode, option);
+        FollowVrAvailability(mode, option, place.Services->GuiState);
         engine::SceneObject::Create(place.Prefix + "FlightMode_" + mode.Name, object)
             ->AddComponent<FlightModeToggleCommand>(new UiToggle(option), mode.Type, choice,
-                                                    Caption(QString::fromUtf8(mode.Caption)));
+                                                    Caption(QString::fromUtf8(mode.Caption)),
+                                                    place.Services->GuiState);
     }
     // After a change of language the button names the mode the camera is in (not the first one).
-    BindTerms(button, [button] {
-        if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    BindTerms(button, [button, guiState = place.Services->GuiState] {
+        if (core::GuiStateHandler* store = guiState()) {
             if (const auto mode = store->GetValue<std::string>(core::ConfigKey::FlightMode); !mode.empty()) {
                 button->setText(FlightModeCaption(mode));
             }
@@ -104,12 +106,13 @@ void AddFlightModeButtons(const Place& place) {
         QToolButton* button =
             NewButton(place, std::string("FlightMode_") + mode.Name, QString::fromUtf8(mode.Caption),
                       MenuTip(mode.TooltipTerm, mode.Tooltip));
-        FollowVrAvailability(mode, button);
+        FollowVrAvailability(mode, button, place.Services->GuiState);
         engine::SceneObject* object =
             engine::SceneObject::Create(place.Prefix + "FlightMode_" + mode.Name, place.Object);
         object->AddComponent<MenuItem>(button, UIID::CameraModes);
         object->AddComponent<MenuItemActivator>(UIID::CameraModes);
-        object->AddComponent<FlightModeToggleCommand>(new UiToggle(button), mode.Type, nullptr, QString());
+        object->AddComponent<FlightModeToggleCommand>(new UiToggle(button), mode.Type, nullptr, QString(),
+                                                      place.Services->GuiState);
     }
 }
 

@@ -40,8 +40,13 @@ const char* TypeName(Type type) {
 }  // namespace
 
 FlightModeToggleCommand::FlightModeToggleCommand(UiToggle* toggle, ToggleGroupType type,
-                                                 ShowToggleGroupButton* toggleGroupButton, QString icon)
-    : Type(type), ToggleGroupButton(toggleGroupButton), Icon(std::move(icon)), _toggle(toggle) {}
+                                                 ShowToggleGroupButton* toggleGroupButton, QString icon,
+                                                 GuiStateSource guiState)
+    : Type(type),
+      ToggleGroupButton(toggleGroupButton),
+      Icon(std::move(icon)),
+      _toggle(toggle),
+      _guiState(std::move(guiState)) {}
 
 std::string FlightModeToggleCommand::FlightModeName(ToggleGroupType type) {
     const Entry* entry = Find(type);
@@ -67,7 +72,7 @@ void FlightModeToggleCommand::Awake() {
 }
 
 void FlightModeToggleCommand::Start() {
-    const core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+    const core::GuiStateHandler* store = _guiState();
     if (store != nullptr && core::GuiStateHandler::IsInitialized()) {
         SetGuiState(store->GetValue<std::string>(ConfigKey()));
     }
@@ -88,7 +93,7 @@ void FlightModeToggleCommand::OnValueChanged(bool on) {
     const std::string mode = FlightModeName(Type);
     if (!on) {
         // A click on the entry in force leaves it on: some entry of the group is always chosen.
-        const core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+        const core::GuiStateHandler* store = _guiState();
         if (_toggle && store != nullptr && !mode.empty() &&
             core::Utf8::EqualsIgnoreCase(store->GetValue<std::string>(core::ConfigKey::FlightMode), mode)) {
             _toggle->SetValueSilently(true);
@@ -98,7 +103,7 @@ void FlightModeToggleCommand::OnValueChanged(bool on) {
     if (mode.empty()) {
         return;
     }
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* store = _guiState()) {
         store->Set(core::ConfigKey::FlightMode, mode);
     }
     if (ToggleGroupButton != nullptr) {

@@ -13,6 +13,7 @@
 
 #include "core/state/ConfigKey.h"
 #include "engine/scene/Component.h"
+#include "shell/ModelSources.h"
 
 namespace qzr::shell {
 
@@ -24,9 +25,10 @@ public:
     enum class ToggleGroupType : std::int32_t { Undefined = -1, Orbit = 0, FreeFlight = 1, Walk = 2, Vr = 3 };
 
     // `toggle` lives on the component's object; `toggleGroupButton` (or none) is the pop-up choice whose
-    // button shows `icon`, the entry's caption, once it is chosen.
+    // button shows `icon`, the entry's caption, once it is chosen. The mode is read from and written into
+    // `guiState`.
     FlightModeToggleCommand(UiToggle* toggle, ToggleGroupType type, ShowToggleGroupButton* toggleGroupButton,
-                            QString icon);
+                            QString icon, GuiStateSource guiState);
 
     ToggleGroupType Type = ToggleGroupType::Undefined;
     ShowToggleGroupButton* ToggleGroupButton = nullptr;
@@ -51,6 +53,7 @@ private:
     void OnValueChanged(bool on);
 
     QPointer<UiToggle> _toggle;
+    GuiStateSource _guiState;
     std::uint64_t _toggleToken = 0;
     std::uint64_t _stateToken = 0;
     bool _listening = false;

@@ -20,6 +20,7 @@
 #include "shell/ui/MenuLayout.h"
 #include "shell/ui/MenuParts.h"
 #include "shell/ui/SheetMenus.h"
+#include "shell/ui/ShellInstaller.h"
 #include "shell/ui/SideMenuWidth.h"
 #include "shell/ui/ThreeDViewerMenu.h"
 #include "shell/ui/ToolsDropdown.h"
@@ -100,7 +101,8 @@ ToolsDropdown* AddTools(const Place& place) {
 // The top menu bar, in the 3D viewer, with the button that brings it back when collapsed. Its buttons keep
 // their whole text: in a narrow window or a long language they wrap onto a second row, and the button
 // that hides the bar stays at its right end.
-void AddTopMenu(QWidget* parent, MainMenuWidgets& menu, interaction::Selection* selection) {
+void AddTopMenu(QWidget* parent, MainMenuWidgets& menu, const ShellServices& services,
+                interaction::Selection* selection) {
     auto* top = new QWidget(parent);
     top->setObjectName("TopMenu");
     auto* topLayout = new QHBoxLayout(top);
@@ -116,7 +118,7 @@ void AddTopMenu(QWidget* parent, MainMenuWidgets& menu, interaction::Selection* 
     expand->setText("\u00BB");
     expand->setToolTip(QString::fromStdString(MenuText("LeftMenu/General/TT_ShowMenu", "Show the menu")));
     engine::SceneObject* topObject = engine::SceneObject::Create("TopMenu", menu.Root);
-    const Place topPlace{topObject, commands, commandsLayout, "Top", selection};
+    const Place topPlace{topObject, commands, commandsLayout, "Top", selection, &services};
     AddCommand(topPlace, kFit);
     AddCommand(topPlace, kCentre)
         ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::Any, selection);
@@ -129,19 +131,21 @@ void AddTopMenu(QWidget* parent, MainMenuWidgets& menu, interaction::Selection* 
     collapse->setText("\u00AB");
     collapse->setToolTip(QString::fromStdString(MenuText("LeftMenu/General/TT_HideMenu", "Hide the menu")));
     topLayout->addWidget(collapse, 0, Qt::AlignTop);
-    menu.TopMenuController = topObject->AddComponent<TopMenuButtonController>(top, expand, collapse);
+    menu.TopMenuController =
+        topObject->AddComponent<TopMenuButtonController>(top, expand, collapse, services.GuiState);
     menu.TopMenuController->VisibilityKey = core::ConfigKey::LeftMenuVisible;
     topObject->AddComponent<TopMenuButtonActivator>(UIID::ShowMenu, menu.TopMenuController);
     topObject->AddComponent<ModeObjectActivator>(
         std::vector<core::ModeType>{core::ModeType::Default3DViewer, core::ModeType::SketchMode},
-        menu.TopMenuController);
+        services.GuiState, menu.TopMenuController);
     menu.TopMenu = top;
     menu.ExpandTopMenu = expand;
 }
 
 // The side menu's frame: it scrolls when its groups are taller than the window, and starts at the top on
 // each tab.
-Place AddSideMenu(QWidget* parent, MainMenuWidgets& menu, interaction::Selection* selection) {
+Place AddSideMenu(QWidget* parent, MainMenuWidgets& menu, const ShellServices& services,
+                  interaction::Selection* selection) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName("SideMenuScroll");
     scroll->setWidgetResizable(true);
@@ -160,7 +164,7 @@ Place AddSideMenu(QWidget* parent, MainMenuWidgets& menu, interaction::Selection
     sideObject->AddComponent<MenuItemActivator>(UIID::LeftMenu);
     sideObject->AddComponent<MenuScrollPositionResetter>(scroll);
     menu.SideMenu = scroll;
-    return Place{sideObject, side, sideLayout, "", selection};
+    return Place{sideObject, side, sideLayout, "", selection, &services};
 }
 
 }  // namespace
@@ -170,23 +174,23 @@ std::string MenuText(std::string_view termKey, std::string_view fallback) {
     return text.empty() || text == termKey ? std::string(fallback) : text;
 }
 
-MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& boxes,
+MainMenuWidgets CreateMainMenu(QWidget* parent, const ShellServices& services,
                                interaction::IMainCameraInterface* camera, interaction::Selection* selection) {
     MainMenuWidgets menu;
     menu.Root = engine::SceneObject::Create("Menu");
     // Show-only of the selection, run and reset by the show-only switches.
-    menu.Root->AddComponent<ShowOnly>(selection);
-    InstallOwnCommands(boxes, selection);
-    AddTopMenu(parent, menu, selection);
+    auto* showOnly = menu.Root->AddComponent<ShowOnly>(selection, services.GuiState, services.Elements);
+    InstallOwnCommands(services, *showOnly, selection);
+    AddTopMenu(parent, menu, services, selection);
     menu.Groups = menu.Root->AddComponent<MenuGroupsController>(menu.TopMenuController);
     // The side menu: the 3D viewer's groups and the P&ID sheets' group, switched by the view mode.
-    const Place side = AddSideMenu(parent, menu, selection);
+    const Place side = AddSideMenu(parent, menu, services, selection);
     const Place threeD = Add3DViewerMenu(side, menu.TopMenuController, camera);
     const Place sheets = AddSheetMenu(side, menu.TopMenuController);
     const Place pdfs = AddPdfMenu(side, menu.TopMenuController);
     const Place sketches = AddSketchMenu(side, menu.TopMenuController);
     side.Layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    auto* switcher = side.Object->AddComponent<MenuSwitcher>();
+    auto* switcher = side.Object->AddComponent<MenuSwitcher>(services.GuiState);
     switcher->Default3DViewer = threeD.Object;
     switcher->SorviPidMenu = sheets.Object;
     switcher->PdfMenu = pdfs.Object;

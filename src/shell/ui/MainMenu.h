@@ -18,13 +18,11 @@ namespace qzr::interaction {
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
-namespace qzr::platform {
-class IMessageBoxService;
-}
 
 namespace qzr::shell {
 
 class MenuGroupsController;
+struct ShellServices;
 class ToolsDropdown;
 class TopMenuButtonController;
 
@@ -39,11 +37,11 @@ struct MainMenuWidgets {
     ToolsDropdown* Tools = nullptr;
 };
 
-// Builds the menus under `parent` and their components under a scene object "Menu"; the commands' own
-// failures are shown in `boxes`, which outlives the menus.
+// Builds the menus under `parent` and their components under a scene object "Menu"; their elements and
+// commands are bound to the shell's `services` (which outlive the menus) as they are built.
 // The camera widgets and the avatar control show and move `camera`, the main camera (or none), which
 // outlives the menu. The selection commands follow and act on `selection`, the 3D view's (or none).
-MainMenuWidgets CreateMainMenu(QWidget* parent, platform::IMessageBoxService& boxes,
+MainMenuWidgets CreateMainMenu(QWidget* parent, const ShellServices& services,
                                interaction::IMainCameraInterface* camera, interaction::Selection* selection);
 
 // The menu's text of a term key in the current language; `fallback` while no catalogue knows the key.

@@ -1,10 +1,15 @@
 #include "shell/ui/MainMenuCommands.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "core/services/Globals.h"
-#include "core/services/InstanceLocator.h"
+#include "engine/scene/Ref.h"
 #include "interaction/selection/Selection.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/DayNightCycle.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShowOnly.h"
 #include "shell/ui/BoundControls.h"
@@ -14,6 +19,7 @@
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/MainMenu.h"
+#include "shell/ui/ShellInstaller.h"
 #include "shell/ui/ViewsPanel.h"
 
 namespace qzr::shell::menu {
@@ -23,9 +29,9 @@ using interaction::UIID;
 namespace {
 
 // The link of the selected object, shown in a box from which it can be copied.
-void ShowObjectLink(const interaction::Selection* selection) {
+void ShowObjectLink(const interaction::Selection* selection,
+                    const model::elements::MasterElementStorage* elements) {
     const auto selected = selection != nullptr ? selection->SelectedObject() : std::nullopt;
-    const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     if (!selected || elements == nullptr) {
         return;
     }
@@ -35,40 +41,51 @@ void ShowObjectLink(const interaction::Selection* selection) {
         MenuText("UIScripts/Menu/ButtonCommand/TXT_CreateLink", "Create link"), link, {}, false);
 }
 
+// The day and night cycle starts its day at the time chosen in `calendar`, taken as universal time.
+void ChooseDayStart(CalendarManager& calendar, const std::function<model::render::DayNightCycle*()>& cycles) {
+    const model::render::DayNightCycle* cycle = cycles();
+    if (cycle == nullptr) {
+        return;
+    }
+    calendar.Show(
+        [cycles](core::DateTime chosen) {
+            if (model::render::DayNightCycle* current = cycles()) {
+                current->SetStartTime(core::DateTime::SpecifyKind(chosen, core::DateTimeKind::Utc));
+            }
+        },
+        cycle->StartTime());
+}
+
 }  // namespace
 
-void InstallOwnCommands(platform::IMessageBoxService& boxes, interaction::Selection* selection) {
-    ToggleCommand::SetCommand(UIID::ShowOnly, [](bool on) {
-        if (ShowOnly* service = core::InstanceLocator::Resolve<ShowOnly>()) {
+void InstallOwnCommands(const ShellServices& services, ShowOnly& showOnly,
+                        interaction::Selection* selection) {
+    ToggleCommand::SetCommand(UIID::ShowOnly, [shown = engine::Ref<ShowOnly>(&showOnly)](bool on) {
+        if (ShowOnly* service = shown.Get()) {
             on ? service->Run() : service->Reset();
         }
     });
-    MenuCommands::Set(UIID::CreateLink, [selection = interaction::SelectionHandle(selection)] {
-        ShowObjectLink(selection.Get());
-    });
-    MenuCommands::Set(UIID::SaveSettings, [&boxes] {
-        if (auto* settings = core::InstanceLocator::Resolve<ISettingsController>()) {
-            settings->AskSaveAreas([&boxes](const ConfigAreaSettings& areas) {
-                SettingsViewController::Instance().SaveConfig(areas, boxes);
+    MenuCommands::Set(UIID::CreateLink,
+                      [selection = interaction::SelectionHandle(selection), elements = services.Elements] {
+                          ShowObjectLink(selection.Get(), elements());
+                      });
+    platform::IMessageBoxService& boxes = *services.Boxes;
+    const std::weak_ptr<ISettingsController> settings = services.Settings;
+    MenuCommands::Set(UIID::SaveSettings, [&boxes, settings] {
+        if (const std::shared_ptr<ISettingsController> current = settings.lock()) {
+            current->AskSaveAreas([&boxes, settings](const ConfigAreaSettings& areas) {
+                SettingsViewController(settings).SaveConfig(areas, boxes);
             });
         }
     });
-    MenuCommands::Set(UIID::LoadSettings, [&boxes] { SettingsViewController::Instance().LoadConfig(boxes); });
-    // The day and night cycle starts its day at the chosen time, taken as universal time.
-    MenuCommands::Set(UIID::DayNightCycleStartTime, [] {
-        auto* calendar = core::InstanceLocator::Resolve<CalendarManager>();
-        const auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>();
-        if (calendar == nullptr || cycle == nullptr) {
-            return;
-        }
-        calendar->Show(
-            [](core::DateTime chosen) {
-                if (auto* current = core::InstanceLocator::Resolve<model::render::DayNightCycle>()) {
-                    current->SetStartTime(core::DateTime::SpecifyKind(chosen, core::DateTimeKind::Utc));
-                }
-            },
-            cycle->StartTime());
-    });
+    MenuCommands::Set(UIID::LoadSettings,
+                      [&boxes, settings] { SettingsViewController(settings).LoadConfig(boxes); });
+    if (services.Calendar != nullptr) {
+        MenuCommands::Set(UIID::DayNightCycleStartTime,
+                          [calendar = services.Calendar, cycles = services.DayNightCycle] {
+                              ChooseDayStart(*calendar, cycles);
+                          });
+    }
     InstallColorCommands();
     InstallHelpCommands(boxes);
 }

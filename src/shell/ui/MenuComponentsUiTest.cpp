@@ -188,7 +188,7 @@ struct Groups {
         auto* expand = new QToolButton(host.canvas);
         auto* collapse = new QToolButton(host.canvas);
         topWidget = new QWidget(host.canvas);
-        top = root->AddComponent<TopMenuButtonController>(topWidget, expand, collapse);
+        top = root->AddComponent<TopMenuButtonController>(topWidget, expand, collapse, host.Store());
         controller = root->AddComponent<MenuGroupsController>(top);
         for (auto [type, sticky] :
              {std::pair{IMenuGroupType::Views, false}, std::pair{IMenuGroupType::Clipping, true},
@@ -200,7 +200,7 @@ struct Groups {
             group->Type = type;
             group->Sticky = sticky;
             object->AddComponent<ModeObjectActivator>(
-                std::vector<core::ModeType>{core::ModeType::Default3DViewer}, group);
+                std::vector<core::ModeType>{core::ModeType::Default3DViewer}, host.Store(), group);
             groups.push_back(group);
         }
         host.guiState.Set(ConfigKey::Mode, core::ModeType::Default3DViewer);
@@ -307,11 +307,13 @@ TEST(MenuComponentsUiTest, TheMenuSwitcherShowsTheMenuOfTheMode) {
     auto* pdf = engine::SceneObject::Create("Pdf");
     auto* sheets = engine::SceneObject::Create("Sheets");
     auto* every = engine::SceneObject::Create("EveryFlag");
-    every->AddComponent<ModeObjectActivator>(std::vector<core::ModeType>{
-        core::ModeType::Default3DViewer, core::ModeType::SorviPidMode, core::ModeType::SketchMode,
-        core::ModeType::DocumentMode, core::ModeType::DrawingMode, core::ModeType::Screenshot,
-        core::ModeType::Photo, core::ModeType::DrawingSvg});
-    auto* switcher = engine::SceneObject::Create("Switcher")->AddComponent<MenuSwitcher>();
+    every->AddComponent<ModeObjectActivator>(
+        std::vector<core::ModeType>{core::ModeType::Default3DViewer, core::ModeType::SorviPidMode,
+                                    core::ModeType::SketchMode, core::ModeType::DocumentMode,
+                                    core::ModeType::DrawingMode, core::ModeType::Screenshot,
+                                    core::ModeType::Photo, core::ModeType::DrawingSvg},
+        host.Store());
+    auto* switcher = engine::SceneObject::Create("Switcher")->AddComponent<MenuSwitcher>(host.Store());
     switcher->Default3DViewer = threeD;
     switcher->PdfMenu = pdf;
     switcher->SorviPidMenu = sheets;
@@ -504,7 +506,7 @@ TEST(MenuComponentsUiTest, FlightModeTogglesFollowTheModeAndAChosenOneSetsItAndC
         entry.button = new QToolButton(popup);
         engine::SceneObject::Create(entry.caption, choiceObject)
             ->AddComponent<FlightModeToggleCommand>(new UiToggle(entry.button), entry.type, choice,
-                                                    entry.caption);
+                                                    entry.caption, host.Store());
     }
     host.Frame();
     // Only the orbit entry reads the mode at start; the others wait for its next change.

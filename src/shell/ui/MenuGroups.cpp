@@ -378,8 +378,11 @@ void ShowToggleGroupButton::SelectAndClose(const QString& caption) {
 }
 
 TopMenuButtonController::TopMenuButtonController(QWidget* topMenu, QAbstractButton* expandButton,
-                                                 QAbstractButton* collapseButton)
-    : TopMenu(topMenu), ExpandButton(expandButton), CollapseButton(collapseButton) {
+                                                 QAbstractButton* collapseButton, GuiStateSource guiState)
+    : TopMenu(topMenu),
+      ExpandButton(expandButton),
+      CollapseButton(collapseButton),
+      _guiState(std::move(guiState)) {
     const auto connect = [this](QAbstractButton* button, bool expand) {
         if (button != nullptr) {
             QObject::connect(button, &QAbstractButton::clicked, button,
@@ -419,7 +422,7 @@ void TopMenuButtonController::SetIsExpanded(bool value) {
         return;
     }
     _expanded = value;
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+    if (core::GuiStateHandler* store = _guiState();
         store != nullptr && VisibilityKey != core::ConfigKey::Unknown) {
         store->Set(VisibilityKey, value);
     }
@@ -471,9 +474,9 @@ void TopMenuButtonActivator::HideOnAttach() {
     SetActiveState(false);
 }
 
-ModeObjectActivator::ModeObjectActivator(const std::vector<core::ModeType>& activeIn,
+ModeObjectActivator::ModeObjectActivator(const std::vector<core::ModeType>& activeIn, GuiStateSource guiState,
                                          IModeActivatorTarget* target)
-    : Target(target) {
+    : Target(target), _guiState(std::move(guiState)) {
     using core::ModeType;
     const auto in = [&activeIn](ModeType mode) {
         return std::find(activeIn.begin(), activeIn.end(), mode) != activeIn.end();
@@ -490,7 +493,7 @@ ModeObjectActivator::ModeObjectActivator(const std::vector<core::ModeType>& acti
 
 void ModeObjectActivator::Awake() {
     core::ModeType mode = core::ModeType::Default3DViewer;
-    if (const core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (const core::GuiStateHandler* store = _guiState()) {
         mode = store->GetValue<core::ModeType>(core::ConfigKey::Mode);
     }
     OnChange(mode);
@@ -547,7 +550,7 @@ void ModeObjectActivator::OnDestroy() {
 
 void MenuSwitcher::Start() {
     core::ModeType mode = core::ModeType::Default3DViewer;
-    if (const core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (const core::GuiStateHandler* store = _guiState()) {
         mode = store->GetValue<core::ModeType>(core::ConfigKey::Mode);
     }
     SwitchMenu(mode);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/jobs/ExecutionController.h"
@@ -19,6 +20,7 @@
 #include "core/state/ModeType.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/UiIds.h"
+#include "shell/ModelSources.h"
 #include "shell/ui/MenuItems.h"
 
 namespace qzr::shell {
@@ -249,7 +251,9 @@ private:
 // not narrower than the screen.
 class TopMenuButtonController : public engine::Component, public IModeActivatorTarget {
 public:
-    TopMenuButtonController(QWidget* topMenu, QAbstractButton* expandButton, QAbstractButton* collapseButton);
+    // The visibility key is written into `guiState`.
+    TopMenuButtonController(QWidget* topMenu, QAbstractButton* expandButton, QAbstractButton* collapseButton,
+                            GuiStateSource guiState);
 
     QPointer<QWidget> TopMenu;
     QPointer<QAbstractButton> ExpandButton;
@@ -276,6 +280,7 @@ private:
     bool _expanded = true;
     bool _visibleByMenuActivator = true;
     bool _visibleByModeActivator = true;
+    GuiStateSource _guiState;
     std::uint64_t _token = 0;
     bool _listening = false;
 };
@@ -296,9 +301,10 @@ protected:
 // Shows its object (or tells its target) whether it belongs to the current view mode.
 class ModeObjectActivator : public engine::Component {
 public:
-    // Active in the given modes; with a target, the target is told instead of the object shown or hidden.
-    explicit ModeObjectActivator(const std::vector<core::ModeType>& activeIn,
-                                 IModeActivatorTarget* target = nullptr);
+    // Active in the given modes, starting from the mode `guiState` holds; with a target, the target is told
+    // instead of the object shown or hidden.
+    ModeObjectActivator(const std::vector<core::ModeType>& activeIn, GuiStateSource guiState,
+                        IModeActivatorTarget* target = nullptr);
 
     bool ThreeD = false;
     bool SorviPid = false;
@@ -317,12 +323,16 @@ protected:
     void OnDestroy() override;
 
 private:
+    GuiStateSource _guiState;
     std::uint64_t _token = 0;
 };
 
 // Shows the one menu that belongs to the current view mode.
 class MenuSwitcher : public engine::Component {
 public:
+    // Starts from the mode `guiState` holds.
+    explicit MenuSwitcher(GuiStateSource guiState) : _guiState(std::move(guiState)) {}
+
     engine::SceneObject* Default3DViewer = nullptr;
     engine::SceneObject* SketchMenu = nullptr;
     engine::SceneObject* PdfMenu = nullptr;
@@ -336,6 +346,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    GuiStateSource _guiState;
     std::uint64_t _token = 0;
 };
 

@@ -150,7 +150,7 @@ Place AddModeMenu(const Place& side, const std::string& name, TopMenuButtonContr
     engine::SceneObject* object = engine::SceneObject::Create(name, side.Object);
     object->AddComponent<MenuItem>(widget, UIID::Undefined);
     object->AddComponent<MenuGroupsController>(topMenu);
-    return Place{object, widget, layout, "", side.Selection};
+    return Place{object, widget, layout, "", side.Selection, side.Services};
 }
 
 void AddMarkupGroup(const Place& menu, const std::string& name, const std::vector<core::ModeType>& modes) {

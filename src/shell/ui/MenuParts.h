@@ -20,6 +20,7 @@
 #include "shell/UIMapping.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/MenuItems.h"
+#include "shell/ui/ShellInstaller.h"
 #include "shell/ui/TermBinding.h"
 
 namespace qzr::interaction {
@@ -58,6 +59,8 @@ struct Place {
     std::string Prefix;
     // The 3D view's selection, which the place's selection commands follow and act on.
     interaction::Selection* Selection = nullptr;
+    // The shell's services, which the place's elements are handed; they outlive the menus.
+    const ShellServices* Services = nullptr;
 };
 
 // Its caption and tooltip follow the language.
@@ -136,9 +139,9 @@ Place AddGroup(const Place& menu, const std::string& name, const QString& captio
     if (modes.empty()) {
         group->HandleActivationChanged(true);
     } else {
-        object->AddComponent<ModeObjectActivator>(modes, group);
+        object->AddComponent<ModeObjectActivator>(modes, menu.Services->GuiState, group);
     }
-    return Place{object, content, contentLayout, "", menu.Selection};
+    return Place{object, content, contentLayout, "", menu.Selection, menu.Services};
 }
 
 // Every panel of the window, open or closed, in a drop-down: a closed panel is opened again from here, and

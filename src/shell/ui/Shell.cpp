@@ -43,6 +43,7 @@
 #include "shell/ui/ScrollingTabStrip.h"
 #include "shell/ui/SettingsControllerService.h"
 #include "shell/ui/SettingsPanel.h"
+#include "shell/ui/ShellInstaller.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/SmallControls.h"
 #include "shell/ui/StatusbarController.h"
@@ -53,31 +54,6 @@
 namespace qzr::shell {
 
 namespace {
-
-// Failed requests of the data access reach the status bar through this.
-class StatusbarErrors final : public platform::IStatusBar {
-public:
-    void ShowError(const std::string& text, double fadeSeconds) override {
-        Statusbar::Register(text, std::nullopt, fadeSeconds, true);
-    }
-    void ShowMessage(const std::string& text, double fadeSeconds) override {
-        Statusbar::Register(text, std::nullopt, fadeSeconds, false);
-    }
-};
-
-// The loading screen for code without widgets.
-class LoadingScreenService final : public ILoadingScreen {
-public:
-    void SetEnabled(bool value) override { LoadingScreen::SetEnabled(value); }
-    bool Enabled() const override { return LoadingScreen::Enabled(); }
-    void SetText(std::string text) override { LoadingScreen::SetText(std::move(text)); }
-    void SetProgress(float value) override { LoadingScreen::SetProgress(value); }
-    void InitialiseSteps(int allSteps, int expectedSubSteps) override {
-        LoadingScreen::InitialiseSteps(allSteps, expectedSubSteps);
-    }
-    void NextStep() override { LoadingScreen::NextStep(); }
-    void NextSubStep() override { LoadingScreen::NextSubStep(); }
-};
 
 // Keeps a bar at the bottom of its parent, as wide as the parent and as high as its contents ask, above
 // the parent's other children.
@@ -113,76 +89,14 @@ private:
     QWidget* _bar;
 };
 
-// Registers `Interface` long-lived as a new `Implementation` made of the collaborators, unless an earlier
-// window of this run left one; answers the one registered.
-template <class Interface, class Implementation = Interface, class... Collaborators>
-Interface& RegisterService(Collaborators&&... collaborators) {
-    if (core::InstanceLocator::Resolve<Interface>() == nullptr) {
-        core::InstanceLocator::RegisterInstance<Interface>(
-            std::make_shared<Implementation>(std::forward<Collaborators>(collaborators)...), true);
-        core::InstanceLocator::MarkLongLived<Interface>();
-    }
-    return *core::InstanceLocator::Resolve<Interface>();
-}
-
-// The message boxes of the whole program: the shell's manager behind the platform's interface, which the
-// shell's own parts are handed and every other library resolves.
-platform::IMessageBoxService& RegisterMessageBoxes() {
-    return RegisterService<platform::IMessageBoxService, PlatformMessageBoxService>(
-        RegisterService<MessageBoxManager>());
-}
-
-void RegisterServices(platform::IMessageBoxService& boxes) {
-    RegisterTermLocalizer();
-    RegisterService<ILoadingScreen, LoadingScreenService>();
-    RegisterService<TooltipManager>();
-    RegisterService<ContextMenuManager>();
-    RegisterService<FileChooserManager>(&boxes);
-    RegisterService<CalendarManager>();
-    InstallDocumentLoading(boxes);
-    // The hidden menu items: the loaded configurations and the VR mode switch set them.
-    if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
-        // Kept from an earlier window of this run: the menus of this one wait for it to be announced.
-        core::InitializationObserver::Notify(kept);
-    } else {
-        // The hidden items come from the configurations the settings load order brings into force.
-        auto manager = std::make_shared<MenuItemManager>();
-        core::InstanceLocator::RegisterInstance<MenuItemManager>(manager, true);
-        core::InstanceLocator::MarkLongLived<MenuItemManager>();
-    }
-    if (core::InstanceLocator::Resolve<platform::IStatusBar>() == nullptr) {
-        core::InstanceLocator::RegisterInstance<platform::IStatusBar>(std::make_shared<StatusbarErrors>(),
-                                                                      true);
-    }
-}
-
-// A login in the browser shows a box to give up waiting (kept for the run, as the other dialogs); a
-// server that asks for basic authentication gets the login dialog while the shell's window lives.
-void InstallLoginDialogs(QObject& root) {
-    RegisterService<platform::IWaitBoxService, WaitBoxService>();
-    platform::AuthenticationManager::Instance()->SetDialogFactory(
-        [](const auto&, bool offerRemember, const std::string& userName, const std::string& password) {
-            return ShowAuthenticationViewer(userName, password, offerRemember);
-        });
-    QObject::connect(&root, &QObject::destroyed,
-                     [] { platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr); });
-}
-
 }  // namespace
 
 QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
                      interaction::Selection* selection) {
-    RegisterDialogTemplates();
-    platform::IMessageBoxService& boxes = RegisterMessageBoxes();
-    RegisterServices(boxes);
-
     auto* root = new QWidget(parent);
     root->setObjectName("Shell");
-    InstallLoginDialogs(*root);
-    // The views panel and the configuration file commands reach the settings controller through it;
-    // its dialogs open over this window.
-    core::InstanceLocator::RegisterInstance<ISettingsController>(
-        std::make_shared<SettingsControllerService>(root), true);
+    const ShellServices services = InstallShellServices(*root);
+    platform::IMessageBoxService& boxes = *services.Boxes;
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -206,7 +120,7 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     new BottomBarPlacement(view, bar);
 
     // The menus: the top menu bar over the view, the side menu beside it.
-    const MainMenuWidgets menu = CreateMainMenu(root, boxes, camera, selection);
+    const MainMenuWidgets menu = CreateMainMenu(root, services, camera, selection);
     auto* topRow = new QWidget(root);
     topRow->setObjectName("TopMenuRow");
     auto* topRowLayout = new QHBoxLayout(topRow);
@@ -238,7 +152,7 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     // The interface's font takes the current language's default font first.
     shell->AddComponent<FontSwitcher>();
     // The one view mode, from the features' mode messages; the menus follow it.
-    shell->AddComponent<ModeSetter>();
+    shell->AddComponent<ModeSetter>(services.Messages, services.GuiState);
     // The settings panel, a tab over the 3D view.
     shell->AddComponent<SettingsPanelController>(view->screenCanvas());
     shell->AddComponent<SorviPidSettingsPanelController>(view->screenCanvas());

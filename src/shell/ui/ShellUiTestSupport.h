@@ -20,6 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "interaction/selection/Selection.h"
+#include "shell/ModelSources.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "testing/core/TestClock.h"
@@ -80,6 +81,10 @@ public:
     QImage Grab() {
         QApplication::processEvents();
         return window->grab().toImage();
+    }
+    // The host's store, as the installers hand it to the shell's parts.
+    GuiStateSource Store() {
+        return [this] { return &guiState; };
     }
 
     qzr::testing::TestClock clock;

@@ -98,7 +98,7 @@ void AddGeneralGroup(const Place& threeD) {
 void AddCameraGroup(const Place& threeD, interaction::IMainCameraInterface* mainCamera) {
     const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, kIn3D);
     AddFlightModeButtons(camera);
-    CreateCameraWidgets(camera.Widget, camera.Object, mainCamera);
+    CreateCameraWidgets(camera.Widget, camera.Object, mainCamera, camera.Services->GuiState);
     AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
                         "Choose the start of the day and night cycle"});
     auto* speedRow = new QWidget(camera.Widget);
@@ -111,8 +111,9 @@ void AddCameraGroup(const Place& threeD, interaction::IMainCameraInterface* main
     speed->setObjectName("DayNightCycleTimeMultiplier");
     speedLayout->addWidget(speed);
     camera.Layout->addWidget(speedRow);
-    auto* speedInput = engine::SceneObject::Create("DayNightCycleTimeMultiplier", camera.Object)
-                           ->AddComponent<TextInputItem>(speed);
+    auto* speedInput =
+        engine::SceneObject::Create("DayNightCycleTimeMultiplier", camera.Object)
+            ->AddComponent<TextInputItem>(speed, camera.Services->GuiState, camera.Services->DayNightCycle);
     speedInput->UIID = UIID::DayNightCycleTimeMultiplier;
     speedInput->DataType = TextInputItem::UnderlyingData::Float;
     speedInput->CharacterValidation = TextInputItem::Validation::Decimal;
@@ -137,10 +138,12 @@ void AddAvatarsGroup(const Place& threeD, const interaction::IMainCameraInterfac
     const Place avatars =
         AddGroup(threeD, "Avatars", "Additional objects", IMenuGroupType::Avatars, false, kIn3D);
     engine::SceneObject::Create("AvatarList", avatars.Object)
-        ->AddComponent<AvatarListController>(avatars.Widget);
+        ->AddComponent<AvatarListController>(avatars.Widget, avatars.Services->Avatars,
+                                             avatars.Services->GuiState);
     if (QWidget* canvas = ScreenCanvasWidget()) {
         engine::SceneObject::Create("AvatarControl", avatars.Object)
-            ->AddComponent<AvatarControl>(canvas, camera);
+            ->AddComponent<AvatarControl>(canvas, camera, avatars.Services->Avatars,
+                                          avatars.Services->GuiState);
     }
 }
 

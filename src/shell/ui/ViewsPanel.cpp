@@ -52,7 +52,8 @@ void OpenChooser(OpenSaveEnum mode, Callback chosen) {
     try {
         if constexpr (std::is_same_v<Callback, FileChooserManager::PathCallback>) {
             // Written through the save routines: the file may also go into an open workflow ticket.
-            chooser->Show(mode, SettingsViewController::Extension, std::move(chosen), {}, std::nullopt, false, true);
+            chooser->Show(mode, SettingsViewController::Extension, std::move(chosen), {}, std::nullopt, false,
+                          true);
         } else {
             chooser->Show(mode, SettingsViewController::Extension, std::move(chosen));
         }
@@ -62,7 +63,8 @@ void OpenChooser(OpenSaveEnum mode, Callback chosen) {
 }
 
 // Writes the file and shows a failure (of the write or of starting it) with the file's name and the cause.
-core::Routine SaveAndReport(platform::RequestPath target, std::string text, platform::IMessageBoxService& errors) {
+core::Routine SaveAndReport(platform::RequestPath target, std::string text,
+                            platform::IMessageBoxService& errors) {
     auto request = std::make_shared<platform::RequestPath>(std::move(target));
     const std::string path = request->Url;
     std::optional<std::string> failure;
@@ -281,18 +283,12 @@ void ViewsViewController::RemoveView() {
     Refresh();
 }
 
-SettingsViewController& SettingsViewController::Instance() {
-    static SettingsViewController instance;
-    return instance;
-}
-
-ISettingsController* SettingsViewController::Settings() {
-    return core::InstanceLocator::Resolve<ISettingsController>();
-}
+SettingsViewController::SettingsViewController(std::weak_ptr<ISettingsController> settings)
+    : _settings(std::move(settings)) {}
 
 void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSettings,
-                                        platform::IMessageBoxService& errors) {
-    auto* settings = Settings();
+                                        platform::IMessageBoxService& errors) const {
+    const std::shared_ptr<ISettingsController> settings = _settings.lock();
     if (settings == nullptr) {
         return;
     }
@@ -300,8 +296,9 @@ void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSett
         settings->SetDefaultViewToCurrent();
     }
     OpenChooser(OpenSaveEnum::Save,
-                FileChooserManager::PathCallback([configAreaSettings, &errors](platform::RequestPath path) {
-                    auto* current = Settings();
+                FileChooserManager::PathCallback([configAreaSettings, &errors,
+                                                  weak = _settings](platform::RequestPath path) {
+                    const std::shared_ptr<ISettingsController> current = weak.lock();
                     if (current == nullptr) {
                         return;
                     }
@@ -313,52 +310,52 @@ void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSett
                 }));
 }
 
-void SettingsViewController::LoadConfig(platform::IMessageBoxService& errors) {
+void SettingsViewController::LoadConfig(platform::IMessageBoxService& errors) const {
     // A browser client in control answers with its upload, which the request carries.
     OpenChooser(
-        OpenSaveEnum::Open, FileChooserManager::PathCallback([&errors](platform::RequestPath chosen) {
+        OpenSaveEnum::Open,
+        FileChooserManager::PathCallback([&errors, weak = _settings](platform::RequestPath chosen) {
             auto* executor = core::ExecutionController::Instance();
-            if (executor == nullptr || Settings() == nullptr) {
+            if (executor == nullptr || weak.expired()) {
                 return;
             }
             const std::string path = ChosenFileName(chosen);
             try {
                 auto request = std::make_shared<platform::RequestPath>(std::move(chosen));
                 executor->EnqueueJob(std::make_shared<platform::FileDownload>(
-                    request, platform::FileDownload::DownloaderCallback(
-                                 [path,
-                                  &errors](const std::shared_ptr<platform::IFileDownloader>& downloader) {
-                                     auto* settings = Settings();
-                                     if (settings == nullptr) {
-                                         return;
-                                     }
-                                     if (const auto error = downloader->ErrorMessage()) {
-                                         ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path +
-                                                               ": " + *error);
-                                         return;
-                                     }
-                                     const std::string text = downloader->Text();
-                                     const auto areas = settings->AreasOf(text);
-                                     if (!areas) {
-                                         // No configuration: nothing to choose from, nothing loaded.
-                                         ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path);
-                                         return;
-                                     }
-                                     settings->AskLoadAreas(*areas, [text, path, &errors](
-                                                                        ConfigAreaSettings chosen,
-                                                                        bool replace) {
-                                         if (auto* current = Settings()) {
-                                             current->LoadSettings(
-                                                 text, replace, chosen, SettingsSource::ManualLoad,
-                                                 [path, &errors](std::optional<std::string> error) {
-                                                     if (error) {
-                                                         ShowError(errors, FileTerms::TXT_CantOpenFile() +
-                                                                               ": " + path + ": " + *error);
-                                                     }
-                                                 });
-                                         }
-                                     });
-                                 })));
+                    request,
+                    platform::FileDownload::DownloaderCallback(
+                        [path, &errors, weak](const std::shared_ptr<platform::IFileDownloader>& downloader) {
+                            const std::shared_ptr<ISettingsController> settings = weak.lock();
+                            if (settings == nullptr) {
+                                return;
+                            }
+                            if (const auto error = downloader->ErrorMessage()) {
+                                ShowError(errors,
+                                          FileTerms::TXT_CantOpenFile() + ": " + path + ": " + *error);
+                                return;
+                            }
+                            const std::string text = downloader->Text();
+                            const auto areas = settings->AreasOf(text);
+                            if (!areas) {
+                                // No configuration: nothing to choose from, nothing loaded.
+                                ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path);
+                                return;
+                            }
+                            settings->AskLoadAreas(
+                                *areas, [text, path, &errors, weak](ConfigAreaSettings chosen, bool replace) {
+                                    if (const auto current = weak.lock()) {
+                                        current->LoadSettings(
+                                            text, replace, chosen, SettingsSource::ManualLoad,
+                                            [path, &errors](std::optional<std::string> error) {
+                                                if (error) {
+                                                    ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " +
+                                                                          path + ": " + *error);
+                                                }
+                                            });
+                                    }
+                                });
+                        })));
             } catch (const std::exception& error) {
                 ShowError(errors, FileTerms::TXT_CantOpenFile() + ": " + path + ": " + error.what());
             }

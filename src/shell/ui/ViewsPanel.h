@@ -86,15 +86,16 @@ class SettingsViewController {
 public:
     static constexpr const char* Extension = "qzr";
 
-    static SettingsViewController& Instance();
+    // Loads and saves through `settings`, the window's settings controller (nothing once it is gone).
+    explicit SettingsViewController(std::weak_ptr<ISettingsController> settings);
 
     // A file that cannot be read or written is told in `errors`, which outlives the load or save.
-    void LoadConfig(platform::IMessageBoxService& errors);
+    void LoadConfig(platform::IMessageBoxService& errors) const;
     // The areas come from the area choice of the save command.
-    void SaveConfig(const ConfigAreaSettings& configAreaSettings, platform::IMessageBoxService& errors);
+    void SaveConfig(const ConfigAreaSettings& configAreaSettings, platform::IMessageBoxService& errors) const;
 
 private:
-    static ISettingsController* Settings();
+    std::weak_ptr<ISettingsController> _settings;
 };
 
 }  // namespace qzr::shell

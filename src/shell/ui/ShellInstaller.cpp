@@ -1,0 +1,142 @@
+#include "shell/ui/ShellInstaller.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/messages/MessageManager.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/render/DayNightCycle.h"
+#include "platform/access/IMessageBoxService.h"
+#include "platform/access/IStatusBar.h"
+#include "platform/auth/AuthenticationManager.h"
+#include "platform/auth/IWaitBoxService.h"
+#include "shell/IAvatarController.h"
+#include "shell/ILoadingScreen.h"
+#include "shell/MenuItemManager.h"
+#include "shell/Statusbar.h"
+#include "shell/localization/LocalizationInstaller.h"
+#include "shell/ui/AuthenticationViewer.h"
+#include "shell/ui/CalendarPopup.h"
+#include "shell/ui/ContextMenuManager.h"
+#include "shell/ui/FileChooserManager.h"
+#include "shell/ui/LoadDocumentProxy.h"
+#include "shell/ui/LoadingScreen.h"
+#include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/SettingsControllerService.h"
+#include "shell/ui/ShellTemplates.h"
+#include "shell/ui/TooltipManager.h"
+#include "shell/ui/WaitBoxService.h"
+
+namespace qzr::shell {
+
+namespace {
+
+// Failed requests of the data access reach the status bar through this.
+class StatusbarErrors final : public platform::IStatusBar {
+public:
+    void ShowError(const std::string& text, double fadeSeconds) override {
+        Statusbar::Register(text, std::nullopt, fadeSeconds, true);
+    }
+    void ShowMessage(const std::string& text, double fadeSeconds) override {
+        Statusbar::Register(text, std::nullopt, fadeSeconds, false);
+    }
+};
+
+// The loading screen for code without widgets.
+class LoadingScreenService final : public ILoadingScreen {
+public:
+    void SetEnabled(bool value) override { LoadingScreen::SetEnabled(value); }
+    bool Enabled() const override { return LoadingScreen::Enabled(); }
+    void SetText(std::string text) override { LoadingScreen::SetText(std::move(text)); }
+    void SetProgress(float value) override { LoadingScreen::SetProgress(value); }
+    void InitialiseSteps(int allSteps, int expectedSubSteps) override {
+        LoadingScreen::InitialiseSteps(allSteps, expectedSubSteps);
+    }
+    void NextStep() override { LoadingScreen::NextStep(); }
+    void NextSubStep() override { LoadingScreen::NextSubStep(); }
+};
+
+// Registers `Interface` long-lived as a new `Implementation` made of the collaborators, unless an earlier
+// window of this run left one; answers the one registered.
+template <class Interface, class Implementation = Interface, class... Collaborators>
+Interface& RegisterService(Collaborators&&... collaborators) {
+    if (core::InstanceLocator::Resolve<Interface>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<Interface>(
+            std::make_shared<Implementation>(std::forward<Collaborators>(collaborators)...), true);
+        core::InstanceLocator::MarkLongLived<Interface>();
+    }
+    return *core::InstanceLocator::Resolve<Interface>();
+}
+
+// The message boxes of the whole program: the shell's manager behind the platform's interface, which the
+// shell's own parts are handed and every other library resolves.
+platform::IMessageBoxService& RegisterMessageBoxes() {
+    return RegisterService<platform::IMessageBoxService, PlatformMessageBoxService>(
+        RegisterService<MessageBoxManager>());
+}
+
+void RegisterServices(platform::IMessageBoxService& boxes) {
+    RegisterTermLocalizer();
+    RegisterService<ILoadingScreen, LoadingScreenService>();
+    RegisterService<TooltipManager>();
+    RegisterService<ContextMenuManager>();
+    RegisterService<FileChooserManager>(&boxes);
+    RegisterService<CalendarManager>();
+    InstallDocumentLoading(boxes);
+    // The hidden menu items: the loaded configurations and the VR mode switch set them.
+    if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
+        // Kept from an earlier window of this run: the menus of this one wait for it to be announced.
+        core::InitializationObserver::Notify(kept);
+    } else {
+        // The hidden items come from the configurations the settings load order brings into force.
+        auto manager = std::make_shared<MenuItemManager>();
+        core::InstanceLocator::RegisterInstance<MenuItemManager>(manager, true);
+        core::InstanceLocator::MarkLongLived<MenuItemManager>();
+    }
+    if (core::InstanceLocator::Resolve<platform::IStatusBar>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<platform::IStatusBar>(std::make_shared<StatusbarErrors>(),
+                                                                      true);
+    }
+}
+
+// A login in the browser shows a box to give up waiting (kept for the run, as the other dialogs); a
+// server that asks for basic authentication gets the login dialog while the shell's window lives.
+void InstallLoginDialogs(QObject& root) {
+    RegisterService<platform::IWaitBoxService, WaitBoxService>();
+    platform::AuthenticationManager::Instance()->SetDialogFactory(
+        [](const auto&, bool offerRemember, const std::string& userName, const std::string& password) {
+            return ShowAuthenticationViewer(userName, password, offerRemember);
+        });
+    QObject::connect(&root, &QObject::destroyed,
+                     [] { platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr); });
+}
+
+}  // namespace
+
+ShellServices InstallShellServices(QWidget& root) {
+    RegisterDialogTemplates();
+    ShellServices services;
+    services.Boxes = &RegisterMessageBoxes();
+    RegisterServices(*services.Boxes);
+    services.Calendar = core::InstanceLocator::Resolve<CalendarManager>();
+    InstallLoginDialogs(root);
+    // The views panel and the configuration file commands reach the settings controller through it;
+    // its dialogs open over this window.
+    services.Settings = std::make_shared<SettingsControllerService>(&root);
+    core::InstanceLocator::RegisterInstance<ISettingsController>(services.Settings, true);
+    // The store and the services of the open model, which come and go with it.
+    services.GuiState = [] { return core::GuiStateHandler::Instance(); };
+    services.Messages = [] { return core::InstanceLocator::Resolve<core::MessageManager>(); };
+    services.Avatars = [] { return core::InstanceLocator::Resolve<IAvatarController>(); };
+    services.DayNightCycle = [] { return core::InstanceLocator::Resolve<model::render::DayNightCycle>(); };
+    services.Elements = [] {
+        return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    };
+    return services;
+}
+
+}  // namespace qzr::shell

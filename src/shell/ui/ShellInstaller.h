@@ -1,0 +1,45 @@
+#pragma once
+
+// The shell's services, made and registered once for the window: the message boxes, the tooltips, the
+// context menus, the file chooser, the date picker, the loading screen, the hidden menu items, the status
+// bar's errors, the login dialogs and the settings controller of the window; and the getters of what comes
+// with the open model, which the menus and panels are handed.
+
+#include <functional>
+#include <memory>
+
+#include "shell/ModelSources.h"
+
+class QWidget;
+
+namespace qzr::model::render {
+class DayNightCycle;
+}
+namespace qzr::platform {
+class IMessageBoxService;
+}
+
+namespace qzr::shell {
+
+class CalendarManager;
+class ISettingsController;
+
+struct ShellServices {
+    // Kept for the run (a later window of the same run finds them).
+    platform::IMessageBoxService* Boxes = nullptr;
+    CalendarManager* Calendar = nullptr;
+    // The settings controller of this window; its dialogs open over the shell's root.
+    std::shared_ptr<ISettingsController> Settings;
+    // What comes with the open model: none while no model is open.
+    GuiStateSource GuiState;
+    MessagesSource Messages;
+    AvatarSource Avatars;
+    std::function<model::render::DayNightCycle*()> DayNightCycle;
+    ElementsSource Elements;
+};
+
+// Makes and registers the shell's services (those an earlier window of this run left are kept), with
+// `root` the shell's root widget, over which the settings' dialogs open.
+ShellServices InstallShellServices(QWidget& root);
+
+}  // namespace qzr::shell
