@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "math/text/NumberText.h"
+#include "math/types/Components.h"
 #include "math/types/ExactEquality.h"
 #include "math/types/Mathf.h"
 
@@ -66,36 +67,17 @@ Quaternion FromBasis(const Vector3& right, const Vector3& up, const Vector3& for
         {static_cast<float>(qx), static_cast<float>(qy), static_cast<float>(qz), static_cast<float>(qw)});
 }
 
+constexpr float Quaternion::*const kQuaternionComponents[] = {&Quaternion::x, &Quaternion::y, &Quaternion::z,
+                                                              &Quaternion::w};
+
 }  // namespace
 
 float Quaternion::operator[](int index) const {
-    switch (index) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        case 3:
-            return w;
-        default:
-            throw base::ArgumentOutOfRangeError("Invalid Quaternion index!");
-    }
+    return ComponentAt(*this, index, kQuaternionComponents, "Invalid Quaternion index!");
 }
 
 float& Quaternion::operator[](int index) {
-    switch (index) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        case 3:
-            return w;
-        default:
-            throw base::ArgumentOutOfRangeError("Invalid Quaternion index!");
-    }
+    return ComponentAt(*this, index, kQuaternionComponents, "Invalid Quaternion index!");
 }
 
 void Quaternion::Set(float newX, float newY, float newZ, float newW) {

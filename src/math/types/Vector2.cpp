@@ -2,31 +2,24 @@
 
 #include "base/Errors.h"
 #include "math/text/NumberText.h"
+#include "math/types/Components.h"
 #include "math/types/ExactEquality.h"
 #include "math/types/Mathf.h"
 
 namespace qzr::math::types {
 
+namespace {
+
+constexpr float Vector2::*const kVector2Components[] = {&Vector2::x, &Vector2::y};
+
+}  // namespace
+
 float Vector2::operator[](int index) const {
-    switch (index) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        default:
-            throw base::ArgumentOutOfRangeError("Invalid Vector2 index!");
-    }
+    return ComponentAt(*this, index, kVector2Components, "Invalid Vector2 index!");
 }
 
 float& Vector2::operator[](int index) {
-    switch (index) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        default:
-            throw base::ArgumentOutOfRangeError("Invalid Vector2 index!");
-    }
+    return ComponentAt(*this, index, kVector2Components, "Invalid Vector2 index!");
 }
 
 void Vector2::Set(float newX, float newY) {

@@ -4,35 +4,24 @@
 
 #include "base/Errors.h"
 #include "math/text/NumberText.h"
+#include "math/types/Components.h"
 #include "math/types/ExactEquality.h"
 #include "math/types/Mathf.h"
 
 namespace qzr::math::types {
 
+namespace {
+
+constexpr float Vector3::*const kVector3Components[] = {&Vector3::x, &Vector3::y, &Vector3::z};
+
+}  // namespace
+
 float Vector3::operator[](int index) const {
-    switch (index) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        default:
-            throw base::ArgumentOutOfRangeError("Invalid Vector3 index!");
-    }
+    return ComponentAt(*this, index, kVector3Components, "Invalid Vector3 index!");
 }
 
 float& Vector3::operator[](int index) {
-    switch (index) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        default:
-            throw base::ArgumentOutOfRangeError("Invalid Vector3 index!");
-    }
+    return ComponentAt(*this, index, kVector3Components, "Invalid Vector3 index!");
 }
 
 void Vector3::Set(float newX, float newY, float newZ) {

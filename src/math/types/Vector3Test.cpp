@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "base/Errors.h"
 #include "math/types/Mathf.h"
+#include "math/types/Quaternion.h"
 #include "math/types/TypesTestSupport.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector4.h"
@@ -93,6 +98,39 @@ TEST(Vector3Test, IndexerChecksTheIndex) {
     }
     EXPECT_THROW((void)Vector2(1, 2)[-1], base::ArgumentOutOfRangeError);
     EXPECT_THROW((void)Vector4(1, 2, 3, 4)[4], base::ArgumentOutOfRangeError);
+}
+
+// Each index reads and writes its own component, in the order the type lists them; the index after the last
+// and -1 are refused with the type's message.
+template <typename T>
+void ExpectIndexedComponents(T value, const std::vector<float T::*>& members, const char* message) {
+    SCOPED_TRACE(message);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const int index = static_cast<int>(i);
+        value[index] = 10.0F + static_cast<float>(i);
+        EXPECT_EQ(value.*members[i], 10.0F + static_cast<float>(i));
+        EXPECT_EQ(std::as_const(value)[index], value.*members[i]);
+    }
+    for (const int outside : {static_cast<int>(members.size()), -1}) {
+        try {
+            (void)std::as_const(value)[outside];
+            ADD_FAILURE() << outside;
+        } catch (const base::ArgumentOutOfRangeError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+        EXPECT_THROW((void)value[outside], base::ArgumentOutOfRangeError);
+    }
+}
+
+TEST(Vector3Test, EveryFourAndFewerComponentTypeIndexesItsComponentsInOrder) {
+    ExpectIndexedComponents(Vector2(1, 2), {&Vector2::x, &Vector2::y}, "Invalid Vector2 index!");
+    ExpectIndexedComponents(Vector3(1, 2, 3), {&Vector3::x, &Vector3::y, &Vector3::z},
+                            "Invalid Vector3 index!");
+    ExpectIndexedComponents(Vector4(1, 2, 3, 4), {&Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w},
+                            "Invalid Vector4 index!");
+    ExpectIndexedComponents(Quaternion(1, 2, 3, 4),
+                            {&Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w},
+                            "Invalid Quaternion index!");
 }
 
 TEST(Vector3Test, TextHasTwoDecimalsInvariant) {

@@ -2,39 +2,24 @@
 
 #include "base/Errors.h"
 #include "math/text/NumberText.h"
+#include "math/types/Components.h"
 #include "math/types/ExactEquality.h"
 #include "math/types/Mathf.h"
 
 namespace qzr::math::types {
 
+namespace {
+
+constexpr float Vector4::*const kVector4Components[] = {&Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w};
+
+}  // namespace
+
 float Vector4::operator[](int index) const {
-    switch (index) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        case 3:
-            return w;
-        default:
-            throw base::ArgumentOutOfRangeError("Invalid Vector4 index!");
-    }
+    return ComponentAt(*this, index, kVector4Components, "Invalid Vector4 index!");
 }
 
 float& Vector4::operator[](int index) {
-    switch (index) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        case 3:
-            return w;
-        default:
-            throw base::ArgumentOutOfRangeError("Invalid Vector4 index!");
-    }
+    return ComponentAt(*this, index, kVector4Components, "Invalid Vector4 index!");
 }
 
 void Vector4::Set(float newX, float newY, float newZ, float newW) {
