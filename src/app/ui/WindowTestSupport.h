@@ -28,6 +28,8 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
+#include "attributes/ui/ChangeableAttributeListItem.h"
+#include "attributes/ui/CodeListInputItem.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"

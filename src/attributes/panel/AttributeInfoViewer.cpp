@@ -1,7 +1,8 @@
 #include "attributes/panel/AttributeInfoViewer.h"
 
+#include <utility>
+
 #include "core/jobs/ExecutionController.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
@@ -17,8 +18,7 @@ struct AttributeInfoViewer::Pending {
 
 namespace {
 
-std::int32_t Limit(AttributeSource source) {
-    const auto* gui = core::GuiStateHandler::Instance();
+std::int32_t Limit(const core::GuiStateHandler* gui, AttributeSource source) {
     if (gui == nullptr) {
         return 5;
     }
@@ -29,7 +29,8 @@ std::int32_t Limit(AttributeSource source) {
 
 }  // namespace
 
-AttributeInfoViewer::AttributeInfoViewer(AttributeSource source) : _source(source) {
+AttributeInfoViewer::AttributeInfoViewer(AttributesPanelServices services, AttributeSource source)
+    : _services(std::move(services)), _source(source) {
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
             // The sheets' text is not rebuilt when their limit changes; the next one uses it.
@@ -62,8 +63,8 @@ void AttributeInfoViewer::OnSelectionChanged(const std::vector<ElementIdentifier
     AbortCurrentAttributesLoader();
     SetInfoViewText({});
     _attributes.reset();
-    auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>();
-    if (selected.size() != 1 || keys == nullptr || core::ExecutionController::Instance() == nullptr ||
+    auto* keys = _services.Keys();
+    if (selected.size() != 1 || keys == nullptr || _services.Executor() == nullptr ||
         (*keys)[_source].PriorityAttributeKeys().empty()) {
         return;
     }
@@ -71,14 +72,16 @@ void AttributeInfoViewer::OnSelectionChanged(const std::vector<ElementIdentifier
 }
 
 void AttributeInfoViewer::RefreshInfoText() {
-    auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>();
-    const bool measuring =
-        _source == AttributeSource::Default && core::GuiStateHandler::Is(core::ConfigKey::Measure);
+    auto* manager = _services.Keys();
+    const auto* gui = _services.GuiState();
+    const bool measuring = _source == AttributeSource::Default && gui != nullptr &&
+                           gui->GetValue<bool>(core::ConfigKey::Measure);
     if (!_attributes || manager == nullptr || measuring) {
         SetInfoViewText({});
         return;
     }
-    SetInfoViewText(BuildInfoText(*_attributes, (*manager)[_source].PriorityAttributeKeys(), Limit(_source)));
+    SetInfoViewText(
+        BuildInfoText(*_attributes, (*manager)[_source].PriorityAttributeKeys(), Limit(gui, _source)));
 }
 
 void AttributeInfoViewer::Load(const ElementIdentifier& element) {
@@ -94,7 +97,9 @@ void AttributeInfoViewer::Load(const ElementIdentifier& element) {
             viewer->RefreshInfoText();
         },
         element, _source, _source == AttributeSource::Default);
-    core::ExecutionController::Instance()->EnqueueJob(_currentAttributesLoader);
+    if (auto* executor = _services.Executor()) {
+        executor->EnqueueJob(_currentAttributesLoader);
+    }
 }
 
 std::string AttributeInfoViewer::BuildInfoText(const AttributeValues& attributes,
@@ -136,8 +141,8 @@ void AttributeInfoViewer::PointerRested(const math::types::Vector2& position) {
     _raycastNeeded = false;
     AbortCurrentAttributesLoader();
     using model::render::RenderController;
-    auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>();
-    if (keys == nullptr || core::ExecutionController::Instance() == nullptr ||
+    auto* keys = _services.Keys();
+    if (keys == nullptr || _services.Executor() == nullptr ||
         (*keys)[_source].PriorityAttributeKeys().empty()) {
         return;
     }
@@ -150,8 +155,8 @@ void AttributeInfoViewer::PointerRested(const math::types::Vector2& position) {
         }
         element = _hitProvider(position);
     } else {
-        auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-        auto* selection = interaction::SelectionController::Instance();
+        auto* storage = _services.Elements();
+        auto* selection = _services.Picking();
         if (storage == nullptr || selection == nullptr ||
             RenderController::CurrentRenderMode() == RenderController::RenderMode::SorviPid ||
             RenderController::CurrentRenderMode() == RenderController::RenderMode::Pdf) {

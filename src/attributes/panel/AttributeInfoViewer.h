@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "attributes/panel/AttributesPanelServices.h"
 #include "core/messages/Event.h"
 #include "math/types/Vector2.h"
 
@@ -27,7 +28,8 @@ public:
     // The element under the pointer position (view pixels, y up), none when there is none.
     using HitProvider = std::function<std::optional<ElementIdentifier>(const math::types::Vector2&)>;
 
-    explicit AttributeInfoViewer(AttributeSource source = AttributeSource::Default);
+    explicit AttributeInfoViewer(AttributesPanelServices services,
+                                 AttributeSource source = AttributeSource::Default);
     ~AttributeInfoViewer();
     AttributeInfoViewer(const AttributeInfoViewer&) = delete;
     AttributeInfoViewer& operator=(const AttributeInfoViewer&) = delete;
@@ -62,6 +64,7 @@ private:
     void AbortCurrentAttributesLoader();
     void Load(const ElementIdentifier& element);
 
+    AttributesPanelServices _services;
     AttributeSource _source;
     HitProvider _hitProvider;
     bool _useTooltip = true;

@@ -391,7 +391,7 @@ TEST(AttributeHandlerTest, ASourceAttributeOfChangeableCustomAttributesShowsTheS
 }
 
 TEST(AttributesViewControllerTest, MoreThanAThousandOrNoSelectedObjectsOnlyShowTheirCount) {
-    AttributesViewController controller(AttributeSource::Default, nullptr, nullptr);
+    AttributesViewController controller(AttributeSource::Default, nullptr, nullptr, {});
     int changes = 0;
     controller.ViewChanged.Subscribe([&] { ++changes; });
     EXPECT_EQ(controller.Content().Message, "0 objects selected");
@@ -412,7 +412,7 @@ TEST(AttributesViewControllerTest, MoreThanAThousandOrNoSelectedObjectsOnlyShowT
 // Sheets announce their selection again now and then: the same objects, in any order, leave the view as
 // it is (a rebuild would close every category the user opened).
 TEST(AttributesViewControllerTest, TheSameObjectsAnnouncedAgainChangeNothing) {
-    AttributesViewController controller(AttributeSource::Default, nullptr, nullptr);
+    AttributesViewController controller(AttributeSource::Default, nullptr, nullptr, {});
     int changes = 0;
     controller.ViewChanged.Subscribe([&] { ++changes; });
     const ElementIdentifier a(1, ElementSource::ThreeD);

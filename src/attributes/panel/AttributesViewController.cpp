@@ -45,8 +45,9 @@ std::vector<ElementIdentifier> Ordered(const interaction::SelectedObjectSet& set
 }  // namespace
 
 AttributesViewController::AttributesViewController(AttributeSource source, interaction::Selection* selection,
-                                                   interaction::IMainCameraInterface* camera)
-    : _attributeSource(source), _camera(camera) {
+                                                   interaction::IMainCameraInterface* camera,
+                                                   AttributesPanelServices services)
+    : _services(std::move(services)), _attributeSource(source), _camera(camera) {
     if (selection != nullptr && source == AttributeSource::Default) {
         _selection = selection->SubscribeSelectionChanged(
             [this, selection](const interaction::SelectionChangedEventArgs& e) {
@@ -146,7 +147,7 @@ void AttributesViewController::RefreshCurrentView() {
 
 std::vector<core::Guid> AttributesViewController::SelectedUids() const {
     std::vector<core::Guid> uids;
-    if (const auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+    if (const auto* storage = _services.Elements()) {
         for (const auto& element : _currentlySelectedObjects) {
             uids.push_back(storage->GetUid(element));
         }
@@ -193,9 +194,9 @@ void AttributesViewController::ClearAttributes() {
 }
 
 core::Routine AttributesViewController::LoadDetailsForObject() {
-    auto* keyManager = core::InstanceLocator::Resolve<AttributeKeyManager>();
-    if (keyManager == nullptr ||
-        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>() == nullptr) {
+    auto* keyManager = _services.Keys();
+    auto* executor = _services.Executor();
+    if (keyManager == nullptr || executor == nullptr || _services.Elements() == nullptr) {
         _loading = false;
         co_return;
     }
@@ -207,7 +208,7 @@ core::Routine AttributesViewController::LoadDetailsForObject() {
         [found](LookupResult result) { *found = std::move(result); }, _currentlySelectedObjects,
         _attributeSource, false, true);
     const auto loader = _attributeLookupGroupLoader;
-    core::ExecutionController::Instance()->EnqueueJob(loader);
+    executor->EnqueueJob(loader);
     const auto waited = [this] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - _loadStart).count();
     };
@@ -235,16 +236,21 @@ core::Routine AttributesViewController::LoadDetailsForObject() {
     AddLinkItems(result);
     AddCommonDrawingItems();
     AddSorviPidTo3D();
-    _content.Rows = AttributeHandler::ProcessAttributes(
-        result, keys, core::GuiStateHandler::Is(core::ConfigKey::ShowEmptyAttributes), !_editableCustomRows);
+    _content.Rows =
+        AttributeHandler::ProcessAttributes(result, keys, ShowEmptyAttributes(), !_editableCustomRows);
     _loading = false;
     _currentLoadingJob.reset();
     ShowLoadingIndicator(false);
     ViewChanged.Invoke();
 }
 
+bool AttributesViewController::ShowEmptyAttributes() const {
+    const auto* state = _services.GuiState();
+    return state != nullptr && state->GetValue<bool>(core::ConfigKey::ShowEmptyAttributes);
+}
+
 void AttributesViewController::AddLinkItems(const LookupResult& result) {
-    auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+    auto* caches = _services.LinkCaches();
     if (caches == nullptr) {
         return;
     }
@@ -327,7 +333,7 @@ void AttributesViewController::AddLinkItems(const LookupResult& result) {
 }
 
 void AttributesViewController::AddPanoramas() {
-    auto* spheres = core::InstanceLocator::Resolve<interaction::IProjectionSphereController>();
+    auto* spheres = _services.ProjectionSpheres();
     if (!_hit || spheres == nullptr) {
         return;
     }
@@ -348,7 +354,7 @@ void AttributesViewController::AddPanoramas() {
 }
 
 void AttributesViewController::AddSorviPidTo3D() {
-    auto* drawings = core::InstanceLocator::Resolve<IElementDrawings>();
+    auto* drawings = _services.Drawings();
     if (_attributeSource != AttributeSource::SorviPid || drawings == nullptr) {
         return;
     }
@@ -372,7 +378,7 @@ void AttributesViewController::AddSorviPidTo3D() {
 }
 
 void AttributesViewController::AddCommonDrawingItems() {
-    auto* drawings = core::InstanceLocator::Resolve<IElementDrawings>();
+    auto* drawings = _services.Drawings();
     if (drawings == nullptr || _currentlySelectedObjects.empty()) {
         return;
     }

@@ -17,6 +17,7 @@
 
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/panel/AttributeHandler.h"
+#include "attributes/panel/AttributesPanelServices.h"
 #include "core/ids/Guid.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
@@ -107,8 +108,9 @@ public:
     // Follows `selection` for the default source; without one it shows what OnSelectionChanged is told. Link
     // templates take the place of `camera`, the main camera (none: their camera placeholders stay unfilled).
     // Both outlive the controller.
+    // The services of the open model come through `services`.
     AttributesViewController(AttributeSource source, interaction::Selection* selection,
-                             interaction::IMainCameraInterface* camera);
+                             interaction::IMainCameraInterface* camera, AttributesPanelServices services);
     ~AttributesViewController();
     AttributesViewController(const AttributesViewController&) = delete;
     AttributesViewController& operator=(const AttributesViewController&) = delete;
@@ -153,10 +155,12 @@ private:
     void ShowMessage(std::size_t count);
     void ShowLoadingIndicator(bool visible);
     void AddPanoramas();
+    bool ShowEmptyAttributes() const;
     void AddLinkItems(const LookupResult& result);
     void AddCommonDrawingItems();
     void AddSorviPidTo3D();
 
+    AttributesPanelServices _services;
     AttributeSource _attributeSource;
     interaction::IMainCameraInterface* _camera;
     AttributesViewContent _content;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
@@ -37,12 +38,12 @@ QLabel* InfoViewCreator::CreateNewInfoView() const {
 
 AttributeInfoPopup::AttributeInfoPopup(QWidget* view, interaction::Selection& selection,
                                        const interaction::IMainCameraInterface* camera,
-                                       AttributeSource source)
+                                       AttributesPanelServices services, AttributeSource source)
     : QObject(view),
       _view(view),
       _camera(camera),
       _box(InfoViewCreator().CreateNewInfoView()),
-      _viewer(source),
+      _viewer(std::move(services), source),
       _selection(selection) {
     _rest.setSingleShot(true);
     _rest.setInterval(static_cast<int>(AttributeInfoViewer::RestSeconds * 1000));

@@ -35,9 +35,9 @@ class AttributeInfoPopup : public QObject {
     Q_OBJECT
 public:
     // In selection mode it shows the objects of `selection` and stands below them as `camera`, the main
-    // camera (or none), shows them; both outlive it.
+    // camera (or none), shows them; both outlive it. The viewer reaches the attributes through `services`.
     AttributeInfoPopup(QWidget* view, interaction::Selection& selection,
-                       const interaction::IMainCameraInterface* camera,
+                       const interaction::IMainCameraInterface* camera, AttributesPanelServices services,
                        AttributeSource source = AttributeSource::Default);
     ~AttributeInfoPopup() override;
 

@@ -7,6 +7,7 @@
 
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "attributes/ui/AttributesUiInstaller.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "interaction/input/UiIds.h"
 #include "shell/MenuCommands.h"
@@ -35,7 +36,8 @@ AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source,
                                     const AttributesDockServices& services) {
     AttributesDock made;
     made.Dock = CreateDock(window, name, term, services);
-    made.Panel = new AttributesPanel(source, selection, services.MainCamera, services.Fitting, made.Dock);
+    made.Panel = new AttributesPanel(source, selection, services.MainCamera, services.Fitting,
+                                     OpenModelAttributesPanelServices(), made.Dock);
     if (services.ChooseFile) {
         made.Panel->SetFileChooser(
             [choose = services.ChooseFile](bool save, const std::string& extension,
@@ -65,7 +67,8 @@ AttributesPanelsInstallation::AttributesPanelsInstallation(QWidget& window, QWid
                                        "RightMenu/Attributes/TXT_Attributes", services)),
       _customDock(CreateDock(window, "CustomAttributesDock",
                              "RightMenu/CustomAttributes/TXT_CustomAttributes", services)),
-      _customPanel(new CustomAttributesPanel(AttributeSource::Default, &selection, _customDock)) {
+      _customPanel(new CustomAttributesPanel(AttributeSource::Default, &selection,
+                                             OpenModelCustomAttributeServices(), _customDock)) {
     _customDock->setWidget(new shell::DockScrollArea(_customPanel, _customDock));
     // The custom attributes ask for their workbooks and logs through the same chooser.
     if (services.ChooseFile) {
@@ -76,7 +79,7 @@ AttributesPanelsInstallation::AttributesPanelsInstallation(QWidget& window, QWid
     }
     _customDock->hide();
     // The priority attributes of the object under the resting pointer.
-    new AttributeInfoPopup(&view, selection, services.MainCamera);
+    new AttributeInfoPopup(&view, selection, services.MainCamera, OpenModelAttributesPanelServices());
     shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel, [this] { ShowCustom(); });
 }
 

@@ -26,7 +26,7 @@
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/ui/AttributeListItems.h"
-#include "attributes/ui/CustomAttributesPanel.h"
+#include "attributes/ui/CustomAttributeInputItems.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
@@ -171,12 +171,14 @@ bool QtUrlOpener::OpenWrittenFile(const std::string& path) {
 
 AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection& selection,
                                  interaction::IMainCameraInterface* camera,
-                                 interaction::CameraFittingController* fitting, QWidget* parent)
+                                 interaction::CameraFittingController* fitting,
+                                 AttributesPanelServices services, QWidget* parent)
     : QWidget(parent),
       _source(source),
+      _services(std::move(services)),
       _selection(selection),
       _fitting(fitting),
-      _controller(std::make_unique<AttributesViewController>(source, &selection, camera)),
+      _controller(std::make_unique<AttributesViewController>(source, &selection, camera, _services)),
       _customValues(std::make_unique<CustomAttributeEditController>(source, nullptr)),
       _message(new QLabel(this)),
       _loading(new QLabel(this)),
@@ -312,7 +314,7 @@ AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection&
             category->ToggleChanged(false);
         }
     });
-    if (const auto* state = core::GuiStateHandler::Instance();
+    if (const auto* state = _services.GuiState();
         state != nullptr && state->Get(core::ConfigKey::AttributePanelFontSize).HasValue()) {
         _fontSize = state->GetValue<std::int32_t>(core::ConfigKey::AttributePanelFontSize);
     }
@@ -725,7 +727,7 @@ void AttributesPanel::OnClick(AttributeLinkItem& item) {
         case LinkItemType::Link: {
             // A link row belongs to the first element it was made for.
             std::vector<core::Guid> associated;
-            const auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+            const auto* storage = _services.Elements();
             if (storage != nullptr && !item.LinkedIds.empty()) {
                 associated.push_back(storage->GetUid(item.LinkedIds.front()));
             }
@@ -735,13 +737,12 @@ void AttributesPanel::OnClick(AttributeLinkItem& item) {
         case LinkItemType::Drawing:
         case LinkItemType::SorviPid:
         case LinkItemType::Document:
-            if (auto* drawings = core::InstanceLocator::Resolve<IElementDrawings>();
-                drawings && item.Drawing) {
+            if (auto* drawings = _services.Drawings(); drawings && item.Drawing) {
                 drawings->Open(*item.Drawing);
             }
             return;
         case LinkItemType::ProjectionSphere:
-            if (auto* spheres = core::InstanceLocator::Resolve<interaction::IProjectionSphereController>()) {
+            if (auto* spheres = _services.ProjectionSpheres()) {
                 spheres->SetActiveSphere(item.Sphere, true, true);
             }
             return;
@@ -754,7 +755,7 @@ void AttributesPanel::OnClick(AttributeLinkItem& item) {
                 if (auto* fitting = _fitting.Get()) {
                     fitting->FitObjects(linked, true);
                 }
-                if (auto* tabs = core::InstanceLocator::Resolve<IThreeDTabSwitcher>()) {
+                if (auto* tabs = _services.ThreeDTabs()) {
                     tabs->SwitchTo3DTab();
                 }
             }
@@ -766,7 +767,7 @@ void AttributesPanel::OnClick(AttributeLinkItem& item) {
 void AttributesPanel::Refuse(const std::string& text) {
     core::Logger().LogWarning(text);
     emit linkRefused(Q(text));
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = _services.MessageBoxes()) {
         boxes->ShowError(text);
     }
 }
@@ -821,7 +822,7 @@ void AttributesPanel::SelectByValue(QTreeWidgetItem* item) {
         return;
     }
     const ObjectAttribute& row = content.Rows[static_cast<std::size_t>(index)];
-    const auto* factory = core::InstanceLocator::Resolve<SearchManagerFactory>();
+    const auto* factory = _services.SearchManagers();
     if (!row.Value || factory == nullptr) {
         return;
     }
@@ -848,7 +849,7 @@ void AttributesPanel::SelectByValue(QTreeWidgetItem* item) {
 }
 
 std::string AttributesPanel::LinksText() const {
-    auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+    auto* caches = _services.LinkCaches();
     if (caches == nullptr) {
         return {};
     }
@@ -895,7 +896,7 @@ void AttributesPanel::ImportLinksOfClient(const platform::RequestPath& upload) {
 }
 
 void AttributesPanel::ExportLinks(const std::string& path) {
-    if (core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>() == nullptr) {
+    if (_services.LinkCaches() == nullptr) {
         return;
     }
     const std::string text = LinksText();
@@ -917,7 +918,7 @@ void AttributesPanel::ExportLinks(const std::string& path) {
                                              "The links could not be written to {0}.", path);
         core::Logger().LogWarning(message);
         emit linksFileDone(Q(message), false);
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = _services.MessageBoxes()) {
             boxes->ShowError(message);
         }
         return;
@@ -927,7 +928,7 @@ void AttributesPanel::ExportLinks(const std::string& path) {
 }
 
 void AttributesPanel::ImportLinks(const std::string& path) {
-    auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+    auto* caches = _services.LinkCaches();
     if (caches == nullptr) {
         return;
     }
@@ -935,7 +936,7 @@ void AttributesPanel::ImportLinks(const std::string& path) {
         const std::string message = WithFile(term, fallback, path);
         core::Logger().LogWarning(message);
         emit linksFileDone(Q(message), false);
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = _services.MessageBoxes()) {
             boxes->ShowError(message);
         }
     };
@@ -960,7 +961,7 @@ void AttributesPanel::ImportLinks(const std::string& path) {
 }
 
 void AttributesPanel::ReadLinks(const std::string& text, const std::string& name) {
-    auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+    auto* caches = _services.LinkCaches();
     if (caches == nullptr) {
         return;
     }
@@ -971,7 +972,7 @@ void AttributesPanel::ReadLinks(const std::string& text, const std::string& name
             WithFile("App/AttributesPanel/TXT_NoLinksFile", "The file {0} holds no links.", name);
         core::Logger().LogWarning(message);
         emit linksFileDone(Q(message), false);
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = _services.MessageBoxes()) {
             boxes->ShowError(message);
         }
         return;

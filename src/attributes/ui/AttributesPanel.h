@@ -81,9 +81,10 @@ public:
     // The 3D panel follows `selection`; a row that leads to 3D objects selects them there. Link templates
     // take the place of `camera`, the main camera (or none). Both outlive the panel. Objects it leads to
     // are fitted by `fitting` while that is there (none: the camera stays).
+    // The open model's services come through `services`.
     AttributesPanel(AttributeSource source, interaction::Selection& selection,
                     interaction::IMainCameraInterface* camera, interaction::CameraFittingController* fitting,
-                    QWidget* parent = nullptr);
+                    AttributesPanelServices services, QWidget* parent = nullptr);
     ~AttributesPanel() override;
 
     AttributesViewController& Controller() { return *_controller; }
@@ -179,6 +180,7 @@ private:
     std::string PackageRoot() const;
 
     AttributeSource _source;
+    AttributesPanelServices _services;
     interaction::Selection& _selection;
     engine::Ref<interaction::CameraFittingController> _fitting;
     std::unique_ptr<AttributesViewController> _controller;

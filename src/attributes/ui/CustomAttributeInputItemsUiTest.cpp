@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
-#include "attributes/ui/CustomAttributesPanel.h"
+#include "attributes/ui/CustomAttributeInputItems.h"
 
 namespace qzr::attributes {
 namespace {

@@ -10,6 +10,7 @@
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesDocks.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "attributes/ui/AttributesUiInstaller.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/ui/SheetSelection.h"
@@ -63,6 +64,7 @@ SheetAttributesInstallation::SheetAttributesInstallation(QWidget& window, QWidge
             }
         });
     auto* popup = new attributes::AttributeInfoPopup(&view, selection, services.MainCamera,
+                                                     attributes::OpenModelAttributesPanelServices(),
                                                      attributes::AttributeSource::SorviPid);
     popup->setObjectName("SheetAttributeInfoPopup");
     popup->Viewer().SetHitProvider(SheetElementUnderPointer);

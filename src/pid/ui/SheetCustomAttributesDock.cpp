@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "attributes/ui/AttributesUiInstaller.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "interaction/input/UiIds.h"
 #include "pid/ui/SheetSelection.h"
@@ -19,7 +20,8 @@ SheetCustomAttributesInstallation::SheetCustomAttributesInstallation(QWidget& wi
     _dock->setObjectName("SheetCustomAttributesDock");
     _dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     // It is told the sheets' selection below.
-    _panel = new attributes::CustomAttributesPanel(attributes::AttributeSource::SorviPid, nullptr, _dock);
+    _panel = new attributes::CustomAttributesPanel(attributes::AttributeSource::SorviPid, nullptr,
+                                                   attributes::OpenModelCustomAttributeServices(), _dock);
     _panel->setObjectName("SheetCustomAttributesPanel");
     _dock->setWidget(_panel);
     _dock->hide();

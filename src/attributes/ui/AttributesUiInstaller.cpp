@@ -1,0 +1,87 @@
+#include "attributes/ui/AttributesUiInstaller.h"
+
+#include <exception>
+#include <utility>
+
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/CustomAttributeColorController.h"
+#include "attributes/customattributes/CustomAttributeController.h"
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
+#include "attributes/customattributes/CustomAttributePersistence.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/panel/AttributesViewController.h"
+#include "attributes/search/SearchManagerFactory.h"
+#include "attributes/search/SearchManagers.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "interaction/selection/IProjectionSphereController.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/DocumentLinkCache.h"
+#include "platform/IBrowserClientServices.h"
+#include "platform/access/IMessageBoxService.h"
+
+namespace qzr::attributes {
+
+CustomAttributesPanelServices OpenModelCustomAttributeServices() {
+    using core::InstanceLocator;
+    CustomAttributesPanelServices services;
+    services.Controller = [] { return InstanceLocator::Resolve<CustomAttributeController>(); };
+    services.Definitions = [] { return InstanceLocator::Resolve<CustomAttributeExcelRepository>(); };
+    services.Persistence = [] { return InstanceLocator::Resolve<CustomAttributePersistenceRepository>(); };
+    // The sheets' colour controller is registered as the locator's colour controller by the P&ID viewer.
+    services.Colors = [](model::AttributeSource source) -> AbstractColorController* {
+        if (source == model::AttributeSource::Default) {
+            return InstanceLocator::Resolve<DefaultColorController>();
+        }
+        return InstanceLocator::Resolve<AbstractColorController>();
+    };
+    services.Store = [](model::AttributeSource source) -> std::shared_ptr<CustomAttributeStore> {
+        auto* stores = InstanceLocator::Resolve<CustomAttributeRepositoryManager>();
+        if (stores == nullptr) {
+            return nullptr;
+        }
+        try {
+            return (*stores)[source];
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    };
+    services.UserInterface = [] { return InstanceLocator::Resolve<CustomAttributeUserInterface>(); };
+    services.OfferUserInterface = [](std::shared_ptr<CustomAttributeUserInterface> ui) {
+        if (auto* other = InstanceLocator::Resolve<CustomAttributeUserInterface>()) {
+            InstanceLocator::UnregisterInstance(other);
+        }
+        InstanceLocator::RegisterInstance<CustomAttributeUserInterface>(std::move(ui), false);
+        InstanceLocator::MarkLongLived<CustomAttributeUserInterface>();
+    };
+    services.WithdrawUserInterface = [](const CustomAttributeUserInterface* ui) {
+        if (ui != nullptr && InstanceLocator::Resolve<CustomAttributeUserInterface>() == ui) {
+            InstanceLocator::UnregisterInstance(ui);
+        }
+    };
+    return services;
+}
+
+AttributesPanelServices OpenModelAttributesPanelServices() {
+    using core::InstanceLocator;
+    AttributesPanelServices services;
+    services.GuiState = [] { return core::GuiStateHandler::Instance(); };
+    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.Keys = [] { return InstanceLocator::Resolve<AttributeKeyManager>(); };
+    services.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
+    services.Picking = [] { return interaction::SelectionController::Instance(); };
+    services.Drawings = [] { return InstanceLocator::Resolve<IElementDrawings>(); };
+    services.ProjectionSpheres = [] {
+        return InstanceLocator::Resolve<interaction::IProjectionSphereController>();
+    };
+    services.ThreeDTabs = [] { return InstanceLocator::Resolve<IThreeDTabSwitcher>(); };
+    services.LinkCaches = [] { return InstanceLocator::Resolve<model::DocumentLinkCacheManager>(); };
+    services.SearchManagers = [] { return InstanceLocator::Resolve<SearchManagerFactory>(); };
+    services.MessageBoxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    services.BrowserClient = [] { return InstanceLocator::Resolve<platform::IBrowserClientServices>(); };
+    return services;
+}
+
+}  // namespace qzr::attributes

@@ -1,0 +1,17 @@
+#pragma once
+
+// How the attribute panels, which the window makes before any model is open, reach the services of the
+// model open when they act. The window's installers hand these to the panels they make.
+
+#include "attributes/panel/AttributesPanelServices.h"
+#include "attributes/ui/CustomAttributesPanelServices.h"
+
+namespace qzr::attributes {
+
+// The custom attribute services of the open model, found when each is asked for.
+CustomAttributesPanelServices OpenModelCustomAttributeServices();
+
+// The services the attributes panels and the attribute info pop-up read, found when each is asked for.
+AttributesPanelServices OpenModelAttributesPanelServices();
+
+}  // namespace qzr::attributes
