@@ -16,6 +16,7 @@
 #include "shell/settings/SettingsLoadOrderController.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
+#include "trees/TreesInstaller.h"
 #include "trees/ViewObject.h"
 
 namespace qzr::app {
@@ -66,7 +67,8 @@ shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& a
     targets.LoadViewObject = [](const shell::settings::ViewPtr& view,
                                 shell::settings::SettingsController::ConfigSource source, bool replace) {
         trees::ViewObject::LoadFromConfiguration(
-            view, source == shell::settings::SettingsController::ConfigSource::DefaultConfig, replace);
+            trees::RegisteredTreeObjectServices(), view,
+            source == shell::settings::SettingsController::ConfigSource::DefaultConfig, replace);
     };
     targets.Loads.OpenStartupDrawing = [](const std::string& drawing) {
         if (pid::SorviPidController* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>()) {

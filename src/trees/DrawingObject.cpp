@@ -74,8 +74,8 @@ const std::vector<std::uint8_t>* Find(const Map& map, const std::string& key) {
     return found != map.end() ? &found->second : nullptr;
 }
 
-void ShowError(const std::string& text) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+void ShowError(const TreeObjectServices& services, const std::string& text) {
+    if (auto* boxes = Ask(services.Boxes)) {
         boxes->ShowError(text);
     } else {
         core::Logger().LogError(text);
@@ -86,7 +86,7 @@ void ShowError(const std::string& text) {
 
 Drawing::Drawing(std::string name) : Name(std::move(name)), Identifier(core::Guid::NewGuid()) {}
 
-DrawingObject::DrawingObject() {
+DrawingObject::DrawingObject(TreeObjectServicesPtr services) : _services(std::move(services)) {
     SetDefaultName("Drawing");
 }
 
@@ -100,7 +100,7 @@ void DrawingObject::CreateNewInstance(const ObjectPtr&) {
     Drawing = trees::Drawing(DefaultName());
     SetShowQuickActionPanel(false);
     SetCreatedSuccessfully(true);
-    if (auto* window = core::InstanceLocator::Resolve<IDrawingExportWindow>()) {
+    if (auto* window = Ask(_services->DrawingExport)) {
         SetCreatedSuccessfully(window->Show(std::static_pointer_cast<DrawingObject>(shared_from_this())));
     }
 }
@@ -111,8 +111,9 @@ core::Routine DrawingObject::ToContainer(ContainerCallback callback) {
     co_return;
 }
 
-ObjectPtr DrawingObject::FromContainer(const shared::SerializationContainer& container) {
-    auto object = Make<DrawingObject>();
+ObjectPtr DrawingObject::FromContainer(const shared::SerializationContainer& container,
+                                       TreeObjectServicesPtr services) {
+    auto object = Make<DrawingObject>(std::move(services));
     object->Drawing = DrawingPersistenceManager::Load(container);
     object->StoreName(object->Drawing.Name);
     if (container.Info) {
@@ -130,10 +131,10 @@ void DrawingObject::View() {
     const auto svg = Drawing.Content.find(DrawingSaveType::Svg);
     const auto* whole = svg != Drawing.Content.end() ? Find(svg->second, trees::Drawing::WholePart) : nullptr;
     if (whole == nullptr) {
-        ShowError(shell::ScriptLocalization::App_Drawing::TXT_SvgNotFinished());
+        ShowError(*_services, shell::ScriptLocalization::App_Drawing::TXT_SvgNotFinished());
         return;
     }
-    if (auto* viewer = core::InstanceLocator::Resolve<IDrawingViewer>()) {
+    if (auto* viewer = Ask(_services->DrawingViewer)) {
         viewer->ShowDrawing(Name(), Drawing.Identifier, *whole);
     } else {
         core::Logger().LogWarning("No viewer shows the drawing " + Name());
@@ -155,7 +156,7 @@ std::vector<std::string> DrawingObject::SaveTo(const std::string& path) const {
         return *whole;
     };
     const auto writer = [&](const char* form) -> const IDrawingFileWriter& {
-        const auto* found = core::InstanceLocator::Resolve<IDrawingFileWriter>();
+        const auto* found = Ask(_services->DrawingWriter);
         if (found == nullptr) {
             throw base::NotSupportedError("The drawing " + Name() + " cannot be written as " + form +
                                           " by this program: " + path);
@@ -205,7 +206,7 @@ std::vector<std::string> DrawingObject::SaveTo(const std::string& path) const {
 }
 
 void DrawingObject::Save() {
-    auto* chooser = core::InstanceLocator::Resolve<IFileSaveChooser>();
+    auto* chooser = Ask(_services->SaveChooser);
     if (chooser == nullptr) {
         return;
     }
@@ -218,7 +219,7 @@ void DrawingObject::Save() {
         try {
             self->SaveTo(path);
         } catch (const std::exception& error) {
-            ShowError(error.what());
+            ShowError(*self->_services, error.what());
         }
     });
 }

@@ -16,6 +16,7 @@
 #include "core/ids/Guid.h"
 #include "core/time/DateTime.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/TreeObjectServices.h"
 
 namespace qzr::trees {
 
@@ -81,7 +82,7 @@ class DrawingObject final : public BaseQZRObject, public ISaveable, public IView
 public:
     static constexpr const char* SaveExtensions = "svg|pdf|acad.pdf|png|dxf";
 
-    DrawingObject();
+    explicit DrawingObject(TreeObjectServicesPtr services);
 
     trees::Drawing Drawing;
 
@@ -90,7 +91,8 @@ public:
 
     void CreateNewInstance(const ObjectPtr& parent) override;
     core::Routine ToContainer(ContainerCallback callback) override;
-    static ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                   TreeObjectServicesPtr services);
     ObjectPtr CreateCopy() override;
     void View() override;
     void DefaultAction() override { View(); }
@@ -111,6 +113,7 @@ protected:
     }
 
 private:
+    TreeObjectServicesPtr _services;
     std::optional<core::DateTime> _createdDate;
     core::Guid _version;
 };

@@ -13,6 +13,7 @@
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "trees/DrawingObject.h"
+#include "trees/TreesInstaller.h"
 
 namespace qzr::trees {
 namespace {
@@ -68,7 +69,7 @@ protected:
 
     std::filesystem::path _folder;
     RecordingWriter _writer;
-    DrawingObject _object;
+    DrawingObject _object{RegisteredTreeObjectServices()};
 };
 
 TEST_F(DrawingObjectTest, EachEndingWritesItsFormInTheChosenFolder) {

@@ -34,13 +34,9 @@ std::string Extension(const std::string& path) {
     return base::Ascii::Lower(std::filesystem::path(path).extension().string());
 }
 
-IPictureViewer* Viewer() {
-    return core::InstanceLocator::Resolve<IPictureViewer>();
-}
-
-void ShowError(const std::string& text) {
+void ShowError(const TreeObjectServices& services, const std::string& text) {
     core::Logger().LogError(text);
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = Ask(services.Boxes)) {
         boxes->ShowError(text);
     }
 }
@@ -91,7 +87,7 @@ void PictureObject::View() {
 }
 
 void PictureObject::ViewPicture(std::function<void(bool)> opened) {
-    IPictureViewer* viewer = Viewer();
+    IPictureViewer* viewer = Ask(_services->PictureViewer);
     if (viewer == nullptr || Content.empty()) {
         core::Logger().LogWarning(viewer == nullptr ? "No viewer shows the picture " + Name()
                                                     : "The picture " + Name() + " has not arrived yet");
@@ -104,12 +100,12 @@ void PictureObject::ViewPicture(std::function<void(bool)> opened) {
         viewer->ShowPdf(Name(), TabType(), Identifier, viewer->GenerateDocumentFromJpg(Content),
                         std::move(opened));
     } catch (const std::exception& error) {
-        ShowError("The picture " + Name() + " cannot be shown: " + error.what());
+        ShowError(*_services, "The picture " + Name() + " cannot be shown: " + error.what());
     }
 }
 
 void PictureObject::DefaultAction() {
-    if (auto* trees = core::InstanceLocator::Resolve<TreeManager>()) {
+    if (auto* trees = Ask(_services->Trees)) {
         trees->ViewObject(shared_from_this());
     } else {
         View();
@@ -123,7 +119,7 @@ bool PictureObject::SaveTo(const std::string& path) const {
         return true;
     }
     if (extension == ".pdf") {
-        IPictureViewer* viewer = Viewer();
+        IPictureViewer* viewer = Ask(_services->PictureViewer);
         if (viewer == nullptr) {
             throw base::InvalidOperationError("No PDF can be made of the picture " + Name() + " for " + path);
         }
@@ -134,7 +130,7 @@ bool PictureObject::SaveTo(const std::string& path) const {
 }
 
 void PictureObject::Save() {
-    auto* chooser = core::InstanceLocator::Resolve<IFileSaveChooser>();
+    auto* chooser = Ask(_services->SaveChooser);
     if (chooser == nullptr) {
         return;
     }
@@ -147,7 +143,8 @@ void PictureObject::Save() {
         try {
             self->SaveTo(path);
         } catch (const std::exception& error) {
-            ShowError(std::string("The picture cannot be written to ") + path + ": " + error.what());
+            ShowError(*self->_services,
+                      std::string("The picture cannot be written to ") + path + ": " + error.what());
         }
     });
 }
@@ -198,7 +195,7 @@ void PictureObject::SetPicture(std::vector<std::uint8_t> jpeg) {
 void ScreenshotObject::CreateNewInstance(const ObjectPtr&) {
     Identifier = core::Guid::NewGuid();
     SetCreatedSuccessfully(true);
-    auto* screenshots = core::InstanceLocator::Resolve<model::render::IScreenshotService>();
+    auto* screenshots = Ask(_services->Screenshots);
     if (screenshots == nullptr) {
         core::Logger().LogWarning("No screenshot can be taken for " + Name());
         return;
@@ -213,13 +210,14 @@ void ScreenshotObject::CreateNewInstance(const ObjectPtr&) {
         {}));
 }
 
-ObjectPtr ScreenshotObject::FromContainer(const shared::SerializationContainer& container) {
-    auto object = Make<ScreenshotObject>();
+ObjectPtr ScreenshotObject::FromContainer(const shared::SerializationContainer& container,
+                                          TreeObjectServicesPtr services) {
+    auto object = Make<ScreenshotObject>(std::move(services));
     return object->ReadContainer(container) ? object : nullptr;
 }
 
 ObjectPtr ScreenshotObject::CreateCopy() {
-    return FromContainer(*MakeContainer());
+    return FromContainer(*MakeContainer(), Services());
 }
 
 // --- PhotoObject -----------------------------------------------------------------------------------
@@ -228,7 +226,7 @@ void PhotoObject::CreateNewInstance(const ObjectPtr&) {
     Identifier = core::Guid::NewGuid();
     SetName("Picture " + LocalTime("%x %H:%M"));
     SetCreatedSuccessfully(true);
-    auto* camera = core::InstanceLocator::Resolve<IDeviceCamera>();
+    auto* camera = Ask(_services->DeviceCamera);
     if (camera == nullptr) {
         return;
     }
@@ -244,15 +242,16 @@ void PhotoObject::CreateNewInstance(const ObjectPtr&) {
             return;
         }
         // No picture: the photo goes again, and its removal is no step to undo.
-        if (auto* trees = core::InstanceLocator::Resolve<TreeManager>()) {
+        if (auto* trees = Ask(self->Services()->Trees)) {
             trees->SetUndoRedoSkipNextOperation(true);
             trees->RemoveObject(self);
         }
     });
 }
 
-ObjectPtr PhotoObject::FromContainer(const shared::SerializationContainer& container) {
-    auto object = Make<PhotoObject>();
+ObjectPtr PhotoObject::FromContainer(const shared::SerializationContainer& container,
+                                     TreeObjectServicesPtr services) {
+    auto object = Make<PhotoObject>(std::move(services));
     return object->ReadContainer(container) ? object : nullptr;
 }
 

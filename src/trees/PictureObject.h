@@ -16,6 +16,7 @@
 #include "interaction/input/UiIds.h"
 #include "shared/containers/FeatureTypes.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/TreeObjectServices.h"
 
 namespace qzr::trees {
 
@@ -67,10 +68,11 @@ public:
     static std::shared_ptr<PictureObject> FindShown(interaction::TabViewType type,
                                                     const core::Guid& identifier);
     virtual shared::FeatureTypes FeatureType() const = 0;
+    const TreeObjectServicesPtr& Services() const { return _services; }
 
 protected:
-    explicit PictureObject(std::string defaultNamePrefix)
-        : _defaultNamePrefix(std::move(defaultNamePrefix)) {}
+    PictureObject(std::string defaultNamePrefix, TreeObjectServicesPtr services)
+        : _services(std::move(services)), _defaultNamePrefix(std::move(defaultNamePrefix)) {}
     void SetQuickActionTypes() override {
         AddQuickAction(ActionTypes::View);
         AddQuickAction(ActionTypes::Save);
@@ -80,13 +82,15 @@ protected:
     // The picture arrived.
     void SetPicture(std::vector<std::uint8_t> jpeg);
 
+    TreeObjectServicesPtr _services;
+
 private:
     std::string _defaultNamePrefix;
 };
 
 class ScreenshotObject final : public PictureObject {
 public:
-    ScreenshotObject() : PictureObject("S: ") {}
+    explicit ScreenshotObject(TreeObjectServicesPtr services) : PictureObject("S: ", std::move(services)) {}
 
     ObjectTypes Type() const override { return ObjectTypes::Screenshot; }
     interaction::TabViewType TabType() const override { return interaction::TabViewType::Screenshot; }
@@ -96,14 +100,15 @@ public:
     // picture arrives.
     void CreateNewInstance(const ObjectPtr& parent) override;
     // Null when the container holds no "default.jpg".
-    static ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                   TreeObjectServicesPtr services);
     // The same identity, version and picture.
     ObjectPtr CreateCopy() override;
 };
 
 class PhotoObject final : public PictureObject {
 public:
-    PhotoObject() : PictureObject("P: ") {}
+    explicit PhotoObject(TreeObjectServicesPtr services) : PictureObject("P: ", std::move(services)) {}
 
     ObjectTypes Type() const override { return ObjectTypes::Photo; }
     interaction::TabViewType TabType() const override { return interaction::TabViewType::Photo; }
@@ -112,7 +117,8 @@ public:
     // Named "Picture " and the date and time; asks the device camera for the picture. Without a picture
     // the object removes itself again, leaving no undo step.
     void CreateNewInstance(const ObjectPtr& parent) override;
-    static ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                   TreeObjectServicesPtr services);
     // A photo cannot be copied: base::NotImplementedError.
     ObjectPtr CreateCopy() override;
 };

@@ -49,50 +49,6 @@ void AddObjectsOf(const BaseActionParameter* p, std::vector<ObjectPtr>& out) {
 
 }  // namespace
 
-void RegisterBaseObjectTypes() {
-    auto& registry = ObjectTypeRegistry::Instance();
-    registry.RegisterFactory(ObjectTypes::Model, [] { return Make<ModelObject>(); });
-    registry.RegisterFactory(ObjectTypes::Folder, [] { return Make<FolderObject>(); });
-    registry.RegisterFactory(ObjectTypes::None, [] { return Make<PlaceholderObject>(); });
-    registry.RegisterFactory(ObjectTypes::TavRoot, [] { return Make<TavRootObject>(); });
-    // Tickets come from the workflow server; without its connection there is nothing to make one of.
-    registry.RegisterFactory(ObjectTypes::TavTicket, []() -> ObjectPtr {
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-            boxes->ShowError(shell::ScriptLocalization::Tree_Labels::TXT_PleaseLoginFirst());
-        }
-        return nullptr;
-    });
-    registry.RegisterReader(shared::FeatureTypes::Files,
-                            [](const shared::SerializationContainer& c, const ObjectPtr&) {
-                                return ModelObject::FromContainer(c);
-                            });
-    registry.RegisterReader(shared::FeatureTypes::Folder,
-                            [](const shared::SerializationContainer& c, const ObjectPtr&) {
-                                return FolderObject::FromContainer(c);
-                            });
-    registry.RegisterFactory(ObjectTypes::Drawing, [] { return Make<DrawingObject>(); });
-    registry.RegisterReader(shared::FeatureTypes::Drawing,
-                            [](const shared::SerializationContainer& c, const ObjectPtr&) {
-                                return DrawingObject::FromContainer(c);
-                            });
-    registry.RegisterFactory(ObjectTypes::Screenshot, [] { return Make<ScreenshotObject>(); });
-    registry.RegisterReader(shared::FeatureTypes::Screenshot,
-                            [](const shared::SerializationContainer& c, const ObjectPtr&) {
-                                return ScreenshotObject::FromContainer(c);
-                            });
-    registry.RegisterFactory(ObjectTypes::Photo, [] { return Make<PhotoObject>(); });
-    registry.RegisterReader(shared::FeatureTypes::Photo,
-                            [](const shared::SerializationContainer& c, const ObjectPtr&) {
-                                return PhotoObject::FromContainer(c);
-                            });
-    registry.RegisterFactory(ObjectTypes::View, [] { return Make<ViewObject>(); });
-    registry.RegisterReader(shared::FeatureTypes::View,
-                            [](const shared::SerializationContainer& c, const ObjectPtr&) {
-                                return ViewObject::FromContainer(c);
-                            });
-    ZidIraduIsolationPlanObject::RegisterObjectType();
-}
-
 TreeManager::TreeManager(const std::string& modelName) {
     FillActions();
     _undoRedoActive = false;

@@ -187,8 +187,8 @@ private:
     bool _skipNextOperation = false;
 };
 
-// Registers the factories and container readers of the kinds this library holds (model, folder,
-// placeholder, workflow root; the ticket factory asks for a workflow login).
+// Registers the kinds this library holds, their objects working with the registered services (the tree
+// library's installer defines it; TreesInstaller.h has the form that takes the services).
 void RegisterBaseObjectTypes();
 
 }  // namespace qzr::trees

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/services/Registrations.h"
+#include "trees/TreeObjectServices.h"
 
 namespace qzr::trees {
 
@@ -30,8 +31,18 @@ struct TreesInstallation {
     void Uninstall();
 };
 
-// Registers `TreeManager` (the model root named with the localised model label), `SaveLoadManager` and
-// `ObjectAvailabilityMapping` (checked once for missing kinds).
+// Registers the kinds of this library (RegisterBaseObjectTypes, with the registered services), `TreeManager`
+// (the model root named with the localised model label), `SaveLoadManager` and `ObjectAvailabilityMapping`
+// (checked once for missing kinds).
 TreesInstallation InstallTrees();
+
+// The services of the tree's own kinds as the running program registers them: each getter looks its
+// service up when an object asks.
+TreeObjectServicesPtr RegisteredTreeObjectServices();
+
+// Registers the factories and container readers of the kinds this library holds (model, folder,
+// placeholder, workflow root, drawing, screenshot, photo, view, isolation plan; the ticket factory asks
+// for a workflow login); the objects they make work with `services`.
+void RegisterBaseObjectTypes(const TreeObjectServicesPtr& services);
 
 }  // namespace qzr::trees

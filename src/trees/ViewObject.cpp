@@ -17,22 +17,18 @@ using interaction::views::ViewsManager;
 using interaction::views::ViewsPersistenceManager;
 using model::render::RenderController;
 
-TreeManager* Trees() {
-    return core::InstanceLocator::Resolve<TreeManager>();
-}
-
-void To3D() {
+void To3D(const TreeObjectServices& services) {
     if (RenderController::CurrentTab() == RenderController::RootTab) {
         return;
     }
-    if (auto* switcher = core::InstanceLocator::Resolve<attributes::IThreeDTabSwitcher>()) {
+    if (auto* switcher = Ask(services.ThreeDTab)) {
         switcher->SwitchTo3DTab();
     }
 }
 
 }  // namespace
 
-ViewObject::ViewObject() {
+ViewObject::ViewObject(TreeObjectServicesPtr services) : _services(std::move(services)) {
     SetDefaultName(shell::ScriptLocalization::Tree_Labels::TXT_View());
     _currentlyEditable = true;
 }
@@ -43,7 +39,7 @@ bool ViewObject::IsAvailable(ObjectTypes) {
 
 void ViewObject::CreateNewInstance(const ObjectPtr&) {
     SetCreatedSuccessfully(true);
-    ViewsManager* views = core::InstanceLocator::Resolve<ViewsManager>();
+    ViewsManager* views = Ask(_services->Views);
     if (views == nullptr) {
         return;
     }
@@ -62,7 +58,7 @@ void ViewObject::SetViewModel(const interaction::views::ViewPtr& view) {
         ViewModel = view;
         if (_creating) {
             SetName(view->Name);
-        } else if (TreeManager* trees = Trees()) {
+        } else if (TreeManager* trees = Ask(_services->Trees)) {
             trees->RenameObject(shared_from_this(), view->Name);
         } else {
             SetName(view->Name);
@@ -75,27 +71,27 @@ void ViewObject::SetViewModel(const interaction::views::ViewPtr& view) {
     if (_creating) {
         // Cancelled while being made: the tree never takes it.
         SetCreatedSuccessfully(false);
-    } else if (TreeManager* trees = Trees()) {
+    } else if (TreeManager* trees = Ask(_services->Trees)) {
         trees->RemoveObject(shared_from_this());
     }
 }
 
 void ViewObject::View() {
-    To3D();
-    if (ViewsManager* views = core::InstanceLocator::Resolve<ViewsManager>()) {
+    To3D(*_services);
+    if (ViewsManager* views = Ask(_services->Views)) {
         views->ApplyView(ViewModel, true);
     }
 }
 
 void ViewObject::DefaultAction() {
-    if (TreeManager* trees = Trees()) {
+    if (TreeManager* trees = Ask(_services->Trees)) {
         trees->ViewObject(shared_from_this());
     }
 }
 
 void ViewObject::Edit() {
-    To3D();
-    ViewsManager* views = core::InstanceLocator::Resolve<ViewsManager>();
+    To3D(*_services);
+    ViewsManager* views = Ask(_services->Views);
     if (views == nullptr) {
         return;
     }
@@ -114,7 +110,7 @@ void ViewObject::Rename(const std::string& newName) {
 }
 
 void ViewObject::Dispose() {
-    if (ViewsManager* views = core::InstanceLocator::Resolve<ViewsManager>(); views != nullptr && ViewModel) {
+    if (ViewsManager* views = Ask(_services->Views); views != nullptr && ViewModel) {
         views->RemoveView(ViewModel);
     }
 }
@@ -145,9 +141,10 @@ core::Routine ViewObject::ToContainer(ContainerCallback callback) {
     co_return;
 }
 
-ObjectPtr ViewObject::FromContainer(const shared::SerializationContainer& container) {
+ObjectPtr ViewObject::FromContainer(const shared::SerializationContainer& container,
+                                    TreeObjectServicesPtr services) {
     const auto record = interaction::views::persistence::ViewModel::Parse(&container);
-    auto object = Make<ViewObject>();
+    auto object = Make<ViewObject>(std::move(services));
     object->ViewModel = ViewsPersistenceManager::ToModelView(record);
     object->_identifier = record.Identifier;
     object->_version = record.Version;
@@ -165,9 +162,10 @@ ObjectPtr ViewObject::FromContainer(const shared::SerializationContainer& contai
     return object;
 }
 
-ObjectPtr ViewObject::LoadFromConfiguration(const interaction::views::ViewPtr& view, bool defaultConfig,
+ObjectPtr ViewObject::LoadFromConfiguration(const TreeObjectServicesPtr& services,
+                                            const interaction::views::ViewPtr& view, bool defaultConfig,
                                             bool replace) {
-    TreeManager* trees = Trees();
+    TreeManager* trees = Ask(services->Trees);
     if (trees == nullptr || !view) {
         return nullptr;
     }
@@ -183,7 +181,7 @@ ObjectPtr ViewObject::LoadFromConfiguration(const interaction::views::ViewPtr& v
             trees->RemoveObject(child);
         }
     }
-    auto object = Make<ViewObject>();
+    auto object = Make<ViewObject>(services);
     object->ViewModel = view;
     object->StoreName(view->Name);
     object->SetParent(folder);
@@ -192,7 +190,7 @@ ObjectPtr ViewObject::LoadFromConfiguration(const interaction::views::ViewPtr& v
 }
 
 ObjectPtr ViewObject::CreateCopy() {
-    auto copy = Make<ViewObject>();
+    auto copy = Make<ViewObject>(_services);
     if (ViewModel) {
         const auto record = ViewsPersistenceManager::ToPersistenceView(*ViewModel);
         copy->ViewModel = ViewsPersistenceManager::ToModelView(

@@ -13,12 +13,13 @@
 #include "core/ids/Guid.h"
 #include "interaction/views/SettingsView.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/TreeObjectServices.h"
 
 namespace qzr::trees {
 
 class ViewObject final : public BaseQZRObject, public IViewable, public IEditable, public IRenameable {
 public:
-    ViewObject();
+    explicit ViewObject(TreeObjectServicesPtr services);
 
     interaction::views::ViewPtr ViewModel;
 
@@ -37,11 +38,14 @@ public:
     core::Routine ToContainer(ContainerCallback callback) override;
     ObjectPtr CreateCopy() override;
     // A view object read from a view container; refuses other containers with the reader's message.
-    static ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                   TreeObjectServicesPtr services);
     // Puts a view of a loaded configuration file into the tree: the views of the default configurations
     // go to the "Default" folder and replace the views of the same name there, a file the user opens
-    // puts its views at the root (replacing those of the same name only when `replace`).
-    static ObjectPtr LoadFromConfiguration(const interaction::views::ViewPtr& view, bool defaultConfig,
+    // puts its views at the root (replacing those of the same name only when `replace`). The object works
+    // with `services`; none is made without their tree.
+    static ObjectPtr LoadFromConfiguration(const TreeObjectServicesPtr& services,
+                                           const interaction::views::ViewPtr& view, bool defaultConfig,
                                            bool replace);
 
     bool ParallelEditingAllowed() const override { return false; }
@@ -60,6 +64,7 @@ protected:
     }
 
 private:
+    TreeObjectServicesPtr _services;
     bool _currentlyEditable = true;
     bool _currentlyEdited = false;
     bool _hasChanges = false;

@@ -144,13 +144,13 @@ TEST_F(ViewObjectTest, OnlyViewContainersOfTheFirstMajorVersionAreRead) {
     interaction::views::persistence::ViewModel record;
     auto container = record.ToContainer();
     container->Info->FeatureType = shared::FeatureTypes::Folder;
-    EXPECT_THROW(ViewObject::FromContainer(*container), base::ArgumentError);
+    EXPECT_THROW(ViewObject::FromContainer(*container, RegisteredTreeObjectServices()), base::ArgumentError);
     container->Info->FeatureType = shared::FeatureTypes::View;
     container->Info->MajorVersion = 2;
-    EXPECT_THROW(ViewObject::FromContainer(*container), base::ArgumentError);
+    EXPECT_THROW(ViewObject::FromContainer(*container, RegisteredTreeObjectServices()), base::ArgumentError);
     container->Info->MajorVersion = 1;
     container->Info->Name = "Stored";
-    const auto object = ViewObject::FromContainer(*container);
+    const auto object = ViewObject::FromContainer(*container, RegisteredTreeObjectServices());
     EXPECT_EQ(object->Name(), "Stored");
 }
 
@@ -161,7 +161,8 @@ TEST_F(ViewObjectTest, AViewReadAndSavedWritesItsContentAsRead) {
     container->Content =
         R"({"Name":"Stored","CameraPosition":{"X":0.1,"Y":-0.0,"Z":3},)"
         R"("DayNightCycleStartTime":"2024-05-01T06:00:00Z","DayNightCycleTimeMultiplier":1E2})";
-    const auto object = std::dynamic_pointer_cast<ViewObject>(ViewObject::FromContainer(*container));
+    const auto object = std::dynamic_pointer_cast<ViewObject>(
+        ViewObject::FromContainer(*container, RegisteredTreeObjectServices()));
     ASSERT_NE(object, nullptr);
     const auto saved = [&object] {
         std::shared_ptr<shared::SerializationContainer> delivered;
@@ -187,7 +188,8 @@ TEST_F(ViewObjectTest, AConfigurationsViewsBecomeViewObjectsThatHoldTheSameRecor
     enum class Source { ManualLoad, DefaultConfig };
     auto loadAll = [&](Source source, bool replace) {
         for (const auto& view : config->Views()) {
-            ViewObject::LoadFromConfiguration(view, source == Source::DefaultConfig, replace);
+            ViewObject::LoadFromConfiguration(RegisteredTreeObjectServices(), view,
+                                              source == Source::DefaultConfig, replace);
         }
     };
     core::InstanceLocator::ClearAll();
@@ -221,7 +223,8 @@ TEST_F(ViewObjectTest, AConfigurationsViewsBecomeViewObjectsThatHoldTheSameRecor
 
     // The record survives the project file's form unchanged where it counts.
     const auto stored = ViewObject::FromContainer(
-        *interaction::views::ViewsPersistenceManager::ToPersistenceView(*pumps->ViewModel).ToContainer());
+        *interaction::views::ViewsPersistenceManager::ToPersistenceView(*pumps->ViewModel).ToContainer(),
+        RegisteredTreeObjectServices());
     const auto read = std::dynamic_pointer_cast<ViewObject>(stored);
     ASSERT_NE(read->ViewModel->ActiveAspects, nullptr);
     EXPECT_EQ(*read->ViewModel->ActiveAspects, std::vector<std::string>{"Physical"});

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "trees/TreeObjectServices.h"
+
 namespace qzr::platform {
 class IBrowserClientServices;
 class IMessageBoxService;
@@ -45,11 +47,5 @@ struct TreePanelServices {
     std::function<IIsolationPlanManager*()> IsolationPlans;
     std::function<IWorkflowRootActions*()> WorkflowActions;
 };
-
-// What `getter` gives, or none when it is not set.
-template <typename T>
-T* Ask(const std::function<T*()>& getter) {
-    return getter ? getter() : nullptr;
-}
 
 }  // namespace qzr::trees
