@@ -6,11 +6,15 @@
 // is open. Saving offers the name of the project file last opened or saved, and the object tree panels
 // of the window drop the unsaved marks of what was written.
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/access/RequestPath.h"
 #include "trees/IBaseQZRObject.h"
+#include "trees/ui/TreePanelServices.h"
 
 class QWidget;
 
@@ -36,12 +40,12 @@ void AskWithSuggestedName(bool save, const std::string& extensions, const std::s
 // Sends the project of `item` and what is below it to the browser client in control as the download
 // `target` (a client's save dialog's answer); its objects count as saved once it went out, and `sent` then
 // gets the file's name. A failure is shown with its cause.
-void SendProjectToClient(const platform::RequestPath& target, const ObjectPtr& item,
-                         std::function<void(const std::string& name)> sent = {});
+void SendProjectToClient(const TreePanelServices& services, const platform::RequestPath& target,
+                         const ObjectPtr& item, std::function<void(const std::string& name)> sent = {});
 // Opens the browser client's upload (a project, or another file kind with a reader) into `item`, read from
 // the upload's bytes; a file it refuses is shown with its name and the cause. `done` gets whether it loaded.
-void OpenClientUpload(const platform::RequestPath& upload, const ObjectPtr& item,
-                      std::function<void(bool loaded)> done = {});
+void OpenClientUpload(const TreePanelServices& services, const platform::RequestPath& upload,
+                      const ObjectPtr& item, std::function<void(bool loaded)> done = {});
 
 // Adds the two commands to `window` as actions with their keys; without a chooser the shell's file
 // chooser asks. While `window` lives, the shell's file chooser is also where the tree's objects ask for
@@ -52,5 +56,16 @@ void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser = {});
 // the tree's view object asks through the registered save dialog) to `window`; it does nothing before a
 // model is open.
 void InstallSaveViewCommand(QWidget* window);
+
+// The commands' steps with the tree and services they work on (the installer above binds them): save the
+// tree's project, asking through `chooser` and offering the name of `current`, the project file last
+// opened or saved, which a save or open updates; the object tree panels of `window` drop the unsaved marks
+// of what was written. Open a project file (or another file kind with a reader) into the tree. Add a view
+// object of the current view.
+void SaveProject(const TreePanelServices& services, const ProjectFileChooser& chooser,
+                 const std::shared_ptr<std::string>& current, const QPointer<QWidget>& window);
+void OpenProject(const TreePanelServices& services, const ProjectFileChooser& chooser,
+                 const std::shared_ptr<std::string>& current);
+void AddViewObject(const TreePanelServices& services);
 
 }  // namespace qzr::trees

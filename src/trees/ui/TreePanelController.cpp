@@ -483,7 +483,7 @@ void TreePanelController::ConfirmSave() {
         true, SaveLoadManager::ProjectExtension, [saveTo](std::string path) { saveTo(std::move(path)); },
         share,
         [this, item](const platform::RequestPath& target) {
-            SendProjectToClient(target, item,
+            SendProjectToClient(_services, target, item,
                                 [alive = QPointer<TreePanelController>(this)](const std::string&) {
                                     if (alive != nullptr) {
                                         alive->TreeView->RefreshTree();
@@ -567,7 +567,7 @@ void TreePanelController::Load() {
         },
         {},
         [this, item](const platform::RequestPath& upload) {
-            OpenClientUpload(upload, item, [alive = QPointer<TreePanelController>(this)](bool) {
+            OpenClientUpload(_services, upload, item, [alive = QPointer<TreePanelController>(this)](bool) {
                 if (alive != nullptr) {
                     alive->TreeView->RefreshTree();
                 }
