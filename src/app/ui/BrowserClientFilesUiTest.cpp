@@ -58,6 +58,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "interaction/input/UiIds.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "output/export/DgnExport.h"
 #include "output/ui/ObjectExportSettingsPanel.h"
 #include "output/ui/TwoSidedISOManager.h"
@@ -661,7 +662,10 @@ TEST_F(BrowserClientFilesUiTest, TheIsometricBatchAndTheErrorLogGoThroughTheClie
         }
     }
     ASSERT_NE(sheet, nullptr);
-    const std::string sheetPdf = output::TwoSidedISOManager::SheetData(sheet, *drawings).PdfFilePath;
+    const std::string sheetPdf =
+        output::TwoSidedISOManager::SheetData(sheet, *drawings,
+                                              core::InstanceLocator::Resolve<model::ModelFilePathProvider>())
+            .PdfFilePath;
     const auto pages = [](const std::string& info) {
         const auto at = info.find("Pages:");
         return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));

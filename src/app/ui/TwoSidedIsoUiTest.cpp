@@ -26,6 +26,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/CameraFittingController.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "model/render/IScreenshotService.h"
 #include "output/screenshots/TwoSidedISOBuilder.h"
 #include "output/ui/TwoSidedISOManager.h"
@@ -73,6 +74,7 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     app::test::SampleWindowRun run("qzr-two-sided-iso");
     run.WaitUntilLoaded();
     auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+    const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
     ASSERT_NE(drawings, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return drawings->IsReady(); }));
     // Two sheets that show objects of the plant, and a name without sheets.
@@ -187,7 +189,7 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     std::vector<int> sheetPages;
     int total = 0;
     for (const auto& sheet : sheets) {
-        const pid::DrawingSheetData data = TwoSidedISOManager::SheetData(sheet, *drawings);
+        const pid::DrawingSheetData data = TwoSidedISOManager::SheetData(sheet, *drawings, paths);
         sheetPages.push_back(Pages(Checked("pdfinfo '" + data.PdfFilePath + "'")));
         ASSERT_GT(sheetPages.back(), 0);
         total += sheetPages.back() + 1;
@@ -209,7 +211,7 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     ASSERT_EQ(picture.size(), QSize(1500, 1061));
 
     TwoSidedISOServices services{&run.MainCamera(), &run.ViewSelection(), run.Fitting(), {}, {}};
-    const pid::DrawingSheetData first = TwoSidedISOManager::SheetData(sheets[0], *drawings);
+    const pid::DrawingSheetData first = TwoSidedISOManager::SheetData(sheets[0], *drawings, paths);
     auto commands = TwoSidedISOUtils::PrepareSingleSheetCommands(services, first, true);
     commands->Redo();
     if (run.Fitting() != nullptr) {

@@ -32,15 +32,17 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void RemoveFromTree(const std::shared_ptr<trees::DrawingObject>& drawing) {
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-        tree != nullptr && drawing->Parent()) {
-        tree->RemoveObject(drawing);
-    }
+// What a getter of the services finds now; null without the getter.
+template <typename T>
+T* Found(const std::function<T*()>& getter) {
+    return getter ? getter() : nullptr;
 }
 
-platform::IMessageBoxService* Boxes() {
-    return core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+void RemoveFromTree(const DrawingWindowServices& services,
+                    const std::shared_ptr<trees::DrawingObject>& drawing) {
+    if (auto* tree = Found(services.Tree); tree != nullptr && drawing->Parent()) {
+        tree->RemoveObject(drawing);
+    }
 }
 
 // The progress dialog of a running creation: the texts and the bar, and whether the user cancelled.
@@ -89,26 +91,27 @@ private:
 
 class ExportWindowService final : public trees::IDrawingExportWindow, public trees::IDrawingViewer {
 public:
-    explicit ExportWindowService(QWidget& parent) : _parent(&parent) {}
+    ExportWindowService(QWidget& parent, DrawingWindowServices services)
+        : _parent(&parent), _services(std::move(services)) {}
 
     bool Show(const std::shared_ptr<trees::DrawingObject>& drawing) override {
-        auto* exporter = core::InstanceLocator::Resolve<DrawingExport>();
+        auto* exporter = Found(_services.Drawings);
         if (exporter == nullptr || !_parent) {
             core::Logger().LogWarning("No drawings can be made before a model is loaded");
             return false;
         }
-        new DrawingExportWindow(_parent, drawing, exporter);
+        new DrawingExportWindow(_parent, drawing, exporter, _services);
         return true;
     }
 
     void ShowDrawing(const std::string& name, const core::Guid& identifier,
                      const std::vector<std::uint8_t>& svg) override {
-        auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+        auto* pdfs = Found(_services.Pdfs);
         if (pdfs == nullptr) {
             core::Logger().LogWarning("No view shows the drawing " + name);
             return;
         }
-        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        auto* tree = Found(_services.Tree);
         double width = 0.0;
         double height = 0.0;
         if (tree != nullptr) {
@@ -125,7 +128,7 @@ public:
             pdfs->OpenPDF(std::move(pdf), name, interaction::TabViewType::DrawingSvg, nullptr, identifier,
                           std::nullopt, nullptr);
         } catch (const std::exception& error) {
-            if (auto* boxes = Boxes()) {
+            if (auto* boxes = Found(_services.Boxes)) {
                 boxes->ShowError(core::Format(Terms::TXT_CannotBeShown(), name, std::string(error.what())));
             }
         }
@@ -133,20 +136,25 @@ public:
 
 private:
     QPointer<QWidget> _parent;
+    DrawingWindowServices _services;
 };
 
 }  // namespace
 
 DrawingExportWindow::DrawingExportWindow(QWidget* parent, std::shared_ptr<trees::DrawingObject> drawing,
-                                         DrawingExport* exporter)
-    : QWidget(parent, Qt::Dialog), _drawing(std::move(drawing)), _exporter(exporter) {
+                                         DrawingExport* exporter, DrawingWindowServices services)
+    : QWidget(parent, Qt::Dialog),
+      _drawing(std::move(drawing)),
+      _exporter(exporter),
+      _services(std::move(services)) {
     setObjectName("DrawingExportWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Text(Terms::TXT_Title()));
     auto* layout = new QVBoxLayout(this);
     // The note says what the drawing shows: the objects whole, or what of them lies in the clipping volume.
     const bool clipped = _exporter != nullptr && _exporter->ClipBounds().has_value();
-    auto* note = new QLabel(Text(clipped ? Terms::TXT_InsideClippingVolume() : Terms::TXT_WholeObjects()), this);
+    auto* note =
+        new QLabel(Text(clipped ? Terms::TXT_InsideClippingVolume() : Terms::TXT_WholeObjects()), this);
     note->setObjectName(clipped ? "VolumeText" : "VolumeText2");
     layout->addWidget(note);
     auto* title = new QLabel(Text(Terms::TXT_Template()), this);
@@ -198,13 +206,13 @@ DrawingExportWindow::DrawingExportWindow(QWidget* parent, std::shared_ptr<trees:
                 self->SetTemplates(std::move(*templates));
                 return;
             }
-            const auto closed = [self, drawingObject] {
-                RemoveFromTree(drawingObject);
+            const auto closed = [self, drawingObject, services = self->_services] {
+                RemoveFromTree(services, drawingObject);
                 if (self) {
                     self->close();
                 }
             };
-            if (auto* boxes = Boxes()) {
+            if (auto* boxes = Found(self->_services.Boxes)) {
                 std::string text = Terms::TXT_MissingTemplateFile();
                 if (const auto at = text.find("{FILE}"); at != std::string::npos) {
                     text.replace(at, 6, message);
@@ -248,7 +256,7 @@ void DrawingExportWindow::OkButtonClick() {
     core::ExecutionController::StartRoutine(_exporter->CreateDrawing(
         std::move(request),
         [progress](const std::string& text, float advance) { return progress->Step(text, advance); },
-        [progress, weak, templateName, selectedOnly, singleObjects, colors](
+        [progress, weak, templateName, selectedOnly, singleObjects, colors, services = _services](
             std::optional<DrawingOutcome> outcome, std::string message) mutable {
             progress.reset();
             const auto drawing = weak.lock();
@@ -258,11 +266,11 @@ void DrawingExportWindow::OkButtonClick() {
             if (!outcome) {
                 if (!message.empty()) {
                     // The page could not be had: the drawing stays, without content.
-                    if (auto* boxes = Boxes()) {
+                    if (auto* boxes = Found(services.Boxes)) {
                         boxes->ShowError(core::Format(Terms::TXT_CannotBeMade(), drawing->Name(), message));
                     }
                 } else {
-                    RemoveFromTree(drawing);
+                    RemoveFromTree(services, drawing);
                 }
                 return;
             }
@@ -291,12 +299,12 @@ void DrawingExportWindow::OkButtonClick() {
 }
 
 void DrawingExportWindow::CancelButtonClick() {
-    RemoveFromTree(_drawing);
+    RemoveFromTree(_services, _drawing);
     close();
 }
 
-std::shared_ptr<void> InstallDrawingExport(QWidget& parent) {
-    auto service = std::make_shared<ExportWindowService>(parent);
+std::shared_ptr<void> InstallDrawingExport(QWidget& parent, DrawingWindowServices services) {
+    auto service = std::make_shared<ExportWindowService>(parent, std::move(services));
     auto files = std::make_shared<DrawingFileWriter>();
     core::InstanceLocator::RegisterInstance<trees::IDrawingExportWindow>(service.get(), true);
     core::InstanceLocator::RegisterInstance<trees::IDrawingViewer>(service.get(), true);

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,15 +21,36 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace qzr::pid {
+class PDFController;
+}
+namespace qzr::platform {
+class IMessageBoxService;
+}
+namespace qzr::trees {
+class TreeManager;
+}
+
 namespace qzr::output {
 
 class DrawingExport;
+
+// What the drawing windows and the view of drawings work with, each asked when it is needed (null while it
+// is not there: the window then leaves the tree as it is and says nothing, no window or view opens).
+struct DrawingWindowServices {
+    // The user object tree, from which a drawing that was not made goes again.
+    std::function<trees::TreeManager*()> Tree;
+    std::function<platform::IMessageBoxService*()> Boxes;
+    // The drawings of the open model, and the PDF tabs that show them.
+    std::function<DrawingExport*()> Drawings;
+    std::function<pid::PDFController*()> Pdfs;
+};
 
 class DrawingExportWindow final : public QWidget {
 public:
     // Shows the window for the new drawing object (its templates once they are read).
     DrawingExportWindow(QWidget* parent, std::shared_ptr<trees::DrawingObject> drawing,
-                        DrawingExport* exporter);
+                        DrawingExport* exporter, DrawingWindowServices services);
 
     void SetTemplates(std::vector<drawings::DrawingTemplate> templates);
     void OkButtonClick();
@@ -37,6 +59,7 @@ public:
 private:
     std::shared_ptr<trees::DrawingObject> _drawing;
     DrawingExport* _exporter;
+    DrawingWindowServices _services;
     std::vector<drawings::DrawingTemplate> _templates;
     QListWidget* _list;
     QCheckBox* _selectedOnly;
@@ -48,6 +71,6 @@ private:
 // Registers the window as the tree's `trees::IDrawingExportWindow` (windows under `parent`), the view of
 // drawings as `trees::IDrawingViewer` and their PDF and DXF forms as `trees::IDrawingFileWriter`; what it
 // returns keeps them registered.
-std::shared_ptr<void> InstallDrawingExport(QWidget& parent);
+std::shared_ptr<void> InstallDrawingExport(QWidget& parent, DrawingWindowServices services);
 
 }  // namespace qzr::output

@@ -12,8 +12,6 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
-#include "interaction/clipping/ClippingController.h"
 #include "interaction/selection/Selection.h"
 #include "model/elements/MasterElementStorage.h"
 #include "output/export/DgnExport.h"
@@ -48,31 +46,33 @@ QWidget* Group(QWidget* parent, const char* name) {
     return group;
 }
 
-platform::IMessageBoxService* Boxes() {
-    return core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+// What a getter of the window's services finds now; null without the getter.
+template <typename T>
+T* Found(const std::function<T*()>& getter) {
+    return getter ? getter() : nullptr;
 }
 
-void ShowError(const std::string& text) {
+void ShowError(const std::string& text, const ObjectFileWindow& window) {
     core::Logger().LogError(text);
-    if (platform::IMessageBoxService* boxes = Boxes()) {
+    if (platform::IMessageBoxService* boxes = Found(window.Boxes)) {
         boxes->ShowError(text);
     }
 }
 
-void ExportObj(const exporting::ObjExportSetting& setting) {
-    auto* exporter = core::InstanceLocator::Resolve<exporting::ObjectImporterAndExporter>();
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+void ExportObj(const exporting::ObjExportSetting& setting, const ObjectFileWindow& window) {
+    auto* exporter = Found(window.Objects);
+    auto* files = Found(window.FileChooser);
     if (exporter == nullptr || files == nullptr) {
-        ShowError("The OBJ export is not available: no model is loaded");
+        ShowError("The OBJ export is not available: no model is loaded", window);
         return;
     }
     const exporting::ObjExportSetting copy = setting;
     files->Show(
         shell::OpenSaveEnum::Save, "obj",
-        shell::FileChooserManager::PathCallback([copy](platform::RequestPath path) {
+        shell::FileChooserManager::PathCallback([copy, objects = window.Objects](platform::RequestPath path) {
             // The exporter may have gone with its model while the dialog was open. A browser client in
             // control receives the files as downloads.
-            if (auto* current = core::InstanceLocator::Resolve<exporting::ObjectImporterAndExporter>()) {
+            if (auto* current = Found(objects)) {
                 current->ExportObjects(path, copy);
             }
         }),
@@ -80,7 +80,7 @@ void ExportObj(const exporting::ObjExportSetting& setting) {
 }
 
 // The program's dialogs, loading screen and boxes for the DGN export.
-exporting::DgnExportUserInterface DgnInterface() {
+exporting::DgnExportUserInterface DgnInterface(const ObjectFileWindow& window) {
     exporting::DgnExportUserInterface ui;
     // The temporary files written for a browser client in control, until their export ends.
     auto forClients = std::make_shared<shell::ClientSaveTargets>();
@@ -89,41 +89,41 @@ exporting::DgnExportUserInterface DgnInterface() {
         forClients->Choose(extension, std::move(chosen), std::string("Export"));
     };
     ui.Finished = [forClients](const std::string& path, bool written) { forClients->Ended(path, written); };
-    ui.Progress = [](bool shown, float progress) {
-        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+    ui.Progress = [loading = window.Loading](bool shown, float progress) {
+        if (auto* screen = Found(loading)) {
             screen->SetEnabled(shown);
             if (shown) {
                 screen->SetProgress(progress);
             }
         }
     };
-    ui.ShowMessage = [](const std::string& text, const std::string& title) {
+    ui.ShowMessage = [boxes = window.Boxes](const std::string& text, const std::string& title) {
         core::Logger().Log(text);
-        if (platform::IMessageBoxService* boxes = Boxes()) {
-            boxes->ShowMessage(text, title, {});
+        if (platform::IMessageBoxService* box = Found(boxes)) {
+            box->ShowMessage(text, title, {});
         }
     };
     return ui;
 }
 
-void ExportDgn(const exporting::DgnExportSetting& setting) {
-    auto* dgn = core::InstanceLocator::Resolve<exporting::IDgnExporter>();
+void ExportDgn(const exporting::DgnExportSetting& setting, const ObjectFileWindow& window) {
+    auto* dgn = Found(window.Dgn);
     if (dgn == nullptr) {
-        ShowError("The DGN export is not available");
+        ShowError("The DGN export is not available", window);
         return;
     }
-    dgn->ExportDgn(setting, DgnInterface());
+    dgn->ExportDgn(setting, DgnInterface(window));
 }
 
 }  // namespace
 
-void StartExport(exporting::IExportSetting& setting) {
+void StartExport(exporting::IExportSetting& setting, const ObjectFileWindow& window) {
     switch (setting.FileType()) {
         case ExportFileType::Obj:
-            ExportObj(static_cast<const exporting::ObjExportSetting&>(setting));
+            ExportObj(static_cast<const exporting::ObjExportSetting&>(setting), window);
             break;
         case ExportFileType::Fbx:
-            if (platform::IMessageBoxService* boxes = Boxes()) {
+            if (platform::IMessageBoxService* boxes = Found(window.Boxes)) {
                 platform::MessageBoxRequest request;
                 request.text =
                     "Fbx export is no supported on this platform. Export process will not be continued.";
@@ -134,7 +134,7 @@ void StartExport(exporting::IExportSetting& setting) {
             }
             break;
         case ExportFileType::Dgn:
-            ExportDgn(static_cast<const exporting::DgnExportSetting&>(setting));
+            ExportDgn(static_cast<const exporting::DgnExportSetting&>(setting), window);
             break;
     }
 }
@@ -147,10 +147,12 @@ const std::vector<ExportFileType>& ObjectExportSettingsPanel::ExportFileTypes() 
 
 ObjectExportSettingsPanel::ObjectExportSettingsPanel(QWidget* parent,
                                                      exporting::ExportSettingsMapping& settings,
-                                                     interaction::Selection* selection)
+                                                     interaction::Selection* selection,
+                                                     ObjectFileWindow window)
     : QDialog(parent),
       _settings(settings),
       _selection(selection),
+      _window(std::move(window)),
       _ownSetting(std::make_shared<exporting::ObjExportSetting>()),
       _currentSetting(_ownSetting.get()) {
     setObjectName("ObjectExportSettings");
@@ -210,8 +212,9 @@ ObjectExportSettingsPanel::ObjectExportSettingsPanel(QWidget* parent,
 
 ObjectExportSettingsPanel* ObjectExportSettingsPanel::Show(QWidget* parent,
                                                            exporting::ExportSettingsMapping& settings,
-                                                           interaction::Selection* selection) {
-    auto* panel = new ObjectExportSettingsPanel(parent, settings, selection);
+                                                           interaction::Selection* selection,
+                                                           ObjectFileWindow window) {
+    auto* panel = new ObjectExportSettingsPanel(parent, settings, selection, std::move(window));
     panel->show();
     panel->raise();
     panel->activateWindow();
@@ -237,8 +240,9 @@ void ObjectExportSettingsPanel::UpdateUI(const exporting::IExportSetting* settin
 
 exporting::ElementSet ObjectExportSettingsPanel::GetSelectedElements() const {
     exporting::ElementSet elements;
-    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    const auto clipped = interaction::clipping::ClippingController::Instance().GetClippedObjectIdsCopy();
+    auto* registry = Found(_window.Elements);
+    const auto clipped = _window.ClippedObjects ? _window.ClippedObjects()
+                                                : std::unordered_set<model::elements::ElementIdentifier>{};
     const auto usable = [&](const model::elements::ElementIdentifier& id) {
         return (registry == nullptr || registry->GetEnabled(id)) && !clipped.contains(id);
     };
@@ -265,7 +269,8 @@ exporting::ElementSet ObjectExportSettingsPanel::GetSelectedElements() const {
 void ObjectExportSettingsPanel::OnSave() {
     exporting::ElementSet elements = GetSelectedElements();
     if (elements.empty()) {
-        ShowError(shell::Localize("ControllerScripts/ObjectImporterAndExporter/TXT_SelectAtleastOneObject"));
+        ShowError(shell::Localize("ControllerScripts/ObjectImporterAndExporter/TXT_SelectAtleastOneObject"),
+                  _window);
         return;
     }
     _currentSetting->SetSelectedElements(std::move(elements));
@@ -294,7 +299,7 @@ void ObjectExportSettingsPanel::OnSave() {
     // it owns lives through this call; the exporters copy it).
     exporting::IExportSetting& setting = *_currentSetting;
     close();
-    StartExport(setting);
+    StartExport(setting, _window);
 }
 
 void ObjectExportSettingsPanel::OnCancelClicked() {

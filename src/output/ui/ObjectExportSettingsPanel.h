@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "output/export/ExportSettings.h"
+#include "output/ui/ObjectFileWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,13 +33,14 @@ public:
     // The file types in the drop-down's order.
     static const std::vector<exporting::ExportFileType>& ExportFileTypes();
 
-    // `settings` are the shared settings of each type, `selection` the program's selection (may be none).
+    // `settings` are the shared settings of each type, `selection` the program's selection (may be none),
+    // `window` what the export works with.
     ObjectExportSettingsPanel(QWidget* parent, exporting::ExportSettingsMapping& settings,
-                              interaction::Selection* selection);
+                              interaction::Selection* selection, ObjectFileWindow window);
 
     // Opens a new panel over `parent`.
     static ObjectExportSettingsPanel* Show(QWidget* parent, exporting::ExportSettingsMapping& settings,
-                                           interaction::Selection* selection);
+                                           interaction::Selection* selection, ObjectFileWindow window);
 
     void OnValueChanged(int index);
     void UpdateUI(const exporting::IExportSetting* setting);
@@ -67,13 +69,14 @@ public:
 private:
     exporting::ExportSettingsMapping& _settings;
     interaction::Selection* _selection;
+    ObjectFileWindow _window;
     // A fresh OBJ setting until the user picks a type.
     std::shared_ptr<exporting::ObjExportSetting> _ownSetting;
     exporting::IExportSetting* _currentSetting;
 };
 
 // The export of the chosen objects once the panel is saved: asks for the file, then runs the exporter
-// of the setting's type. Found in the instance locator while the program runs.
-void StartExport(exporting::IExportSetting& setting);
+// of the setting's type, both from `window`.
+void StartExport(exporting::IExportSetting& setting, const ObjectFileWindow& window);
 
 }  // namespace qzr::output::ui

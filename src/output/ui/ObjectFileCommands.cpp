@@ -4,7 +4,6 @@
 #include <QWidget>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "output/export/ExportSettings.h"
 #include "output/ui/ObjectExportSettingsPanel.h"
 #include "platform/access/HttpRequestOptions.h"
@@ -22,21 +21,28 @@ using interaction::UIID;
 struct ObjectFileCommands::State {
     QPointer<QWidget> Window;
     interaction::Selection* Selection = nullptr;
+    ObjectFileWindow Services;
     // The panels of the whole run share one setting of each type.
     exporting::ExportSettingsMapping Settings;
 };
 
 namespace {
 
-void ImportObject() {
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-    if (files == nullptr || core::InstanceLocator::Resolve<shell::IObjectImporter>() == nullptr) {
+// What a getter of the window's services finds now; null without the getter.
+template <typename T>
+T* Found(const std::function<T*()>& getter) {
+    return getter ? getter() : nullptr;
+}
+
+void ImportObject(const ObjectFileWindow& services) {
+    auto* files = Found(services.FileChooser);
+    if (files == nullptr || Found(services.Importer) == nullptr) {
         core::Logger().LogError("The ObjectImporter is null!");
         return;
     }
     files->Show(shell::OpenSaveEnum::Open, "obj",
-                shell::FileChooserManager::PathCallback([](platform::RequestPath path) {
-                    auto* importer = core::InstanceLocator::Resolve<shell::IObjectImporter>();
+                shell::FileChooserManager::PathCallback([services](platform::RequestPath path) {
+                    auto* importer = Found(services.Importer);
                     if (importer == nullptr) {
                         return;
                     }
@@ -45,8 +51,8 @@ void ImportObject() {
                                                  : path.Url;
                     importer->ImportFile(
                         file, false,
-                        [file](engine::SceneObject* object) {
-                            if (auto* avatars = core::InstanceLocator::Resolve<shell::IAvatarController>()) {
+                        [file, avatarsNow = services.Avatars](engine::SceneObject* object) {
+                            if (auto* avatars = Found(avatarsNow)) {
                                 avatars->PickUpImported(object, file);
                                 shell::FollowPointerWithPickup();
                             }
@@ -57,27 +63,25 @@ void ImportObject() {
 
 }  // namespace
 
-ObjectFileCommands::ObjectFileCommands(QWidget& window, interaction::Selection* selection)
+ObjectFileCommands::ObjectFileCommands(QWidget& window, interaction::Selection* selection,
+                                       ObjectFileWindow services)
     : _state(std::make_unique<State>()) {
     _state->Window = &window;
     _state->Selection = selection;
+    _state->Services = std::move(services);
     State* state = _state.get();
     shell::MenuCommands::Set(UIID::ExportObjects, [state] {
         if (state->Window) {
-            ObjectExportSettingsPanel::Show(state->Window, state->Settings, state->Selection);
+            ObjectExportSettingsPanel::Show(state->Window, state->Settings, state->Selection,
+                                            state->Services);
         }
     });
-    shell::MenuCommands::Set(UIID::ImportObject, [] { ImportObject(); });
+    shell::MenuCommands::Set(UIID::ImportObject, [state] { ImportObject(state->Services); });
 }
 
 ObjectFileCommands::~ObjectFileCommands() {
     shell::MenuCommands::Remove(UIID::ExportObjects);
     shell::MenuCommands::Remove(UIID::ImportObject);
-}
-
-std::unique_ptr<ObjectFileCommands> InstallObjectFileCommands(QWidget& window,
-                                                              interaction::Selection* selection) {
-    return std::make_unique<ObjectFileCommands>(window, selection);
 }
 
 }  // namespace qzr::output::ui

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "output/ui/ObjectFileWindow.h"
+
 class QWidget;
 
 namespace qzr::interaction {
@@ -16,7 +18,8 @@ namespace qzr::output::ui {
 
 class ObjectFileCommands {
 public:
-    ObjectFileCommands(QWidget& window, interaction::Selection* selection);
+    // `services`: what the commands and the export panel work with.
+    ObjectFileCommands(QWidget& window, interaction::Selection* selection, ObjectFileWindow services);
     ~ObjectFileCommands();
     ObjectFileCommands(const ObjectFileCommands&) = delete;
     ObjectFileCommands& operator=(const ObjectFileCommands&) = delete;
@@ -25,9 +28,5 @@ private:
     struct State;
     std::unique_ptr<State> _state;
 };
-
-// Adds the two commands to the menu for as long as the returned installation lives.
-std::unique_ptr<ObjectFileCommands> InstallObjectFileCommands(QWidget& window,
-                                                              interaction::Selection* selection);
 
 }  // namespace qzr::output::ui

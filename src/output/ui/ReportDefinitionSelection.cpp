@@ -413,7 +413,7 @@ void ReportDefinitionSelectionHandler::ShowReportAttributesEditor(
 
 void ReportFileChooser::ChooseReportFile(const std::optional<std::string>& suggestedFileName,
                                          std::function<void(platform::RequestPath)> onChosen) {
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    shell::FileChooserManager* files = _files ? _files() : nullptr;
     if (!files) {
         core::Logger().LogError("A report file cannot be chosen: there is no file chooser");
         return;
@@ -435,7 +435,7 @@ void ReportFileChooser::ChooseReportFile(const std::optional<std::string>& sugge
 }
 
 ReportCommandsInstallation::ReportCommandsInstallation(QWidget* window, ReportDialogServices services)
-    : _chooser(std::make_shared<ReportFileChooser>()) {
+    : _chooser(std::make_shared<ReportFileChooser>(services.FileChooser)) {
     core::InstanceLocator::RegisterInstance<IReportFileChooser>(_chooser, false);
     shell::MenuCommands::Set(interaction::UIID::CreateReport, [window = QPointer<QWidget>(window), services] {
         ReportDefinitionSelectionHandler::Show(model::AttributeSource::Default, services, window);
@@ -450,28 +450,6 @@ ReportCommandsInstallation::~ReportCommandsInstallation() {
     shell::MenuCommands::Remove(interaction::UIID::CreateReport);
     shell::MenuCommands::Remove(interaction::UIID::ConfigureSorviPidReportAttributes);
     core::InstanceLocator::UnregisterInstance<IReportFileChooser>(_chooser.get());
-}
-
-std::unique_ptr<ReportCommandsInstallation> InstallReportCommands(QWidget* window) {
-    using core::InstanceLocator;
-    ReportDialogServices services;
-    services.Creator = InstanceLocator::Resolve<ReportCreator>();
-    services.Configurations = InstanceLocator::Resolve<ReportAttributesPersistenceManager>();
-    services.Downloaders = [] { return InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
-    services.Paths = []() -> const model::ModelFilePathProvider* {
-        return InstanceLocator::Resolve<model::ModelFilePathProvider>();
-    };
-    services.SwitchToReportTab = [](const std::string& name) {
-        auto* tabs = shell::TabButtonController::Instance();
-        const shell::TabInfo tab(shell::TabViewType::Report, name);
-        if (!tabs || !tabs->IsTabOpen(tab)) {
-            return false;
-        }
-        tabs->SwitchTo(tab);
-        return true;
-    };
-    services.SetExecutionContext = [](IReportAttributeConfig& config) { SetReportExecutionContext(config); };
-    return std::make_unique<ReportCommandsInstallation>(window, std::move(services));
 }
 
 }  // namespace qzr::output

@@ -32,6 +32,10 @@ namespace qzr::attributes {
 class AttributeListEditor;
 }
 
+namespace qzr::shell {
+class FileChooserManager;
+}
+
 namespace qzr::output {
 
 class IReportAttributeConfig;
@@ -50,6 +54,8 @@ struct ReportDialogServices {
     // Tells a configuration what the viewer shows before a report is made of it (the open P&ID sheets,
     // the one in front and its selection); none leaves it as it is.
     std::function<void(IReportAttributeConfig&)> SetExecutionContext;
+    // The window's file chooser, in which report files are chosen (none: they cannot be).
+    std::function<shell::FileChooserManager*()> FileChooser;
 };
 
 // What both report attribute editors share: the available and the chosen keys as two lists, the scope
@@ -191,8 +197,14 @@ private:
 // Report files are chosen in the shell's file chooser ("xlsx|csv").
 class ReportFileChooser final : public IReportFileChooser {
 public:
+    explicit ReportFileChooser(std::function<shell::FileChooserManager*()> files)
+        : _files(std::move(files)) {}
+
     void ChooseReportFile(const std::optional<std::string>& suggestedFileName,
                           std::function<void(platform::RequestPath)> onChosen) override;
+
+private:
+    std::function<shell::FileChooserManager*()> _files;
 };
 
 // What InstallReportCommands made: the side menu's "Create report" commands (of the model and of the P&ID
@@ -207,9 +219,5 @@ public:
 private:
     std::shared_ptr<ReportFileChooser> _chooser;
 };
-
-// The services from the locator: the creator and configurations of the output library, the model's
-// downloaders and paths, and the tab bar's report tabs.
-std::unique_ptr<ReportCommandsInstallation> InstallReportCommands(QWidget* window);
 
 }  // namespace qzr::output

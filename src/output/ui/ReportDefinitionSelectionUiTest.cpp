@@ -147,7 +147,8 @@ protected:
         return counts;
     }
 
-    ReportFileChooser Chooser;
+    // Chooses in the file chooser the fixture found or made.
+    ReportFileChooser Chooser{[this] { return Files; }};
     shell::FileChooserManager* Files = nullptr;
     std::unique_ptr<ReportCreator> Creator;
     std::unique_ptr<ReportAttributesPersistenceManager> Configurations;

@@ -78,11 +78,4 @@ private:
     std::uint64_t _closed = 0;
 };
 
-// Makes the report tabs over the view and registers them.
-std::unique_ptr<ReportTabController> InstallReportTab(QWidget& view, ReportViewServices services);
-// The same, with the report views joined to the program: the 3D view's selection and camera fitting, its
-// highlight, the message boxes and the report creator of the open model.
-std::unique_ptr<ReportTabController> InstallReportTab(QWidget& view, interaction::Selection* selection,
-                                                      interaction::CameraFittingController* fitting);
-
 }  // namespace qzr::output

@@ -12,18 +12,17 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "platform/access/CustomIO.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shared/spreadsheet/ExcelWrapper.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
-#include "shared/spreadsheet/ExcelWrapper.h"
 
 namespace qzr::output {
 
@@ -53,12 +52,10 @@ std::string Trimmed(const std::string& text) {
     return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
-void ShowMessage(const std::string& text, const std::string& title, std::function<void()> closed) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-        boxes->ShowMessage(text, title, std::move(closed));
-    } else if (closed) {
-        closed();
-    }
+// What a getter of the window's services finds now; null without the getter.
+template <typename T>
+T* Found(const std::function<T*()>& getter) {
+    return getter ? getter() : nullptr;
 }
 
 }  // namespace
@@ -71,8 +68,8 @@ const std::vector<TwoSidedISOManager::Perspective>& TwoSidedISOManager::Perspect
     return perspectives;
 }
 
-TwoSidedISOManager::TwoSidedISOManager(TwoSidedISOServices services)
-    : _services(services), _builder(WithPdfQuestion(std::move(services))) {
+TwoSidedISOManager::TwoSidedISOManager(TwoSidedISOServices services, TwoSidedISOWindow window)
+    : _services(services), _window(std::move(window)), _builder(WithPdfQuestion(std::move(services))) {
     shell::MenuCommands::Set(UIID::ShowTwoSidedISO, [this] { SimulateTwoSidedISO(); });
     shell::MenuCommands::Set(UIID::GenerateTwoSidedISOPDF, [this] { CreateTwoSidedISO_PDF(); });
     shell::MenuCommands::Set(UIID::ConfigureTwoSidedISOPerspective, [this] { SelectISOPerspective(); });
@@ -87,8 +84,17 @@ TwoSidedISOManager::~TwoSidedISOManager() {
 }
 
 bool TwoSidedISOManager::Busy() const {
-    auto* executor = core::ExecutionController::Instance();
+    const core::ExecutionController* executor = Found(_window.Executor);
     return executor != nullptr && executor->IsRunning(_routine);
+}
+
+void TwoSidedISOManager::ShowMessage(const std::string& text, const std::string& title,
+                                     std::function<void()> closed) const {
+    if (platform::IMessageBoxService* boxes = Found(_window.Boxes)) {
+        boxes->ShowMessage(text, title, std::move(closed));
+    } else if (closed) {
+        closed();
+    }
 }
 
 std::string TwoSidedISOManager::ISOPerspective() {
@@ -124,8 +130,8 @@ void TwoSidedISOManager::OnSelect(const Perspective* item, bool cancelled) {
     }
 }
 
-std::string TwoSidedISOManager::GetPdfFilePath(const pid::DrawingElement& sheet) {
-    const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+std::string TwoSidedISOManager::GetPdfFilePath(const pid::DrawingElement& sheet,
+                                               const model::ModelFilePathProvider* paths) {
     if (paths == nullptr || !sheet.FileName) {
         return {};
     }
@@ -143,27 +149,28 @@ std::vector<model::elements::ElementIdentifier> TwoSidedISOManager::GetSelection
 }
 
 pid::DrawingSheetData TwoSidedISOManager::SheetData(const std::shared_ptr<pid::DrawingElement>& sheet,
-                                                    const pid::DrawingRepository& drawings) {
+                                                    const pid::DrawingRepository& drawings,
+                                                    const model::ModelFilePathProvider* paths) {
     pid::DrawingSheetData data(sheet, sheet->OriginalOrCurrentFileName());
     data.SelectionIds = GetSelectionIds(*sheet, drawings);
-    data.PdfFilePath = GetPdfFilePath(*sheet);
+    data.PdfFilePath = GetPdfFilePath(*sheet, paths);
     return data;
 }
 
 std::optional<pid::DrawingSheetData> TwoSidedISOManager::CurrentSheet() const {
-    auto* tabs = core::InstanceLocator::Resolve<pid::IPdfTabBar>();
-    auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+    pid::IPdfTabBar* tabs = Found(_window.PdfTabs);
+    pid::DrawingRepository* drawings = Found(_window.Drawings);
     const auto tab = tabs != nullptr ? tabs->ActivePdfTab() : std::nullopt;
     if (!tab || !tab->Drawing || tab->IsDocument || drawings == nullptr) {
         return std::nullopt;
     }
-    return SheetData(tab->Drawing, *drawings);
+    return SheetData(tab->Drawing, *drawings, Found(_window.Paths));
 }
 
 void TwoSidedISOManager::SimulateTwoSidedISO() {
     if (const auto sheet = CurrentSheet()) {
         _builder.SimulatePdf(*sheet);
-        if (auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>()) {
+        if (pid::ISorviPidTabBar* tabs = Found(_window.SheetTabs)) {
             tabs->SwitchTo3DTab();
         }
     }
@@ -177,7 +184,7 @@ TwoSidedISOServices TwoSidedISOManager::WithPdfQuestion(TwoSidedISOServices serv
 }
 
 void TwoSidedISOManager::AskPdfPath(std::function<void(std::optional<std::string>)> answer) {
-    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    auto* chooser = Found(_window.FileChooser);
     if (chooser == nullptr) {
         answer(std::nullopt);
         return;
@@ -330,7 +337,7 @@ TwoSidedISOManager::ParsedBatch TwoSidedISOManager::ParseLines(const std::vector
 }
 
 void TwoSidedISOManager::TwoSidedISOBatchGeneration() {
-    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    auto* chooser = Found(_window.FileChooser);
     if (chooser == nullptr || Busy()) {
         return;
     }
@@ -379,7 +386,7 @@ void TwoSidedISOManager::LoadBatchFile(const std::string& path) {
 }
 
 void TwoSidedISOManager::LoadBatchBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+    auto* drawings = Found(_window.Drawings);
     if (drawings == nullptr) {
         return;
     }
@@ -392,7 +399,7 @@ void TwoSidedISOManager::LoadBatchBytes(const std::string& path, std::span<const
             if (const auto at = message.find("{FILE}"); at != std::string::npos) {
                 message.replace(at, 6, path);
             }
-            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            if (auto* boxes = Found(_window.Boxes)) {
                 boxes->ShowError(message);
             }
             return;
@@ -445,7 +452,7 @@ void TwoSidedISOManager::RunSheets(pid::DrawingRepository::DrawingList sheets, b
 
 core::Routine TwoSidedISOManager::ProcessSheetsRoutine(pid::DrawingRepository::DrawingList sheets,
                                                        bool open) {
-    auto* loading = core::InstanceLocator::Resolve<shell::ILoadingScreen>();
+    auto* loading = Found(_window.Loading);
     struct Hide {
         shell::ILoadingScreen* screen;
         ~Hide() {
@@ -460,11 +467,11 @@ core::Routine TwoSidedISOManager::ProcessSheetsRoutine(pid::DrawingRepository::D
     }
     const std::size_t count = sheets.size();
     for (std::size_t i = 0; i < count; ++i) {
-        auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+        auto* drawings = Found(_window.Drawings);
         if (drawings == nullptr) {
             co_return;
         }
-        pid::DrawingSheetData sheet = SheetData(sheets[i], *drawings);
+        pid::DrawingSheetData sheet = SheetData(sheets[i], *drawings, Found(_window.Paths));
         if (loading != nullptr) {
             loading->NextSubStep();
             loading->SetText("Processing " + sheets[i]->OriginalOrCurrentFileName() + " (" +
@@ -490,7 +497,7 @@ core::Routine TwoSidedISOManager::ProcessSheetsRoutine(pid::DrawingRepository::D
             core::Logger().Log("Two-sided isometric PDF written to " + written);
             if (open) {
                 // With the desktop's handler of PDF files.
-                if (auto* opener = core::InstanceLocator::Resolve<attributes::IUrlOpener>()) {
+                if (auto* opener = Found(_window.UrlOpener)) {
                     opener->OpenUrl("file://" + written);
                 }
             }
@@ -501,14 +508,6 @@ core::Routine TwoSidedISOManager::ProcessSheetsRoutine(pid::DrawingRepository::D
             std::string("PDF creation error (PDF probably opened in another program): ") + error.what());
         ShowMessage(BuilderTerms::TXT_CantCreatePDF(), BuilderTerms::TXT_PDFError(), {});
     }
-}
-
-std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraInterface* camera,
-                                                       interaction::Selection* selection,
-                                                       interaction::CameraFittingController* fitting,
-                                                       TwoSidedISOLabels labels) {
-    return std::make_unique<TwoSidedISOManager>(
-        TwoSidedISOServices{camera, selection, fitting, std::move(labels), {}});
 }
 
 }  // namespace qzr::output

@@ -17,7 +17,43 @@
 
 class QTemporaryDir;
 
+namespace qzr::attributes {
+class IUrlOpener;
+}
+namespace qzr::model {
+class ModelFilePathProvider;
+}
+namespace qzr::pid {
+class IPdfTabBar;
+class ISorviPidTabBar;
+}  // namespace qzr::pid
+namespace qzr::platform {
+class IMessageBoxService;
+}
+namespace qzr::shell {
+class FileChooserManager;
+class ILoadingScreen;
+}  // namespace qzr::shell
+
 namespace qzr::output {
+
+// The window's and the open model's services that the two-sided isometric commands use, each asked when a
+// command runs (null while it is not there: the command then does nothing, or only logs).
+struct TwoSidedISOWindow {
+    // The executor of the run, which tells whether the sheets' routine still runs.
+    std::function<const core::ExecutionController*()> Executor;
+    std::function<platform::IMessageBoxService*()> Boxes;
+    std::function<shell::FileChooserManager*()> FileChooser;
+    std::function<shell::ILoadingScreen*()> Loading;
+    // Opens the finished PDF.
+    std::function<attributes::IUrlOpener*()> UrlOpener;
+    // The current PDF tab, and the tabs that switch to the 3D view.
+    std::function<pid::IPdfTabBar*()> PdfTabs;
+    std::function<pid::ISorviPidTabBar*()> SheetTabs;
+    // The package's drawings and their files.
+    std::function<pid::DrawingRepository*()> Drawings;
+    std::function<const model::ModelFilePathProvider*()> Paths;
+};
 
 class TwoSidedISOManager {
 public:
@@ -36,7 +72,7 @@ public:
     };
 
     // Registers the menu commands; they go with the manager.
-    explicit TwoSidedISOManager(TwoSidedISOServices services);
+    TwoSidedISOManager(TwoSidedISOServices services, TwoSidedISOWindow window);
     ~TwoSidedISOManager();
     TwoSidedISOManager(const TwoSidedISOManager&) = delete;
     TwoSidedISOManager& operator=(const TwoSidedISOManager&) = delete;
@@ -71,15 +107,17 @@ public:
     void ProcessSheets(pid::DrawingRepository::DrawingList sheets, const std::string& path, bool open = true);
     bool Busy() const;
 
-    // The path of the sheet's drawing PDF in the package with "file:///" taken out (a local path for a
-    // package on local storage); empty without a package or a file name.
-    static std::string GetPdfFilePath(const pid::DrawingElement& sheet);
+    // The path of the sheet's drawing PDF in the package whose files `paths` name, with "file:///" taken
+    // out (a local path for a package on local storage); empty without a package or a file name.
+    static std::string GetPdfFilePath(const pid::DrawingElement& sheet,
+                                      const model::ModelFilePathProvider* paths);
     // The 3D elements that the drawing mapping links to the sheet.
-    static std::vector<model::elements::ElementIdentifier> GetSelectionIds(const pid::DrawingElement& sheet,
-                                                                          const pid::DrawingRepository& drawings);
+    static std::vector<model::elements::ElementIdentifier> GetSelectionIds(
+        const pid::DrawingElement& sheet, const pid::DrawingRepository& drawings);
     // The sheet's name (its original file name, else its current one), selection and drawing PDF.
     static pid::DrawingSheetData SheetData(const std::shared_ptr<pid::DrawingElement>& sheet,
-                                           const pid::DrawingRepository& drawings);
+                                           const pid::DrawingRepository& drawings,
+                                           const model::ModelFilePathProvider* paths);
 
 private:
     core::Routine ProcessSheetsRoutine(pid::DrawingRepository::DrawingList sheets, bool open);
@@ -94,19 +132,14 @@ private:
     // while its sheets are made, then sent to the client as one download.
     void SendClientPdf(const std::string& written);
     void DropClientPdf();
+    void ShowMessage(const std::string& text, const std::string& title, std::function<void()> closed) const;
 
     TwoSidedISOServices _services;
+    TwoSidedISOWindow _window;
     TwoSidedISOBuilder _builder;
     core::RoutineHandle _routine{};
     std::optional<platform::RequestPath> _clientPdf;
     std::unique_ptr<QTemporaryDir> _clientPdfDir;
 };
-
-// Creates the manager for the window's run; `camera`, `selection` and `fitting` outlive it, and `labels`
-// reach the automatic labels of the 3D view.
-std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraInterface* camera,
-                                                       interaction::Selection* selection,
-                                                       interaction::CameraFittingController* fitting,
-                                                       TwoSidedISOLabels labels = {});
 
 }  // namespace qzr::output

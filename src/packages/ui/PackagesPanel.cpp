@@ -25,7 +25,6 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
 #include "interaction/selection/Selection.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -70,6 +69,12 @@ std::string Replace(std::string text, std::string_view key, const std::string& v
     return text;
 }
 
+// What a getter of the panel's services finds now; null without the getter.
+template <typename T>
+T* Found(const std::function<T*()>& getter) {
+    return getter ? getter() : nullptr;
+}
+
 QPushButton* AddButton(QLayout* layout, const char* name, const std::string& text, QWidget* parent) {
     auto* button = new QPushButton(Q(text), parent);
     button->setObjectName(name);
@@ -80,8 +85,9 @@ QPushButton* AddButton(QLayout* layout, const char* name, const std::string& tex
 
 }  // namespace
 
-PackagesPanel::PackagesPanel(interaction::Selection& selection, QWidget* parent)
-    : QWidget(parent), _tree(std::make_shared<PackagesTree>(&selection)) {
+PackagesPanel::PackagesPanel(interaction::Selection& selection, PackagesPanelServices services,
+                             QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _tree(std::make_shared<PackagesTree>(&selection)) {
     setObjectName("PackagesPanel");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -240,8 +246,7 @@ PackagesPanel::~PackagesPanel() {
     // The rows go with the panel; their items report nothing to it on the way.
     _conditions->blockSignals(true);
     _packages->blockSignals(true);
-    if (auto* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
-        manager != nullptr && manager->Condition() != nullptr) {
+    if (auto* manager = Found(_services.Volumes); manager != nullptr && manager->Condition() != nullptr) {
         manager->Initialize(nullptr);
     }
     ClearDefaultPackagesLoader(this);
@@ -259,11 +264,11 @@ PackagesPanel::~PackagesPanel() {
 }
 
 shell::FileChooserManager* PackagesPanel::FileChooser() const {
-    return core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    return Found(_services.FileChooser);
 }
 
 void PackagesPanel::ShowMessage(const std::string& text, const std::string& title) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = Found(_services.Boxes)) {
         boxes->ShowMessage(text, title, {});
     } else {
         core::Logger().LogWarning(text);
@@ -271,7 +276,7 @@ void PackagesPanel::ShowMessage(const std::string& text, const std::string& titl
 }
 
 void PackagesPanel::ShowError(const std::string& text) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = Found(_services.Boxes)) {
         boxes->ShowError(text);
     } else {
         core::Logger().LogWarning(text);
@@ -418,7 +423,7 @@ void PackagesPanel::DeleteItem() {
         alive->_tree->DeletePackageItem(*item);
         alive->StartPackageExecutor(PackageExecutor::Mode::RefreshOnly);
     };
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = Found(_services.Boxes)) {
         boxes->ShowYesNo(question, TreeTexts::TXT_Delete(), platform::MessageBoxResult::Yes,
                          platform::MessageBoxResult::No, remove);
     } else {
@@ -453,7 +458,7 @@ void PackagesPanel::StartPackageExecutor(PackageExecutor::Mode mode) {
     if (_packageExecutor != nullptr && _packageExecutor->IsRunning()) {
         _packageExecutor->SetAbort(true);
     }
-    if (core::ExecutionController::Instance() == nullptr) {
+    if (Found(_services.Executor) == nullptr) {
         return;
     }
     std::shared_ptr<BasePackageItem> item =
@@ -467,7 +472,7 @@ void PackagesPanel::StartPackageExecutor(PackageExecutor::Mode mode) {
 }
 
 void PackagesPanel::EnqueueJob(std::shared_ptr<core::IExecutable> job) {
-    if (auto* executor = core::ExecutionController::Instance()) {
+    if (auto* executor = Found(_services.Executor)) {
         std::erase_if(_jobs, [](const auto& running) { return running.expired(); });
         _jobs.push_back(job);
         executor->EnqueueJob(std::move(job));
@@ -476,7 +481,7 @@ void PackagesPanel::EnqueueJob(std::shared_ptr<core::IExecutable> job) {
 
 void PackagesPanel::HighlightPackage(bool on) {
     if (!on) {
-        if (auto* background = core::InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
+        if (auto* background = Found(_services.Background)) {
             background->ClearHighlight();
         }
         return;
@@ -496,7 +501,7 @@ void PackagesPanel::ShowOnlyPackage(bool backupCurrentStatus) {
 }
 
 void PackagesPanel::RestoreVisibility() {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = Found(_services.Elements);
     if (!_tree->PreviousElementStates || master == nullptr) {
         return;
     }
@@ -523,7 +528,7 @@ IPackageCondition* PackagesPanel::CurrentCondition() const {
 }
 
 void PackagesPanel::ShowVolume(VolumeConditionItem* item) {
-    auto* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
+    auto* manager = Found(_services.Volumes);
     if (manager == nullptr) {
         return;
     }
@@ -599,7 +604,7 @@ void PackagesPanel::OpenAttributeConditionPopup(AttributeConditionItem* item) {
         return;
     }
     std::vector<std::string> keys;
-    if (auto* manager = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) {
+    if (auto* manager = Found(_services.Keys)) {
         if (attributes::KeyList list =
                 (*manager)[attributes::AttributeSource::Default].AllAttributeKeysList()) {
             keys.assign(list->begin(), list->end());
@@ -611,7 +616,7 @@ void PackagesPanel::OpenAttributeConditionPopup(AttributeConditionItem* item) {
     }
     // A new condition starts on the object's identifier: the selected object's, when exactly one is.
     const auto selected = _tree->Selection()->SelectedObjects();
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = Found(_services.Elements);
     if (selected.size() == 1 && master != nullptr) {
         _popup->Initialise(nullptr, keys, ConditionsDataSource::UID,
                            master->GetUid(selected.front()).ToString(), AttributeConditionComparison::Equals);
@@ -670,7 +675,7 @@ void PackagesPanel::DeleteCondition() {
         alive->_conditions->DeleteCondition(*selected);
     };
     const ConditionList* sub = selected->SubConditions();
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    auto* boxes = Found(_services.Boxes);
     if (sub == nullptr || sub->empty() || boxes == nullptr) {
         remove(platform::MessageBoxResult::Yes);
         return;
@@ -679,55 +684,6 @@ void PackagesPanel::DeleteCondition() {
     boxes->ShowYesNo(
         Replace(Texts::TXT_DeleteGroupingCondition(), "{NUM_SUBCONDITIONS}", std::to_string(sub->size())),
         Texts::TXT_Delete(), platform::MessageBoxResult::Yes, platform::MessageBoxResult::No, remove);
-}
-
-PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection) {
-    auto* dock = new QDockWidget(Q(shell::ScriptLocalization::RightMenu_Package::TXT_Packages()), &window);
-    dock->setObjectName("PackagesDock");
-    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    auto* panel = new PackagesPanel(selection, dock);
-    dock->setWidget(panel);
-    window.addDockWidget(Qt::RightDockWidgetArea, dock);
-    dock->hide();
-    // Package objects of the user object tree keep their packages in this panel's tree.
-    PackageObject::SetPackagesSource(
-        panel->Tree(),
-        [dock = QPointer<QDockWidget>(dock),
-         panel = QPointer<PackagesPanel>(panel)](const BasePackageItem* item) {
-            if (dock && panel) {
-                dock->show();
-                dock->raise();
-                panel->SelectPackage(item);
-            }
-        },
-        [panel = QPointer<PackagesPanel>(panel)] {
-            if (panel) {
-                panel->SavePackages();
-            }
-        });
-    PackageObject::RegisterObjectType();
-    QObject::connect(dock, &QObject::destroyed, [] {
-        PackageObject::UnregisterObjectType();
-        PackageObject::SetPackagesSource({}, {}, {});
-    });
-    // Closing the panel ends what it tested and the editing of the package object it was opened for.
-    QObject::connect(dock, &QDockWidget::visibilityChanged, panel,
-                     [dock = QPointer<QDockWidget>(dock), panel = QPointer<PackagesPanel>(panel)](bool) {
-                         if (dock && panel && dock->isHidden()) {
-                             panel->ResetTestingState();
-                         } else if (dock && panel) {
-                             panel->EnablePackageSelectionButtons(panel->CurrentPackageItem());
-                         }
-                     });
-    shell::MenuCommands::Set(interaction::UIID::ShowPackagesPanel, [dock = QPointer<QDockWidget>(dock)] {
-        if (dock) {
-            dock->setVisible(!dock->isVisible());
-            if (dock->isVisible()) {
-                dock->raise();
-            }
-        }
-    });
-    return panel;
 }
 
 }  // namespace qzr::packages

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,9 +19,19 @@
 #include "packages/PackagesTree.h"
 #include "platform/access/RequestPath.h"
 
+namespace qzr::attributes {
+class AttributeKeyManager;
+}
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+namespace qzr::model::render {
+class BackgroundColorController;
+}
 namespace qzr::platform {
 class IFileDownloaderFactory;
-}
+class IMessageBoxService;
+}  // namespace qzr::platform
 namespace qzr::shell {
 class FileChooserManager;
 }
@@ -35,14 +46,32 @@ namespace qzr::packages {
 class AttributeConditionItem;
 class AttributeConditionUIHandler;
 class ConditionsTreeView;
+class PackageVolumeManager;
 class VolumeConditionItem;
+
+// What the panel works with beside its packages, each asked when it is used (null while it is not there:
+// the command then does what it can without it).
+struct PackagesPanelServices {
+    // Runs the panel's jobs (none: the packages are not counted or run).
+    std::function<core::ExecutionController*()> Executor;
+    // The window's boxes (none: messages are logged, questions answered yes) and file chooser.
+    std::function<platform::IMessageBoxService*()> Boxes;
+    std::function<shell::FileChooserManager*()> FileChooser;
+    // The 3D view's box of a volume condition, and its highlight of a package.
+    std::function<PackageVolumeManager*()> Volumes;
+    std::function<model::render::BackgroundColorController*()> Background;
+    // The loaded model's elements and attribute keys.
+    std::function<model::elements::MasterElementStorage*()> Elements;
+    std::function<attributes::AttributeKeyManager*()> Keys;
+};
 
 class PackagesPanel final : public QWidget {
     Q_OBJECT
 
 public:
     // Its packages select in `selection` and new conditions start from it; the selection outlives the panel.
-    explicit PackagesPanel(interaction::Selection& selection, QWidget* parent = nullptr);
+    PackagesPanel(interaction::Selection& selection, PackagesPanelServices services,
+                  QWidget* parent = nullptr);
     ~PackagesPanel() override;
 
     const std::shared_ptr<PackagesTree>& Tree() const { return _tree; }
@@ -119,6 +148,7 @@ private:
     // A dragged row dropped onto `target` (none: the tree's empty area).
     void DropPackageRow(QTreeWidgetItem* target);
 
+    PackagesPanelServices _services;
     std::shared_ptr<PackagesTree> _tree;
     std::shared_ptr<PackageExecutor> _packageExecutor;
     std::vector<std::weak_ptr<core::IExecutable>> _jobs;
@@ -133,8 +163,5 @@ private:
     std::vector<QPushButton*> _anyPackagesButtons;
     std::vector<QPushButton*> _conditionButtons;
 };
-
-// Docks the panel in the window, hidden, and lets the side menu's command show it.
-PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection);
 
 }  // namespace qzr::packages

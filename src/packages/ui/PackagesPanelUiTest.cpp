@@ -2,6 +2,7 @@
 // with their counts, running one selects or shows its objects, and a package built in the condition
 // editor is counted and saved.
 #include "packages/ui/PackagesPanel.h"
+#include "packages/ui/PackagesUiInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ protected:
 };
 
 TEST_F(PackagesPanelTest, ALoadedPackageIsCountedAndSelectsItsObjects) {
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     panel.resize(500, 700);
     panel.show();
     const auto path = (_file / "packages.json").string();
@@ -195,7 +196,7 @@ struct InGerman {
 // The row of the elements that no package finds speaks the user's language, with its count.
 TEST_F(PackagesPanelTest, TheUnassignedRowIsNamedInTheUsersLanguage) {
     const InGerman german;
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     panel.show();
     const auto path = (_file / "vessels.json").string();
     std::ofstream(path) << R"({"Packages":{"Vessels":{"Conditions":[{"Type":"Attribute",)"
@@ -213,7 +214,7 @@ TEST_F(PackagesPanelTest, TheUnassignedRowIsNamedInTheUsersLanguage) {
 // its whole text, instead of asking the window for the width of every row of buttons side by side.
 TEST_F(PackagesPanelTest, InANarrowPanelTheButtonsGoOnMoreRowsAndKeepTheirWholeTexts) {
     const InGerman german;
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     panel.resize(240, 1200);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
@@ -233,7 +234,7 @@ TEST_F(PackagesPanelTest, InANarrowPanelTheButtonsGoOnMoreRowsAndKeepTheirWholeT
 }
 
 TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     panel.resize(500, 700);
     panel.show();
     auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
@@ -315,7 +316,7 @@ TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {
 }
 
 TEST_F(PackagesPanelTest, DraggedRowsMoveIntoFoldersOnly) {
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     panel.resize(500, 700);
     panel.show();
     const auto path = (_file / "tree.json").string();
@@ -357,7 +358,7 @@ TEST_F(PackagesPanelTest, DraggedRowsMoveIntoFoldersOnly) {
 }
 
 TEST_F(PackagesPanelTest, DraggedConditionsFollowTheEditorsRules) {
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     panel.resize(500, 700);
     panel.show();
     const auto path = (_file / "conditions.json").string();
@@ -401,7 +402,7 @@ TEST_F(PackagesPanelTest, DraggedConditionsFollowTheEditorsRules) {
 }
 
 TEST_F(PackagesPanelTest, TheModelsDefaultPackageFilesAreLoadedWhenTheyExist) {
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     panel.show();
     auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
     const auto json = _file / "defaultPackages.json";
@@ -443,7 +444,7 @@ TEST_F(PackagesPanelTest, ClosingThePanelEndsTheHighlightAndThePopup) {
 }
 
 TEST_F(PackagesPanelTest, TheButtonsActOnlyWhereTheyApplyToTheChosenRow) {
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     panel.resize(500, 700);
     panel.show();
     const auto enabled = [&](const char* name) {
@@ -498,7 +499,7 @@ TEST_F(PackagesPanelTest, TheButtonsActOnlyWhereTheyApplyToTheChosenRow) {
 // Each kind of condition is changed where the user meets it: the row's controls under the tree (how it
 // combines, a volume's mode, a radius typed with a point) and the attribute pop-up on a second click.
 TEST_F(PackagesPanelTest, TheConditionEditorChangesEachKindOfCondition) {
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     panel.resize(600, 800);
     panel.show();
     PackageDefinition* package = NewPackage(panel);
@@ -624,7 +625,7 @@ TEST_F(PackagesPanelTest, TheConditionEditorChangesEachKindOfCondition) {
 // attribute in the pop-up's list shows the object's value of it (empty for one it lacks), and the
 // condition keeps those values for a later edit.
 TEST_F(PackagesPanelTest, ANewAttributeConditionOffersTheSelectedObjectsValues) {
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     panel.resize(600, 800);
     panel.show();
     PackageDefinition* package = NewPackage(panel);
@@ -714,7 +715,7 @@ TEST_F(PackagesPanelTest, TheConditionControlsSpeakTheUsersLanguage) {
         InGerman() { shell::TranslationManager::SetLanguage("de"); }
         ~InGerman() { shell::TranslationManager::SetLanguage("en"); }
     } german;
-    PackagesPanel panel(*ViewSelection);
+    PackagesPanel panel(*ViewSelection, PanelServices());
     const std::pair<const char*, QStringList> controls[] = {
         {"ConsolidationDropDown", {"Und nicht", "Oder", "Und"}},
         {"VolumeTypeDropDown", {"Innerhalb", "Überschneidet", "Nicht innerhalb", "Überschneidet nicht"}}};

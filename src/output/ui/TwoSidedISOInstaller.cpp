@@ -1,0 +1,48 @@
+#include "output/ui/TwoSidedISOInstaller.h"
+
+#include <utility>
+
+#include "attributes/panel/LinkHandler.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "pid/controller/SorviPidSeams.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shell/ILoadingScreen.h"
+#include "shell/ui/FileChooserManager.h"
+
+namespace qzr::output {
+
+namespace {
+
+// A getter of what is registered as T when it is called (null while nothing is).
+template <typename T>
+std::function<T*()> Registered() {
+    return [] { return core::InstanceLocator::Resolve<T>(); };
+}
+
+}  // namespace
+
+std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraInterface* camera,
+                                                       interaction::Selection* selection,
+                                                       interaction::CameraFittingController* fitting,
+                                                       TwoSidedISOLabels labels) {
+    // The window registers its boxes, dialogs and tabs after the libraries are installed, and the
+    // drawings and files come and go with the open model.
+    TwoSidedISOWindow window;
+    window.Executor = [] { return core::ExecutionController::Instance(); };
+    window.Boxes = Registered<platform::IMessageBoxService>();
+    window.FileChooser = Registered<shell::FileChooserManager>();
+    window.Loading = Registered<shell::ILoadingScreen>();
+    window.UrlOpener = Registered<attributes::IUrlOpener>();
+    window.PdfTabs = Registered<pid::IPdfTabBar>();
+    window.SheetTabs = Registered<pid::ISorviPidTabBar>();
+    window.Drawings = Registered<pid::DrawingRepository>();
+    window.Paths = []() -> const model::ModelFilePathProvider* {
+        return core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    };
+    return std::make_unique<TwoSidedISOManager>(
+        TwoSidedISOServices{camera, selection, fitting, std::move(labels), {}}, std::move(window));
+}
+
+}  // namespace qzr::output

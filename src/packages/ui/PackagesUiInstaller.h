@@ -1,0 +1,22 @@
+#pragma once
+
+// The packages panel in a dock of the main window, with the services it finds as it works.
+
+#include "packages/ui/PackagesPanel.h"
+
+class QMainWindow;
+
+namespace qzr::interaction {
+class Selection;
+}
+
+namespace qzr::packages {
+
+// The window's and the open model's services of the panel, each found when the panel asks.
+PackagesPanelServices PanelServices();
+
+// Docks the panel in the window, hidden, and lets the side menu's command show it; its packages select in
+// `selection`, which outlives the window.
+PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection);
+
+}  // namespace qzr::packages
