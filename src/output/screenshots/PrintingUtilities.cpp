@@ -19,10 +19,13 @@
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
 #include "output/screenshots/PrintingLoadOrderCalculator.h"
+#include "platform/ServiceGetter.h"
 #include "shared/images/ImageCodec.h"
 #include "shell/ILoadingScreen.h"
 
 namespace qzr::output {
+
+using platform::Found;
 
 namespace {
 
@@ -39,12 +42,6 @@ constexpr std::int32_t MaxPictureSide = 16384;
     while ((routine).Step()) {  \
         co_yield nullptr;       \
     }
-
-// What a getter of the services finds now; null without the getter.
-template <typename T>
-T* Found(const std::function<T*()>& getter) {
-    return getter ? getter() : nullptr;
-}
 
 }  // namespace
 

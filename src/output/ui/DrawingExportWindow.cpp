@@ -18,11 +18,14 @@
 #include "output/DrawingExport.h"
 #include "pid/controller/PDFController.h"
 #include "pid/export/SvgPdfWriter.h"
+#include "platform/ServiceGetter.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::output {
+
+using platform::Found;
 
 namespace {
 
@@ -30,12 +33,6 @@ using Terms = shell::ScriptLocalization::App_DrawingExport;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// What a getter of the services finds now; null without the getter.
-template <typename T>
-T* Found(const std::function<T*()>& getter) {
-    return getter ? getter() : nullptr;
 }
 
 void RemoveFromTree(const DrawingWindowServices& services,

@@ -16,12 +16,15 @@
 #include "model/elements/MasterElementStorage.h"
 #include "output/export/DgnExport.h"
 #include "output/export/ObjectImporterAndExporter.h"
+#include "platform/ServiceGetter.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Texts.h"
 #include "shell/ui/FileChooserManager.h"
 
 namespace qzr::output::ui {
+
+using platform::Found;
 
 using exporting::ExportFileType;
 
@@ -44,12 +47,6 @@ QWidget* Group(QWidget* parent, const char* name) {
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
     return group;
-}
-
-// What a getter of the window's services finds now; null without the getter.
-template <typename T>
-T* Found(const std::function<T*()>& getter) {
-    return getter ? getter() : nullptr;
 }
 
 void ShowError(const std::string& text, const ObjectFileWindow& window) {

@@ -6,6 +6,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "output/export/ExportSettings.h"
 #include "output/ui/ObjectExportSettingsPanel.h"
+#include "platform/ServiceGetter.h"
 #include "platform/access/HttpRequestOptions.h"
 #include "shared/uri/Uri.h"
 #include "shell/IAvatarController.h"
@@ -15,6 +16,8 @@
 #include "shell/ui/FileChooserManager.h"
 
 namespace qzr::output::ui {
+
+using platform::Found;
 
 using interaction::UIID;
 
@@ -27,12 +30,6 @@ struct ObjectFileCommands::State {
 };
 
 namespace {
-
-// What a getter of the window's services finds now; null without the getter.
-template <typename T>
-T* Found(const std::function<T*()>& getter) {
-    return getter ? getter() : nullptr;
-}
 
 void ImportObject(const ObjectFileWindow& services) {
     auto* files = Found(services.FileChooser);

@@ -16,6 +16,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "platform/ServiceGetter.h"
 #include "platform/access/CustomIO.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
@@ -25,6 +26,8 @@
 #include "shell/ui/FileChooserManager.h"
 
 namespace qzr::output {
+
+using platform::Found;
 
 namespace {
 
@@ -50,12 +53,6 @@ std::string Trimmed(const std::string& text) {
         return {};
     }
     return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
-// What a getter of the window's services finds now; null without the getter.
-template <typename T>
-T* Found(const std::function<T*()>& getter) {
-    return getter ? getter() : nullptr;
 }
 
 }  // namespace

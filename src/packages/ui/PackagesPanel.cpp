@@ -40,6 +40,7 @@
 #include "packages/PackagesIOManager.h"
 #include "packages/ui/AttributeConditionUIHandler.h"
 #include "packages/ui/PackageTreeViews.h"
+#include "platform/ServiceGetter.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/download/PackageFileFetch.h"
@@ -49,6 +50,8 @@
 #include "shell/ui/WrappingRowLayout.h"
 
 namespace qzr::packages {
+
+using platform::Found;
 
 namespace {
 
@@ -67,12 +70,6 @@ std::string Replace(std::string text, std::string_view key, const std::string& v
         text.replace(at, key.size(), value);
     }
     return text;
-}
-
-// What a getter of the panel's services finds now; null without the getter.
-template <typename T>
-T* Found(const std::function<T*()>& getter) {
-    return getter ? getter() : nullptr;
 }
 
 QPushButton* AddButton(QLayout* layout, const char* name, const std::string& text, QWidget* parent) {
