@@ -92,6 +92,7 @@ void InstallReports(OutputServices& services, interaction::Selection* selection)
     reportServices.CsvFormulasAsText = [] {
         return core::GuiStateHandler::Is(core::ConfigKey::ReportCsvFormulasAsText);
     };
+    reportServices.Executor = InstanceLocator::Resolve<core::ExecutionController>();
     services.Reports = std::make_shared<ReportCreator>(std::move(reportServices));
     // Reports for display open in the window's report tabs, which register once the window is made.
     services.Reports->SetOpenReportTab([](std::shared_ptr<ReportGeneratorResult> result) {

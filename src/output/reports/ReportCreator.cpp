@@ -20,13 +20,13 @@ ReportCreator::~ReportCreator() {
 }
 
 bool ReportCreator::IsBusy() const {
-    const auto* executor = core::ExecutionController::Instance();
+    const core::ExecutionController* executor = _services.Executor;
     return executor && std::any_of(_routines.begin(), _routines.end(),
                                    [executor](auto handle) { return executor->IsRunning(handle); });
 }
 
 void ReportCreator::Start(core::Routine routine) {
-    const auto* executor = core::ExecutionController::Instance();
+    const core::ExecutionController* executor = _services.Executor;
     std::erase_if(_routines, [executor](auto handle) { return !executor || !executor->IsRunning(handle); });
     _routines.push_back(core::ExecutionController::StartRoutine(std::move(routine)));
 }
@@ -138,7 +138,7 @@ core::Routine ReportCreator::PerformReportCreation(std::shared_ptr<IReportResult
         }
     } end{*this, screen, result};
 
-    if (auto* executor = core::ExecutionController::Instance()) {
+    if (core::ExecutionController* executor = _services.Executor) {
         executor->EnqueueJob(generator);
         while (!generator->IsFinished()) {
             co_yield nullptr;

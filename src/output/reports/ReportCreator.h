@@ -30,6 +30,9 @@ public:
         std::function<attributes::IUrlOpener*()> UrlOpener;
         // Whether report CSV cells that look like formulas are written as text; none: as they are.
         std::function<bool()> CsvFormulasAsText;
+        // Runs the report jobs and tells which of the creator's routines still run (none: a report is
+        // generated within a step of its routine, and the creator is never busy).
+        core::ExecutionController* Executor = nullptr;
     };
 
     using ResultAction = DefaultReportResultProcessor::PostprocessFunction;

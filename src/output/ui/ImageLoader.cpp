@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "platform/ServiceGetter.h"
 #include "platform/access/IFileDownloader.h"
 #include "shell/ui/ProjectMessageOverlay.h"
 
@@ -26,16 +26,6 @@ const std::map<ImageLoader::ImageIdentifier, std::string>& ImageLoader::ImagePat
 ImageLoader::ImageLoader(QWidget* image, ImageIdentifier imageIdentifier, Services services)
     : QObject(image), _headerImage(image), _imageIdentifier(imageIdentifier), _services(std::move(services)) {
     setObjectName("ImageLoader");
-    if (!_services.Paths) {
-        _services.Paths = []() -> const model::ModelFilePathProvider* {
-            return core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
-        };
-    }
-    if (!_services.Downloaders) {
-        _services.Downloaders = [] {
-            return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
-        };
-    }
     // What the widget shows without a package picture, kept for a package that brings none.
     if (auto* label = qobject_cast<QLabel*>(image)) {
         _templatePicture = label->pixmap();
@@ -61,7 +51,7 @@ bool ImageLoader::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ImageLoader::IsLoading() const {
-    const auto* jobs = core::ExecutionController::Instance();
+    const core::ExecutionController* jobs = platform::Found(_services.Executor);
     return jobs != nullptr && jobs->IsRunning(_loading);
 }
 
@@ -73,8 +63,8 @@ core::Routine ImageLoader::TrySetHeaderIcon() {
     const model::ModelFilePathProvider* paths = nullptr;
     platform::IFileDownloaderFactory* downloaders = nullptr;
     for (;;) {
-        paths = _services.Paths();
-        downloaders = _services.Downloaders();
+        paths = platform::Found(_services.Paths);
+        downloaders = platform::Found(_services.Downloaders);
         if (paths != nullptr && downloaders != nullptr) {
             break;
         }
@@ -87,8 +77,8 @@ core::Routine ImageLoader::TrySetHeaderIcon() {
     const auto found = std::make_shared<std::optional<QImage>>();
     for (const std::string& candidate : candidates) {
         // The package may have changed while the last candidate was fetched: its own services are asked.
-        paths = _services.Paths();
-        downloaders = _services.Downloaders();
+        paths = platform::Found(_services.Paths);
+        downloaders = platform::Found(_services.Downloaders);
         if (paths == nullptr || downloaders == nullptr) {
             co_return;
         }

@@ -35,15 +35,16 @@ public:
     // The package file name of each picture.
     static const std::map<ImageIdentifier, std::string>& ImagePaths();
 
-    // Where the pictures come from; each answers null until the package is open.
+    // Where the pictures come from; each answers null until the package is open (an empty getter: never).
     struct Services {
         std::function<const model::ModelFilePathProvider*()> Paths;
         std::function<platform::IFileDownloaderFactory*()> Downloaders;
+        // The executor of the run, which tells whether the loading still runs.
+        std::function<const core::ExecutionController*()> Executor;
     };
 
-    // Watches `image`, which owns the loader. Without services the open package's are used.
-    ImageLoader(QWidget* image, ImageIdentifier imageIdentifier = ImageIdentifier::WorkcardMenuIcon,
-                Services services = {});
+    // Watches `image`, which owns the loader.
+    ImageLoader(QWidget* image, ImageIdentifier imageIdentifier, Services services);
     ~ImageLoader() override;
 
     // Waits for the package's paths and downloads, then tries the candidates in turn.

@@ -82,6 +82,7 @@ protected:
         ReportCreator::Services services;
         services.Values = std::make_shared<AttributeReportValueSource>();
         services.FileChooser = [this]() -> IReportFileChooser* { return &Chooser; };
+        services.Executor = &Package.Env.Executor;
         Creator = std::make_unique<ReportCreator>(std::move(services));
         Creator->SetOpenReportTab(
             [this](std::shared_ptr<ReportGeneratorResult> result) { Opened = std::move(result); });

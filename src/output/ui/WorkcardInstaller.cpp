@@ -43,6 +43,17 @@ std::shared_ptr<attributes::CustomAttributeStore> Store(model::AttributeSource s
     return stores != nullptr ? (*stores)[source] : nullptr;
 }
 
+// The open package's pictures, found when a loader asks.
+ImageLoader::Services PictureServices() {
+    ImageLoader::Services pictures;
+    pictures.Paths = []() -> const model::ModelFilePathProvider* {
+        return InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    };
+    pictures.Downloaders = [] { return InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
+    pictures.Executor = [] { return core::ExecutionController::Instance(); };
+    return pictures;
+}
+
 WorkcardViewController::Services PanelServices(model::AttributeSource source) {
     WorkcardViewController::Services services;
     services.ColorBy = [source](const std::string& colorMode) {
@@ -104,6 +115,7 @@ WorkcardViewController::Services PanelServices(model::AttributeSource source) {
             opener->OpenUrl(url);
         }
     };
+    services.Pictures = PictureServices();
     return services;
 }
 
@@ -266,7 +278,7 @@ private:
                 _window != nullptr ? _window->findChild<QAbstractButton*>("OpenWorkCardView") : nullptr;
             if (button != nullptr &&
                 button->findChild<QObject*>("ImageLoader", Qt::FindDirectChildrenOnly) == nullptr) {
-                new ImageLoader(button, ImageLoader::ImageIdentifier::WorkcardMenuIcon);
+                new ImageLoader(button, ImageLoader::ImageIdentifier::WorkcardMenuIcon, PictureServices());
             }
         } else {
             // The package goes: its downloads with it.

@@ -31,7 +31,7 @@ WorkcardViewController::WorkcardViewController(std::vector<WorkCardExcelLine> li
     _headerImage = new QLabel(this);
     _headerImage->setObjectName("HeaderImage");
     _headerImage->setAlignment(Qt::AlignCenter);
-    new ImageLoader(_headerImage, ImageLoader::ImageIdentifier::WorkcardTabHeader);
+    new ImageLoader(_headerImage, ImageLoader::ImageIdentifier::WorkcardTabHeader, _services.Pictures);
     layout->addWidget(_headerImage);
     _header = new QLabel(this);
     _header->setObjectName("Header");

@@ -16,6 +16,7 @@
 
 #include "model/files/AttributeSource.h"
 #include "output/reports/WorkcardRepository.h"
+#include "output/ui/ImageLoader.h"
 #include "platform/IBrowserClientServices.h"
 
 class QComboBox;
@@ -48,6 +49,8 @@ public:
         std::function<void(const std::string& url)> OpenUrl;
         // The streaming instance's browser client, none on a desktop.
         std::function<platform::IBrowserClientServices*()> BrowserClient;
+        // Where the package's header picture comes from.
+        ImageLoader::Services Pictures;
     };
 
     // The cards are copied: the panel may outlive the package they came with.
