@@ -3,7 +3,8 @@
 // window as large as the screen: the comments, markup and custom attributes panels opened one after the other
 // share the height of the screen instead of making the window taller than it, each scrolls to its last
 // button, and no button's caption is cut; the export dialog lies on the screen with whole captions. A
-// language picked while the comments and markup panels are open is theirs at once.
+// language picked while the comments and markup panels are open is theirs at once. At 1280 by 800, a panel
+// opened beside the attributes panel has the height of its content, not a strip under it.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -44,6 +46,16 @@ struct LanguageAtTwiceTheScale {
         shell::TranslationManager::SetLanguage("en");
     }
 };
+
+// The shown button of that name, or null.
+QAbstractButton* FindShown(test::SampleWindowRun& run, const char* name) {
+    for (auto* candidate : run.Window().findChildren<QAbstractButton*>(name)) {
+        if (candidate->isVisible()) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
 
 void Click(test::SampleWindowRun& run, const char* name) {
     QAbstractButton* button = nullptr;
@@ -319,6 +331,49 @@ TEST(PanelsBesideTheViewUiTest, TheCommentsAndMarkupPanelsFollowAChangeOfLanguag
         EXPECT_EQ(text(row.panel, row.name), row.english) << row.name;
     }
     EXPECT_EQ(markup->PanelTitle->text(), englishTitle);
+}
+
+// At 1280 by 800, the comments, markup and custom attributes panels each opened beside the attributes panel
+// have the height of their content (up to half the window's), not a strip under the attributes panel.
+TEST(PanelsBesideTheViewUiTest, APanelOpenedBesideAnotherHasTheHeightOfItsContent) {
+    shell::TranslationManager::SetLanguage("de");
+    test::SampleWindowRun run("qzr-panel-height");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    const QRect screen = run.Window().screen()->availableGeometry();
+    const QSize size = QSize(1280, 800).boundedTo(screen.size());
+    run.Window().setGeometry(QRect(screen.topLeft(), size));
+    ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == size; }));
+    auto* attributes = run.Window().findChild<QDockWidget*>("AttributesDock");
+    ASSERT_NE(attributes, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return attributes->isVisible(); }));
+    const struct {
+        const char* header;
+        const char* button;
+        const char* dock;
+    } panels[] = {{"HeaderMarkup", "ShowMarkupPanel", "MarkupDock"},
+                  {"HeaderComments", "ShowCommentsPanel", "CommentsDock"},
+                  {"HeaderGeneral", "ShowCustomAttributePanel", "CustomAttributesDock"}};
+    for (const auto& panel : panels) {
+        SCOPED_TRACE(panel.dock);
+        auto* dock = run.Window().findChild<QDockWidget*>(panel.dock);
+        ASSERT_NE(dock, nullptr);
+        if (!FindShown(run, panel.button)) {
+            ASSERT_NO_FATAL_FAILURE(Click(run, panel.header));
+        }
+        ASSERT_NO_FATAL_FAILURE(Click(run, panel.button));
+        ASSERT_TRUE(run.RunUntil([&] { return dock->isVisible(); }));
+        auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
+        ASSERT_NE(scroll, nullptr);
+        const auto wanted = [&] {
+            return std::min(scroll->widget()->sizeHint().height(), run.Window().height() / 2);
+        };
+        EXPECT_TRUE(run.RunUntil([&] { return scroll->height() + 2 >= wanted(); }))
+            << scroll->height() << " px high for " << wanted() << " px of content";
+        EXPECT_LE(run.Window().height(), size.height()) << "the window grew";
+        dock->close();
+        ASSERT_TRUE(run.RunUntil([&] { return !dock->isVisible(); }));
+    }
+    shell::TranslationManager::SetLanguage("en");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScaledPanelsUiTest, ::testing::Values("en", "de"));

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,22 @@ protected:
         const QPoint at = list->visualItemRect(Row(name)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         run.Frames(2);
+    }
+    // Points of the view as shares of its width and height, the nearest to its middle first, leaving out
+    // those within `apart` of the middle (whatever the view's shape, some of them lie on the plant).
+    static std::vector<QPointF> PointsFromTheMiddle(double apart) {
+        std::vector<QPointF> points;
+        for (double x = 0.2; x < 0.85; x += 0.1) {
+            for (double y = 0.2; y < 0.85; y += 0.1) {
+                if (std::max(std::abs(x - 0.5), std::abs(y - 0.5)) >= apart) {
+                    points.emplace_back(x, y);
+                }
+            }
+        }
+        std::stable_sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) {
+            return std::hypot(a.x() - 0.5, a.y() - 0.5) < std::hypot(b.x() - 0.5, b.y() - 0.5);
+        });
+        return points;
     }
     // Moves the mouse over the view, at the first of the points where the cursor's mark shows and comes to
     // rest (the create kind may be made there), and clicks: the cursor's place.
@@ -511,7 +528,7 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     Press("Crate");
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::CustomObj);
     EXPECT_TRUE(Row("Crate")->isSelected());
-    const math::types::Vector3 place = ClickIntoView(*views, {{0.5, 0.5}, {0.5, 0.6}, {0.4, 0.5}});
+    const math::types::Vector3 place = ClickIntoView(*views, PointsFromTheMiddle(0.0));
     ASSERT_TRUE(run.RunUntil([&] { return Placed<sketches::items::SketchCustomOBJ>(view) != nullptr; }));
     const math::types::Bounds crate = Placed<sketches::items::SketchCustomOBJ>(view)->ItemBounds();
     EXPECT_NEAR(crate.center.x, place.x, 0.05F);
@@ -527,8 +544,7 @@ TEST_F(SketchCatalogueUiTest, APickedModelAndAPickedSymbolArePlacedAtTheCursor) 
     Press("Large");
     EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::ParametricSymbol);
     // Beside the model: where the mark shows on the plant, not on the crate.
-    const math::types::Vector3 symbolPlace =
-        ClickIntoView(*views, {{0.3, 0.5}, {0.7, 0.5}, {0.5, 0.75}, {0.3, 0.7}, {0.7, 0.7}, {0.5, 0.3}});
+    const math::types::Vector3 symbolPlace = ClickIntoView(*views, PointsFromTheMiddle(0.15));
     ASSERT_TRUE(
         run.RunUntil([&] { return Placed<sketches::items::SketchParametricSymbol>(view) != nullptr; }));
     auto* symbol = Placed<sketches::items::SketchParametricSymbol>(view);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <filesystem>
@@ -1552,6 +1553,11 @@ TEST_F(SketchViewsUiTest, APipeIsTurnedAboutItsFootByItsRotateHandle) {
     using math::types::Vector3;
     sketches::SketchViewsController* views = OpenSketch();
     ASSERT_NE(views, nullptr);
+    // The window as large as the screen: the sweep below is measured to the pixel.
+    const QRect screen = run.Window().screen()->availableGeometry();
+    run.Window().setGeometry(screen);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == screen.size(); }));
+    run.Frames(2);
     sketches::SketchView& view = *views->Current();
     ASSERT_NE(view.Routing(), nullptr);
     Click("SketchCreatePipingNode");

@@ -1,12 +1,14 @@
-// The program's roads walked in the real window at scale 1 and 2, in English and in German: the start
-// screen of a run without a model; the main window with its top bar, tab strip and status bar, every group
-// of the 3D view's side menu, the Tools drop-down, the panels beside the view (search, model hierarchy,
-// object tree, comments, markup, custom attributes, packages with a new attribute condition), the settings
-// tab, the file chooser of Ctrl+S, the colour file list and the highlight colour's swatches, a sheet with
-// every group of its side menu, and the sheet's PDF export dialog. On each, every shown button, label, tab,
+// The program's roads walked in the real window, at scale 1 in a window of 1280 by 800 and at scale 2 as
+// large as the screen, in English and in German: the start screen of a run without a model; the main window
+// with its top bar, tab strip and status bar, every group of the 3D view's side menu, the Tools drop-down,
+// the panels beside the view one by one (search, model hierarchy, object tree, comments, markup, custom
+// attributes, packages with a new attribute condition) and the search, attributes, packages and workflow
+// panels together, the settings tab, the file chooser of Ctrl+S, the colour file list and the highlight
+// colour's swatches, a sheet with every group of its side menu, the sheet's PDF export dialog, and sketch
+// mode with a cube's properties and the animation editor below. On each, every shown button, label, tab,
 // menu entry and empty field's hint has the room of its text (or shows it cut with an ellipsis and its
-// whole text as the tooltip), and in German no shown text is a term's English text where the term's German
-// differs.
+// whole text as the tooltip), no button or label is drawn over another, the window stays within its
+// screen, and in German no shown text is a term's English text where the term's German differs.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabBar>
@@ -47,10 +50,15 @@
 
 #include "app/ui/DialogTestSupport.h"
 #include "app/ui/StartWindowTestSupport.h"
+#include "app/ui/TextCheckTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
+#include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
+#include "interaction/input/UiIds.h"
 #include "model/projects/RecentProjectManager.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "platform/settings/StoredSettings.h"
+#include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/FileBrowser.h"
@@ -58,8 +66,6 @@
 #include "shell/ui/StartScreen.h"
 #include "shell/ui/StartScreenParts.h"
 #include "shell/ui/TooltipManager.h"
-#include "engine/render/Camera.h"
-#include "interaction/camera/MainCameraController.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/ui/PropertiesViewController.h"
 #include "sketches/ui/SketchViewsController.h"
@@ -84,284 +90,20 @@ struct LanguageAndScale {
     }
 };
 
-// A text as it is compared with the terms: without mnemonic marks, the ellipsis or colon of a caption, a
-// unit after a name ("Height (m)") and the spaces around them.
-QString Plain(QString text) {
-    text.replace("&&", "\x01").remove('&').replace('\x01', '&');
-    text.remove(QRegularExpression(R"(\s+\((m|mm|cm|ft|in|°)\)$)"));
-    text = text.trimmed();
-    for (const QString& end : {QString("\u2026"), QString("..."), QString(":")}) {
-        if (text.endsWith(end)) {
-            text.chop(end.size());
-        }
-    }
-    return text.trimmed();
-}
-
-// The English texts of the terms whose German differs, less those that another term keeps in German as
-// they are; those go to `same`.
-std::set<QString> EnglishOnlyTexts(std::set<QString>& same) {
-    std::set<QString> english;
-    for (const auto& source : shell::TranslationManager::Sources()) {
-        std::optional<std::size_t> en;
-        std::optional<std::size_t> de;
-        for (std::size_t i = 0; i < source->Languages().size(); ++i) {
-            const std::string& code = source->Languages()[i].Code;
-            en = code.rfind("en", 0) == 0 && !en ? std::optional(i) : en;
-            de = code.rfind("de", 0) == 0 && !de ? std::optional(i) : de;
-        }
-        if (!en || !de) {
-            continue;
-        }
-        for (const std::string& term : source->Terms()) {
-            const auto englishText = source->Text(term, *en);
-            if (!englishText || englishText->empty()) {
-                continue;
-            }
-            const QString key = Plain(QString::fromStdString(*englishText));
-            const auto germanText = source->Text(term, *de);
-            // Words of one letter, numbers and signs are the same in every language.
-            if (key.size() < 2 || !key.contains(QRegularExpression("[A-Za-z]{2}"))) {
-                continue;
-            }
-            if (germanText && Plain(QString::fromStdString(*germanText)) == key) {
-                same.insert(key);
-            } else {
-                english.insert(key);
-            }
-        }
-    }
-    for (const QString& text : same) {
-        english.erase(text);
-    }
-    return english;
-}
-
-// The room a tab asks for, as its bar lays it out when there is room.
-struct TabRoom : QTabBar {
-    using QTabBar::tabSizeHint;
-};
-
-// The style options a field draws with.
-struct FieldStyle : QLineEdit {
-    using QLineEdit::initStyleOption;
-};
-
-// What one look at the shown windows found, one line each.
-class TextCheck {
-public:
-    explicit TextCheck(bool german) : _german(german), _english(EnglishOnlyTexts(_same)) {}
-
-    // Every shown window of the program, as the user sees it now.
-    void Look(const std::string& road) {
-        _roads.push_back(road);
-        QApplication::processEvents();
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible()) {
-                LookIn(*window, road);
-            }
-        }
-    }
-
-    const std::vector<std::string>& Findings() const { return _findings; }
-    // The roads looked at, in their order.
-    const std::vector<std::string>& Roads() const { return _roads; }
-
-    // Whether `text` counts as English that German shows otherwise.
-    bool IsEnglishOnly(const QString& text) const { return _english.count(Plain(text)) > 0; }
-    // Whether `text` is a term's text that reads the same in English and German ("Filter").
-    bool IsTheSameInBothLanguages(const QString& text) const { return _same.count(Plain(text)) > 0; }
-
-    void Report(const std::string& road, const std::string& what) {
-        const std::string line = road + ": " + what;
-        if (_seen.insert(line).second) {
-            _findings.push_back(line);
-        }
-    }
-
-private:
-    void Cut(const std::string& road, const QWidget& widget, const QString& text, int needed, int room) {
-        Report(road, "cut: \"" + text.toStdString() + "\" (" + widget.metaObject()->className() + " " +
-                         widget.objectName().toStdString() + ", " + std::to_string(needed) + " px in " +
-                         std::to_string(room) + ")");
-    }
-
-    void Untranslated(const std::string& road, const QWidget& widget, const QString& text) {
-        if (_german && _english.count(Plain(text)) > 0) {
-            Report(road, "English: \"" + text.toStdString() + "\" (" + widget.metaObject()->className() +
-                             " " + widget.objectName().toStdString() + ")");
-        }
-    }
-
-    // The tooltip resting the pointer on the widget shows: Qt's, or the program's own.
-    static QString TipOf(const QWidget& widget) {
-        if (!widget.toolTip().isEmpty()) {
-            return widget.toolTip();
-        }
-        const shell::TooltipTrigger* trigger = shell::TooltipTrigger::Of(&widget);
-        return trigger != nullptr ? QString::fromStdString(trigger->ShownText()) : QString();
-    }
-
-    // A text cut with an ellipsis shows the whole text as its tooltip: each line shown, less its ellipsis,
-    // is part of the tip.
-    static bool ElidedWithTip(const QString& shown, const QWidget& widget) {
-        const QString ellipsis("\u2026");
-        const QString tip = TipOf(widget);
-        if (!shown.contains(ellipsis) || tip.isEmpty() || tip == shown) {
-            return false;
-        }
-        for (QString line : shown.split('\n')) {
-            if (line.endsWith(ellipsis)) {
-                line.chop(ellipsis.size());
-            }
-            if (!tip.contains(line)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    static int WidestLine(const QFontMetrics& metrics, const QString& text) {
-        int widest = 0;
-        for (const QString& line : text.split('\n')) {
-            widest = std::max(widest, metrics.size(Qt::TextShowMnemonic, line).width());
-        }
-        return widest;
-    }
-
-    void LookIn(QWidget& window, const std::string& road) {
-        QList<QWidget*> widgets = window.findChildren<QWidget*>();
-        widgets.prepend(&window);
-        for (QWidget* widget : widgets) {
-            if (!widget->isVisible() || widget->visibleRegion().isEmpty()) {
-                continue;
-            }
-            if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-                LookAtButton(*button, road);
-            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-                LookAtLabel(*label, road);
-            } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
-                for (int i = 0; i < tabs->count(); ++i) {
-                    if (!tabs->isTabVisible(i) || tabs->tabText(i).isEmpty()) {
-                        continue;
-                    }
-                    const int needed = (tabs->*(&TabRoom::tabSizeHint))(i).width();
-                    const int room = tabs->tabRect(i).width();
-                    if (room < needed && tabs->tabToolTip(i).isEmpty()) {
-                        Cut(road, *tabs, tabs->tabText(i), needed, room);
-                    }
-                    Untranslated(road, *tabs, tabs->tabText(i));
-                }
-            } else if (auto* menu = qobject_cast<QMenu*>(widget)) {
-                for (QAction* action : menu->actions()) {
-                    if (!action->isVisible() || action->isSeparator() || action->text().isEmpty()) {
-                        continue;
-                    }
-                    const int needed = menu->fontMetrics().size(Qt::TextShowMnemonic, action->text()).width();
-                    const int room = menu->actionGeometry(action).width();
-                    if (room < needed) {
-                        Cut(road, *menu, action->text(), needed, room);
-                    }
-                    Untranslated(road, *menu, action->text());
-                }
-            } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-                Untranslated(road, *combo, combo->currentText());
-            } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-                Untranslated(road, *field, field->placeholderText());
-                LookAtPlaceholder(*field, road);
-            } else if (auto* dock = qobject_cast<QDockWidget*>(widget)) {
-                Untranslated(road, *dock, dock->windowTitle());
-            }
-        }
-    }
-
-    void LookAtButton(QAbstractButton& button, const std::string& road) {
-        const QString text = button.text();
-        if (text.isEmpty()) {
-            return;
-        }
-        Untranslated(road, button, text);
-        // A tool button that shows only its icon keeps its caption for the tooltip.
-        auto* tool = qobject_cast<QToolButton*>(&button);
-        if (ElidedWithTip(text, button) ||
-            (tool != nullptr && tool->toolButtonStyle() == Qt::ToolButtonIconOnly &&
-             !tool->icon().isNull())) {
-            return;
-        }
-        int needed = WidestLine(button.fontMetrics(), text);
-        int room = button.contentsRect().width();
-        if (qobject_cast<QCheckBox*>(&button) != nullptr || qobject_cast<QRadioButton*>(&button) != nullptr) {
-            // The box or circle goes before the text.
-            needed = button.sizeHint().width();
-            room = button.width();
-        } else if (tool != nullptr && !tool->icon().isNull() &&
-                   tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
-            needed += tool->iconSize().width();
-        } else if (qobject_cast<QPushButton*>(&button) != nullptr && !button.icon().isNull()) {
-            needed += button.iconSize().width();
-        }
-        if (needed > room) {
-            Cut(road, button, text, needed, room);
-        }
-    }
-
-    // The hint an empty field shows, which the field cuts with an ellipsis where it is too narrow.
-    void LookAtPlaceholder(QLineEdit& field, const std::string& road) {
-        const QString hint = field.placeholderText();
-        if (hint.isEmpty() || !field.text().isEmpty()) {
-            return;
-        }
-        QStyleOptionFrame option;
-        (field.*(&FieldStyle::initStyleOption))(&option);
-        // The field's text area, less the margins the field keeps beside its text.
-        const QRect area = field.style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &option, &field)
-                               .marginsRemoved(field.textMargins());
-        const int room = area.width() - 2 * 2;
-        const int needed = field.fontMetrics().horizontalAdvance(hint);
-        if (needed > room && !TipOf(field).contains(hint)) {
-            Cut(road, field, hint, needed, room);
-        }
-    }
-
-    void LookAtLabel(QLabel& label, const std::string& road) {
-        QString text = label.text();
-        if (text.isEmpty()) {
-            return;
-        }
-        if (Qt::mightBeRichText(text)) {
-            text = QTextDocumentFragment::fromHtml(text).toPlainText();
-        }
-        for (const QString& line : text.split('\n')) {
-            Untranslated(road, label, line);
-        }
-        Untranslated(road, label, text);
-        // A label that wraps its words has the room of its lines; a path that shows only its end keeps the
-        // whole path as its tooltip.
-        if (label.wordWrap() || ElidedWithTip(text, label) ||
-            (qobject_cast<shell::DynamicTextWidth*>(&label) != nullptr && TipOf(label) == text)) {
-            return;
-        }
-        int needed = 0;
-        for (const QString& line : text.split('\n')) {
-            needed = std::max(needed, label.fontMetrics().horizontalAdvance(line));
-        }
-        const int room = label.contentsRect().width() - 2 * label.margin() - std::max(0, label.indent());
-        if (needed > room) {
-            Cut(road, label, text, needed, room);
-        }
-    }
-
-    bool _german;
-    std::set<QString> _same;
-    std::set<QString> _english;
-    std::vector<std::string> _findings;
-    std::set<std::string> _seen;
-    std::vector<std::string> _roads;
-};
+using test::TextCheck;
 
 class WholeTextsUiTest : public ::testing::TestWithParam<Setting> {
 protected:
+    // At scale 1 the window of a small laptop's screen, at scale 2 as large as the screen.
+    static void TheWindowOfTheWalk(test::SampleWindowRun& run, const Setting& setting) {
+        const QRect screen = run.Window().screen()->availableGeometry();
+        const QRect window = std::string(setting.scale) == "1"
+                                 ? QRect(screen.topLeft(), QSize(1280, 800)).intersected(screen)
+                                 : screen;
+        run.Window().setGeometry(window);
+        ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == window.size(); }));
+    }
+
     // The shown button of that name; null when none shows.
     static QAbstractButton* Shown(test::SampleWindowRun& run, const char* name) {
         QAbstractButton* shown = nullptr;
@@ -539,9 +281,7 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
            R"("Parameters":["Type","==","Pump"]}]}}})";
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     ASSERT_DOUBLE_EQ(run.Window().devicePixelRatioF(), std::atof(setting.scale)) << "the walk's scale holds";
-    const QRect screen = run.Window().screen()->availableGeometry();
-    run.Window().setGeometry(screen);
-    ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == screen.size(); }));
+    ASSERT_NO_FATAL_FAILURE(TheWindowOfTheWalk(run, setting));
     run.Frames(2);
     TextCheck check(std::string(setting.language) == "de");
     if (std::string(setting.language) == "de") {
@@ -588,9 +328,47 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
     for (const auto& panel : panels) {
         if (QDockWidget* dock = NewDock(run, panel.open, panel.road)) {
             check.Look(panel.road);
+            // A panel that opens beside another one has the height of its content, up to half the window's:
+            // not a strip under the other.
+            auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
+            const int wanted =
+                scroll != nullptr && scroll->widget() != nullptr
+                    ? std::min(scroll->widget()->sizeHint().height(), run.Window().height() / 2)
+                    : 0;
+            if (!run.RunUntil([&] { return scroll == nullptr || scroll->height() + 2 >= wanted; })) {
+                check.Report(panel.road, "opens " + std::to_string(scroll->height()) + " px high for " +
+                                             std::to_string(wanted) + " px of content");
+            }
             if (std::string(panel.road) == "packages panel") {
                 LookAtAnAttributeCondition(run, *dock, check);
             }
+            CloseDock(run, dock);
+        }
+    }
+
+    // The search, attributes, packages and workflow panels open together share the height beside the view,
+    // which keeps a third of the window's width.
+    {
+        const char* together = "search, attributes, packages and workflow panels";
+        std::vector<QDockWidget*> opened;
+        for (const std::function<void()>& open : std::initializer_list<std::function<void()>>{
+                 [&] { Key(run, Qt::Key_F, Qt::ControlModifier); },
+                 [&] { ClickIn(run, "HeaderGeneral", "ShowPackagesPanel"); },
+                 [&] { ClickIn(run, "HeaderGeneral", "ShowWorkflowPanel"); }}) {
+            if (QDockWidget* dock = NewDock(run, open, together)) {
+                opened.push_back(dock);
+            }
+        }
+        auto* attributes = run.Window().findChild<QDockWidget*>("AttributesDock");
+        if (opened.size() == 3 && attributes != nullptr && attributes->isVisible()) {
+            run.Frames(2);
+            check.Look(together);
+            if (run.View().width() * 3 < run.Window().width()) {
+                check.Report(together, "the view is " + std::to_string(run.View().width()) + " px wide in " +
+                                           std::to_string(run.Window().width()));
+            }
+        }
+        for (QDockWidget* dock : opened) {
             CloseDock(run, dock);
         }
     }
@@ -651,6 +429,7 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
     // Every road was reached: a road the walk could not open would check nothing.
     std::vector<std::string> roads = {"main window",
                                       "Tools drop-down",
+                                      "search, attributes, packages and workflow panels",
                                       "packages panel: new attribute condition",
                                       "file chooser (Ctrl+S)",
                                       "colour file list",
@@ -728,9 +507,7 @@ TEST_P(WholeTextsUiTest, InSketchModeEveryTextIsWholeAndInTheLanguagePicked) {
     test::SampleWindowRun run(std::string("qzr-whole-texts-sketch-") + setting.language + setting.scale);
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     ASSERT_DOUBLE_EQ(run.Window().devicePixelRatioF(), std::atof(setting.scale)) << "the walk's scale holds";
-    const QRect screen = run.Window().screen()->availableGeometry();
-    run.Window().setGeometry(screen);
-    ASSERT_TRUE(run.RunUntil([&] { return run.Window().size() == screen.size(); }));
+    ASSERT_NO_FATAL_FAILURE(TheWindowOfTheWalk(run, setting));
     sketches::SketchViewsController* views = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
         return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
@@ -767,24 +544,76 @@ TEST_P(WholeTextsUiTest, InSketchModeEveryTextIsWholeAndInTheLanguagePicked) {
     })) << "the cube's properties show";
     EXPECT_EQ(title->text(), german ? "Würfel" : "Cube");
     check.Look("sketch item properties");
+    // However many panels share the height, the dock scrolls to the cube's properties and shows several of
+    // its fields at once.
+    auto* fields = properties->findChild<QScrollArea*>();
+    auto* panel = qobject_cast<QScrollArea*>(dock->widget());
+    ASSERT_NE(fields, nullptr);
+    ASSERT_NE(panel, nullptr) << "the sketch panel scrolls in its dock";
+    // A row shows when the whole height of its name does (a narrow dock scrolls sideways).
+    const auto shownWhole = [](const QWidget& widget, const QWidget& in) {
+        const int top = widget.mapTo(&in, QPoint(0, 0)).y();
+        return top >= 0 && top + widget.height() <= in.height();
+    };
+    int rows = 0;
+    int shownRows = 0;
+    EXPECT_TRUE(run.RunUntil([&] {
+        panel->ensureWidgetVisible(fields, 0, 0);
+        rows = 0;
+        shownRows = 0;
+        for (auto* name : properties->findChildren<QLabel*>()) {
+            if (name->objectName().startsWith("SketchPropertyName_") && name->isVisibleTo(properties)) {
+                ++rows;
+                shownRows += shownWhole(*name, *fields->viewport()) && shownWhole(*name, *panel->viewport());
+            }
+        }
+        return rows > 0 && shownRows >= std::min(rows, 6);
+    })) << shownRows
+        << " of the cube's " << rows << " fields show at once; the fields' view is "
+        << fields->viewport()->width() << "x" << fields->viewport()->height() << " at "
+        << fields->viewport()->mapTo(panel->viewport(), QPoint(0, 0)).y() << " in the panel's "
+        << panel->viewport()->width() << "x" << panel->viewport()->height();
+
+    // The animation editor opened below the sketch leaves the window within its screen.
+    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    auto* animation = run.Window().findChild<QDockWidget*>("AnimationEditor");
+    ASSERT_NE(animation, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return animation->isVisible(); }));
+    run.Frames(2);
+    check.Look("sketch mode with the animation editor");
+    CloseDock(run, animation);
 
     const auto texts = SketchTexts(*dock, run.Window());
     ASSERT_FALSE(texts.empty());
     const auto titled = [&](const QString& title) { return dock->windowTitle() == title; };
     shell::TranslationManager::SetLanguage(german ? "en" : "de");
     ASSERT_TRUE(run.RunUntil([&] { return !titled(texts.front().second); })) << "the panel's title follows";
-    const auto other = SketchTexts(*dock, run.Window());
+    // Some texts follow a little later (the catalogue's note is written again once it is read again).
+    const auto stays = [&](const std::vector<std::pair<std::string, QString>>& other, std::size_t i) {
+        return other[i].second == texts[i].second && !check.IsTheSameInBothLanguages(texts[i].second);
+    };
+    std::vector<std::pair<std::string, QString>> other;
+    run.RunUntil([&] {
+        other = SketchTexts(*dock, run.Window());
+        for (std::size_t i = 0; i < other.size() && i < texts.size(); ++i) {
+            if (stays(other, i)) {
+                return false;
+            }
+        }
+        return true;
+    });
     ASSERT_EQ(other.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         ASSERT_EQ(other[i].first, texts[i].first);
-        if (other[i].second == texts[i].second && !check.IsTheSameInBothLanguages(texts[i].second)) {
+        if (stays(other, i)) {
             check.Report("sketch mode in the other language",
                          "stays \"" + texts[i].second.toStdString() + "\" (" + texts[i].first + ")");
         }
     }
     shell::TranslationManager::SetLanguage(setting.language);
     ASSERT_TRUE(run.RunUntil([&] { return titled(texts.front().second); }));
-    EXPECT_EQ(SketchTexts(*dock, run.Window()), texts) << "the first language's texts come back";
+    EXPECT_TRUE(run.RunUntil([&] { return SketchTexts(*dock, run.Window()) == texts; }))
+        << "the first language's texts come back";
 
     std::string all;
     for (const std::string& line : check.Findings()) {

@@ -16,6 +16,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/ScrollViews.h"
 
 namespace qzr::packages {
 
@@ -49,7 +50,8 @@ PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& sele
     dock->setObjectName("PackagesDock");
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     auto* panel = new PackagesPanel(selection, PanelServices(), dock);
-    dock->setWidget(panel);
+    // Beside other panels on a small screen the panel scrolls rather than make the window taller.
+    dock->setWidget(new shell::DockScrollArea(panel, dock));
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();
     // Package objects of the user object tree keep their packages in this panel's tree.

@@ -34,7 +34,9 @@
 #include "shared/containers/SerializationContainer.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/settings/SettingsTargets.h"
+#include "shell/ui/ScrollViews.h"
 #include "shell/ui/TermBinding.h"
+#include "shell/ui/WrappingRowLayout.h"
 #include "trees/FolderObject.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -78,7 +80,7 @@ void ApplyConfiguredConnection() {
     }
 }
 
-QPushButton* Button(QHBoxLayout* row, QWidget* parent, shell::TermAccessor text, const char* name) {
+QPushButton* Button(QLayout* row, QWidget* parent, shell::TermAccessor text, const char* name) {
     auto* button = new QPushButton(parent);
     shell::BindText(button, text);
     button->setObjectName(QString::fromLatin1(name));
@@ -91,14 +93,17 @@ QPushButton* Button(QHBoxLayout* row, QWidget* parent, shell::TermAccessor text,
 PanelController::PanelController(QWidget* parent, platform::AuthenticationManager* authentication)
     : _view(new WorkflowPanel(parent)), _authentication(authentication) {
     auto* column = static_cast<QVBoxLayout*>(_view->layout());
-    auto* buttons = new QHBoxLayout();
+    // The buttons go on more rows in a narrow panel, each with its whole text.
+    auto* buttonRows = new QWidget(_view);
+    auto* buttons = new shell::WrappingRowLayout(buttonRows);
+    buttons->setContentsMargins(0, 0, 0, 0);
     LoginButton = Button(buttons, _view, &Texts::TXT_LogIn, "WorkflowLogin");
     NewButton = Button(buttons, _view, &Texts::TXT_NewTicket, "WorkflowNew");
     SaveButton = Button(buttons, _view, &Texts::TXT_Save, "WorkflowSave");
     ResetButton = Button(buttons, _view, &Texts::TXT_Reset, "WorkflowReset");
     BrowserButton = Button(buttons, _view, &Texts::TXT_OpenInBrowser, "WorkflowBrowser");
     CloseButton = Button(buttons, _view, &Texts::TXT_Close, "WorkflowClose");
-    column->insertLayout(1, buttons);
+    column->insertWidget(1, buttonRows);
     ContentLoading = new QLabel(_view);
     shell::BindText(ContentLoading, &Texts::TXT_Loading);
     ContentLoading->hide();
@@ -797,7 +802,8 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         _panel = std::make_unique<PanelController>(holder);
         column->addWidget(_panel->View());
-        _dock->setWidget(holder);
+        // Beside other panels on a small screen the panel scrolls rather than make the window taller.
+        _dock->setWidget(new shell::DockScrollArea(holder, _dock));
         _dock->hide();
         window.addDockWidget(Qt::RightDockWidgetArea, _dock);
         // The menu's command switches the GUI state; the dock follows it, and closing the dock switches it

@@ -1,9 +1,12 @@
 #include "shell/ui/ScrollViews.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -176,6 +179,77 @@ DockScrollArea::DockScrollArea(QWidget* content, QWidget* parent) : QScrollArea(
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidget(content);
+    content->installEventFilter(this);
+}
+
+bool DockScrollArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        // The dock's layout keeps the size this area asked for until told that it changed.
+        updateGeometry();
+        GiveRoomLater();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void DockScrollArea::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    // A dock opened again gets its room again.
+    _heightGiven = 0;
+    GiveRoomLater();
+}
+
+void DockScrollArea::GiveRoomLater() {
+    if (_roomAsked) {
+        return;
+    }
+    _roomAsked = true;
+    QTimer::singleShot(0, this, [this] {
+        _roomAsked = false;
+        GiveRoom();
+    });
+}
+
+void DockScrollArea::GiveRoom() {
+    auto* dock = qobject_cast<QDockWidget*>(parentWidget());
+    auto* window = dock != nullptr ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    if (window == nullptr || dock->isFloating() || !dock->isVisible() || widget() == nullptr) {
+        return;
+    }
+    const Qt::DockWidgetArea area = window->dockWidgetArea(dock);
+    if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea) {
+        return;
+    }
+    const int wanted = std::min(sizeHint().height(), window->height() / 2);
+    // Only a content that asks for more than it was given before moves the docks: a dock the user made
+    // smaller stays so until its content grows.
+    if (wanted <= height() || wanted <= _heightGiven) {
+        return;
+    }
+    _heightGiven = wanted;
+    // The docks above and below it in its column give up the height, each in proportion to its own and
+    // none below its least height; the dock's title bar comes on top of the content's height.
+    const QRect column(dock->x(), 0, dock->width(), window->height());
+    QList<QDockWidget*> docks;
+    QList<int> heights;
+    int others = 0;
+    for (QDockWidget* other : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != dock && other->isVisible() && !other->isFloating() &&
+            window->dockWidgetArea(other) == area && column.intersects(other->geometry())) {
+            docks.append(other);
+            heights.append(other->height());
+            others += other->height();
+        }
+    }
+    const int target = dock->height() - height() + wanted;
+    const int spare = others - (target - dock->height());
+    for (int i = 0; i < docks.size(); ++i) {
+        const int share =
+            others > 0 ? static_cast<int>(static_cast<long long>(heights[i]) * spare / others) : 0;
+        heights[i] = std::max(share, docks[i]->minimumSizeHint().height());
+    }
+    docks.append(dock);
+    heights.append(target);
+    window->resizeDocks(docks, heights, Qt::Vertical);
 }
 
 QSize DockScrollArea::sizeHint() const {
@@ -193,14 +267,14 @@ QSize DockScrollArea::minimumSizeHint() const {
     if (content == nullptr) {
         return QScrollArea::minimumSizeHint();
     }
-    // Sideways the content keeps its own least width while that is at most half the screen, and else the
-    // width of a few words; up and down a few lines.
+    // Sideways the content keeps its own least width while that is at most a third of the screen, and else
+    // the width of a few words; up and down a few lines.
     constexpr int kLeastLines = 4;
     constexpr int kLeastCharacters = 24;
     const QSize least = content->minimumSizeHint();
     int widest = fontMetrics().averageCharWidth() * kLeastCharacters;
     if (const QScreen* display = screen()) {
-        widest = std::max(widest, display->availableGeometry().width() / 2);
+        widest = std::max(widest, display->availableGeometry().width() / 3);
     }
     return {std::min(least.width(), widest) + verticalScrollBar()->sizeHint().width(),
             std::min(least.height(), fontMetrics().height() * kLeastLines)};

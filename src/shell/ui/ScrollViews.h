@@ -85,7 +85,10 @@ private:
 // The content of a panel docked beside the view, scrolled when the dock is smaller than the content:
 // panels stacked beside the view on a small or scaled screen share it instead of making the window larger
 // than the screen. The dock asks for the content's whole size; it keeps the content's least width while
-// that takes at most half the screen, and at least a few lines.
+// that takes at most a third of the screen (the view keeps the rest), and at least a few lines. When the
+// dock opens, or its content grows (a panel that shows more once the user starts with it), a dock of the
+// main window that shows less than its content is given the content's height, up to half the window's,
+// from the docks beside it.
 class DockScrollArea final : public QScrollArea {
 public:
     // Takes `content` as its widget.
@@ -93,6 +96,18 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Asks, once the layouts have settled, for the room of the content.
+    void GiveRoomLater();
+    void GiveRoom();
+
+    bool _roomAsked = false;
+    int _heightGiven = 0;
 };
 
 }  // namespace qzr::shell

@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -552,6 +553,10 @@ PropertiesViewController::PropertiesViewController(QWidget* parent) : QWidget(pa
     layout->addWidget(_title);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // A few of the item's fields show at once, however many panels share the height.
+    constexpr int kLeastRows = 6;
+    QLineEdit sample;
+    scroll->setMinimumHeight(kLeastRows * (sample.sizeHint().height() + layout->spacing()));
     layout->addWidget(scroll);
     _body = new QWidget(scroll);
     _form = new QFormLayout(_body);

@@ -15,6 +15,7 @@
 #include "engine/ui/EngineView.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
+#include "shell/ui/ScrollViews.h"
 #include "sketches/ui/SketchCatalogueView.h"
 #include "sketches/ui/SketchCreateDrag.h"
 #include "sketches/ui/SketchTexts.h"
@@ -201,7 +202,8 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     split->setStretchFactor(1, 2);
     layout->addWidget(split, 1);
 
-    setWidget(body);
+    // Beside other panels on a small screen the panel scrolls rather than make the window taller.
+    setWidget(new shell::DockScrollArea(body, this));
     window.addDockWidget(Qt::RightDockWidgetArea, this);
     hide();
     setEnabled(false);

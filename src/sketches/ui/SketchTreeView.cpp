@@ -1006,6 +1006,9 @@ SketchPanel::SketchPanel(SketchViewsController& views, QWidget* parent) : QWidge
     _properties = new PropertiesViewController(splitter);
     splitter->addWidget(top);
     splitter->addWidget(_properties);
+    // The properties of the picked item take the larger share: the tree holds few rows.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter);
     _viewsAlive = views.lifetimeToken();
     _properties->SetViews(&views);

@@ -43,6 +43,7 @@
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/FloatingTextEntry.h"
+#include "shell/ui/ScrollViews.h"
 #include "shell/ui/SmallControls.h"
 #include "shell/ui/WrappingRowLayout.h"
 #include "tools/animation/AnimatableItem.h"
@@ -233,8 +234,10 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
     splitter->addWidget(_preview);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
-    setWidget(content);
-    setMinimumHeight(260);
+    // The timeline keeps its room; in a window too low for it beside the other panels the editor scrolls
+    // rather than make the window taller than the screen.
+    content->setMinimumHeight(260);
+    setWidget(new shell::DockScrollArea(content, this));
     // Attribute rows of the attributes panel are dropped on the tree or the timeline.
     for (QWidget* target : {static_cast<QWidget*>(_tree->viewport()), static_cast<QWidget*>(_timeline)}) {
         target->setAcceptDrops(true);
