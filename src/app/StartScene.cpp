@@ -98,7 +98,7 @@ StartScene CreateStartScene() {
     const interaction::InteractionRig rig = interaction::AddInteraction(*sceneCamera);
     // The height map, the view cube, the movement indicators, the statistics overlay and saved views; the
     // rig hands them its main camera.
-    interaction::views::AddViewAids(*sceneCamera, *rig.Camera, *rig.Selection);
+    interaction::views::AddViewAids(*sceneCamera, *rig.Camera, *rig.Selection, rig.Model);
     // Its post-processing runs above the lowest quality level.
     sceneEye->AddComponent<model::render::PostProcessLayer>();
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera, rig.Camera);

@@ -1,12 +1,19 @@
 #include "interaction/InteractionInstaller.h"
 
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/picking/MeshColliderRepository.h"
 #include "interaction/picking/MeshControllerRaycaster.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/picking/SketchItemRaycaster.h"
+#include "interaction/selection/IProjectionSphereController.h"
 #include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/OctreeRepository.h"
+#include "model/render/ShapeRenderer.h"
 
 namespace qzr::interaction {
 
@@ -14,6 +21,23 @@ InteractionInstallation::InteractionInstallation() = default;
 InteractionInstallation::InteractionInstallation(InteractionInstallation&&) noexcept = default;
 InteractionInstallation& InteractionInstallation::operator=(InteractionInstallation&&) noexcept = default;
 InteractionInstallation::~InteractionInstallation() = default;
+
+LoadedModelServices RegisteredLoadedModelServices() {
+    return LoadedModelServices{
+        .Elements = [] { return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(); },
+        .Octree = []() -> const model::OctreeRepository* {
+            return core::InstanceLocator::Resolve<model::OctreeRepository>();
+        },
+        .SelectionBounds = []() -> const ISelectionBounds* {
+            return core::InstanceLocator::Resolve<ISelectionBounds>();
+        },
+        .ProjectionSpheres = [] { return core::InstanceLocator::Resolve<IProjectionSphereController>(); },
+        .Shapes = []() -> const model::render::ShapeRenderer* {
+            return core::InstanceLocator::Resolve<model::render::ShapeRenderer>();
+        },
+        .GuiState = [] { return core::GuiStateHandler::Instance(); },
+    };
+}
 
 InteractionInstallation InstallInteraction(Selection& selection) {
     InteractionInstallation interaction;
@@ -38,8 +62,8 @@ void InstallPicking(InteractionInstallation& interaction, engine::SceneObject& m
     RaycastManager* raycasts = interaction.Raycasts.get();
     interaction.Colliders = std::make_shared<MeshColliderRepository>();
     registered.Register(interaction.Colliders, true);
-    interaction.MeshRaycaster =
-        std::make_shared<MeshControllerRaycaster>(meshController, interaction.Colliders);
+    interaction.MeshRaycaster = std::make_shared<MeshControllerRaycaster>(
+        meshController, interaction.Colliders, RegisteredLoadedModelServices());
     registered.Register(interaction.MeshRaycaster, true);
     raycasts->AddRaycaster(interaction.MeshRaycaster.get());
     registered.OnUninstall(

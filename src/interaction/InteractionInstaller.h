@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/services/Registrations.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "interaction/selection/Selection.h"
 
 namespace qzr::engine {
@@ -48,6 +49,10 @@ struct InteractionInstallation {
 // Registers the raycast manager and its view raycaster (what the camera asks of the pointer), and clears
 // what `selection`, the 3D view's, kept from another model, which would name elements of the wrong tables.
 InteractionInstallation InstallInteraction(Selection& selection);
+
+// The open model's services as the running program registers them: each getter looks its service up
+// when asked.
+LoadedModelServices RegisteredLoadedModelServices();
 
 // Registers the mesh collider cache and the raycasters of the streamed meshes and of the 3D sketches'
 // items (which share the cache) with the raycast manager, and adds the selection controller, which picks

@@ -5,6 +5,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "interaction/InteractionInstaller.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/GestureController.h"
@@ -56,10 +57,11 @@ InteractionRig AddInteraction(engine::Camera& camera) {
 
     engine::SceneObject* interaction = engine::SceneObject::Create("Interaction");
     rig.Selection = &interaction->AddComponent<SelectionOwner>()->Selection();
-    rig.Fitting = interaction->AddComponent<CameraFittingController>(rig.Camera);
+    rig.Model = RegisteredLoadedModelServices();
+    rig.Fitting = interaction->AddComponent<CameraFittingController>(rig.Camera, rig.Model);
     rig.Hotkeys = interaction->AddComponent<HotkeyController>();
     rig.DoubleClicks =
-        interaction->AddComponent<DoubleClickController>(rig.Camera, rig.Selection, rig.Fitting);
+        interaction->AddComponent<DoubleClickController>(rig.Camera, rig.Selection, rig.Fitting, rig.Model);
     // Escape in the 3D view lets go of the selection, as a click on empty space does. Bound first, so the
     // Escape of a mode entered later (VR, a projection sphere) outranks it while that mode lasts.
     rig.Hotkeys->Register(

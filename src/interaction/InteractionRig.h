@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "interaction/camera/LoadedModelServices.h"
+
 namespace qzr::engine {
 class Camera;
 class SceneObject;
@@ -35,6 +37,8 @@ struct InteractionRig {
     DoubleClickController* DoubleClicks = nullptr;
     // The program's one selection, owned by the rig's interaction object and installed while it lives.
     interaction::Selection* Selection = nullptr;
+    // What the rig's parts read of the open model, for the view aids beside it.
+    LoadedModelServices Model;
 };
 
 InteractionRig AddInteraction(engine::Camera& camera);

@@ -41,7 +41,8 @@ std::optional<Bounds> Union(const std::vector<Bounds>& boxes) {
 
 }  // namespace
 
-CameraFittingController::CameraFittingController(IMainCameraInterface* camera) : _camera(camera) {}
+CameraFittingController::CameraFittingController(IMainCameraInterface* camera, LoadedModelServices model)
+    : _camera(camera), _model(std::move(model)) {}
 
 CameraFittingController::~CameraFittingController() = default;
 
@@ -49,7 +50,7 @@ float CameraFittingController::FitObjects(std::span<const model::elements::Eleme
                                           bool fitToObjectCenter) {
     core::Logger().Log("FitObjectsToWindow");
     std::vector<Bounds> boxes;
-    if (const auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+    if (const auto* storage = LoadedModelServices::Ask(_model.Elements)) {
         for (const model::elements::ElementIdentifier& id : elements) {
             try {
                 boxes.push_back(storage->GetBounds(id));
@@ -70,7 +71,7 @@ float CameraFittingController::FitUnion(const std::optional<Bounds>& box, bool f
     if (box) {
         return Fit(*box, fitToObjectCenter);
     }
-    const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
+    const auto* octree = LoadedModelServices::Ask(_model.Octree);
     if (octree != nullptr && octree->Octree() != nullptr) {
         Fit(octree->Octree()->Boundarys(), fitToObjectCenter);
     }
@@ -80,8 +81,8 @@ float CameraFittingController::FitUnion(const std::optional<Bounds>& box, bool f
 float CameraFittingController::FitSelection() {
     core::Logger().Log("FitSelectionToWindow");
     std::vector<Bounds> boxes;
-    const auto* selection = core::InstanceLocator::Resolve<ISelectionBounds>();
-    const auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    const auto* selection = LoadedModelServices::Ask(_model.SelectionBounds);
+    const auto* storage = LoadedModelServices::Ask(_model.Elements);
     if (selection != nullptr && storage != nullptr) {
         for (const model::elements::ElementIdentifier& id : selection->SelectedElements()) {
             try {
@@ -96,14 +97,14 @@ float CameraFittingController::FitSelection() {
     if (const std::optional<Bounds> box = Union(boxes)) {
         return Fit(*box, true);
     }
-    if (const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>()) {
+    if (const auto* octree = LoadedModelServices::Ask(_model.Octree)) {
         return Fit(octree->ViewBounds(), true);
     }
     return 0.0F;
 }
 
 void CameraFittingController::MoveToSelection() {
-    const auto* selection = core::InstanceLocator::Resolve<ISelectionBounds>();
+    const auto* selection = LoadedModelServices::Ask(_model.SelectionBounds);
     if (selection == nullptr) {
         return;
     }

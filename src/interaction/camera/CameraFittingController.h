@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "math/types/Bounds.h"
 #include "math/types/Rect.h"
 #include "model/ids/ElementIdentifier.h"
@@ -38,8 +39,9 @@ public:
     static constexpr int MaxPasses = 10;
     static constexpr float Precision = 0.001F;
 
-    // `camera` is the main camera it moves (none: fitting does nothing); it outlives the component.
-    explicit CameraFittingController(IMainCameraInterface* camera);
+    // `camera` is the main camera it moves (none: fitting does nothing); it outlives the component. The
+    // elements' boxes, the model's box and the selection come from `model`.
+    CameraFittingController(IMainCameraInterface* camera, LoadedModelServices model);
     ~CameraFittingController() override;
 
     float FitObjects(std::span<const model::elements::ElementIdentifier> elements, bool fitToObjectCenter);
@@ -54,6 +56,7 @@ public:
 private:
     float FitUnion(const std::optional<math::types::Bounds>& box, bool fitToObjectCenter);
     IMainCameraInterface* _camera;
+    LoadedModelServices _model;
     int _lastPassCount = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "interaction/picking/MeshControllerRaycaster.h"
 
-#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/render/MeshController.h"
@@ -12,21 +11,25 @@ namespace {
 using model::streaming::PartIdentifier;
 using model::streaming::PartInfo;
 
-model::elements::ElementStorage* ThreeDStorage() {
-    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+model::elements::ElementStorage* ThreeDStorage(const LoadedModelServices& model) {
+    auto* registry = LoadedModelServices::Ask(model.Elements);
     return registry == nullptr ? nullptr : &registry->GetThreeDElementStorage();
 }
 
-const shared::Octree<PartIdentifier>* PartOctree() {
-    const auto* repository = core::InstanceLocator::Resolve<model::OctreeRepository>();
+const shared::Octree<PartIdentifier>* PartOctree(const LoadedModelServices& model) {
+    const auto* repository = LoadedModelServices::Ask(model.Octree);
     return repository == nullptr ? nullptr : repository->Octree();
 }
 
 }  // namespace
 
 MeshControllerRaycaster::MeshControllerRaycaster(const model::render::MeshController* meshController,
-                                                 std::shared_ptr<MeshColliderRepository> colliderRepository)
-    : BaseRaycaster(colliderRepository), _meshController(meshController), _colliders(colliderRepository) {
+                                                 std::shared_ptr<MeshColliderRepository> colliderRepository,
+                                                 LoadedModelServices model)
+    : BaseRaycaster(colliderRepository),
+      _meshController(meshController),
+      _colliders(colliderRepository),
+      _model(std::move(model)) {
     _deletedToken = model::render::MeshController::OnPartMeshDeleted().Subscribe(
         [colliders = _colliders.get()](core::CacheEntry entry) {
             colliders->RemoveFromCollidersCache(entry);
@@ -57,7 +60,7 @@ bool MeshControllerRaycaster::GetMeshData(const PartInfo& identifier, ObjectInfo
 }
 
 base::Generator<PartInfo> MeshControllerRaycaster::ObjectInfoObjectSource(ObjectInfo objectInfo) const {
-    auto* storage = ThreeDStorage();
+    auto* storage = ThreeDStorage(_model);
     if (storage == nullptr) {
         co_return;
     }
@@ -74,8 +77,8 @@ base::Generator<PartInfo> MeshControllerRaycaster::ObjectInfoObjectSource(Object
 
 base::Generator<PartInfo> MeshControllerRaycaster::SpherecastObjectSource(
     math::types::Ray ray, RadiusFunction radiusFunction) const {
-    auto* storage = ThreeDStorage();
-    const auto* octree = PartOctree();
+    auto* storage = ThreeDStorage(_model);
+    const auto* octree = PartOctree(_model);
     if (storage == nullptr || octree == nullptr) {
         co_return;
     }
@@ -85,8 +88,8 @@ base::Generator<PartInfo> MeshControllerRaycaster::SpherecastObjectSource(
 }
 
 base::Generator<PartInfo> MeshControllerRaycaster::RaycastObjectSource(math::types::Ray ray) const {
-    auto* storage = ThreeDStorage();
-    const auto* octree = PartOctree();
+    auto* storage = ThreeDStorage(_model);
+    const auto* octree = PartOctree(_model);
     if (storage == nullptr || octree == nullptr) {
         co_return;
     }

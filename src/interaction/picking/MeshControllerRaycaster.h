@@ -4,6 +4,7 @@
 // (or the thickened ray of a sphere cast) meets; a part's colliders are built from its loaded mesh and
 // dropped when the mesh controller deletes that mesh.
 
+#include "interaction/camera/LoadedModelServices.h"
 #include "interaction/picking/BaseRaycaster.h"
 #include "model/ids/PartInfo.h"
 
@@ -15,8 +16,10 @@ namespace qzr::interaction {
 
 class MeshControllerRaycaster final : public BaseRaycaster<model::streaming::PartInfo> {
 public:
+    // Picks the parts of `model`'s octree whose meshes `meshController` holds.
     MeshControllerRaycaster(const model::render::MeshController* meshController,
-                            std::shared_ptr<MeshColliderRepository> colliderRepository);
+                            std::shared_ptr<MeshColliderRepository> colliderRepository,
+                            LoadedModelServices model);
     // Stops dropping the colliders of deleted meshes.
     ~MeshControllerRaycaster() override;
 
@@ -39,6 +42,7 @@ protected:
 private:
     const model::render::MeshController* _meshController;
     std::shared_ptr<MeshColliderRepository> _colliders;
+    LoadedModelServices _model;
     std::uint64_t _deletedToken = 0;
 };
 

@@ -297,7 +297,7 @@ TEST(MeshColliderRepositoryTest, ADeletedPartMeshTakesItsCollidersWithIt) {
     auto group = std::make_shared<model::streaming::MeshGroup>(
         std::vector<std::shared_ptr<MeshStorage::Mesh>>{Cube(storage)});
     auto repository = std::make_shared<MeshColliderRepository>();
-    MeshControllerRaycaster raycaster(nullptr, repository);
+    MeshControllerRaycaster raycaster(nullptr, repository, LoadedModelServices());
     repository->GetPartColliders(kPart, RaycastMeshData(group, std::nullopt), 0, ColliderFilter::All)
         .ToVector();
     ASSERT_EQ(repository->MeshCache().Count(), 1U);

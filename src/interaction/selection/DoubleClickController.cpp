@@ -15,8 +15,8 @@ DoubleClickController* gInstance = nullptr;
 }
 
 DoubleClickController::DoubleClickController(const IMainCameraInterface* camera, Selection* selection,
-                                             CameraFittingController* fitting)
-    : _camera(camera), _fitting(fitting), _selected(selection) {
+                                             CameraFittingController* fitting, LoadedModelServices model)
+    : _camera(camera), _fitting(fitting), _model(std::move(model)), _selected(selection) {
     gInstance = this;
 }
 
@@ -35,8 +35,8 @@ std::unique_ptr<LockCounter::HaltHandle> DoubleClickController::SuppressDoubleCl
     return LockCounter::Halt(_clickLock);
 }
 
-bool DoubleClickController::IsLaserScanElement(const model::elements::ElementIdentifier& identifier) {
-    const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+bool DoubleClickController::IsLaserScanElement(const model::elements::ElementIdentifier& identifier) const {
+    const auto* registry = LoadedModelServices::Ask(_model.Elements);
     if (registry == nullptr || identifier.Source != model::elements::ElementSource::ThreeD) {
         return false;
     }
@@ -78,7 +78,7 @@ void DoubleClickController::Update() {
         return;
     }
     // Asked at each double click: the sphere controller belongs to the loaded model and goes with it.
-    auto* spheres = core::InstanceLocator::Resolve<IProjectionSphereController>();
+    auto* spheres = LoadedModelServices::Ask(_model.ProjectionSpheres);
     if (!_lastHit || spheres == nullptr) {
         if (CameraFittingController* fitting = _fitting.Get()) {
             fitting->MoveToSelection();

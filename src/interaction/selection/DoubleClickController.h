@@ -11,6 +11,7 @@
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "interaction/camera/LockCounter.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
@@ -23,10 +24,10 @@ class IProjectionSphereController;
 
 class DoubleClickController final : public engine::Component {
 public:
-    // A double click has `fitting` fly `camera` to what `selection` picked (or goes into a projection
-    // sphere).
+    // A double click has `fitting` fly `camera` to what `selection` picked (or goes into one of the
+    // projection spheres of `model` that sees a picked laser-scan point).
     DoubleClickController(const IMainCameraInterface* camera, Selection* selection,
-                          CameraFittingController* fitting);
+                          CameraFittingController* fitting, LoadedModelServices model);
     ~DoubleClickController() override;
 
     static DoubleClickController* Instance();
@@ -34,7 +35,7 @@ public:
     bool DoubleClickSuppressed() const { return _clickLock->IsLocked(); }
     std::unique_ptr<LockCounter::HaltHandle> SuppressDoubleClicks();
     // One of the element's parts has the model's laser-scan aspect.
-    static bool IsLaserScanElement(const model::elements::ElementIdentifier& identifier);
+    bool IsLaserScanElement(const model::elements::ElementIdentifier& identifier) const;
 
 protected:
     void Awake() override;
@@ -44,6 +45,7 @@ protected:
 private:
     const IMainCameraInterface* _camera;
     engine::Ref<CameraFittingController> _fitting;
+    LoadedModelServices _model;
     std::optional<HitInfo> _lastHit;
     std::shared_ptr<LockCounter> _clickLock = LockCounter::Create();
     SelectionHandle _selected;

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "interaction/InteractionInstaller.h"
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/ui/MiniMapPanel.h"
 #include "interaction/views/MiniMapRenderer.h"
@@ -49,7 +50,7 @@ protected:
         // may still be building a picture as the test ends.
         static model::OctreeRepository octree;
         core::InstanceLocator::RegisterInstance<model::OctreeRepository>(&octree, false);
-        map = eye->AddComponent<MiniMapRenderer>(&Main());
+        map = eye->AddComponent<MiniMapRenderer>(&Main(), RegisteredLoadedModelServices());
         Frame();
         host = std::make_unique<View>();
         host->resize(640, 480);
@@ -168,7 +169,7 @@ TEST_F(MiniMapUiTest, AClickMovesTheCameraTowardsThePoint) {
 // The bar's marker follows the camera's height; a click on the bar sets the height, but only once the
 // pointer has rested there: a quick press goes to the view beneath and leaves the camera where it is.
 TEST_F(MiniMapUiTest, TheHeightBarSetsTheCameraHeightOnceThePointerRestedOnIt) {
-    auto* renderer = eye->AddComponent<views::MinimapHeightRenderer>(&Main(), map);
+    auto* renderer = eye->AddComponent<views::MinimapHeightRenderer>(&Main(), RegisteredLoadedModelServices(), map);
     renderer->SetHeightRange(10.0F, 20.0F);
     Main().SetPosition({3, 15, 4});
     // The first refresh sizes the bar, the second places the marker on it.

@@ -28,7 +28,8 @@ std::int32_t ToTexture(float value, float pixelsPerUnit, std::int32_t half) {
 
 }  // namespace
 
-MiniMapRenderer::MiniMapRenderer(IMainCameraInterface* camera) : _camera(camera) {}
+MiniMapRenderer::MiniMapRenderer(IMainCameraInterface* camera, LoadedModelServices model)
+    : _camera(camera), _model(std::move(model)) {}
 
 MiniMapRenderer::~MiniMapRenderer() {
     core::InstanceLocator::UnregisterInstance<MiniMapRenderer>(this);
@@ -63,7 +64,7 @@ void MiniMapRenderer::Start() {
                      Color32{});
     ++_pictureVersion;
     _forceUpdate = true;
-    if (auto* gui = core::GuiStateHandler::Instance()) {
+    if (auto* gui = LoadedModelServices::Ask(_model.GuiState)) {
         _shouldBeVisibleFromGuiState = gui->GetValue<bool>(core::ConfigKey::ShowMiniMap);
     }
     currentTab = RenderController::CurrentTab();
@@ -97,7 +98,7 @@ void MiniMapRenderer::OnDestroy() {
 }
 
 void MiniMapRenderer::UpdatePlacement() {
-    const auto* gui = core::GuiStateHandler::Instance();
+    const auto* gui = LoadedModelServices::Ask(_model.GuiState);
     const bool tabShowsMenu =
         currentTab == RenderController::RootTab || currentTab == RenderController::SketchTab;
     const bool rightMenu =
@@ -159,7 +160,7 @@ void MiniMapRenderer::Update() {
         return;
     }
     if (_octree == nullptr) {
-        _octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
+        _octree = LoadedModelServices::Ask(_model.Octree);
         return;
     }
     const IMainCameraInterface* camera = _camera;
@@ -181,17 +182,18 @@ void MiniMapRenderer::Update() {
     _pixels.resize(static_cast<std::size_t>(_textureWidth) * static_cast<std::size_t>(_textureHeight));
     _job = _jobs.Start([this, center, scale] {
         BuildPicture(center, scale, _textureWidth, _textureHeight, _textureRenderWidth, _textureRenderHeight,
-                     BoxColor, _pixels, _pixelAlphaCount);
+                     BoxColor, _pixels, _pixelAlphaCount, _model);
     });
 }
 
 void MiniMapRenderer::BuildPicture(const Vector3& position, float scale, std::int32_t width,
                                    std::int32_t height, float renderWidth, float renderHeight,
                                    const Color32& boxColor, std::vector<Color32>& pixels,
-                                   std::array<std::int32_t, 256>& histogram) {
+                                   std::array<std::int32_t, 256>& histogram,
+                                   const LoadedModelServices& model) {
     std::fill(pixels.begin(), pixels.end(), ModifyOpacity(boxColor, 0));
-    const auto* repository = core::InstanceLocator::Resolve<model::OctreeRepository>();
-    const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    const auto* repository = LoadedModelServices::Ask(model.Octree);
+    const auto* elements = LoadedModelServices::Ask(model.Elements);
     const auto* octree = repository != nullptr ? repository->Octree() : nullptr;
     const math::types::Bounds search(position, {renderWidth / scale, 3.4028235e38F, renderHeight / scale});
     const Vector2 searchMin{search.min().x, search.min().z};

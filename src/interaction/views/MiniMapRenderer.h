@@ -17,6 +17,7 @@
 
 #include "core/jobs/JobScope.h"
 #include "engine/scene/Component.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "math/types/Color32.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
@@ -37,7 +38,8 @@ public:
                                                           0.5F,  0.3F,  0.15F, 0.07F, 0.025F};
 
     // `camera`: the main camera the installer hands in (null without one); it outlives the component.
-    explicit MiniMapRenderer(IMainCameraInterface* camera);
+    // Reads the open model's octree, elements and GUI state through `model`.
+    MiniMapRenderer(IMainCameraInterface* camera, LoadedModelServices model);
     ~MiniMapRenderer() override;
 
     // Set before the component starts: the window's size in user-interface units.
@@ -96,11 +98,12 @@ public:
     math::types::Vector2 AnchoredPosition() const { return _anchoredPosition; }
     bool IsUpdating() const { return _isUpdating; }
 
-    // Builds the picture for the camera at `position` and scale `scale` into `pixels` (used by the worker).
+    // Builds the picture of `model` for the camera at `position` and scale `scale` into `pixels` (used by
+    // the worker).
     static void BuildPicture(const math::types::Vector3& position, float scale, std::int32_t width,
                              std::int32_t height, float renderWidth, float renderHeight,
                              const math::types::Color32& boxColor, std::vector<math::types::Color32>& pixels,
-                             std::array<std::int32_t, 256>& histogram);
+                             std::array<std::int32_t, 256>& histogram, const LoadedModelServices& model);
 
 protected:
     void Start() override;
@@ -109,6 +112,7 @@ protected:
 
 private:
     IMainCameraInterface* _camera;
+    LoadedModelServices _model;
     void PlacePicture();
     void UpdateFov();
     void UpdatePlacement();
@@ -121,7 +125,7 @@ private:
     std::optional<std::int32_t> _dragType;
     bool _dragEnded = false;
     math::types::Vector3 _currentCenterPosition{-3.4028235e38F, -3.4028235e38F, 0.0F};
-    model::OctreeRepository* _octree = nullptr;
+    const model::OctreeRepository* _octree = nullptr;
     std::int32_t _textureWidth = 0;
     std::int32_t _textureHeight = 0;
     float _textureRenderWidth = 0.0F;

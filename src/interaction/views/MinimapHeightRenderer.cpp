@@ -11,8 +11,9 @@
 
 namespace qzr::interaction::views {
 
-MinimapHeightRenderer::MinimapHeightRenderer(IMainCameraInterface* camera, MiniMapRenderer* map)
-    : _camera(camera), _map(map) {
+MinimapHeightRenderer::MinimapHeightRenderer(IMainCameraInterface* camera, LoadedModelServices model,
+                                             MiniMapRenderer* map)
+    : _camera(camera), _model(std::move(model)), _map(map) {
     core::InstanceLocator::RegisterInstance<MinimapHeightRenderer>(this, false);
 }
 
@@ -42,7 +43,7 @@ float MinimapHeightRenderer::LineFor(float height) const {
 
 void MinimapHeightRenderer::Update() {
     if (!Known()) {
-        const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        const auto* elements = LoadedModelServices::Ask(_model.Elements);
         bool any = false;
         if (elements != nullptr) {
             for ([[maybe_unused]] const auto& id : elements->AllThreeDElements()) {

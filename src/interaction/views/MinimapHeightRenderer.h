@@ -10,6 +10,7 @@
 
 #include "core/jobs/JobScope.h"
 #include "engine/scene/Component.h"
+#include "interaction/camera/LoadedModelServices.h"
 
 namespace qzr::interaction {
 class IMainCameraInterface;
@@ -23,7 +24,8 @@ class MinimapHeightRenderer final : public engine::Component {
 public:
     // `camera`: the main camera the installer hands in, `map` the minimap beside the bar (each null
     // without one); both outlive the component.
-    explicit MinimapHeightRenderer(IMainCameraInterface* camera, MiniMapRenderer* map = nullptr);
+    MinimapHeightRenderer(IMainCameraInterface* camera, LoadedModelServices model,
+                          MiniMapRenderer* map = nullptr);
     ~MinimapHeightRenderer() override;
 
     // The bar's height in user-interface units; its pivot is its centre.
@@ -49,6 +51,7 @@ protected:
 
 private:
     IMainCameraInterface* _camera;
+    LoadedModelServices _model;
     MiniMapRenderer* _map;
     bool Known() const { return _minimalHeight < _maximalHeight; }
 

@@ -68,11 +68,11 @@ std::string ModelStatsOverlay::BuildText() const {
     std::string selected;
     const Selection* selection = _selection.Get();
     if (const auto id = selection != nullptr ? selection->SelectedObject() : std::nullopt) {
-        if (const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        if (const auto* elements = LoadedModelServices::Ask(_model.Elements)) {
             selected = elements->GetUid(*id).ToString();
         }
     }
-    const auto* shapes = core::InstanceLocator::Resolve<model::render::ShapeRenderer>();
+    const auto* shapes = LoadedModelServices::Ask(_model.Shapes);
     const auto* camera = _camera;
     const math::types::Vector3 position = camera != nullptr ? camera->Position() : math::types::Vector3::zero;
     std::string text;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/scene/Component.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "interaction/selection/Selection.h"
 
 namespace qzr::interaction {
@@ -21,8 +22,8 @@ class ModelStatsOverlay final : public engine::Component {
 public:
     // `camera`: the main camera the installer hands in (null without one); it outlives the component.
     // Reports `camera` and the element selected in `selection` (none: no element).
-    ModelStatsOverlay(IMainCameraInterface* camera, Selection* selection)
-        : _camera(camera), _selection(selection) {}
+    ModelStatsOverlay(IMainCameraInterface* camera, Selection* selection, LoadedModelServices model)
+        : _camera(camera), _selection(selection), _model(std::move(model)) {}
     ~ModelStatsOverlay() override;
 
     const std::string& Text() const { return _text; }
@@ -42,6 +43,7 @@ protected:
 private:
     IMainCameraInterface* _camera;
     SelectionHandle _selection;
+    LoadedModelServices _model;
     float deltaTime = 0.0F;
     double _lastUpdate = 0.0;
     float _loadingCircleThreshold = 0.0F;

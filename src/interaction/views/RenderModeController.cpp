@@ -33,7 +33,7 @@ math::types::Bounds Overlap(const math::types::Bounds& a, const math::types::Bou
 
 }  // namespace
 
-RenderModeController::RenderModeController() = default;
+RenderModeController::RenderModeController(LoadedModelServices model) : _model(std::move(model)) {}
 
 RenderModeController::~RenderModeController() = default;
 
@@ -65,7 +65,7 @@ void RenderModeController::OnDestroy() {
 }
 
 void RenderModeController::ComputeModelBounds() {
-    const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    const auto* elements = LoadedModelServices::Ask(_model.Elements);
     if (elements != nullptr && elements != _boundsSource) {
         _boundsSource = elements;
         _boundsPending = true;
@@ -89,7 +89,7 @@ void RenderModeController::setRenderMode(RenderMode mode) {
         return;
     }
     _renderMode = mode;
-    if (auto* gui = core::GuiStateHandler::Instance()) {
+    if (auto* gui = LoadedModelServices::Ask(_model.GuiState)) {
         gui->Set(core::ConfigKey::RenderMode, static_cast<std::int32_t>(mode));
         gui->Set(core::ConfigKey::RenderModeHeightMap, mode == RenderMode::HeightMap);
     }

@@ -15,6 +15,7 @@
 #include "core/jobs/JobScope.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "model/render/IRenderModeController.h"
@@ -32,7 +33,8 @@ public:
     static constexpr const char* _heightMapShaderKeyword = "RenderHeightMap";
     static constexpr std::int32_t RampWidth = 768;
 
-    RenderModeController();
+    // Reads the open model's elements and writes the render mode to its GUI state through `model`.
+    explicit RenderModeController(LoadedModelServices model);
     ~RenderModeController() override;
 
     RenderMode renderMode() const { return _renderMode; }
@@ -68,6 +70,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    LoadedModelServices _model;
     // Starts the box of a newly registered element store on a worker, and takes it once it is done.
     void ComputeModelBounds();
     // The box at once: walks the elements here if the worker is not done.

@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/GuiInteractionController.h"
@@ -16,20 +17,20 @@
 namespace qzr::interaction::views {
 
 engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterface& camera,
-                                 Selection& selection) {
+                                 Selection& selection, const LoadedModelServices& model) {
     CreateCommonViewsCamera(sceneCamera);
     engine::SceneObject* aids = engine::SceneObject::Create("ViewAids");
-    aids->AddComponent<RenderModeController>();
+    aids->AddComponent<RenderModeController>(model);
     aids->AddComponent<CommonViewsHost>(&camera);
     aids->AddComponent<ViewsManager>(&camera);
     aids->AddComponent<CustomAttributeBoundingBoxDrawer>(&camera);
     aids->AddComponent<DebugBoundingBoxDrawer>(&camera);
     aids->AddComponent<OctreeBoundingBoxDrawer>(&camera);
-    aids->AddComponent<ModelStatsOverlay>(&camera, &selection);
+    aids->AddComponent<ModelStatsOverlay>(&camera, &selection, model);
     aids->AddComponent<MovementVisualizer>(&camera);
     aids->AddComponent<GuiInteractionController>(&camera);
-    auto* map = aids->AddComponent<MiniMapRenderer>(&camera);
-    aids->AddComponent<MinimapHeightRenderer>(&camera, map);
+    auto* map = aids->AddComponent<MiniMapRenderer>(&camera, model);
+    aids->AddComponent<MinimapHeightRenderer>(&camera, model, map);
     aids->AddComponent<Ufo>(&selection);
     AddZUriCreator(aids, &camera);
     return aids;

@@ -12,6 +12,7 @@ class SceneObject;
 
 namespace qzr::interaction {
 class IMainCameraInterface;
+struct LoadedModelServices;
 class Selection;
 }  // namespace qzr::interaction
 
@@ -19,8 +20,8 @@ namespace qzr::interaction::views {
 
 // Adds them under a new scene object "ViewAids" and returns it. Those that read or move the camera get
 // `camera`, the rig's main camera, which outlives them; those that read the selection get `selection`,
-// the rig's.
+// the rig's; those that read the open model get `model` (the rig's `Model`).
 engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterface& camera,
-                                 Selection& selection);
+                                 Selection& selection, const LoadedModelServices& model);
 
 }  // namespace qzr::interaction::views

@@ -16,6 +16,7 @@
 #include "engine/render/Material.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/TextGraphic.h"
+#include "interaction/InteractionInstaller.h"
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
@@ -102,7 +103,7 @@ TEST_F(ViewsTest, TheRampRunsFromBlueToRedAndTheModeFollowsBothKeysOnce) {
     EXPECT_EQ(ramp.back(), (math::types::Color32{255, 1, 0, 255}));
     EXPECT_EQ(ramp[256], (math::types::Color32{0, 255, 0, 255}));
 
-    auto* controller = eye->AddComponent<RenderModeController>();
+    auto* controller = eye->AddComponent<RenderModeController>(RegisteredLoadedModelServices());
     int events = 0;
     controller->OnRenderModeUpdated().Subscribe([&] { ++events; });
     guiState.Set(core::ConfigKey::RenderModeHeightMap, true);
@@ -125,7 +126,7 @@ TEST_F(ViewsTest, TheRampRunsFromBlueToRedAndTheModeFollowsBothKeysOnce) {
 }
 
 TEST_F(ViewsTest, AClippingBoxAwayFromTheModelSpansNothingAndEndingItSpansTheModelAgain) {
-    auto* controller = eye->AddComponent<RenderModeController>();
+    auto* controller = eye->AddComponent<RenderModeController>(RegisteredLoadedModelServices());
     controller->SetModelBounds(Bounds({0, 5, 0}, {10, 10, 10}));
     std::optional<Bounds> clip = Bounds({100, 100, 100}, {1, 1, 1});
     controller->SetClippingBoxSource([&] { return clip; });
@@ -362,7 +363,7 @@ TEST_F(ViewsTest, IndicatorsStayHiddenWhileTheGuiStateHidesThem) {
 }
 
 TEST_F(ViewsTest, TheMinimapZoomsWithinItsTableAndItsWedgeFadesLookingStraightDown) {
-    auto* map = eye->AddComponent<MiniMapRenderer>(&Main());
+    auto* map = eye->AddComponent<MiniMapRenderer>(&Main(), RegisteredLoadedModelServices());
     Frame();
     EXPECT_EQ(map->ZoomLevel(), 6);
     EXPECT_EQ(map->TextureWidth(), 1200) << "four windows wide at two pixels per unit";
@@ -387,7 +388,8 @@ TEST_F(ViewsTest, TheMinimapZoomsWithinItsTableAndItsWedgeFadesLookingStraightDo
     // Nothing in range: a transparent picture.
     std::vector<math::types::Color32> pixels(16 * 16);
     std::array<std::int32_t, 256> histogram{};
-    MiniMapRenderer::BuildPicture({0, 0, 0}, 1.0F, 16, 16, 8.0F, 8.0F, {10, 20, 30, 255}, pixels, histogram);
+    MiniMapRenderer::BuildPicture({0, 0, 0}, 1.0F, 16, 16, 8.0F, 8.0F, {10, 20, 30, 255}, pixels, histogram,
+                                 RegisteredLoadedModelServices());
     for (const auto& pixel : pixels) {
         ASSERT_EQ(pixel, (math::types::Color32{10, 20, 30, 0}));
     }
@@ -395,8 +397,8 @@ TEST_F(ViewsTest, TheMinimapZoomsWithinItsTableAndItsWedgeFadesLookingStraightDo
 }
 
 TEST_F(ViewsTest, TheHeightBarShowsAndSetsTheCameraHeightOverThePlant) {
-    auto* map = eye->AddComponent<MiniMapRenderer>(&Main());
-    auto* bar = eye->AddComponent<MinimapHeightRenderer>(&Main(), map);
+    auto* map = eye->AddComponent<MiniMapRenderer>(&Main(), RegisteredLoadedModelServices());
+    auto* bar = eye->AddComponent<MinimapHeightRenderer>(&Main(), RegisteredLoadedModelServices(), map);
     Frame();
     EXPECT_FLOAT_EQ(bar->LineFor(30.0F), 0.0F) << "before the plant is known the marker stays at the bottom";
     bar->SetHeightRange(10.0F, 20.0F);
@@ -482,8 +484,8 @@ TEST_F(ViewsTest, ThePlantsBoxWorkedOutOnAWorkerIsTheBoxWorkedOutInOneGo) {
 }
 
 TEST_F(ViewsTest, TheHeightBarAndTheHeightMapTakeThePlantsBoxOnceItIsWorkedOut) {
-    auto* bar = eye->AddComponent<MinimapHeightRenderer>(&Main());
-    auto* controller = eye->AddComponent<RenderModeController>();
+    auto* bar = eye->AddComponent<MinimapHeightRenderer>(&Main(), RegisteredLoadedModelServices());
+    auto* controller = eye->AddComponent<RenderModeController>(RegisteredLoadedModelServices());
     const SmallPlant plant;
     for (int i = 0; i < 2000 && bar->MinimalHeight() > bar->MaximalHeight(); ++i) {
         Frame();
@@ -495,14 +497,14 @@ TEST_F(ViewsTest, TheHeightBarAndTheHeightMapTakeThePlantsBoxOnceItIsWorkedOut) 
 
     // The height map asked for in the same frame as the store appears does not wait for a worker.
     FloorController::Reset();
-    auto* other = engine::SceneObject::Create("Other")->AddComponent<RenderModeController>();
+    auto* other = engine::SceneObject::Create("Other")->AddComponent<RenderModeController>(RegisteredLoadedModelServices());
     Frame();
     other->setRenderMode(RenderMode::HeightMap);
     EXPECT_TRUE(other->HeightMapLimits().Equals(*plant.expected));
 }
 
 TEST_F(ViewsTest, TheLoadingCircleFillsWithTheLoadPercentage) {
-    auto* overlay = eye->AddComponent<ModelStatsOverlay>(&Main(), nullptr);
+    auto* overlay = eye->AddComponent<ModelStatsOverlay>(&Main(), nullptr, RegisteredLoadedModelServices());
     const float before = model::streaming::ModelStats::LoadPercent;
     model::streaming::ModelStats::LoadPercent = 37.5F;
     Frame();
