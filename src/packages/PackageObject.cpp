@@ -8,6 +8,7 @@
 #include "packages/PackagePersistence.h"
 #include "packages/PackageWorkbook.h"
 #include "packages/PackagesIOManager.h"
+#include "platform/ServiceGetter.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -23,6 +24,7 @@ struct Source {
     std::weak_ptr<PackagesTree> Tree;
     std::function<void(const BasePackageItem*)> Edit;
     std::function<void()> Save;
+    std::function<core::ExecutionController*()> Executor;
     // The object whose package the panel was opened for.
     std::weak_ptr<trees::IBaseQZRObject> Edited;
 };
@@ -38,8 +40,9 @@ PackageObject::~PackageObject() = default;
 
 void PackageObject::SetPackagesSource(std::weak_ptr<PackagesTree> tree,
                                       std::function<void(const BasePackageItem*)> edit,
-                                      std::function<void()> save) {
-    TheSource() = Source{std::move(tree), std::move(edit), std::move(save), {}};
+                                      std::function<void()> save,
+                                      std::function<core::ExecutionController*()> executor) {
+    TheSource() = Source{std::move(tree), std::move(edit), std::move(save), std::move(executor), {}};
 }
 
 std::string PackageObject::DefaultName() const {
@@ -108,7 +111,7 @@ void PackageObject::FinishEditing() {
 
 void PackageObject::Select() {
     auto tree = TheSource().Tree.lock();
-    auto* executor = core::ExecutionController::Instance();
+    core::ExecutionController* executor = platform::Found(TheSource().Executor);
     PackageDefinition* package = Package();
     if (tree == nullptr || executor == nullptr || package == nullptr) {
         return;

@@ -20,6 +20,10 @@ namespace qzr::shared {
 class SerializationContainer;
 }
 
+namespace qzr::core {
+class ExecutionController;
+}
+
 namespace qzr::packages {
 
 class PackageObject final : public trees::BaseQZRObject,
@@ -62,11 +66,12 @@ public:
     static std::vector<trees::ObjectTypeRegistry::FileObject> FromPackageFile(
         std::span<const std::uint8_t> bytes, const std::string& path);
 
-    // The panel's tree that package objects keep their packages in, and what editing and saving ask of
-    // the panel.
+    // The panel's tree that package objects keep their packages in, what editing and saving ask of the
+    // panel, and the executor that runs a package's selection (none: nothing is selected).
     static void SetPackagesSource(std::weak_ptr<PackagesTree> tree,
                                   std::function<void(const BasePackageItem*)> edit,
-                                  std::function<void()> save);
+                                  std::function<void()> save,
+                                  std::function<core::ExecutionController*()> executor);
     static void RegisterObjectType();
     static void UnregisterObjectType();
     // The panel was closed: the package object it was opened for is no longer edited.

@@ -82,7 +82,7 @@ namespace {
 
 TEST(PackageObjectTest, AnObjectKeepsItsPackageInThePanelsTreeAndCopiesWithItsIdentifiers) {
     auto tree = std::make_shared<PackagesTree>(nullptr);
-    PackageObject::SetPackagesSource(tree, {}, {});
+    PackageObject::SetPackagesSource(tree, {}, {}, {});
     auto object = trees::Make<PackageObject>();
     object->SetName("Pumps");
     object->CreateNewInstance(nullptr);
@@ -114,7 +114,7 @@ TEST(PackageObjectTest, AnObjectKeepsItsPackageInThePanelsTreeAndCopiesWithItsId
     tree->DeletePackageItem(*tree->FindItem(copy->Package()));
     EXPECT_EQ(copy->Package(), nullptr);
     EXPECT_EQ(tree->RootItems().size(), 1U);
-    PackageObject::SetPackagesSource({}, {}, {});
+    PackageObject::SetPackagesSource({}, {}, {}, {});
 }
 
 // Opened from the tree's open command, a package file (JSON or workbook) gives one package object per
@@ -146,7 +146,7 @@ TEST(PackageFileTest, APackageFileOpensAsPackageObjectsInFoldersNamedByTheirPath
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         auto tree = std::make_shared<PackagesTree>(nullptr);
-        PackageObject::SetPackagesSource(tree, {}, {});
+        PackageObject::SetPackagesSource(tree, {}, {}, {});
         trees::TreeManager manager("Model");
         trees::SaveLoadManager projects(manager);
         ASSERT_EQ(projects.AllLoadableEndings(), "qzrf|json|xlsx");
@@ -176,7 +176,7 @@ TEST(PackageFileTest, APackageFileOpensAsPackageObjectsInFoldersNamedByTheirPath
         EXPECT_FALSE(projects.Load(path, manager.DocumentRoot()));
         EXPECT_EQ(manager.DocumentRoot()->Children().size(), 2U);
     }
-    PackageObject::SetPackagesSource({}, {}, {});
+    PackageObject::SetPackagesSource({}, {}, {}, {});
     PackageObject::UnregisterObjectType();
     std::filesystem::remove_all(folder);
 }

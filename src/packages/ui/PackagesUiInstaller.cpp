@@ -69,11 +69,12 @@ PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& sele
             if (panel) {
                 panel->SavePackages();
             }
-        });
+        },
+        [] { return core::ExecutionController::Instance(); });
     PackageObject::RegisterObjectType();
     QObject::connect(dock, &QObject::destroyed, [] {
         PackageObject::UnregisterObjectType();
-        PackageObject::SetPackagesSource({}, {}, {});
+        PackageObject::SetPackagesSource({}, {}, {}, {});
     });
     // Closing the panel ends what it tested and the editing of the package object it was opened for.
     QObject::connect(dock, &QDockWidget::visibilityChanged, panel,
