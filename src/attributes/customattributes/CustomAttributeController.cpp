@@ -103,8 +103,11 @@ void LogContainer::Reset() {
 }
 
 CustomAttributeExcelRepository::CustomAttributeExcelRepository(
-    std::shared_ptr<platform::IFileDownloaderFactory> downloaders)
-    : _fileDownloaderFactory(std::move(downloaders)) {
+    std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+    std::shared_ptr<CustomAttributeRepositoryManager> stores, UserInterfaceGetter userInterface)
+    : _fileDownloaderFactory(std::move(downloaders)),
+      _stores(std::move(stores)),
+      _userInterface(std::move(userInterface)) {
     _runningDefinitionLoaders[AttributeSource::Default] = 0;
     _runningDefinitionLoaders[AttributeSource::SorviPid] = 0;
 }
@@ -150,16 +153,17 @@ void ChooseAttributeFile(const CustomAttributeUserInterface& ui, bool save, cons
 }
 
 void CustomAttributeExcelRepository::OpenLoadDialog(AttributeSource source) {
-    const auto* ui = core::InstanceLocator::Resolve<CustomAttributeUserInterface>();
+    const auto* ui = _userInterface ? _userInterface() : nullptr;
     if (ui == nullptr) {
         return;
     }
-    ChooseAttributeFile(*ui, false, "xls|xlsx", "", [source](const ChosenAttributeFile& file) {
-        // The repository may have gone with its model while the dialog was open.
-        if (auto* repository = core::InstanceLocator::Resolve<CustomAttributeExcelRepository>()) {
-            repository->StartLoad(file.Request(), source);
-        }
-    });
+    ChooseAttributeFile(*ui, false, "xls|xlsx", "",
+                        [this, alive = std::weak_ptr<char>(_alive), source](const ChosenAttributeFile& file) {
+                            // The repository may have gone with its model while the dialog was open.
+                            if (!alive.expired()) {
+                                StartLoad(file.Request(), source);
+                            }
+                        });
 }
 
 bool CustomAttributeExcelRepository::IsLoading(AttributeSource source) const {
@@ -171,7 +175,9 @@ core::Routine CustomAttributeExcelRepository::LoadFile(std::shared_ptr<platform:
                                                        AttributeSource source) {
     std::shared_ptr<CustomAttributeStore> store;
     try {
-        store = AttributeServices::CustomAttributes()[source];
+        if (_stores) {
+            store = (*_stores)[source];
+        }
     } catch (const std::exception&) {
     }
     _runningDefinitionLoaders[source] += 1;
@@ -205,7 +211,7 @@ core::Routine CustomAttributeExcelRepository::LoadFile(std::shared_ptr<platform:
             core::Logger().LogError("Error while loading CustomAttribute file " + path->Url);
             core::Logger().LogError(failure.what());
             finish();
-            const auto* ui = core::InstanceLocator::Resolve<CustomAttributeUserInterface>();
+            const auto* ui = _userInterface ? _userInterface() : nullptr;
             if (ui != nullptr && ui->ShowError) {
                 ui->ShowError("Error while loading CustomAttribute file " + path->Url + ": " + failure.what(),
                               "Error");
@@ -228,8 +234,8 @@ void CustomAttributeExcelRepository::ParseConfigurationFile(shared::IExcelElemen
 
 CustomAttributeController::CustomAttributeController(
     std::shared_ptr<CustomAttributeRepositoryManager> stores,
-    std::shared_ptr<CustomAttributeExcelRepository> repository)
-    : _stores(std::move(stores)), _repository(std::move(repository)) {
+    std::shared_ptr<CustomAttributeExcelRepository> repository, core::GuiStateHandler* guiState)
+    : _stores(std::move(stores)), _repository(std::move(repository)), _guiState(guiState) {
     for (const auto source : AllAttributeSources) {
         _logs[source].Source = source;
         _initializing[source] = 0;
@@ -355,7 +361,7 @@ core::Routine CustomAttributeController::LoadCustomAttributeData(
         AttributeServices::Keys()[source].SetCustomAttributeStore(store);
     } catch (const std::exception&) {
     }
-    if (auto* state = core::GuiStateHandler::Instance()) {
+    if (auto* state = _guiState) {
         if (source == AttributeSource::Default) {
             state->Set(core::ConfigKey::ShowCustomAttributesPanelButton, true);
         } else if (source == AttributeSource::SorviPid) {

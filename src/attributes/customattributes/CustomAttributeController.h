@@ -19,6 +19,9 @@
 #include "math/types/Color.h"
 #include "platform/access/RequestPath.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
 namespace qzr::platform {
 class IFileDownloaderFactory;
 class RequestPath;
@@ -105,7 +108,13 @@ struct LogContainer {
 // Reads definition workbooks, of the package's defaults or of a chosen path, and reports each.
 class CustomAttributeExcelRepository {
 public:
-    explicit CustomAttributeExcelRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders);
+    // The user interface the workbooks are asked for and their errors shown in, while there is one.
+    using UserInterfaceGetter = std::function<const CustomAttributeUserInterface*()>;
+
+    // Read workbooks become the definitions of the stores of `stores`.
+    CustomAttributeExcelRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                                   std::shared_ptr<CustomAttributeRepositoryManager> stores,
+                                   UserInterfaceGetter userInterface);
 
     // The package's four optional workbooks, ".xls" and ".xlsx" of each source.
     void LoadDefaults();
@@ -122,8 +131,12 @@ private:
     core::Routine LoadFile(std::shared_ptr<platform::RequestPath> path, AttributeSource source);
 
     std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;
+    std::shared_ptr<CustomAttributeRepositoryManager> _stores;
+    UserInterfaceGetter _userInterface;
     std::unordered_map<AttributeSource, int> _runningDefinitionLoaders;
     bool _error = false;
+    // A file dialog answered after the repository went finds it gone.
+    std::shared_ptr<char> _alive = std::make_shared<char>(0);
 };
 
 // Turns read workbooks into the attributes of their source's store.
@@ -131,8 +144,11 @@ class CustomAttributeController {
 public:
     static constexpr math::types::Color EditModeColor{0.82F, 0.73F, 0.05F, 1.0F};
 
+    // Shows the custom attributes panels' buttons in `guiState` (none: nowhere) once a source's attributes
+    // are initiated.
     CustomAttributeController(std::shared_ptr<CustomAttributeRepositoryManager> stores,
-                              std::shared_ptr<CustomAttributeExcelRepository> repository);
+                              std::shared_ptr<CustomAttributeExcelRepository> repository,
+                              core::GuiStateHandler* guiState);
     ~CustomAttributeController();
 
     LogContainer& Logs(AttributeSource source);
@@ -163,6 +179,7 @@ private:
 
     std::shared_ptr<CustomAttributeRepositoryManager> _stores;
     std::shared_ptr<CustomAttributeExcelRepository> _repository;
+    core::GuiStateHandler* _guiState;
     std::unordered_map<AttributeSource, LogContainer> _logs;
     std::unordered_map<AttributeSource, int> _initializing;
     std::uint64_t _subscription = 0;

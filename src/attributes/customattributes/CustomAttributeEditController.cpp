@@ -1,13 +1,12 @@
 #include "attributes/customattributes/CustomAttributeEditController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
-#include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "attributes/keys_and_sets/CustomAttributeSet.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
@@ -17,27 +16,10 @@
 
 namespace qzr::attributes {
 
-namespace {
-
-std::shared_ptr<CustomAttributeStore> StoreOf(AttributeSource source) {
-    try {
-        return AttributeServices::CustomAttributes()[source];
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
-void Redraw() {
-    if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
-        meshes->UpdateColors();
-    }
-}
-
-}  // namespace
-
 CustomAttributeEditController::CustomAttributeEditController(AttributeSource source,
-                                                             interaction::Selection* selection)
-    : _source(source) {
+                                                             interaction::Selection* selection,
+                                                             CustomAttributeEditServices services)
+    : _services(std::move(services)), _source(source) {
     if (selection != nullptr && source == AttributeSource::Default) {
         _selectionEvents =
             selection->SubscribeSelectionChanged([this](const interaction::SelectionChangedEventArgs& e) {
@@ -67,7 +49,7 @@ CustomAttributeEditController::~CustomAttributeEditController() {
 }
 
 void CustomAttributeEditController::FollowStore() {
-    auto store = StoreOf(_source);
+    auto store = _services.Store(_source);
     if (store == _store) {
         return;
     }
@@ -123,18 +105,22 @@ void CustomAttributeEditController::Refresh() {
 }
 
 core::Routine CustomAttributeEditController::Load() {
+    auto* executor = _services.Executor();
+    if (executor == nullptr) {
+        co_return;
+    }
     auto found = std::make_shared<LookupResult>();
     _loader = std::make_shared<AttributeLookupGroupLoader>(
         [found](LookupResult result) { *found = std::move(result); }, _selection, _source, false, true);
     const auto loader = _loader;
-    core::ExecutionController::Instance()->EnqueueJob(loader);
+    executor->EnqueueJob(loader);
     while (!loader->IsFinished()) {
         co_yield nullptr;
     }
     _loader.reset();
     // A package without lookup groups for the source gives no values above: the selected elements' values
     // of the custom attributes' source attributes come from those attributes' sets.
-    if (const auto store = StoreOf(_source)) {
+    if (const auto store = _services.Store(_source)) {
         std::vector<std::string> keys;
         for (const auto& attribute : store->GetCustomAttributes()) {
             if (const auto changeable = std::dynamic_pointer_cast<ChangeableCustomAttribute>(attribute)) {
@@ -185,7 +171,7 @@ core::Routine CustomAttributeEditController::Load() {
 
 void CustomAttributeEditController::Rebuild() {
     _rows.clear();
-    const auto store = StoreOf(_source);
+    const auto store = _services.Store(_source);
     if (!store || !_values) {
         AnnounceRows();
         return;
@@ -262,7 +248,7 @@ void CustomAttributeEditController::Commit(std::size_t index, const std::optiona
     }
     _committing = false;
     if (_source == AttributeSource::SorviPid && value) {
-        if (auto* sheets = core::InstanceLocator::Resolve<ISheetAttributeComments>()) {
+        if (auto* sheets = _services.SheetComments()) {
             std::unordered_set<ElementIdentifier> elements;
             for (const auto& group : row.SourceValueGroups) {
                 elements.insert(group.second.begin(), group.second.end());
@@ -284,7 +270,7 @@ std::vector<std::shared_ptr<CodeListEntry>> CustomAttributeEditController::Allow
     if (!definition.CodeList) {
         return entries;
     }
-    const auto store = StoreOf(_source);
+    const auto store = _services.Store(_source);
     if (definition.Parameter2.empty() || !store) {
         return definition.CodeList->Entries;
     }
@@ -337,7 +323,7 @@ std::vector<std::shared_ptr<CodeListEntry>> CustomAttributeEditController::Allow
 }
 
 void CustomAttributeEditController::SetEditedRow(std::optional<std::size_t> index) {
-    const auto store = StoreOf(_source);
+    const auto store = _services.Store(_source);
     if (!store) {
         return;
     }
@@ -366,7 +352,9 @@ void CustomAttributeEditController::SetEditedRow(std::optional<std::size_t> inde
         }
     }
     if (was || store->IsEditing()) {
-        Redraw();
+        if (auto* meshes = _services.Meshes()) {
+            meshes->UpdateColors();
+        }
     }
 }
 
@@ -379,7 +367,7 @@ core::Routine CustomAttributeEditController::HighlightAssociatedElements(
     core::Routine loading = AttributeSetLoader::GetTemporaryDataForCustomAttribute(
         *attribute, _source, [data](MappingsWithTempData result) { *data = std::move(result); }, true);
     co_yield std::move(loading);
-    const auto store = StoreOf(_source);
+    const auto store = _services.Store(_source);
     if (!*alive || !*data || !store || store->EditedCustomAttribute() != attribute) {
         core::Logger().Log("Cancel edit highlight");
         co_return;
@@ -400,13 +388,13 @@ core::Routine CustomAttributeEditController::HighlightAssociatedElements(
     }
     _highlighted = true;
     if (_source == AttributeSource::SorviPid) {
-        if (auto* sheets = core::InstanceLocator::Resolve<ISheetEditHighlight>()) {
+        if (auto* sheets = _services.SheetHighlight()) {
             sheets->Highlight(&associated);
         }
         co_return;
     }
-    auto* drawer = core::InstanceLocator::Resolve<interaction::views::CustomAttributeBoundingBoxDrawer>();
-    auto* master = AttributeServices::Elements();
+    auto* drawer = _services.Boxes();
+    auto* master = _services.Elements();
     if (drawer == nullptr || master == nullptr) {
         co_return;
     }
@@ -431,13 +419,12 @@ core::Routine CustomAttributeEditController::HighlightAssociatedElements(
 void CustomAttributeEditController::ResetHighlight() {
     _highlighted = false;
     if (_source == AttributeSource::SorviPid) {
-        if (auto* sheets = core::InstanceLocator::Resolve<ISheetEditHighlight>()) {
+        if (auto* sheets = _services.SheetHighlight()) {
             sheets->Highlight(nullptr);
         }
         return;
     }
-    if (auto* drawer =
-            core::InstanceLocator::Resolve<interaction::views::CustomAttributeBoundingBoxDrawer>()) {
+    if (auto* drawer = _services.Boxes()) {
         drawer->SetActive(false);
         drawer->BoundsToRender.clear();
     }

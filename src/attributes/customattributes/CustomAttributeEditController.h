@@ -14,6 +14,7 @@
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/CustomAttributeEditServices.h"
 #include "attributes/customattributes/SourceToCustomAttribute.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
@@ -59,14 +60,18 @@ public:
     // More groups than this are written without a notification each and announced once.
     static constexpr std::size_t BulkNotificationThreshold = 20;
 
-    // Follows `selection` for the default source; without one it edits what OnSelectionChanged is told.
-    CustomAttributeEditController(AttributeSource source, interaction::Selection* selection);
+    // Follows `selection` for the default source; without one it edits what OnSelectionChanged is told. The
+    // open model's stores and displays come through `services`.
+    CustomAttributeEditController(AttributeSource source, interaction::Selection* selection,
+                                  CustomAttributeEditServices services);
     ~CustomAttributeEditController();
     CustomAttributeEditController(const CustomAttributeEditController&) = delete;
     CustomAttributeEditController& operator=(const CustomAttributeEditController&) = delete;
 
     const std::vector<CustomAttributeEditRow>& Rows() const { return _rows; }
     const std::vector<ElementIdentifier>& Selection() const { return _selection; }
+    // What the row editors reach of the open model too.
+    const CustomAttributeEditServices& Services() const { return _services; }
     void OnSelectionChanged(std::vector<ElementIdentifier> selected);
     void Refresh();
     // Follows the store of the source, which a newly opened model replaces.
@@ -96,6 +101,7 @@ private:
                                               std::vector<std::string> sourceValues);
     void ResetHighlight();
 
+    CustomAttributeEditServices _services;
     AttributeSource _source;
     std::vector<ElementIdentifier> _selection;
     std::shared_ptr<LookupResult> _values;

@@ -4,6 +4,8 @@
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "model/render/ElementColorSources.h"
 
 namespace qzr::attributes {
@@ -12,8 +14,12 @@ CustomAttributeInstallation InstallCustomAttributes(
     std::shared_ptr<CustomAttributeRepositoryManager> stores,
     std::shared_ptr<platform::IFileDownloaderFactory> downloaders, bool loadDefaults) {
     CustomAttributeInstallation installation;
-    installation.Definitions = std::make_shared<CustomAttributeExcelRepository>(downloaders);
-    installation.Controller = std::make_shared<CustomAttributeController>(stores, installation.Definitions);
+    // The panel that gives the message boxes and file choosers registers them (and may change).
+    const auto userInterface = [] { return core::InstanceLocator::Resolve<CustomAttributeUserInterface>(); };
+    installation.Definitions =
+        std::make_shared<CustomAttributeExcelRepository>(downloaders, stores, userInterface);
+    installation.Controller = std::make_shared<CustomAttributeController>(stores, installation.Definitions,
+                                                                          core::GuiStateHandler::Instance());
     installation.Persistence = std::make_shared<CustomAttributePersistenceRepository>(downloaders);
     installation.Controller->LoadDefaultAttributeState =
         [persistence = std::weak_ptr<CustomAttributePersistenceRepository>(installation.Persistence)](

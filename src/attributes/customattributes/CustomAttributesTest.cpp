@@ -2,6 +2,7 @@
 // values, linked code lists and the colouring by a custom attribute.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "attributes/customattributes/PendingMerges.h"
 #include "attributes/keys_and_sets/CustomAttributeSet.h"
 #include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "core/json/OrderedJson.h"
 #include "core/messages/Event.h"
@@ -531,6 +533,45 @@ TEST(AttributeStateLoadTest, OnlyALoadThatEndsAnnouncesItsEnd) {
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
     core::InstanceLocator::UnregisterInstance(ui.get());
+}
+
+// The definition workbook is asked for through the user interface the repository was handed (none: nothing
+// is asked); the user's answer loads into that repository while it lives, and into nothing once it went
+// with its model while the dialog was open.
+TEST(CustomAttributeWorkbookTest, TheWorkbookIsAskedThroughTheHandedInterfaceAndALateAnswerLoadsNothing) {
+    CustomAttributeUserInterface ui;
+    std::vector<std::string> asked;
+    std::function<void(const std::string&)> answer;
+    ui.ChooseFile = [&](bool save, const std::string& extensions, const std::string&,
+                        std::function<void(const std::string&)> chosen) {
+        asked.push_back((save ? "save " : "open ") + extensions);
+        answer = std::move(chosen);
+    };
+    const CustomAttributeUserInterface* shown = nullptr;
+    const auto downloads = std::make_shared<HeldDownloads>();
+    const auto stores = std::make_shared<CustomAttributeRepositoryManager>();
+    for (const bool goesFirst : {false, true}) {
+        SCOPED_TRACE(goesFirst ? "the repository goes first" : "the repository stays");
+        asked.clear();
+        answer = nullptr;
+        shown = nullptr;
+        auto repository =
+            std::make_unique<CustomAttributeExcelRepository>(downloads, stores, [&] { return shown; });
+        core::ExecutionController executor;
+        repository->OpenLoadDialog(AttributeSource::Default);
+        EXPECT_TRUE(asked.empty()) << "no interface, nothing asked";
+        shown = &ui;
+        repository->OpenLoadDialog(AttributeSource::Default);
+        ASSERT_EQ(asked, std::vector<std::string>{"open xls|xlsx"});
+        ASSERT_TRUE(answer);
+        if (goesFirst) {
+            repository.reset();
+            answer("late.xlsx");
+            continue;
+        }
+        answer("chosen.xlsx");
+        EXPECT_TRUE(repository->IsLoading(AttributeSource::Default)) << "the download is held";
+    }
 }
 
 }  // namespace

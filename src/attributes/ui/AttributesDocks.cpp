@@ -37,7 +37,8 @@ AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source,
     AttributesDock made;
     made.Dock = CreateDock(window, name, term, services);
     made.Panel = new AttributesPanel(source, selection, services.MainCamera, services.Fitting,
-                                     OpenModelAttributesPanelServices(), made.Dock);
+                                     OpenModelAttributesPanelServices(),
+                                     OpenModelCustomAttributeServices().Edits, made.Dock);
     if (services.ChooseFile) {
         made.Panel->SetFileChooser(
             [choose = services.ChooseFile](bool save, const std::string& extension,

@@ -172,14 +172,15 @@ bool QtUrlOpener::OpenWrittenFile(const std::string& path) {
 AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection& selection,
                                  interaction::IMainCameraInterface* camera,
                                  interaction::CameraFittingController* fitting,
-                                 AttributesPanelServices services, QWidget* parent)
+                                 AttributesPanelServices services, CustomAttributeEditServices edits,
+                                 QWidget* parent)
     : QWidget(parent),
       _source(source),
       _services(std::move(services)),
       _selection(selection),
       _fitting(fitting),
       _controller(std::make_unique<AttributesViewController>(source, &selection, camera, _services)),
-      _customValues(std::make_unique<CustomAttributeEditController>(source, nullptr)),
+      _customValues(std::make_unique<CustomAttributeEditController>(source, nullptr, std::move(edits))),
       _message(new QLabel(this)),
       _loading(new QLabel(this)),
       _list(nullptr),

@@ -81,10 +81,12 @@ public:
     // The 3D panel follows `selection`; a row that leads to 3D objects selects them there. Link templates
     // take the place of `camera`, the main camera (or none). Both outlive the panel. Objects it leads to
     // are fitted by `fitting` while that is there (none: the camera stays).
-    // The open model's services come through `services`.
+    // The open model's services come through `services`, those of the editing of custom values (own values
+    // of a row) through `edits`.
     AttributesPanel(AttributeSource source, interaction::Selection& selection,
                     interaction::IMainCameraInterface* camera, interaction::CameraFittingController* fitting,
-                    AttributesPanelServices services, QWidget* parent = nullptr);
+                    AttributesPanelServices services, CustomAttributeEditServices edits,
+                    QWidget* parent = nullptr);
     ~AttributesPanel() override;
 
     AttributesViewController& Controller() { return *_controller; }

@@ -7,22 +7,58 @@
 #include "attributes/customattributes/CustomAttributeColorController.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributeDefinitions.h"
+#include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeUtils.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/selection/IProjectionSphereController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
+#include "model/render/MeshController.h"
 #include "platform/IBrowserClientServices.h"
 #include "platform/access/IMessageBoxService.h"
 
 namespace qzr::attributes {
+
+namespace {
+
+std::shared_ptr<CustomAttributeStore> StoreOf(model::AttributeSource source) {
+    auto* stores = core::InstanceLocator::Resolve<CustomAttributeRepositoryManager>();
+    if (stores == nullptr) {
+        return nullptr;
+    }
+    try {
+        return (*stores)[source];
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+CustomAttributeEditServices OpenModelCustomAttributeEditServices() {
+    using core::InstanceLocator;
+    CustomAttributeEditServices services;
+    services.Store = StoreOf;
+    services.Events = [] { return InstanceLocator::Resolve<AttributeEventManager>(); };
+    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
+    services.Meshes = [] { return InstanceLocator::Resolve<model::render::MeshController>(); };
+    services.Boxes = [] {
+        return InstanceLocator::Resolve<interaction::views::CustomAttributeBoundingBoxDrawer>();
+    };
+    services.SheetHighlight = [] { return InstanceLocator::Resolve<ISheetEditHighlight>(); };
+    services.SheetComments = [] { return InstanceLocator::Resolve<ISheetAttributeComments>(); };
+    return services;
+}
+
+}  // namespace
 
 CustomAttributesPanelServices OpenModelCustomAttributeServices() {
     using core::InstanceLocator;
@@ -37,17 +73,8 @@ CustomAttributesPanelServices OpenModelCustomAttributeServices() {
         }
         return InstanceLocator::Resolve<AbstractColorController>();
     };
-    services.Store = [](model::AttributeSource source) -> std::shared_ptr<CustomAttributeStore> {
-        auto* stores = InstanceLocator::Resolve<CustomAttributeRepositoryManager>();
-        if (stores == nullptr) {
-            return nullptr;
-        }
-        try {
-            return (*stores)[source];
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-    };
+    services.Store = StoreOf;
+    services.Edits = OpenModelCustomAttributeEditServices();
     services.UserInterface = [] { return InstanceLocator::Resolve<CustomAttributeUserInterface>(); };
     services.OfferUserInterface = [](std::shared_ptr<CustomAttributeUserInterface> ui) {
         if (auto* other = InstanceLocator::Resolve<CustomAttributeUserInterface>()) {

@@ -9,10 +9,8 @@
 #include <algorithm>
 
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
-#include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/ui/CustomAttributeWidgetSupport.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -161,17 +159,13 @@ CodeListInputItem::CodeListInputItem(QWidget* parent, CustomAttributeEditControl
         [this](std::optional<std::int32_t> at) { OnDropdownValueChanged(at); });
     new EditedRowFocus(this, editor, index);
     const auto& definition = _attribute->Definition();
-    try {
-        _customAttributeStore = AttributeServices::CustomAttributes()[definition.AttributeSource];
-    } catch (const std::exception&) {
-        _customAttributeStore = nullptr;
-    }
+    _customAttributeStore = editor.Services().Store(definition.AttributeSource);
     if (IsLinkedCodeList() && _customAttributeStore) {
         const std::string predecessor = definition.Parameter2;
         _linkedCodeListParentChangeInUiRegistration =
             _customAttributeStore->GetLinkedCodeListStore().Register(
                 predecessor, [this](const std::string& key) { OnLinkedCodeListValueChangedFromUi(key); });
-        if (auto* events = core::InstanceLocator::Resolve<AttributeEventManager>()) {
+        if (auto* events = editor.Services().Events()) {
             _eventHandler = &(*events)[definition.AttributeSource];
             _eventHandlerLifetime = _eventHandler->Lifetime();
             _linkedCodeListParentChangeRegistration = _eventHandler->Register(

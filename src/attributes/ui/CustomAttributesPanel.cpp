@@ -56,7 +56,7 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, interaction
     : QWidget(parent),
       _source(source),
       _services(std::move(services)),
-      _editor(std::make_unique<CustomAttributeEditController>(source, selection)),
+      _editor(std::make_unique<CustomAttributeEditController>(source, selection, _services.Edits)),
       _desktopOpener(std::make_unique<QtUrlOpener>()),
       _opener(_desktopOpener.get()) {
     setObjectName("CustomAttributesPanel");

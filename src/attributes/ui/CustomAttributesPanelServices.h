@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "attributes/customattributes/CustomAttributeEditServices.h"
 #include "model/files/AttributeSource.h"
 
 namespace qzr::attributes {
@@ -43,6 +44,8 @@ struct CustomAttributesPanelServices {
     std::function<CustomAttributeUserInterface*()> UserInterface = None<CustomAttributeUserInterface>();
     std::function<void(std::shared_ptr<CustomAttributeUserInterface>)> OfferUserInterface = [](auto) {};
     std::function<void(const CustomAttributeUserInterface*)> WithdrawUserInterface = [](auto) {};
+    // What the editing of the selection's values reaches.
+    CustomAttributeEditServices Edits;
 };
 
 }  // namespace qzr::attributes
