@@ -4,7 +4,6 @@
 
 #include "app/ResetController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/Ref.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/input/HotkeyController.h"
@@ -23,25 +22,29 @@ namespace {
 using interaction::UIID;
 using shell::MenuCommands;
 
-// Each service of the package is looked up when its command runs: a package may have been opened or closed
-// since.
+// A command of the P&ID viewer, bound to the getter of the open package's viewer: a package may have been
+// opened or closed since the row was installed.
 template <typename Call>
-void OnSheets(Call call) {
-    if (auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
-        call(*sheets);
-    }
+MenuCommands::Action OnSheets(const MenuCommandServices& services, Call call) {
+    return [sheets = services.Sheets, call] {
+        if (pid::SorviPidController* viewer = sheets()) {
+            call(*viewer);
+        }
+    };
 }
 
-void SetAllAspects(bool shown) {
-    if (auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
-        aspects->SetAllAspectStates(shown);
-    }
+MenuCommands::Action SetAllAspects(const MenuCommandServices& services, bool shown) {
+    return [aspects = services.Aspects, shown] {
+        if (model::meshes::AspectController* controller = aspects()) {
+            controller->SetAllAspectStates(shown);
+        }
+    };
 }
 
 }  // namespace
 
 void InstallMenuCommands(interaction::HotkeyController& hotkeys, interaction::MainCameraController* camera,
-                         interaction::CameraFittingController* fitting) {
+                         interaction::CameraFittingController* fitting, const MenuCommandServices& services) {
     hotkeys.SetCommandExecutor(&MenuCommands::Execute);
     // A hotkey bound to some tabs answers only in them: the tab in front is the one the view renders.
     hotkeys.SetSelectedTab([]() -> std::optional<interaction::TabViewType> {
@@ -59,49 +62,51 @@ void InstallMenuCommands(interaction::HotkeyController& hotkeys, interaction::Ma
             f->FitSelection();
         }
     });
-    MenuCommands::Set(UIID::ShowAllAspects, [] { SetAllAspects(true); });
-    MenuCommands::Set(UIID::HideAllAspects, [] { SetAllAspects(false); });
-    MenuCommands::Set(UIID::SorviPidZoomIn, [] { OnSheets([](auto& s) { s.ZoomIn(); }); });
-    MenuCommands::Set(UIID::SorviPidZoomOut, [] { OnSheets([](auto& s) { s.ZoomOut(); }); });
-    MenuCommands::Set(UIID::SorviPidZoomFit, [] { OnSheets([](auto& s) { s.CurrentPidZoomToFit(); }); });
-    MenuCommands::Set(UIID::SorviPidZoomToSelection, [] { OnSheets([](auto& s) { s.ZoomToSelection(); }); });
-    MenuCommands::Set(UIID::SorviPidJumpTo3D, [] { OnSheets([](auto& s) { s.JumpIn3DModel(); }); });
+    MenuCommands::Set(UIID::ShowAllAspects, SetAllAspects(services, true));
+    MenuCommands::Set(UIID::HideAllAspects, SetAllAspects(services, false));
+    MenuCommands::Set(UIID::SorviPidZoomIn, OnSheets(services, [](auto& s) { s.ZoomIn(); }));
+    MenuCommands::Set(UIID::SorviPidZoomOut, OnSheets(services, [](auto& s) { s.ZoomOut(); }));
+    MenuCommands::Set(UIID::SorviPidZoomFit, OnSheets(services, [](auto& s) { s.CurrentPidZoomToFit(); }));
+    MenuCommands::Set(UIID::SorviPidZoomToSelection,
+                      OnSheets(services, [](auto& s) { s.ZoomToSelection(); }));
+    MenuCommands::Set(UIID::SorviPidJumpTo3D, OnSheets(services, [](auto& s) { s.JumpIn3DModel(); }));
     MenuCommands::Set(UIID::SorviPidHighlightLinkedObjects,
-                      [] { OnSheets([](auto& s) { s.HighlightLinkedObjects(); }); });
+                      OnSheets(services, [](auto& s) { s.HighlightLinkedObjects(); }));
     MenuCommands::Set(UIID::SorviPidCloseAllOpenTabs,
-                      [] { OnSheets([](auto& s) { s.CloseAllOpenTabs(); }); });
-    MenuCommands::Set(UIID::SorviPidAddKey, [] { OnSheets([](auto& s) { s.AddKey(); }); });
-    MenuCommands::Set(UIID::SorviPidSetDefaultLegendPosition, [] {
-        pid::SorviPidController* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>();
+                      OnSheets(services, [](auto& s) { s.CloseAllOpenTabs(); }));
+    MenuCommands::Set(UIID::SorviPidAddKey, OnSheets(services, [](auto& s) { s.AddKey(); }));
+    MenuCommands::Set(UIID::SorviPidSetDefaultLegendPosition, [sheetsOf = services.Sheets,
+                                                               boxesOf = services.MessageBoxes] {
+        pid::SorviPidController* sheets = sheetsOf();
         if (pid::annotate::SorviPidLegendManager::Instance().SetLegendDefaultPosition(
                 sheets != nullptr ? sheets->CurrentView() : nullptr)) {
             return;
         }
         const std::string text = shell::Localize("LeftMenu/SorviPIDMode/TXT_SetDefaultLegendPositionError");
         core::Logger().LogError(text);
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (platform::IMessageBoxService* boxes = boxesOf()) {
             boxes->ShowError(text);
         }
     });
     MenuCommands::Set(UIID::SorviPidAddKeyLine,
-                      [] { OnSheets([](auto& s) { s.ToggleCreateNewKeyLine(); }); });
-    MenuCommands::Set(UIID::SorviPidUndoColor, [] { OnSheets([](auto& s) { s.UndoColor(); }); });
+                      OnSheets(services, [](auto& s) { s.ToggleCreateNewKeyLine(); }));
+    MenuCommands::Set(UIID::SorviPidUndoColor, OnSheets(services, [](auto& s) { s.UndoColor(); }));
     MenuCommands::Set(UIID::SorviPidToggleTextMarkerHighlighting,
-                      [] { OnSheets([](auto& s) { s.ToggleTextMarkerHighlighting(); }); });
+                      OnSheets(services, [](auto& s) { s.ToggleTextMarkerHighlighting(); }));
     MenuCommands::Set(UIID::SorviPidToggleTextMarker,
-                      [] { OnSheets([](auto& s) { s.ToggleTextMarker(); }); });
+                      OnSheets(services, [](auto& s) { s.ToggleTextMarker(); }));
     MenuCommands::Set(UIID::SorviPidTextMarkerFreeDrawing,
-                      [] { OnSheets([](auto& s) { s.TextMarkerFreeDrawing(); }); });
+                      OnSheets(services, [](auto& s) { s.TextMarkerFreeDrawing(); }));
     MenuCommands::Set(UIID::SorviPidTextMarkerLineDrawing,
-                      [] { OnSheets([](auto& s) { s.TextMarkerLineDrawing(); }); });
+                      OnSheets(services, [](auto& s) { s.TextMarkerLineDrawing(); }));
     MenuCommands::Set(UIID::SorviPidTextMarkerRightAngleDrawing,
-                      [] { OnSheets([](auto& s) { s.TextMarkerRightAngleDrawing(); }); });
+                      OnSheets(services, [](auto& s) { s.TextMarkerRightAngleDrawing(); }));
     MenuCommands::Set(UIID::SorviPidTextMarkerDeleteAll,
-                      [] { OnSheets([](auto& s) { s.TextMarkerDeleteAll(); }); });
+                      OnSheets(services, [](auto& s) { s.TextMarkerDeleteAll(); }));
     MenuCommands::Set(UIID::SorviPidTextMarkerDeleteSelection,
-                      [] { OnSheets([](auto& s) { s.TextMarkerDeleteSelection(); }); });
-    MenuCommands::Set(UIID::SorviPidFillLineGaps, [] { OnSheets([](auto& s) { s.FillLineGaps(); }); });
-    MenuCommands::Set(UIID::SorviPidDeleteLineGaps, [] { OnSheets([](auto& s) { s.DeleteLineGaps(); }); });
+                      OnSheets(services, [](auto& s) { s.TextMarkerDeleteSelection(); }));
+    MenuCommands::Set(UIID::SorviPidFillLineGaps, OnSheets(services, [](auto& s) { s.FillLineGaps(); }));
+    MenuCommands::Set(UIID::SorviPidDeleteLineGaps, OnSheets(services, [](auto& s) { s.DeleteLineGaps(); }));
 }
 
 }  // namespace qzr::app

@@ -74,6 +74,11 @@ public:
     const std::string& ModelUrl() const { return _model.ModelUrl; }
     // What the package's 3D sketch items are drawn with.
     sketches::items::SketchRenderServices SketchItemRendering() const { return _sketches.ItemRendering(); }
+    // The services the menu's commands of the package act on: the P&ID viewer, the aspects and the message
+    // boxes (none before the start-up made them).
+    pid::SorviPidController* SheetViewer() const { return _pid.Viewer.Get(); }
+    model::meshes::AspectController* Aspects() const { return _model.Aspects.get(); }
+    platform::IMessageBoxService* MessageBoxes() const { return _pid.Services.Messagebox(); }
     // Where the open package's files are; none before a package is opened.
     std::shared_ptr<const model::ModelFilePathProvider> ModelPaths() const { return _model.Paths; }
     // The render-streaming instance's manager, made with the start-up's services; none before.

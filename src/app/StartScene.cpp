@@ -62,6 +62,11 @@ interaction::CameraFittingController* g_fitting = nullptr;
 // A failed start-up is making way for another.
 bool g_replacing = false;
 
+// The start-up of the package open now, if any.
+Setup* OpenSetup() {
+    return g_setup != nullptr ? g_setup->GetComponent<Setup>() : nullptr;
+}
+
 }  // namespace
 
 StartScene CreateStartScene() {
@@ -115,7 +120,7 @@ StartScene CreateStartScene() {
             [](bool on) { model::render::RenderController::SetVrModeEnabled(on); });
     });
 
-    InstallMenuCommands(*rig.Hotkeys, rig.Camera, rig.Fitting);
+    InstallMenuCommands(*rig.Hotkeys, rig.Camera, rig.Fitting, OpenPackageMenuServices());
     g_setup = setup;
     g_replacing = false;
     g_startCamera = startCamera;
@@ -125,6 +130,23 @@ StartScene CreateStartScene() {
         OpenModel(core::Globals::LoadedProjectPath);
     }
     return {camera, rig.Selection, rig.Camera, rig.Fitting, vr};
+}
+
+MenuCommandServices OpenPackageMenuServices() {
+    MenuCommandServices services;
+    services.Sheets = []() -> pid::SorviPidController* {
+        const Setup* setup = OpenSetup();
+        return setup != nullptr ? setup->SheetViewer() : nullptr;
+    };
+    services.Aspects = []() -> model::meshes::AspectController* {
+        const Setup* setup = OpenSetup();
+        return setup != nullptr ? setup->Aspects() : nullptr;
+    };
+    services.MessageBoxes = []() -> platform::IMessageBoxService* {
+        const Setup* setup = OpenSetup();
+        return setup != nullptr ? setup->MessageBoxes() : nullptr;
+    };
+    return services;
 }
 
 bool OpenModel(const std::string& path) {

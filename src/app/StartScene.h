@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "app/MenuCommandTable.h"
+
 namespace qzr::engine {
 class Camera;
 }
@@ -44,5 +46,9 @@ StartScene CreateStartScene();
 // new one comes in the next (run by the job executor, which must outlive start-ups: the window makes
 // it). False when the start scene does not exist or a package is already being opened or open.
 bool OpenModel(const std::string& path);
+
+// The getters of the open package's services that the menu's commands act on: each answers the service of
+// the start-up that is open when it is called (none without one).
+MenuCommandServices OpenPackageMenuServices();
 
 }  // namespace qzr::app

@@ -262,6 +262,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
         [] { return core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>(); }, pid.Sheets);
     auto* controller = layer->AddComponent<SorviPidController>(
         attributes.Selection, attributes.Fitting, pid.MasterElements, pid.Services, pid.Sheets.get(), tabs);
+    pid.Viewer = controller;
     ViewLoadManager& views = *controller->ViewLoadManager();
     pid.EditHighlight = std::make_shared<SheetEditHighlight>(controller);
     core::InstanceLocator::RegisterInstance<attributes::ISheetEditHighlight>(pid.EditHighlight, true);

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "engine/scene/Ref.h"
 #include "pid/view/ViewerServices.h"
 
 namespace qzr::core {
@@ -48,6 +49,7 @@ class SheetSearchViews;
 class SorviPidColorController;
 class SorviPidColorFileTarget;
 class SorviPidColouring;
+class SorviPidController;
 class SorviPidRepository;
 struct PackageDrawings;
 namespace annotate {
@@ -65,6 +67,8 @@ struct PidInstallation {
     // The P&ID viewer's services (AddSorviPidViewer).
     std::shared_ptr<SorviPidRepository> Sheets;
     std::shared_ptr<SorviPidColorController> Colors;
+    // The viewer's controller component (AddSorviPidViewer), which goes with its scene object.
+    engine::Ref<SorviPidController> Viewer;
     std::shared_ptr<SheetSearchViews> SearchViews;
     std::shared_ptr<ElementSheets> ElementDrawings;
     std::shared_ptr<ElementLinks> Links;

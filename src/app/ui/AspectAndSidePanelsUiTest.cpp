@@ -131,6 +131,36 @@ TEST_F(SidePanelsUiTest, TheAspectBoxesShowAndHideTheirAspectsInTheView) {
     }
 }
 
+// The group's own buttons act on the open package's aspects, which the menu was handed when it was built.
+TEST_F(SidePanelsUiTest, TheAspectGroupsHideAllAndShowAllButtonsSwitchEveryAspect) {
+    test::SampleWindowRun& run = *shared;
+    auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
+    ASSERT_NE(aspects, nullptr);
+    auto* hide = run.Window().findChild<QAbstractButton*>("HideAllAspects");
+    auto* show = run.Window().findChild<QAbstractButton*>("ShowAllAspects");
+    ASSERT_NE(hide, nullptr);
+    ASSERT_NE(show, nullptr);
+    if (!hide->isVisible()) {
+        QTest::mouseClick(run.Window().findChild<QAbstractButton*>("HeaderAspects"), Qt::LeftButton);
+        ASSERT_TRUE(run.RunUntil([&] { return hide->isVisible(); }));
+    }
+    const auto all = [&](bool enabled) {
+        for (const std::int32_t id : aspects->GetAllAspects()) {
+            if (aspects->IsAspectEnabled(id) != enabled) {
+                return false;
+            }
+        }
+        return true;
+    };
+    aspects->SetAspectState(aspects->GetAspectValue("Piping"), false);
+    QTest::mouseClick(show, Qt::LeftButton);
+    EXPECT_TRUE(run.RunUntil([&] { return all(true); })) << "every aspect shown";
+    QTest::mouseClick(hide, Qt::LeftButton);
+    EXPECT_TRUE(run.RunUntil([&] { return all(false); })) << "every aspect hidden";
+    QTest::mouseClick(show, Qt::LeftButton);
+    EXPECT_TRUE(run.RunUntil([&] { return all(true); }));
+}
+
 TEST_F(SidePanelsUiTest, TheDayStartOpensTheCalendarAndTheChosenDayGoesIntoItsKey) {
     test::SampleWindowRun& run = *shared;
     auto* header = run.Window().findChild<QAbstractButton*>("HeaderCamera");

@@ -26,6 +26,7 @@
 #include "api/ui/QrGeneratorPanelController.h"
 #include "app/MenuCommandTable.h"
 #include "app/SetupTestSupport.h"
+#include "app/StartScene.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
@@ -359,7 +360,7 @@ TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsH
     EXPECT_TRUE(Shown("TopFit"));
     auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>();
     ASSERT_NE(hotkeys, nullptr);
-    InstallMenuCommands(*hotkeys, &run->MainCamera(), run->Fitting());
+    InstallMenuCommands(*hotkeys, &run->MainCamera(), run->Fitting(), OpenPackageMenuServices());
 }
 
 TEST_F(MenuUiTest, TheTopMenuCollapsesAndItsKeyFollows) {
