@@ -83,20 +83,6 @@ private:
     bool _isActive = false;
 };
 
-// The P&ID viewer's settings: the sheets' colours, markers, tabs, gaps, texts, legends and comment
-// lines, in a tab of its own (menu command OpenSorviPidConfigTab).
-class SorviPidSettingsPanelController final : public SettingsPanelController {
-public:
-    explicit SorviPidSettingsPanelController(QWidget* canvas);
-    ~SorviPidSettingsPanelController() override;
-
-protected:
-    void AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) override;
-    void Register() override;
-    void Unregister() override;
-    std::string TabText() const override;
-};
-
 // Asks for a configuration file ("qzr") through the shell's file chooser; `chosen` only when the user
 // picked one. While a browser client holds control its own dialog answers: `forClient` gets its upload or
 // the file to send it.

@@ -43,6 +43,7 @@
 #include "shell/ui/ScrollingTabStrip.h"
 #include "shell/ui/SettingsControllerService.h"
 #include "shell/ui/SettingsPanel.h"
+#include "shell/ui/SorviPidSettingsPanel.h"
 #include "shell/ui/ShellInstaller.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/SmallControls.h"
