@@ -51,13 +51,20 @@ protected:
         clock.Set(10.0);
         auto repository = std::make_shared<ProjectInfoRepository>();
         auto* executor = &env.Executor;
-        auto handle =
-            core::ExecutionController::StartRoutine(ProjectInfoPoller::GetProjectInfoRepository(repository));
+        auto handle = core::ExecutionController::StartRoutine(
+            ProjectInfoPoller::GetProjectInfoRepository(repository, *factory, *paths));
         ASSERT_TRUE(RunUntil([&] { return !executor->IsRunning(handle); }));
         ASSERT_TRUE(repository->ProjectInfo().has_value());
         ASSERT_EQ(repository->ConversionDate().ToBinary(), Date(3));
         core::InstanceLocator::RegisterInstance(repository, true);
-        poller = engine::SceneObject::Create("Poller")->AddComponent<ProjectInfoPoller>();
+        // What the model installer hands the poller.
+        ProjectInfoPoller::Services services;
+        services.Downloaders = factory;
+        services.Paths = paths;
+        services.ProjectInfo = repository;
+        services.Executor = executor;
+        services.Boxes = [this]() -> platform::IMessageBoxService* { return &env.MessageBoxes; };
+        poller = engine::SceneObject::Create("Poller")->AddComponent<ProjectInfoPoller>(std::move(services));
     }
     void TearDown() override { core::InstanceLocator::ClearAll(); }
 
