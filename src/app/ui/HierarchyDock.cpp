@@ -27,6 +27,7 @@
 #include "trees/hierarchy/AttributeTree.h"
 #include "trees/ui/ModelHierarchyView.h"
 #include "trees/ui/TreeBar.h"
+#include "trees/ui/TreePanelInstaller.h"
 
 namespace qzr::app {
 
@@ -139,7 +140,7 @@ trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, tree
     for (auto* old : toolbar->findChildren<trees::TreeBar*>()) {
         old->deleteLater();
     }
-    auto* bar = new trees::TreeBar(tree, SideLists(), selection, toolbar);
+    auto* bar = new trees::TreeBar(trees::RegisteredTreePanelServices(), tree, SideLists(), selection, toolbar);
     toolbar->addWidget(bar);
     // Menu containers over the view keep clear of the bar.
     shell::SetMenuTreeBar(toolbar);

@@ -114,9 +114,10 @@ private:
 
 // --- The bar ---------------------------------------------------------------------------------------------
 
-TreeBar::TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists,
+TreeBar::TreeBar(TreePanelServices services, AttributeTree& tree, std::vector<HierarchySideList> sideLists,
                  interaction::Selection& selection, QWidget* parent)
     : QWidget(parent),
+      _services(std::move(services)),
       _tree(tree),
       _keep(tree.weak_from_this().lock()),
       _sideLists(std::move(sideLists)),
@@ -158,7 +159,7 @@ TreeBar::TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists,
                 SwitchLayout(!args.GetNewValue<bool>());
             }
         });
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* store = Ask(_services.GuiState)) {
         SwitchLayout(!store->GetValue<bool>(core::ConfigKey::ProjectTreeVisible));
     }
     if (_tree.HasElements()) {
@@ -173,7 +174,7 @@ TreeBar::~TreeBar() {
     _tree.OnGuiSynchronizationEnd.Unsubscribe(_syncToken);
     _selectionEvents.Reset();
     core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_guiToken);
-    if (_tabs != nullptr && shell::TabButtonController::Instance() == _tabs) {
+    if (_tabs != nullptr && Ask(_services.Tabs) == _tabs) {
         _tabs->OnTabChanged.Unsubscribe(_tabToken);
     }
     for (const auto& handle : _routines) {
@@ -532,7 +533,7 @@ void TreeBar::OnTabChanged(const shell::TabInfo& tab) {
 }
 
 void TreeBar::WatchTabs() {
-    shell::TabButtonController* tabs = shell::TabButtonController::Instance();
+    shell::TabButtonController* tabs = Ask(_services.Tabs);
     if (tabs == nullptr || tabs == _tabs) {
         return;
     }

@@ -25,6 +25,7 @@
 #include "shell/PagingList.h"
 #include "trees/ui/ModelHierarchyModel.h"
 #include "trees/ui/TreeBarNode.h"
+#include "trees/ui/TreePanelServices.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -46,9 +47,9 @@ namespace qzr::trees {
 class TreeBar final : public QWidget {
     Q_OBJECT
 public:
-    // Follows `selection`, which outlives the bar.
-    TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists, interaction::Selection& selection,
-            QWidget* parent = nullptr);
+    // Follows `selection`, which outlives the bar, and the tab strip and GUI state of `services`.
+    TreeBar(TreePanelServices services, AttributeTree& tree, std::vector<HierarchySideList> sideLists,
+            interaction::Selection& selection, QWidget* parent = nullptr);
     ~TreeBar() override;
 
     // Raised at the start of every expand request.
@@ -99,6 +100,7 @@ private:
     void HandleSelectionChanged();
     void ClearTree();
 
+    TreePanelServices _services;
     AttributeTree& _tree;
     std::shared_ptr<AttributeTree> _keep;
     std::vector<HierarchySideList> _sideLists;

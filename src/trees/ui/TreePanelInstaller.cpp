@@ -1,6 +1,7 @@
 #include "trees/ui/TreePanelInstaller.h"
 
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "platform/IBrowserClientServices.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/settings/SettingsTargets.h"
@@ -38,6 +39,7 @@ TreePanelServices RegisteredTreePanelServices() {
         .Settings = Registered<const shell::settings::SettingsTargets>(),
         .IsolationPlans = Registered<IIsolationPlanManager>(),
         .WorkflowActions = Registered<IWorkflowRootActions>(),
+        .GuiState = [] { return core::GuiStateHandler::Instance(); },
     };
 }
 

@@ -9,6 +9,9 @@
 
 #include "trees/TreeObjectServices.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
 namespace qzr::platform {
 class IBrowserClientServices;
 class IMessageBoxService;
@@ -46,6 +49,8 @@ struct TreePanelServices {
     std::function<const shell::settings::SettingsTargets*()> Settings;
     std::function<IIsolationPlanManager*()> IsolationPlans;
     std::function<IWorkflowRootActions*()> WorkflowActions;
+    // The GUI state store (the tree bar follows whether the object tree panel is shown).
+    std::function<core::GuiStateHandler*()> GuiState;
 };
 
 }  // namespace qzr::trees
