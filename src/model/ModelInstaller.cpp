@@ -10,6 +10,7 @@
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/services/MemoryController.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/resources/ResourceLocator.h"
@@ -272,7 +273,8 @@ void AddRendering(render::IViewCamera& camera) {
 void AddColorComponents(engine::SceneObject& management) {
     management.AddComponent<render::MarkupColorController>();
     management.AddComponent<render::HighlightColorController>();
-    management.AddComponent<render::BackgroundColorController>();
+    management.AddComponent<render::BackgroundColorController>(
+        core::InstanceLocator::Resolve<core::GuiStateHandler>());
     // The package's list of additional objects, for those who offer them.
     management.AddComponent<ObjectRepository>();
 }

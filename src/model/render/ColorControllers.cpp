@@ -186,7 +186,7 @@ void BackgroundColorController::Start() {
         },
         lifetimeToken());
     // The grey of the rest is the one of the settings in force from the start, not only after a change.
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* store = _guiState) {
         ApplySettings(*store);
     }
     // The selection controller may come after this component.
@@ -231,14 +231,14 @@ void BackgroundColorController::SetActive(bool value) {
 void BackgroundColorController::UpdateButtonState() {
     ISelectionController* selection = Selection();
     const bool nothingSelected = selection == nullptr || !selection->HasSelectedObject();
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* store = _guiState) {
         store->Set(core::ConfigKey::HighlightButtonDisabled, !Active() && nothingSelected);
     }
 }
 
 void BackgroundColorController::SetHighlightSet(std::unordered_set<elements::ElementIdentifier> objects) {
     SetActive(true);
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* store = _guiState) {
         store->Set(core::ConfigKey::Highlight, true);
     }
     _affected = std::move(objects);
@@ -248,7 +248,7 @@ void BackgroundColorController::SetHighlightSet(std::unordered_set<elements::Ele
 
 void BackgroundColorController::ClearHighlight() {
     SetActive(false);
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* store = _guiState) {
         store->Set(core::ConfigKey::Highlight, false);
     }
     _affected.reset();

@@ -69,6 +69,9 @@ protected:
 // Shows a chosen set of elements in their own colours and pushes all others into the background colour.
 class BackgroundColorController final : public ColorController {
 public:
+    // `guiState`: the store of the highlight's switches and the background settings; it outlives the
+    // component (null: the settings are not read and the switches not set).
+    explicit BackgroundColorController(core::GuiStateHandler* guiState) : _guiState(guiState) {}
     ~BackgroundColorController() override;
 
     const std::unordered_set<elements::ElementIdentifier>& Affected();
@@ -95,6 +98,7 @@ private:
     // The grey of the objects outside the highlight: the colour and the opacity the settings hold now.
     void ApplySettings(core::GuiStateHandler& store);
 
+    core::GuiStateHandler* _guiState;
     std::optional<std::unordered_set<elements::ElementIdentifier>> _affected;
     ISelectionController* _selection = nullptr;
     core::Event<>::Token _selectionToken = 0;

@@ -94,7 +94,8 @@ TEST_F(ColorControllersTest, MarkupOpacityAndColourWorkOnTheSelection) {
 TEST_F(ColorControllersTest, TheBackgroundModeFollowsItsCallsAndTheGuiState) {
     // The selection controller arrives after the background mode has started.
     core::InstanceLocator::UnregisterInstance<ISelectionController>(&selection);
-    auto* background = engine::SceneObject::Create("Background")->AddComponent<BackgroundColorController>();
+    auto* background =
+        engine::SceneObject::Create("Background")->AddComponent<BackgroundColorController>(&store);
     engine::Application::Frame();
     core::InstanceLocator::RegisterInstance<ISelectionController>(&selection, true);
     EXPECT_TRUE(background->Affected().empty());
@@ -143,7 +144,7 @@ TEST_F(ColorControllersTest, TheRestIsGreyedWithTheSettingsInForceFromTheStart) 
             store.Set(core::ConfigKey::BackgroundItemOpacity, *c.opacity);
         }
         auto* object = engine::SceneObject::Create("Background");
-        auto* background = object->AddComponent<BackgroundColorController>();
+        auto* background = object->AddComponent<BackgroundColorController>(&store);
         engine::Application::Frame();
         background->SetHighlight(std::vector{first});
         EXPECT_EQ(MeshController::BackgroundColor(), c.grey);
