@@ -370,7 +370,7 @@ bool GetAspectViewStyles(shared::workbook::Workbook& workbook) {
 }  // namespace
 
 bool ConfigurationFile::AddSymbolAttribute(SymbolProperty property) {
-    const auto& comparer = model::Velqorin::BulkLoadFile::SymbolPropertyComparer::Instance();
+    const model::Velqorin::BulkLoadFile::SymbolPropertyComparer comparer;
     for (const auto& existing : SymbolAttributes) {
         if (comparer.Equals(&existing, &property)) {
             return false;
