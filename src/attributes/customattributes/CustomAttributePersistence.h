@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/ChangesetEmailProvider.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "core/jobs/Routine.h"
 #include "shared/api/ChangeSet.h"
@@ -34,23 +35,6 @@ struct CustomAttributeStateExcelColumnHeaders {
     static std::vector<std::string> ColumnHeaders() {
         return {Id, SourceValue, CustomValue, User, Timestamp};
     }
-};
-
-struct ChangesetEmailProvider {
-    static constexpr const char* DataBeginDelimiter = "Changeset:\"";
-    static constexpr const char* DataEndDelimiter = "\"";
-    // The largest changeset a mail body may unpack to.
-    static constexpr std::size_t MaxDecompressedSize = 64U * 1024U * 1024U;
-
-    // The receiver recomputes it, so it is part of the format.
-    static std::int32_t StringHash(std::string_view utf8);
-    static std::string BuildEmailBody(const std::string& json);
-    // The JSON of a pasted mail body; base::ArgumentError with the message to show for what cannot be
-    // read.
-    static std::string ParseEncodedJson(const std::string& input);
-    static std::string EscapeDataString(const std::string& body);
-    static std::string Base64Encode(const std::string& text);
-    static std::string Base64Decode(const std::string& text);
 };
 
 // What a state workbook load read: the rows applied and, when a row could not be read, where it stopped.

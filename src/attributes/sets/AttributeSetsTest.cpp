@@ -14,6 +14,7 @@
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "attributes/keys_and_sets/AttributeUtils.h"
 #include "attributes/sets/CachedAttributeSet.h"
+#include "attributes/sets/CachedSplittedPathAttributeSet.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -94,8 +95,8 @@ TEST(CachedAttributeSetTest, ManyPathsKeepEachPartTextOnce) {
         }
         return parts;
     };
-    for (const std::size_t announced : {std::size_t{0}, std::size_t{Count}, std::size_t{10},
-                                        std::size_t{2'000}, std::size_t{50 * Count}}) {
+    for (const std::size_t announced :
+         {std::size_t{0}, std::size_t{Count}, std::size_t{10}, std::size_t{2'000}, std::size_t{50 * Count}}) {
         CachedSplittedPathAttributeSet set(nullptr);
         set.BeginInitialization("Hierarchy path");
         set.ExpectValues(announced);
@@ -158,8 +159,8 @@ TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
     }
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    const std::vector<std::string> odd = {"",      "/",         "//",       "Pump",    "\\Pump\\", "/A//B",
-                                          "A///",  "\\/\\/", "/A/B/C/D", "/Área/ü", "///Pump",  "NULL"};
+    const std::vector<std::string> odd = {"",     "/",      "//",       "Pump",    "\\Pump\\", "/A//B",
+                                          "A///", "\\/\\/", "/A/B/C/D", "/Área/ü", "///Pump",  "NULL"};
     struct Value {
         std::optional<std::string> Text;
         std::vector<ElementIdentifier> Elements;
@@ -170,28 +171,29 @@ TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         Value value{paths[i], {E(next++)}};
         switch (random() % 40) {
-        case 0:
-            value.Text = odd[random() % odd.size()];
-            break;
-        case 1:
-            value.Text.reset();
-            break;
-        case 2:
-            // Elements given a value before get this one instead.
-            value.Elements.push_back(E(static_cast<int>(random() % static_cast<unsigned>(next))));
-            break;
-        case 3:
-            value.Elements.push_back(E(next, model::elements::ElementSource::Sketch));
-            value.Elements.push_back(E(next++));
-            break;
-        default:
-            break;
+            case 0:
+                value.Text = odd[random() % odd.size()];
+                break;
+            case 1:
+                value.Text.reset();
+                break;
+            case 2:
+                // Elements given a value before get this one instead.
+                value.Elements.push_back(E(static_cast<int>(random() % static_cast<unsigned>(next))));
+                break;
+            case 3:
+                value.Elements.push_back(E(next, model::elements::ElementSource::Sketch));
+                value.Elements.push_back(E(next++));
+                break;
+            default:
+                break;
         }
         values.push_back(std::move(value));
     }
     // The values handed in batches of any size (some empty), each from one of four threads, taken in
     // their order or from the last; `before` values are added one by one first.
-    const auto fillInBatches = [&](CachedSplittedPathAttributeSet& set, std::size_t before, bool fromTheLast) {
+    const auto fillInBatches = [&](CachedSplittedPathAttributeSet& set, std::size_t before,
+                                   bool fromTheLast) {
         for (std::size_t i = 0; i < before; ++i) {
             set.AddValue(values[i].Text, values[i].Elements);
         }
@@ -212,7 +214,8 @@ TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
                         const std::size_t b = fromTheLast ? starts.size() - 2 - k : k;
                         for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) {
                             const auto& value = values[i].Text;
-                            const std::string_view text = value ? std::string_view(*value) : std::string_view();
+                            const std::string_view text =
+                                value ? std::string_view(*value) : std::string_view();
                             batches->AddBatchValue(b, value ? &text : nullptr, values[i].Elements);
                         }
                         batches->EndBatch(b);
@@ -245,7 +248,9 @@ TEST(CachedAttributeSetTest, PathsSplitOnSeveralThreadsReadAsSplitOnOne) {
         const std::string* serialBase = serial.FindValue(E(0), 0);
         ASSERT_NE(serialBase, nullptr);
         for (auto* set : {&parallel, &batched, &batchedAfterValues}) {
-            SCOPED_TRACE(set == &parallel ? "parallel" : set == &batched ? "batched" : "batched after values");
+            SCOPED_TRACE(set == &parallel  ? "parallel"
+                         : set == &batched ? "batched"
+                                           : "batched after values");
             const std::string* base = set->FindValue(E(0), 0);
             ASSERT_NE(base, nullptr);
             std::size_t compared = 0;

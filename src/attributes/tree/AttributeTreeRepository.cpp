@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
+#include "attributes/sets/CachedSplittedPathAttributeSet.h"
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"

@@ -26,6 +26,7 @@
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/ui/AttributeListItems.h"
+#include "attributes/ui/AttributesPanelTexts.h"
 #include "attributes/ui/CustomAttributeInputItems.h"
 #include "base/Ascii.h"
 #include "core/json/OrderedJson.h"
@@ -47,17 +48,10 @@
 
 namespace qzr::attributes {
 
+using panel_text::Localize;
+using panel_text::Q;
+
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-std::string Localize(std::string_view term, std::string_view fallback) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    std::string text = localizer ? localizer->Localize(term) : std::string();
-    return text.empty() || text == term ? std::string(fallback) : text;
-}
 
 // Tooltips are rich text when they look like it; a value's markup must show as typed.
 QString PlainTooltip(const QString& text) {
@@ -132,17 +126,6 @@ QColor LinkColor(const LinkRow& link) {
         return QColor((*link.Color)[0], (*link.Color)[1], (*link.Color)[2], (*link.Color)[3]);
     }
     return DefaultLinkColor;
-}
-
-// The links file is small; a file beyond this is not a links file.
-constexpr std::uintmax_t MaxLinksFileSize = 32u * 1024u * 1024u;
-
-std::string WithFile(std::string_view term, std::string_view fallback, const std::string& path) {
-    std::string text = Localize(term, fallback);
-    if (const auto at = text.find("{0}"); at != std::string::npos) {
-        text.replace(at, 3, path);
-    }
-    return text;
 }
 
 }  // namespace
@@ -771,216 +754,6 @@ void AttributesPanel::Refuse(const std::string& text) {
     if (auto* boxes = _services.MessageBoxes()) {
         boxes->ShowError(text);
     }
-}
-
-void AttributesPanel::CopyValue(QTreeWidgetItem* item, bool withName) {
-    const auto kind = static_cast<RowKind>(item->data(0, KindRole).toInt());
-    const int index = item->data(0, IndexRole).toInt();
-    const AttributesViewContent& content = _controller->Content();
-    std::string text;
-    if (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < content.Rows.size()) {
-        const ObjectAttribute& row = content.Rows[static_cast<std::size_t>(index)];
-        text = (withName ? row.Key + ": " : std::string()) + row.Value.value_or("");
-    } else if (kind == RowKind::Link && index >= 0 &&
-               static_cast<std::size_t>(index) < content.Links.size()) {
-        const LinkRow& row = content.Links[static_cast<std::size_t>(index)];
-        text = (withName ? row.Name + ": " : std::string()) + row.Url;
-    } else {
-        text = item->text(withName ? 0 : 1).toStdString();
-    }
-    platform::Clipboard::ToClipboard(text);
-}
-
-void AttributesPanel::ShowContextMenu(const QPoint& position) {
-    QTreeWidgetItem* item = _list->itemAt(position);
-    if (item == nullptr) {
-        return;
-    }
-    const auto kind = static_cast<RowKind>(item->data(0, KindRole).toInt());
-    if (kind != RowKind::Attribute && kind != RowKind::Link) {
-        return;
-    }
-    // A secondary click never opens a link: the menu is all it does.
-    ForgetClicks();
-    QMenu menu(this);
-    menu.setObjectName("AttributeContextMenu");
-    menu.addAction(Q(Localize("ContextMenu/TXT_CopyValue", "Copy value")), this,
-                   [this, item] { CopyValue(item, false); });
-    menu.addAction(Q(Localize("ContextMenu/TXT_CopyValueAndName", "Copy name and value")), this,
-                   [this, item] { CopyValue(item, true); });
-    if (kind == RowKind::Attribute) {
-        menu.addAction(Q(Localize("Ferrowick/Scripts/FileBrowser/TXT_Select", "Select")), this,
-                       [this, item] { SelectByValue(item); });
-    }
-    menu.exec(_list->viewport()->mapToGlobal(position));
-}
-
-void AttributesPanel::SelectByValue(QTreeWidgetItem* item) {
-    const int index = item->data(0, IndexRole).toInt();
-    const AttributesViewContent& content = _controller->Content();
-    if (static_cast<RowKind>(item->data(0, KindRole).toInt()) != RowKind::Attribute || index < 0 ||
-        static_cast<std::size_t>(index) >= content.Rows.size()) {
-        return;
-    }
-    const ObjectAttribute& row = content.Rows[static_cast<std::size_t>(index)];
-    const auto* factory = _services.SearchManagers();
-    if (!row.Value || factory == nullptr) {
-        return;
-    }
-    // A new search replaces (and aborts) the one before.
-    _selectToken.reset();
-    _selectSearch =
-        factory->Create(_source == AttributeSource::SorviPid ? SearchTypes::SorviPid : SearchTypes::Default);
-    if (!_selectSearch) {
-        return;
-    }
-    _selectToken = std::make_shared<int>(0);
-    ISearchManager* manager = _selectSearch.get();
-    manager->StartSearch(
-        *row.Value,
-        [manager, key = row.Key,
-         alive = std::weak_ptr<int>(_selectToken)](std::shared_ptr<SearchCategory> category) {
-            if (alive.expired() || !category || !core::Utf8::EqualsIgnoreCase(category->Name, key)) {
-                return;
-            }
-            manager->SetActiveCategory(category, std::nullopt);
-            manager->SelectActiveCategory();
-        },
-        [] {}, [](std::int32_t) {});
-}
-
-std::string AttributesPanel::LinksText() const {
-    auto* caches = _services.LinkCaches();
-    if (caches == nullptr) {
-        return {};
-    }
-    const model::DocumentLinkModel links = (*caches)[_source].GetData(true);
-    return links.ToDict().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-void AttributesPanel::ExportLinksToClient(const platform::RequestPath& target) {
-    const std::string text = LinksText();
-    if (text.empty()) {
-        return;
-    }
-    const std::string name = target.FileName();
-    shell::SendToClient(
-        target, std::vector<std::uint8_t>(text.begin(), text.end()),
-        [self = QPointer<AttributesPanel>(this), name](const std::optional<std::string>& failure) {
-            if (self == nullptr) {
-                return;
-            }
-            if (failure) {
-                const std::string message = WithFile("App/AttributesPanel/TXT_LinksNotWritten",
-                                                     "The links could not be written to {0}.", name) +
-                                            " " + *failure;
-                core::Logger().LogWarning(message);
-                emit self->linksFileDone(Q(message), false);
-                return;
-            }
-            emit self->linksFileDone(
-                Q(WithFile("App/AttributesPanel/TXT_LinksWritten", "The links were written to {0}.", name)),
-                true);
-        });
-}
-
-void AttributesPanel::ImportLinksOfClient(const platform::RequestPath& upload) {
-    const auto bytes = shell::ClientUploadBytes(upload);
-    if (bytes.size() > MaxLinksFileSize) {
-        const std::string message = WithFile("App/AttributesPanel/TXT_LinksFileTooLarge",
-                                             "The file {0} is too large for a links file.", upload.Url);
-        core::Logger().LogWarning(message);
-        emit linksFileDone(Q(message), false);
-        return;
-    }
-    ReadLinks(std::string(bytes.begin(), bytes.end()), upload.Url);
-}
-
-void AttributesPanel::ExportLinks(const std::string& path) {
-    if (_services.LinkCaches() == nullptr) {
-        return;
-    }
-    const std::string text = LinksText();
-    const std::string temporary = path + ".part";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        written = static_cast<bool>(out);
-    }
-    std::error_code error;
-    if (written) {
-        std::filesystem::rename(temporary, path, error);
-    }
-    if (!written || error) {
-        std::filesystem::remove(temporary, error);
-        const std::string message = WithFile("App/AttributesPanel/TXT_LinksNotWritten",
-                                             "The links could not be written to {0}.", path);
-        core::Logger().LogWarning(message);
-        emit linksFileDone(Q(message), false);
-        if (auto* boxes = _services.MessageBoxes()) {
-            boxes->ShowError(message);
-        }
-        return;
-    }
-    emit linksFileDone(
-        Q(WithFile("App/AttributesPanel/TXT_LinksWritten", "The links were written to {0}.", path)), true);
-}
-
-void AttributesPanel::ImportLinks(const std::string& path) {
-    auto* caches = _services.LinkCaches();
-    if (caches == nullptr) {
-        return;
-    }
-    const auto fail = [&](std::string_view term, std::string_view fallback) {
-        const std::string message = WithFile(term, fallback, path);
-        core::Logger().LogWarning(message);
-        emit linksFileDone(Q(message), false);
-        if (auto* boxes = _services.MessageBoxes()) {
-            boxes->ShowError(message);
-        }
-    };
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) {
-        fail("App/AttributesPanel/TXT_LinksNotRead", "The links file {0} could not be read.");
-        return;
-    }
-    if (size > MaxLinksFileSize) {
-        fail("App/AttributesPanel/TXT_LinksFileTooLarge", "The file {0} is too large for a links file.");
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        fail("App/AttributesPanel/TXT_LinksNotRead", "The links file {0} could not be read.");
-        return;
-    }
-    ReadLinks(text.str(), path);
-}
-
-void AttributesPanel::ReadLinks(const std::string& text, const std::string& name) {
-    auto* caches = _services.LinkCaches();
-    if (caches == nullptr) {
-        return;
-    }
-    const auto json = core::OrderedJson::parse(text, nullptr, false);
-    const auto links = json.is_object() ? model::DocumentLinkModel::FromDict(&json) : std::nullopt;
-    if (!links || !json.contains(model::DocumentLinkModel::_linksKey)) {
-        const std::string message =
-            WithFile("App/AttributesPanel/TXT_NoLinksFile", "The file {0} holds no links.", name);
-        core::Logger().LogWarning(message);
-        emit linksFileDone(Q(message), false);
-        if (auto* boxes = _services.MessageBoxes()) {
-            boxes->ShowError(message);
-        }
-        return;
-    }
-    (*caches)[_source].LoadData(*links, false);
-    emit linksFileDone(Q(WithFile("App/AttributesPanel/TXT_LinksRead", "The links of {0} were read.", name)),
-                       true);
 }
 
 }  // namespace qzr::attributes
