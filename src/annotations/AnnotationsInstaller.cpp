@@ -8,11 +8,15 @@
 #include "annotations/markup/Targets.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SheetObjectServices.h"
+#include "annotations/sheets/SheetSketchObjects.h"
 #include "annotations/sheets/SketchPanelCreateModes.h"
 #include "annotations/sheets/SketchUndoButtons.h"
 #include "annotations/sheets/SorviPIDLegendPositionObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
+#include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeUtils.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -22,11 +26,15 @@
 #include "pid/annotate/SvgComment.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/SorviPidTabController.h"
 #include "pid/export/SheetPdfWriter.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SorviPidLayerManager.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::annotations {
 
@@ -34,7 +42,9 @@ namespace {
 
 class SheetCommentItems final : public pid::sketch::ISheetCommentItems {
 public:
-    explicit SheetCommentItems(std::weak_ptr<SvgCommentManager> comments) : _comments(std::move(comments)) {}
+    SheetCommentItems(std::weak_ptr<SvgCommentManager> comments,
+                      std::shared_ptr<const SheetObjectServices> objects)
+        : _comments(std::move(comments)), _objects(std::move(objects)) {}
 
     // A new symbol refers to the element of the selected comment first.
     std::optional<model::elements::ElementIdentifier> SelectedCommentElement() const override {
@@ -50,11 +60,12 @@ public:
     // back.
     bool DeleteItemKeptElsewhere(pid::sketch::BaseSketchItem& item) override {
         const auto* comment = dynamic_cast<const pid::annotate::SvgComment*>(&item);
-        return comment != nullptr && CommentSVGObject::DeleteWithItsObject(comment->ObjectId());
+        return comment != nullptr && CommentSVGObject::DeleteWithItsObject(comment->ObjectId(), *_objects);
     }
 
 private:
     std::weak_ptr<SvgCommentManager> _comments;
+    std::shared_ptr<const SheetObjectServices> _objects;
 };
 
 }  // namespace
@@ -86,16 +97,19 @@ void AnnotationsInstallation::Uninstall() {
             PidSketchCreateModes::Uninstall(SketchCreateModes.get());
             SketchCreateModes.reset();
         }
-        PIDSketchObject::UnregisterObjectType();
+        trees::ObjectTypeRegistry& registry = trees::ObjectTypeRegistry::Instance();
+        PIDSketchObject::UnregisterObjectType(registry);
         // The sketch open for editing belongs to the model that goes; the next model starts with none.
         PIDSketchObject::ActivePIDSketchObject().reset();
         if (SketchObjects) {
             core::InstanceLocator::UnregisterInstance<pid::sketch::ISketchObjectDisplay>(SketchObjects.get());
+            core::InstanceLocator::UnregisterInstance<SheetSketchObjects>(SketchObjects.get());
             SketchObjects.reset();
         }
         SorviPIDLegendPositionObject::UnregisterObjectType();
         SorviPIDObject::UnregisterObjectType();
-        CommentSVGObject::UnregisterObjectType();
+        SheetObjects.reset();
+        CommentSVGObject::UnregisterObjectType(registry);
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
         core::InstanceLocator::UnregisterInstance<pid::sketch::ISheetCommentItems>(SheetCommentItems.get());
         SheetCommentItems.reset();
@@ -138,18 +152,38 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     CommentObject::RegisterObjectType(installation.Comments, services);
     installation.SheetComments = std::make_shared<SvgCommentManager>(services);
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
-    installation.SheetCommentItems = std::make_shared<SheetCommentItems>(installation.SheetComments);
+    // The sheets' tabs come with the P&ID viewer, the custom attributes with the model, the sketch group's
+    // layer label with the window.
+    auto objects = std::make_shared<SheetObjectServices>();
+    objects->Program = services;
+    objects->SheetComments = installation.SheetComments;
+    objects->SheetTabs = [] { return core::InstanceLocator::Resolve<pid::SorviPidTabController>(); };
+    objects->ActiveLayerLabel = [] {
+        return core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>();
+    };
+    objects->CustomAttributes = [] {
+        return core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+    };
+    objects->AttributeEvents = [] {
+        return core::InstanceLocator::Resolve<attributes::AttributeEventManager>();
+    };
+    objects->Downloaders = [] { return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
+    installation.SheetObjects = objects;
+    installation.SheetCommentItems =
+        std::make_shared<SheetCommentItems>(installation.SheetComments, installation.SheetObjects);
     core::InstanceLocator::RegisterInstance<pid::sketch::ISheetCommentItems>(installation.SheetCommentItems,
                                                                              true);
-    CommentSVGObject::RegisterObjectType();
-    PIDSketchObject::RegisterObjectType();
-    installation.SketchObjects = std::make_shared<PIDSketchObjectDisplay>();
+    trees::ObjectTypeRegistry& registry = trees::ObjectTypeRegistry::Instance();
+    CommentSVGObject::RegisterObjectType(registry, installation.SheetObjects);
+    PIDSketchObject::RegisterObjectType(registry, installation.SheetObjects);
+    installation.SketchObjects = std::make_shared<SheetSketchObjects>(installation.SheetObjects);
     core::InstanceLocator::RegisterInstance<pid::sketch::ISketchObjectDisplay>(installation.SketchObjects,
                                                                                true);
+    core::InstanceLocator::RegisterInstance<SheetSketchObjects>(installation.SketchObjects, true);
     SorviPIDLegendPositionObject::RegisterObjectType();
     SorviPIDObject::RegisterObjectType();
     installation.SketchHistories = PidSketchUndoRedoHistories::Install();
-    installation.SketchCreateModes = PidSketchCreateModes::Install();
+    installation.SketchCreateModes = PidSketchCreateModes::Install(installation.SketchObjects);
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>(installation.Comments, services.GuiState));

@@ -35,7 +35,8 @@ class CommentManager;
 class SvgCommentManager;
 class PidSketchUndoRedoHistories;
 class PidSketchCreateModes;
-class PIDSketchObjectDisplay;
+class SheetSketchObjects;
+struct SheetObjectServices;
 namespace Comments::Markup {
 class MarkupController;
 }
@@ -58,8 +59,11 @@ struct AnnotationsInstallation {
     // Where the sketch undo and redo buttons find the history of the sheet in front.
     std::shared_ptr<PidSketchUndoRedoHistories> SketchHistories;
     std::shared_ptr<PidSketchCreateModes> SketchCreateModes;
-    // Shows and hides the sketch objects of the tree for the sheets.
-    std::shared_ptr<PIDSketchObjectDisplay> SketchObjects;
+    // What the tree objects of the sheets reach, shared by all of them.
+    std::shared_ptr<const SheetObjectServices> SheetObjects;
+    // The sketch objects of the tree as the sheets meet them (shown and hidden for the sheets, taking
+    // what is drawn and the new sheet comments).
+    std::shared_ptr<SheetSketchObjects> SketchObjects;
 
     AnnotationsInstallation();
     AnnotationsInstallation(AnnotationsInstallation&&) noexcept;

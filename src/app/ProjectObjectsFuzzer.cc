@@ -16,6 +16,7 @@
 #include "testing/fuzz/FuzzSeeds.h"
 #include "tools/measuring/MeasurementObject.h"
 #include "tools/poi/PointOfInterestObject.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/ObjectTypes.h"
 #include "trees/ProjectFuzzing.h"
 #include "trees/SaveLoadManager.h"
@@ -32,8 +33,9 @@ TreeManager& Manager() {
         qzr::annotations::CommentObject::RegisterObjectType({}, {});
         // The markups read reach nothing of a program (no environment for their targets).
         qzr::annotations::MarkupObject::RegisterObjectType(nullptr);
-        qzr::annotations::CommentSVGObject::RegisterObjectType();
-        qzr::annotations::PIDSketchObject::RegisterObjectType();
+        // The sheet comments and sketches read reach nothing of a program either.
+        qzr::annotations::CommentSVGObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
+        qzr::annotations::PIDSketchObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
         qzr::annotations::SorviPIDLegendPositionObject::RegisterObjectType();
         qzr::annotations::SorviPIDObject::RegisterObjectType();
         qzr::packages::PackageObject::RegisterObjectType();

@@ -34,8 +34,8 @@ using trees::ObjectPtr;
 
 namespace {
 
-void ShowError(const char* term) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+void ShowError(const SheetObjectServices& services, const char* term) {
+    if (platform::IMessageBoxService* boxes = services.Program.Messagebox()) {
         boxes->ShowError(shell::Localize(term));
     }
 }
@@ -51,7 +51,8 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 
 }  // namespace
 
-CommentSVGObject::CommentSVGObject() = default;
+CommentSVGObject::CommentSVGObject(SheetServices services)
+    : _services(OrNoSheetServices(std::move(services))) {}
 
 CommentSVGObject::~CommentSVGObject() {
     Unsubscribe();
@@ -68,8 +69,8 @@ void CommentSVGObject::SetAttributeName(const std::string& attributeName) {
 
 void CommentSVGObject::SetAttributeValueChanged() {
     const std::string name = Kept()->AttributeName.value_or("");
-    auto* stores = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
-    auto* events = core::InstanceLocator::Resolve<attributes::AttributeEventManager>();
+    attributes::CustomAttributeRepositoryManager* stores = _services->CustomAttributeStores();
+    attributes::AttributeEventManager* events = _services->AttributeEventStores();
     if (name.empty() || _customAttributeChangeRegistration || stores == nullptr || events == nullptr) {
         return;
     }
@@ -99,7 +100,7 @@ void CommentSVGObject::SetAttributeValueChanged() {
 
 void CommentSVGObject::OnAttributeValueChanged() {
     const pid::annotate::SvgComment* item = SvgComment();
-    auto* executor = core::ExecutionController::Instance();
+    core::ExecutionController* executor = _services->Program.Executor;
     const std::string name = Kept()->AttributeName.value_or("");
     if (item == nullptr || executor == nullptr || name.empty()) {
         return;
@@ -129,8 +130,8 @@ bool& CommentSVGObject::LastCommentLineToggleActive() {
     return active;
 }
 
-SvgCommentManager* CommentSVGObject::Manager() {
-    return core::InstanceLocator::Resolve<SvgCommentManager>();
+SvgCommentManager* CommentSVGObject::Manager() const {
+    return _services->CommentManager();
 }
 
 std::string CommentSVGObject::DefaultName() const {
@@ -144,12 +145,12 @@ void CommentSVGObject::SetQuickActionTypes() {
     AddQuickAction(trees::ActionTypes::CommentSpecificShow);
 }
 
-bool CommentSVGObject::DeleteWithItsObject(const core::Guid& objectId) {
-    SvgCommentManager* manager = Manager();
+bool CommentSVGObject::DeleteWithItsObject(const core::Guid& objectId, const SheetObjectServices& services) {
+    SvgCommentManager* manager = services.CommentManager();
     if (manager == nullptr || !manager->KeptDescriptor(objectId)) {
         return false;
     }
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    trees::TreeManager* tree = services.Program.Tree;
     auto object = tree != nullptr ? tree->FindObject<CommentSVGObject>(
                                         [&](const CommentSVGObject& o) { return o.ObjectId() == objectId; })
                                   : nullptr;
@@ -198,21 +199,21 @@ void CommentSVGObject::Attach() {
             }
             _descriptor->Text = text;
             UpdateVersion();
-            if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+            if (auto* tree = _services->Program.Tree) {
                 tree->RenameObject(shared_from_this(), text);
             }
         });
 }
 
 void CommentSVGObject::CreateNewInstance(const ObjectPtr&) {
-    SvgCommentManager* manager = SvgCommentManager::CurrentSvgCommentManager();
+    SvgCommentManager* manager = Manager();
     if (manager == nullptr) {
-        ShowError("Attributes/Comments/CommentManager/TXT_SelectObjectInPidOfSelectedSketch");
+        ShowError(*_services, "Attributes/Comments/CommentManager/TXT_SelectObjectInPidOfSelectedSketch");
         return;
     }
     // A selected sheet comment is opened rather than a second one made.
     if (pid::annotate::SvgComment* selected = manager->SelectedComment()) {
-        if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+        if (auto* tree = _services->Program.Tree) {
             const core::Guid id = selected->ObjectId();
             if (auto object = tree->FindObject<CommentSVGObject>(
                     [&](const CommentSVGObject& o) { return o.ObjectId() == id; })) {
@@ -225,15 +226,15 @@ void CommentSVGObject::CreateNewInstance(const ObjectPtr&) {
     const auto place = element == model::elements::ElementIdentifier::Empty
                            ? std::nullopt
                            : manager->GetDefaultPosition(element);
-    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* elements = _services->Program.ElementRegistry();
     if (!place || elements == nullptr) {
-        ShowError("Attributes/Comments/CommentManager/TXT_SelectObject");
+        ShowError(*_services, "Attributes/Comments/CommentManager/TXT_SelectObject");
         return;
     }
     // The line ends at the element's centre, or where the element was clicked unless the settings choose
     // the centre; the text stands a little right of and above that end.
     auto [position, anchor] = *place;
-    const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+    const core::GuiStateHandler* state = _services->Program.GuiState;
     const bool centre =
         state != nullptr && state->Get(core::ConfigKey::SorviPidUseReferenceObjectCenterForLeaderLinePosition)
                                 .As<bool>()
@@ -283,7 +284,7 @@ void CommentSVGObject::ParentChanged() {
 }
 
 void CommentSVGObject::DefaultAction() {
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    if (auto* tree = _services->Program.Tree) {
         tree->ShowObject(shared_from_this(), !_shown);
     } else {
         Show(!_shown, false);
@@ -291,7 +292,7 @@ void CommentSVGObject::DefaultAction() {
 }
 
 void CommentSVGObject::Edit() {
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+    pid::SorviPidController* controller = _services->Program.Viewer();
     if (controller != nullptr && controller->ViewLoadManager() != nullptr && !_sheetPath.empty()) {
         controller->ViewLoadManager()->OpenPid(_sheetPath, {});
     }
@@ -300,7 +301,7 @@ void CommentSVGObject::Edit() {
         manager->SelectedCommentChanged(ObjectId());
     }
     shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(true));
-    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* state = _services->Program.GuiState) {
         state->Set(core::ConfigKey::CommentText, core::Value(Name()));
     }
 }
@@ -377,7 +378,7 @@ void CommentSVGObject::SetIsolationPointValue(const std::string& name, const std
 std::shared_ptr<attributes::AttributeLookupGroupLoader>
 CommentSVGObject::StoreIsolationPointCustomAttributes() {
     const pid::annotate::SvgComment* item = SvgComment();
-    auto* executor = core::ExecutionController::Instance();
+    core::ExecutionController* executor = _services->Program.Executor;
     // The values are those of the element the point sits on.
     if (!IsIsolationPoint() || item == nullptr || executor == nullptr ||
         item->RelatedObjectId == model::elements::ElementIdentifier::Empty) {
@@ -485,7 +486,8 @@ core::Routine CommentSVGObject::ToContainer(trees::ContainerCallback callback) {
     callback(MakeContainer());
 }
 
-ObjectPtr CommentSVGObject::FromContainer(const shared::SerializationContainer& container) {
+ObjectPtr CommentSVGObject::FromContainer(const shared::SerializationContainer& container,
+                                          const SheetServices& services) {
     if (!container.Info) {
         throw base::ArgumentNullError("container");
     }
@@ -509,7 +511,7 @@ ObjectPtr CommentSVGObject::FromContainer(const shared::SerializationContainer& 
     if (items == drawing.end() || !items->is_array() || items->empty()) {
         throw base::FormatError("A sheet comment holds no comment");
     }
-    auto object = trees::Make<CommentSVGObject>();
+    auto object = trees::Make<CommentSVGObject>(services);
     object->_identifier = info.Identifier;
     object->_version = info.VersionIdentifier;
     object->_descriptor = ReadSheetCommentDescriptor(items->front());
@@ -523,7 +525,7 @@ ObjectPtr CommentSVGObject::FromContainer(const shared::SerializationContainer& 
     object->_shown = object->_descriptor->Visible;
     object->SetDefaultName(info.Name);
     object->SetName(info.Name);
-    if (SvgCommentManager* manager = Manager()) {
+    if (SvgCommentManager* manager = object->Manager()) {
         manager->AddLoadedComment(object->_descriptor, object->_sheetPath);
         object->Attach();
     }
@@ -531,8 +533,9 @@ ObjectPtr CommentSVGObject::FromContainer(const shared::SerializationContainer& 
 }
 
 std::shared_ptr<CommentSVGObject> CommentSVGObject::FromLoadedState(const SheetCommentDescriptor& descriptor,
-                                                                    const std::string& sheetPath) {
-    auto object = trees::Make<CommentSVGObject>();
+                                                                    const std::string& sheetPath,
+                                                                    const SheetServices& services) {
+    auto object = trees::Make<CommentSVGObject>(services);
     object->_descriptor = std::static_pointer_cast<pid::sketch::CommentDescriptor>(descriptor->Clone());
     object->_sheetPath = sheetPath;
     object->_commentShown = descriptor->LineVisible;
@@ -552,20 +555,20 @@ ObjectPtr CommentSVGObject::CreateCopy() {
     ordered_json content = ordered_json::parse(*container->Content);
     content["Drawings"][0]["Items"][0]["ObjectId"] = core::Guid::NewGuid().ToString();
     container->Content = content.dump(2);
-    return FromContainer(*container);
+    return FromContainer(*container, _services);
 }
 
-void CommentSVGObject::RegisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
-    registry.RegisterFactory(trees::ObjectTypes::CommentSVG, [] { return trees::Make<CommentSVGObject>(); });
+void CommentSVGObject::RegisterObjectType(trees::ObjectTypeRegistry& registry, SheetServices services) {
+    services = OrNoSheetServices(std::move(services));
+    registry.RegisterFactory(trees::ObjectTypes::CommentSVG,
+                             [services] { return trees::Make<CommentSVGObject>(services); });
     registry.RegisterReader(shared::FeatureTypes::CommentSvg,
-                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
-                                return FromContainer(container);
+                            [services](const shared::SerializationContainer& container, const ObjectPtr&) {
+                                return FromContainer(container, services);
                             });
 }
 
-void CommentSVGObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void CommentSVGObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.UnregisterFactory(trees::ObjectTypes::CommentSVG);
     registry.UnregisterReader(shared::FeatureTypes::CommentSvg);
 }

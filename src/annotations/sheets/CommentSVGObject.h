@@ -12,6 +12,7 @@
 #include <string>
 
 #include "annotations/comments/CommentTreeObject.h"
+#include "annotations/sheets/SheetObjectServices.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "attributes/keys_and_sets/AttributeUtils.h"
 #include "core/state/GuiStateHandler.h"
@@ -19,6 +20,9 @@
 
 namespace qzr::attributes {
 class AttributeLookupGroupLoader;
+}
+namespace qzr::trees {
+class ObjectTypeRegistry;
 }
 
 namespace qzr::annotations {
@@ -30,7 +34,7 @@ public:
     static constexpr std::int32_t FileVersionMajor = 1;
     static constexpr std::int32_t FileVersionMinor = 0;
 
-    CommentSVGObject();
+    explicit CommentSVGObject(SheetServices services);
     ~CommentSVGObject() override;
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::CommentSVG; }
@@ -73,20 +77,25 @@ public:
 
     // The descriptor and sheet of a CommentSvg container; "Wrong feature type: {0}" and "Unsupported
     // version: {0}.{1}" (base::ArgumentError) for what it cannot read.
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          const SheetServices& services);
     std::shared_ptr<shared::SerializationContainer> MakeContainer() const;
     std::optional<std::string> SavedContent() override;
     // The object of a comment that a loaded sketch state puts on the sheet `sheetPath` itself.
     static std::shared_ptr<CommentSVGObject> FromLoadedState(const SheetCommentDescriptor& descriptor,
-                                                             const std::string& sheetPath);
+                                                             const std::string& sheetPath,
+                                                             const SheetServices& services);
     // While a P&ID tab is in front.
     static bool IsAvailable(trees::ObjectTypes parentType);
     // Takes a sheet comment off its sheet together with its tree object, which the tree records for undo;
     // a comment without one goes through the manager alone. False when no sheet comment has the id.
-    static bool DeleteWithItsObject(const core::Guid& objectId);
+    static bool DeleteWithItsObject(const core::Guid& objectId, const SheetObjectServices& services);
 
-    static void RegisterObjectType();
-    static void UnregisterObjectType();
+    // The kind's factory and container reader in the tree's registry, making comments with the services.
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, SheetServices services);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
+
+    const SheetServices& Services() const { return _services; }
 
     // The last leader-line choice of any sheet comment; new ones take it.
     static bool& LastCommentLineToggleActive();
@@ -102,7 +111,7 @@ protected:
     void SetQuickActionTypes() override;
 
 private:
-    static SvgCommentManager* Manager();
+    SvgCommentManager* Manager() const;
     void Attach();
     void Unsubscribe();
     // The labelled attribute changed somewhere: the pointed-at element's value is loaded and shown.
@@ -110,6 +119,7 @@ private:
     // The saved form the manager keeps, else the object's own.
     SheetCommentDescriptor Kept() const;
 
+    SheetServices _services;
     // Never null: the saved form while the comment is off its sheet, the one it was put there with else.
     SheetCommentDescriptor _descriptor = std::make_shared<pid::sketch::CommentDescriptor>();
     std::string _sheetPath;

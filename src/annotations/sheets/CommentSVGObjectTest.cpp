@@ -41,8 +41,8 @@ protected:
 
 TEST_F(CommentSVGObjectTest, ASheetCommentContainerReadsBackAndWritesTheSameComment) {
     const auto container = SheetContainer(1, shared::FeatureTypes::CommentSvg);
-    const auto object =
-        std::dynamic_pointer_cast<CommentSVGObject>(CommentSVGObject::FromContainer(container));
+    const auto object = std::dynamic_pointer_cast<CommentSVGObject>(
+        CommentSVGObject::FromContainer(container, installation.SheetObjects));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->Name(), "Isolate here") << "the metadata's name wins";
     EXPECT_EQ(object->DefaultName(), "Isolate here");
@@ -81,7 +81,8 @@ TEST_F(CommentSVGObjectTest, ASheetCommentContainerReadsBackAndWritesTheSameComm
     EXPECT_FALSE(item["LineVisible"].get<bool>());
     EXPECT_EQ(item["Position"], ordered_json({{"x", 40.0}, {"y", 60.0}})) << "written in the sketch form";
     // The sketch form reads back as it was written.
-    const auto again = std::dynamic_pointer_cast<CommentSVGObject>(CommentSVGObject::FromContainer(*written));
+    const auto again = std::dynamic_pointer_cast<CommentSVGObject>(
+        CommentSVGObject::FromContainer(*written, installation.SheetObjects));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->MakeContainer()->Content, written->Content);
 
@@ -96,17 +97,19 @@ TEST_F(CommentSVGObjectTest, ASheetCommentContainerReadsBackAndWritesTheSameComm
 }
 
 TEST_F(CommentSVGObjectTest, OtherFeatureTypesAndLaterVersionsAreRefused) {
-    EXPECT_THROW(CommentSVGObject::FromContainer(SheetContainer(1, shared::FeatureTypes::Comment)),
+    EXPECT_THROW(CommentSVGObject::FromContainer(SheetContainer(1, shared::FeatureTypes::Comment),
+                                                 installation.SheetObjects),
                  base::ArgumentError);
     try {
-        CommentSVGObject::FromContainer(SheetContainer(2, shared::FeatureTypes::CommentSvg));
+        CommentSVGObject::FromContainer(SheetContainer(2, shared::FeatureTypes::CommentSvg),
+                                        installation.SheetObjects);
         ADD_FAILURE() << "read";
     } catch (const base::ArgumentError& e) {
         EXPECT_EQ(std::string(e.what()), "Unsupported version: 2.0");
     }
     auto broken = SheetContainer(1, shared::FeatureTypes::CommentSvg);
     broken.Content = R"({"Drawings": []})";
-    EXPECT_THROW(CommentSVGObject::FromContainer(broken), base::FormatError);
+    EXPECT_THROW(CommentSVGObject::FromContainer(broken, installation.SheetObjects), base::FormatError);
     EXPECT_TRUE(Sheets().Comments().empty());
     // Without a sheet in front nothing can be added.
     EXPECT_EQ(treesInstallation.Trees->AddNewObject(treesInstallation.Trees->DocumentRoot(),
@@ -116,10 +119,11 @@ TEST_F(CommentSVGObjectTest, OtherFeatureTypesAndLaterVersionsAreRefused) {
 }
 
 TEST_F(CommentSVGObjectTest, RecolouringASketchRecoloursTheSheetCommentsDirectlyUnderIt) {
-    const auto sketch = trees::Make<PIDSketchObject>();
-    const auto load = [] {
+    const auto sketch = trees::Make<PIDSketchObject>(installation.SheetObjects);
+    const auto load = [this] {
         return std::dynamic_pointer_cast<CommentSVGObject>(CommentSVGObject::FromContainer(
-            SheetContainer(1, shared::FeatureTypes::CommentSvg, core::Guid::NewGuid().ToString())));
+            SheetContainer(1, shared::FeatureTypes::CommentSvg, core::Guid::NewGuid().ToString()),
+            installation.SheetObjects));
     };
     const auto first = load();
     const auto second = load();

@@ -40,112 +40,6 @@ using ordered_json = core::OrderedJson;
 
 namespace {
 
-bool NeedsQuotes(std::string_view field) {
-    return field.find_first_of(";\"\r\n") != std::string_view::npos;
-}
-
-std::string Field(std::string_view field) {
-    if (!NeedsQuotes(field)) {
-        return std::string(field);
-    }
-    std::string quoted = "\"";
-    for (const char c : field) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
-}
-
-// The records of the text: fields split at ";", lines ended by LF, CRLF or CR; a field that starts with a
-// quote runs to its closing quote (a doubled quote stands for one) and may hold separators and breaks.
-// A quote that is never closed would take the rest of the file into one field: it is read as a
-// character instead, and the reading goes on from there (the text after it holds no single quote, so
-// this happens once).
-std::vector<std::vector<std::string>> SplitRecords(std::string_view text) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    std::size_t line = 1;
-    // Where the open quote stands, and what was read before it.
-    struct Opening {
-        std::size_t At = 0;
-        std::size_t Line = 0;
-        std::size_t Records = 0;
-        std::vector<std::string> Record;
-        std::string Field;
-    } opening;
-    const auto endRecord = [&] {
-        record.push_back(std::move(field));
-        records.push_back(std::move(record));
-        record.clear();
-        field.clear();
-        fieldStarted = false;
-    };
-    std::size_t i = 0;
-    bool literalQuoteAt = false;
-    bool retried = false;
-    for (;;) {
-        for (; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '\r' || (c == '\n' && (i == 0 || text[i - 1] != '\r'))) {
-                ++line;
-            }
-            if (quoted) {
-                if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else if (c == '"') {
-                    quoted = false;
-                } else {
-                    field += c;
-                }
-                continue;
-            }
-            if (c == '"' && !fieldStarted && !literalQuoteAt) {
-                quoted = true;
-                fieldStarted = true;
-                opening = Opening{i, line, records.size(), record, field};
-            } else if (c == ';') {
-                record.push_back(std::move(field));
-                field.clear();
-                fieldStarted = false;
-            } else if (c == '\r' || c == '\n') {
-                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                    ++i;
-                }
-                endRecord();
-            } else {
-                field += c;
-                fieldStarted = true;
-            }
-            literalQuoteAt = false;
-        }
-        if (!quoted || retried) {
-            break;
-        }
-        retried = true;
-        core::Logger().LogWarning("Line " + std::to_string(opening.Line) +
-                                  " of the isolation-point table opens a quote that is never closed: it is "
-                                  "read as a character");
-        records.resize(opening.Records);
-        record = std::move(opening.Record);
-        field = std::move(opening.Field);
-        fieldStarted = false;
-        quoted = false;
-        line = opening.Line;
-        i = opening.At;
-        literalQuoteAt = true;
-    }
-    if (fieldStarted || !field.empty() || !record.empty()) {
-        endRecord();
-    }
-    return records;
-}
-
 std::string Text(const IsolationPointRow& row, const std::string& column) {
     const auto it = row.find(column);
     return it == row.end() ? std::string() : it->second;
@@ -155,8 +49,9 @@ bool IsUidText(std::string_view text) {
     return text.size() == 32 && std::all_of(text.begin(), text.end(), base::Ascii::IsHexDigit);
 }
 
-std::shared_ptr<const model::SerializationModel::DrawingElement> DrawingOf(const std::string& sheetPath) {
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+std::shared_ptr<const model::SerializationModel::DrawingElement> DrawingOf(
+    const SheetObjectServices& services, const std::string& sheetPath) {
+    pid::SorviPidController* controller = services.Program.Viewer();
     if (controller == nullptr) {
         return nullptr;
     }
@@ -169,9 +64,9 @@ std::shared_ptr<const model::SerializationModel::DrawingElement> DrawingOf(const
     return nullptr;
 }
 
-std::vector<std::string> OpenSheetPaths() {
+std::vector<std::string> OpenSheetPaths(const SheetObjectServices& services) {
     std::vector<std::string> paths;
-    if (pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
+    if (pid::SorviPidController* controller = services.Program.Viewer()) {
         for (pid::SorviPidView* view : controller->GetLoadedViews()) {
             if (view != nullptr && view->Drawing()) {
                 paths.push_back(view->Drawing()->Path());
@@ -181,9 +76,9 @@ std::vector<std::string> OpenSheetPaths() {
     return paths;
 }
 
-std::vector<std::shared_ptr<CommentSVGObject>> TreeComments() {
+std::vector<std::shared_ptr<CommentSVGObject>> TreeComments(const SheetObjectServices& services) {
     std::vector<std::shared_ptr<CommentSVGObject>> comments;
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    if (trees::TreeManager* tree = services.Program.Tree) {
         for (const auto& object : tree->GetObjectList()) {
             if (auto comment = std::dynamic_pointer_cast<CommentSVGObject>(object)) {
                 comments.push_back(std::move(comment));
@@ -200,11 +95,9 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 }
 
 // The package's sheet of a folder and a display or file name, or none.
-std::shared_ptr<pid::DrawingElement> PackageDrawing(const std::string& folder, const std::string& name) {
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
-    pid::SorviPidRepository* repository = controller != nullptr && controller->ViewLoadManager() != nullptr
-                                              ? controller->ViewLoadManager()->Repository()
-                                              : core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+std::shared_ptr<pid::DrawingElement> PackageDrawing(const SheetObjectServices& services,
+                                                    const std::string& folder, const std::string& name) {
+    pid::SorviPidRepository* repository = services.Repository();
     if (repository == nullptr) {
         return nullptr;
     }
@@ -250,154 +143,16 @@ std::optional<OrmConfiguration> OrmConfiguration::FromDict(const ordered_json* d
     }
 }
 
-IsolationPointHelper::IsolationPointHelper()
-    : _extension(shared::ContainerFileTypes::Shared()[_featureType]) {}
+IsolationPointHelper::IsolationPointHelper() : IsolationPointHelper(nullptr) {}
 
-std::string IsolationPointHelper::BuildKey(std::string_view spid, std::string_view type,
-                                           std::string_view method) {
-    std::string text;
-    text.reserve(spid.size() + type.size() + method.size() + 2);
-    // One byte a character: a UTF-8 sequence is one character, written as "?".
-    const auto append = [&](std::string_view part) {
-        for (std::size_t i = 0; i < part.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(part[i]);
-            if (byte < 0x80) {
-                text += static_cast<char>(byte);
-            } else if ((byte & 0xC0) != 0x80) {
-                // A lead byte; its continuation bytes follow and are skipped. A character outside the
-                // basic plane is one "?" as well.
-                text += '?';
-            }
-        }
-    };
-    append(spid);
-    text += ';';
-    append(type);
-    text += ';';
-    append(method);
-    const auto digest = shared::Md5(text);
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string key;
-    for (const std::uint8_t byte : digest) {
-        key += Hex[byte >> 4U];
-        key += Hex[byte & 0x0FU];
-    }
-    return key;
-}
+IsolationPointHelper::IsolationPointHelper(SheetServices services)
+    : _services(OrNoSheetServices(std::move(services))),
+      _extension(shared::ContainerFileTypes::Shared()[_featureType]) {}
 
-std::string IsolationPointHelper::BuildKey(const std::map<std::string, std::string>& attributes) {
-    const auto value = [&](const char* name) {
-        const auto it = attributes.find(name);
-        return it == attributes.end() ? std::string() : it->second;
-    };
-    return value(_point_Type) + _csvSeperator + value(_point_Method);
-}
-
-std::string IsolationPointHelper::GetNameFromColor(const Color& color) {
-    const auto same = [&](const Color& other) {
-        const double dr = color.r - other.r;
-        const double dg = color.g - other.g;
-        const double db = color.b - other.b;
-        const double da = color.a - other.a;
-        return dr * dr + dg * dg + db * db + da * da < 1e-10;
-    };
-    if (same(Color(1, 0, 0, 1))) {
-        return "red";
-    }
-    if (same(Color(0, 1, 0, 1))) {
-        return "green";
-    }
-    if (same(Color(0, 0, 1, 1))) {
-        return "blue";
-    }
-    return "";
-}
-
-Color IsolationPointHelper::GetColorFromName(std::string_view name) {
-    if (base::Ascii::EqualsIgnoreCase(name, "red")) {
-        return {1, 0, 0, 1};
-    }
-    if (base::Ascii::EqualsIgnoreCase(name, "green")) {
-        return {0, 1, 0, 1};
-    }
-    if (base::Ascii::EqualsIgnoreCase(name, "blue")) {
-        return {0, 0, 1, 1};
-    }
-    return {0, 0, 0, 1};
-}
-
-std::string IsolationPointHelper::UidText(const core::Guid& uid) {
-    return base::Ascii::Upper(uid.ToString("N"));
-}
-
-std::string IsolationPointHelper::WriteTable(const std::vector<std::string>& pointAttributes,
-                                             const std::vector<IsolationPointRecord>& records) {
-    std::string table = "UID;Text;SP_ID";
-    for (const auto& name : pointAttributes) {
-        table += _csvSeperator + Field(name);
-    }
-    table += ";Color;SketchItem\n";
-    for (const auto& record : records) {
-        table +=
-            UidText(record.Uid) + _csvSeperator + Field(record.Text) + _csvSeperator + UidText(record.SpId);
-        for (std::size_t i = 0; i < pointAttributes.size(); ++i) {
-            table += _csvSeperator + Field(i < record.Values.size() ? record.Values[i] : std::string());
-        }
-        table += _csvSeperator + record.Color + _csvSeperator + (record.SketchItem ? "true" : "false") + "\n";
-    }
-    return table;
-}
-
-IsolationPointTable IsolationPointHelper::ReadTable(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3);
-    }
-    IsolationPointTable table;
-    const auto records = SplitRecords(text);
-    if (records.empty()) {
-        return table;
-    }
-    table.Columns = records.front();
-    // The first column that is named again later, found through the place of each name's first use.
-    std::unordered_map<std::string_view, std::size_t> firstPlace;
-    std::size_t twice = table.Columns.size();
-    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-        const auto [first, added] = firstPlace.try_emplace(table.Columns[i], i);
-        if (!added) {
-            twice = std::min(twice, first->second);
-        }
-    }
-    if (twice < table.Columns.size()) {
-        throw base::FormatError("The isolation-point table names the column " + table.Columns[twice] +
-                                " twice");
-    }
-    for (std::size_t line = 1; line < records.size(); ++line) {
-        const auto& fields = records[line];
-        const std::string key = std::to_string(line - 1);
-        if (fields.size() != table.Columns.size()) {
-            if (!(fields.size() == 1 && fields.front().empty())) {
-                core::Logger().LogWarning("Line " + std::to_string(line + 1) +
-                                          " of the isolation-point table has " +
-                                          std::to_string(fields.size()) + " fields, the header " +
-                                          std::to_string(table.Columns.size()) + ": skipped");
-            }
-            // An empty line is a row without fields: it names no point.
-            table.Rows.emplace_back(key, IsolationPointRow{});
-            continue;
-        }
-        IsolationPointRow row;
-        for (std::size_t column = 1; column < fields.size(); ++column) {
-            row[table.Columns[column]] = fields[column];
-        }
-        table.Rows.emplace_back(key, std::move(row));
-    }
-    return table;
-}
-
-std::vector<std::shared_ptr<CommentSVGObject>> IsolationPointHelper::OpenPoints() {
+std::vector<std::shared_ptr<CommentSVGObject>> IsolationPointHelper::OpenPoints() const {
     std::vector<std::shared_ptr<CommentSVGObject>> points;
-    const auto comments = TreeComments();
-    for (const std::string& sheet : OpenSheetPaths()) {
+    const auto comments = TreeComments(*_services);
+    for (const std::string& sheet : OpenSheetPaths(*_services)) {
         for (const auto& comment : comments) {
             if (comment->IsIsolationPoint() && base::Ascii::EqualsIgnoreCase(comment->SheetPath(), sheet)) {
                 points.push_back(comment);
@@ -408,7 +163,7 @@ std::vector<std::shared_ptr<CommentSVGObject>> IsolationPointHelper::OpenPoints(
 }
 
 bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSVGObject>>& points,
-                                     const PointAttributes& elementsAttributes) {
+                                     const PointAttributes& elementsAttributes) const {
     std::vector<core::Guid> elements;
     for (const auto& point : points) {
         const core::Guid element = point->SvgCommentDescriptor()->RelatedObjectUid;
@@ -423,8 +178,8 @@ bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSV
                 continue;
             }
             const auto values = elementsAttributes.find(point->ObjectId());
-            const std::string key =
-                BuildKey(values != elementsAttributes.end() ? values->second : std::map<std::string, std::string>{});
+            const std::string key = BuildKey(
+                values != elementsAttributes.end() ? values->second : std::map<std::string, std::string>{});
             auto it = std::find_if(byKey.begin(), byKey.end(),
                                    [&](const auto& group) { return group.first == key; });
             if (it == byKey.end()) {
@@ -441,7 +196,7 @@ bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSV
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 message += (i == 0 ? "" : ", ") + texts[i];
             }
-            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            if (platform::IMessageBoxService* boxes = _services->Program.Messagebox()) {
                 boxes->ShowMessage(message, shell::Localize("App/IsolationPoints/TXT_Error"), {});
             }
             core::Logger().LogWarning(message);
@@ -484,7 +239,7 @@ void IsolationPointHelper::OnAttributesLoaded(const std::string& path,
         }
     }
     std::sort(attributes.begin(), attributes.end());
-    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    model::elements::MasterElementStorage* elements = _services->Program.ElementRegistry();
     std::vector<IsolationPointRecord> records;
     for (const auto& point : points) {
         const SheetCommentDescriptor descriptor = point->SvgCommentDescriptor();
@@ -511,7 +266,7 @@ void IsolationPointHelper::OnAttributesLoaded(const std::string& path,
         }
         record.Color = GetNameFromColor(descriptor->Color);
         model::elements::ElementIdentifier related;
-        const auto drawing = DrawingOf(point->SheetPath());
+        const auto drawing = DrawingOf(*_services, point->SheetPath());
         record.SketchItem =
             elements != nullptr && drawing &&
             elements->TryGetElementStorageIdentifier(descriptor->RelatedObjectUid, drawing, related) &&
@@ -531,10 +286,10 @@ void IsolationPointHelper::OnAttributesLoaded(const std::string& path,
     // The sketch state: one drawing an open sheet, its isolation points as items, under the identifier of
     // the sheet's isolation points, so loading it replaces them.
     ordered_json drawings = ordered_json::array();
-    for (const std::string& sheet : OpenSheetPaths()) {
+    for (const std::string& sheet : OpenSheetPaths(*_services)) {
         // The sheet by its folder and display name, as the sketch files name it.
         const auto [folder, name] = SplitPath(sheet);
-        const auto shown = DrawingOf(sheet);
+        const auto shown = DrawingOf(*_services, sheet);
         ordered_json drawing = ordered_json::object();
         drawing["Folder"] = shown ? shown->DrawingFolder.value_or("") : folder;
         drawing["DrawingName"] = shown ? shown->DisplayName.value_or(name) : name;
@@ -569,7 +324,7 @@ void IsolationPointHelper::OnAttributesLoaded(const std::string& path,
 
     // A PDF of every open sheet, made in memory, named by the sheet.
     std::vector<pid::SorviPidToPdfInput> inputs;
-    if (pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
+    if (pid::SorviPidController* controller = _services->Program.Viewer()) {
         for (pid::SorviPidView* view : controller->GetLoadedViews()) {
             if (view == nullptr || !view->Drawing()) {
                 continue;
@@ -607,7 +362,7 @@ void IsolationPointHelper::OnAttributesLoaded(const std::string& path,
             done(error);
         }
     };
-    auto* executor = core::ExecutionController::Instance();
+    core::ExecutionController* executor = _services->Program.Executor;
     if (inputs.empty() || executor == nullptr) {
         write({});
         return;
@@ -627,7 +382,7 @@ core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::functi
     }
     // The program's downloader (its domains' logins, the basic authentication dialog) when there is one.
     std::shared_ptr<platform::IFileDownloader> downloader;
-    if (auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>()) {
+    if (platform::IFileDownloaderFactory* factory = _services->FileDownloaders()) {
         downloader = factory->Create();
     }
     if (!downloader) {
@@ -661,9 +416,9 @@ core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::functi
     }
     // The stored points replace those of their sheets; the sheets not open are opened. The tree follows:
     // a sheet's points the file does not hold leave it, the others it holds join it.
-    const auto follow = [](const std::shared_ptr<pid::DrawingElement>& drawing,
-                           const pid::sketch::DrawingSerializationModel& model) {
-        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    const auto follow = [services = _services](const std::shared_ptr<pid::DrawingElement>& drawing,
+                                               const pid::sketch::DrawingSerializationModel& model) {
+        trees::TreeManager* tree = services->Program.Tree;
         if (!drawing || tree == nullptr) {
             return;
         }
@@ -678,26 +433,26 @@ core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::functi
             return std::any_of(stored.begin(), stored.end(),
                                [&](const auto& d) { return d->ObjectId == id; });
         };
-        for (const auto& comment : TreeComments()) {
+        for (const auto& comment : TreeComments(*services)) {
             if (comment->IsIsolationPoint() && base::Ascii::EqualsIgnoreCase(comment->SheetPath(), sheet) &&
                 !holds(comment->ObjectId())) {
                 tree->RemoveObject(comment);
             }
         }
-        const auto tree_comments = TreeComments();
+        const auto tree_comments = TreeComments(*services);
         for (const auto& d : stored) {
             const bool known = std::any_of(tree_comments.begin(), tree_comments.end(),
                                            [&](const auto& c) { return c->ObjectId() == d->ObjectId; });
             if (!known) {
-                tree->LoadAtRoot(CommentSVGObject::FromLoadedState(d, sheet));
+                tree->LoadAtRoot(CommentSVGObject::FromLoadedState(d, sheet, services));
             }
         }
     };
     // Named before the step: temporaries in a yielded expression are not safe with every compiler.
     auto rows = std::make_shared<IsolationPointTable>(std::move(table));
-    std::function<void()> completed = [rows] {
+    std::function<void()> completed = [rows, self = IsolationPointHelper(_services)] {
         if (!rows->Rows.empty()) {
-            SetCustomAttributes(*rows);
+            self.SetCustomAttributes(*rows);
         }
     };
     pid::PersistenceManager::SerializationCallback following = follow;
@@ -746,7 +501,7 @@ std::shared_ptr<const shared::SerializationContainer> IsolationPointHelper::Prep
         };
         // Files of the earlier form named the sheet by its file name.
         std::string sheet = text("Folder") + "\\" + text("DrawingName");
-        if (const auto known = PackageDrawing(text("Folder"), text("DrawingName"))) {
+        if (const auto known = PackageDrawing(*_services, text("Folder"), text("DrawingName"))) {
             sheet = known->Path();
             drawing["DrawingName"] = known->DisplayName.value_or(text("DrawingName"));
         }
@@ -769,15 +524,15 @@ std::shared_ptr<const shared::SerializationContainer> IsolationPointHelper::Prep
     return state;
 }
 
-std::shared_ptr<CommentSVGObject> IsolationPointHelper::GetId(const IsolationPointRow& row) {
+std::shared_ptr<CommentSVGObject> IsolationPointHelper::GetId(const IsolationPointRow& row) const {
     const std::string spid = Text(row, "SP_ID");
     if (!IsUidText(spid)) {
         return nullptr;
     }
     const core::Guid element = core::Guid::Parse(spid);
     const std::string key = BuildKey(spid, Text(row, _point_Type), Text(row, _point_Method));
-    const auto comments = TreeComments();
-    for (const std::string& sheet : OpenSheetPaths()) {
+    const auto comments = TreeComments(*_services);
+    for (const std::string& sheet : OpenSheetPaths(*_services)) {
         std::vector<std::shared_ptr<CommentSVGObject>> onElement;
         for (const auto& comment : comments) {
             if (!base::Ascii::EqualsIgnoreCase(comment->SheetPath(), sheet)) {
@@ -798,7 +553,7 @@ std::shared_ptr<CommentSVGObject> IsolationPointHelper::GetId(const IsolationPoi
     return nullptr;
 }
 
-void IsolationPointHelper::SetCustomAttributes(const IsolationPointTable& table) {
+void IsolationPointHelper::SetCustomAttributes(const IsolationPointTable& table) const {
     static const std::vector<std::string> Fixed = {"UID", "Text", "SP_ID", "Color", "SketchItem"};
     for (const auto& [key, row] : table.Rows) {
         const auto point = GetId(row);
@@ -841,9 +596,13 @@ std::map<std::string, std::string> IsolationPointHelper::ItemtagValues(
 }
 
 void IsolationPointHelper::SetItemtag(const std::shared_ptr<CommentSVGObject>& point) {
-    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    auto* executor = core::ExecutionController::Instance();
-    const auto drawing = point != nullptr ? DrawingOf(point->SheetPath()) : nullptr;
+    if (point == nullptr) {
+        return;
+    }
+    const SheetObjectServices& services = *point->Services();
+    model::elements::MasterElementStorage* elements = services.Program.ElementRegistry();
+    core::ExecutionController* executor = services.Program.Executor;
+    const auto drawing = DrawingOf(services, point->SheetPath());
     model::elements::ElementIdentifier element;
     if (elements == nullptr || executor == nullptr || !drawing ||
         !elements->TryGetElementStorageIdentifier(point->SvgCommentDescriptor()->RelatedObjectUid, drawing,

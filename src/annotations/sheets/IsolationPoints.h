@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "annotations/sheets/SheetObjectServices.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "core/ids/Guid.h"
 #include "core/jobs/Routine.h"
@@ -75,7 +76,10 @@ public:
     static constexpr const char* DuplicateKeyMessage =
         "Following items have the same key (SP_ID+Point_Type+Point_Method): ";
 
+    // Without services: the file format alone (names, keys, the table, reading a container).
     IsolationPointHelper();
+    // The points of the open sheets in the services' tree and viewer.
+    explicit IsolationPointHelper(SheetServices services);
     // "orm": the extension of the isolation-point container.
     const std::string& Extension() const { return _extension; }
     // "ip." and the extension: the nested sketch state.
@@ -107,15 +111,15 @@ public:
 
     // The isolation points of the tree on the open sheets, sheet by sheet in the order the sheets were
     // opened, each sheet's points in tree order.
-    static std::vector<std::shared_ptr<CommentSVGObject>> OpenPoints();
+    std::vector<std::shared_ptr<CommentSVGObject>> OpenPoints() const;
 
     // A point's attribute values by name, by the point's identifier.
     using PointAttributes = std::map<core::Guid, std::map<std::string, std::string>>;
 
     // Two points on the same element with the same point type and method (by their entries in
     // `elementsAttributes`): the message box naming their texts, and false.
-    static bool VerifyKey(const std::vector<std::shared_ptr<CommentSVGObject>>& points,
-                          const PointAttributes& elementsAttributes);
+    bool VerifyKey(const std::vector<std::shared_ptr<CommentSVGObject>>& points,
+                   const PointAttributes& elementsAttributes) const;
 
     // Stores the points of the open sheets into a new container at `path`: the key check, the table and the
     // points' keys, the sketch state, a PDF of every open sheet (made in memory), then the file, written
@@ -147,9 +151,9 @@ public:
 
     // The point of a table row: by key first, else the only point of a sheet on the row's element; null
     // when the row's SP_ID is no uid or no sheet gives one.
-    static std::shared_ptr<CommentSVGObject> GetId(const IsolationPointRow& row);
+    std::shared_ptr<CommentSVGObject> GetId(const IsolationPointRow& row) const;
     // Writes each row's values into its point and gives it the row's colour.
-    static void SetCustomAttributes(const IsolationPointTable& table);
+    void SetCustomAttributes(const IsolationPointTable& table) const;
 
     // What a new point takes over from the element it marks: for each sheet custom attribute that reads one
     // of the element's attributes (its Parameter1; code lists excepted), that attribute's value, by the
@@ -158,10 +162,12 @@ public:
         const std::vector<attributes::CustomAttributeDefinition>& definitions,
         const model::AttributeTable& elementAttributes);
     // Looks up the attributes of the point's element (custom ones included) and gives the point those
-    // values; they arrive later, on the main thread, while the point still exists.
+    // values; they arrive later, on the main thread, while the point still exists. The point's services
+    // are those used.
     static void SetItemtag(const std::shared_ptr<CommentSVGObject>& point);
 
 private:
+    SheetServices _services;
     std::string _extension;
 };
 

@@ -138,7 +138,7 @@ TEST(IsolationPointsTest, ReadingTakesEveryLineEndAndAByteOrderMarkAndSkipsBroke
                   1);
     }
     // A row with a SP_ID that is no uid finds no point.
-    EXPECT_EQ(IsolationPointHelper::GetId({{"SP_ID", "not-a-uid"}}), nullptr);
+    EXPECT_EQ(IsolationPointHelper().GetId({{"SP_ID", "not-a-uid"}}), nullptr);
 }
 
 TEST(IsolationPointsTest, AWideTableIsCheckedForTwiceNamedColumnsInTimeLinearInItsWidth) {

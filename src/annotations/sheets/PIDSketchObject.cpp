@@ -42,256 +42,11 @@ namespace {
 
 constexpr const char* DefaultSketchName = "PIDSketch";
 
-SorviPidSketchController* Configs() {
-    return core::InstanceLocator::Resolve<SorviPidSketchController>();
-}
-
-void ShowError(const std::string& text) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-        boxes->ShowError(text);
-    } else {
-        core::Logger().LogError(text);
-    }
-}
-
 using pid::sketch::SketchItemType;
-
-bool IsLayer(const ItemDescriptor& d) {
-    return d && d->Type == SketchItemType::SorviPidLayer;
-}
-
-void ScalePoint(math::types::Vector2& point, double f) {
-    point.x = static_cast<float>(point.x * f);
-    point.y = static_cast<float>(point.y * f);
-}
-
-void ScalePoints(std::optional<std::vector<math::types::Vector2>>& points, double f) {
-    if (points) {
-        for (auto& point : *points) {
-            ScalePoint(point, f);
-        }
-    }
-}
-
-template <typename T>
-void ScaleValue(T& value, double f) {
-    value = static_cast<T>(value * f);
-}
-
-pid::SorviPidRepository* Repository() {
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
-    if (controller != nullptr && controller->ViewLoadManager() != nullptr) {
-        return controller->ViewLoadManager()->Repository();
-    }
-    return core::InstanceLocator::Resolve<pid::SorviPidRepository>();
-}
-
-// Every object GUID of the items renewed, and every mention of an old one (links between items) with it.
-void RenewObjectIds(ordered_json& content) {
-    std::unordered_map<std::string, std::string> renamed;
-    for (const auto& drawing : content["Drawings"]) {
-        if (drawing.contains("Items") && drawing["Items"].is_array()) {
-            for (const auto& item : drawing["Items"]) {
-                if (item.contains("ObjectId") && item["ObjectId"].is_string()) {
-                    renamed.emplace(item["ObjectId"].get<std::string>(), core::Guid::NewGuid().ToString());
-                }
-            }
-        }
-    }
-    const std::function<void(ordered_json&)> walk = [&](ordered_json& value) {
-        if (value.is_string()) {
-            const auto found = renamed.find(value.get<std::string>());
-            if (found != renamed.end()) {
-                value = found->second;
-            }
-        } else if (value.is_structured()) {
-            for (auto& child : value) {
-                walk(child);
-            }
-        }
-    };
-    walk(content);
-}
 
 }  // namespace
 
-std::vector<DrawingSerializationModel> V5ToV6Converter::SplitLayers(DrawingSerializationModel& drawingModel) {
-    std::vector<DrawingSerializationModel> split;
-    if (!drawingModel.Items) {
-        return split;
-    }
-    std::vector<ItemDescriptor> layers;
-    for (const auto& d : *drawingModel.Items) {
-        if (IsLayer(d)) {
-            layers.push_back(d);
-        }
-    }
-    if (layers.size() < 2) {
-        return split;
-    }
-    // Every layer but the first becomes a sketch of its own, in layer order, taking the items still left
-    // that name it. An item goes to the first later layer that is the item itself (it then leads that
-    // sketch) or whose name it carries; found through maps, so that the split is linear in the items.
-    std::unordered_map<const pid::sketch::BaseDescriptor*, std::size_t> layerAt;
-    std::unordered_map<std::string, std::size_t> firstNamed;
-    for (std::size_t i = 1; i < layers.size(); ++i) {
-        layerAt.try_emplace(layers[i].get(), i);
-        firstNamed.try_emplace(layers[i]->Name, i);
-    }
-    std::vector<std::vector<ItemDescriptor>> items(layers.size());
-    std::vector<ItemDescriptor> kept;
-    constexpr std::size_t None = static_cast<std::size_t>(-1);
-    for (auto& d : *drawingModel.Items) {
-        const auto asLayer = d ? layerAt.find(d.get()) : layerAt.end();
-        const std::size_t self = asLayer != layerAt.end() ? asLayer->second : None;
-        const auto named = d ? firstNamed.find(d->LayerName.value_or(std::string())) : firstNamed.end();
-        const std::size_t owner = named != firstNamed.end() ? named->second : None;
-        if (self != None && self <= owner) {
-            continue;
-        }
-        if (owner != None) {
-            items[owner].push_back(d);
-        } else {
-            kept.push_back(d);
-        }
-    }
-    *drawingModel.Items = std::move(kept);
-    for (std::size_t i = 1; i < layers.size(); ++i) {
-        DrawingSerializationModel model;
-        model.DrawingName = drawingModel.DrawingName;
-        model.Folder = drawingModel.Folder;
-        model.SketchColor = drawingModel.SketchColor;
-        model.VersionIdentifier = drawingModel.VersionIdentifier;
-        model.Colors = drawingModel.Colors;
-        model.LineWidthFactors = drawingModel.LineWidthFactors;
-        model.Items = std::vector<ItemDescriptor>{layers[i]};
-        model.Items->insert(model.Items->end(), items[i].begin(), items[i].end());
-        split.push_back(std::move(model));
-    }
-    return split;
-}
-
-void V5ToV6Converter::HandleMultiLayerSketch(DrawingSerializationModel& drawingModel,
-                                             const shared::SerializationContainer& container) {
-    auto split = SplitLayers(drawingModel);
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-    for (std::size_t i = 0; i < split.size(); ++i) {
-        auto object = PIDSketchObject::FromModel(split[i], container);
-        object->SetName("V5 PID Sketch L" + std::to_string(i + 1));
-        if (tree != nullptr) {
-            tree->LoadAtRoot(object);
-        }
-    }
-}
-
-void V5ToV6Converter::ApplyV5ToV6CommentConversion() {
-    const auto& config = _pidSketchObject->_sketchConfig;
-    if (config && config->DrawingElement) {
-        const std::string path = config->DrawingElement->Path();
-        const auto cut = path.rfind('\\');
-        for (const auto& d : config->Descriptors) {
-            const auto* comment = dynamic_cast<const pid::sketch::CommentDescriptor*>(d.get());
-            if (comment == nullptr) {
-                continue;
-            }
-            DrawingSerializationModel model;
-            model.Folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
-            model.DrawingName = cut == std::string::npos ? path : path.substr(cut + 1);
-            model.Items = std::vector<ItemDescriptor>{d};
-            model.Identifier = core::Guid::NewGuid();
-            model.VersionIdentifier = core::Guid::NewGuid();
-            auto container = pid::sketch::ToContainer(model, shared::FeatureTypes::CommentSvg);
-            container->Info->Name = comment->Text.value_or(std::string());
-            try {
-                if (auto object = CommentSVGObject::FromContainer(*container)) {
-                    _pidSketchObject->AddAt(object, static_cast<int>(_pidSketchObject->Children().size()));
-                }
-            } catch (const std::exception& e) {
-                core::Logger().LogWarning(std::string("A comment of an older sketch could not be read: ") +
-                                          e.what());
-            }
-        }
-        std::erase_if(config->Descriptors,
-                      [](const ItemDescriptor& d) { return d && d->Type == SketchItemType::Comment; });
-    }
-    _pidSketchObject->SetName("V5 PID Sketch");
-}
-
-void V5ToV6Converter::ConvertV5ToV6(pid::sketch::BaseDescriptor& d, double f) {
-    using namespace pid::sketch;
-    ScalePoint(d.Position, f);
-    ScaleValue(d.LineThickness, f);
-    switch (d.Type) {
-        case SketchItemType::Comment:
-            if (auto* comment = dynamic_cast<pid::sketch::CommentDescriptor*>(&d)) {
-                ScalePoint(comment->StartPosition, f);
-                ScalePoint(comment->EndPosition, f);
-                comment->FontSize = static_cast<std::int32_t>(std::nearbyint(comment->FontSize * f));
-            }
-            break;
-        case SketchItemType::TextMarker:
-            if (auto* marker = dynamic_cast<TextMarkerDescriptor*>(&d)) {
-                ScalePoints(marker->Points, f);
-                ScaleValue(marker->Thickness, f);
-            }
-            break;
-        case SketchItemType::Routing:
-            if (auto* routing = dynamic_cast<RoutingDescriptor*>(&d)) {
-                ScalePoints(routing->Vertices, f);
-            }
-            break;
-        case SketchItemType::Rectangle:
-            if (auto* rectangle = dynamic_cast<RectangleDescriptor*>(&d)) {
-                ScaleValue(rectangle->Width, f);
-                ScaleValue(rectangle->Height, f);
-            }
-            break;
-        case SketchItemType::Circle:
-            if (auto* circle = dynamic_cast<CircleDescriptor*>(&d)) {
-                ScaleValue(circle->Radius, f);
-            }
-            break;
-        case SketchItemType::Valve:
-            if (auto* valve = dynamic_cast<ValveDescriptor*>(&d)) {
-                ScaleValue(valve->Width, f);
-                ScaleValue(valve->Height, f);
-            }
-            break;
-        case SketchItemType::Text:
-            if (auto* text = dynamic_cast<TextDescriptor*>(&d)) {
-                ScaleValue(text->FontSize, f);
-            }
-            break;
-        case SketchItemType::Equipment:
-            if (auto* equipment = dynamic_cast<EquipmentDescriptor*>(&d)) {
-                ScalePoints(equipment->Vertices, f);
-            }
-            break;
-        case SketchItemType::Legend:
-            if (auto* legend = dynamic_cast<LegendDescriptor*>(&d)) {
-                ScaleValue(legend->FontSize, f);
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-void V5ToV6Converter::ApplyV5ToV6DescriptorConversion() {
-    pid::SorviPidView* view = _pidSketchObject->GetView();
-    // Without an open view there is no base scale yet: the conversion waits for the sheet.
-    if (_alreadyConvertedToV6 || view == nullptr || !_pidSketchObject->_sketchConfig) {
-        return;
-    }
-    for (auto& d : _pidSketchObject->_sketchConfig->Descriptors) {
-        if (d) {
-            ConvertV5ToV6(*d, view->BaseScale);
-        }
-    }
-    _alreadyConvertedToV6 = true;
-}
-
-PIDSketchObject::PIDSketchObject() {
+PIDSketchObject::PIDSketchObject(SheetServices services) : _services(OrNoSheetServices(std::move(services))) {
     SetDefaultName(DefaultSketchName);
 }
 
@@ -327,7 +82,7 @@ SorviPidSketchConfig::Drawing PIDSketchObject::GetDrawingElement() const {
 }
 
 pid::SorviPidView* PIDSketchObject::GetView() const {
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+    pid::SorviPidController* controller = _services->Program.Viewer();
     const auto drawing = GetDrawingElement();
     if (controller == nullptr || !drawing) {
         return nullptr;
@@ -350,7 +105,7 @@ void PIDSketchObject::InitSketchObject(SorviPidSketchConfig::Drawing drawing, bo
     _sketchConfig->Identifier = core::Guid::NewGuid();
     _sketchConfig->DrawingElement = std::move(drawing);
     _sketchConfig->SetActive(active, nullptr);
-    if (SorviPidSketchController* configs = Configs()) {
+    if (SorviPidSketchController* configs = _services->Program.SheetSketches()) {
         configs->AddSketchConfig(_sketchConfig);
         _registered = true;
         if (active) {
@@ -360,15 +115,15 @@ void PIDSketchObject::InitSketchObject(SorviPidSketchConfig::Drawing drawing, bo
 }
 
 void PIDSketchObject::CreateNewInstance(const ObjectPtr&) {
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+    pid::SorviPidController* controller = _services->Program.Viewer();
     pid::SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
     if (view == nullptr || !view->Drawing()) {
-        ShowError(shell::Localize("App/PidSketch/TXT_OpenSheetFirst"));
+        _services->ShowError(shell::Localize("App/PidSketch/TXT_OpenSheetFirst"));
         UpdateVersion();
         return;
     }
     InitSketchObject(view->Drawing(), true);
-    if (SorviPidSketchController* configs = Configs()) {
+    if (SorviPidSketchController* configs = _services->Program.SheetSketches()) {
         configs->SetCurrentEditSketchConfig(_sketchConfig);
     }
     // The sketch's own layer: its items are drawn on it and take its name.
@@ -388,87 +143,15 @@ void PIDSketchObject::CreateNewInstance(const ObjectPtr&) {
         _sketchConfig->AddDescriptor(std::move(layer));
     }
     SetCreatedSuccessfully(true);
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* messages = _services->Program.Messages) {
         messages->Send(core::MessageType::SorviPidLayerChanged, true);
     }
     _newlyCreated = true;
     UpdateVersion();
 }
 
-std::shared_ptr<PIDSketchObject> PIDSketchObject::DetermineCommentSketch(
-    const model::elements::ElementIdentifier&) {
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-    if (tree == nullptr) {
-        return nullptr;
-    }
-    for (const auto& object : tree->GetObjectList()) {
-        if (auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(object);
-            sketch && sketch->_sketchConfig && sketch->_sketchConfig->IsCurrentlyInEditMode) {
-            return sketch;
-        }
-    }
-    return nullptr;
-}
-
-trees::ObjectPtr PIDSketchObject::NewSheetCommentParent(trees::TreeManager& tree) {
-    SvgCommentManager* sheets = SvgCommentManager::CurrentSvgCommentManager();
-    const auto element =
-        sheets != nullptr ? sheets->GetSelectedElementId() : model::elements::ElementIdentifier::Empty;
-    // Loaded sketches all come in editing; only the one on the sheet the comment goes on takes it.
-    if (auto sketch = DetermineCommentSketch(element); sketch && sketch->Parent() != nullptr &&
-                                                       sketch->GetView() != nullptr &&
-                                                       sketch->GetView() == pid::SorviPidView::Current()) {
-        return sketch;
-    }
-    return tree.DocumentRoot();
-}
-
-std::shared_ptr<PIDSketchObject> PIDSketchObject::EditedSketchOfCurrentSheet() {
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
-    pid::SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-    if (view == nullptr || !view->Drawing() || tree == nullptr) {
-        return nullptr;
-    }
-    auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(view);
-    const auto onThisSheet = [&](const std::shared_ptr<PIDSketchObject>& sketch) {
-        return sketch != nullptr && sketch->Parent() != nullptr && sketch->GetView() == view &&
-               sketch->Layer() != nullptr;
-    };
-    if (const auto& active = ActivePIDSketchObject();
-        active && active->CurrentlyEdited() && onThisSheet(active)) {
-        if (layers != nullptr && layers->ActiveSorviPidLayer() != active->Layer()) {
-            layers->SetActiveSorviPidLayer(active->Layer());
-        }
-        return active;
-    }
-    for (const auto& object : tree->GetObjectList()) {
-        if (auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(object); onThisSheet(sketch)) {
-            if (layers != nullptr) {
-                layers->SetActiveSorviPidLayer(sketch->Layer());
-            }
-            sketch->Edit();
-            return sketch;
-        }
-    }
-    // A layer the user made by name without a sketch stays the one drawn on.
-    if (layers != nullptr && layers->ActiveSorviPidLayer() != nullptr) {
-        return nullptr;
-    }
-    // A new sketch makes its own layer, which becomes the active one.
-    auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(
-        tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::PIDSketch));
-    if (sketch == nullptr) {
-        return nullptr;
-    }
-    if (!sketch->CurrentlyEdited()) {
-        sketch->Edit();
-    }
-    return sketch;
-}
-
 void PIDSketchObject::DefaultAction() {
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    if (auto* tree = _services->Program.Tree) {
         tree->ShowObject(shared_from_this(), true);
     } else {
         Show(true, false);
@@ -506,10 +189,10 @@ void PIDSketchObject::ActivateSorviPid(std::function<void()> then) {
         }
         return;
     }
-    _sketchConfig->SetActive(true, Configs());
+    _sketchConfig->SetActive(true, _services->Program.SheetSketches());
     _shown = true;
-    pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
-    pid::SorviPidRepository* repository = Repository();
+    pid::SorviPidController* controller = _services->Program.Viewer();
+    pid::SorviPidRepository* repository = _services->Repository();
     std::shared_ptr<pid::DrawingElement> sheet;
     if (repository != nullptr) {
         sheet = repository->GetDrawing(drawing->Path());
@@ -522,9 +205,9 @@ void PIDSketchObject::ActivateSorviPid(std::function<void()> then) {
     }
     if (pid::SorviPidView* view = GetView()) {
         // Open already: its tab comes to the front.
-        if (controller->CurrentView() != view &&
-            core::InstanceLocator::Resolve<pid::SorviPidTabController>() != nullptr) {
-            core::InstanceLocator::Resolve<pid::SorviPidTabController>()->HandleTabChange(sheet, true);
+        if (pid::SorviPidTabController* tabs = _services->TabController();
+            controller->CurrentView() != view && tabs != nullptr) {
+            tabs->HandleTabChange(sheet, true);
         }
         if (then) {
             then();
@@ -570,7 +253,7 @@ pid::sketch::SorviPidLayerItem* PIDSketchObject::Layer() const {
 }
 
 void PIDSketchObject::ChangeSketchColor(const std::optional<math::types::Color>& color, float opacity) {
-    if (SorviPidSketchController* configs = Configs()) {
+    if (SorviPidSketchController* configs = _services->Program.SheetSketches()) {
         configs->ChangeSketchItemsColor(Layer(), GetSketchItems(), color, opacity);
     }
     ColorizeSketchComments(this, color, opacity);
@@ -629,7 +312,7 @@ void PIDSketchObject::ApplyCustomColors(bool shown) {
 
 void PIDSketchObject::Show(bool shown, bool isRecursiveCalled) {
     if (_sketchConfig) {
-        _sketchConfig->SetActive(shown, Configs());
+        _sketchConfig->SetActive(shown, _services->Program.SheetSketches());
     }
     _shown = shown;
     const auto weak = std::weak_ptr<IBaseQZRObject>(shared_from_this());
@@ -672,7 +355,7 @@ void PIDSketchObject::Edit() {
             return;
         }
         self->ActivateSketchItems();
-        if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+        if (auto* tree = self->_services->Program.Tree) {
             for (const auto& object : tree->GetObjectList()) {
                 if (auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(object)) {
                     sketch->_currentlyEdited = false;
@@ -680,7 +363,7 @@ void PIDSketchObject::Edit() {
             }
         }
         self->_currentlyEdited = true;
-        if (SorviPidSketchController* configs = Configs()) {
+        if (SorviPidSketchController* configs = self->_services->Program.SheetSketches()) {
             configs->SetCurrentEditSketchConfig(self->_sketchConfig);
         }
         ActivePIDSketchObject() = self;
@@ -690,9 +373,9 @@ void PIDSketchObject::Edit() {
                 layers->SetActiveSorviPidLayer(layer);
             }
         }
-        if (auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
+        if (auto* controller = self->_services->Program.Viewer()) {
             controller->SetDisplayActiveLayer(self);
-        } else if (auto* label = core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>();
+        } else if (auto* label = self->_services->ActiveLayer();
                    label != nullptr && self->Layer() != nullptr) {
             // Without the sheet controller (a panel on its own) the label is told at once.
             label->UpdateActiveLayer(self->Layer());
@@ -732,7 +415,7 @@ core::Routine ShowActiveLayer(std::weak_ptr<trees::IBaseQZRObject> weak) {
         }
         if (self->GetDrawingElement()) {
             if (pid::sketch::SorviPidLayerItem* layer = self->Layer()) {
-                if (auto* label = core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>()) {
+                if (auto* label = self->Services()->ActiveLayer()) {
                     label->UpdateActiveLayer(layer);
                     co_return;
                 }
@@ -756,7 +439,7 @@ void PIDSketchObject::Register(bool inTree) {
     if (!_sketchConfig || inTree == _registered) {
         return;
     }
-    SorviPidSketchController* configs = Configs();
+    SorviPidSketchController* configs = _services->Program.SheetSketches();
     if (inTree) {
         if (configs != nullptr) {
             configs->AddSketchConfig(_sketchConfig);
@@ -784,7 +467,8 @@ void PIDSketchObject::Dispose() {
     Register(false);
     // Gone for good: the layer leaves every open view of the sheet, unless a sketch still in the tree
     // (the same one loaded again) holds it.
-    if (SorviPidSketchController* configs = Configs(); configs != nullptr && GetDrawingElement()) {
+    if (SorviPidSketchController* configs = _services->Program.SheetSketches();
+        configs != nullptr && GetDrawingElement()) {
         for (const auto& config : configs->GetSketchConfigs(GetDrawingElement())) {
             for (const auto& d : config->Descriptors) {
                 if (d && d->ObjectId == _layerObjectID) {
@@ -793,8 +477,7 @@ void PIDSketchObject::Dispose() {
             }
         }
     }
-    if (pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
-        controller != nullptr) {
+    if (pid::SorviPidController* controller = _services->Program.Viewer(); controller != nullptr) {
         for (pid::SorviPidView* view : controller->GetLoadedViews()) {
             if (view == nullptr || !view->Drawing() || !GetDrawingElement() ||
                 !view->Drawing()->Equals(*GetDrawingElement())) {
@@ -811,185 +494,6 @@ void PIDSketchObject::Dispose() {
             }
         }
     }
-}
-
-std::shared_ptr<shared::SerializationContainer> PIDSketchObject::PrepareContainer() {
-    DrawingSerializationModel model;
-    if (_sketchConfig) {
-        model = DrawingSerializationModel::FromConfig(*_sketchConfig);
-    }
-    model.VersionIdentifier = _version;
-    auto container = pid::sketch::ToContainer(model, shared::FeatureTypes::SorvipidSketch);
-    container->Info->Name = Name().empty() ? DefaultName() : Name();
-    return container;
-}
-
-std::optional<std::string> PIDSketchObject::SavedContent() {
-    if (!_sketchConfig) {
-        return std::nullopt;
-    }
-    return PrepareContainer()->Content;
-}
-
-core::Routine PIDSketchObject::ToContainer(trees::ContainerCallback callback) {
-    co_yield nullptr;
-    if (_v5ToV6Converter && !_v5ToV6Converter->ConvertionDone()) {
-        ShowError(shell::Localize("App/PidSketch/TXT_OpenOlderSketchFirst"));
-        co_return;
-    }
-    // The items on the open sheet are what is saved.
-    if (SorviPidSketchController* configs = Configs(); configs != nullptr && _sketchConfig) {
-        if (pid::SorviPidController* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
-            configs->UpdateDescriptors(_sketchConfig->DrawingElement, controller->GetLoadedViews());
-        }
-    }
-    // Symbols' descriptors are complete once their custom attribute values have been looked up.
-    while (pid::sketch::CustomSymbolItem::ReceivingCustomAttributeJobs > 0) {
-        co_yield nullptr;
-    }
-    callback(PrepareContainer());
-}
-
-ObjectPtr PIDSketchObject::CreateCopy() {
-    auto container = PrepareContainer();
-    // A copy is a sketch of its own: new identities for it and its items (links between them follow).
-    ordered_json content = ordered_json::parse(*container->Content);
-    RenewObjectIds(content);
-    const core::Guid identifier = core::Guid::NewGuid();
-    const core::Guid version = core::Guid::NewGuid();
-    for (auto& drawing : content["Drawings"]) {
-        drawing["Identifier"] = identifier.ToString();
-        drawing["VersionIdentifier"] = version.ToString();
-    }
-    container->Info->Identifier = identifier;
-    container->Info->VersionIdentifier = version;
-    container->Content = content.dump(2);
-    return FromContainer(*container);
-}
-
-std::shared_ptr<PIDSketchObject> PIDSketchObject::FromModel(const DrawingSerializationModel& model,
-                                                            const shared::SerializationContainer& container) {
-    auto object = trees::Make<PIDSketchObject>();
-    const ItemDescriptor* layer = nullptr;
-    if (model.Items) {
-        for (const auto& d : *model.Items) {
-            if (IsLayer(d)) {
-                layer = &d;
-                break;
-            }
-        }
-    }
-    if (layer == nullptr) {
-        throw base::FormatError("The P&ID sketch " + (container.Info ? container.Info->Name : std::string()) +
-                                " holds no layer");
-    }
-    object->_layerObjectID = pid::sketch::DescriptorObjectId(*layer);
-    pid::SorviPidRepository* repository = Repository();
-    object->_sketchConfig =
-        model.ToSketchConfig([repository](const std::string& folder, const std::string& name) {
-            return repository != nullptr
-                       ? repository->GetDrawing(pid::DrawingSerializationModel{folder, name})
-                       : nullptr;
-        });
-    object->_sketchConfig->CustomPidObjectColors = model.Colors.value_or(pid::DrawingState::GuidColors{});
-    if (SorviPidSketchController* configs = Configs()) {
-        configs->AddSketchConfig(object->_sketchConfig);
-        object->_registered = true;
-    }
-    object->_sketchConfig->IsCurrentlyInEditMode = true;
-    const std::string name = container.Info ? container.Info->Name : std::string();
-    object->SetName(name);
-    object->_version = container.Info ? container.Info->VersionIdentifier : core::Guid();
-    object->_shown = false;
-    // Containers of the older form carry no name.
-    if (name.empty()) {
-        object->_v5ToV6Converter = std::make_unique<V5ToV6Converter>(object.get());
-        object->_v5ToV6Converter->ApplyV5ToV6CommentConversion();
-    }
-    return object;
-}
-
-ObjectPtr PIDSketchObject::FromContainer(const shared::SerializationContainer& container) {
-    if (!container.Info) {
-        throw base::ArgumentNullError("container");
-    }
-    auto models = pid::sketch::ReadContent(container.Content ? std::string_view(*container.Content) : "{}");
-    if (models.empty()) {
-        auto object = trees::Make<PIDSketchObject>();
-        ActivePIDSketchObject() = object;
-        core::Logger().LogError("There is no graphic for loaded pid sketch");
-        return object;
-    }
-    pid::SorviPidRepository* repository = Repository();
-    const auto sheet = repository != nullptr ? repository->GetDrawing(pid::DrawingSerializationModel{
-                                                   models.front().Folder, models.front().DrawingName})
-                                             : nullptr;
-    if (!sheet) {
-        ShowError(core::Format(shell::Localize("App/PidSketch/TXT_NoMatchedDrawing"), container.Info->Name,
-                               models.front().DrawingName));
-        return nullptr;
-    }
-    V5ToV6Converter::HandleMultiLayerSketch(models.front(), container);
-    auto sketch = FromModel(models.front(), container);
-    ActivePIDSketchObject() = sketch;
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-    for (std::size_t i = 1; i < models.size(); ++i) {
-        auto further = FromModel(models[i], container);
-        further->SetName("V5 PID Sketch " + std::to_string(i));
-        if (tree != nullptr) {
-            tree->LoadAtRoot(further);
-        }
-    }
-    return sketch;
-}
-
-void PIDSketchObject::ShowSketchObject(const pid::sketch::SketchConfigPtr& config, std::optional<bool> show) {
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
-    if (tree == nullptr || !config) {
-        return;
-    }
-    for (const auto& object : tree->GetObjectList()) {
-        auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(object);
-        if (sketch && sketch->_sketchConfig && *sketch->_sketchConfig == *config) {
-            const bool shown = show.value_or(sketch->_shown);
-            if (shown != sketch->_shown || !show) {
-                sketch->Show(shown, false);
-            }
-            // Showing a sketch ends the editing of every other one; the sketch open for editing goes on
-            // collecting what is drawn on its sheet.
-            if (shown && ActivePIDSketchObject() == sketch) {
-                if (SorviPidSketchController* configs = Configs()) {
-                    configs->SetCurrentEditSketchConfig(sketch->_sketchConfig);
-                }
-            }
-            return;
-        }
-    }
-}
-
-void PIDSketchObjectDisplay::ShowSketchObject(const pid::sketch::SketchConfigPtr& config,
-                                              std::optional<bool> show) {
-    PIDSketchObject::ShowSketchObject(config, show);
-}
-
-std::vector<pid::sketch::BaseSketchItem*> PIDSketchObjectDisplay::ItemsOfEditedSketch() const {
-    const auto& sketch = PIDSketchObject::ActivePIDSketchObject();
-    return sketch ? sketch->GetSketchItems() : std::vector<pid::sketch::BaseSketchItem*>{};
-}
-
-void PIDSketchObject::RegisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
-    registry.RegisterFactory(trees::ObjectTypes::PIDSketch, [] { return trees::Make<PIDSketchObject>(); });
-    registry.RegisterReader(shared::FeatureTypes::SorvipidSketch,
-                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
-                                return FromContainer(container);
-                            });
-}
-
-void PIDSketchObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
-    registry.UnregisterFactory(trees::ObjectTypes::PIDSketch);
-    registry.UnregisterReader(shared::FeatureTypes::SorvipidSketch);
 }
 
 }  // namespace qzr::annotations

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "annotations/markup/MarkupObject.h"
+#include "annotations/sheets/SheetObjectServices.h"
+#include "annotations/sheets/V5ToV6Converter.h"
 #include "model/ids/ElementIdentifier.h"
-#include "pid/sketch/SketchPersistence.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/sketch/SketchPersistence.h"
 #include "shared/containers/SerializationContainer.h"
 #include "trees/BaseQZRObject.h"
 
@@ -27,42 +29,11 @@ class SorviPidLayerItem;
 }  // namespace qzr::pid
 
 namespace qzr::trees {
+class ObjectTypeRegistry;
 class TreeManager;
-}
+}  // namespace qzr::trees
 
 namespace qzr::annotations {
-
-class PIDSketchObject;
-
-// Repairs a sketch of the older container form.
-class V5ToV6Converter {
-public:
-    explicit V5ToV6Converter(PIDSketchObject* pidSketchObject) : _pidSketchObject(pidSketchObject) {}
-
-    // Every layer after the first leaves the model with its items, each as a new drawing model.
-    static std::vector<pid::sketch::DrawingSerializationModel> SplitLayers(
-        pid::sketch::DrawingSerializationModel& drawingModel);
-    // The same, the new models becoming sketch objects at the root of the tree.
-    static void HandleMultiLayerSketch(pid::sketch::DrawingSerializationModel& drawingModel,
-                                       const shared::SerializationContainer& container);
-    // The comments among the items become sheet comments under the sketch; the sketch is renamed.
-    void ApplyV5ToV6CommentConversion();
-    // Scales every item once by the base scale of the sheet's open view; without one nothing is done yet.
-    void ApplyV5ToV6DescriptorConversion();
-    static void ConvertV5ToV6(pid::sketch::BaseDescriptor& descriptor, double upgradeToV6ScaleModifier);
-    bool ConvertionDone() const { return _alreadyConvertedToV6; }
-
-private:
-    PIDSketchObject* _pidSketchObject;
-    bool _alreadyConvertedToV6 = false;
-};
-
-// Shows and hides the sketch objects of the tree for the sheets' sketches.
-class PIDSketchObjectDisplay final : public pid::sketch::ISketchObjectDisplay {
-public:
-    void ShowSketchObject(const pid::sketch::SketchConfigPtr& config, std::optional<bool> show) override;
-    std::vector<pid::sketch::BaseSketchItem*> ItemsOfEditedSketch() const override;
-};
 
 class PIDSketchObject : public trees::BaseQZRObject,
                         public trees::IEditable,
@@ -71,7 +42,7 @@ class PIDSketchObject : public trees::BaseQZRObject,
                         public pid::ISheetContentObject,
                         public pid::IPidSketchObject {
 public:
-    PIDSketchObject();
+    explicit PIDSketchObject(SheetServices services);
     ~PIDSketchObject() override;
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::PIDSketch; }
@@ -136,40 +107,26 @@ public:
     // Its content text; none while it has no sheet.
     std::optional<std::string> SavedContent() override;
     // The sketch of a container; none (after a warning) when its sheet is not in the package.
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          const SheetServices& services);
     // base::FormatError when the model holds no layer.
     static std::shared_ptr<PIDSketchObject> FromModel(const pid::sketch::DrawingSerializationModel& model,
-                                                      const shared::SerializationContainer& container);
+                                                      const shared::SerializationContainer& container,
+                                                      const SheetServices& services);
     static bool IsAvailable(trees::ObjectTypes parentType);
 
     // The sketch of the tree being edited, or none.
     static std::shared_ptr<PIDSketchObject>& ActivePIDSketchObject();
-    // The sketch of the tree that takes new sheet comments: the first one open for editing, or none. The
-    // element the comment is for does not take part in the choice.
-    static std::shared_ptr<PIDSketchObject> DetermineCommentSketch(
-        const model::elements::ElementIdentifier& elementId);
-    // Where a new comment on the sheet in front goes in the tree: below the sketch that takes new comments
-    // when that sketch is on this sheet, else at the tree's root.
-    static trees::ObjectPtr NewSheetCommentParent(trees::TreeManager& tree);
-    // What the user draws on the current sheet goes into a sketch of the object tree, so that it is saved
-    // with the project and closing with it unsaved asks: the sketch open for editing on that sheet; else
-    // the first sketch of the sheet in the tree, opened for editing; else, unless the user made a layer of
-    // the sheet active by its name, a new sketch object, added at the tree's root and opened for editing.
-    // Its layer is the sheet's active layer on return. None without a current sheet or a tree.
-    static std::shared_ptr<PIDSketchObject> EditedSketchOfCurrentSheet();
+    // The kind's factory and container reader in the tree's registry, making sketches with the services.
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, SheetServices services);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
 
-    // Shows or hides the tree's sketch object of the configuration: as given, or as its own shown flag
-    // says; the tree's check box follows.
-    static void ShowSketchObject(const pid::sketch::SketchConfigPtr& config, std::optional<bool> show);
-
-    static void RegisterObjectType();
-    static void UnregisterObjectType();
+    const SheetServices& Services() const { return _services; }
 
 protected:
     void SetQuickActionTypes() override;
 
 private:
-    friend class V5ToV6Converter;
     void InitSketchObject(pid::sketch::SorviPidSketchConfig::Drawing drawing, bool active);
     // Opens the sketch's sheet (or brings it to the front), then runs `then`.
     void ActivateSorviPid(std::function<void()> then);
@@ -178,6 +135,7 @@ private:
 
     void Register(bool inTree);
 
+    SheetServices _services;
     pid::sketch::SketchConfigPtr _sketchConfig;
     bool _registered = false;
     core::Guid _layerObjectID;

@@ -131,10 +131,10 @@ TEST(PIDSketchObjectTest, ASketchIsNamedAfterItsSheetAndAModelWithoutLayerIsRefu
     container.Info->Name = "Valves";
     DrawingSerializationModel model;
     model.Items = std::vector<ItemDescriptor>{On("x")};
-    EXPECT_THROW(PIDSketchObject::FromModel(model, container), base::FormatError);
+    EXPECT_THROW(PIDSketchObject::FromModel(model, container, nullptr), base::FormatError);
 
     model.Items->push_back(Layer("Valves"));
-    const auto sketch = PIDSketchObject::FromModel(model, container);
+    const auto sketch = PIDSketchObject::FromModel(model, container, nullptr);
     EXPECT_EQ(sketch->LayerObjectId(), pid::sketch::DescriptorObjectId(model.Items->back()));
     EXPECT_EQ(sketch->Name(), "Valves");
     EXPECT_FALSE(sketch->Shown());
@@ -148,7 +148,7 @@ TEST(PIDSketchObjectTest, ASketchIsNamedAfterItsSheetAndAModelWithoutLayerIsRefu
 
     // An older container carries no name: it is upgraded and may not be saved until its sheet is open.
     container.Info->Name.clear();
-    const auto older = PIDSketchObject::FromModel(model, container);
+    const auto older = PIDSketchObject::FromModel(model, container, nullptr);
     ASSERT_NE(older->Converter(), nullptr);
     EXPECT_FALSE(older->Converter()->ConvertionDone());
     older->Converter()->ApplyV5ToV6DescriptorConversion();
@@ -168,7 +168,7 @@ TEST(PIDSketchObjectTest, SketchesMadeFromOneContainerDoNotEachKeepACopyOfIt) {
     std::vector<std::shared_ptr<PIDSketchObject>> sketches;
     const std::size_t before = mallinfo2().uordblks;
     for (int i = 0; i < 64; ++i) {
-        sketches.push_back(PIDSketchObject::FromModel(model, container));
+        sketches.push_back(PIDSketchObject::FromModel(model, container, nullptr));
     }
     const std::size_t after = mallinfo2().uordblks;
     const std::size_t kept = after > before ? after - before : 0;

@@ -1,6 +1,7 @@
 #include "annotations/sheets/SketchPanelCreateModes.h"
 
 #include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SheetSketchObjects.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/sketch/BreakLineHandler.h"
 #include "pid/sketch/SketchEditing.h"
@@ -12,10 +13,15 @@ namespace qzr::annotations {
 using pid::sketch::SketchController;
 using pid::sketch::SketchItemType;
 
+PidSketchCreateModes::PidSketchCreateModes(std::shared_ptr<const SheetSketchObjects> sketches)
+    : _sketches(std::move(sketches)) {}
+
 void PidSketchCreateModes::ActivateCreateMode(std::int32_t type) {
     if (SketchController* controller = SketchController::Current()) {
         // What is drawn goes into a sketch of the object tree.
-        PIDSketchObject::EditedSketchOfCurrentSheet();
+        if (_sketches) {
+            _sketches->EditedSketchOfCurrentSheet();
+        }
         controller->ActivateCreateMode(static_cast<SketchItemType>(type));
     }
 }
@@ -38,8 +44,9 @@ void PidSketchCreateModes::BreakLine() {
     }
 }
 
-std::shared_ptr<PidSketchCreateModes> PidSketchCreateModes::Install() {
-    auto modes = std::make_shared<PidSketchCreateModes>();
+std::shared_ptr<PidSketchCreateModes> PidSketchCreateModes::Install(
+    std::shared_ptr<const SheetSketchObjects> sketches) {
+    auto modes = std::make_shared<PidSketchCreateModes>(std::move(sketches));
     core::InstanceLocator::RegisterInstance<shell::IPidSketchCreateModes>(modes, true);
     return modes;
 }

@@ -11,6 +11,7 @@
 #include "annotations/comments/CommentObject.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SheetSketchObjects.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "core/json/OrderedJson.h"
@@ -103,10 +104,10 @@ bool CreateCommentFromAttribute(model::AttributeSource source, const std::string
             ShowError(shell::Localize("App/AttributesPanel/TXT_NoSheetForComment"));
             return false;
         }
-        auto object = std::dynamic_pointer_cast<CommentSVGObject>(tree->AddNewObject(
-            PIDSketchObject::NewSheetCommentParent(*tree), trees::ObjectTypes::CommentSVG));
-        auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
-        if (!object || object->SvgComment() == nullptr || sheets == nullptr) {
+        const auto* sketches = core::InstanceLocator::Resolve<SheetSketchObjects>();
+        const auto object = sketches != nullptr ? sketches->AddSheetComment(*tree) : nullptr;
+        SvgCommentManager* sheets = object != nullptr ? object->Services()->CommentManager() : nullptr;
+        if (sheets == nullptr) {
             return false;
         }
         sheets->SetText(object->ObjectId(), text);

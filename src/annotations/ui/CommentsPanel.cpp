@@ -26,6 +26,7 @@
 #include "annotations/comments/ConfirmDeletion.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SheetSketchObjects.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/EditCommentController.h"
@@ -418,10 +419,10 @@ void CommentsPanel::OnAddButtonClick() {
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
     if (tree != nullptr && CommentSVGObject::IsAvailable(trees::ObjectTypes::Model)) {
         // A P&ID tab is in front: the comment goes on its sheet.
-        auto object = std::dynamic_pointer_cast<CommentSVGObject>(tree->AddNewObject(
-            PIDSketchObject::NewSheetCommentParent(*tree), trees::ObjectTypes::CommentSVG));
-        auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
-        if (object && object->SvgComment() != nullptr && sheets != nullptr) {
+        const auto* sketches = core::InstanceLocator::Resolve<SheetSketchObjects>();
+        const auto object = sketches != nullptr ? sketches->AddSheetComment(*tree) : nullptr;
+        SvgCommentManager* sheets = object != nullptr ? object->Services()->CommentManager() : nullptr;
+        if (sheets != nullptr) {
             sheets->SetText(object->ObjectId(), text);
             sheets->CurrentComment = object->ObjectId();
             _apply->setEnabled(false);

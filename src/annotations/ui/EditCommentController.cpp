@@ -5,6 +5,7 @@
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/ConfirmDeletion.h"
 #include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/SheetSketchObjects.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -34,8 +35,15 @@ CommentManager* Comments3D() {
     return core::InstanceLocator::Resolve<CommentManager>();
 }
 
+// What the sheets' tree objects reach, while the annotations are installed.
+SheetServices SheetObjects() {
+    const auto* sketches = core::InstanceLocator::Resolve<SheetSketchObjects>();
+    return sketches != nullptr ? sketches->Services() : nullptr;
+}
+
 SvgCommentManager* SheetComments() {
-    return core::InstanceLocator::Resolve<SvgCommentManager>();
+    const SheetServices objects = SheetObjects();
+    return objects != nullptr ? objects->CommentManager() : nullptr;
 }
 
 void EnableApply(QPushButton* apply) {
@@ -123,7 +131,13 @@ void EditSVGCommentController::OnDeleteButtonClick() {
     ConfirmDeletion(sheets->Services().Messagebox(), true,
                     shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " +
                         selected->TextContent() + "?",
-                    sheets->Alive(), [id] { (void)CommentSVGObject::DeleteWithItsObject(id); }, {});
+                    sheets->Alive(),
+                    [id, objects = SheetObjects()] {
+                        if (objects) {
+                            (void)CommentSVGObject::DeleteWithItsObject(id, *objects);
+                        }
+                    },
+                    {});
 }
 
 void EditSVGCommentController::OnValueChanged(const std::string&) {

@@ -100,8 +100,8 @@ void InstallIsolationPointCommands(QWidget* window) {
             shell::OpenSaveEnum::Open, [](const std::string& path) { LoadOrm(path); },
             [](platform::RequestPath upload) {
                 // The upload carries the client's file: it is read from the request, not from this computer.
-                core::ExecutionController::StartStepRoutine(
-                    LoadPoints(std::make_shared<IsolationPointHelper>(), std::move(upload), {}));
+                core::ExecutionController::StartStepRoutine(LoadPoints(
+                    std::make_shared<IsolationPointHelper>(IsolationPointServices()), std::move(upload), {}));
             });
     });
 }
@@ -110,40 +110,43 @@ void StoreIsolationPointConfiguration() {
     Ask(
         shell::OpenSaveEnum::Save,
         [](const std::string& path) {
-            IsolationPointHelper().StoreIsolationPointState(path, [path](const std::string& error) {
-                if (error.empty()) {
-                    Report("App/IsolationPoints/TXT_Saved", path, false);
-                }
-            });
+            IsolationPointHelper(IsolationPointServices())
+                .StoreIsolationPointState(path, [path](const std::string& error) {
+                    if (error.empty()) {
+                        Report("App/IsolationPoints/TXT_Saved", path, false);
+                    }
+                });
         },
         [](const platform::RequestPath& target) {
             // The browser client in control gets the container as a download; nothing is written here.
             const std::string name = shell::ChosenFileName(target);
-            IsolationPointHelper().StoreIsolationPointState(
-                name,
-                [name](const std::string& error) {
-                    if (error.empty()) {
-                        Report("App/IsolationPoints/TXT_Saved", name, false);
-                    } else {
-                        core::Logger().LogError(error);
-                    }
-                },
-                [target](std::vector<std::uint8_t> bytes,
-                         std::function<void(const std::string& error)> done) {
-                    shell::SendToClient(target, std::move(bytes),
-                                        [done](const std::optional<std::string>& failure) {
-                                            if (done) {
-                                                done(failure.value_or(""));
-                                            }
-                                        });
-                });
+            IsolationPointHelper(IsolationPointServices())
+                .StoreIsolationPointState(
+                    name,
+                    [name](const std::string& error) {
+                        if (error.empty()) {
+                            Report("App/IsolationPoints/TXT_Saved", name, false);
+                        } else {
+                            core::Logger().LogError(error);
+                        }
+                    },
+                    [target](std::vector<std::uint8_t> bytes,
+                             std::function<void(const std::string& error)> done) {
+                        shell::SendToClient(target, std::move(bytes),
+                                            [done](const std::optional<std::string>& failure) {
+                                                if (done) {
+                                                    done(failure.value_or(""));
+                                                }
+                                            });
+                    });
         });
 }
 
 void LoadOrm(const std::string& location, std::function<void(bool)> done) {
     // Each load has a helper of its own, kept by its routine until the load ends.
-    core::ExecutionController::StartStepRoutine(LoadPoints(std::make_shared<IsolationPointHelper>(),
-                                                           platform::RequestPath(location), std::move(done)));
+    core::ExecutionController::StartStepRoutine(
+        LoadPoints(std::make_shared<IsolationPointHelper>(IsolationPointServices()),
+                   platform::RequestPath(location), std::move(done)));
 }
 
 void UninstallIsolationPointCommands() {

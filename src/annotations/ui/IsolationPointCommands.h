@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "annotations/sheets/SheetObjectServices.h"
+
 class QWidget;
 
 namespace qzr::annotations {
@@ -23,5 +25,8 @@ void LoadOrm(const std::string& location, std::function<void(bool)> done = {});
 // the sheets in memory there.
 void StoreIsolationPointConfiguration();
 void UninstallIsolationPointCommands();
+// What the commands' isolation points reach: the services of the sheets' tree objects while the
+// annotations are installed, none else.
+SheetServices IsolationPointServices();
 
 }  // namespace qzr::annotations

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SheetSketchObjects.h"
 #include "annotations/ui/ColorisePidSketchObject.h"
 #include "annotations/ui/DisplayActiveLayer.h"
 #include "annotations/ui/EditLayerController.h"
@@ -19,7 +19,6 @@
 #include "shell/ui/ColorSetter.h"
 
 #include "core/messages/MessageManager.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -43,8 +42,9 @@ using pid::sketch::SketchItemFactory;
 using pid::sketch::SketchItemType;
 using pid::sketch::SorviPidLayerManager;
 
-SheetSketchPanel::SheetSketchPanel(QListWidget* layers, QLineEdit* layerName, QListWidget* symbols)
-    : _layers(layers), _layerName(layerName), _symbols(symbols) {
+SheetSketchPanel::SheetSketchPanel(SheetSketchPanelServices services, QListWidget* layers,
+                                   QLineEdit* layerName, QListWidget* symbols)
+    : _services(std::move(services)), _layers(layers), _layerName(layerName), _symbols(symbols) {
     using interaction::UIID;
     using shell::MenuCommands;
     MenuCommands::Set(UIID::SorviPidSketchText, [this] { AddItem(static_cast<int>(SketchItemType::Text)); });
@@ -75,7 +75,7 @@ void SheetSketchPanel::LoadSymbols() {
     if (_symbolsAsked || !_symbols) {
         return;
     }
-    const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    const model::ModelFilePathProvider* paths = _services.Paths ? _services.Paths() : nullptr;
     if (paths == nullptr) {
         return;
     }
@@ -100,6 +100,12 @@ void SheetSketchPanel::LoadSymbols() {
         });
 }
 
+void SheetSketchPanel::TakeIntoEditedSketch() const {
+    if (const SheetSketchObjects* sketches = _services.Sketches ? _services.Sketches() : nullptr) {
+        sketches->EditedSketchOfCurrentSheet();
+    }
+}
+
 void SheetSketchPanel::ChooseSymbol(int row) {
     if (!_symbols || row < 0 || row >= _symbols->count()) {
         return;
@@ -108,7 +114,7 @@ void SheetSketchPanel::ChooseSymbol(int row) {
     if (controller == nullptr) {
         return;
     }
-    annotations::PIDSketchObject::EditedSketchOfCurrentSheet();
+    TakeIntoEditedSketch();
     if (auto* layers = SorviPidLayerManager::GetLayerManager(SketchItemFactory::CurrentView())) {
         layers->CreateDefaultLayer();
     }
@@ -170,7 +176,7 @@ void SheetSketchPanel::AddItem(int type) {
         return;
     }
     // The item goes into a sketch of the object tree, on its layer.
-    annotations::PIDSketchObject::EditedSketchOfCurrentSheet();
+    TakeIntoEditedSketch();
     manager->CreateDefaultLayer();
     const auto* layer = manager->ActiveSorviPidLayer();
     math::types::Vector2 middle;
@@ -222,19 +228,6 @@ void SheetSketchPanel::RenameLayer() {
     } else {
         manager->ErrorMessage("SelectError");
     }
-}
-
-engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window) {
-    engine::SceneObject* sketch = engine::SceneObject::Create("SheetSketchPanel");
-    engine::Ref<SheetSketchPanel> panel =
-        sketch->AddComponent<SheetSketchPanel>(window.findChild<QListWidget*>("SorviPidLayerList"),
-                                               window.findChild<QLineEdit*>("SorviPidLayerName"),
-                                               window.findChild<QListWidget*>("SorviPidSymbolCatalogue"));
-    SheetSketchPanel::AddLayerWidgets(*sketch, window.findChild<QAbstractButton*>("SorviPidCreateLayer"),
-                                      window.findChild<QAbstractButton*>("SorviPidEditLayerName"),
-                                      window.findChild<QLineEdit*>("SorviPidLayerName"));
-    sketch->AddComponent<PIDSketchUiController>(window.findChild<QAbstractButton*>("SorviPidCloseSketch"));
-    return panel;
 }
 
 }  // namespace qzr::annotations

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
@@ -14,15 +16,28 @@ class QLineEdit;
 class QListWidget;
 class QWidget;
 
+namespace qzr::model {
+class ModelFilePathProvider;
+}
 namespace qzr::pid {
 class SorviPidView;
 }
 
 namespace qzr::annotations {
 
+class SheetSketchObjects;
+
+// What the panel reaches of the open model: its file paths (for the symbol catalogue) and the tree's
+// sketch objects (which one takes what is placed); none while the model is not there.
+struct SheetSketchPanelServices {
+    std::function<const model::ModelFilePathProvider*()> Paths;
+    std::function<const SheetSketchObjects*()> Sketches;
+};
+
 class SheetSketchPanel final : public engine::Component {
 public:
-    SheetSketchPanel(QListWidget* layers, QLineEdit* layerName, QListWidget* symbols = nullptr);
+    SheetSketchPanel(SheetSketchPanelServices services, QListWidget* layers, QLineEdit* layerName,
+                     QListWidget* symbols = nullptr);
 
     // The layer name field's controller, the label naming the sketch open for editing (above the layer
     // list) and the sketch's colour panel (below the layer commands), on the panel's object.
@@ -48,6 +63,10 @@ protected:
     void Update() override;
 
 private:
+    // Puts what is placed next into a sketch of the tree.
+    void TakeIntoEditedSketch() const;
+
+    SheetSketchPanelServices _services;
     QPointer<QListWidget> _layers;
     QPointer<QLineEdit> _layerName;
     QPointer<QListWidget> _symbols;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SheetSketchObjects.h"
 #include "annotations/ui/ColorisePidSketchObject.h"
 #include "annotations/ui/PIDSketchUiController.h"
 #include "annotations/ui/SheetSketchPanel.h"
@@ -27,6 +28,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidViewerTestSupport.h"
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchConfiguration.h"
@@ -37,6 +39,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/ui/ColorSetter.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::annotations {
@@ -65,27 +68,42 @@ std::vector<std::string> Rows(const QListWidget& list) {
 // The object tree with its sketch objects and the sketch configurations, as the viewer has them, for one
 // test.
 struct SketchTree {
-    explicit SketchTree(pid::sketch::SketchItemServices& services) : services(services) {
+    SketchTree(pid::sketch::SketchItemServices& services, pid::SorviPidController* viewer)
+        : services(services) {
         services.Sketches = &configs;
+        auto reached = std::make_shared<SheetObjectServices>();
+        reached->Program.Messages = services.Program.Messages;
+        reached->Program.MessageBoxes = services.Program.MessageBoxes;
+        reached->Program.Tree = tree.get();
+        reached->Program.SheetViewer = [viewer] { return viewer; };
+        reached->Program.Sketches = [this] { return &configs; };
+        reached->ActiveLayerLabel = services.ActiveLayer;
+        objects = reached;
+        display = std::make_shared<SheetSketchObjects>(objects);
         trees::RegisterBaseObjectTypes();
-        PIDSketchObject::RegisterObjectType();
+        PIDSketchObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), objects);
         core::InstanceLocator::RegisterInstance<pid::sketch::SorviPidSketchController>(&configs, false);
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(tree.get(), false);
-        core::InstanceLocator::RegisterInstance<pid::sketch::ISketchObjectDisplay>(&display, false);
+        core::InstanceLocator::RegisterInstance<pid::sketch::ISketchObjectDisplay>(display.get(), false);
+        core::InstanceLocator::RegisterInstance<SheetSketchObjects>(display.get(), false);
     }
     ~SketchTree() {
-        core::InstanceLocator::UnregisterInstance<pid::sketch::ISketchObjectDisplay>(&display);
+        core::InstanceLocator::UnregisterInstance<SheetSketchObjects>(display.get());
+        core::InstanceLocator::UnregisterInstance<pid::sketch::ISketchObjectDisplay>(display.get());
         core::InstanceLocator::UnregisterInstance<trees::TreeManager>(tree.get());
         core::InstanceLocator::UnregisterInstance<pid::sketch::SorviPidSketchController>(&configs);
-        PIDSketchObject::UnregisterObjectType();
+        PIDSketchObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
+        // As the annotations' installation does: the sketch open for editing goes with its tree.
+        PIDSketchObject::ActivePIDSketchObject().reset();
         services.Sketches = nullptr;
     }
     SketchTree(const SketchTree&) = delete;
     SketchTree& operator=(const SketchTree&) = delete;
 
     pid::sketch::SketchItemServices& services;
-    PIDSketchObjectDisplay display;
-    pid::sketch::SorviPidSketchController configs{[this] { return &display; }};
+    SheetServices objects;
+    std::shared_ptr<SheetSketchObjects> display;
+    pid::sketch::SorviPidSketchController configs{[this] { return display.get(); }};
     std::shared_ptr<trees::TreeManager> tree = std::make_shared<trees::TreeManager>("Model");
 };
 
@@ -131,7 +149,10 @@ protected:
                              [id] { shell::MenuCommands::Execute(id); });
         }
         engine::SceneObject* object = engine::SceneObject::Create("SheetSketchPanel");
-        panel = object->AddComponent<SheetSketchPanel>(layers, name);
+        SheetSketchPanelServices reached;
+        reached.Paths = [] { return core::InstanceLocator::Resolve<model::ModelFilePathProvider>(); };
+        reached.Sketches = [] { return core::InstanceLocator::Resolve<SheetSketchObjects>(); };
+        panel = object->AddComponent<SheetSketchPanel>(std::move(reached), layers, name);
         SheetSketchPanel::AddLayerWidgets(*object, create, rename, name);
         object->AddComponent<PIDSketchUiController>(close);
         window->show();
@@ -236,7 +257,7 @@ TEST_F(SheetSketchPanelUiTest, LayersAreMadeListedChosenHiddenAndRenamedFromTheG
 // the list names it with its sheet, and a swatch of the colour panel gives the sketch's items its colour,
 // which the panel then shows as the sketch's own.
 TEST_F(SheetSketchPanelUiTest, TheSketchDrawnIntoIsNamedAndRecolouredFromItsPanel) {
-    const SketchTree sketches(*itemServices);
+    const SketchTree sketches(*itemServices, controller);
 
     auto* label = window->findChild<QLabel*>("SorviPidActiveLayer");
     ASSERT_NE(label, nullptr);
@@ -289,7 +310,7 @@ TEST_F(SheetSketchPanelUiTest, TheSketchDrawnIntoIsNamedAndRecolouredFromItsPane
 // edited, and the sketch group's state goes off (which collapses the group). With no sketch open for
 // editing it does nothing.
 TEST_F(SheetSketchPanelUiTest, TheCloseButtonEndsTheEditingOfTheSketchAndCollapsesTheGroup) {
-    const SketchTree sketches(*itemServices);
+    const SketchTree sketches(*itemServices, controller);
     auto* state = core::GuiStateHandler::Instance();
     ASSERT_NE(state, nullptr);
     const auto panelShown = [state] {

@@ -25,6 +25,7 @@
 #include "annotations/comments/CommentManager.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SheetSketchObjects.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/CommentsPanel.h"
@@ -659,10 +660,11 @@ TEST_F(CommentsUiTest, ASheetCommentGoesBelowTheSketchOpenForEditingOnItsSheet) 
         return tree->FindObject<annotations::CommentSVGObject>(
             [&](const annotations::CommentSVGObject& o) { return o.ObjectId() == id; });
     };
-    const auto sketch = annotations::PIDSketchObject::EditedSketchOfCurrentSheet();
+    const auto* sketches = core::InstanceLocator::Resolve<annotations::SheetSketchObjects>();
+    ASSERT_NE(sketches, nullptr);
+    const auto sketch = sketches->EditedSketchOfCurrentSheet();
     ASSERT_NE(sketch, nullptr);
-    ASSERT_EQ(annotations::PIDSketchObject::DetermineCommentSketch(model::elements::ElementIdentifier::Empty),
-              sketch);
+    ASSERT_EQ(sketches->DetermineCommentSketch(model::elements::ElementIdentifier::Empty), sketch);
     core::Guid first;
     ASSERT_NO_FATAL_FAILURE(AddCommentOnAPipe(run, sheet, "Below the sketch", first));
     ASSERT_NE(objectOf(first), nullptr);
@@ -670,8 +672,7 @@ TEST_F(CommentsUiTest, ASheetCommentGoesBelowTheSketchOpenForEditingOnItsSheet) 
 
     core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>()->SetCurrentEditSketchConfig(
         nullptr);
-    EXPECT_EQ(annotations::PIDSketchObject::DetermineCommentSketch(model::elements::ElementIdentifier::Empty),
-              nullptr);
+    EXPECT_EQ(sketches->DetermineCommentSketch(model::elements::ElementIdentifier::Empty), nullptr);
     run.ViewSelection().ClearSelection();
     run.Frames(3);
     core::Guid second;

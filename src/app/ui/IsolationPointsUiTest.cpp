@@ -415,8 +415,9 @@ TEST_F(IsolationPointsUiTest, TwoPointsOfOneElementWithTheSameKeyStopTheSaveWith
         point->SetIsolationPointValue("Point_Type", "Lock");
     }
     std::optional<std::string> outcome;
-    annotations::IsolationPointHelper().StoreIsolationPointState(
-        (_out / "refused.orm").string(), [&](const std::string& error) { outcome = error; });
+    annotations::IsolationPointHelper(annotations::IsolationPointServices())
+        .StoreIsolationPointState((_out / "refused.orm").string(),
+                                  [&](const std::string& error) { outcome = error; });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(outcome->empty());
     EXPECT_FALSE(fs::exists(_out / "refused.orm"));
@@ -435,18 +436,20 @@ TEST_F(IsolationPointsUiTest, TwoPointsOfOneElementWithTheSameKeyStopTheSaveWith
     const auto first = Named(points, "IP-A");
     const auto second = Named(points, "IP-B");
     std::optional<std::string> partial;
-    annotations::IsolationPointHelper().OnAttributesLoaded(
-        (_out / "partial.orm").string(), points, {{first->ObjectId(), {{"Point_Type", "Lock"}}}},
-        [&](const std::string& error) { partial = error; });
+    annotations::IsolationPointHelper(annotations::IsolationPointServices())
+        .OnAttributesLoaded((_out / "partial.orm").string(), points,
+                            {{first->ObjectId(), {{"Point_Type", "Lock"}}}},
+                            [&](const std::string& error) { partial = error; });
     ASSERT_TRUE(run.RunUntil([&] { return partial.has_value(); }));
     EXPECT_EQ(*partial, "");
-    EXPECT_EQ(Python("import sys, zipfile\n"
-                     "table = zipfile.ZipFile(sys.argv[1]).read('files/ip.csv').decode('utf-8')\n"
-                     "print([l.split(';')[1:4] for l in table.splitlines()])\n",
-                     (_out / "partial.orm").string()),
-              "[['Text', 'SP_ID', 'Point_Type'], ['IP-A', '" +
-                  annotations::IsolationPointHelper::UidText(first->SvgCommentDescriptor()->RelatedObjectUid) +
-                  "', 'Lock']]\n");
+    EXPECT_EQ(
+        Python("import sys, zipfile\n"
+               "table = zipfile.ZipFile(sys.argv[1]).read('files/ip.csv').decode('utf-8')\n"
+               "print([l.split(';')[1:4] for l in table.splitlines()])\n",
+               (_out / "partial.orm").string()),
+        "[['Text', 'SP_ID', 'Point_Type'], ['IP-A', '" +
+            annotations::IsolationPointHelper::UidText(first->SvgCommentDescriptor()->RelatedObjectUid) +
+            "', 'Lock']]\n");
     EXPECT_FALSE(first->SvgCommentDescriptor()->Key.value_or("").empty());
     EXPECT_EQ(second->SvgCommentDescriptor()->Key.value_or(""), "");
 }

@@ -21,6 +21,7 @@
 #include "annotations/markup/Targets.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SheetSketchObjects.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/json/OrderedJson.h"
 #include "core/services/InstanceLocator.h"
@@ -208,7 +209,8 @@ TEST(PidSketchUiTest, OpeningAProjectWarnsOfEachSheetCommentWhoseSheetThePackage
     // A second sheet in memory, then the first in front again.
     for (const auto& drawing : {drawings[1], sheet}) {
         bool opened = false;
-        controller->ViewLoadManager()->OpenPid(drawing, [&] { opened = true; }, std::nullopt);
+        controller->ViewLoadManager()->OpenPid(
+            drawing, [&] { opened = true; }, std::nullopt);
         ASSERT_TRUE(run.RunUntil([&] {
             return opened && controller->CurrentView() != nullptr &&
                    controller->CurrentView()->Drawing()->Equals(*drawing);
@@ -241,7 +243,8 @@ TEST(PidSketchUiTest, OpeningAProjectWarnsOfEachSheetCommentWhoseSheetThePackage
         core::OrderedJson content = core::OrderedJson::object();
         content["Drawings"] = core::OrderedJson::array({entry});
         container.Content = content.dump();
-        return annotations::CommentSVGObject::FromContainer(container);
+        return annotations::CommentSVGObject::FromContainer(
+            container, core::InstanceLocator::Resolve<annotations::SheetSketchObjects>()->Services());
     };
     for (const auto& object :
          {comment("On the sheet", sheet->DrawingFolder.value_or(""), sheet->DisplayName.value_or("")),
@@ -273,10 +276,12 @@ TEST(PidSketchUiTest, OpeningAProjectWarnsOfEachSheetCommentWhoseSheetThePackage
     };
     ASSERT_TRUE(run.RunUntil([&] { return warnings().size() >= 2; }));
     run.Frames(3);
-    EXPECT_EQ(warnings(),
-              (std::vector<std::string>{
-                  "There is no matched drawing for tree element 'Lost pump' desired drawing is NOT-IN-THE-PACKAGE",
-                  "There is no matched drawing for tree element 'Lost valve' desired drawing is NOT-IN-THE-PACKAGE"}));
+    EXPECT_EQ(
+        warnings(),
+        (std::vector<std::string>{
+            "There is no matched drawing for tree element 'Lost pump' desired drawing is NOT-IN-THE-PACKAGE",
+            "There is no matched drawing for tree element 'Lost valve' desired drawing is "
+            "NOT-IN-THE-PACKAGE"}));
     ASSERT_NE(controller->CurrentView(), nullptr);
     EXPECT_TRUE(controller->CurrentView()->Drawing()->Equals(*sheet))
         << "the sheet in front before is in front again";
