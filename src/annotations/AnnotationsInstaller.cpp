@@ -106,8 +106,8 @@ void AnnotationsInstallation::Uninstall() {
             core::InstanceLocator::UnregisterInstance<SheetSketchObjects>(SketchObjects.get());
             SketchObjects.reset();
         }
-        SorviPIDLegendPositionObject::UnregisterObjectType();
-        SorviPIDObject::UnregisterObjectType();
+        SorviPIDLegendPositionObject::UnregisterObjectType(registry);
+        SorviPIDObject::UnregisterObjectType(registry);
         SheetObjects.reset();
         CommentSVGObject::UnregisterObjectType(registry);
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
@@ -145,6 +145,9 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     };
     // What the markup targets reach of the program; the markup installer fills it.
     auto markupTargets = std::make_shared<TargetEnvironment>();
+    markupTargets->ObjectTree = [tree] { return tree; };
+    markupTargets->Sheets = services.Sheets;
+    markupTargets->MessageBoxes = services.MessageBoxes;
     installation.Comments = std::make_shared<CommentManager>(camera, selection, markupTargets, services);
     core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
     core::InstanceLocator::RegisterInstance<shell::settings::IConfigComments>(
@@ -180,8 +183,9 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     core::InstanceLocator::RegisterInstance<pid::sketch::ISketchObjectDisplay>(installation.SketchObjects,
                                                                                true);
     core::InstanceLocator::RegisterInstance<SheetSketchObjects>(installation.SketchObjects, true);
-    SorviPIDLegendPositionObject::RegisterObjectType();
-    SorviPIDObject::RegisterObjectType();
+    SorviPIDLegendPositionObject::RegisterObjectType(registry,
+                                                     LegendPositionServices{tree, services.SheetViewer});
+    SorviPIDObject::RegisterObjectType(registry);
     installation.SketchHistories = PidSketchUndoRedoHistories::Install();
     installation.SketchCreateModes = PidSketchCreateModes::Install(installation.SketchObjects);
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");

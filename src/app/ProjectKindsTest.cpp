@@ -21,6 +21,7 @@
 #include "tools/measuring/MeasurementObject.h"
 #include "tools/measuring/MeasurementSnapshot.h"
 #include "trees/ModelObject.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/ObjectTypes.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -94,8 +95,8 @@ SerializationContainer WrittenProject() {
 TEST(ProjectKindsTest, EveryKindIsReadBackAsItselfAndWrittenAgainWithTheSameContent) {
     RegisterBaseObjectTypes();
     annotations::CommentObject::RegisterObjectType({}, {});
-    annotations::MarkupObject::RegisterObjectType(nullptr);
-    annotations::SorviPIDLegendPositionObject::RegisterObjectType();
+    annotations::MarkupObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
+    annotations::SorviPIDLegendPositionObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
     tools::MeasurementObject::RegisterObjectType();
     tools::animation::AnimationObject::RegisterObjectType();
 

@@ -32,12 +32,14 @@ TreeManager& Manager() {
         // The comments read reach no comment manager (no program around them).
         qzr::annotations::CommentObject::RegisterObjectType({}, {});
         // The markups read reach nothing of a program (no environment for their targets).
-        qzr::annotations::MarkupObject::RegisterObjectType(nullptr);
+        qzr::annotations::MarkupObject::RegisterObjectType(qzr::trees::ObjectTypeRegistry::Instance(),
+                                                           nullptr);
         // The sheet comments and sketches read reach nothing of a program either.
         qzr::annotations::CommentSVGObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
         qzr::annotations::PIDSketchObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
-        qzr::annotations::SorviPIDLegendPositionObject::RegisterObjectType();
-        qzr::annotations::SorviPIDObject::RegisterObjectType();
+        qzr::annotations::SorviPIDLegendPositionObject::RegisterObjectType(ObjectTypeRegistry::Instance(),
+                                                                           {});
+        qzr::annotations::SorviPIDObject::RegisterObjectType(ObjectTypeRegistry::Instance());
         qzr::packages::PackageObject::RegisterObjectType();
         qzr::tools::MeasurementObject::RegisterObjectType();
         qzr::tools::PointOfInterestObject::RegisterObjectType();

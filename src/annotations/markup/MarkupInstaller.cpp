@@ -24,6 +24,7 @@
 #include "pid/view/SorviPidView.h"
 #include "shell/Statusbar.h"
 #include "trees/DrawingObject.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/PictureObject.h"
 #include "trees/TreeManager.h"
 
@@ -99,7 +100,7 @@ void MarkupInstallation::Uninstall() {
         engine::Destroy(&handler->sceneObject());
     }
     Handler = {};
-    MarkupObject::UnregisterObjectType();
+    MarkupObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
     if (ViewTargets) {
         core::InstanceLocator::UnregisterInstance<interaction::IViewTargetFactory>(ViewTargets.get());
         ViewTargets.reset();
@@ -137,6 +138,7 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
 
     installation.Targets = std::move(targets);
     TargetEnvironment& environment = *installation.Targets;
+    environment.TargetHandler = [ref = installation.Handler] { return ref.Get(); };
     environment.MainCamera = [viewCamera] { return viewCamera ? viewCamera() : nullptr; };
     environment.SetCameraPose = [mainCamera, viewCamera](const math::types::Vector3& position,
                                                          const math::types::Quaternion& rotation) {
@@ -287,7 +289,7 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
                 }
             });
         });
-    MarkupObject::RegisterObjectType(installation.Targets);
+    MarkupObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), installation.Targets);
     installation.ViewTargets = MakeViewTargetFactory(installation.Targets);
     core::InstanceLocator::RegisterInstance<interaction::IViewTargetFactory>(installation.ViewTargets, true);
     return installation;

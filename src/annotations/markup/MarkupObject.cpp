@@ -4,7 +4,6 @@
 #include "annotations/markup/Targets.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "platform/access/IMessageBoxService.h"
@@ -34,19 +33,23 @@ std::string TypeName(TargetType type) {
 
 }  // namespace
 
-MarkupObject::MarkupObject() {
+MarkupObject::MarkupObject(TargetEnvironmentPtr environment)
+    : _environment(environment ? std::move(environment) : std::make_shared<const TargetEnvironment>()) {
     Initialize();
 }
 
 MarkupObject::~MarkupObject() {
-    if (_token && _subscribedHandler != nullptr &&
-        core::InstanceLocator::Resolve<MarkupTargetHandler>() == _subscribedHandler) {
+    if (_token && _subscribedHandler != nullptr && Handler() == _subscribedHandler) {
         _subscribedHandler->OnActiveMarkupControllerChanged.Unsubscribe(*_token);
     }
 }
 
+MarkupTargetHandler* MarkupObject::Handler() const {
+    return _environment->TargetHandler ? _environment->TargetHandler() : nullptr;
+}
+
 void MarkupObject::Initialize() {
-    if (MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>()) {
+    if (MarkupTargetHandler* handler = Handler()) {
         _subscribedHandler = handler;
         _token = handler->OnActiveMarkupControllerChanged.Subscribe(
             [this](MarkupController* controller) { OnActiveMarkupControllerChanged(controller); });
@@ -74,7 +77,7 @@ MarkupController* MarkupObject::Controller() const {
 void MarkupObject::OnActiveMarkupControllerChanged(MarkupController* controller) {
     if (_controller != nullptr && _controller.Get() != controller) {
         _controller = nullptr;
-        if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        if (trees::TreeManager* tree = _environment->ObjectTree ? _environment->ObjectTree() : nullptr;
             tree != nullptr && _currentlyEdited) {
             tree->FinishEditing(shared_from_this(), false, false);
         }
@@ -82,7 +85,7 @@ void MarkupObject::OnActiveMarkupControllerChanged(MarkupController* controller)
 }
 
 void MarkupObject::CreateNewInstance(const ObjectPtr&) {
-    MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
+    MarkupTargetHandler* handler = Handler();
     if (handler == nullptr) {
         return;
     }
@@ -101,7 +104,7 @@ void MarkupObject::CreateNewInstance(const ObjectPtr&) {
 }
 
 void MarkupObject::ShowMarkup(bool allowMarkupPanel, std::function<void()> success) {
-    MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
+    MarkupTargetHandler* handler = Handler();
     if (handler == nullptr || !_markup) {
         return;
     }
@@ -124,7 +127,7 @@ void MarkupObject::ShowMarkup(bool allowMarkupPanel, std::function<void()> succe
 }
 
 void MarkupObject::CloseMarkup() {
-    MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
+    MarkupTargetHandler* handler = Handler();
     if (_controller != nullptr && handler != nullptr &&
         handler->ActiveMarkupController() == _controller.Get()) {
         handler->SetActiveMarkupController(nullptr);
@@ -150,7 +153,7 @@ void MarkupObject::Show(bool active, bool isRecursiveCalled) {
 }
 
 void MarkupObject::DefaultAction() {
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    if (trees::TreeManager* tree = _environment->ObjectTree ? _environment->ObjectTree() : nullptr) {
         tree->ShowObject(shared_from_this(), !_shown);
     } else {
         Show(!_shown, false);
@@ -187,7 +190,7 @@ std::string MarkupObject::GetCustomizedTreeNodeName(const std::string& oldName,
                                                     const std::string& newName) const {
     std::string name = BaseQZRObject::GetCustomizedTreeNodeName(oldName, newName);
     const auto* sheet = _markup ? dynamic_cast<const Targets::SorviPid*>(_markup->Target().get()) : nullptr;
-    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    pid::SorviPidRepository* repository = _environment->Sheets ? _environment->Sheets() : nullptr;
     if (sheet == nullptr || repository == nullptr) {
         return name;
     }
@@ -202,12 +205,13 @@ bool MarkupObject::DrawingExists() const {
     if (sheet == nullptr) {
         return true;
     }
-    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    pid::SorviPidRepository* repository = _environment->Sheets ? _environment->Sheets() : nullptr;
     if (repository != nullptr && repository->GetDrawing(sheet->SorviPidPath)) {
         return true;
     }
     const std::string text = shell::Localize("Annotations/Markup/TXT_DrawingMissing");
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (platform::IMessageBoxService* boxes =
+            _environment->MessageBoxes ? _environment->MessageBoxes() : nullptr) {
         boxes->ShowError(text);
     } else {
         core::Logger().LogError(text);
@@ -223,8 +227,7 @@ bool MarkupObject::Is3DMarkup() const {
 
 void MarkupObject::Dispose() {
     CloseMarkup();
-    if (_token && _subscribedHandler != nullptr &&
-        core::InstanceLocator::Resolve<MarkupTargetHandler>() == _subscribedHandler) {
+    if (_token && _subscribedHandler != nullptr && Handler() == _subscribedHandler) {
         _subscribedHandler->OnActiveMarkupControllerChanged.Unsubscribe(*_token);
     }
     _token.reset();
@@ -244,18 +247,19 @@ ObjectPtr MarkupObject::FromContainer(const shared::SerializationContainer& cont
                                       const ObjectPtr& parent, TargetEnvironmentPtr environment) {
     LoadResult result = LoadResult::Compatible;
     MarkupPtr markup =
-        MarkupPersistenceManager::ParseContainer(&container, parent, result, std::move(environment));
+        MarkupPersistenceManager::ParseContainer(&container, parent, result, environment);
     if (!markup) {
         return nullptr;
     }
-    auto object = trees::Make<MarkupObject>();
+    auto object = trees::Make<MarkupObject>(environment);
     object->_markup = std::move(markup);
     object->SetName(object->_markup->Name());
     return object;
 }
 
 std::shared_ptr<MarkupObject> MarkupObject::FromMarkup(MarkupPtr markup) {
-    auto object = trees::Make<MarkupObject>();
+    auto object =
+        trees::Make<MarkupObject>(markup && markup->Target() ? markup->Target()->Environment() : nullptr);
     object->_markup = std::move(markup);
     if (object->_markup) {
         object->SetName(object->_markup->Name());
@@ -395,9 +399,9 @@ std::vector<trees::ObjectTypeRegistry::FileObject> MarkupObject::FromMarkupColle
     return objects;
 }
 
-void MarkupObject::RegisterObjectType(TargetEnvironmentPtr environment) {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
-    registry.RegisterFactory(ObjectTypes::Markup, [] { return trees::Make<MarkupObject>(); });
+void MarkupObject::RegisterObjectType(trees::ObjectTypeRegistry& registry, TargetEnvironmentPtr environment) {
+    registry.RegisterFactory(ObjectTypes::Markup,
+                             [environment] { return trees::Make<MarkupObject>(environment); });
     registry.RegisterReader(
         shared::FeatureTypes::Markup,
         [environment](const shared::SerializationContainer& container, const ObjectPtr& parent) {
@@ -420,8 +424,7 @@ void MarkupObject::RegisterObjectType(TargetEnvironmentPtr environment) {
         });
 }
 
-void MarkupObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void MarkupObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.UnregisterFactory(ObjectTypes::Markup);
     registry.UnregisterReader(shared::FeatureTypes::Markup);
     registry.UnregisterFileReader(

@@ -37,7 +37,8 @@ class MarkupObject : public trees::BaseQZRObject,
                      public trees::IShowable,
                      public trees::IDragable {
 public:
-    MarkupObject();
+    // The object reaches the program through `environment` (none: it reaches nothing).
+    explicit MarkupObject(TargetEnvironmentPtr environment);
     ~MarkupObject() override;
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::Markup; }
@@ -97,12 +98,13 @@ public:
     static std::vector<trees::ObjectTypeRegistry::FileObject> FromMarkupCollection(
         std::span<const std::uint8_t> bytes, const trees::ObjectPtr& root,
         const TargetEnvironmentPtr& environment);
-    // An object holding the markup, named after it.
+    // An object holding the markup, named after it; it reaches the program through its target's
+    // environment.
     static std::shared_ptr<MarkupObject> FromMarkup(MarkupPtr markup);
 
-    // The markups the tree reads are given `environment` (the markup installer's).
-    static void RegisterObjectType(TargetEnvironmentPtr environment);
-    static void UnregisterObjectType();
+    // The markups the tree makes and reads are given `environment` (the markup installer's).
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, TargetEnvironmentPtr environment);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
 
 protected:
     void SetQuickActionTypes() override;
@@ -113,6 +115,9 @@ private:
     void ShowMarkup(bool allowMarkupPanel, std::function<void()> success);
     void CloseMarkup();
 
+    MarkupTargetHandler* Handler() const;
+
+    TargetEnvironmentPtr _environment;
     MarkupPtr _markup;
     bool _currentlyEditable = true;
     bool _currentlyEdited = false;

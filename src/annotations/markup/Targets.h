@@ -24,9 +24,18 @@ class Camera;
 
 namespace qzr::pid {
 class PdfDrawingView;
+class SorviPidRepository;
+}  // namespace qzr::pid
+namespace qzr::platform {
+class IMessageBoxService;
+}
+namespace qzr::trees {
+class TreeManager;
 }
 
 namespace qzr::annotations {
+
+class MarkupTargetHandler;
 
 // The layer the screen-space drawing of 3D markups is drawn on, by its own overlay camera.
 inline constexpr int MarkupScreenLayer = 27;
@@ -55,6 +64,12 @@ struct TargetEnvironment {
     // the object tree whose identifier the path is, in its tab and calls back once it is shown; never when
     // there is no such entry or object.
     std::function<void(TargetType type, const std::string& path, std::function<void()> shown)> OpenPage;
+    // What the markup objects of the tree reach: the target handler while it lives, the object tree, the
+    // package's sheets and the window's boxes (none while they are not there).
+    std::function<MarkupTargetHandler*()> TargetHandler;
+    std::function<trees::TreeManager*()> ObjectTree;
+    std::function<pid::SorviPidRepository*()> Sheets;
+    std::function<platform::IMessageBoxService*()> MessageBoxes;
 };
 
 namespace Targets {

@@ -1,7 +1,6 @@
 #include "annotations/sheets/SorviPIDLegendPositionObject.h"
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "model/render/RenderController.h"
 #include "pid/annotate/LegendManager.h"
 #include "pid/controller/SorviPidController.h"
@@ -53,11 +52,11 @@ SorviPIDLegendPositionObject::GetOrCreateSorviPIDLegendPositionObject(trees::Tre
     return made;
 }
 
-trees::ObjectPtr SorviPIDLegendPositionObject::FromContainer(
-    const shared::SerializationContainer& container) {
+trees::ObjectPtr SorviPIDLegendPositionObject::FromContainer(const shared::SerializationContainer& container,
+                                                             const LegendPositionServices& services) {
     LegendPositionStore read;
     SorviPidLegendPersistenceManager::ParseContainer(&container, read);
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    trees::TreeManager* tree = services.Tree;
     // A new object takes the earlier one's place: the earlier one, out of the tree, is disposed (its map
     // cleared) once the loader empties the undo history.
     if (auto earlier = tree != nullptr ? GetLegendPositionObject(*tree) : nullptr) {
@@ -70,7 +69,7 @@ trees::ObjectPtr SorviPIDLegendPositionObject::FromContainer(
         object->SetName(container.Info->Name);
     }
     // Open sheets show their legends where the file puts them; closed ones get them when they open.
-    if (auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
+    if (pid::SorviPidController* controller = services.Viewer ? services.Viewer() : nullptr) {
         SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
         for (const auto& [drawing, anchor] : object->_positions.Positions.Entries()) {
             for (pid::SorviPidView* view : controller->GetLoadedViews()) {
@@ -86,25 +85,24 @@ trees::ObjectPtr SorviPIDLegendPositionObject::FromContainer(
     return object;
 }
 
-void SorviPIDLegendPositionObject::RegisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void SorviPIDLegendPositionObject::RegisterObjectType(trees::ObjectTypeRegistry& registry,
+                                                      LegendPositionServices services) {
     registry.RegisterFactory(trees::ObjectTypes::SorviPIDLegendPosition,
                              [] { return trees::Make<SorviPIDLegendPositionObject>(); });
-    registry.RegisterReader(shared::FeatureTypes::SorviPidLegendPositions,
-                            [](const shared::SerializationContainer& container, const trees::ObjectPtr&) {
-                                return FromContainer(container);
-                            });
+    registry.RegisterReader(
+        shared::FeatureTypes::SorviPidLegendPositions,
+        [services](const shared::SerializationContainer& container, const trees::ObjectPtr&) {
+            return FromContainer(container, services);
+        });
     // Legend positions live in the tree's object from now on.
-    SorviPidLegendPersistenceManager::SetStoreProvider([]() -> LegendPositionStore& {
+    SorviPidLegendPersistenceManager::SetStoreProvider([tree = services.Tree]() -> LegendPositionStore& {
         static LegendPositionStore detached;
-        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
         return tree != nullptr ? GetOrCreateSorviPIDLegendPositionObject(*tree)->Positions() : detached;
     });
 }
 
-void SorviPIDLegendPositionObject::UnregisterObjectType() {
+void SorviPIDLegendPositionObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     SorviPidLegendPersistenceManager::SetStoreProvider({});
-    auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.UnregisterFactory(trees::ObjectTypes::SorviPIDLegendPosition);
     registry.UnregisterReader(shared::FeatureTypes::SorviPidLegendPositions);
 }
@@ -132,13 +130,12 @@ core::Routine SorviPIDObject::ToContainer(trees::ContainerCallback) {
     throw base::NotImplementedError("A P&ID drawing node cannot be saved");
 }
 
-void SorviPIDObject::RegisterObjectType() {
-    trees::ObjectTypeRegistry::Instance().RegisterFactory(trees::ObjectTypes::SorviPID,
-                                                          [] { return trees::Make<SorviPIDObject>(); });
+void SorviPIDObject::RegisterObjectType(trees::ObjectTypeRegistry& registry) {
+    registry.RegisterFactory(trees::ObjectTypes::SorviPID, [] { return trees::Make<SorviPIDObject>(); });
 }
 
-void SorviPIDObject::UnregisterObjectType() {
-    trees::ObjectTypeRegistry::Instance().UnregisterFactory(trees::ObjectTypes::SorviPID);
+void SorviPIDObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
+    registry.UnregisterFactory(trees::ObjectTypes::SorviPID);
 }
 
 }  // namespace qzr::annotations

@@ -6,6 +6,7 @@
 // at the tree's root on first need (Install) and changes its positions in place. SorviPIDObject is the node
 // kind of a P&ID drawing: known to the tree's tables, never offered, and it neither views, saves nor copies.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,11 +15,22 @@
 #include "shared/containers/SerializationContainer.h"
 #include "trees/BaseQZRObject.h"
 
-namespace qzr::trees {
-class TreeManager;
+namespace qzr::pid {
+class SorviPidController;
 }
+namespace qzr::trees {
+class ObjectTypeRegistry;
+class TreeManager;
+}  // namespace qzr::trees
 
 namespace qzr::annotations {
+
+// What the legend positions' object reaches: the user object tree it lives in and the P&ID viewer whose
+// open sheets show the positions read (none while there is none).
+struct LegendPositionServices {
+    trees::TreeManager* Tree = nullptr;
+    std::function<pid::SorviPidController*()> Viewer;
+};
 
 class SorviPIDLegendPositionObject final : public trees::BaseQZRObject {
 public:
@@ -41,7 +53,8 @@ public:
     // "Wrong feature type: {0}" / "Unsupported version: {0}.{1}", or a damaged content) leaves the tree's
     // object as it was. Then the tree's object, when there is one, leaves the tree for the new one, and the
     // legends of open sheets move to their positions.
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          const LegendPositionServices& services);
     static bool IsAvailable(trees::ObjectTypes parentType);
 
     // The tree's object, or none.
@@ -52,8 +65,10 @@ public:
     static std::shared_ptr<SorviPIDLegendPositionObject> GetOrCreateSorviPIDLegendPositionObject(
         trees::TreeManager& tree);
 
-    static void RegisterObjectType();
-    static void UnregisterObjectType();
+    // The kind's factory and reader in the tree's registry; the legends' positions are kept in the
+    // services' tree from then on.
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, LegendPositionServices services);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
 
 protected:
     void SetQuickActionTypes() override {}
@@ -76,8 +91,8 @@ public:
     trees::ObjectPtr CreateCopy() override;
     core::Routine ToContainer(trees::ContainerCallback callback) override;
 
-    static void RegisterObjectType();
-    static void UnregisterObjectType();
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
 
 protected:
     void SetQuickActionTypes() override;

@@ -10,6 +10,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "platform/access/IMessageBoxService.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -31,8 +32,9 @@ class LegendPositionObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         trees::RegisterBaseObjectTypes();
-        SorviPIDLegendPositionObject::RegisterObjectType();
-        SorviPIDObject::RegisterObjectType();
+        SorviPIDLegendPositionObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(),
+                                                         LegendPositionServices{tree.get(), {}});
+        SorviPIDObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance());
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(tree, false);
         sheetA->DrawingFolder = "Sheets";
@@ -50,8 +52,8 @@ protected:
     }
     void TearDown() override {
         SorviPidLegendPersistenceManager::SetDrawingLookup({});
-        SorviPIDObject::UnregisterObjectType();
-        SorviPIDLegendPositionObject::UnregisterObjectType();
+        SorviPIDObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
+        SorviPIDLegendPositionObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
         core::InstanceLocator::UnregisterInstance<trees::TreeManager>(tree.get());
         core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(boxes.get());
     }
@@ -105,7 +107,7 @@ TEST_F(LegendPositionObjectTest, ARefusedContainerKeepsTheTreesObject) {
         SorviPidLegendPersistenceManager::GetLegendPositions(), "Other", core::Guid::NewGuid(), {});
     container->Info->MajorVersion = 2;
     try {
-        SorviPIDLegendPositionObject::FromContainer(*container);
+        SorviPIDLegendPositionObject::FromContainer(*container, LegendPositionServices{tree.get(), {}});
         ADD_FAILURE() << "a version 2 container was read";
     } catch (const base::ArgumentError& e) {
         EXPECT_STREQ(e.what(), "Unsupported version: 2.0");
