@@ -51,10 +51,6 @@ QString Term(const char* key) {
     return QString::fromStdString(shell::Localize(key));
 }
 
-CommentManager* ResolveManager() {
-    return core::InstanceLocator::Resolve<CommentManager>();
-}
-
 void RequestScreenUpdate() {
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
@@ -62,14 +58,15 @@ void RequestScreenUpdate() {
 
 }  // namespace
 
-CommentLine::CommentLine(const Comments::CommentPtr& comment, QWidget* parent)
-    : QWidget(parent), _comment(comment) {
+CommentLine::CommentLine(CommentsPanelServicesPtr services, const Comments::CommentPtr& comment,
+                         QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _comment(comment) {
     Build(comment->Text, comment->Visible, comment->LineVisible);
 }
 
-CommentLine::CommentLine(const core::Guid& sheetComment, const std::string& text, bool visible,
-                         bool lineVisible, QWidget* parent)
-    : QWidget(parent), _sheetComment(sheetComment) {
+CommentLine::CommentLine(CommentsPanelServicesPtr services, const core::Guid& sheetComment,
+                         const std::string& text, bool visible, bool lineVisible, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _sheetComment(sheetComment) {
     Build(text, visible, lineVisible);
 }
 
@@ -109,20 +106,20 @@ std::string CommentLine::MultiLineToSingle(const std::string& text) {
 void CommentLine::OnClick() {
     if (!_comment) {
         // The sheet comment becomes the selected one of its sheet, and the one the editor changes.
-        if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+        if (SvgCommentManager* sheets = _services->SheetCommentsOfModel()) {
             sheets->CurrentComment = _sheetComment;
             sheets->SelectedCommentChanged(_sheetComment);
         }
         return;
     }
-    if (CommentManager* manager = ResolveManager()) {
+    if (CommentManager* manager = _services->CommentsOfModel()) {
         manager->ActivateComment(_comment);
     }
 }
 
 void CommentLine::SetToggle(bool state) {
     if (!_comment) {
-        if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+        if (SvgCommentManager* sheets = _services->SheetCommentsOfModel()) {
             sheets->SetVisible(_sheetComment, state);
         }
         return;
@@ -136,7 +133,7 @@ void CommentLine::SetToggle(bool state) {
 
 void CommentLine::SetLineVisibility(bool state) {
     if (!_comment) {
-        if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+        if (SvgCommentManager* sheets = _services->SheetCommentsOfModel()) {
             sheets->SetLineVisible(_sheetComment, state);
         }
         return;
@@ -182,7 +179,9 @@ void CommentMarkupStyleButton::UpdateImages() {
     setIcon(QIcon(picture));
 }
 
-CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
+CommentsPanel::CommentsPanel(CommentsPanelServicesPtr services, QWidget* parent)
+    : QWidget(parent),
+      _services(services ? std::move(services) : std::make_shared<const CommentsPanelServices>()) {
     setObjectName("CommentsPanel");
     auto* layout = new QVBoxLayout(this);
     _title = new QLabel(this);
@@ -266,13 +265,13 @@ CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     targetLayout->setSpacing(0);
     targetLayout->addStretch(1);
     scroll->setWidget(target);
-    _commentList = new CommentViewControler(target, targetLayout, this);
+    _commentList = new CommentViewControler(_services, target, targetLayout, this);
     layout->addWidget(scroll, 1);
 
-    _editComment = std::make_unique<EditCommentController>(_apply, _delete, _input);
+    _editComment = std::make_unique<EditCommentController>(_services, _apply, _delete, _input);
     _editComment->DrawLineToggle = _drawLine;
     _editComment->DrawFreeHandToggle = _drawFreeHand;
-    _editSVGComment = std::make_unique<EditSVGCommentController>(_apply, _delete, _input, _title);
+    _editSVGComment = std::make_unique<EditSVGCommentController>(_services, _apply, _delete, _input, _title);
     connect(_input, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (_editComment->HasComment()) {
             _editComment->OnValueChanged(text.toStdString());
@@ -320,14 +319,18 @@ CommentsPanel::~CommentsPanel() {
 }
 
 CommentManager* CommentsPanel::Manager() const {
-    return ResolveManager();
+    return _services->CommentsOfModel();
 }
 
-CommentViewControler::CommentViewControler(QWidget* target, QVBoxLayout* targetLayout, QObject* parent)
-    : QObject(parent), _target(target), _targetLayout(targetLayout) {}
+CommentViewControler::CommentViewControler(CommentsPanelServicesPtr services, QWidget* target,
+                                           QVBoxLayout* targetLayout, QObject* parent)
+    : QObject(parent),
+      _services(services ? std::move(services) : std::make_shared<const CommentsPanelServices>()),
+      _target(target),
+      _targetLayout(targetLayout) {}
 
 CommentViewControler::~CommentViewControler() {
-    if (_subscribed != nullptr && _subscribed == ResolveManager()) {
+    if (_subscribed != nullptr && _subscribed == _services->CommentsOfModel()) {
         _subscribed->OnCommentsChanged().Unsubscribe(_commentsToken);
     }
     UnsubscribeSheets();
@@ -335,8 +338,7 @@ CommentViewControler::~CommentViewControler() {
 
 void CommentViewControler::UnsubscribeSheets() {
     // A manager of an earlier model is gone with it: only the one still registered is touched.
-    if (_subscribedSheets != nullptr &&
-        _subscribedSheets == core::InstanceLocator::Resolve<SvgCommentManager>()) {
+    if (_subscribedSheets != nullptr && _subscribedSheets == _services->SheetCommentsOfModel()) {
         _subscribedSheets->OnCommentsChanged().Unsubscribe(_sheetsToken);
     }
     _subscribedSheets = nullptr;
@@ -358,7 +360,7 @@ void CommentViewControler::ScheduleUpdate() {
 }
 
 void CommentViewControler::UpdateList() {
-    CommentManager* manager = ResolveManager();
+    CommentManager* manager = _services->CommentsOfModel();
     if (manager != _subscribed) {
         // A manager of an earlier model is gone with it: its event is not touched.
         _subscribed = manager;
@@ -368,7 +370,7 @@ void CommentViewControler::UpdateList() {
         // The sheet comments come and go with the same model: one subscription to the manager in force.
         UnsubscribeSheets();
         if (manager != nullptr) {
-            if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+            if (SvgCommentManager* sheets = _services->SheetCommentsOfModel()) {
                 _subscribedSheets = sheets;
                 _sheetsToken = sheets->OnCommentsChanged().Subscribe([this] { ScheduleUpdate(); });
             }
@@ -382,7 +384,7 @@ void CommentViewControler::UpdateList() {
     if (manager == nullptr) {
         return;
     }
-    auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
+    SvgCommentManager* sheets = _services->SheetCommentsOfModel();
     // In isolation-point mode the list holds the sheet's isolation points only, otherwise every comment
     // but those.
     const bool isolation = sheets != nullptr && sheets->IsIsolationPointEnabled();
@@ -393,14 +395,14 @@ void CommentViewControler::UpdateList() {
     };
     if (!isolation) {
         for (const Comments::CommentPtr& comment : manager->Comments()) {
-            add(new CommentLine(comment, _target));
+            add(new CommentLine(_services, comment, _target));
         }
     }
     if (sheets != nullptr) {
         for (const pid::annotate::SvgComment* comment : sheets->GetCurrentComments()) {
             if (comment->IsIsolationPoint == isolation) {
-                add(new CommentLine(comment->ObjectId(), comment->TextContent(), comment->Visible(),
-                                    comment->LineVisible(), _target));
+                add(new CommentLine(_services, comment->ObjectId(), comment->TextContent(),
+                                    comment->Visible(), comment->LineVisible(), _target));
             }
         }
     }
@@ -416,10 +418,10 @@ void CommentsPanel::OnAddButtonClick() {
         text = shell::Localize("Tree/Labels/TXT_Comment");
     }
     Comments::CommentPtr comment;
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    trees::TreeManager* tree = _services->ObjectTree();
     if (tree != nullptr && CommentSVGObject::IsAvailable(trees::ObjectTypes::Model)) {
         // A P&ID tab is in front: the comment goes on its sheet.
-        const auto* sketches = core::InstanceLocator::Resolve<SheetSketchObjects>();
+        const SheetSketchObjects* sketches = _services->Sketches();
         const auto object = sketches != nullptr ? sketches->AddSheetComment(*tree) : nullptr;
         SvgCommentManager* sheets = object != nullptr ? object->Services()->CommentManager() : nullptr;
         if (sheets != nullptr) {
@@ -502,104 +504,6 @@ void CommentsPanel::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
         _drawLine->setChecked(mode == static_cast<int>(Comments::Markup::MarkupMode::DrawLine));
         _drawFreeHand->setChecked(mode == static_cast<int>(Comments::Markup::MarkupMode::DrawFreeHand));
     }
-}
-
-CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::EngineView& view) {
-    CommentsPanelInstallation installation;
-    installation.Labels = new CommentLabelLayer(view);
-    auto* dock = new QDockWidget(Term("RightMenu/Comment/TXT_Comments"), &window);
-    dock->setObjectName("CommentsDock");
-    installation.Panel = new CommentsPanel(dock);
-    dock->setWidget(new shell::DockScrollArea(installation.Panel, dock));
-    window.addDockWidget(Qt::RightDockWidgetArea, dock);
-    dock->hide();
-    installation.Dock = dock;
-    CommentsPanel* panel = installation.Panel;
-    const auto open = [dock, panel] {
-        dock->show();
-        dock->raise();
-        panel->InputComment()->setFocus(Qt::ShortcutFocusReason);
-        panel->InputComment()->selectAll();
-    };
-    // The panel follows its GUI state key, and closing the dock writes the key back.
-    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
-        [dock, open, alive = QPointer<QDockWidget>(dock)](core::GuiStateHandler&,
-                                                          const core::GuiStateChangedEventArgs& e) {
-            if (alive.isNull() || e.Key != core::ConfigKey::ShowCommentsPanel) {
-                return;
-            }
-            if (e.HasNewValue() && e.GetNewValue<bool>()) {
-                open();
-            } else {
-                dock->hide();
-            }
-        });
-    QObject::connect(dock, &QDockWidget::visibilityChanged, dock, [dock](bool) {
-        if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
-            if (dock->isHidden() && state->GetValue<bool>(core::ConfigKey::ShowCommentsPanel)) {
-                state->Set(core::ConfigKey::ShowCommentsPanel, core::Value(false));
-            }
-        }
-    });
-    shell::MenuCommands::Set(interaction::UIID::ShowCommentsPanel, [dock = QPointer<QDockWidget>(dock)] {
-        if (dock.isNull()) {
-            return;
-        }
-        const bool shown = !dock->isHidden();
-        shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(!shown));
-        if (core::GuiStateHandler::Instance() == nullptr) {
-            dock->setVisible(!shown);
-        }
-    });
-    shell::MenuCommands::Set(interaction::UIID::ResetComments, [] {
-        if (CommentManager* manager = ResolveManager()) {
-            manager->ResetComments(true);
-        }
-    });
-    // The attributes the automatic labels of the 3D view show, in the attribute list editor.
-    shell::MenuCommands::Set(interaction::UIID::ConfigureAutoLabelingAttributes, [] {
-        auto* editors = core::InstanceLocator::Resolve<attributes::DragConfigManager>();
-        if (editors == nullptr || core::InstanceLocator::Resolve<AutomaticLabelingController>() == nullptr) {
-            return;
-        }
-        const auto labels = [] { return core::InstanceLocator::Resolve<AutomaticLabelingController>(); };
-        attributes::AutomaticLabelingAttributesHandler labelling;
-        labelling.AvailableAttributes = [labels] {
-            auto* controller = labels();
-            return controller != nullptr ? controller->AvailableAttributes() : std::vector<std::string>();
-        };
-        labelling.SelectedAttributes = [labels] {
-            auto* controller = labels();
-            return controller != nullptr ? controller->SelectedAttributes() : std::vector<std::string>();
-        };
-        labelling.SetSelectedAttributes = [labels](const std::vector<std::string>& chosen) {
-            if (auto* controller = labels()) {
-                controller->SetSelectedAttributes(chosen);
-            }
-        };
-        editors->ShowAutoLabelingAttributes(attributes::AttributeSource::Default, labelling);
-    });
-    auto* key = new QAction(Term("RightMenu/Comment/TXT_Comments"), &window);
-    key->setObjectName("ShowCommentsPanel");
-    key->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    key->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(key, &QAction::triggered, dock, [open] {
-        if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
-            state->Set(core::ConfigKey::ShowCommentsPanel, core::Value(true));
-        }
-        open();
-    });
-    window.addAction(key);
-    // Enter in the input adds a comment while none is being edited, and applies the text otherwise.
-    QObject::connect(panel->InputComment(), &QLineEdit::returnPressed, panel, [panel] {
-        CommentManager* manager = ResolveManager();
-        if (manager != nullptr && (manager->CurrentComment || manager->GetSelectedComment())) {
-            panel->OnApplyButtonClick();
-        } else {
-            panel->OnAddButtonClick();
-        }
-    });
-    return installation;
 }
 
 }  // namespace qzr::annotations

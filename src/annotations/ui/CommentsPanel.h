@@ -10,12 +10,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "annotations/comments/Comment.h"
+#include "annotations/ui/CommentsPanelServices.h"
 #include "core/ids/Guid.h"
 #include "core/state/GuiStateHandler.h"
 #include "math/types/Color32.h"
@@ -43,10 +45,10 @@ class EditSVGCommentController;
 class CommentLine : public QWidget {
     Q_OBJECT
 public:
-    CommentLine(const Comments::CommentPtr& comment, QWidget* parent);
+    CommentLine(CommentsPanelServicesPtr services, const Comments::CommentPtr& comment, QWidget* parent);
     // A row of a comment on the sheet in front, by the comment's identifier.
-    CommentLine(const core::Guid& sheetComment, const std::string& text, bool visible, bool lineVisible,
-                QWidget* parent);
+    CommentLine(CommentsPanelServicesPtr services, const core::Guid& sheetComment, const std::string& text,
+                bool visible, bool lineVisible, QWidget* parent);
 
     // The text with every line feed replaced by a blank.
     static std::string MultiLineToSingle(const std::string& text);
@@ -65,6 +67,7 @@ public:
 private:
     void Build(const std::string& text, bool visible, bool lineVisible);
 
+    CommentsPanelServicesPtr _services;
     Comments::CommentPtr _comment;
     core::Guid _sheetComment;
 };
@@ -96,7 +99,8 @@ class CommentViewControler : public QObject {
     Q_OBJECT
 public:
     // `target` is the container of the rows; its layout ends in a stretch the rows stand above.
-    CommentViewControler(QWidget* target, QVBoxLayout* targetLayout, QObject* parent);
+    CommentViewControler(CommentsPanelServicesPtr services, QWidget* target, QVBoxLayout* targetLayout,
+                         QObject* parent);
     ~CommentViewControler() override;
 
     QWidget* Target() const { return _target; }
@@ -112,6 +116,7 @@ public:
 private:
     void UnsubscribeSheets();
 
+    CommentsPanelServicesPtr _services;
     QWidget* _target;
     QVBoxLayout* _targetLayout;
     std::vector<CommentLine*> _lines;
@@ -126,7 +131,7 @@ private:
 class CommentsPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit CommentsPanel(QWidget* parent = nullptr);
+    explicit CommentsPanel(CommentsPanelServicesPtr services, QWidget* parent = nullptr);
     ~CommentsPanel() override;
 
     QLineEdit* InputComment() const { return _input; }
@@ -156,6 +161,7 @@ private:
     void SetDrawMode(int mode);
     void ApplyStyle(const CommentMarkupStyleButton& style);
 
+    CommentsPanelServicesPtr _services;
     QLabel* _title = nullptr;
     QLineEdit* _input = nullptr;
     QPushButton* _add = nullptr;

@@ -27,7 +27,11 @@ TEST(CommentsPanelUiTest, TheListHearsTheSheetCommentsOnceWhateverTheNumberOfMod
     auto* layout = new QVBoxLayout(&target);
     layout->addStretch(1);
     {
-        CommentViewControler list(&target, layout, nullptr);
+        // The list finds the managers where the program's panel does: registered, as each model comes.
+        auto services = std::make_shared<CommentsPanelServices>();
+        services->Comments = [] { return core::InstanceLocator::Resolve<CommentManager>(); };
+        services->SheetComments = [] { return core::InstanceLocator::Resolve<SvgCommentManager>(); };
+        CommentViewControler list(services, &target, layout, nullptr);
         for (int model = 0; model < 3; ++model) {
             auto comments = std::make_shared<CommentManager>(nullptr, nullptr, nullptr, AnnotationServices{});
             core::InstanceLocator::RegisterInstance<CommentManager>(comments, false);

@@ -8,7 +8,6 @@
 #include "annotations/sheets/SheetSketchObjects.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
 #include "pid/annotate/SvgComment.h"
@@ -31,21 +30,6 @@ void CloseCommentsPanel() {
     shell::UIMapping::SetValue(interaction::UIID::ShowTreePanel, core::Value(true));
 }
 
-CommentManager* Comments3D() {
-    return core::InstanceLocator::Resolve<CommentManager>();
-}
-
-// What the sheets' tree objects reach, while the annotations are installed.
-SheetServices SheetObjects() {
-    const auto* sketches = core::InstanceLocator::Resolve<SheetSketchObjects>();
-    return sketches != nullptr ? sketches->Services() : nullptr;
-}
-
-SvgCommentManager* SheetComments() {
-    const SheetServices objects = SheetObjects();
-    return objects != nullptr ? objects->CommentManager() : nullptr;
-}
-
 void EnableApply(QPushButton* apply) {
     if (apply != nullptr) {
         apply->setEnabled(true);
@@ -54,19 +38,22 @@ void EnableApply(QPushButton* apply) {
 
 }  // namespace
 
-EditCommentController::EditCommentController(QPushButton* applyButton, QPushButton* deleteButton,
-                                             QLineEdit* inputComment)
-    : ApplyButton(applyButton), DeleteButton(deleteButton), InputComment(inputComment) {
+EditCommentController::EditCommentController(CommentsPanelServicesPtr services, QPushButton* applyButton,
+                                             QPushButton* deleteButton, QLineEdit* inputComment)
+    : ApplyButton(applyButton),
+      DeleteButton(deleteButton),
+      InputComment(inputComment),
+      _services(services ? std::move(services) : std::make_shared<const CommentsPanelServices>()) {
     ReportMissingButtons(applyButton, deleteButton);
 }
 
 bool EditCommentController::HasComment() const {
-    const CommentManager* manager = Comments3D();
+    const CommentManager* manager = _services->CommentsOfModel();
     return manager != nullptr && (manager->CurrentComment || manager->GetSelectedComment());
 }
 
 void EditCommentController::OnApplyButtonClick() {
-    CommentManager* manager = Comments3D();
+    CommentManager* manager = _services->CommentsOfModel();
     if (manager == nullptr) {
         return;
     }
@@ -82,7 +69,7 @@ void EditCommentController::OnApplyButtonClick() {
 }
 
 void EditCommentController::OnDeleteButtonClick() {
-    if (CommentManager* manager = Comments3D()) {
+    if (CommentManager* manager = _services->CommentsOfModel()) {
         manager->DeleteSelectedComments();
     }
 }
@@ -101,10 +88,19 @@ void EditCommentController::OnGuiStateChanged(const core::GuiStateChangedEventAr
     }
 }
 
-EditSVGCommentController::EditSVGCommentController(QPushButton* applyButton, QPushButton* deleteButton,
+EditSVGCommentController::EditSVGCommentController(CommentsPanelServicesPtr services,
+                                                   QPushButton* applyButton, QPushButton* deleteButton,
                                                    QLineEdit* inputComment, QLabel* title)
-    : ApplyButton(applyButton), DeleteButton(deleteButton), InputComment(inputComment), Title(title) {
+    : ApplyButton(applyButton),
+      DeleteButton(deleteButton),
+      InputComment(inputComment),
+      Title(title),
+      _services(services ? std::move(services) : std::make_shared<const CommentsPanelServices>()) {
     ReportMissingButtons(applyButton, deleteButton);
+}
+
+SvgCommentManager* EditSVGCommentController::SheetComments() const {
+    return _services->SheetCommentsOfModel();
 }
 
 void EditSVGCommentController::OnApplyButtonClick() {
@@ -132,9 +128,9 @@ void EditSVGCommentController::OnDeleteButtonClick() {
                     shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " +
                         selected->TextContent() + "?",
                     sheets->Alive(),
-                    [id, objects = SheetObjects()] {
-                        if (objects) {
-                            (void)CommentSVGObject::DeleteWithItsObject(id, *objects);
+                    [id, services = _services] {
+                        if (const SheetSketchObjects* sketches = services->Sketches()) {
+                            (void)CommentSVGObject::DeleteWithItsObject(id, *sketches->Services());
                         }
                     },
                     {});

@@ -16,11 +16,14 @@ namespace qzr::core {
 struct GuiStateChangedEventArgs;
 }
 
+#include "annotations/ui/CommentsPanelServices.h"
+
 namespace qzr::annotations {
 
 class EditCommentController {
 public:
-    EditCommentController(QPushButton* applyButton, QPushButton* deleteButton, QLineEdit* inputComment);
+    EditCommentController(CommentsPanelServicesPtr services, QPushButton* applyButton,
+                          QPushButton* deleteButton, QLineEdit* inputComment);
 
     QPointer<QPushButton> ApplyButton;
     QPointer<QPushButton> DeleteButton;
@@ -38,6 +41,9 @@ public:
     void OnEndEdit(const std::string& text) { (void)text; }
     // CommentText shows in the field.
     void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
+
+private:
+    CommentsPanelServicesPtr _services;
 };
 
 class EditSVGCommentController {
@@ -45,8 +51,8 @@ public:
     static constexpr const char* IsolationPointsTitle = "Isolation Points";
 
     // `title` is the panel's heading, which names the isolation points while their mode is on.
-    EditSVGCommentController(QPushButton* applyButton, QPushButton* deleteButton, QLineEdit* inputComment,
-                             QLabel* title);
+    EditSVGCommentController(CommentsPanelServicesPtr services, QPushButton* applyButton,
+                             QPushButton* deleteButton, QLineEdit* inputComment, QLabel* title);
 
     QPointer<QPushButton> ApplyButton;
     QPointer<QPushButton> DeleteButton;
@@ -63,6 +69,11 @@ public:
     void OnEndEdit(const std::string& text) { (void)text; }
     // CommentsIsolationPoint names the heading.
     void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
+
+private:
+    SvgCommentManager* SheetComments() const;
+
+    CommentsPanelServicesPtr _services;
 };
 
 }  // namespace qzr::annotations
