@@ -54,15 +54,15 @@ QString Term(const char* key) {
 // The user closes the panel: the edit is applied and ends, and the drawing stays on its view, shown as
 // the tree's show toggle shows it (no tools, no panel) until the user hides it there. A markup on a PDF
 // page holds the page at its own view while it is open, so there closing ends the showing too.
-void CloseEditKeepingTheDrawingShown() {
-    MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
+void CloseEditKeepingTheDrawingShown(const MarkupPanelServices& services) {
+    MarkupTargetHandler* handler = services.Handler();
     if (handler == nullptr || handler->ActiveMarkupController() == nullptr) {
         return;
     }
     const bool edited = handler->AllowMarkupPanel();
     const MarkupPtr markup = handler->ActiveMarkupController()->ActiveMarkup();
     handler->SetActiveMarkupController(nullptr);
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    trees::TreeManager* tree = services.ObjectTree();
     if (!edited || !markup || tree == nullptr || !markup->Target() ||
         markup->Target()->Type() == TargetType::DocumentPdf ||
         markup->Target()->Type() == TargetType::DrawingPdf) {
@@ -123,7 +123,8 @@ QPushButton* Button(const char* name, const char* term, bool captioned, QWidget*
 
 }  // namespace
 
-UiController::UiController(QWidget* parent) : QWidget(parent) {
+UiController::UiController(MarkupPanelServices services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     setObjectName("MarkupPanel");
     auto* layout = new QVBoxLayout(this);
     PanelTitle = new QLabel(this);
@@ -221,7 +222,7 @@ UiController::UiController(QWidget* parent) : QWidget(parent) {
             controller->Redo();
         }
     });
-    connect(CloseMarkup, &QPushButton::clicked, this, [] { CloseEditKeepingTheDrawingShown(); });
+    connect(CloseMarkup, &QPushButton::clicked, this, [this] { CloseEditKeepingTheDrawingShown(_services); });
     connect(ShowScreenshot, &QPushButton::clicked, this, [this] {
         if (_markup) {
             ShowPicture(_markup->Screenshot());
@@ -235,7 +236,7 @@ UiController::UiController(QWidget* parent) : QWidget(parent) {
 
     _handlerToken = MarkupTargetHandler::AnyActiveMarkupControllerChanged().Subscribe(
         [this](MarkupController* controller) { SetActiveController(controller); });
-    if (MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>()) {
+    if (MarkupTargetHandler* handler = _services.Handler()) {
         SetActiveController(handler->ActiveMarkupController());
     }
     Refresh();
@@ -355,7 +356,7 @@ void UiController::ShowMode(MarkupMode mode) {
 }
 
 void UiController::OnColorClicked() {
-    auto* pickers = core::InstanceLocator::Resolve<shell::ColorPickerManager>();
+    shell::ColorPickerManager* pickers = _services.Pickers();
     if (pickers == nullptr || _controller.Get() == nullptr) {
         return;
     }
@@ -437,7 +438,8 @@ namespace {
 // wheel, keys, the pointer while no tool is on) reaches the view.
 class MarkupPointerFilter final : public QObject {
 public:
-    explicit MarkupPointerFilter(engine::EngineView& view) : QObject(&view), _view(view) {
+    MarkupPointerFilter(engine::EngineView& view, MarkupPanelServices services)
+        : QObject(&view), _view(view), _services(std::move(services)) {
         view.installEventFilter(this);
     }
 
@@ -451,7 +453,7 @@ protected:
             type != QEvent::MouseButtonRelease) {
             return false;
         }
-        MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
+        MarkupTargetHandler* handler = _services.Handler();
         MarkupController* controller = handler != nullptr ? handler->ActiveMarkupController() : nullptr;
         if (controller == nullptr || !controller->InputCatcher().CatchInput()) {
             _pressed = false;
@@ -489,6 +491,7 @@ private:
     }
 
     engine::EngineView& _view;
+    MarkupPanelServices _services;
     bool _pressed = false;
     Vector2 _press;
 };
@@ -554,14 +557,14 @@ private:
     bool _finished = false;
 };
 
-void StartNewMarkup() {
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+void StartNewMarkup(const MarkupPanelServices& services) {
+    trees::TreeManager* tree = services.ObjectTree();
     if (tree == nullptr) {
         return;
     }
     // A markup on a screenshot, photo or generated drawing belongs to its node.
     trees::ObjectPtr parent = tree->DocumentRoot();
-    if (auto* pages = core::InstanceLocator::Resolve<pid::IPdfTabBar>()) {
+    if (pid::IPdfTabBar* pages = services.Pages()) {
         if (const auto page = pages->ActivePdfTab(); page && page->Identifier) {
             if (auto picture = trees::PictureObject::FindShown(page->ViewType(), *page->Identifier)) {
                 parent = picture;
@@ -582,16 +585,17 @@ void StartNewMarkup() {
 
 }  // namespace
 
-MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineView& view) {
+MarkupPanelInstallation AddMarkupPanel(QMainWindow& window, engine::EngineView& view,
+                                       MarkupPanelServices services) {
     MarkupPanelInstallation installation;
     auto* dock = new QDockWidget(Term("Markup/TXT_Header"), &window);
     dock->setObjectName("MarkupDock");
-    installation.Panel = new UiController(dock);
+    installation.Panel = new UiController(services, dock);
     dock->setWidget(new shell::DockScrollArea(installation.Panel, dock));
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();
     installation.Dock = dock;
-    new MarkupPointerFilter(view);
+    new MarkupPointerFilter(view, services);
 
     QPointer<engine::EngineView> viewRef(&view);
     TextEditWindow::SetOpener([viewRef](const std::string& initial, TextEditWindow::FinishCallback finish,
@@ -634,22 +638,22 @@ MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineVi
                 dock->hide();
             }
         });
-    QObject::connect(dock, &QDockWidget::visibilityChanged, dock, [dock](bool visible) {
-        MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
+    QObject::connect(dock, &QDockWidget::visibilityChanged, dock, [dock, services](bool visible) {
+        MarkupTargetHandler* handler = services.Handler();
         if (!visible && dock->isHidden() && handler != nullptr &&
             handler->ActiveMarkupController() != nullptr && handler->AllowMarkupPanel()) {
-            CloseEditKeepingTheDrawingShown();
+            CloseEditKeepingTheDrawingShown(services);
         }
     });
-    shell::MenuCommands::Set(interaction::UIID::ShowMarkupPanel, [] {
-        MarkupTargetHandler* handler = core::InstanceLocator::Resolve<MarkupTargetHandler>();
+    shell::MenuCommands::Set(interaction::UIID::ShowMarkupPanel, [services] {
+        MarkupTargetHandler* handler = services.Handler();
         // A second press ends the edit; a markup that is only shown gives way to a new one.
         if (handler != nullptr && handler->ActiveMarkupController() != nullptr &&
             handler->AllowMarkupPanel()) {
-            CloseEditKeepingTheDrawingShown();
+            CloseEditKeepingTheDrawingShown(services);
             return;
         }
-        StartNewMarkup();
+        StartNewMarkup(services);
     });
     return installation;
 }

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,9 +21,17 @@ class QLabel;
 class QMainWindow;
 class QPushButton;
 
-
 namespace qzr::engine {
 class EngineView;
+}
+namespace qzr::pid {
+class IPdfTabBar;
+}
+namespace qzr::shell {
+class ColorPickerManager;
+}
+namespace qzr::trees {
+class TreeManager;
 }
 
 namespace qzr::annotations {
@@ -48,11 +57,26 @@ private:
     engine::Ref<MarkupController> _controller;
 };
 
+// What the markup panel and its pointer layer reach of the program: the markup target handler, the object
+// tree, the colour pickers and the PDF tabs; none while they are not there. The panel's installer makes the
+// getters.
+struct MarkupPanelServices {
+    std::function<MarkupTargetHandler*()> TargetHandler;
+    std::function<trees::TreeManager*()> Tree;
+    std::function<shell::ColorPickerManager*()> ColorPickers;
+    std::function<pid::IPdfTabBar*()> PdfTabs;
+
+    MarkupTargetHandler* Handler() const { return TargetHandler ? TargetHandler() : nullptr; }
+    trees::TreeManager* ObjectTree() const { return Tree ? Tree() : nullptr; }
+    shell::ColorPickerManager* Pickers() const { return ColorPickers ? ColorPickers() : nullptr; }
+    pid::IPdfTabBar* Pages() const { return PdfTabs ? PdfTabs() : nullptr; }
+};
+
 // The markup panel (its widget is the controller of the panel's parts).
 class UiController : public QWidget {
     Q_OBJECT
 public:
-    explicit UiController(QWidget* parent = nullptr);
+    explicit UiController(MarkupPanelServices services, QWidget* parent = nullptr);
     ~UiController() override;
 
     // Binds to a controller (or none) and shows its state.
@@ -87,6 +111,7 @@ private:
     void OnColorClicked();
     void ShowPicture(const std::optional<std::vector<std::uint8_t>>& bytes);
 
+    MarkupPanelServices _services;
     engine::Ref<MarkupController> _controller;
     MarkupPtr _markup;
     std::optional<core::Event<MarkupMode>::Token> _modeToken;
@@ -107,5 +132,8 @@ struct MarkupPanelInstallation {
 // over `view`, the pictures of markups taken from the view, and the menu command ShowMarkupPanel: a new
 // markup of the view in front, drawn at once (or, with a markup open, applying and closing it).
 MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineView& view);
+// The same, reaching the program through `services`.
+MarkupPanelInstallation AddMarkupPanel(QMainWindow& window, engine::EngineView& view,
+                                       MarkupPanelServices services);
 
 }  // namespace qzr::annotations
