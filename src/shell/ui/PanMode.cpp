@@ -10,11 +10,12 @@
 namespace qzr::shell {
 
 BasePanHandler::BasePanHandler(QWidget* view, QCursor panCursor, core::ConfigKey panToggleId,
-                               interaction::UIID panModeId)
+                               interaction::UIID panModeId, GuiStateSource guiState)
     : QObject(view),
       _view(view),
       _panCursor(std::move(panCursor)),
       _panToggleId(panToggleId),
+      _guiState(std::move(guiState)),
       _panModeId(panModeId) {
     // The hot spot at the cursor picture's centre.
     const QPixmap picture = _panCursor.pixmap();
@@ -40,7 +41,7 @@ void BasePanHandler::TogglePanMode(std::optional<bool> forceState) {
         return;
     }
     _panMode = !_panMode;
-    if (auto* state = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* state = _guiState()) {
         state->Set(_panToggleId, core::Value(_panMode));
     }
 }

@@ -14,6 +14,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/UiIds.h"
+#include "shell/ModelSources.h"
 
 class QWidget;
 
@@ -33,8 +34,9 @@ public:
 
     // `view` is the widget the sheets draw in; the mode's switch in the menu is found by the name of its
     // menu element (or set with SetPanToggle).
-    BasePanHandler(QWidget* view, QCursor panCursor, core::ConfigKey panToggleId,
-                   interaction::UIID panModeId);
+    // The mode's key is written into `guiState`.
+    BasePanHandler(QWidget* view, QCursor panCursor, core::ConfigKey panToggleId, interaction::UIID panModeId,
+                   GuiStateSource guiState);
     ~BasePanHandler() override;
 
     void SetPanToggle(QWidget* toggle) { _panToggle = toggle; }
@@ -59,6 +61,7 @@ private:
     QPointer<QWidget> _panToggle;
     QCursor _panCursor;
     core::ConfigKey _panToggleId;
+    GuiStateSource _guiState;
     interaction::UIID _panModeId;
     bool _panMode = false;
     bool _cursorShown = false;

@@ -28,7 +28,7 @@ TEST(PanModeUiTest, PanModeFollowsItsKeyShowsItsCursorAndEndsOnOtherInput) {
     other->setGeometry(10, 60, 80, 30);
     other->show();
     auto* handler = new BasePanHandler(view, QCursor(Qt::OpenHandCursor), Key::SorviPidPanMode,
-                                       interaction::UIID::SorviPidPanMode);
+                                       interaction::UIID::SorviPidPanMode, host.Store());
     engine::SceneObject::Create("Pan", nullptr)->AddComponent<PanModeUpdater>(handler);
     host.Frame();
 

@@ -43,10 +43,10 @@
 #include "shell/ui/ScrollingTabStrip.h"
 #include "shell/ui/SettingsControllerService.h"
 #include "shell/ui/SettingsPanel.h"
-#include "shell/ui/SorviPidSettingsPanel.h"
 #include "shell/ui/ShellInstaller.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/SmallControls.h"
+#include "shell/ui/SorviPidSettingsPanel.h"
 #include "shell/ui/StatusbarController.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TooltipManager.h"
@@ -161,7 +161,8 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     for (const auto& [key, uiid] :
          {std::pair{core::ConfigKey::SorviPidPanMode, interaction::UIID::SorviPidPanMode},
           std::pair{core::ConfigKey::PDFPanMode, interaction::UIID::PDFPanMode}}) {
-        shell->AddComponent<PanModeUpdater>(new BasePanHandler(view, PanCursor(), key, uiid));
+        shell->AddComponent<PanModeUpdater>(
+            new BasePanHandler(view, PanCursor(), key, uiid, services.GuiState));
     }
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
