@@ -80,7 +80,13 @@ void ClickAndFill(benchmark::State& state, const std::filesystem::path& root, co
         return;
     }
     qzr::interaction::ScopedSelection selection;
-    A::AttributesPanel panel(qzr::model::AttributeSource::Default, *selection, nullptr, nullptr);
+    // What the attributes installer hands the panel: the package's keys and elements, the loads' executor.
+    A::AttributesPanelServices services;
+    services.Keys = [&package] { return package.Keys.get(); };
+    services.Elements = [&package] { return package.Elements.get(); };
+    services.Executor = [&package] { return &package.Env.Executor; };
+    A::AttributesPanel panel(qzr::model::AttributeSource::Default, *selection, nullptr, nullptr,
+                             std::move(services), {});
     panel.resize(320, 600);
     std::vector<double> milliseconds;
     std::size_t pick = 0;

@@ -19,6 +19,7 @@
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
 #include "trees/ui/TreePanelController.h"
+#include "trees/ui/TreePanelServices.h"
 
 namespace {
 
@@ -67,11 +68,19 @@ struct Registered {
 };
 
 // Opening: the panel made, bound (every object gets its row) and drawn once.
+// What the window's installer hands the panel, here the project's tree and its availability.
+trees::TreePanelServices ServicesOf(Registered& project) {
+    trees::TreePanelServices services;
+    services.Trees = [&project] { return project.manager.get(); };
+    services.Availability = [&project] { return project.availability.get(); };
+    return services;
+}
+
 void BM_OpenObjectTreePanel(benchmark::State& state) {
     App();
     Registered project(Project(state.range(0)));
     for (auto _ : state) {
-        trees::TreePanelController panel;
+        trees::TreePanelController panel(ServicesOf(project));
         panel.resize(320, 600);
         panel.Bind(*project.manager);
         panel.show();
@@ -90,7 +99,7 @@ void BM_OpenObjectTreePanel(benchmark::State& state) {
 void BM_ScrollObjectTreePanel(benchmark::State& state) {
     App();
     Registered project(Project(state.range(0)));
-    trees::TreePanelController panel;
+    trees::TreePanelController panel(ServicesOf(project));
     panel.resize(320, 600);
     panel.Bind(*project.manager);
     panel.show();

@@ -93,8 +93,11 @@ void BM_LoadingAThousandTextures(benchmark::State& state) {
         {
             core::ExecutionController executor;
             engine::Scene scene;
-            auto* registry = engine::SceneObject::Create("Textures")
-                                 ->AddComponent<model::render::TextureController>(nullptr);
+            auto* registry =
+                engine::SceneObject::Create("Textures")
+                    ->AddComponent<model::render::TextureController>(
+                        nullptr, model::render::TextureController::Services{
+                                     nullptr, nullptr, &executor, [&memory] { return memory.get(); }});
             engine::Application::Frame();
             std::vector<std::unique_ptr<model::render::TextureIdentifier>> uses;
             for (int i = 0; i < kTextures; ++i) {
