@@ -272,8 +272,9 @@ void CommonViewsCube::UpdateCameraViewPort(engine::Camera& camera, std::int32_t 
     camera.setRect({x, y, vw, vh});
 }
 
-CommonViewsController::CommonViewsController(IMainCameraInterface* mainCamera, engine::SceneObject* parent)
-    : _mainCamera(mainCamera) {
+CommonViewsController::CommonViewsController(IMainCameraInterface* mainCamera, LoadedModelServices model,
+                                             engine::SceneObject* parent)
+    : _mainCamera(mainCamera), _model(std::move(model)) {
     for (engine::Camera* camera : engine::Camera::allCameras()) {
         if (camera->sceneObject().name() == "CommonViewsCamera") {
             _camera = camera;
@@ -284,7 +285,7 @@ CommonViewsController::CommonViewsController(IMainCameraInterface* mainCamera, e
     if (_camera != nullptr) {
         _camera->setEnabled(false);
     }
-    if (auto* gui = core::GuiStateHandler::Instance()) {
+    if (auto* gui = LoadedModelServices::Ask(_model.GuiState)) {
         rightMenuVisible = gui->GetValue<bool>(core::ConfigKey::RightMenuVisible);
         UpdateAnchor(gui->GetValue<float>(core::ConfigKey::RightMenuAnchorX), rightMenuVisible);
         if (gui->GetValue<bool>(core::ConfigKey::CommonViewsCubeMode)) {
@@ -359,7 +360,7 @@ bool CommonViewsController::CommonViewsEnabled() const {
 }
 
 void CommonViewsController::SetCommonViewsEnabled(bool value) {
-    if (auto* gui = core::GuiStateHandler::Instance()) {
+    if (auto* gui = LoadedModelServices::Ask(_model.GuiState)) {
         gui->Set(core::ConfigKey::CommonViews, value);
     }
 }
@@ -424,11 +425,12 @@ void CommonViewsController::Raycast(const PointerEventData& eventData,
     resultAppendList.push_back(result);
 }
 
-CommonViewsHost::CommonViewsHost(IMainCameraInterface* mainCamera) : _mainCamera(mainCamera) {}
+CommonViewsHost::CommonViewsHost(IMainCameraInterface* mainCamera, LoadedModelServices model)
+    : _mainCamera(mainCamera), _model(std::move(model)) {}
 CommonViewsHost::~CommonViewsHost() = default;
 
 void CommonViewsHost::Start() {
-    _controller = std::make_unique<CommonViewsController>(_mainCamera, &sceneObject());
+    _controller = std::make_unique<CommonViewsController>(_mainCamera, _model, &sceneObject());
     core::InstanceLocator::RegisterInstance<model::render::ICommonViewsController>(_controller.get(), true);
     core::InstanceLocator::RegisterInstance<CommonViewsController>(_controller.get(), true);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "interaction/input/IPointerTarget.h"
 #include "math/types/Vector3.h"
 #include "model/render/ICommonViewsController.h"
@@ -102,9 +103,11 @@ private:
 class CommonViewsController final : public model::render::ICommonViewsController,
                                     public IEventSystemRaycaster {
 public:
-    // Finds the scene camera "CommonViewsCamera" and creates the cube; subscribes to the GUI state and
-    // to the renders of `mainCamera` (or none), which outlives the controller.
-    explicit CommonViewsController(IMainCameraInterface* mainCamera, engine::SceneObject* parent = nullptr);
+    // Finds the scene camera "CommonViewsCamera" and creates the cube; subscribes to the GUI state (read
+    // and written through `model`) and to the renders of `mainCamera` (or none), which outlives the
+    // controller.
+    CommonViewsController(IMainCameraInterface* mainCamera, LoadedModelServices model,
+                          engine::SceneObject* parent = nullptr);
     ~CommonViewsController() override;
     CommonViewsController(const CommonViewsController&) = delete;
     CommonViewsController& operator=(const CommonViewsController&) = delete;
@@ -130,6 +133,7 @@ private:
     void UpdateAnchor(float anchorX, bool enabled);
 
     IMainCameraInterface* _mainCamera;
+    LoadedModelServices _model;
     CommonViewsCube* _cube = nullptr;
     engine::Camera* _camera = nullptr;
     float _rightMenuAnchorX = 0.0F;
@@ -142,8 +146,9 @@ private:
 // Holds the controller in the scene and registers it as the 3D view's cube while it lives.
 class CommonViewsHost final : public engine::Component {
 public:
-    // `mainCamera` (or none) is the camera the cube follows; it outlives the component.
-    explicit CommonViewsHost(IMainCameraInterface* mainCamera);
+    // `mainCamera` (or none) is the camera the cube follows; it outlives the component. The controller
+    // reads the GUI state through `model`.
+    CommonViewsHost(IMainCameraInterface* mainCamera, LoadedModelServices model);
     ~CommonViewsHost() override;
     CommonViewsController* Controller() const { return _controller.get(); }
 
@@ -153,6 +158,7 @@ protected:
 
 private:
     IMainCameraInterface* _mainCamera;
+    LoadedModelServices _model;
     std::unique_ptr<CommonViewsController> _controller;
 };
 

@@ -21,7 +21,7 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterfa
     CreateCommonViewsCamera(sceneCamera);
     engine::SceneObject* aids = engine::SceneObject::Create("ViewAids");
     aids->AddComponent<RenderModeController>(model);
-    aids->AddComponent<CommonViewsHost>(&camera);
+    aids->AddComponent<CommonViewsHost>(&camera, model);
     aids->AddComponent<ViewsManager>(&camera);
     aids->AddComponent<CustomAttributeBoundingBoxDrawer>(&camera);
     aids->AddComponent<DebugBoundingBoxDrawer>(&camera);
