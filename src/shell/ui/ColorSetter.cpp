@@ -453,8 +453,7 @@ void ColorisePidObject::OnDestroy() {
 }
 
 void ColorisePidObject::Unsubscribe() {
-    if (_sheets != nullptr &&
-        core::InstanceLocator::Resolve<model::render::ISorviPidColouring>() == _sheets) {
+    if (_sheets != nullptr && Sheets() == _sheets) {
         _sheets->OnSelectionChanged().Unsubscribe(_sheetToken);
     }
     _sheets = nullptr;
@@ -463,31 +462,31 @@ void ColorisePidObject::Unsubscribe() {
 void ColorisePidObject::OnColorChange(const std::optional<Color>& color, bool) {
     if (!color) {
         OnResetClicked();
-    } else if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+    } else if (auto* sheets = Sheets()) {
         sheets->ColorChanged(color, 1, false);
     }
 }
 
 void ColorisePidObject::OnOpacityChange(float opacity, bool) {
-    if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+    if (auto* sheets = Sheets()) {
         sheets->ColorChanged(std::nullopt, opacity, true);
     }
 }
 
 void ColorisePidObject::OnResetClicked() {
-    if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+    if (auto* sheets = Sheets()) {
         sheets->ColorChanged(std::nullopt, 1, false);
     }
 }
 
 void ColorisePidObject::OnResetAllClicked() {
-    if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+    if (auto* sheets = Sheets()) {
         sheets->UndoColor();
     }
 }
 
 Color ColorisePidObject::GetSourceColor() {
-    auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>();
+    auto* sheets = Sheets();
     const std::optional<Color> shared = sheets != nullptr ? sheets->SelectedSharedColor() : std::nullopt;
     return shared.value_or(kWhite);
 }
@@ -543,9 +542,10 @@ void ColoriseSketchItem::OnResetAllClicked() {
     }
 }
 
-QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject) {
+QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject,
+                             std::function<model::render::ISorviPidColouring*()> sheets) {
     engine::SceneObject* object = engine::SceneObject::Create("PidColorPanel", parentObject);
-    auto* listener = object->AddComponent<ColorisePidObject>();
+    auto* listener = object->AddComponent<ColorisePidObject>(std::move(sheets));
     auto* setter = object->AddComponent<ColorSetter>(listener, parent);
     QWidget* panel = setter->widget();
     panel->setObjectName("PidColorPanel");
@@ -553,7 +553,7 @@ QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject)
 }
 
 QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject,
-                                interaction::Selection* selection) {
+                                interaction::Selection* selection, const GuiStateSource& guiState) {
     engine::SceneObject* object = engine::SceneObject::Create("ObjectColorPanel", parentObject);
     auto* listener = object->AddComponent<ColoriseObject>();
     auto* setter = object->AddComponent<ColorSetter>(listener, parent);
@@ -561,8 +561,8 @@ QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObje
     panel->setObjectName("ObjectColorPanel");
     panel->layout()->addWidget(CreateColorStoreRow(panel, object, setter, 4, selection));
     const auto follow = [panel](bool shown) { panel->setVisible(shown); };
-    follow(core::GuiStateHandler::Instance() != nullptr &&
-           core::GuiStateHandler::Instance()->Is(core::ConfigKey::ColorPopupVisible));
+    const core::GuiStateHandler* store = guiState();
+    follow(store != nullptr && store->Is(core::ConfigKey::ColorPopupVisible));
     core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [panel = QPointer<QWidget>(panel)](core::GuiStateHandler& store,
                                            const core::GuiStateChangedEventArgs& args) {

@@ -4,7 +4,9 @@
 // opens the full colour picker and reset buttons. The panel knows nothing of what it colours; it talks to
 // one listener, which supplies the colour to show and applies what the user chooses.
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include "interaction/input/UiIds.h"
 #include "math/types/Color.h"
 #include "shell/ISketchColouring.h"
+#include "shell/ModelSources.h"
 
 class QSlider;
 class QToolButton;
@@ -175,6 +178,9 @@ private:
 // with none selected the text markers of the loaded sheets take them.
 class ColorisePidObject : public ColoriseObject {
 public:
+    // The sheets are those of `sheets`, the open package's P&ID viewer (none: nothing is coloured).
+    explicit ColorisePidObject(std::function<model::render::ISorviPidColouring*()> sheets)
+        : _sheetsOf(std::move(sheets)) {}
     ~ColorisePidObject() override;
 
     void OnColorChange(const std::optional<math::types::Color>& color, bool preview) override;
@@ -190,6 +196,9 @@ protected:
 private:
     void Unsubscribe();
 
+    model::render::ISorviPidColouring* Sheets() const { return _sheetsOf(); }
+
+    std::function<model::render::ISorviPidColouring*()> _sheetsOf;
     model::render::ISorviPidColouring* _sheets = nullptr;
     core::Event<>::Token _sheetToken = 0;
 };
@@ -234,10 +243,13 @@ private:
 };
 
 // The colour panel of the 3D menu: a colour setter on the selected objects, under `parent`, shown while
-// the GUI state key ColorPopupVisible is set; its colour picker clears `selection`, the 3D view's.
+// the GUI state key ColorPopupVisible of `guiState` is set; its colour picker clears `selection`, the 3D
+// view's.
 QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject,
-                                interaction::Selection* selection);
-// The colour panel of the P&ID menu: a colour setter on the selected sheet elements, under `parent`.
-QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject);
+                                interaction::Selection* selection, const GuiStateSource& guiState);
+// The colour panel of the P&ID menu: a colour setter on the selected sheet elements of `sheets`, under
+// `parent`.
+QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject,
+                             std::function<model::render::ISorviPidColouring*()> sheets);
 
 }  // namespace qzr::shell

@@ -63,7 +63,7 @@ Place AddSheetViewerGroup(const Place& sheets) {
             std::vector<KeyCondition>{{core::ConfigKey::ShowSorvipidCustomAttributesPanelButton, false}});
     AddPanelsChoice(pid);
     // The colours of the selected sheet elements.
-    pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object));
+    pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object, pid.Services->SheetColouring));
     AddPanToggle(pid, UIID::SorviPidPanMode);
     return pid;
 }

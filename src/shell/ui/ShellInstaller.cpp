@@ -10,6 +10,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/DayNightCycle.h"
+#include "model/render/ISorviPidColouring.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
@@ -132,6 +133,9 @@ ShellServices InstallShellServices(QWidget& root) {
     services.GuiState = [] { return core::GuiStateHandler::Instance(); };
     services.Messages = [] { return core::InstanceLocator::Resolve<core::MessageManager>(); };
     services.Avatars = [] { return core::InstanceLocator::Resolve<IAvatarController>(); };
+    services.SheetColouring = [] {
+        return core::InstanceLocator::Resolve<model::render::ISorviPidColouring>();
+    };
     services.DayNightCycle = [] { return core::InstanceLocator::Resolve<model::render::DayNightCycle>(); };
     services.Elements = [] {
         return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();

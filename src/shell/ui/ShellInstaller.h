@@ -14,7 +14,8 @@ class QWidget;
 
 namespace qzr::model::render {
 class DayNightCycle;
-}
+class ISorviPidColouring;
+}  // namespace qzr::model::render
 namespace qzr::platform {
 class IMessageBoxService;
 }
@@ -34,6 +35,8 @@ struct ShellServices {
     GuiStateSource GuiState;
     MessagesSource Messages;
     AvatarSource Avatars;
+    // The colouring of the P&ID viewer's sheets.
+    std::function<model::render::ISorviPidColouring*()> SheetColouring;
     std::function<model::render::DayNightCycle*()> DayNightCycle;
     ElementsSource Elements;
 };
