@@ -38,7 +38,8 @@ struct MainMenuWidgets {
 };
 
 // Builds the menus under `parent` and their components under a scene object "Menu"; their elements and
-// commands are bound to the shell's `services` (which outlive the menus) as they are built.
+// commands are bound to the shell's `services` as they are built (they keep copies of the getters and
+// pointers they need; the services themselves outlive the menus).
 // The camera widgets and the avatar control show and move `camera`, the main camera (or none), which
 // outlives the menu. The selection commands follow and act on `selection`, the 3D view's (or none).
 MainMenuWidgets CreateMainMenu(QWidget* parent, const ShellServices& services,

@@ -59,7 +59,8 @@ struct Place {
     std::string Prefix;
     // The 3D view's selection, which the place's selection commands follow and act on.
     interaction::Selection* Selection = nullptr;
-    // The shell's services, which the place's elements are handed; they outlive the menus.
+    // The shell's services, which the place's elements are handed as they are built (each element keeps
+    // copies of the getters and pointers it needs: the services outlive the menus, this struct need not).
     const ShellServices* Services = nullptr;
 };
 
