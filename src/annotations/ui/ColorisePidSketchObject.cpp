@@ -1,12 +1,15 @@
 #include "annotations/ui/ColorisePidSketchObject.h"
 
 #include "annotations/sheets/PIDSketchObject.h"
-#include "core/services/InstanceLocator.h"
 #include "pid/repositories/DrawingState.h"
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchConfiguration.h"
 
 namespace qzr::annotations {
+
+ColorisePidSketchObject::ColorisePidSketchObject(
+    std::function<const pid::sketch::SorviPidSketchController*()> sketches)
+    : _sketches(std::move(sketches)) {}
 
 ColorisePidSketchObject::~ColorisePidSketchObject() {
     OnDestroy();
@@ -29,7 +32,7 @@ void ColorisePidSketchObject::OnDestroy() {
 
 math::types::Color ColorisePidSketchObject::GetSourceColor() {
     const math::types::Color white(1, 1, 1, 1);
-    const auto* configs = core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
+    const pid::sketch::SorviPidSketchController* configs = _sketches ? _sketches() : nullptr;
     if (configs == nullptr) {
         return white;
     }

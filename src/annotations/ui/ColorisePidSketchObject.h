@@ -6,14 +6,22 @@
 
 #include <optional>
 
+#include <functional>
 #include "core/messages/Event.h"
+
 #include "math/types/Color.h"
 #include "shell/ui/ColorSetter.h"
+
+namespace qzr::pid::sketch {
+class SorviPidSketchController;
+}
 
 namespace qzr::annotations {
 
 class ColorisePidSketchObject final : public shell::ColoriseObject {
 public:
+    // `sketches`: the sketches of the sheets (none while there is no model).
+    explicit ColorisePidSketchObject(std::function<const pid::sketch::SorviPidSketchController*()> sketches);
     ~ColorisePidSketchObject() override;
 
     void OnColorChange(const std::optional<math::types::Color>& color, bool preview) override;
@@ -29,6 +37,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    std::function<const pid::sketch::SorviPidSketchController*()> _sketches;
     core::Event<>::Token _selectionToken = 0;
     bool _subscribed = false;
 };

@@ -9,7 +9,8 @@
 
 namespace qzr::annotations {
 
-DisplayActiveLayer::DisplayActiveLayer(QLabel* label) : _label(label) {}
+DisplayActiveLayer::DisplayActiveLayer(QLabel* label, std::function<pid::SorviPidController*()> viewer)
+    : _label(label), _viewer(std::move(viewer)) {}
 
 DisplayActiveLayer::~DisplayActiveLayer() = default;
 
@@ -61,19 +62,20 @@ void DisplayActiveLayer::SetColour(const pid::sketch::SorviPidLayerItem* layer) 
 void DisplayActiveLayer::UpdateActiveLayer(pid::sketch::SorviPidLayerItem* layer) {
     if (_label) {
         const auto sketch = PIDSketchObject::ActivePIDSketchObject();
-        auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
+        pid::SorviPidController* controller = _viewer ? _viewer() : nullptr;
         if (sketch && !sketch->GetDrawingElement() && controller != nullptr) {
             // The sheet is not known yet: the name now, the sheet once it is.
-            _label->setText(QString::fromStdString(sketch->Name().empty() ? std::string("PIDSketch")
-                                                                          : sketch->Name()));
+            _label->setText(
+                QString::fromStdString(sketch->Name().empty() ? std::string("PIDSketch") : sketch->Name()));
             QPointer<QLabel> label = _label;
             controller->SetPIDSketchObjectName(
-                sketch, pid::TextLabel{[label] { return label ? label->text().toStdString() : std::string(); },
-                                       [label](const std::string& text) {
-                                           if (label) {
-                                               label->setText(QString::fromStdString(text));
-                                           }
-                                       }});
+                sketch,
+                pid::TextLabel{[label] { return label ? label->text().toStdString() : std::string(); },
+                               [label](const std::string& text) {
+                                   if (label) {
+                                       label->setText(QString::fromStdString(text));
+                                   }
+                               }});
         } else {
             _label->setText(QString::fromStdString(AddPIDSketchName(Text(), nullptr)));
         }

@@ -9,10 +9,16 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include "engine/scene/Component.h"
 #include "pid/sketch/SorviPidLayerManager.h"
 
 class QLabel;
+
+namespace qzr::pid {
+class SorviPidController;
+}
 
 namespace qzr::annotations {
 
@@ -20,7 +26,8 @@ class PIDSketchObject;
 
 class DisplayActiveLayer final : public engine::Component, public pid::sketch::IActiveLayerDisplay {
 public:
-    explicit DisplayActiveLayer(QLabel* label);
+    // `viewer`: the P&ID viewer (none while there is no model), which names the sketch's sheet once known.
+    DisplayActiveLayer(QLabel* label, std::function<pid::SorviPidController*()> viewer);
     ~DisplayActiveLayer() override;
 
     // The sketch's (or else the sketch open for editing's) name, "PIDSketch" when it has none, followed
@@ -41,6 +48,7 @@ private:
     void SetColour(const pid::sketch::SorviPidLayerItem* layer);
 
     QPointer<QLabel> _label;
+    std::function<pid::SorviPidController*()> _viewer;
     bool _registered = false;
 };
 

@@ -122,13 +122,14 @@ void SheetSketchPanel::ChooseSymbol(int row) {
     controller->ActivateCreateMode(SketchItemType::CustomSymbol);
 }
 
-void SheetSketchPanel::AddLayerWidgets(engine::SceneObject& object, QAbstractButton* applyButton,
-                                       QAbstractButton* editedButton, QLineEdit* layerName) {
+void SheetSketchPanel::AddLayerWidgets(engine::SceneObject& object, const SheetSketchPanelServices& services,
+                                       QAbstractButton* applyButton, QAbstractButton* editedButton,
+                                       QLineEdit* layerName) {
     object.AddComponent<EditLayerController>(applyButton, editedButton, layerName);
     QWidget* group = layerName != nullptr ? layerName->parentWidget() : nullptr;
     auto* layout = group != nullptr ? qobject_cast<QBoxLayout*>(group->layout()) : nullptr;
     if (layout == nullptr) {
-        object.AddComponent<DisplayActiveLayer>(nullptr);
+        object.AddComponent<DisplayActiveLayer>(nullptr, services.Viewer);
         return;
     }
     auto* label = group->findChild<QLabel*>("SorviPidActiveLayer");
@@ -139,16 +140,16 @@ void SheetSketchPanel::AddLayerWidgets(engine::SceneObject& object, QAbstractBut
         const int at = list != nullptr ? layout->indexOf(list) : -1;
         layout->insertWidget(at < 0 ? layout->count() : at, label);
     }
-    object.AddComponent<DisplayActiveLayer>(label);
+    object.AddComponent<DisplayActiveLayer>(label, services.Viewer);
     engine::SceneObject* colours = engine::SceneObject::Create("PidSketchColorPanel", &object);
-    auto* listener = colours->AddComponent<ColorisePidSketchObject>();
+    auto* listener = colours->AddComponent<ColorisePidSketchObject>(services.SketchConfigurations);
     auto* setter = colours->AddComponent<shell::ColorSetter>(listener, group);
     setter->widget()->setObjectName("PidSketchColorPanel");
     layout->addWidget(setter->widget());
 }
 
 void SheetSketchPanel::Awake() {
-    sceneObject().AddComponent<SorviPidLayerViewControler>(_layers, _layerName);
+    sceneObject().AddComponent<SorviPidLayerViewControler>(_layers, _layerName, _services.Messages);
 }
 
 void SheetSketchPanel::Start() {

@@ -19,9 +19,16 @@ class QWidget;
 namespace qzr::model {
 class ModelFilePathProvider;
 }
-namespace qzr::pid {
-class SorviPidView;
+namespace qzr::core {
+class MessageManager;
 }
+namespace qzr::pid {
+class SorviPidController;
+class SorviPidView;
+namespace sketch {
+class SorviPidSketchController;
+}
+}  // namespace qzr::pid
 
 namespace qzr::annotations {
 
@@ -32,6 +39,11 @@ class SheetSketchObjects;
 struct SheetSketchPanelServices {
     std::function<const model::ModelFilePathProvider*()> Paths;
     std::function<const SheetSketchObjects*()> Sketches;
+    // What the layer list, the active layer's label and the colour panel reach: the message bus, the
+    // P&ID viewer and the sheets' sketches.
+    std::function<core::MessageManager*()> Messages;
+    std::function<pid::SorviPidController*()> Viewer;
+    std::function<const pid::sketch::SorviPidSketchController*()> SketchConfigurations;
 };
 
 class SheetSketchPanel final : public engine::Component {
@@ -41,8 +53,9 @@ public:
 
     // The layer name field's controller, the label naming the sketch open for editing (above the layer
     // list) and the sketch's colour panel (below the layer commands), on the panel's object.
-    static void AddLayerWidgets(engine::SceneObject& object, QAbstractButton* applyButton,
-                                QAbstractButton* editedButton, QLineEdit* layerName);
+    static void AddLayerWidgets(engine::SceneObject& object, const SheetSketchPanelServices& services,
+                                QAbstractButton* applyButton, QAbstractButton* editedButton,
+                                QLineEdit* layerName);
 
     // Shows the layers of the sheet in front (through the panel's SorviPidLayerViewControler, which it
     // adds on its object).

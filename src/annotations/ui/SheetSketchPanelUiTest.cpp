@@ -152,8 +152,13 @@ protected:
         SheetSketchPanelServices reached;
         reached.Paths = [] { return core::InstanceLocator::Resolve<model::ModelFilePathProvider>(); };
         reached.Sketches = [] { return core::InstanceLocator::Resolve<SheetSketchObjects>(); };
-        panel = object->AddComponent<SheetSketchPanel>(std::move(reached), layers, name);
-        SheetSketchPanel::AddLayerWidgets(*object, create, rename, name);
+        reached.Messages = [this] { return &messages; };
+        reached.Viewer = [this] { return controller; };
+        reached.SketchConfigurations = [] {
+            return core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
+        };
+        panel = object->AddComponent<SheetSketchPanel>(reached, layers, name);
+        SheetSketchPanel::AddLayerWidgets(*object, reached, create, rename, name);
         object->AddComponent<PIDSketchUiController>(close);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -5,7 +5,6 @@
 #include <QListWidget>
 
 #include "core/messages/MessageManager.h"
-#include "core/services/InstanceLocator.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerItem.h"
@@ -16,8 +15,9 @@ namespace qzr::annotations {
 using pid::sketch::SketchItemFactory;
 using LayerManager = pid::sketch::SorviPidLayerManager;
 
-SorviPidLayerViewControler::SorviPidLayerViewControler(QListWidget* target, QLineEdit* layerName)
-    : Target(target), _layerName(layerName) {
+SorviPidLayerViewControler::SorviPidLayerViewControler(QListWidget* target, QLineEdit* layerName,
+                                                       std::function<core::MessageManager*()> messages)
+    : Target(target), _layerName(layerName), _messages(std::move(messages)) {
     if (Target) {
         QObject::connect(Target, &QListWidget::currentRowChanged, Target,
                          [this, alive = lifetimeToken()](int row) {
@@ -39,7 +39,7 @@ pid::sketch::SorviPidLayerManager* SorviPidLayerViewControler::SorviPidLayerMana
 }
 
 void SorviPidLayerViewControler::Start() {
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (core::MessageManager* messages = _messages ? _messages() : nullptr) {
         messages->Register<bool>(core::MessageType::SorviPidLayerChanged, lifetimeToken(),
                                  [this](const bool&, const core::MessageInfo&) {
                                      if (!_refreshing) {

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include "engine/scene/Component.h"
 
 class QLineEdit;
@@ -20,12 +22,18 @@ namespace qzr::pid::sketch {
 class SorviPidLayerManager;
 }
 
+namespace qzr::core {
+class MessageManager;
+}
+
 namespace qzr::annotations {
 
 class SorviPidLayerViewControler final : public engine::Component {
 public:
     // `target` holds the rows; `layerName` is the field a selected row's name goes into (may be null).
-    SorviPidLayerViewControler(QListWidget* target, QLineEdit* layerName);
+    // `messages`: the message bus (none while there is no model), which tells of changed layers.
+    SorviPidLayerViewControler(QListWidget* target, QLineEdit* layerName,
+                               std::function<core::MessageManager*()> messages);
 
     QPointer<QListWidget> Target;
 
@@ -46,6 +54,7 @@ protected:
 
 private:
     QPointer<QLineEdit> _layerName;
+    std::function<core::MessageManager*()> _messages;
     pid::SorviPidView* _shown = nullptr;
     bool _refreshing = false;
 };
