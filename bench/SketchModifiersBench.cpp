@@ -23,7 +23,7 @@
 #include "sketches/items/SketchParametricSymbol.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/ModifierTargets.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/modifiers/SketchParametricSymbolModifier.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"

@@ -22,6 +22,8 @@
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/items/SketchItemsController.h"
+#include "sketches/ui/SketchPanel.h"
+#include "sketches/ui/SketchTreeController.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -54,8 +56,10 @@ int main() {
     App();
     engine::Scene scene;
     interaction::Selection selection;
-    auto* views = scene.CreateObject("Views")->AddComponent<sketches::SketchViewsController>(
-        nullptr, nullptr, nullptr, &selection);
+    sketches::SketchViewServices services;
+    services.Selection = &selection;
+    auto* views =
+        scene.CreateObject("Views")->AddComponent<sketches::SketchViewsController>(std::move(services));
     sketches::SketchView& view = views->CreateView("Bench", {});
     std::shared_ptr<sketches::SketchView> shared = views->OpenViews().back();
     auto storage = std::make_shared<model::streaming::MeshStorage>();

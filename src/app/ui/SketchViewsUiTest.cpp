@@ -57,7 +57,7 @@
 #include "sketches/items/SketchItemKit.h"
 #include "sketches/items/SketchPlatform.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSystem.h"

@@ -16,7 +16,7 @@
 #include "sketches/edit/SketchCursorObjects.h"
 #include "sketches/items/SketchItem.h"
 #include "sketches/items/SketchItemPicking.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 
 namespace qzr::sketches::edit {
 

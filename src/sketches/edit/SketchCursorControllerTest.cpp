@@ -13,7 +13,7 @@
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/picking/SceneColliderRaycaster.h"
 #include "sketches/edit/SketchCursorObjects.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 
 namespace qzr::sketches::edit {
 namespace {

@@ -25,7 +25,8 @@ namespace {
 
 // Whether the object, or a parent of it up to the item's object, is one that bounds leave out.
 bool LeftOutOfBounds(const engine::SceneObject& solid, const engine::SceneObject& item) {
-    if (const auto* ignore = solid.GetComponent<items::IIgnoreBounds>(); ignore != nullptr && ignore->IgnoreBounds()) {
+    if (const auto* ignore = solid.GetComponent<items::IIgnoreBounds>();
+        ignore != nullptr && ignore->IgnoreBounds()) {
         return true;
     }
     for (const engine::SceneObject* o = &solid; o != nullptr; o = o->parent()) {
@@ -141,10 +142,10 @@ std::optional<double> TryParseWithUiCulture(std::string_view text) {
                                culture.NumberDecimalSeparator.empty() ? "," : culture.NumberGroupSeparator);
 }
 
-core::Routine ReadAttributesCoroutine(std::vector<model::elements::ElementIdentifier> ids,
+core::Routine ReadAttributesCoroutine(core::ExecutionController* jobs,
+                                      std::vector<model::elements::ElementIdentifier> ids,
                                       bool includeCustomAttributes,
                                       std::function<void(attributes::LookupResult)> result) {
-    auto* jobs = core::ExecutionController::Instance();
     if (jobs == nullptr || ids.empty()) {
         result({});
         co_return;
@@ -159,9 +160,10 @@ core::Routine ReadAttributesCoroutine(std::vector<model::elements::ElementIdenti
     result(std::move(values));
 }
 
-core::Routine ReadAttributesRoutine(std::vector<model::elements::ElementIdentifier> objects,
+core::Routine ReadAttributesRoutine(core::ExecutionController* jobs,
+                                    std::vector<model::elements::ElementIdentifier> objects,
                                     std::function<void(attributes::LookupResult)> resultAction) {
-    return ReadAttributesCoroutine(std::move(objects), false, std::move(resultAction));
+    return ReadAttributesCoroutine(jobs, std::move(objects), false, std::move(resultAction));
 }
 
 }  // namespace qzr::sketches::edit

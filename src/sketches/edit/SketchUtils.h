@@ -17,6 +17,9 @@
 #include "sketches/items/SketchItemType.h"
 #include "sketches/items/SketchUtils.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
 namespace qzr::engine {
 class SceneObject;
 }
@@ -27,13 +30,15 @@ class SketchItem;
 namespace qzr::sketches::edit {
 
 // Reads the attributes of the objects (source Default, changeable values supplemented, custom ones with
-// `includeCustomAttributes`) as a job of the job executor and hands them over once read; at once with
-// none when there is no job executor or no object.
-core::Routine ReadAttributesCoroutine(std::vector<model::elements::ElementIdentifier> ids,
+// `includeCustomAttributes`) as a job of `jobs` and hands them over once read; at once with none when
+// there is no job executor or no object.
+core::Routine ReadAttributesCoroutine(core::ExecutionController* jobs,
+                                      std::vector<model::elements::ElementIdentifier> ids,
                                       bool includeCustomAttributes,
                                       std::function<void(attributes::LookupResult)> result);
 // The sketch's own read of model attributes: source Default, changeable values supplemented, no custom ones.
-core::Routine ReadAttributesRoutine(std::vector<model::elements::ElementIdentifier> objects,
+core::Routine ReadAttributesRoutine(core::ExecutionController* jobs,
+                                    std::vector<model::elements::ElementIdentifier> objects,
                                     std::function<void(attributes::LookupResult)> resultAction);
 
 // The direction lists and shape conversions, which the item classes use too.

@@ -52,7 +52,8 @@ math::types::Vector3 SketchViewEnvironment::SnapNormal() const {
 }
 
 bool SketchViewEnvironment::ControlHeld() const {
-    return engine::Input::GetKey(engine::KeyCode::LeftControl) || engine::Input::GetKey(engine::KeyCode::RightControl);
+    return engine::Input::GetKey(engine::KeyCode::LeftControl) ||
+           engine::Input::GetKey(engine::KeyCode::RightControl);
 }
 
 bool SketchViewEnvironment::HasRenderInformation(const items::SketchItem& item) const {
@@ -92,13 +93,13 @@ void SketchViewEnvironment::UpdateSettingValues() {
 }
 
 void SketchViewEnvironment::HideMinimap() {
-    if (auto* store = core::GuiStateHandler::Instance()) {
+    if (auto* store = _guiState ? _guiState() : nullptr) {
         store->Set(core::ConfigKey::ShowMiniMap, false);
     }
 }
 
 void SketchViewEnvironment::RestoreMinimap() {
-    if (auto* store = core::GuiStateHandler::Instance()) {
+    if (auto* store = _guiState ? _guiState() : nullptr) {
         store->Set(core::ConfigKey::ShowMiniMap, _storedMinimap);
     }
 }

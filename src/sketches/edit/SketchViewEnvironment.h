@@ -5,12 +5,17 @@
 // and put back afterwards, and the view's undo history, which gets one step per finished drag.
 
 #include <functional>
+#include <utility>
 
 #include "sketches/descriptors/SketchConstants.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 
 namespace qzr::sketches::modifiers {
 class SketchItemHandleDrawer;
+}
+
+namespace qzr::core {
+class GuiStateHandler;
 }
 
 namespace qzr::sketches::edit {
@@ -23,8 +28,10 @@ using descriptors::SketchConstants;
 
 class SketchViewEnvironment final : public modifiers::IModifierEnvironment {
 public:
-    // The cursor outlives the environment; the drawer is set once the view has made it.
-    explicit SketchViewEnvironment(SketchCursorController& cursor) : _cursor(cursor) {}
+    // The cursor outlives the environment; the drawer is set once the view has made it. `guiState` gives
+    // the store of the minimap setting a drag hides (none: the minimap stays as it is).
+    SketchViewEnvironment(SketchCursorController& cursor, std::function<core::GuiStateHandler*()> guiState)
+        : _cursor(cursor), _guiState(std::move(guiState)) {}
 
     modifiers::SketchItemHandleDrawer* Drawer = nullptr;
     // Records one undo step with the item's state after the change.
@@ -60,6 +67,7 @@ public:
 
 private:
     SketchCursorController& _cursor;
+    std::function<core::GuiStateHandler*()> _guiState;
     bool _storedMinimap = false;
 };
 

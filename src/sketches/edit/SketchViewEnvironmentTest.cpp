@@ -15,7 +15,7 @@ TEST(SketchViewEnvironmentTest, TheMinimapIsHiddenDuringADragAndComesBackAsItWas
     core::GuiStateHandler state;
     engine::Scene scene;
     auto* cursor = scene.CreateObject("Cursor")->AddComponent<SketchCursorController>(nullptr, nullptr);
-    SketchViewEnvironment environment(*cursor);
+    SketchViewEnvironment environment(*cursor, [&state] { return &state; });
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "minimap shown" : "minimap off");
         state.Set(core::ConfigKey::ShowMiniMap, shown);

@@ -15,15 +15,15 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "math/shapes/BoxShapeDefinition.h"
+#include "math/shapes/HandleMarkers.h"
 #include "sketches/items/SketchItem.h"
-#include "sketches/items/SketchItemMaterialBehaviour.h"
 #include "sketches/items/SketchItemHandleBehaviour.h"
+#include "sketches/items/SketchItemMaterialBehaviour.h"
 #include "sketches/items/SketchUtils.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/modifiers/SketchParametricSymbolModifier.h"
-#include "math/shapes/HandleMarkers.h"
 
 namespace qzr::sketches::modifiers {
 
@@ -57,7 +57,8 @@ class HandleMaker final : public items::IHandleMaker {
 public:
     explicit HandleMaker(engine::SceneObject& parent) : _parent(&parent) {}
 
-    engine::Component* InstantiateHandle(const std::string& /*templatePath*/, items::HandleKind kind) override {
+    engine::Component* InstantiateHandle(const std::string& /*templatePath*/,
+                                         items::HandleKind kind) override {
         auto* object = _parent->ownerScene().CreateObject("HANDLEOBJECT", _parent);
         switch (kind) {
             case items::HandleKind::Positioner:
@@ -78,9 +79,9 @@ public:
         return nullptr;
     }
 
-    engine::Component* InstantiateParametricHandle(const std::string& /*templatePath*/, const std::string& name,
-                                                   items::SketchItem& item, const Vector3& direction,
-                                                   std::shared_ptr<const math::ShapeDefinition> shape) override {
+    engine::Component* InstantiateParametricHandle(
+        const std::string& /*templatePath*/, const std::string& name, items::SketchItem& item,
+        const Vector3& direction, std::shared_ptr<const math::ShapeDefinition> shape) override {
         SketchParametricSymbolModifier* handle = nullptr;
         if (dynamic_cast<const math::AngularHandleShapeDefinition*>(shape.get()) != nullptr) {
             handle = _parent->ownerScene().CreateObject(name, _parent)->AddComponent<AngularHandleModifier>();
@@ -204,9 +205,9 @@ void SketchItemHandleDrawer::CreateAdditionalHandles(items::SketchItem& item,
     }
 }
 
-SketchItemModifier* SketchItemHandleDrawer::CreateHandle(items::SketchItem& item, const Vector3& direction,
-                                                         items::SketchEditMode mode,
-                                                         const std::shared_ptr<SketchModifierTarget>& target) {
+SketchItemModifier* SketchItemHandleDrawer::CreateHandle(
+    items::SketchItem& item, const Vector3& direction, items::SketchEditMode mode,
+    const std::shared_ptr<SketchModifierTarget>& target) {
     for (SketchItemModifier* handle : _handles) {
         if ((handle->Direction() - direction).sqrMagnitude() < 1e-10F) {
             Place(*handle, item);
@@ -220,8 +221,8 @@ SketchItemModifier* SketchItemHandleDrawer::CreateHandle(items::SketchItem& item
         return nullptr;
     }
     HandleMaker maker(*_parent);
-    auto* handle = dynamic_cast<SketchItemModifier*>(
-        behaviour->InstantiateHandle(mode == items::SketchEditMode::None ? editMode : mode, direction, maker));
+    auto* handle = dynamic_cast<SketchItemModifier*>(behaviour->InstantiateHandle(
+        mode == items::SketchEditMode::None ? editMode : mode, direction, maker));
     if (handle != nullptr) {
         AddHandle(*handle, item, direction, target);
     }
@@ -265,9 +266,10 @@ void RoutingHandleDrawer::CreateHandles(items::SketchItem& item, items::SketchEd
     }
 }
 
-void SketchItemHandleDrawer::AddHandle(SketchItemModifier& handle, items::SketchItem& item, const Vector3& direction,
-                                   const std::shared_ptr<SketchModifierTarget>& target,
-                                   std::optional<Vector3> startOffset) {
+void SketchItemHandleDrawer::AddHandle(SketchItemModifier& handle, items::SketchItem& item,
+                                       const Vector3& direction,
+                                       const std::shared_ptr<SketchModifierTarget>& target,
+                                       std::optional<Vector3> startOffset) {
     auto* solidObject = _parent->ownerScene().CreateObject("solid", &handle.sceneObject());
     solidObject->AddComponent<engine::MeshFilter>();
     solidObject->AddComponent<engine::MeshRenderer>();
@@ -368,7 +370,8 @@ void SketchItemHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem
         return;
     }
     math::types::Bounds bounds = item.ItemBounds();
-    if (auto* pivoted = dynamic_cast<SketchPipingNodeRotator*>(&handle); pivoted != nullptr && pivoted->HasPivot()) {
+    if (auto* pivoted = dynamic_cast<SketchPipingNodeRotator*>(&handle);
+        pivoted != nullptr && pivoted->HasPivot()) {
         // Beside the pipe's middle, out along the rotation axis until it clears the pipe.
         const Vector3 axis = handle.Direction().normalized();
         const Vector3 middle = pivoted->PivotCentre() + pivoted->PivotOffset() * 0.5F;
@@ -384,7 +387,8 @@ void SketchItemHandleDrawer::Place(SketchItemModifier& handle, items::SketchItem
         // From the node, or the pipe's middle, out along the direction until the handle clears the item.
         const auto at = std::find(_handles.begin(), _handles.end(), &handle);
         const std::optional<Vector3> startOffset =
-            at != _handles.end() ? _startOffsets[static_cast<std::size_t>(at - _handles.begin())] : std::nullopt;
+            at != _handles.end() ? _startOffsets[static_cast<std::size_t>(at - _handles.begin())]
+                                 : std::nullopt;
         const Vector3 start = item.transform().position() + startOffset.value_or(Vector3::zero);
         const Vector3 direction = handle.Direction().normalized();
         const float offset = CalculateHandleOffset(bounds, false, start - bounds.center, direction);

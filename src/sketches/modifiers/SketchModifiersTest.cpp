@@ -21,7 +21,7 @@
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/ModifierTargets.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 
 namespace qzr::sketches::modifiers {

@@ -198,6 +198,24 @@ bool NodeWithFlangesProperties::CheckDirection(const Vector3& direction, const S
     return false;
 }
 
+void NodeWithFlangesProperties::CopyFlangedState(NodeWithFlangesProperties& copy) const {
+    copy._diameter = _diameter;
+    copy._sections = _sections;
+    copy.RightFlange = RightFlange;
+    copy.LeftFlange = LeftFlange;
+    copy._portOffset = _portOffset;
+}
+
+void NodeWithFlangesProperties::UpdateFlangedBody(float diameter, const SectionList& sections,
+                                                  const RoutingNode* parentNode, float portOffset) {
+    _diameter = diameter;
+    _sections = sections;
+    RightFlange = true;
+    LeftFlange = true;
+    _portOffset = portOffset;
+    UpdateFlangesState(sections, parentNode);
+}
+
 namespace {
 
 // The valve's or filter's port: the space between the flanges, a flange and half the body.
@@ -209,25 +227,17 @@ float FlangedBodyOffset(const PipingDiameter& entry, const ValveInfo& body) {
 
 std::unique_ptr<INodeProperties> ValveNodeProperties::Copy() const {
     auto copy = std::make_unique<ValveNodeProperties>();
-    copy->_diameter = _diameter;
-    copy->_sections = _sections;
-    copy->RightFlange = RightFlange;
-    copy->LeftFlange = LeftFlange;
-    copy->_portOffset = _portOffset;
+    CopyFlangedState(*copy);
     copy->ValveType = ValveType;
     return copy;
 }
 
 void ValveNodeProperties::Update(float diameter, const SectionList& sections, const RoutingNode* parentNode,
                                  const PipingSpecification* specification) {
-    _diameter = diameter;
-    _sections = sections;
-    RightFlange = true;
-    LeftFlange = true;
     const PipingDiameter& entry = Entry(specification, diameter);
-    _portOffset =
-        FlangedBodyOffset(entry, ValveType == EValveType::Ball ? entry.BallValveInfo : entry.GateValveInfo);
-    UpdateFlangesState(sections, parentNode);
+    UpdateFlangedBody(
+        diameter, sections, parentNode,
+        FlangedBodyOffset(entry, ValveType == EValveType::Ball ? entry.BallValveInfo : entry.GateValveInfo));
 }
 
 std::string ValveNodeProperties::Serialize() const {
@@ -244,11 +254,7 @@ void ValveNodeProperties::Deserialize(std::string_view data) {
 
 std::unique_ptr<INodeProperties> FlangeNodeProperties::Copy() const {
     auto copy = std::make_unique<FlangeNodeProperties>();
-    copy->_diameter = _diameter;
-    copy->_sections = _sections;
-    copy->_portOffset = _portOffset;
-    copy->RightFlange = RightFlange;
-    copy->LeftFlange = LeftFlange;
+    CopyFlangedState(*copy);
     return copy;
 }
 
@@ -336,11 +342,7 @@ float ReducerNodeProperties::GetSectionDiameter(const RoutingSection* section, f
 
 std::unique_ptr<INodeProperties> FilterNodeProperties::Copy() const {
     auto copy = std::make_unique<FilterNodeProperties>();
-    copy->_diameter = _diameter;
-    copy->_sections = _sections;
-    copy->RightFlange = RightFlange;
-    copy->LeftFlange = LeftFlange;
-    copy->_portOffset = _portOffset;
+    CopyFlangedState(*copy);
     copy->PositiveDirection = PositiveDirection;
     copy->_endType = _endType;
     return copy;
@@ -348,13 +350,8 @@ std::unique_ptr<INodeProperties> FilterNodeProperties::Copy() const {
 
 void FilterNodeProperties::Update(float diameter, const SectionList& sections, const RoutingNode* parentNode,
                                   const PipingSpecification* specification) {
-    _diameter = diameter;
-    _sections = sections;
-    RightFlange = true;
-    LeftFlange = true;
     const PipingDiameter& entry = Entry(specification, diameter);
-    _portOffset = FlangedBodyOffset(entry, entry.GateValveInfo);
-    UpdateFlangesState(sections, parentNode);
+    UpdateFlangedBody(diameter, sections, parentNode, FlangedBodyOffset(entry, entry.GateValveInfo));
 }
 
 std::string FilterNodeProperties::Serialize() const {

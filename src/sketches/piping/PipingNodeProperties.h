@@ -146,6 +146,14 @@ public:
     // far end is not flanged, or the two flanged fittings leave some pipe between them.
     bool CheckDirection(const math::types::Vector3& direction, const SectionList& sections,
                         const routing::RoutingNode* parentNode) const;
+
+protected:
+    // What every flanged kind's copy takes over: diameter, sections, both flanges and the port offset.
+    void CopyFlangedState(NodeWithFlangesProperties& copy) const;
+    // A body between two flanges (valves, filters): the diameter and sections, both sides flanged, the
+    // port offset, then the flanges as the sections allow.
+    void UpdateFlangedBody(float diameter, const SectionList& sections,
+                           const routing::RoutingNode* parentNode, float portOffset);
 };
 
 class ValveNodeProperties final : public NodeWithFlangesProperties {

@@ -14,7 +14,7 @@
 #include "sketches/items/SketchUtils.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/properties/SketchProperties.h"

@@ -228,7 +228,7 @@ SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()>
         }
     });
     // A picked item dragged on into the view: its preview follows the pointer, the drop places it.
-    DragCreateKinds(*_list->viewport(), [this](QPoint at) -> std::optional<items::SketchItemType> {
+    DragCreateKinds(*_list->viewport(), _views, [this](QPoint at) -> std::optional<items::SketchItemType> {
         SketchCatalogueBaseItem* entry = EntryOf(_list->itemAt(at));
         const catalogue::SketchCatalogueItem* item = entry != nullptr ? entry->AsItem() : nullptr;
         SketchViewsController* views = _views ? _views() : nullptr;

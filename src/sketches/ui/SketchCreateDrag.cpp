@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "core/services/InstanceLocator.h"
 #include "math/types/Vector2.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -38,11 +37,14 @@ std::optional<SketchItemType> DraggedKind(const QMimeData* data) {
 // While a create kind is dragged, a press of the right mouse button anywhere cancels the drag: nothing is
 // placed and create mode ends, as with Escape.
 class RightPressCancels final : public QObject {
+public:
+    explicit RightPressCancels(SketchWorkspaceGetter views) : _views(std::move(views)) {}
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress &&
             static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton) {
-            if (auto* views = core::InstanceLocator::Resolve<SketchViewsController>()) {
+            if (auto* views = _views()) {
                 views->CancelDragPreview();
             }
             QDrag::cancel();
@@ -50,12 +52,16 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    SketchWorkspaceGetter _views;
 };
 
 // A press moved past the drag distance drags the kind under the press; a click still acts as one.
 class CreateKindDrag final : public QObject {
 public:
-    CreateKindDrag(QWidget& source, KindAt kindAt) : QObject(&source), _kindAt(std::move(kindAt)) {
+    CreateKindDrag(QWidget& source, SketchWorkspaceGetter views, KindAt kindAt)
+        : QObject(&source), _views(std::move(views)), _kindAt(std::move(kindAt)) {
         source.installEventFilter(this);
     }
 
@@ -91,7 +97,7 @@ protected:
             auto* drag = new QDrag(source);
             drag->setMimeData(data);
             // Installed once the drag runs, so that it hears presses before the drag's own handling.
-            QPointer<RightPressCancels> cancels = new RightPressCancels;
+            QPointer<RightPressCancels> cancels = new RightPressCancels(_views);
             QTimer::singleShot(0, cancels, [cancels] {
                 if (cancels) {
                     qApp->installEventFilter(cancels);
@@ -116,6 +122,7 @@ protected:
     }
 
 private:
+    SketchWorkspaceGetter _views;
     KindAt _kindAt;
     bool _pressed = false;
     bool _dragged = false;
@@ -126,7 +133,7 @@ private:
 // leaving the view or Escape cancels.
 class CreateKindDrop final : public QObject {
 public:
-    explicit CreateKindDrop(QWidget& view) : QObject(&view), _view(view) {
+    CreateKindDrop(QWidget& view, SketchWorkspaceGetter views) : QObject(&view), _view(view), _views(std::move(views)) {
         view.setAcceptDrops(true);
         view.installEventFilter(this);
     }
@@ -134,7 +141,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        SketchViewsController* views = Views();
+        SketchViewsController* views = _views();
         if (views == nullptr) {
             return QObject::eventFilter(watched, event);
         }
@@ -169,7 +176,6 @@ protected:
     }
 
 private:
-    static SketchViewsController* Views() { return core::InstanceLocator::Resolve<SketchViewsController>(); }
     // Screen pixels from the bottom left, as the view's input gives the mouse.
     math::types::Vector2 ToView(const QPointF& position) const {
         const double ratio = _view.devicePixelRatioF();
@@ -178,16 +184,18 @@ private:
     }
 
     QWidget& _view;
+    SketchWorkspaceGetter _views;
 };
 
 }  // namespace
 
-void DragCreateKinds(QWidget& source, std::function<std::optional<items::SketchItemType>(QPoint)> kindAt) {
-    new CreateKindDrag(source, std::move(kindAt));
+void DragCreateKinds(QWidget& source, SketchWorkspaceGetter views,
+                     std::function<std::optional<items::SketchItemType>(QPoint)> kindAt) {
+    new CreateKindDrag(source, std::move(views), std::move(kindAt));
 }
 
-void AcceptCreateKindDrops(QWidget& view) {
-    new CreateKindDrop(view);
+void AcceptCreateKindDrops(QWidget& view, SketchWorkspaceGetter views) {
+    new CreateKindDrop(view, std::move(views));
 }
 
 }  // namespace qzr::sketches

@@ -15,10 +15,17 @@ class QWidget;
 
 namespace qzr::sketches {
 
+class SketchViewsController;
+
+// The sketch workspace while it is there, else null.
+using SketchWorkspaceGetter = std::function<SketchViewsController*()>;
+
 // A press on `source` moved past the drag distance drags the kind `kindAt` gives for the press point
-// (none: no drag there). A click still acts as one.
-void DragCreateKinds(QWidget& source, std::function<std::optional<items::SketchItemType>(QPoint)> kindAt);
-// The view takes the dragged kinds, through the sketch workspace's preview.
-void AcceptCreateKindDrops(QWidget& view);
+// (none: no drag there). A click still acts as one; a right press during the drag cancels it and the
+// preview of `views`.
+void DragCreateKinds(QWidget& source, SketchWorkspaceGetter views,
+                     std::function<std::optional<items::SketchItemType>(QPoint)> kindAt);
+// The view takes the dragged kinds, through the preview of the sketch workspace `views` gives.
+void AcceptCreateKindDrops(QWidget& view, SketchWorkspaceGetter views);
 
 }  // namespace qzr::sketches

@@ -11,14 +11,15 @@
 #include <optional>
 
 #include "core/services/DeviceSpecificSettingsController.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "shell/ui/ScrollViews.h"
 #include "sketches/ui/SketchCatalogueView.h"
 #include "sketches/ui/SketchCreateDrag.h"
+#include "sketches/ui/SketchPanel.h"
 #include "sketches/ui/SketchTexts.h"
+#include "sketches/ui/SketchTreeController.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -59,8 +60,11 @@ bool TouchAndMouse() {
 }  // namespace
 
 SketchTabController::SketchTabController(QMainWindow& window, std::function<SketchViewsController*()> views,
-                                         PathsSource paths)
-    : QDockWidget(&window), _views(std::move(views)), _paths(std::move(paths)) {
+                                         PathsSource paths, std::function<core::MessageManager*()> messages)
+    : QDockWidget(&window),
+      _views(std::move(views)),
+      _paths(std::move(paths)),
+      _messages(std::move(messages)) {
     setObjectName("SketchTabDock");
     BindSketchTitle(this, "Sketches/Panel/TXT_DockTitle");
     auto* body = new QWidget(this);
@@ -76,14 +80,14 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     createGrid->setContentsMargins(0, 0, 0, 0);
     int at = 0;
     for (const Kind& kind : kCreateKinds) {
-        QToolButton* button = AddButton(
-            create, ("CreateSketchToggle" + items::ToString(kind.Type)).c_str(), kind.Term,
-            "Sketches/Panel/TXT_CreateByClickOrDrag", true);
+        QToolButton* button = AddButton(create, ("CreateSketchToggle" + items::ToString(kind.Type)).c_str(),
+                                        kind.Term, "Sketches/Panel/TXT_CreateByClickOrDrag", true);
         createGrid->addWidget(button, at / 3, at % 3);
         ++at;
-        const CreateSketchToggle& toggle = _createToggles.emplace_back(CreateSketchToggle{kind.Type, true, button});
+        const CreateSketchToggle& toggle =
+            _createToggles.emplace_back(CreateSketchToggle{kind.Type, true, button});
         if (toggle.ShowPreviewItem) {
-            DragCreateKinds(*button, [type = kind.Type](QPoint) { return std::optional(type); });
+            DragCreateKinds(*button, _views, [type = kind.Type](QPoint) { return std::optional(type); });
         }
         connect(button, &QToolButton::toggled, this, [this, type = kind.Type](bool on) {
             SketchViewsController* views = _views();
@@ -112,7 +116,8 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
         const char* Tip;
     } modes[] = {
         {SketchEditMode::Move, "SketchEditModeMove", "Sketches/Panel/TT_Move", "Sketches/Panel/TXT_MoveHint"},
-        {SketchEditMode::Scale, "SketchEditModeScale", "Sketches/Panel/TT_Scale", "Sketches/Panel/TXT_ScaleHint"},
+        {SketchEditMode::Scale, "SketchEditModeScale", "Sketches/Panel/TT_Scale",
+         "Sketches/Panel/TXT_ScaleHint"},
         {SketchEditMode::Rotate, "SketchEditModeRotate", "Sketches/Panel/TT_Rotate",
          "Sketches/Panel/TXT_RotateHint"}};
     at = 0;
@@ -210,7 +215,7 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
 }
 
 SketchTabController::~SketchTabController() {
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* messages = _messages ? _messages() : nullptr) {
         for (const auto& listener : _listeners) {
             messages->Unregister(listener);
         }
@@ -250,7 +255,8 @@ void SketchItemConverterButton::CopySketchItem() {
 }
 
 void SelectModeToggle::ChangeSelectMode() {
-    interaction::SelectionController::MultiselectActive = !interaction::SelectionController::MultiselectActive;
+    interaction::SelectionController::MultiselectActive =
+        !interaction::SelectionController::MultiselectActive;
     Sync();
 }
 
@@ -273,8 +279,8 @@ void SketchInputModeToggle::Sync() {
     }
 }
 
-void SketchTabController::Dress(QToolButton& button, const char* name, const char* textTerm, const char* tipTerm,
-                                bool checkable) {
+void SketchTabController::Dress(QToolButton& button, const char* name, const char* textTerm,
+                                const char* tipTerm, bool checkable) {
     button.setObjectName(name);
     BindSketchTexts(&button, textTerm, tipTerm);
     button.setCheckable(checkable);
@@ -298,7 +304,7 @@ void SketchTabController::SetActive(bool on) {
 }
 
 void SketchTabController::Listen() {
-    auto* messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    auto* messages = _messages ? _messages() : nullptr;
     if (_listening || messages == nullptr) {
         return;
     }
@@ -424,15 +430,6 @@ void SketchTabController::Update() {
     _hide->setEnabled(selection != nullptr && !selection->SelectedObjectIds().empty());
     _toPipes->setEnabled(_hide->isEnabled());
     _copy->setEnabled(!selected.empty() || (selection != nullptr && !selection->SelectedObjectIds().empty()));
-}
-
-SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView& view,
-                                        SketchTabController::PathsSource paths) {
-    auto* panel = new SketchTabController(
-        window, [] { return core::InstanceLocator::Resolve<SketchViewsController>(); }, std::move(paths));
-    QObject::connect(&view, &engine::EngineView::frameFinished, panel, [panel] { panel->Update(); });
-    AcceptCreateKindDrops(view);
-    return panel;
 }
 
 }  // namespace qzr::sketches

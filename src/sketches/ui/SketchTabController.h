@@ -126,9 +126,9 @@ public:
     using PathsSource = std::function<std::shared_ptr<const model::ModelFilePathProvider>()>;
 
     // `views` gives the sketch workspace while it is there; `paths` the open package's files (none before
-    // one is open).
+    // one is open); `messages` the message bus the panel hears the sketch modes on (none: it hears none).
     SketchTabController(QMainWindow& window, std::function<SketchViewsController*()> views,
-                        PathsSource paths);
+                        PathsSource paths, std::function<core::MessageManager*()> messages);
     ~SketchTabController() override;
 
     // Shows the panel and lets it be used, or hides it.
@@ -167,6 +167,7 @@ private:
 
     std::function<SketchViewsController*()> _views;
     PathsSource _paths;
+    std::function<core::MessageManager*()> _messages;
     std::vector<CreateSketchToggle> _createToggles;
     std::vector<SketchConditionalToggleGroupButton> _editToggles;
     SelectModeToggle* _selectMode = nullptr;
@@ -186,9 +187,5 @@ private:
     std::shared_ptr<int> _owner = std::make_shared<int>(0);
     std::vector<core::ListenerHandle> _listeners;
 };
-
-// Adds the sketch panel to the window, docked on the right, and keeps it with the sketch tabs.
-SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView& view,
-                                        SketchTabController::PathsSource paths);
 
 }  // namespace qzr::sketches

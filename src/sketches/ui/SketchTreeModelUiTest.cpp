@@ -7,11 +7,11 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QDragMoveEvent>
-#include <QScrollBar>
-#include <QTimer>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -25,11 +25,13 @@
 #include "interaction/selection/Selection.h"
 #include "model/meshes/MeshCache.h"
 #include "sketches/items/SketchItemContainer.h"
-#include "sketches/items/SketchItemMarkers.h"
 #include "sketches/items/SketchItemKit.h"
+#include "sketches/items/SketchItemMarkers.h"
 #include "sketches/items/SketchItemsController.h"
-#include "sketches/ui/SketchTree.h"
 #include "sketches/ui/PropertiesViewController.h"
+#include "sketches/ui/SketchPanel.h"
+#include "sketches/ui/SketchTree.h"
+#include "sketches/ui/SketchTreeController.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
 
@@ -91,8 +93,11 @@ protected:
 
     engine::Scene scene;
     interaction::Selection selection;
-    SketchViewsController* views = scene.CreateObject("Views")->AddComponent<SketchViewsController>(
-        nullptr, nullptr, nullptr, &selection);
+    SketchViewsController* views = scene.CreateObject("Views")->AddComponent<SketchViewsController>([this] {
+        SketchViewServices services;
+        services.Selection = &selection;
+        return services;
+    }());
     SketchView& view = views->CreateView("Plant", {});
     std::shared_ptr<model::streaming::MeshStorage> storage =
         std::make_shared<model::streaming::MeshStorage>();

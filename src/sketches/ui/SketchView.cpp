@@ -5,7 +5,6 @@
 #include "sketches/ui/SketchAttributesInstaller.h"
 #include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchProjectInstaller.h"
-#include "sketches/ui/SketchTreeView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +65,7 @@
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/modifiers/ModifierTargets.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingNodeProperties.h"
@@ -84,7 +83,6 @@
 namespace qzr::sketches {
 
 using detail::Redraw;
-using detail::ShowError;
 using interaction::UIID;
 using shell::TabViewType;
 
@@ -94,8 +92,7 @@ constexpr const char* kSelectToDelete =
     "ControllerScripts/Sketches/SketchView/TXT_SelectSketchObjectToBeDeleted";
 
 // The program's sketch element storage, where every view registers its items; none without one.
-model::elements::SketchElementStorage* ProgramSketchStorage() {
-    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+model::elements::SketchElementStorage* ProgramSketchStorage(model::elements::MasterElementStorage* registry) {
     return registry != nullptr
                ? dynamic_cast<model::elements::SketchElementStorage*>(registry->GetSketchElementStorage())
                : nullptr;
@@ -107,7 +104,9 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
     : Identifier(identifier),
       DisplayName(std::move(displayName)),
       _owner(owner),
-      _modelObjects(MakeThreeDModelObjects()),
+      _modelObjects(MakeThreeDModelObjects(owner != nullptr
+                                               ? owner->Services().Elements
+                                               : ServiceGetter<model::elements::MasterElementStorage>{})),
       _hiddenObjects(*_modelObjects) {
     ItemState = [](items::SketchItem& item) -> std::shared_ptr<const SketchState> {
         return item.Serialize();
@@ -123,7 +122,7 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
         _items->setAttributeRepository(owner->MakeAttributeRepository());
     }
     if (edit::SketchCursorController* cursor = owner->CursorController()) {
-        _environment = std::make_unique<edit::SketchViewEnvironment>(*cursor);
+        _environment = std::make_unique<edit::SketchViewEnvironment>(*cursor, owner->Services().GuiState);
         _environment->Redraw = Redraw;
         _environment->Record = [this](items::SketchItem& item) { RecordChange(item); };
         _environment->Rehandle = [this](items::SketchItem& item) {
@@ -146,15 +145,16 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
     // The routing systems come from the run's manager, each asked when its first run is made.
     _routing = std::make_unique<sketchrouting::SketchRoutingSystemFacade>(
         *this,
-        [](sketchrouting::SketchRoutingSystemFacade::Discipline kind)
+        [systems =
+             owner->Services().RoutingSystems](sketchrouting::SketchRoutingSystemFacade::Discipline kind)
             -> std::shared_ptr<routing::BaseRoutingSystem> {
-            auto* manager = core::InstanceLocator::Resolve<routing::RoutingSystemManager>();
+            auto* manager = systems ? systems() : nullptr;
             return manager != nullptr ? manager->CreateSystem(
                                             static_cast<routing::RoutingSystemManager::RoutingSystem>(kind))
                                       : nullptr;
         },
-        [](const routing::BaseRoutingSystem& system) {
-            if (auto* manager = core::InstanceLocator::Resolve<routing::RoutingSystemManager>()) {
+        [systems = owner->Services().RoutingSystems](const routing::BaseRoutingSystem& system) {
+            if (auto* manager = systems ? systems() : nullptr) {
                 manager->DeleteSystem(&system);
             }
         });
@@ -164,6 +164,20 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
         return _factories->CreateSketchItem(record);
     };
     Items = _ownItems.get();
+}
+
+const SketchViewServices* SketchView::ViewServices() const {
+    return _owner != nullptr ? &_owner->Services() : nullptr;
+}
+
+model::elements::MasterElementStorage* SketchView::ModelElements() const {
+    return _owner != nullptr ? _owner->Services().ModelElements() : nullptr;
+}
+
+void SketchView::ShowError(const std::string& text) const {
+    if (_owner != nullptr) {
+        _owner->Services().ShowError(text);
+    }
 }
 
 SketchView::~SketchView() {
@@ -203,7 +217,7 @@ void SketchView::HideSelectedItems() {
 void SketchView::Activate() {
     SelectionHandler.SubscribeSelection();
     ChangeHiddenItemVisibility(false, false);
-    if (auto* store = core::GuiStateHandler::Instance()) {
+    if (auto* store = ViewServices() != nullptr ? ViewServices()->GuiStore() : nullptr) {
         store->Set(core::ConfigKey::FlightMode, std::string("orbit"));
     }
     if (_object != nullptr) {
@@ -573,14 +587,14 @@ items::SketchRenderServices SketchView::RenderServices() const {
 }
 
 model::elements::SketchElementStorage* SketchView::ElementStorage() {
-    return ProgramSketchStorage();
+    return ProgramSketchStorage(ModelElements());
 }
 
 std::optional<undo::ElementIdentifier> SketchView::ElementIdentifierOf(const core::Guid& objectId) const {
     if (objectId.IsEmpty()) {
         return std::nullopt;
     }
-    if (auto* storage = ProgramSketchStorage()) {
+    if (auto* storage = ProgramSketchStorage(ModelElements())) {
         undo::ElementIdentifier id;
         if (storage->TryGetElementStorageIdentifier(objectId, _viewElement.get(), id)) {
             return id;
@@ -620,7 +634,7 @@ void SketchView::DeleteCurrentSelection() {
         target = selected.front();
     }
     if (target == nullptr) {
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = MessageBoxes()) {
             boxes->ShowMessage(shell::Localize(kSelectToDelete), "", {});
         }
         return;
@@ -653,7 +667,7 @@ void SketchView::ShowHiddenItems(const std::vector<model::elements::ElementIdent
 }
 
 platform::IMessageBoxService* SketchView::MessageBoxes() const {
-    return core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    return ViewServices() != nullptr ? ViewServices()->Boxes() : nullptr;
 }
 
 void SketchView::ClearSelection() {
@@ -692,7 +706,7 @@ void SketchView::UnRedo(bool undo) {
 }
 
 core::Routine SketchView::TakeScreenshot(std::function<void(std::vector<std::uint8_t>)> delivered) {
-    auto* screenshots = core::InstanceLocator::Resolve<model::render::IScreenshotService>();
+    auto* screenshots = ViewServices() != nullptr ? ViewServices()->ScreenshotService() : nullptr;
     if (_owner == nullptr || _owner->Current() != this || screenshots == nullptr) {
         if (auto picture = Screenshot(); picture && delivered) {
             delivered(std::move(*picture));

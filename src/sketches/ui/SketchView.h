@@ -48,6 +48,9 @@ class CameraFittingController;
 class IMainCameraInterface;
 class RaycastManager;
 }  // namespace qzr::interaction
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
 namespace qzr::sketches::items {
 class SketchItemsController;
 }
@@ -73,6 +76,7 @@ struct TabClosedEventArgs;
 namespace qzr::sketches {
 
 class SketchViewsController;
+struct SketchViewServices;
 
 // One open sketch: its tab, its scene object with the registry of its items, its selection handler and
 // handles, and its undo history of at most 50 change sets.
@@ -216,8 +220,9 @@ public:
         bool Result = false;
         bool Abort = false;
     };
-    // Asks whether an item made of model objects refers to them or copies them; `answer` hears once.
-    static void ShouldCopy(std::function<void(MessageBoxResult)> answer);
+    // Asks in `boxes` whether an item made of model objects refers to them or copies them; `answer` hears
+    // once (without boxes at once: refer).
+    static void ShouldCopy(platform::IMessageBoxService* boxes, std::function<void(MessageBoxResult)> answer);
     // The selected model objects become one imported item standing for them, at the centre of their
     // bounds: asked first whether it refers to them or copies them (nothing is made on a cancel); then
     // one undo step. `showSource`: the objects stay shown beside the item. False when no model object is
@@ -279,11 +284,16 @@ public:
 
 private:
     // The pipe conversion of the model objects once their attributes are read (ConvertSelectionToPipes).
-    static core::Routine ConvertToPipes(std::weak_ptr<SketchView> self,
+    static core::Routine ConvertToPipes(core::ExecutionController* jobs, std::weak_ptr<SketchView> self,
                                         std::vector<model::elements::ElementIdentifier> ids);
     std::size_t ConvertWithAttributes(const std::vector<model::elements::ElementIdentifier>& ids,
                                       const attributes::LookupResult& attributes);
     std::optional<std::vector<std::uint8_t>> _preview;
+    // The workspace's services; none without a workspace.
+    const SketchViewServices* ViewServices() const;
+    // The loaded model's objects, while there are any.
+    model::elements::MasterElementStorage* ModelElements() const;
+    void ShowError(const std::string& text) const;
     void UnRedo(bool undo);
 
     SketchViewsController* _owner;

@@ -5,7 +5,6 @@
 #include "sketches/ui/SketchAttributesInstaller.h"
 #include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchProjectInstaller.h"
-#include "sketches/ui/SketchTreeView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +65,7 @@
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/modifiers/ModifierTargets.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingNodeProperties.h"
@@ -84,7 +83,6 @@
 namespace qzr::sketches {
 
 using detail::Redraw;
-using detail::ShowError;
 using interaction::UIID;
 using shell::TabViewType;
 
@@ -99,15 +97,16 @@ bool SketchView::ConvertSelectionToPipes() {
             self = open;
         }
     }
-    core::ExecutionController::StartRoutine(ConvertToPipes(std::move(self), std::move(selected)));
+    core::ExecutionController::StartRoutine(
+        ConvertToPipes(ViewServices()->JobExecutor(), std::move(self), std::move(selected)));
     return true;
 }
 
-core::Routine SketchView::ConvertToPipes(std::weak_ptr<SketchView> self,
+core::Routine SketchView::ConvertToPipes(core::ExecutionController* jobs, std::weak_ptr<SketchView> self,
                                          std::vector<model::elements::ElementIdentifier> ids) {
     attributes::LookupResult values;
     core::Routine read = edit::ReadAttributesRoutine(
-        ids, [into = &values](attributes::LookupResult found) { *into = std::move(found); });
+        jobs, ids, [into = &values](attributes::LookupResult found) { *into = std::move(found); });
     co_yield std::move(read);
     if (const std::shared_ptr<SketchView> view = self.lock()) {
         view->ConvertWithAttributes(ids, values);
@@ -116,8 +115,8 @@ core::Routine SketchView::ConvertToPipes(std::weak_ptr<SketchView> self,
 
 std::size_t SketchView::ConvertWithAttributes(const std::vector<model::elements::ElementIdentifier>& selected,
                                               const attributes::LookupResult& attributes) {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    auto* master = ModelElements();
+    auto* meshes = ViewServices() != nullptr ? ViewServices()->ModelMeshes() : nullptr;
     if (master == nullptr || meshes == nullptr || !_routing) {
         return 0;
     }
@@ -198,7 +197,7 @@ void SketchView::OpenAndSelect(const std::vector<model::elements::ElementIdentif
     if (_owner == nullptr || _items == nullptr) {
         return;
     }
-    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* registry = ModelElements();
     auto* sketches =
         registry != nullptr
             ? dynamic_cast<model::elements::SketchElementStorage*>(registry->GetSketchElementStorage())
@@ -251,7 +250,7 @@ void SketchView::OpenAndSelect(const std::vector<model::elements::ElementIdentif
             fitting->FitObjects(std::vector<math::types::Bounds>{edit::CalculateTotalBounds(chosen)}, false);
         }
     };
-    if (auto* tabs = shell::TabButtonController::Instance()) {
+    if (auto* tabs = ViewServices() != nullptr ? ViewServices()->TabBar() : nullptr) {
         tabs->SwitchTo(GetTabInfo(), std::move(select));
     } else {
         select(_owner->Current() == this);
@@ -292,7 +291,7 @@ void SketchView::ChangeHiddenItemVisibility(bool visible, bool reset) {
 
 std::vector<core::Guid> SketchView::HiddenObjectUids() const {
     std::vector<core::Guid> uids;
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = ModelElements();
     if (master == nullptr) {
         return uids;
     }
@@ -305,7 +304,7 @@ std::vector<core::Guid> SketchView::HiddenObjectUids() const {
 }
 
 void SketchView::HideObjects(const std::vector<core::Guid>& uids) {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = ModelElements();
     if (master == nullptr) {
         return;
     }
@@ -342,7 +341,7 @@ core::Routine SketchView::ModelObjectObjText(
 std::vector<model::elements::ElementIdentifier> SketchView::ModelObjectIdentifiers(
     const std::vector<core::Guid>& objects) const {
     std::vector<model::elements::ElementIdentifier> found;
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = ModelElements();
     if (master == nullptr) {
         return found;
     }
@@ -360,13 +359,13 @@ namespace {
 
 // The item of the selected model objects, named after the most frequent "Name" attribute among them once
 // their attributes are read, as one undo step.
-core::Routine NameAndCreateCustomObject(std::weak_ptr<SketchView> self,
+core::Routine NameAndCreateCustomObject(core::ExecutionController* jobs, std::weak_ptr<SketchView> self,
                                         descriptors::CustomObjDescriptor descriptor,
                                         std::vector<model::elements::ElementIdentifier> ids) {
     if (!ids.empty()) {
         attributes::LookupResult values;
         core::Routine read = edit::ReadAttributesCoroutine(
-            ids, true, [into = &values](attributes::LookupResult found) { *into = std::move(found); });
+            jobs, ids, true, [into = &values](attributes::LookupResult found) { *into = std::move(found); });
         co_yield std::move(read);
         std::vector<std::optional<std::string>> names;
         for (const auto& [element, table] : values) {
@@ -398,12 +397,12 @@ core::Routine NameAndCreateCustomObject(std::weak_ptr<SketchView> self,
 
 std::vector<model::elements::ElementIdentifier> SketchView::GetSelectedIds() const {
     const interaction::Selection* selection = _owner != nullptr ? _owner->Selection() : nullptr;
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = ModelElements();
     std::vector<model::elements::ElementIdentifier> ids;
     if (selection == nullptr || master == nullptr) {
         return ids;
     }
-    const auto clipped = interaction::clipping::ClippingController::Instance().GetClippedObjectIdsCopy();
+    const auto clipped = ViewServices()->Clipped();
     for (const undo::ElementIdentifier& id : selection->SelectedObjects()) {
         if (id.Source == model::elements::ElementSource::ThreeD && master->GetEnabled(id) &&
             !clipped.contains(id) && std::find(ids.begin(), ids.end(), id) == ids.end()) {
@@ -413,8 +412,8 @@ std::vector<model::elements::ElementIdentifier> SketchView::GetSelectedIds() con
     return ids;
 }
 
-void SketchView::ShouldCopy(std::function<void(MessageBoxResult)> answer) {
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+void SketchView::ShouldCopy(platform::IMessageBoxService* boxes,
+                            std::function<void(MessageBoxResult)> answer) {
     if (boxes == nullptr) {
         answer(MessageBoxResult{false, false});
         return;
@@ -430,7 +429,7 @@ void SketchView::ShouldCopy(std::function<void(MessageBoxResult)> answer) {
 }
 
 bool SketchView::CloneThreeDElement(bool showSource) {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* master = ModelElements();
     const std::vector<model::elements::ElementIdentifier> ids = GetSelectedIds();
     if (master == nullptr || ids.empty()) {
         return false;
@@ -453,7 +452,8 @@ bool SketchView::CloneThreeDElement(bool showSource) {
         }
     }
     const math::types::Vector3 centre = bounds->center;
-    ShouldCopy([self, uids, centre, ids, showSource](MessageBoxResult answer) {
+    core::ExecutionController* jobs = ViewServices()->JobExecutor();
+    ShouldCopy(MessageBoxes(), [jobs, self, uids, centre, ids, showSource](MessageBoxResult answer) {
         if (answer.Abort) {
             return;
         }
@@ -464,7 +464,8 @@ bool SketchView::CloneThreeDElement(bool showSource) {
         descriptor.Clone = answer.Result;
         descriptor.Source = items::CustomObjSource::Selection;
         descriptor.ShowSourceObject = showSource;
-        core::ExecutionController::StartRoutine(NameAndCreateCustomObject(self, std::move(descriptor), ids));
+        core::ExecutionController::StartRoutine(
+            NameAndCreateCustomObject(jobs, self, std::move(descriptor), ids));
     });
     return true;
 }

@@ -5,7 +5,6 @@
 #include "sketches/ui/SketchAttributesInstaller.h"
 #include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchProjectInstaller.h"
-#include "sketches/ui/SketchTreeView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +65,7 @@
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/modifiers/ModifierTargets.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingNodeProperties.h"
@@ -84,32 +83,13 @@
 namespace qzr::sketches {
 
 using detail::Redraw;
-using detail::ShowError;
 using interaction::UIID;
 using shell::TabViewType;
 
-namespace {
-
-template <typename T>
-void Send(core::MessageType type, const T& value) {
-    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
-        bus->Send(type, value);
-    }
-}
-
-}  // namespace
-
-SketchViewsController::SketchViewsController(interaction::RaycastManager* raycasts,
-                                             interaction::IMainCameraInterface* camera,
-                                             std::function<items::SketchRenderServices()> rendering,
-                                             interaction::Selection* selection)
-    : _raycasts(raycasts), _camera(camera), _rendering(std::move(rendering)), _selection(selection) {}
+SketchViewsController::SketchViewsController(SketchViewServices services)
+    : _services(std::move(services)), _selection(_services.Selection), _fitting(_services.Fitting) {}
 
 SketchViewsController::~SketchViewsController() = default;
-
-void SketchViewsController::SetFitting(interaction::CameraFittingController* fitting) {
-    _fitting = fitting;
-}
 
 std::shared_ptr<SketchView> SketchViewsController::Get(const core::Guid& identifier) const {
     for (const auto& view : _views) {
@@ -141,7 +121,7 @@ SketchView& SketchViewsController::CreateView(const std::string& name, const cor
     }
     _views.push_back(view);
     SketchCreated.Invoke(*view);
-    if (auto* tabs = shell::TabButtonController::Instance()) {
+    if (auto* tabs = _services.TabBar()) {
         tabs->AddTab(view->GetTabInfo(), true, true);
     }
     return *view;
@@ -157,7 +137,7 @@ void SketchViewsController::SketchFileOpened(files::ISketchDocument& sketch) {
 }
 
 bool SketchViewsController::RenameTab(SketchView& view, const std::string& newName) {
-    auto* tabs = shell::TabButtonController::Instance();
+    auto* tabs = _services.TabBar();
     if (tabs == nullptr || !tabs->ChangeTabName(view.GetTabInfo(), newName)) {
         return false;
     }
@@ -181,27 +161,27 @@ void SketchViewsController::ReadSymbolWorkbook(const std::string& path, std::fun
 
 files::SketchCamera SketchViewsController::Camera() const {
     files::SketchCamera camera;
-    if (_camera != nullptr) {
-        camera.Position = math::Extensions::ToLargeEngineeringCoordinates(_camera->Position());
-        camera.Target = math::Extensions::ToLargeEngineeringCoordinates(_camera->Target());
+    if (_services.Camera != nullptr) {
+        camera.Position = math::Extensions::ToLargeEngineeringCoordinates(_services.Camera->Position());
+        camera.Target = math::Extensions::ToLargeEngineeringCoordinates(_services.Camera->Target());
         camera.EulerRotation =
-            math::Extensions::ToEngineeringCameraRotation(_camera->Rotation().eulerAngles());
+            math::Extensions::ToEngineeringCameraRotation(_services.Camera->Rotation().eulerAngles());
     }
     return camera;
 }
 
 void SketchViewsController::SetCamera(const files::SketchCamera& camera, bool sceneEulerAngles) {
-    if (_camera == nullptr) {
+    if (_services.Camera == nullptr) {
         return;
     }
-    _camera->SetPosition(math::Extensions::ToSmallSceneCoordinates(camera.Position));
+    _services.Camera->SetPosition(math::Extensions::ToSmallSceneCoordinates(camera.Position));
     const auto& r = camera.EulerRotation;
     const auto euler =
         sceneEulerAngles
             ? math::types::Vector3(static_cast<float>(r.X), static_cast<float>(r.Y), static_cast<float>(r.Z))
             : math::Extensions::ToSceneCameraRotation(r);
-    _camera->SetRotation(math::types::Quaternion::Euler(euler));
-    _camera->SetTarget(math::Extensions::ToSmallSceneCoordinates(camera.Target));
+    _services.Camera->SetRotation(math::types::Quaternion::Euler(euler));
+    _services.Camera->SetTarget(math::Extensions::ToSmallSceneCoordinates(camera.Target));
 }
 
 items::SketchItem* SketchViewsController::CreateItemAtViewCentre(items::SketchItemType type) {
@@ -317,8 +297,9 @@ math::types::Vector3 SketchViewsController::ViewCentrePoint() const {
     math::types::Vector3 point;
     if (camera != nullptr) {
         const math::types::Ray ray = camera->ViewportPointToRay(math::types::Vector3(0.5F, 0.5F, 0.0F));
-        interaction::IViewRaycaster* raycaster =
-            _raycasts != nullptr ? &_raycasts->ViewRaycaster() : interaction::ResolveViewRaycaster();
+        interaction::IViewRaycaster* raycaster = _services.Raycasts != nullptr
+                                                     ? &_services.Raycasts->ViewRaycaster()
+                                                     : interaction::ResolveViewRaycaster();
         const auto hit = raycaster != nullptr ? raycaster->Raycast(ray) : std::nullopt;
         point = hit ? hit->location : ray.origin() + ray.direction() * 10.0F;
     }
@@ -407,11 +388,11 @@ void SketchViewsController::SendCreateTypeChanged(edit::CreateType type) {
     if (_cursor != nullptr) {
         _cursor->SetCreateType(type);
     }
-    Send(core::MessageType::SketchModeCreateType, static_cast<std::int32_t>(type));
+    _services.Send(core::MessageType::SketchModeCreateType, static_cast<std::int32_t>(type));
 }
 
 void SketchViewsController::SendEditModeChanged(edit::SketchEditMode mode) {
-    Send(core::MessageType::SketchEditModeChange, static_cast<std::int32_t>(mode));
+    _services.Send(core::MessageType::SketchEditModeChange, static_cast<std::int32_t>(mode));
 }
 
 bool SketchViewsController::IsSelected(const items::SketchItem& item) const {
@@ -444,9 +425,9 @@ private:
 
 void SketchViewsController::ItemSelectionChanged(items::SketchItem* item) {
     // The colour panel and the edit-mode toggles follow the item selected now (none: no item is).
-    Send(core::MessageType::SketchItemSelectionChange,
-         shell::SketchItemSelectionChangeData{item != nullptr ? std::make_shared<SelectedSketchItem>(*item)
-                                                              : nullptr});
+    _services.Send(core::MessageType::SketchItemSelectionChange,
+                   shell::SketchItemSelectionChangeData{
+                       item != nullptr ? std::make_shared<SelectedSketchItem>(*item) : nullptr});
     Redraw();
 }
 
@@ -457,7 +438,7 @@ void SketchViewsController::DestroyHandles() {
 }
 
 void SketchViewsController::Start() {
-    _cursor = sceneObject().AddComponent<edit::SketchCursorController>(_raycasts, _camera);
+    _cursor = sceneObject().AddComponent<edit::SketchCursorController>(_services.Raycasts, _services.Camera);
     _cursor->Redraw = Redraw;
     // The cursor object: a small square on the surface under the mouse (its image), drawn like the items.
     _cursor->CreateCursorTemplate = [this](engine::SceneObject& parent) -> engine::SceneObject* {
@@ -526,32 +507,32 @@ void SketchViewsController::Start() {
             JoinProject(Get(made));
         }
     });
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    auto* boxes = _services.Boxes();
     _persistence = std::make_unique<files::SketchPersistenceManager>(
         *this, boxes,
         std::make_shared<files::QzrcExporter>(std::make_shared<files::ExternalFrameworkShapeExportHost>(),
                                               boxes),
         [](std::string_view term) { return shell::Localize(term); },
-        files::SketchLoadingScreen{
-            [](const std::string& text) {
-                if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
-                    screen->SetText(text);
-                }
-            },
-            [](float share) {
-                if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
-                    screen->SetProgress(share);
-                }
-            },
-            [](bool shown) {
-                if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
-                    screen->SetEnabled(shown);
-                }
-            },
-            [](const std::string& text) -> std::function<void()> {
-                auto message = shell::Statusbar::Register(text, std::nullopt, false, true);
-                return [message] { message->Dispose(); };
-            }});
+        files::SketchLoadingScreen{[loading = _services.LoadingScreen](const std::string& text) {
+                                       if (auto* screen = loading ? loading() : nullptr) {
+                                           screen->SetText(text);
+                                       }
+                                   },
+                                   [loading = _services.LoadingScreen](float share) {
+                                       if (auto* screen = loading ? loading() : nullptr) {
+                                           screen->SetProgress(share);
+                                       }
+                                   },
+                                   [loading = _services.LoadingScreen](bool shown) {
+                                       if (auto* screen = loading ? loading() : nullptr) {
+                                           screen->SetEnabled(shown);
+                                       }
+                                   },
+                                   [](const std::string& text) -> std::function<void()> {
+                                       auto message =
+                                           shell::Statusbar::Register(text, std::nullopt, false, true);
+                                       return [message] { message->Dispose(); };
+                                   }});
     SketchObject::RegisterObjectType();
     shell::MenuCommands::Set(UIID::SaveSketch, [this] { StartSaveSketch(); });
     shell::MenuCommands::Set(UIID::LoadSketch, [this] { ReadJsonViaFileOpenDialog(); });
@@ -568,7 +549,7 @@ void SketchViewsController::Start() {
 }
 
 void SketchViewsController::RegisterHotkeys() {
-    auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>();
+    auto* hotkeys = _services.HotkeyKeys();
     if (hotkeys == nullptr) {
         return;
     }
@@ -608,7 +589,7 @@ void SketchViewsController::RegisterHotkeys() {
 }
 
 void SketchViewsController::ListenToSketchMode() {
-    auto* bus = core::InstanceLocator::Resolve<core::MessageManager>();
+    auto* bus = _services.MessageBus();
     if (_listensToSketchMode || bus == nullptr) {
         return;
     }
@@ -620,7 +601,7 @@ void SketchViewsController::ListenToSketchMode() {
 
 void SketchViewsController::SendSketchMode(bool on) {
     ListenToSketchMode();
-    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>(); bus != nullptr) {
+    if (auto* bus = _services.MessageBus(); bus != nullptr) {
         bus->Send(core::MessageType::SketchMode, on);
     } else {
         _controller.OnSketchMode(on);
@@ -637,7 +618,7 @@ void SketchViewsController::Update() {
     if (_subscribed) {
         return;
     }
-    if (auto* tabs = shell::TabButtonController::Instance()) {
+    if (auto* tabs = _services.TabBar()) {
         _changedToken =
             tabs->OnTabChanged.Subscribe([this](const shell::TabChangedEventArgs& e) { OnTabChanged(e); });
         _closedToken =
@@ -699,7 +680,7 @@ void SketchViewsController::OnDestroy() {
     if (_backgroundCanvas) {
         _backgroundCanvas->SetActive(false);
     }
-    if (auto* bus = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* bus = _services.MessageBus()) {
         // The controller, going, hears no more of sketch mode.
         bus->Unregister(core::MessageType::SketchMode,
                         core::CallbackKey{this, "SketchViewsController::OnSketchMode"});
@@ -711,14 +692,14 @@ void SketchViewsController::OnDestroy() {
     }
     _current.reset();
     _views.clear();
-    if (auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>()) {
+    if (auto* hotkeys = _services.HotkeyKeys()) {
         for (const auto& hotkey : _hotkeys) {
             hotkeys->DeRegister(hotkey);
         }
     }
     _hotkeys.clear();
     if (_subscribed) {
-        if (auto* tabs = shell::TabButtonController::Instance()) {
+        if (auto* tabs = _services.TabBar()) {
             tabs->OnTabChanged.Unsubscribe(_changedToken);
             tabs->OnTabClosed.Unsubscribe(_closedToken);
         }

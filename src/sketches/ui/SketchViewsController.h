@@ -6,6 +6,7 @@
 // sketch undo and redo buttons stand for that sketch's history.
 
 #include "sketches/ui/SketchView.h"
+#include "sketches/ui/SketchViewServices.h"
 
 namespace qzr::sketches {
 
@@ -16,13 +17,8 @@ class SketchViewsController final : public engine::Component,
                                     public edit::ISketchControllerPorts,
                                     public files::ISketchWorkspace {
 public:
-    // `raycasts` and `camera` outlive the controller; `rendering` gives what items and handles are drawn
-    // with (nothing drawn without it). The sketches' items are selected in `selection`, the 3D view's
-    // (none: nothing is selected).
-    SketchViewsController(interaction::RaycastManager* raycasts = nullptr,
-                          interaction::IMainCameraInterface* camera = nullptr,
-                          std::function<items::SketchRenderServices()> rendering = {},
-                          interaction::Selection* selection = nullptr);
+    // What the workspace and its sketches work with (SketchViewServices.h says what each is for).
+    explicit SketchViewsController(SketchViewServices services);
     ~SketchViewsController() override;
 
     const std::vector<std::shared_ptr<SketchView>>& OpenViews() const { return _views; }
@@ -40,13 +36,13 @@ public:
     catalogue::ISketchCatalogueChoice* CatalogueChoice() const { return _catalogueChoice; }
     void SetCatalogueChoice(catalogue::ISketchCatalogueChoice* choice) { _catalogueChoice = choice; }
     items::SketchRenderServices Rendering() const {
-        return _rendering ? _rendering() : items::SketchRenderServices{};
+        return _services.Rendering ? _services.Rendering() : items::SketchRenderServices{};
     }
+    const SketchViewServices& Services() const { return _services; }
     // The selection the sketches select in, while it is there.
     interaction::Selection* Selection() const { return _selection.Get(); }
     // What fits the camera to a sketch's items (a search's hits), while it is there.
     interaction::CameraFittingController* Fitting() const { return _fitting.Get(); }
-    void SetFitting(interaction::CameraFittingController* fitting);
 
     // Opens a new sketch "Sketch (n)" in a tab of its own and brings it to the front.
     SketchView& CreateView();
@@ -176,9 +172,7 @@ private:
     void ListenToSketchMode();
     void SendSketchMode(bool on);
 
-    interaction::RaycastManager* _raycasts;
-    interaction::IMainCameraInterface* _camera;
-    std::function<items::SketchRenderServices()> _rendering;
+    SketchViewServices _services;
     interaction::SelectionHandle _selection;
     engine::Ref<interaction::CameraFittingController> _fitting;
     edit::SketchController _controller{*this};

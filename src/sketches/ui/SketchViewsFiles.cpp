@@ -5,7 +5,6 @@
 #include "sketches/ui/SketchAttributesInstaller.h"
 #include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchProjectInstaller.h"
-#include "sketches/ui/SketchTreeView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +65,7 @@
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/modifiers/ModifierTargets.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
-#include "sketches/modifiers/SketchItemModifier.h"
+#include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingNodeProperties.h"
@@ -84,7 +83,6 @@
 namespace qzr::sketches {
 
 using detail::Redraw;
-using detail::ShowError;
 using interaction::UIID;
 using shell::TabViewType;
 
@@ -92,8 +90,8 @@ namespace {
 
 // Another file dialog that is open keeps the user's attention.
 template <typename Show>
-void WithFileChooser(const Show& show) {
-    if (auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>()) {
+void WithFileChooser(shell::FileChooserManager* files, const Show& show) {
+    if (files != nullptr) {
         try {
             show(*files);
         } catch (const base::InvalidOperationError& error) {
@@ -127,7 +125,7 @@ void SketchViewsController::SaveWithChooser(bool qzrskAvailable) {
     const std::weak_ptr<SketchView> view = _current;
     const std::optional<std::string> suggested =
         qzrskAvailable ? std::optional<std::string>(_current->DisplayName) : std::nullopt;
-    WithFileChooser([&](shell::FileChooserManager& files) {
+    WithFileChooser(_services.FileChooser(), [&](shell::FileChooserManager& files) {
         files.ShowWithClientRoute(
             shell::OpenSaveEnum::Save, files::SketchPersistenceManager::SaveExtensions(qzrskAvailable),
             shell::FileChooserManager::StringCallback([this, view](const std::string& path) {
@@ -164,7 +162,7 @@ void SketchViewsController::ReadJsonViaFileOpenDialog() {
     if (!_persistence) {
         return;
     }
-    WithFileChooser([&](shell::FileChooserManager& files) {
+    WithFileChooser(_services.FileChooser(), [&](shell::FileChooserManager& files) {
         files.ShowWithClientRoute(
             shell::OpenSaveEnum::Open, files::SketchPersistenceManager::OpenExtensions(),
             shell::FileChooserManager::StringCallback([this](const std::string& path) {
@@ -210,7 +208,7 @@ void SketchViewsController::ImportObjFile() {
 }
 
 void SketchViewsController::ChoosePath(const math::types::Vector3& position) {
-    WithFileChooser([&](shell::FileChooserManager& files) {
+    WithFileChooser(_services.FileChooser(), [&](shell::FileChooserManager& files) {
         // A remote browser client's upload is read from its bytes: the instance's disk is not the client's.
         files.ShowWithClientRoute(
             shell::OpenSaveEnum::Open, "obj",
@@ -258,7 +256,7 @@ items::SketchItem* SketchViewsController::PlaceImportedObj(
         }
         return item;
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        _services.ShowError(e.what());
         return nullptr;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "sketches/ui/SketchTabController.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::engine {
@@ -9,6 +10,11 @@ class EngineView;
 }
 
 namespace qzr::sketches {
+
+// Adds the sketch panel to the window, docked on the right, and keeps it with the sketch tabs; the 3D view
+// takes the create kinds dragged from it.
+SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView& view,
+                                        SketchTabController::PathsSource paths);
 
 // Makes the sketch workspace once the view's services are there. `camera` outlives the view; `rendering`
 // gives the mesh cache and materials of the open package's sketch items; the items are selected in

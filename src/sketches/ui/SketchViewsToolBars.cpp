@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QToolBar>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
 #include "shell/MenuCommands.h"
 #include "shell/UIMapping.h"
@@ -52,8 +51,8 @@ const CreateCommand kRouteCommands[] = {
 
 // A tool bar of the sketch tab's create commands, shown while a sketch is in front; with `breakBefore` on
 // a row of its own.
-QToolBar* AddCreateCommands(engine::EngineView& view, const char* titleTerm, const char* name,
-                            std::span<const CreateCommand> commands, bool breakBefore) {
+QToolBar* AddCreateCommands(engine::EngineView& view, const SketchWorkspace& workspace, const char* titleTerm,
+                            const char* name, std::span<const CreateCommand> commands, bool breakBefore) {
     auto* window = qobject_cast<QMainWindow*>(view.window());
     auto* bar = new QToolBar(window != nullptr ? static_cast<QWidget*>(window) : &view);
     bar->setObjectName(name);
@@ -64,15 +63,16 @@ QToolBar* AddCreateCommands(engine::EngineView& view, const char* titleTerm, con
         BindSketchTexts(action, command.Term,
                         command.ByClick ? "Sketches/Panel/TXT_CreateOnNextPipe"
                                         : "Sketches/Panel/TXT_CreateAtViewCentre");
-        QObject::connect(action, &QAction::triggered, bar, [type = command.Type, byClick = command.ByClick] {
-            if (auto* views = core::InstanceLocator::Resolve<SketchViewsController>()) {
-                if (byClick) {
-                    views->Controller().ActivateCreateMode(type);
-                } else {
-                    views->CreateItemAtViewCentre(type);
-                }
-            }
-        });
+        QObject::connect(action, &QAction::triggered, bar,
+                         [workspace, type = command.Type, byClick = command.ByClick] {
+                             if (auto* views = workspace()) {
+                                 if (byClick) {
+                                     views->Controller().ActivateCreateMode(type);
+                                 } else {
+                                     views->CreateItemAtViewCentre(type);
+                                 }
+                             }
+                         });
         if (QWidget* button = bar->widgetForAction(action)) {
             button->setObjectName(action->objectName());
         }
@@ -89,14 +89,14 @@ QToolBar* AddCreateCommands(engine::EngineView& view, const char* titleTerm, con
 
 // The route commands, on a row of their own, and the conversion of the selected model pipes and fittings
 // into sketch pipes.
-QToolBar* AddRouteCommands(engine::EngineView& view) {
-    QToolBar* bar = AddCreateCommands(view, "Sketches/Panel/TXT_RoutesToolBar", "SketchRoutesToolBar",
-                                      kRouteCommands, true);
+QToolBar* AddRouteCommands(engine::EngineView& view, const SketchWorkspace& workspace) {
+    QToolBar* bar = AddCreateCommands(view, workspace, "Sketches/Panel/TXT_RoutesToolBar",
+                                      "SketchRoutesToolBar", kRouteCommands, true);
     QAction* convert = bar->addAction(QString());
     convert->setObjectName("SketchConvertToPipes");
     BindSketchTexts(convert, "Sketches/Panel/TT_ConvertToPipes", "Sketches/Panel/TXT_ConvertToPipesHint");
-    QObject::connect(convert, &QAction::triggered, bar, [] {
-        auto* views = core::InstanceLocator::Resolve<SketchViewsController>();
+    QObject::connect(convert, &QAction::triggered, bar, [workspace] {
+        auto* views = workspace();
         if (views != nullptr && views->Current() != nullptr) {
             views->Current()->ConvertSelectionToPipes();
         }
@@ -109,7 +109,7 @@ QToolBar* AddRouteCommands(engine::EngineView& view) {
 
 // The sketch's file commands, in a tool bar of their own below the create commands: saved, opened,
 // exported, and an OBJ file imported.
-QToolBar* AddFileCommands(engine::EngineView& view) {
+QToolBar* AddFileCommands(engine::EngineView& view, const SketchWorkspace& workspace) {
     auto* window = qobject_cast<QMainWindow*>(view.window());
     auto* bar = new QToolBar(window != nullptr ? static_cast<QWidget*>(window) : &view);
     bar->setObjectName("SketchFileToolBar");
@@ -138,8 +138,8 @@ QToolBar* AddFileCommands(engine::EngineView& view) {
     QAction* import = bar->addAction(QString());
     import->setObjectName("SketchImportObj");
     BindSketchTexts(import, "Sketches/Panel/TT_ImportObj", "Sketches/Panel/TXT_ImportObjHint");
-    QObject::connect(import, &QAction::triggered, bar, [] {
-        if (auto* views = core::InstanceLocator::Resolve<SketchViewsController>()) {
+    QObject::connect(import, &QAction::triggered, bar, [workspace] {
+        if (auto* views = workspace()) {
             views->ImportObjFile();
         }
     });
@@ -187,12 +187,12 @@ void SketchToolBars::Show(bool inFront) const {
     }
 }
 
-SketchToolBars AddSketchToolBars(engine::EngineView& view) {
+SketchToolBars AddSketchToolBars(engine::EngineView& view, const SketchWorkspace& workspace) {
     SketchToolBars bars;
-    bars.Items = AddCreateCommands(view, "Sketches/Panel/TXT_ItemsToolBar", "SketchItemsToolBar",
+    bars.Items = AddCreateCommands(view, workspace, "Sketches/Panel/TXT_ItemsToolBar", "SketchItemsToolBar",
                                    kItemCommands, false);
-    bars.Files = AddFileCommands(view);
-    bars.Routes = AddRouteCommands(view);
+    bars.Files = AddFileCommands(view, workspace);
+    bars.Routes = AddRouteCommands(view, workspace);
     return bars;
 }
 

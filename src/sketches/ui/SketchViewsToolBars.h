@@ -3,6 +3,7 @@
 // The sketch tab's tool bars over the 3D view (create commands, file commands, routes), shown while a
 // sketch is in front, and the cross pointer of create mode.
 
+#include <functional>
 #include <memory>
 
 #include <QPointer>
@@ -17,6 +18,8 @@ class ISketchBackgroundCanvas;
 
 namespace qzr::sketches {
 
+class SketchViewsController;
+
 struct SketchToolBars {
     QPointer<QToolBar> Items;
     QPointer<QToolBar> Files;
@@ -25,8 +28,12 @@ struct SketchToolBars {
     void Show(bool inFront) const;
 };
 
-// Adds the "Sketch items", "Sketch file" and "Sketch routes" tool bars to the view's main window, hidden.
-SketchToolBars AddSketchToolBars(engine::EngineView& view);
+// The sketch workspace while it is there, else null.
+using SketchWorkspace = std::function<SketchViewsController*()>;
+
+// Adds the "Sketch items", "Sketch file" and "Sketch routes" tool bars to the view's main window, hidden;
+// their commands act on the workspace's sketch in front.
+SketchToolBars AddSketchToolBars(engine::EngineView& view, const SketchWorkspace& workspace);
 
 // The create layer as the 3D view shows it: a cross pointer over `view` while create mode is on.
 std::unique_ptr<edit::ISketchBackgroundCanvas> MakeViewCreatePointer(QWidget& view);

@@ -1,6 +1,7 @@
 #include "sketches/ui/ThreeDModelObjects.h"
 
-#include "core/services/InstanceLocator.h"
+#include <utility>
+
 #include "model/elements/MasterElementStorage.h"
 #include "sketches/undo/SnapshotManager.h"
 
@@ -10,6 +11,9 @@ namespace {
 
 class ThreeDModelObjects final : public edit::IModelObjects {
 public:
+    explicit ThreeDModelObjects(ServiceGetter<model::elements::MasterElementStorage> elements)
+        : _elements(std::move(elements)) {}
+
     std::optional<std::int32_t> PartsCount(const undo::ElementIdentifier& id) const override {
         auto* storage = Storage(id);
         if (storage == nullptr) {
@@ -39,23 +43,26 @@ public:
 
 private:
     // The model's objects when the identifier names one of them; none otherwise.
-    static model::elements::ElementStorage* Storage(const undo::ElementIdentifier& id) {
+    model::elements::ElementStorage* Storage(const undo::ElementIdentifier& id) const {
         if (id.Source != model::elements::ElementSource::ThreeD) {
             return nullptr;
         }
-        auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        auto* master = _elements ? _elements() : nullptr;
         if (master == nullptr) {
             return nullptr;
         }
         model::elements::ElementStorage& storage = master->GetThreeDElementStorage();
         return id.Id() >= 0 && id.Id() < storage.ElementsCount() ? &storage : nullptr;
     }
+
+    ServiceGetter<model::elements::MasterElementStorage> _elements;
 };
 
 }  // namespace
 
-std::unique_ptr<edit::IModelObjects> MakeThreeDModelObjects() {
-    return std::make_unique<ThreeDModelObjects>();
+std::unique_ptr<edit::IModelObjects> MakeThreeDModelObjects(
+    ServiceGetter<model::elements::MasterElementStorage> elements) {
+    return std::make_unique<ThreeDModelObjects>(std::move(elements));
 }
 
 }  // namespace qzr::sketches
