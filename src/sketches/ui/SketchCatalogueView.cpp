@@ -14,7 +14,6 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
@@ -60,33 +59,34 @@ QString ProblemText(const std::string& problem) {
 
 }  // namespace
 
-model::SketchCatalogueFetch PackageFileFetch() {
-    return [](const platform::RequestPath& path,
-              std::function<void(std::optional<std::string>, std::string)> done) {
-        auto* jobs = core::ExecutionController::Instance();
-        if (jobs == nullptr) {
-            done(std::nullopt, "no files can be read");
-            return;
-        }
-        auto request = std::make_shared<platform::RequestPath>(path);
-        jobs->EnqueueJob(std::make_shared<platform::FileDownload>(
-            request, platform::FileDownload::DownloaderCallback(
-                         [done = std::move(done)](std::shared_ptr<platform::IFileDownloader> file) {
-                             const auto error = file->ErrorMessage();
-                             if (error && !error->empty()) {
-                                 done(std::nullopt, *error);
-                                 return;
-                             }
-                             std::string bytes;
-                             if (const shared::ChunkedData data = file->Buffer()) {
-                                 bytes.reserve(static_cast<std::size_t>(data->Length));
-                                 for (const auto& chunk : data->Chunks) {
-                                     bytes.append(chunk.begin(), chunk.end());
+model::SketchCatalogueFetch PackageFileFetch(std::function<core::ExecutionController*()> executor) {
+    return
+        [executor = std::move(executor)](const platform::RequestPath& path,
+                                         std::function<void(std::optional<std::string>, std::string)> done) {
+            auto* jobs = executor ? executor() : nullptr;
+            if (jobs == nullptr) {
+                done(std::nullopt, "no files can be read");
+                return;
+            }
+            auto request = std::make_shared<platform::RequestPath>(path);
+            jobs->EnqueueJob(std::make_shared<platform::FileDownload>(
+                request, platform::FileDownload::DownloaderCallback(
+                             [done = std::move(done)](std::shared_ptr<platform::IFileDownloader> file) {
+                                 const auto error = file->ErrorMessage();
+                                 if (error && !error->empty()) {
+                                     done(std::nullopt, *error);
+                                     return;
                                  }
-                             }
-                             done(std::move(bytes), {});
-                         })));
-    };
+                                 std::string bytes;
+                                 if (const shared::ChunkedData data = file->Buffer()) {
+                                     bytes.reserve(static_cast<std::size_t>(data->Length));
+                                     for (const auto& chunk : data->Chunks) {
+                                         bytes.append(chunk.begin(), chunk.end());
+                                     }
+                                 }
+                                 done(std::move(bytes), {});
+                             })));
+        };
 }
 
 SketchCatalogueItemImageLoader::SketchCatalogueItemImageLoader(
@@ -157,8 +157,10 @@ void SketchCatalogueItemImageLoader::PrepareCatalogueItem(std::string (*naming)(
     (*step)();
 }
 
-SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()> views, QWidget* parent)
-    : QWidget(parent), _views(std::move(views)) {
+SketchCatalogueView::SketchCatalogueView(std::function<SketchViewsController*()> views,
+                                         std::function<platform::IMessageBoxService*()> boxes,
+                                         QWidget* parent)
+    : QWidget(parent), _views(std::move(views)), _boxes(std::move(boxes)) {
     setObjectName("SketchCatalogue");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -258,7 +260,7 @@ void SketchCatalogueView::Load(std::shared_ptr<const model::ModelFilePathProvide
     _paths = std::move(paths);
     _fetch = std::move(fetch);
     _cache = std::make_unique<catalogue::SketchParametricSymbolExcelCache>(
-        _fetch, [alive = std::weak_ptr<bool>(_alive)](const std::string& variant) {
+        _fetch, [alive = std::weak_ptr<bool>(_alive), boxes = _boxes](const std::string& variant) {
             if (alive.expired()) {
                 return;
             }
@@ -266,8 +268,8 @@ void SketchCatalogueView::Load(std::shared_ptr<const model::ModelFilePathProvide
             if (const auto at = text.find("{VARIANT}"); at != std::string::npos) {
                 text.replace(at, 9, variant);
             }
-            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-                boxes->ShowError(text);
+            if (auto* shown = boxes ? boxes() : nullptr) {
+                shown->ShowError(text);
             }
         });
     _status->clear();

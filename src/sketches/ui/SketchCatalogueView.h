@@ -33,6 +33,12 @@ class QProgressBar;
 class QListWidget;
 class QListWidgetItem;
 
+namespace qzr::core {
+class ExecutionController;
+}
+namespace qzr::platform {
+class IMessageBoxService;
+}
 namespace qzr::model {
 class ModelFilePathProvider;
 }
@@ -44,8 +50,9 @@ namespace qzr::sketches {
 
 class SketchViewsController;
 
-// Package files as the catalogue reads them: through the program's downloaders, one job each.
-model::SketchCatalogueFetch PackageFileFetch();
+// Package files as the catalogue reads them: through the program's downloaders, one job each of the job
+// executor `jobs` gives (none: no file can be read).
+model::SketchCatalogueFetch PackageFileFetch(std::function<core::ExecutionController*()> jobs);
 
 // The search for an item's pictures beside its file: its icon and its help picture ("jpg", "jpeg", "png";
 // of the names tried the last found wins), none when there is none or it cannot be decoded.
@@ -53,13 +60,16 @@ class SketchCatalogueItemImageLoader {
 public:
     using ImageCallback = std::function<void(std::optional<QImage>)>;
     // Either callback may be empty: that picture is not looked for.
-    SketchCatalogueItemImageLoader(std::string path, std::shared_ptr<const model::ModelFilePathProvider> paths,
-                                   model::SketchCatalogueFetch fetch, ImageCallback icon, ImageCallback help = {});
+    SketchCatalogueItemImageLoader(std::string path,
+                                   std::shared_ptr<const model::ModelFilePathProvider> paths,
+                                   model::SketchCatalogueFetch fetch, ImageCallback icon,
+                                   ImageCallback help = {});
     // Looks for the icon, then for the help picture. The loader may go meanwhile.
     void Execute();
     // Asks for the names `naming` gives for the location and each picture extension, in turn, and then
     // for those of the location named as a workbook; the callback is called once, after the last answer.
-    void PrepareCatalogueItem(std::string (*naming)(std::string_view, std::string_view), ImageCallback callback);
+    void PrepareCatalogueItem(std::string (*naming)(std::string_view, std::string_view),
+                              ImageCallback callback);
 
 private:
     std::string _path;
@@ -71,8 +81,10 @@ private:
 
 class SketchCatalogueView final : public QWidget, public catalogue::ISketchCatalogueChoice {
 public:
-    // `views` gives the sketch workspace while it is there.
-    SketchCatalogueView(std::function<SketchViewsController*()> views, QWidget* parent = nullptr);
+    // `views` gives the sketch workspace while it is there; `boxes` the message boxes a workbook's repeated
+    // variant is told in (none: it is not told).
+    SketchCatalogueView(std::function<SketchViewsController*()> views,
+                        std::function<platform::IMessageBoxService*()> boxes, QWidget* parent = nullptr);
     ~SketchCatalogueView() override;
 
     // Reads the package's index (once), its items' pictures and the symbol interpreter's configuration.
@@ -128,6 +140,7 @@ private:
     void FollowCurrentRow();
 
     std::function<SketchViewsController*()> _views;
+    std::function<platform::IMessageBoxService*()> _boxes;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
     model::SketchCatalogueFetch _fetch;
     std::shared_ptr<const model::SketchCatalogueIndex> _index;

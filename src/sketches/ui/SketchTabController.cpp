@@ -60,11 +60,14 @@ bool TouchAndMouse() {
 }  // namespace
 
 SketchTabController::SketchTabController(QMainWindow& window, std::function<SketchViewsController*()> views,
-                                         PathsSource paths, std::function<core::MessageManager*()> messages)
+                                         PathsSource paths, std::function<core::MessageManager*()> messages,
+                                         std::function<core::ExecutionController*()> jobs,
+                                         std::function<platform::IMessageBoxService*()> boxes)
     : QDockWidget(&window),
       _views(std::move(views)),
       _paths(std::move(paths)),
-      _messages(std::move(messages)) {
+      _messages(std::move(messages)),
+      _jobs(std::move(jobs)) {
     setObjectName("SketchTabDock");
     BindSketchTitle(this, "Sketches/Panel/TXT_DockTitle");
     auto* body = new QWidget(this);
@@ -193,7 +196,7 @@ SketchTabController::SketchTabController(QMainWindow& window, std::function<Sket
     catalogueTitle->setObjectName("SketchCatalogueTitle");
     shell::BindText(catalogueTitle, [] { return shell::Localize("Sketches/Panel/TXT_Catalogue"); });
     topLayout->addWidget(catalogueTitle);
-    _catalogue = new SketchCatalogueView(_views, top);
+    _catalogue = new SketchCatalogueView(_views, std::move(boxes), top);
     _catalogue->LoadPackage = [this] { LoadCatalogue(); };
     topLayout->addWidget(_catalogue);
     split->addWidget(top);
@@ -399,7 +402,7 @@ void SketchTabController::FollowWorkspace(SketchViewsController* views) {
 void SketchTabController::LoadCatalogue() {
     if (!_catalogue->IsLoaded()) {
         if (auto paths = _paths ? _paths() : nullptr) {
-            _catalogue->Load(std::move(paths), PackageFileFetch());
+            _catalogue->Load(std::move(paths), PackageFileFetch(_jobs));
         }
     }
 }

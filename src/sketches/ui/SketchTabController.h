@@ -26,6 +26,12 @@ class QAbstractButton;
 class QMainWindow;
 class QVBoxLayout;
 
+namespace qzr::core {
+class ExecutionController;
+}
+namespace qzr::platform {
+class IMessageBoxService;
+}
 namespace qzr::engine {
 class EngineView;
 }
@@ -126,9 +132,12 @@ public:
     using PathsSource = std::function<std::shared_ptr<const model::ModelFilePathProvider>()>;
 
     // `views` gives the sketch workspace while it is there; `paths` the open package's files (none before
-    // one is open); `messages` the message bus the panel hears the sketch modes on (none: it hears none).
-    SketchTabController(QMainWindow& window, std::function<SketchViewsController*()> views,
-                        PathsSource paths, std::function<core::MessageManager*()> messages);
+    // one is open); `messages` the message bus the panel hears the sketch modes on (none: it hears none);
+    // `jobs` the job executor the catalogue reads the package's files with; `boxes` the message boxes.
+    SketchTabController(QMainWindow& window, std::function<SketchViewsController*()> views, PathsSource paths,
+                        std::function<core::MessageManager*()> messages,
+                        std::function<core::ExecutionController*()> jobs,
+                        std::function<platform::IMessageBoxService*()> boxes);
     ~SketchTabController() override;
 
     // Shows the panel and lets it be used, or hides it.
@@ -168,6 +177,7 @@ private:
     std::function<SketchViewsController*()> _views;
     PathsSource _paths;
     std::function<core::MessageManager*()> _messages;
+    std::function<core::ExecutionController*()> _jobs;
     std::vector<CreateSketchToggle> _createToggles;
     std::vector<SketchConditionalToggleGroupButton> _editToggles;
     SelectModeToggle* _selectMode = nullptr;

@@ -8,7 +8,6 @@
 #include <unordered_set>
 
 #include "core/ids/Guid.h"
-#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemsController.h"
@@ -411,12 +410,12 @@ void SketchTreeFolder::OnNodeNameChanged(SketchItemTreeNode& node) {
 
 void SketchTreeFolder::UpdateHiddenObjects() {
     if (SketchView* view = View()) {
-        _hiddenObjectsNode->Update(view->HiddenObjects().HiddenList());
+        _hiddenObjectsNode->Update(view->HiddenObjects().HiddenList(), view->ModelElements());
     }
 }
 
-void HiddenObjectsFolder::Update(const std::vector<ElementIdentifier>& hiddenObjects) {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+void HiddenObjectsFolder::Update(const std::vector<ElementIdentifier>& hiddenObjects,
+                                 const model::elements::MasterElementStorage* master) {
     for (const ElementIdentifier& id : hiddenObjects) {
         if (_objects.contains(id)) {
             continue;

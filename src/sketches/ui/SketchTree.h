@@ -20,6 +20,9 @@
 #include "model/ids/ElementIdentifier.h"
 #include "sketches/items/SketchItem.h"
 
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
 namespace qzr::sketches::items {
 class SketchItemContainer;
 struct ItemsUpdate;
@@ -147,8 +150,10 @@ public:
     std::string DisplayName() const override { return "Hidden objects"; }
     model::elements::ElementIdentifier ObjectId() const override { return _id; }
     std::int32_t Priority() const override { return 600; }
-    // The folder's objects become the given ones: a row for each new one, the others' rows go.
-    void Update(const std::vector<model::elements::ElementIdentifier>& hiddenObjects);
+    // The folder's objects become the given ones: a row for each new one (named by its GUID in `model`, by
+    // its number without one), the others' rows go.
+    void Update(const std::vector<model::elements::ElementIdentifier>& hiddenObjects,
+                const model::elements::MasterElementStorage* model);
 
 private:
     model::elements::ElementIdentifier _id;

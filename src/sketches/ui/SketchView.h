@@ -266,6 +266,8 @@ public:
     // The model objects the sketch hides, by GUID (those the model knows).
     std::vector<core::Guid> HiddenObjectUids() const override;
     void HideObjects(const std::vector<core::Guid>& uids) override;
+    // The loaded model's objects, while there are any (none without a workspace).
+    model::elements::MasterElementStorage* ModelElements() const;
     // The picture of the view taken for the save under way (JPEG), handed over once; none without one.
     std::optional<std::vector<std::uint8_t>> Screenshot() override {
         return std::exchange(_preview, std::nullopt);
@@ -291,8 +293,6 @@ private:
     std::optional<std::vector<std::uint8_t>> _preview;
     // The workspace's services; none without a workspace.
     const SketchViewServices* ViewServices() const;
-    // The loaded model's objects, while there are any.
-    model::elements::MasterElementStorage* ModelElements() const;
     void ShowError(const std::string& text) const;
     void UnRedo(bool undo);
 

@@ -99,8 +99,9 @@ SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView&
     const SketchWorkspaceGetter views = [] {
         return core::InstanceLocator::Resolve<SketchViewsController>();
     };
-    auto* panel =
-        new SketchTabController(window, views, std::move(paths), Registered<core::MessageManager>());
+    auto* panel = new SketchTabController(
+        window, views, std::move(paths), Registered<core::MessageManager>(),
+        [] { return core::ExecutionController::Instance(); }, Registered<platform::IMessageBoxService>());
     QObject::connect(&view, &engine::EngineView::frameFinished, panel, [panel] { panel->Update(); });
     AcceptCreateKindDrops(view, views);
     return panel;
