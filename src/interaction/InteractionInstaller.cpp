@@ -4,6 +4,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/IVrController.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/picking/MeshColliderRepository.h"
 #include "interaction/picking/MeshControllerRaycaster.h"
@@ -36,6 +37,8 @@ LoadedModelServices RegisteredLoadedModelServices() {
             return core::InstanceLocator::Resolve<model::render::ShapeRenderer>();
         },
         .GuiState = [] { return core::GuiStateHandler::Instance(); },
+        .Raycasts = [] { return core::InstanceLocator::Resolve<RaycastManager>(); },
+        .Vr = [] { return core::InstanceLocator::Resolve<IVrController>(); },
     };
 }
 
@@ -74,7 +77,7 @@ void InstallPicking(InteractionInstallation& interaction, engine::SceneObject& m
     raycasts->AddRaycaster(interaction.SketchRaycaster.get());
     registered.OnUninstall(
         [raycasts, raycaster = interaction.SketchRaycaster.get()] { raycasts->RemoveRaycaster(raycaster); });
-    management.AddComponent<SelectionController>(camera);
+    management.AddComponent<SelectionController>(camera, RegisteredLoadedModelServices());
 }
 
 void InteractionInstallation::Uninstall() {

@@ -25,6 +25,8 @@ namespace qzr::interaction {
 
 class IProjectionSphereController;
 class ISelectionBounds;
+class IVrController;
+class RaycastManager;
 
 struct LoadedModelServices {
     std::function<model::elements::MasterElementStorage*()> Elements;
@@ -33,6 +35,9 @@ struct LoadedModelServices {
     std::function<IProjectionSphereController*()> ProjectionSpheres;
     std::function<const model::render::ShapeRenderer*()> Shapes;
     std::function<core::GuiStateHandler*()> GuiState;
+    // The raycast manager every pick goes through, and the VR controller.
+    std::function<RaycastManager*()> Raycasts;
+    std::function<IVrController*()> Vr;
 
     // What a getter gives, or none when it is not set.
     template <typename T>

@@ -54,7 +54,7 @@ protected:
         manager->AddRaycaster(&fixed);
         core::InstanceLocator::RegisterInstance(manager, true);
         controller =
-            engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>(rig.Camera);
+            engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>(rig.Camera, rig.Model);
         rig.Selection->ClearSelection(false);
         Frame();
     }

@@ -81,8 +81,8 @@ struct SelectionController::Seams final : model::render::ISelectionController, I
 
 bool SelectionController::MultiselectActive = false;
 
-SelectionController::SelectionController(const IMainCameraInterface* camera)
-    : _camera(camera), _seams(std::make_unique<Seams>()) {}
+SelectionController::SelectionController(const IMainCameraInterface* camera, LoadedModelServices model)
+    : _camera(camera), _model(std::move(model)), _seams(std::make_unique<Seams>()) {}
 
 // The camera of the main camera controller.
 const engine::Camera* SelectionController::EventCamera() const {
@@ -180,7 +180,7 @@ std::vector<ElementIdentifier> SelectionController::GetElementIds(std::span<cons
 }
 
 std::optional<RayHitInfo> SelectionController::GetSelectedElementId(const math::types::Ray& ray) const {
-    auto* manager = core::InstanceLocator::Resolve<RaycastManager>();
+    auto* manager = LoadedModelServices::Ask(_model.Raycasts);
     if (manager == nullptr) {
         return std::nullopt;
     }
@@ -434,7 +434,7 @@ void SelectionController::OnDestroy() {
     if (_eventSystem != nullptr && DelayedEventSystem::Current() == _eventSystem) {
         _eventSystem->RemoveRaycaster(this);
     }
-    if (_vrController != nullptr && core::InstanceLocator::Resolve<IVrController>() == _vrController) {
+    if (_vrController != nullptr && LoadedModelServices::Ask(_model.Vr) == _vrController) {
         _vrController->OnEnabledChanged().Unsubscribe(_vrToken);
     }
     if (_subscribedStorage != nullptr && ThreeDElementStorage() == _subscribedStorage) {
@@ -449,7 +449,7 @@ void SelectionController::OnDestroy() {
         }
     }
     if (_sceneColliderRaycaster != nullptr) {
-        if (auto* manager = core::InstanceLocator::Resolve<RaycastManager>()) {
+        if (auto* manager = LoadedModelServices::Ask(_model.Raycasts)) {
             manager->RemoveRaycaster(_sceneColliderRaycaster.get());
         }
     }

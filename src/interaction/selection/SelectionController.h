@@ -23,6 +23,7 @@
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "interaction/camera/LockCounter.h"
 #include "interaction/input/Gesture.h"
 #include "interaction/input/IPointerTarget.h"
@@ -55,8 +56,9 @@ public:
     static constexpr float _holdThreshold = 0.75F;
     static constexpr math::types::Color DefaultHighlightColor{1.0F, 0.0F, 0.0F, 1.0F};
 
-    // Picks in the picture of `camera` (none: nothing is picked by pointer).
-    explicit SelectionController(const IMainCameraInterface* camera);
+    // Picks in the picture of `camera` (none: nothing is picked by pointer) through the raycast manager of
+    // `model`.
+    SelectionController(const IMainCameraInterface* camera, LoadedModelServices model);
     ~SelectionController() override;
 
     static bool MultiselectActive;
@@ -109,6 +111,7 @@ private:
     void StopTouchSelection();
 
     const IMainCameraInterface* _camera;
+    LoadedModelServices _model;
     bool _isInitialized = false;
     bool _touchMultiSelected = false;
     std::optional<core::RoutineHandle> _touchSelectionRoutine;

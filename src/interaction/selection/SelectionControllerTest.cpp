@@ -13,6 +13,7 @@
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/InteractionInstaller.h"
 #include "interaction/selection/IAttributeTree.h"
 #include "interaction/selection/ISelectable.h"
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
@@ -175,7 +176,7 @@ TEST_F(SelectionControllerTest, ObjectsAndModelElementsNeverShareTheSelection) {
 TEST_F(SelectionControllerTest, TheControllerDrawsTheBoxesOfFlaggedElementsAndServesTheSeams) {
     engine::Scene scene;
     auto* controller =
-        engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>(nullptr);
+        engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>(nullptr, RegisteredLoadedModelServices());
     engine::Application::Frame();
     ASSERT_TRUE(controller->IsInitialized());
     ASSERT_NE(controller->SelectionRenderer(), nullptr);
