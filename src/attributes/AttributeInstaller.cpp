@@ -20,7 +20,9 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/WorkerRoutine.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "interaction/selection/Selection.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/AttributeMessages.h"
@@ -249,16 +251,32 @@ core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes) {
     }
 }
 
+SearchServices OpenModelSearchServices() {
+    // The elements, the package's files and the views come with the model and the window, after the
+    // searches; they are found when a search needs them.
+    using core::InstanceLocator;
+    SearchServices services;
+    services.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
+    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.Paths = []() -> const model::ModelFilePathProvider* {
+        return InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    };
+    services.ThreeDTabs = [] { return InstanceLocator::Resolve<IThreeDTabSwitcher>(); };
+    services.SheetViews = [] { return InstanceLocator::Resolve<ISorviPidSearchViews>(); };
+    return services;
+}
+
 void InstallSearches(AttributeInstallation& attributes) {
     attributes.LinkConditions = std::make_shared<DocumentLinkConditionSearch>();
     attributes.Registered.Register(attributes.LinkConditions, true);
+    const SearchServices services = OpenModelSearchServices();
     attributes.ModelSearch =
-        std::make_shared<DefaultSearchManager>(*attributes.Selection, attributes.Fitting);
+        std::make_shared<DefaultSearchManager>(*attributes.Selection, attributes.Fitting, services);
     attributes.Registered.Register(attributes.ModelSearch, true);
-    attributes.SheetSearch = std::make_shared<SorviPidSearchManager>(attributes.Fitting);
+    attributes.SheetSearch = std::make_shared<SorviPidSearchManager>(attributes.Fitting, services);
     attributes.Registered.Register(attributes.SheetSearch, true);
     attributes.SearchManagers =
-        std::make_shared<SearchManagerFactory>(*attributes.Selection, attributes.Fitting);
+        std::make_shared<SearchManagerFactory>(*attributes.Selection, attributes.Fitting, services);
     attributes.Registered.Register(attributes.SearchManagers, true);
 }
 

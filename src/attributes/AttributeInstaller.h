@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "attributes/search/SearchServices.h"
 #include "core/jobs/Routine.h"
 #include "core/services/Registrations.h"
 
@@ -95,6 +96,9 @@ core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::Mode
 
 // Reads the package's default levels of the model hierarchy tree into the default source's keys.
 core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes);
+
+// What the search managers reach of the open model and the window, found when a search needs it.
+SearchServices OpenModelSearchServices();
 
 // Registers the document link conditions (run as multi-search queries) and the searches of the 3D model
 // and of the P&ID sheets.

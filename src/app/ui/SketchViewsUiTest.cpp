@@ -29,6 +29,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/search/SearchCategory.h"
+#include "attributes/AttributeInstaller.h"
 #include "attributes/search/SearchManagers.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
@@ -665,7 +666,8 @@ TEST_F(SketchViewsUiTest, ASearchHitInASketchOpensThatSketchWithTheItemSelected)
         return attributes::SearchResultItem{std::make_shared<attributes::SearchCategory>(
             "Name", std::move(collection), attributes::SearchTypes::Default, false)};
     };
-    attributes::DefaultSearchManager search(run.ViewSelection(), run.Fitting());
+    attributes::DefaultSearchManager search(run.ViewSelection(), run.Fitting(),
+                                            attributes::OpenModelSearchServices());
     search.SetAutoZoomActive(true);
     const math::types::Vector3 eye = camera.Position();
     search.FitSelection(row({firstId}));

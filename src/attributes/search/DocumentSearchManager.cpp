@@ -12,8 +12,9 @@ namespace SM = model::SerializationModel;
 
 DocumentSearchManager::DocumentSearchManager(SearchTypes searchType, DocumentRepository documentRepository,
                                              platform::RequestPath documentsFilePath,
-                                             interaction::CameraFittingController* fitting)
-    : SearchManager(AttributeSource::Default, fitting),
+                                             interaction::CameraFittingController* fitting,
+                                             SearchServices services)
+    : SearchManager(AttributeSource::Default, fitting, std::move(services)),
       _searchType(searchType),
       _documentRepository(std::move(documentRepository)),
       _documentsFilePath(std::move(documentsFilePath)) {}
@@ -52,7 +53,9 @@ void DocumentSearchManager::StartSearch(const std::string& searchValue, SearchCa
             }
         });
     _currentSearch = search;
-    core::ExecutionController::Instance()->EnqueueJob(search);
+    if (auto* executor = Services().Executor()) {
+        executor->EnqueueJob(search);
+    }
 }
 
 bool DocumentSearchManager::AbortSearch() {
@@ -95,7 +98,7 @@ void DocumentSearchManager::SelectActiveCategory() {
     }
     const auto drawing = FindDrawing(*category);
     auto* viewer = core::InstanceLocator::Resolve<IDocumentPdfViewer>();
-    auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    const auto* paths = Services().Paths();
     if (!drawing || !viewer || !paths) {
         return;
     }

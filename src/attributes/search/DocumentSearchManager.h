@@ -29,7 +29,7 @@ public:
 
     DocumentSearchManager(SearchTypes searchType, DocumentRepository documentRepository,
                           platform::RequestPath documentsFilePath,
-                          interaction::CameraFittingController* fitting);
+                          interaction::CameraFittingController* fitting, SearchServices services);
     ~DocumentSearchManager() override;
 
     // Categories arrive after the finished callback, once the index is read; those of a search that was

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "attributes/AttributeInstaller.h"
 #include "attributes/search/DocumentSearch.h"
 #include "attributes/search/DocumentSearchManager.h"
 #include "core/services/InstanceLocator.h"
@@ -191,7 +192,7 @@ TEST_F(DocumentSearchTest, ManagerOpensTheChosenDocumentAndSearchesItOnceItsView
     WriteIndex({{"DS-100.pdf", "V-102 Separator", "Data/docs"}, {"X.pdf", "separator", "Data/docs"}});
     DocumentSearchManager manager(
         SearchTypes::Documents, [this] { return Drawings; }, Paths->GetDocumentSearchIndexMappingFileName(),
-        nullptr);
+        nullptr, OpenModelSearchServices());
 
     std::vector<std::string> reported;
     int finished = 0;
@@ -233,7 +234,8 @@ TEST_F(DocumentSearchTest, ManagerOpensTheChosenDocumentAndSearchesItOnceItsView
 TEST_F(DocumentSearchTest, ManagerDropsTheLateCategoriesOfAnOlderSearch) {
     WriteIndex({{"A.pdf", "pump and valve", "Data/docs"}});
     DocumentSearchManager manager(SearchTypes::Drawings, nullptr,
-                                  Paths->GetDocumentSearchIndexMappingFileName(), nullptr);
+                                  Paths->GetDocumentSearchIndexMappingFileName(), nullptr,
+                                  OpenModelSearchServices());
     std::vector<std::string> reported;
     const auto collect = [&](std::shared_ptr<SearchCategory> category) {
         reported.push_back(category->Name);

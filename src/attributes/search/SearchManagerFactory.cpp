@@ -2,7 +2,6 @@
 
 #include "attributes/search/DocumentSearchManager.h"
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
 
 namespace qzr::attributes {
@@ -16,8 +15,7 @@ DocumentRepository OrEmpty(const DocumentRepository& repository) {
     return [] { return std::vector<std::shared_ptr<model::SerializationModel::DrawingElement>>(); };
 }
 
-platform::RequestPath IndexPath(SearchTypes searchType) {
-    const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+platform::RequestPath IndexPath(const model::ModelFilePathProvider* paths, SearchTypes searchType) {
     if (paths == nullptr) {
         return platform::RequestPath(std::string_view());
     }
@@ -30,15 +28,16 @@ platform::RequestPath IndexPath(SearchTypes searchType) {
 std::unique_ptr<ISearchManager> SearchManagerFactory::Create(SearchTypes searchType) const {
     switch (searchType) {
         case SearchTypes::Default:
-            return std::make_unique<DefaultSearchManager>(_selection, _fitting);
+            return std::make_unique<DefaultSearchManager>(_selection, _fitting, _services);
         case SearchTypes::SorviPid:
-            return std::make_unique<SorviPidSearchManager>(_fitting);
+            return std::make_unique<SorviPidSearchManager>(_fitting, _services);
         case SearchTypes::Documents:
             return std::make_unique<DocumentSearchManager>(searchType, OrEmpty(Documents),
-                                                           IndexPath(searchType), _fitting);
+                                                           IndexPath(_services.Paths(), searchType), _fitting,
+                                                           _services);
         case SearchTypes::Drawings:
-            return std::make_unique<DocumentSearchManager>(searchType, OrEmpty(Drawings),
-                                                           IndexPath(searchType), _fitting);
+            return std::make_unique<DocumentSearchManager>(
+                searchType, OrEmpty(Drawings), IndexPath(_services.Paths(), searchType), _fitting, _services);
         default:
             throw base::NotSupportedError("The search type " + std::to_string(static_cast<int>(searchType)) +
                                           " is not implemented");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "attributes/search/DocumentSearch.h"
 #include "attributes/search/SearchManagers.h"
@@ -13,8 +14,10 @@ namespace qzr::attributes {
 // `selection`, which outlives the factory; every manager fits the camera with `fitting`.
 class SearchManagerFactory {
 public:
-    SearchManagerFactory(interaction::Selection& selection, interaction::CameraFittingController* fitting)
-        : _selection(selection), _fitting(fitting) {}
+    // The managers it makes reach the open model through `services`.
+    SearchManagerFactory(interaction::Selection& selection, interaction::CameraFittingController* fitting,
+                         SearchServices services)
+        : _selection(selection), _fitting(fitting), _services(std::move(services)) {}
 
     // The package's PDF documents and drawings as their repositories list them; empty lists until set.
     DocumentRepository Documents;
@@ -28,6 +31,7 @@ public:
 private:
     interaction::Selection& _selection;
     interaction::CameraFittingController* _fitting;
+    SearchServices _services;
 };
 
 }  // namespace qzr::attributes

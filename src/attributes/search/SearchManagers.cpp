@@ -13,8 +13,9 @@ namespace qzr::attributes {
 
 using model::elements::ElementSource;
 
-SearchManager::SearchManager(AttributeSource attributeSource, interaction::CameraFittingController* fitting)
-    : _attributeSource(attributeSource), _fitting(fitting) {}
+SearchManager::SearchManager(AttributeSource attributeSource, interaction::CameraFittingController* fitting,
+                             SearchServices services)
+    : _attributeSource(attributeSource), _services(std::move(services)), _fitting(fitting) {}
 
 SearchManager::~SearchManager() {
     ++*_generation;
@@ -22,7 +23,7 @@ SearchManager::~SearchManager() {
 }
 
 model::elements::MasterElementStorage* SearchManager::Registry() const {
-    return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    return _services.Elements();
 }
 
 void SearchManager::FitCamera() const {
@@ -75,7 +76,7 @@ void SearchManager::StartSearch(const std::string& searchValue, SearchCategoryCa
             }
         },
         _attributeSource, IncludeUnmatchedCategory());
-    if (auto* executor = core::ExecutionController::Instance()) {
+    if (auto* executor = _services.Executor()) {
         executor->EnqueueJob(_currentSearch);
     }
 }
@@ -173,8 +174,8 @@ void SearchManager::FocusPrevious() {
     Focus(-1);
 }
 
-void DefaultSearchManager::SwitchTo3DTab() {
-    if (auto* tabs = core::InstanceLocator::Resolve<IThreeDTabSwitcher>()) {
+void DefaultSearchManager::SwitchTo3DTab() const {
+    if (auto* tabs = Services().ThreeDTabs()) {
         tabs->SwitchTo3DTab();
     }
 }
@@ -193,10 +194,11 @@ namespace {
 
 // The one sketch view that holds every sketch hit; none when the hits lie in several or in none.
 model::elements::ISketchViewElement* OnlySketchViewOf(const std::vector<ElementIdentifier>& hits,
-                                                       model::elements::MasterElementStorage* registry) {
-    auto* sketches = registry != nullptr ? dynamic_cast<model::elements::SketchElementStorage*>(
-                                               registry->GetSketchElementStorage())
-                                         : nullptr;
+                                                      model::elements::MasterElementStorage* registry) {
+    auto* sketches =
+        registry != nullptr
+            ? dynamic_cast<model::elements::SketchElementStorage*>(registry->GetSketchElementStorage())
+            : nullptr;
     if (sketches == nullptr) {
         return nullptr;
     }
@@ -256,7 +258,7 @@ void DefaultSearchManager::FitSelection(const SearchResultItem& selection) {
 }
 
 void SorviPidSearchManager::SelectActiveCategory() {
-    auto* views = core::InstanceLocator::Resolve<ISorviPidSearchViews>();
+    auto* views = Services().SheetViews();
     if (!ActiveSearchCategory() || views == nullptr) {
         return;
     }
@@ -275,13 +277,13 @@ void SorviPidSearchManager::SelectActiveCategory() {
 }
 
 void SorviPidSearchManager::SelectAndFit(const ElementIdentifier& id) {
-    if (auto* views = core::InstanceLocator::Resolve<ISorviPidSearchViews>()) {
+    if (auto* views = Services().SheetViews()) {
         views->SelectObjectsAndOpenPid({id}, true);
     }
 }
 
 void SorviPidSearchManager::FitSelection(const SearchResultItem&) {
-    auto* views = core::InstanceLocator::Resolve<ISorviPidSearchViews>();
+    auto* views = Services().SheetViews();
     if (!ActiveSearchCategory() || views == nullptr) {
         return;
     }

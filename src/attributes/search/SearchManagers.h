@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "attributes/search/SearchJobs.h"
+#include "attributes/search/SearchServices.h"
 #include "engine/scene/Ref.h"
 #include "model/elements/MasterElementStorage.h"
 
@@ -74,7 +76,8 @@ public:
 class SearchManager : public ISearchManager {
 public:
     // With auto zoom on, the camera is fitted to the selection by `fitting` while it is there (none: never).
-    SearchManager(AttributeSource attributeSource, interaction::CameraFittingController* fitting);
+    SearchManager(AttributeSource attributeSource, interaction::CameraFittingController* fitting,
+                  SearchServices services);
     ~SearchManager() override;
 
     bool AutoZoomActive() const override { return _autoZoomActive; }
@@ -104,6 +107,7 @@ protected:
     virtual void SelectAndFit(const ElementIdentifier& id) = 0;
     void FitCamera() const;
     model::elements::MasterElementStorage* Registry() const;
+    const SearchServices& Services() const { return _services; }
 
     std::vector<std::shared_ptr<SearchCategory>> _searchCategories;
 
@@ -116,6 +120,7 @@ private:
     // Each search's callbacks carry its number; those of an older search find it changed.
     std::shared_ptr<std::uint64_t> _generation = std::make_shared<std::uint64_t>(0);
     AttributeSource _attributeSource;
+    SearchServices _services;
     engine::Ref<interaction::CameraFittingController> _fitting;
     bool _autoZoomActive = false;
     std::int32_t _currentElementIndex = -1;
@@ -124,14 +129,15 @@ private:
 // The 3D model's searches: hits are selected in the 3D view's `selection`, which outlives the manager.
 class DefaultSearchManager final : public SearchManager {
 public:
-    DefaultSearchManager(interaction::Selection& selection, interaction::CameraFittingController* fitting)
-        : SearchManager(AttributeSource::Default, fitting), _selection(selection) {}
+    DefaultSearchManager(interaction::Selection& selection, interaction::CameraFittingController* fitting,
+                         SearchServices services)
+        : SearchManager(AttributeSource::Default, fitting, std::move(services)), _selection(selection) {}
 
     bool IncludeUnmatchedCategory() const override { return true; }
 
     void SelectActiveCategory() override;
     void FitSelection(const SearchResultItem& selection) override;
-    static void SwitchTo3DTab();
+    void SwitchTo3DTab() const;
 
 protected:
     void SelectAndFit(const ElementIdentifier& id) override;
@@ -147,8 +153,8 @@ public:
     static constexpr const char* OpenRelatedQuestion =
         "Search results are located in {0} drawing(s). Do you want them to be opened?";
 
-    explicit SorviPidSearchManager(interaction::CameraFittingController* fitting)
-        : SearchManager(AttributeSource::SorviPid, fitting) {}
+    SorviPidSearchManager(interaction::CameraFittingController* fitting, SearchServices services)
+        : SearchManager(AttributeSource::SorviPid, fitting, std::move(services)) {}
 
     void SelectActiveCategory() override;
     void FitSelection(const SearchResultItem& selection) override;

@@ -4,11 +4,13 @@
 #include "attributes/search/SearchManagers.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <map>
 #include <set>
 
+#include "attributes/AttributeInstaller.h"
 #include "attributes/search/SamplePlantTestSupport.h"
 #include "attributes/search/SearchJobs.h"
 #include "core/text/Utf8.h"
@@ -58,7 +60,7 @@ protected:
 };
 
 TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElements) {
-    DefaultSearchManager manager(*ViewSelection, nullptr);
+    DefaultSearchManager manager(*ViewSelection, nullptr, OpenModelSearchServices());
     const auto reported = Run(manager, "beam");
     ASSERT_GE(reported.size(), 2u);
     const auto& type =
@@ -97,7 +99,7 @@ TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElement
     // A manager of the 3D model that does not ask for the unmatched elements gets the categories only.
     class CategoriesOnly final : public SearchManager {
     public:
-        CategoriesOnly() : SearchManager(AttributeSource::Default, nullptr) {}
+        CategoriesOnly() : SearchManager(AttributeSource::Default, nullptr, OpenModelSearchServices()) {}
         void SelectActiveCategory() override {}
         void FitSelection(const SearchResultItem&) override {}
 
@@ -114,7 +116,7 @@ TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElement
 // A manager that records the hits it is asked to show.
 class RecordingManager final : public SorviPidSearchManager {
 public:
-    RecordingManager() : SorviPidSearchManager(nullptr) {}
+    RecordingManager() : SorviPidSearchManager(nullptr, OpenModelSearchServices()) {}
     void Hold(std::shared_ptr<SearchCategory> category) { _searchCategories.push_back(std::move(category)); }
     std::vector<std::int32_t> Shown;
 
@@ -330,7 +332,7 @@ TEST(SorviPidSearchManagerTest, HitsInMoreThanFiveDrawingsAskBeforeOpening) {
 }
 
 TEST_F(SearchOfThePlant, ANewSearchDropsTheOlderOneAndShowOnlyHidesEverythingElse) {
-    DefaultSearchManager manager(*ViewSelection, nullptr);
+    DefaultSearchManager manager(*ViewSelection, nullptr, OpenModelSearchServices());
     std::vector<std::string> firstNames;
     bool firstFinished = false;
     manager.StartSearch(

@@ -106,7 +106,7 @@ private:
 
 class FakeFactory final : public SearchManagerFactory {
 public:
-    explicit FakeFactory(interaction::Selection& selection) : SearchManagerFactory(selection, nullptr) {}
+    explicit FakeFactory(interaction::Selection& selection) : SearchManagerFactory(selection, nullptr, {}) {}
     std::unique_ptr<ISearchManager> Create(SearchTypes type) const override {
         return std::make_unique<FakeManager>(type, Runs);
     }

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the search managers reach of the open model and the window: the elements, the executor of the
+// searches, the package's files and the views that show the hits. Each getter gives the service present
+// when it is called, none until it is set.
+
+#include <functional>
+
+namespace qzr::core {
+class ExecutionController;
+}
+namespace qzr::model {
+class ModelFilePathProvider;
+namespace elements {
+class MasterElementStorage;
+}
+}  // namespace qzr::model
+
+namespace qzr::attributes {
+
+class ISorviPidSearchViews;
+class IThreeDTabSwitcher;
+
+struct SearchServices {
+    template <typename T>
+    using Getter = std::function<T*()>;
+    template <typename T>
+    static Getter<T> None() {
+        return [] { return static_cast<T*>(nullptr); };
+    }
+
+    Getter<model::elements::MasterElementStorage> Elements = None<model::elements::MasterElementStorage>();
+    Getter<core::ExecutionController> Executor = None<core::ExecutionController>();
+    // Where the package's search indexes are.
+    Getter<const model::ModelFilePathProvider> Paths = None<const model::ModelFilePathProvider>();
+    // Shows the 3D view for the model's hits.
+    Getter<IThreeDTabSwitcher> ThreeDTabs = None<IThreeDTabSwitcher>();
+    // Opens the sheets of the P&ID hits and selects them there.
+    Getter<ISorviPidSearchViews> SheetViews = None<ISorviPidSearchViews>();
+};
+
+}  // namespace qzr::attributes
