@@ -34,7 +34,6 @@
 #include "shared/containers/SerializationContainer.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/settings/SettingsTargets.h"
-#include "shell/ui/ScrollViews.h"
 #include "shell/ui/TermBinding.h"
 #include "shell/ui/WrappingRowLayout.h"
 #include "trees/FolderObject.h"
@@ -59,27 +58,6 @@ std::vector<WorkflowDropdownItem> Items(const std::vector<workflow::DropdownItem
     return result;
 }
 
-trees::TreeManager* Tree() {
-    return core::InstanceLocator::Resolve<trees::TreeManager>();
-}
-
-trees::ObjectsTreeView* TreeView() {
-    auto* panel = core::InstanceLocator::Resolve<trees::TreePanelController>();
-    return panel != nullptr ? panel->TreeView : nullptr;
-}
-
-// The connection settings follow the configuration each time a login starts.
-void ApplyConfiguredConnection() {
-    if (const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>()) {
-        if (targets->TavConnection) {
-            WorkflowDataAccess::SetTavConnection(*targets->TavConnection);
-        }
-        if (targets->TavAuthority) {
-            WorkflowDataAccess::SetTavAuthority(*targets->TavAuthority);
-        }
-    }
-}
-
 QPushButton* Button(QLayout* row, QWidget* parent, shell::TermAccessor text, const char* name) {
     auto* button = new QPushButton(parent);
     shell::BindText(button, text);
@@ -90,8 +68,8 @@ QPushButton* Button(QLayout* row, QWidget* parent, shell::TermAccessor text, con
 
 }  // namespace
 
-PanelController::PanelController(QWidget* parent, platform::AuthenticationManager* authentication)
-    : _view(new WorkflowPanel(parent)), _authentication(authentication) {
+PanelController::PanelController(QWidget* parent, WorkflowPanelServices services)
+    : _view(new WorkflowPanel(parent)), _services(std::move(services)) {
     auto* column = static_cast<QVBoxLayout*>(_view->layout());
     // The buttons go on more rows in a narrow panel, each with its whole text.
     auto* buttonRows = new QWidget(_view);
@@ -142,6 +120,26 @@ PanelController::~PanelController() {
     }
 }
 
+trees::TreeManager* PanelController::Tree() const {
+    return _services.Tree();
+}
+
+trees::ObjectsTreeView* PanelController::TreeView() const {
+    return _services.TreeView();
+}
+
+// The connection settings follow the configuration each time a login starts.
+void PanelController::ApplyConfiguredConnection() const {
+    if (const shell::settings::SettingsTargets* targets = _services.Settings()) {
+        if (targets->TavConnection) {
+            WorkflowDataAccess::SetTavConnection(*targets->TavConnection);
+        }
+        if (targets->TavAuthority) {
+            WorkflowDataAccess::SetTavAuthority(*targets->TavAuthority);
+        }
+    }
+}
+
 workflow::TicketDto* PanelController::Workflow() const {
     return TavTicketObject && TavTicketObject->UpdateTicket ? &TavTicketObject->UpdateTicket->Ticket
                                                             : nullptr;
@@ -177,8 +175,7 @@ core::Routine PanelController::Login() {
     ApplyConfiguredConnection();
     const std::string connection = WorkflowDataAccess::TavConnection();
     auto result = std::make_shared<workflow::WorkflowLoginResult>();
-    auto* manager =
-        _authentication != nullptr ? _authentication : platform::AuthenticationManager::Instance();
+    platform::AuthenticationManager* manager = _services.Authentication();
     if (connection.empty()) {
         // No address to try: say where it is set rather than that an empty text is no address.
         result->ErrorMessage = Texts::TXT_NoWorkflowServer();
@@ -195,7 +192,7 @@ core::Routine PanelController::Login() {
                                      ? core::Format(Texts::TXT_ServerMightNotBeAvailable(), connection)
                                      : workflow::WorkflowLoginErrorText(*result, connection);
         ShowStatus(core::Format(Texts::TXT_LoginFailedBecause(), text), 30, true);
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = _services.MessageBoxes()) {
             boxes->ShowMessage(text, Texts::TXT_LoginFailed(), [] {});
         }
         ShowLoadAnimation(false);
@@ -208,7 +205,7 @@ core::Routine PanelController::Login() {
     DataAccess = std::make_shared<WorkflowDataAccess>();
     core::InstanceLocator::RegisterInstance<WorkflowDataAccess>(DataAccess, true);
     std::string modelPath;
-    if (const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>()) {
+    if (const auto* paths = _services.ModelPaths()) {
         modelPath = paths->GetDataPath();
     }
     DataAccess->PullData(modelPath);
@@ -333,7 +330,7 @@ core::Routine PanelController::Open(std::int32_t ticketId, std::optional<std::in
         ticket = SearchTicket(ticketId);
     }
     if (!ticket) {
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = _services.MessageBoxes()) {
             boxes->ShowMessage("Ticket [" + std::to_string(ticketId) + "] not found", "", [] {});
         }
         co_return;
@@ -388,7 +385,7 @@ void PanelController::AttachDocument(std::int32_t ticketId, const platform::IFil
     auto bytes = buffer ? buffer->ToArray() : std::vector<std::uint8_t>();
     trees::ObjectPtr object;
     try {
-        auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+        auto* projects = _services.Projects();
         if (projects == nullptr) {
             throw base::InvalidOperationError("no project reader is installed");
         }
@@ -445,7 +442,7 @@ void PanelController::RefreshTree() {
 
 void PanelController::ShowStatus(const std::string& text, double seconds, bool error) {
     Status->setText(QString::fromStdString(text));
-    if (auto* bar = core::InstanceLocator::Resolve<platform::IStatusBar>()) {
+    if (auto* bar = _services.StatusBar()) {
         if (error) {
             bar->ShowError(text, seconds);
         } else {
@@ -756,7 +753,7 @@ void PanelController::SetView() {
 
 void PanelController::CloseWorkflow() {
     TransferValues();
-    if (auto* state = core::GuiStateHandler::Instance()) {
+    if (auto* state = _services.GuiState()) {
         state->Set(core::ConfigKey::ShowTavPanel, false);
     }
 }
@@ -788,65 +785,6 @@ void PanelController::UpdateFeed(const std::vector<workflow::RevisionDto>& feed,
     if (DataAccess) {
         _view->Feed->Populate(feed, ticketTemplate, *DataAccess);
     }
-}
-
-namespace {
-
-class Installation final : public WorkflowPanelInstallation {
-public:
-    explicit Installation(QMainWindow& window) : _dock(new QDockWidget(&window)) {
-        _dock->setObjectName("WorkflowDock");
-        shell::BindWindowTitle(_dock, &Texts::TXT_Workflow);
-        auto* holder = new QWidget(_dock);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        _panel = std::make_unique<PanelController>(holder);
-        column->addWidget(_panel->View());
-        // Beside other panels on a small screen the panel scrolls rather than make the window taller.
-        _dock->setWidget(new shell::DockScrollArea(holder, _dock));
-        _dock->hide();
-        window.addDockWidget(Qt::RightDockWidgetArea, _dock);
-        // The menu's command switches the GUI state; the dock follows it, and closing the dock switches it
-        // off.
-        core::GuiStateHandler::OnGuiStateChanged().Subscribe(
-            [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
-                if (args.Key == core::ConfigKey::ShowTavPanel) {
-                    Follow(args.GetNewValue<bool>());
-                }
-            },
-            _lifetime.Token());
-        QObject::connect(_dock->toggleViewAction(), &QAction::toggled, _dock, [](bool shown) {
-            if (!shown && core::GuiStateHandler::Is(core::ConfigKey::ShowTavPanel)) {
-                if (auto* state = core::GuiStateHandler::Instance()) {
-                    state->Set(core::ConfigKey::ShowTavPanel, false);
-                }
-            }
-        });
-    }
-
-    QDockWidget& Dock() override { return *_dock; }
-    PanelController& Panel() override { return *_panel; }
-
-private:
-    void Follow(bool shown) {
-        if (_dock == nullptr) {
-            return;
-        }
-        _dock->setVisible(shown);
-        if (shown) {
-            _dock->raise();
-        }
-    }
-
-    QPointer<QDockWidget> _dock;
-    std::unique_ptr<PanelController> _panel;
-    core::Lifetime _lifetime;
-};
-
-}  // namespace
-
-std::unique_ptr<WorkflowPanelInstallation> InstallWorkflowPanel(QMainWindow& window) {
-    return std::make_unique<Installation>(window);
 }
 
 }  // namespace qzr::remote::ui

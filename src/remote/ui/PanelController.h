@@ -19,14 +19,13 @@
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "remote/ui/WorkflowPanel.h"
+#include "remote/ui/WorkflowPanelServices.h"
 #include "remote/workflow/TavTicketObject.h"
 #include "remote/workflow/WorkflowDataAccess.h"
 #include "shell/ui/FileChooserManager.h"
 #include "trees/IWorkflowRootActions.h"
 
-class QDockWidget;
 class QLabel;
-class QMainWindow;
 class QPushButton;
 
 namespace qzr::platform {
@@ -47,9 +46,9 @@ class PanelController final : public QObject,
     Q_OBJECT
 
 public:
-    // `parent` holds the panel's widget (the controller itself is owned by its creator); the authentication
-    // registry is the program's unless given.
-    explicit PanelController(QWidget* parent, platform::AuthenticationManager* authentication = nullptr);
+    // `parent` holds the panel's widget (the controller itself is owned by its creator); `services` are what
+    // the panel reaches beyond its widgets (WorkflowPanelInstaller.h makes them).
+    PanelController(QWidget* parent, WorkflowPanelServices services);
     ~PanelController() override;
 
     WorkflowPanel* View() const { return _view; }
@@ -93,12 +92,13 @@ public:
     void NewTicket();
     void OpenTicket(const std::shared_ptr<workflow::TavTicketObject>& ticket) override;
     void UpdateUi() override;
-    void UpdateFeed(const std::vector<workflow::RevisionDto>& feed, const workflow::TemplateDto* ticketTemplate) override;
+    void UpdateFeed(const std::vector<workflow::RevisionDto>& feed,
+                    const workflow::TemplateDto* ticketTemplate) override;
     void RefreshTree() override;
     void ShowStatus(const std::string& text, double seconds, bool error) override;
     std::shared_ptr<workflow::TavTicketObject> SearchTicket(std::int32_t ticketId) const;
-    // Opens the ticket in the tree, else the one the server sends; "Ticket [id] not found" when neither has it.
-    // With a document version, then that document: the ticket's own object of it, else the server's copy,
+    // Opens the ticket in the tree, else the one the server sends; "Ticket [id] not found" when neither has
+    // it. With a document version, then that document: the ticket's own object of it, else the server's copy,
     // attached to the folder "Temp" of the model.
     core::Routine Open(std::int32_t ticketId, std::optional<std::int32_t> documentVersionId = std::nullopt);
 
@@ -124,8 +124,12 @@ private:
     void OnTemplateChanged();
     static void SetValue(WorkflowProperty& editor, const workflow::LooseValue& value);
 
+    trees::TreeManager* Tree() const;
+    trees::ObjectsTreeView* TreeView() const;
+    void ApplyConfiguredConnection() const;
+
     QPointer<WorkflowPanel> _view;
-    platform::AuthenticationManager* _authentication;
+    WorkflowPanelServices _services;
     std::optional<std::int32_t> _previousTemplateId;
     bool _templateLaidOut = false;
     std::vector<WorkflowProperty*> _properties;
@@ -138,15 +142,5 @@ private:
     // Answers of the server that come after the panel went find it expired.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
-
-// The panel in a dock of the main window, shown while the GUI state "ShowTavPanel" is on (the menu's
-// "Workflow" command switches it); registers the panel for the tree's workflow root and its tickets.
-class WorkflowPanelInstallation {
-public:
-    virtual ~WorkflowPanelInstallation() = default;
-    virtual QDockWidget& Dock() = 0;
-    virtual PanelController& Panel() = 0;
-};
-std::unique_ptr<WorkflowPanelInstallation> InstallWorkflowPanel(QMainWindow& window);
 
 }  // namespace qzr::remote::ui

@@ -22,6 +22,7 @@
 #include "remote/ui/PanelController.h"
 #include "remote/ui/RemoteUiTestSupport.h"
 #include "remote/ui/WorkflowPanel.h"
+#include "remote/ui/WorkflowPanelInstaller.h"
 #include "remote/ui/WorkflowPopups.h"
 #include "remote/ui/WorkflowProperty.h"
 #include "shell/localization/TranslationManager.h"
@@ -110,7 +111,7 @@ TEST(WorkflowPanelUiTest, ThePanelSpeaksTheLanguageChosenAndFollowsAChange) {
     platform::AuthenticationManager authentication{nullptr};
     QWidget window;
     window.setLayout(new QVBoxLayout());
-    PanelController panel(&window, &authentication);
+    PanelController panel(&window, RegisteredWorkflowPanelServices(&authentication));
     window.layout()->addWidget(panel.View());
     window.resize(420, 700);
     window.show();
@@ -199,7 +200,7 @@ TEST(WorkflowPanelUiTest, ALoginWithoutAServerAddressSaysThatNoServerIsConfigure
     platform::NativeBrowser::SetOpener([&](const std::string& url) { opened.push_back(url); });
     QWidget holder;
     holder.setLayout(new QVBoxLayout());
-    auto panel = std::make_unique<PanelController>(&holder, &authentication);
+    auto panel = std::make_unique<PanelController>(&holder, RegisteredWorkflowPanelServices(&authentication));
     holder.layout()->addWidget(panel->View());
     holder.resize(400, 600);
     holder.show();

@@ -33,6 +33,7 @@
 #include "platform/settings/StoredSettings.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/PanelController.h"
+#include "remote/ui/WorkflowPanelInstaller.h"
 #include "remote/ui/RemoteUiTestSupport.h"
 #include "remote/ui/WorkflowPanel.h"
 #include "remote/ui/WorkflowProperty.h"
@@ -88,7 +89,7 @@ protected:
         auto* holder = new QWidget(window.get());
         holder->setLayout(new QHBoxLayout());
         row->addWidget(holder, 1);
-        panel = std::make_unique<PanelController>(holder, &authentication);
+        panel = std::make_unique<PanelController>(holder, RegisteredWorkflowPanelServices(&authentication));
         holder->layout()->addWidget(panel->View());
         tree->Bind(*manager);
         window->resize(1100, 800);

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the workflow panel reaches beyond its widgets: the user object tree its tickets live in and the
+// tree panel that shows it, the configured server, the message boxes and status bar, the open package's
+// folders and project reader, the GUI state whose toggle shows the panel and the logins' registry. Each
+// getter reads its service when the panel acts and returns null while there is none.
+
+#include <functional>
+
+namespace qzr::core {
+class GuiStateHandler;
+}
+namespace qzr::model {
+class ModelFilePathProvider;
+}
+namespace qzr::platform {
+class AuthenticationManager;
+class IMessageBoxService;
+class IStatusBar;
+}  // namespace qzr::platform
+namespace qzr::shell::settings {
+class SettingsTargets;
+}
+namespace qzr::trees {
+class ObjectsTreeView;
+class SaveLoadManager;
+class TreeManager;
+}  // namespace qzr::trees
+
+namespace qzr::remote::ui {
+
+struct WorkflowPanelServices {
+    std::function<trees::TreeManager*()> Tree;
+    std::function<trees::ObjectsTreeView*()> TreeView;
+    // The configuration's workflow server, which each login follows.
+    std::function<const shell::settings::SettingsTargets*()> Settings;
+    std::function<platform::IMessageBoxService*()> MessageBoxes;
+    std::function<platform::IStatusBar*()> StatusBar;
+    std::function<const model::ModelFilePathProvider*()> ModelPaths;
+    // Reads a ticket's sketch container into tree objects.
+    std::function<trees::SaveLoadManager*()> Projects;
+    std::function<core::GuiStateHandler*()> GuiState;
+    std::function<platform::AuthenticationManager*()> Authentication;
+};
+
+}  // namespace qzr::remote::ui
