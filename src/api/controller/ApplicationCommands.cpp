@@ -57,24 +57,6 @@ std::array<std::string, 3> ButtonsOf(const shared::ApiModel::GetMessageCallback&
 
 }  // namespace
 
-bool ApplicationCommands::Handles(CommandType command) {
-    switch (command) {
-        case CommandType::FocusViewer:
-        case CommandType::TakeScreenshot:
-        case CommandType::TakeAndSaveScreenshot:
-        case CommandType::QuitApplication:
-        case CommandType::ShowMessage:
-        case CommandType::GetMessageCallback:
-        case CommandType::GetProjectInfo:
-        case CommandType::ExportPackageFile:
-        case CommandType::GetRenderStreamingInfo:
-        case CommandType::BlockForStreamingClient:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string ApplicationCommands::SavedPicturePath(const std::string& path,
                                                   model::render::ScreenshotParameters& parameters) {
     std::filesystem::path file(path);

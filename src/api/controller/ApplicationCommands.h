@@ -18,8 +18,6 @@ public:
     // The title of a message shown without one.
     static constexpr const char* InfoTitleTerm = "UIScripts/MessageBox/MessageBoxManager/TXT_Info";
 
-    // True for the commands Run answers.
-    static bool Handles(CommandType command);
     // Fills `data`, which the caller keeps until the routine has ended.
     static core::Routine Run(IViewerCommands& viewer, std::shared_ptr<ApiCommand> command,
                              core::OrderedJson& data);

@@ -14,6 +14,7 @@
 #include "api/commands/ApiCommand.h"
 #include "api/commands/ApiResult.h"
 #include "api/commands/CommandTypeComparer.h"
+#include "api/controller/CommandCall.h"
 #include "api/controller/IViewerCommands.h"
 #include "api/controller/ReceiverQueue.h"
 #include "core/jobs/ExecutionController.h"
@@ -27,8 +28,7 @@ class CommandExecutor {
 public:
     enum class Mode { Default = 0, Priority = 1 };
     // Runs a query text as a request of its own, with the rights of `source`, for `model`.
-    using Relay = std::function<void(const std::string& query, CommandSource source,
-                                     const std::optional<std::string>& model)>;
+    using Relay = CommandRelay;
 
     // `viewer` must outlive the executor.
     CommandExecutor(IViewerCommands& viewer, Mode mode);

@@ -9,6 +9,12 @@
 
 namespace qzr::api {
 
+// The parameter at `index` when it is of kind T, else null.
+template <class T>
+const T* ParameterAt(const ApiCommand& command, std::size_t index) {
+    return index < command.Parameters.size() ? std::get_if<T>(&command.Parameters[index]) : nullptr;
+}
+
 // The text at `index`; a runtime error naming the command when there is none.
 inline const std::string& TextParameter(const ApiCommand& command, std::size_t index) {
     const std::string* text =

@@ -95,21 +95,6 @@ CustomAttributeDefinition Taken(const shared::ApiModel::CustomAttributeGeneralDe
 
 }  // namespace
 
-bool CustomAttributeCommands::Handles(CommandType command) {
-    switch (command) {
-        case CommandType::ImportCustomAttributeChangeset:
-        case CommandType::ClearCustomAttributes:
-        case CommandType::GetCustomAttributeConfiguration:
-        case CommandType::SetCustomAttributeConfiguration:
-        case CommandType::ExportCustomAttributes:
-        case CommandType::LoadCustomAttributeConfigurationFile:
-        case CommandType::LoadCustomAttributeDataFile:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void CustomAttributeCommands::CheckAppendedIds(const std::set<std::int32_t>& used,
                                                const std::vector<std::int32_t>& appended) {
     std::string present;

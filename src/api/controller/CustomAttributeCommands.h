@@ -18,8 +18,6 @@ namespace qzr::api {
 
 class CustomAttributeCommands {
 public:
-    // True for the commands Run answers.
-    static bool Handles(CommandType command);
     // Fills `data`, which the caller keeps until the routine has ended. The files loaded are read only from
     // inside the model at `modelPath` (its folder, or its server).
     static core::Routine Run(std::shared_ptr<ApiCommand> command, std::string modelPath,

@@ -20,19 +20,6 @@ const Record& RecordOf(const ApiCommand& command,
 
 }  // namespace
 
-bool DrawingCommands::Handles(CommandType command) {
-    switch (command) {
-        case CommandType::DrawLine:
-        case CommandType::PlaceText:
-        case CommandType::DestroyDrawing:
-        case CommandType::PlacePoi:
-        case CommandType::PlaceObj:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void DrawingCommands::Run(IViewerCommands& viewer, const ApiCommand& command) {
     using shared::ApiModel::ParameterBase;
     switch (command.Command) {

@@ -10,7 +10,6 @@ namespace qzr::api {
 
 class DrawingCommands {
 public:
-    static bool Handles(CommandType command);
     // A command without its parameter record, or a drawing id no drawing has, is a runtime error.
     static void Run(IViewerCommands& viewer, const ApiCommand& command);
 };

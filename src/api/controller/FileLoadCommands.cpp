@@ -24,13 +24,6 @@ std::string Address(IViewerCommands& viewer, const ApiCommand& command) {
 
 }  // namespace
 
-bool FileLoadCommands::Handles(CommandType command) {
-    // Numbered one after the other, from the configuration file to clearing the links.
-    static_assert(static_cast<int>(CommandType::ClearLinks) - static_cast<int>(CommandType::LoadConfigFile) ==
-                  8);
-    return command >= CommandType::LoadConfigFile && command <= CommandType::ClearLinks;
-}
-
 std::vector<std::uint8_t> FileLoadCommands::ProcessFileContent(const ApiCommand& command) {
     std::vector<std::uint8_t> bytes;
     if (command.AdditionalParameters && command.AdditionalParameters->ProcessFile) {

@@ -14,7 +14,6 @@ namespace qzr::api {
 
 class FileLoadCommands {
 public:
-    static bool Handles(CommandType command);
     static core::Routine Run(IViewerCommands& viewer, std::shared_ptr<ApiCommand> command);
     // The container bytes of a ProcessFile command: the Base64 text when it is not blank, else the bytes.
     static std::vector<std::uint8_t> ProcessFileContent(const ApiCommand& command);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "math/conversions/CoordinateConversions.h"
+
 namespace qzr::api {
 
 namespace {
@@ -294,6 +296,23 @@ std::optional<std::vector<std::uint8_t>> IViewerCommands::ExportPackages() {
 
 void IViewerCommands::SearchFallback(const std::string&, bool) {
     Unavailable("search");
+}
+
+std::optional<std::vector<double>> EngineeringCameraView(const IViewerCommands& viewer) {
+    const auto pose = viewer.Camera();
+    if (!pose) {
+        return std::nullopt;
+    }
+    const math::Vector3D position = math::Extensions::ToLargeEngineeringCoordinates(pose->Position);
+    const math::Vector3D rotation =
+        math::Extensions::ToEngineeringRotationDeprecated(pose->Rotation.eulerAngles());
+    // The rotation is single precision in the scene.
+    return std::vector<double>{position.X,
+                               position.Y,
+                               position.Z,
+                               static_cast<float>(rotation.X),
+                               static_cast<float>(rotation.Y),
+                               static_cast<float>(rotation.Z)};
 }
 
 }  // namespace qzr::api

@@ -20,19 +20,6 @@ std::string Domain(const ApiCommand& command) {
 
 }  // namespace
 
-bool ModelCommands::Handles(CommandType command) {
-    switch (command) {
-        case CommandType::Relay:
-        case CommandType::Auth:
-        case CommandType::SetAuthConfig:
-        case CommandType::ClearAuthConfig:
-        case CommandType::CacheModel:
-            return true;
-        default:
-            return false;
-    }
-}
-
 core::Routine ModelCommands::Run(IViewerCommands& viewer, const Relay& relay,
                                  std::shared_ptr<ApiCommand> command, core::OrderedJson& data) {
     const ApiCommandBatch* batch = command->Batch;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "api/commands/ApiCommand.h"
+#include "api/controller/CommandCall.h"
 #include "api/controller/IViewerCommands.h"
 #include "core/jobs/Routine.h"
 #include "core/json/OrderedJson.h"
@@ -19,10 +20,8 @@ namespace qzr::api {
 class ModelCommands {
 public:
     // Runs a query text as a request of its own, with the rights of `source`, for `model`.
-    using Relay = std::function<void(const std::string& query, CommandSource source,
-                                     const std::optional<std::string>& model)>;
+    using Relay = CommandRelay;
 
-    static bool Handles(CommandType command);
     // Fills `data`, which the caller keeps until the routine has ended.
     static core::Routine Run(IViewerCommands& viewer, const Relay& relay, std::shared_ptr<ApiCommand> command,
                              core::OrderedJson& data);

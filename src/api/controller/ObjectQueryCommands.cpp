@@ -77,13 +77,6 @@ std::vector<std::string> RequestedAttributes(const ApiCommand& command, const st
 
 }  // namespace
 
-bool ObjectQueryCommands::Handles(CommandType command) {
-    // The queries are numbered one after the other, from the model's information to the snapping geometry.
-    static_assert(
-        static_cast<int>(CommandType::GetObjectsSnapInfo) - static_cast<int>(CommandType::GetModelInfo) == 6);
-    return command >= CommandType::GetModelInfo && command <= CommandType::GetObjectsSnapInfo;
-}
-
 core::OrderedJson ObjectQueryCommands::BoundingBox(const math::types::Bounds& sceneBounds) {
     core::OrderedJson box = ApiCommandDataHelper::TransformToSerializableStructure(sceneBounds);
     const math::Vector3D low = math::Extensions::ToLargeEngineeringCoordinates(sceneBounds.min());

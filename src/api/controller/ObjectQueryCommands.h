@@ -16,8 +16,6 @@ namespace qzr::api {
 
 class ObjectQueryCommands {
 public:
-    // True for the commands Run answers.
-    static bool Handles(CommandType command);
     // Fills `data`, which the caller keeps until the routine has ended.
     static core::Routine Run(IViewerCommands& viewer, std::shared_ptr<ApiCommand> command,
                              std::shared_ptr<const std::vector<ElementIdentifier>> elements,

@@ -10,19 +10,6 @@
 
 namespace qzr::api {
 
-bool PlanAndCommentCommands::Handles(CommandType command) {
-    switch (command) {
-        case CommandType::ZidIraduSetAuth:
-        case CommandType::ZidIraduCreateIsolationPlan:
-        case CommandType::ZidIraduOpenIsolationPlan:
-        case CommandType::OrvandelGetComments:
-        case CommandType::OrvandelFocusComment:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void PlanAndCommentCommands::Run(IViewerCommands& viewer, const ApiCommand& command,
                                  core::OrderedJson& data) {
     switch (command.Command) {

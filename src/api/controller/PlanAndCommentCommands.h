@@ -13,7 +13,6 @@ namespace qzr::api {
 
 class PlanAndCommentCommands {
 public:
-    static bool Handles(CommandType command);
     // Fills `data`.
     static void Run(IViewerCommands& viewer, const ApiCommand& command, core::OrderedJson& data);
 };

@@ -68,18 +68,6 @@ IViewerCommands::SiteCameraOverlay OverlayOf(const ApiCommand& command) {
 
 }  // namespace
 
-bool SiteCameraCommands::Handles(CommandType command) {
-    switch (command) {
-        case CommandType::SetZuviverOruzizCameraView:
-        case CommandType::ZuviverOruzizOverlayImage:
-        case CommandType::ZuviverOruzizReleaseImage:
-        case CommandType::ZuviverOruzizSetImageOpacity:
-            return true;
-        default:
-            return false;
-    }
-}
-
 core::Routine SiteCameraCommands::Run(IViewerCommands& viewer, std::shared_ptr<ApiCommand> command) {
     switch (command->Command) {
         case CommandType::SetZuviverOruzizCameraView:

@@ -13,7 +13,6 @@ namespace qzr::api {
 
 class SiteCameraCommands {
 public:
-    static bool Handles(CommandType command);
     // Ends when the command has taken effect (an overlay once it shows).
     static core::Routine Run(IViewerCommands& viewer, std::shared_ptr<ApiCommand> command);
 };

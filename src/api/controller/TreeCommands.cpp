@@ -86,21 +86,6 @@ core::OrderedJson Nodes(trees::AttributeTree& tree, const NodeList& nodes) {
 
 }  // namespace
 
-bool TreeCommands::Handles(CommandType command) {
-    switch (command) {
-        case CommandType::GetTreeConfiguration:
-        case CommandType::SetTreeConfiguration:
-        case CommandType::GetTreeRootNode:
-        case CommandType::GetTreeStructure:
-        case CommandType::GetTreeFolderSiblings:
-        case CommandType::GetTreeFolderChildren:
-        case CommandType::GetTreeNodesOfFolder:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void TreeCommands::CheckTreeConfiguration(const std::vector<std::string>& wanted,
                                           const std::vector<std::string>& keys) {
     for (std::size_t i = 0; i < wanted.size(); ++i) {

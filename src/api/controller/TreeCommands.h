@@ -17,8 +17,6 @@ namespace qzr::api {
 
 class TreeCommands {
 public:
-    // True for the commands Run answers.
-    static bool Handles(CommandType command);
     // Fills `data`, which the caller keeps until the routine has ended.
     static core::Routine Run(std::shared_ptr<ApiCommand> command,
                              std::shared_ptr<const std::vector<ElementIdentifier>> elements,
