@@ -11,7 +11,6 @@
 #include "core/jobs/CustomThreadPool.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlGraphicsDevice.h"
@@ -79,7 +78,7 @@ int RunOffscreen(const OffscreenOptions& options) {
     for (std::int32_t frame = 0; frame < options.frames; ++frame) {
         engine::Application::Frame();
     }
-    const Setup* const setup = core::InstanceLocator::Resolve<app::Setup>();
+    const Setup* const setup = scene.OpenSetup();
     // A run started as an instance serves from the start, as the program that starts instances expects:
     // the command API answers on its port while the model loads.
     std::unique_ptr<HeadlessInstance> instance;

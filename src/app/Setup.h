@@ -83,6 +83,15 @@ public:
     std::shared_ptr<const model::ModelFilePathProvider> ModelPaths() const { return _model.Paths; }
     // The render-streaming instance's manager, made with the start-up's services; none before.
     remote::streaming::RenderStreamingManager* StreamingManager() const { return _remote.Manager.get(); }
+    // What the libraries installed for the package, read by the window's commands when they act; a
+    // member is empty until its installation has run.
+    const model::ModelInstallation& Model() const { return _model; }
+    const attributes::AttributeInstallation& Attributes() const { return _attributes; }
+    const trees::TreesInstallation& Trees() const { return _trees; }
+    const annotations::AnnotationsInstallation& Annotations() const { return _annotations; }
+    const tools::ToolsInstallation& Tools() const { return _tools; }
+    const output::OutputServices& Output() const { return _output; }
+    const pid::PidInstallation& Pid() const { return _pid; }
 
 protected:
     void Awake() override;

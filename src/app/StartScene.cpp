@@ -8,12 +8,12 @@
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "core/services/MemoryController.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/OptionalParallelActivator.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionRig.h"
@@ -62,9 +62,14 @@ interaction::CameraFittingController* g_fitting = nullptr;
 // A failed start-up is making way for another.
 bool g_replacing = false;
 
+// The start-up on the start scene's "Setup" object, or null.
+Setup* CurrentSetup(const engine::SceneObject* setup) {
+    return setup != nullptr ? setup->GetComponent<Setup>() : nullptr;
+}
+
 // The start-up of the package open now, if any.
 Setup* OpenSetup() {
-    return g_setup != nullptr ? g_setup->GetComponent<Setup>() : nullptr;
+    return CurrentSetup(g_setup);
 }
 
 }  // namespace
@@ -129,7 +134,12 @@ StartScene CreateStartScene() {
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
-    return {camera, rig.Selection, rig.Camera, rig.Fitting, vr};
+    return {camera,
+            rig.Selection,
+            rig.Camera,
+            rig.Fitting,
+            vr,
+            [object = engine::Ref<engine::SceneObject>(setup)] { return CurrentSetup(object.Get()); }};
 }
 
 MenuCommandServices OpenPackageMenuServices() {
@@ -153,7 +163,7 @@ bool OpenModel(const std::string& path) {
     if (g_setup == nullptr || g_selection == nullptr) {
         return false;
     }
-    Setup* failed = core::InstanceLocator::Resolve<app::Setup>();
+    Setup* failed = CurrentSetup(g_setup);
     if (failed == nullptr) {
         core::Globals::LoadedProjectPath = path;
         g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting);
@@ -167,7 +177,7 @@ bool OpenModel(const std::string& path) {
     g_replacing = true;
     engine::Destroy(failed);
     core::ExecutionController::StartRoutine([](std::string path) -> core::Routine {
-        while (core::InstanceLocator::Resolve<app::Setup>() != nullptr) {
+        while (CurrentSetup(g_setup) != nullptr) {
             co_yield nullptr;
         }
         g_replacing = false;

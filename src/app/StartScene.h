@@ -5,6 +5,7 @@
 // given (core::Globals::LoadedProjectPath), the start-up that opens it. Later start-up steps add the user
 // interface to it.
 
+#include <functional>
 #include <string>
 
 #include "app/MenuCommandTable.h"
@@ -23,6 +24,8 @@ class VrController;
 
 namespace qzr::app {
 
+class Setup;
+
 // What the start scene hands the window: its main camera, the program's selection, the camera rig's main
 // camera controller and its camera fitting (the last three owned by the 3D view's interaction rig, which
 // lives as long as the scene; the window hands them to the user interfaces that read, move or fit the
@@ -34,6 +37,9 @@ struct StartScene {
     interaction::CameraFittingController* Fitting = nullptr;
     // The VR mode switch of the run, whose 2D interface the window hides while VR is on.
     tools::vr::VrController* Vr = nullptr;
+    // The start-up of the package being opened or open, which holds what the libraries installed for it;
+    // null on the start screen and once the scene has gone.
+    std::function<Setup*()> OpenSetup;
 };
 
 // Creates the start scene in the current scene and returns its main camera, selection, main camera

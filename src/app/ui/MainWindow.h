@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include "app/ui/WindowServicesInstaller.h"
 #include "engine/scene/Ref.h"
 
 #include <cstdint>
@@ -97,6 +98,8 @@ public:
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }
+    // The open package's start-up and the services the window's commands reach.
+    const WindowServices& services() const { return _services; }
     attributes::SearchPanelController* searchPanel() const;
 
     // Shows the search panel beside the view with the keyboard in its input (Ctrl+F).
@@ -143,6 +146,8 @@ private:
     void FollowStartUp();
     StartScreen* AddStartScreen();
 
+    // The open package's start-up and the services its commands reach, read when they act.
+    WindowServices _services;
     engine::EngineView* _view;
     QStackedWidget* _pages;
     std::unique_ptr<attributes::SearchPanelInstallation> _search;
@@ -192,7 +197,10 @@ int RunWindow(int argc, char** argv, int width, int height, const std::optional<
 
 // Offers the menu's link generator over `window`, with the loaded model, the selection and the camera of
 // the command API.
-void InstallLinkGenerator(QWidget& window, const api::ApiInstallation& commandApi);
+void InstallLinkGenerator(MainWindow& window, const api::ApiInstallation& commandApi);
+// Offers the tools menu's QR code scanner over the window's view; scanned codes run as the command API's
+// scanned links.
+void InstallQrScanner(MainWindow& window, const api::ApiInstallation& commandApi);
 
 // Whether the run that ended asked for the program to start again on its start screen.
 bool StartScreenRestartRequested();

@@ -1,0 +1,28 @@
+#include "app/ui/WindowServicesInstaller.h"
+
+#include "app/StartScene.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/access/IMessageBoxService.h"
+#include "remote/streaming/RenderStreamingManager.h"
+#include "shell/ui/LoadDocumentProxy.h"
+#include "sketches/ui/SketchViewsController.h"
+#include "tools/sitecameras/Controller.h"
+
+namespace qzr::app {
+
+WindowServices InstallWindowServices(const StartScene& scene) {
+    WindowServices services;
+    services.OpenSetup = scene.OpenSetup ? scene.OpenSetup : [] { return static_cast<Setup*>(nullptr); };
+    // The shell and the sketches register these as their window installs them, the remote installer its
+    // manager once for the run and the site cameras themselves once they have cameras.
+    services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    services.Documents = [] { return core::InstanceLocator::Resolve<shell::LoadDocumentProxy>(); };
+    services.SketchViews = [] { return core::InstanceLocator::Resolve<sketches::SketchViewsController>(); };
+    services.StreamingManager = [] {
+        return core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
+    };
+    services.SiteCameras = [] { return core::InstanceLocator::Resolve<tools::zuviveroruziz::Controller>(); };
+    return services;
+}
+
+}  // namespace qzr::app
