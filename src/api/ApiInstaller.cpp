@@ -9,11 +9,22 @@
 #include "api/links/SchemeHandlerRegistration.h"
 #include "api/links/TransferFileHandler.h"
 #include "api/server/TcpServer.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/CustomAttributePersistence.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/DocumentLinkCache.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "model/files/ProjectInfoRepository.h"
+#include "model/meshes/AspectController.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
 
 namespace qzr::api {
 
@@ -49,6 +60,32 @@ void ApiInstallation::Uninstall() {
     Viewer.reset();
 }
 
+namespace {
+
+// The open model's services as their installers register them, read when a command acts.
+ViewerModelServices RegisteredModelServices() {
+    using core::InstanceLocator;
+    ViewerModelServices services;
+    services.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
+    services.AttributeKeys = [] { return InstanceLocator::Resolve<attributes::AttributeKeyManager>(); };
+    services.Aspects = [] { return InstanceLocator::Resolve<model::meshes::AspectController>(); };
+    services.Paths = [] { return InstanceLocator::Resolve<model::ModelFilePathProvider>(); };
+    services.Downloaders = [] { return InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
+    services.ProjectInfo = [] { return InstanceLocator::Resolve<model::ProjectInfoRepository>(); };
+    services.LinkSearch = [] { return InstanceLocator::Resolve<model::ILinkConditionSearch>(); };
+    services.CustomAttributes = [] {
+        return InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+    };
+    services.CustomAttributeLoads = [] {
+        return InstanceLocator::Resolve<attributes::CustomAttributePersistenceRepository>();
+    };
+    services.Messages = [] { return InstanceLocator::Resolve<core::MessageManager>(); };
+    services.MessageBoxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    return services;
+}
+
+}  // namespace
+
 ApiInstallation InstallApi(ApiCollaborators collaborators) {
     ApiInstallation installation;
     if (collaborators.Selection == nullptr) {
@@ -69,6 +106,7 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     viewer->SetSiteCameraOverlays(std::move(collaborators.SiteCameraOverlay));
     viewer->SetPointsOfInterest(std::move(collaborators.PointsOfInterest));
     viewer->SetObjReader(std::move(collaborators.ObjReader));
+    viewer->SetModelServices(RegisteredModelServices());
     installation.Viewer = std::move(viewer);
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();

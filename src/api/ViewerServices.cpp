@@ -75,12 +75,12 @@ Condition SplitCondition(std::string_view query) {
     return condition;
 }
 
-model::elements::MasterElementStorage& Elements() {
-    return RequiredService<model::elements::MasterElementStorage>("No model is loaded");
+model::elements::MasterElementStorage& Elements(const ViewerModelServices& model) {
+    return Required(model.Elements, "No model is loaded");
 }
 
-model::meshes::AspectController& AspectSwitches() {
-    return RequiredService<model::meshes::AspectController>("The model has no aspects yet");
+model::meshes::AspectController& AspectSwitches(const ViewerModelServices& model) {
+    return Required(model.Aspects, "The model has no aspects yet");
 }
 
 // A handler on a core::Event, detached when this goes.
@@ -141,9 +141,7 @@ ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*(
 ViewerServices::~ViewerServices() {
     // A live watch means its persistence is still there, with the handler in its event.
     if (!_persistenceWatch.expired()) {
-        if (auto* persistence =
-                core::InstanceLocator::Resolve<attributes::CustomAttributePersistenceRepository>();
-            persistence == _watchedPersistence) {
+        if (auto* persistence = Current(_model.CustomAttributeLoads); persistence == _watchedPersistence) {
             persistence->CustomAttributesFinishedLoading.Unsubscribe(_persistenceToken);
         }
     }
@@ -170,7 +168,7 @@ core::Routine ViewerServices::FindElements(std::string query, model::AttributeSo
     }
     auto found = std::make_shared<std::unordered_set<ElementIdentifier>>(byUid.begin(), byUid.end());
     if (!condition.Pairs.empty()) {
-        auto* search = core::InstanceLocator::Resolve<model::ILinkConditionSearch>();
+        auto* search = Current(_model.LinkSearch);
         if (search == nullptr) {
             throw std::runtime_error("The attributes of the model cannot be searched yet");
         }
@@ -249,7 +247,7 @@ void ViewerServices::ClearHighlight() {
 
 void ViewerServices::SetFilledColor(const std::vector<ElementIdentifier>& elements,
                                     const std::optional<math::types::Color32>& color) {
-    const model::elements::MasterElementStorage& storage = Elements();
+    const model::elements::MasterElementStorage& storage = Elements(_model);
     for (const ElementIdentifier& id : elements) {
         storage.SetFilledColor(id, color);
     }
@@ -257,14 +255,14 @@ void ViewerServices::SetFilledColor(const std::vector<ElementIdentifier>& elemen
 }
 
 void ViewerServices::SetVisibility(const std::vector<ElementIdentifier>& elements, bool visible) {
-    const model::elements::MasterElementStorage& storage = Elements();
+    const model::elements::MasterElementStorage& storage = Elements(_model);
     for (const ElementIdentifier& id : elements) {
         storage.SetEnabled(id, visible);
     }
 }
 
 void ViewerServices::ShowOnly(const std::vector<ElementIdentifier>& elements) {
-    const model::elements::MasterElementStorage& storage = Elements();
+    const model::elements::MasterElementStorage& storage = Elements(_model);
     const std::unordered_set<ElementIdentifier> shown(elements.begin(), elements.end());
     for (const ElementIdentifier& id : storage.AllThreeDElements()) {
         if (id.Source == model::elements::ElementSource::ThreeD) {
@@ -274,7 +272,7 @@ void ViewerServices::ShowOnly(const std::vector<ElementIdentifier>& elements) {
 }
 
 std::vector<IViewerCommands::Aspect> ViewerServices::Aspects() const {
-    const model::meshes::AspectController& switches = AspectSwitches();
+    const model::meshes::AspectController& switches = AspectSwitches(_model);
     std::vector<Aspect> aspects;
     for (const std::int32_t number : switches.GetAllAspects()) {
         aspects.push_back(Aspect{number, switches.GetAspectName(number), switches.IsAspectEnabled(number)});
@@ -283,7 +281,7 @@ std::vector<IViewerCommands::Aspect> ViewerServices::Aspects() const {
 }
 
 void ViewerServices::SetAspectState(std::int32_t aspect, bool enabled) {
-    AspectSwitches().SetAspectState(aspect, enabled);
+    AspectSwitches(_model).SetAspectState(aspect, enabled);
 }
 
 std::optional<IViewerCommands::CameraPose> ViewerServices::Camera() const {
@@ -294,9 +292,9 @@ std::optional<IViewerCommands::CameraPose> ViewerServices::Camera() const {
     return CameraPose{camera->Position(), camera->Rotation()};
 }
 
-std::vector<core::Guid> ViewerServices::SelectedObjectUids(const interaction::Selection& selection) {
+std::vector<core::Guid> ViewerServices::SelectedObjectUids(
+    const interaction::Selection& selection, const model::elements::MasterElementStorage* elements) {
     std::vector<core::Guid> uids;
-    const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     if (elements == nullptr) {
         return uids;
     }
@@ -402,7 +400,7 @@ std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnSelectionC
     return std::make_unique<EventHandlerSubscription<const interaction::SelectionChangedEventArgs&>>(
         _selection.OnSelectionChanged(),
         [this, handler = std::move(handler)](const interaction::SelectionChangedEventArgs&) {
-            handler(SelectedObjectUids(_selection));
+            handler(SelectedObjectUids(_selection, Current(_model.Elements)));
         });
 }
 
@@ -431,7 +429,7 @@ std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnModelPoint
 
 std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnLinkClicked(
     std::function<void(const LinkClick&)> handler) {
-    auto* messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    auto* messages = Current(_model.Messages);
     if (messages == nullptr) {
         return nullptr;
     }
@@ -446,7 +444,7 @@ std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnLinkClicke
 
 std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnCustomAttributeValueChanged(
     std::function<void()> handler) {
-    auto* manager = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+    auto* manager = Current(_model.CustomAttributes);
     if (manager == nullptr) {
         return nullptr;
     }
@@ -461,7 +459,7 @@ std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnCustomAttr
 }
 
 std::vector<model::AttributeSource> ViewerServices::TakeFinishedCustomAttributeLoads() {
-    auto* persistence = core::InstanceLocator::Resolve<attributes::CustomAttributePersistenceRepository>();
+    auto* persistence = Current(_model.CustomAttributeLoads);
     if (persistence != nullptr && (persistence != _watchedPersistence || _persistenceWatch.expired())) {
         auto watch = std::make_shared<const bool>(true);
         _persistenceToken = persistence->CustomAttributesFinishedLoading.Subscribe(

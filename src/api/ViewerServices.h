@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "api/ThreeDimensionalDrawingManager.h"
+#include "api/ViewerModelServices.h"
 #include "api/controller/IViewerCommands.h"
 #include "core/ids/Guid.h"
 #include "engine/scene/Ref.h"
@@ -166,6 +167,8 @@ public:
     }
     // Ends the program; none: the quit command fails.
     void SetQuit(std::function<void()> quit) { _quit = std::move(quit); }
+    // The open model's services the commands read (ApiInstaller.cpp hands in the registered ones).
+    void SetModelServices(ViewerModelServices services) { _model = std::move(services); }
     core::OrderedJson RenderStreamingInfo() override;
     void LockForStreamingClient(const std::string& clientId) override;
     // None: the render-streaming commands fail.
@@ -196,8 +199,10 @@ public:
     // are kept.
     void SetPointsOfInterest(PointOfInterestPlacer points);
 
-    // The object identifiers of the selected objects of the loaded model, in identifier order.
-    static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection);
+    // The object identifiers of the selected objects of the loaded model, whose objects are `elements`
+    // (none: no model is open and nothing is selected), in identifier order.
+    static std::vector<core::Guid> SelectedObjectUids(const interaction::Selection& selection,
+                                                      const model::elements::MasterElementStorage* elements);
 
 private:
     // The camera rests and the streaming has nothing left to load.
@@ -219,6 +224,7 @@ private:
     std::function<void()> _quit;
     RenderStreamingAccess _renderStreaming;
     WorkflowAccess _workflow;
+    ViewerModelServices _model;
     std::unique_ptr<ThreeDimensionalDrawingManager> _drawings;
     // The custom attribute persistence listened to for finished loads (each model has its own). Its
     // handler alone holds the watch: once the persistence has gone, the watch has expired.

@@ -32,7 +32,7 @@ bool ViewerServices::FinishLogin(const std::string& query) {
 }
 
 core::Routine ViewerServices::SetAuthConfig(std::string domain, std::string address) {
-    auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+    auto* factory = Current(_model.Downloaders);
     if (factory == nullptr) {
         throw std::runtime_error("Files cannot be downloaded before a model is loaded");
     }
@@ -67,7 +67,7 @@ core::Routine ViewerServices::CacheModel(std::string model, bool forceOverride) 
     }
     if (!caching) {
         core::Logger().LogWarning("Caching model not possible in this state");
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = Current(_model.MessageBoxes)) {
             boxes->ShowMessage("Caching model not possible in this state", "Error", {});
         }
         co_return;
@@ -114,7 +114,8 @@ core::Routine ViewerServices::LoginToWorkflow(std::string authority, std::string
     return _workflow.Login(std::move(authority), std::move(connection));
 }
 
-core::Routine ViewerServices::OpenWorkflowTicket(std::int32_t ticketId, std::optional<std::int32_t> folderId) {
+core::Routine ViewerServices::OpenWorkflowTicket(std::int32_t ticketId,
+                                                 std::optional<std::int32_t> folderId) {
     if (!_workflow.OpenTicket) {
         return IViewerCommands::OpenWorkflowTicket(ticketId, folderId);
     }
@@ -122,7 +123,7 @@ core::Routine ViewerServices::OpenWorkflowTicket(std::int32_t ticketId, std::opt
 }
 
 void ViewerServices::ShowErrorBox(const std::string& text, const std::string& title) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = Current(_model.MessageBoxes)) {
         boxes->ShowMessage(text, title, {});
     }
 }

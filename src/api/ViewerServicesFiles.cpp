@@ -26,20 +26,22 @@ namespace qzr::api {
 
 namespace {
 
-std::shared_ptr<platform::RequestPath> UserInput(const std::string& address) {
-    if (const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>()) {
+std::shared_ptr<platform::RequestPath> UserInput(const ViewerModelServices& services,
+                                                 const std::string& address) {
+    if (const model::ModelFilePathProvider* paths = Current(services.Paths)) {
         return std::make_shared<platform::RequestPath>(paths->AsUserInput(address));
     }
     return std::make_shared<platform::RequestPath>(address);
 }
 
-std::shared_ptr<platform::IFileDownloader> StartDownload(const std::string& address) {
-    auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+std::shared_ptr<platform::IFileDownloader> StartDownload(const ViewerModelServices& services,
+                                                         const std::string& address) {
+    platform::IFileDownloaderFactory* factory = Current(services.Downloaders);
     if (factory == nullptr) {
         throw std::runtime_error("Files cannot be downloaded before a model is loaded");
     }
     std::shared_ptr<platform::IFileDownloader> downloader = factory->Create();
-    downloader->Init(UserInput(address));
+    downloader->Init(UserInput(services, address));
     return downloader;
 }
 
@@ -90,7 +92,7 @@ std::string InsidePackage(const std::string& address) {
 
 core::Routine ViewerServices::LoadConfiguration(std::string address, bool merge) {
     auto& settings = RequiredService<shell::ISettingsController>("The configuration cannot be loaded yet");
-    const std::shared_ptr<platform::IFileDownloader> downloader = StartDownload(address);
+    const std::shared_ptr<platform::IFileDownloader> downloader = StartDownload(_model, address);
     co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     if (const auto error = Failure(*downloader)) {
         throw std::runtime_error("Loading the requested config failed: '" + *error + "'");
@@ -113,7 +115,7 @@ core::Routine ViewerServices::LoadConfiguration(std::string address, bool merge)
 }
 
 core::Routine ViewerServices::LoadContainer(std::string address) {
-    const std::shared_ptr<platform::IFileDownloader> downloader = StartDownload(address);
+    const std::shared_ptr<platform::IFileDownloader> downloader = StartDownload(_model, address);
     co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     if (const auto error = Failure(*downloader)) {
         throw std::runtime_error("Loading the requested file failed: '" + *error + "'");
@@ -136,7 +138,7 @@ core::Routine ViewerServices::LoadPackage(std::string address, bool replace) {
     }
     auto outcome = std::make_shared<std::optional<bool>>();
     core::Routine loading = trees::SaveLoadManager::LoadDownloaded(
-        *UserInput(address), [outcome](bool loaded) { *outcome = loaded; });
+        *UserInput(_model, address), [outcome](bool loaded) { *outcome = loaded; });
     // The load runs beside the command, which only waits for its outcome.
     core::ExecutionController::StartRoutine(std::move(loading));
     co_yield core::WaitUntil{[o = outcome.get()] { return o->has_value(); }};
@@ -179,7 +181,7 @@ void ViewerServices::LoadIsolationPoints(const std::string& address) {
 }
 
 IViewerCommands::ProjectInformation ViewerServices::ProjectInfo() const {
-    const auto* project = core::InstanceLocator::Resolve<model::ProjectInfoRepository>();
+    const auto* project = Current(_model.ProjectInfo);
     if (project == nullptr || !project->ProjectInfo()) {
         throw std::runtime_error("There is no project information before a model is loaded");
     }

@@ -24,14 +24,14 @@ namespace qzr::api {
 
 namespace {
 
-model::elements::MasterElementStorage& Storage() {
-    return RequiredService<model::elements::MasterElementStorage>("No model is loaded");
+model::elements::MasterElementStorage& Storage(const ViewerModelServices& model) {
+    return Required(model.Elements, "No model is loaded");
 }
 
 }  // namespace
 
 std::optional<std::vector<std::string>> ViewerServices::AttributeNames(model::AttributeSource source) const {
-    auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
+    auto* keys = Current(_model.AttributeKeys);
     if (keys == nullptr) {
         return std::nullopt;
     }
@@ -48,7 +48,7 @@ std::optional<std::vector<std::string>> ViewerServices::AttributeNames(model::At
 }
 
 std::optional<std::vector<std::string>> ViewerServices::AspectNames() const {
-    const auto* switches = core::InstanceLocator::Resolve<model::meshes::AspectController>();
+    const auto* switches = Current(_model.Aspects);
     if (switches == nullptr) {
         return std::nullopt;
     }
@@ -60,7 +60,7 @@ std::optional<std::vector<std::string>> ViewerServices::AspectNames() const {
 }
 
 std::vector<core::Guid> ViewerServices::SelectedObjects() const {
-    const auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    const auto* storage = Current(_model.Elements);
     std::vector<core::Guid> uids;
     if (storage == nullptr) {
         return uids;
@@ -76,7 +76,7 @@ std::vector<core::Guid> ViewerServices::SelectedObjects() const {
 }
 
 std::vector<core::Guid> ViewerServices::Uids(const std::vector<ElementIdentifier>& elements) const {
-    const model::elements::MasterElementStorage& storage = Storage();
+    const model::elements::MasterElementStorage& storage = Storage(_model);
     std::vector<core::Guid> uids;
     uids.reserve(elements.size());
     for (const ElementIdentifier& id : elements) {
@@ -87,7 +87,7 @@ std::vector<core::Guid> ViewerServices::Uids(const std::vector<ElementIdentifier
 
 std::vector<math::types::Bounds> ViewerServices::BoundsOf(
     const std::vector<ElementIdentifier>& elements) const {
-    const model::elements::MasterElementStorage& storage = Storage();
+    const model::elements::MasterElementStorage& storage = Storage(_model);
     std::vector<math::types::Bounds> bounds;
     bounds.reserve(elements.size());
     for (const ElementIdentifier& id : elements) {
@@ -98,8 +98,8 @@ std::vector<math::types::Bounds> ViewerServices::BoundsOf(
 
 std::vector<IViewerCommands::ObjectColors> ViewerServices::Colors(
     const std::vector<ElementIdentifier>& elements) const {
-    model::elements::MasterElementStorage& storage = Storage();
-    const auto& switches = RequiredService<model::meshes::AspectController>("The model has no aspects yet");
+    model::elements::MasterElementStorage& storage = Storage(_model);
+    const auto& switches = Required(_model.Aspects, "The model has no aspects yet");
     std::vector<ObjectColors> colors;
     for (const ElementIdentifier& id : elements) {
         if (id.Source != model::elements::ElementSource::ThreeD) {
@@ -131,7 +131,7 @@ core::Routine ViewerServices::LoadAttributes(
     jobs->EnqueueJob(loader);
     // A plain pointer: g++ 12 destroys the temporaries of a co_yield operand twice.
     co_yield core::WaitUntil{[job = loader.get()] { return job->IsFinished(); }};
-    const model::elements::MasterElementStorage& storage = Storage();
+    const model::elements::MasterElementStorage& storage = Storage(_model);
     std::vector<std::pair<core::Guid, AttributeValues>> loaded;
     loaded.reserve(result->size());
     for (const auto& [element, table] : *result) {
@@ -146,7 +146,7 @@ core::Routine ViewerServices::LoadAttributes(
 
 core::Routine ViewerServices::CollectSnapGeometry(
     std::vector<ElementIdentifier> elements, std::function<void(std::vector<SnapGeometry>)> onCollected) {
-    model::elements::MasterElementStorage& storage = Storage();
+    model::elements::MasterElementStorage& storage = Storage(_model);
     auto& meshes = RequiredService<model::render::MeshController>("The model's meshes are not there yet");
     auto& colliders = RequiredService<interaction::MeshColliderRepository>("The model cannot be picked yet");
     const std::shared_ptr<model::meshes::MeshRepository> repository = meshes.MeshRepository();

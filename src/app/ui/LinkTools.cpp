@@ -22,6 +22,7 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "core/services/Globals.h"
 #include "engine/ui/EngineView.h"
+#include "model/elements/MasterElementStorage.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
 #include "trees/ui/ProjectCommands.h"
@@ -32,8 +33,10 @@ namespace qzr::app {
 void InstallLinkGenerator(MainWindow& window, const api::ApiInstallation& commandApi) {
     api::LinkGeneratorSources sources;
     sources.ModelPath = [] { return core::Globals::LoadedProjectPath; };
-    sources.Selection = [selection = commandApi.Selection] {
-        return api::ViewerServices::SelectedObjectUids(*selection);
+    sources.Selection = [selection = commandApi.Selection, openSetup = window.services().OpenSetup] {
+        const Setup* setup = openSetup();
+        return api::ViewerServices::SelectedObjectUids(
+            *selection, setup != nullptr ? setup->Pid().MasterElements.get() : nullptr);
     };
     const api::IViewerCommands* viewer = commandApi.Viewer.get();
     sources.CameraView = [viewer] { return api::EngineeringCameraView(*viewer); };
