@@ -114,6 +114,7 @@
 #include "remote/streaming/RenderStreamingManager.h"
 #include "remote/ui/BrowserClientFileIO.h"
 #include "remote/ui/DocumentLinkHandler.h"
+#include "remote/ui/DocumentLinkInstaller.h"
 #include "remote/ui/PanelController.h"
 #include "remote/ui/RemoteTextInput.h"
 #include "remote/ui/WorkflowPanelInstaller.h"

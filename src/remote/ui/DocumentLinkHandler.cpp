@@ -30,8 +30,8 @@ using workflow::DocumentLinkDto;
 
 namespace {
 
-void ShowMessage(const std::string& text, const std::string& title) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+void ShowMessage(const DocumentLinkServices& services, const std::string& text, const std::string& title) {
+    if (auto* boxes = services.MessageBoxes ? services.MessageBoxes() : nullptr) {
         boxes->ShowMessage(text, title, {});
     } else {
         core::Logger().Log(text);
@@ -40,8 +40,9 @@ void ShowMessage(const std::string& text, const std::string& title) {
 
 }  // namespace
 
-DocumentLinkHandler::DocumentLinkHandler(QWidget* popupParent, Downloader download)
-    : _popupParent(popupParent), _download(std::move(download)) {
+DocumentLinkHandler::DocumentLinkHandler(QWidget* popupParent, Downloader download,
+                                         DocumentLinkServices services)
+    : _popupParent(popupParent), _download(std::move(download)), _services(std::move(services)) {
     core::InstanceLocator::RegisterInstance<DocumentLinkHandler>(this, true);
 }
 
@@ -53,12 +54,17 @@ DocumentLinkHandler::~DocumentLinkHandler() {
 void DocumentLinkHandler::Start() {
     using pid::DocumentTypes;
     Handlers.clear();
-    Handlers.emplace_back(".txt", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Text); });
-    Handlers.emplace_back(".xml", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Text); });
-    Handlers.emplace_back(".json", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Json); });
+    Handlers.emplace_back(
+        ".txt", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Text); });
+    Handlers.emplace_back(
+        ".xml", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Text); });
+    Handlers.emplace_back(
+        ".json", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Json); });
     Handlers.emplace_back(".pdf", [this](const DocumentLinkDto& link) { OpenPdf(link); });
-    Handlers.emplace_back(".jpg", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Image); });
-    Handlers.emplace_back(".png", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Image); });
+    Handlers.emplace_back(
+        ".jpg", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Image); });
+    Handlers.emplace_back(
+        ".png", [this](const DocumentLinkDto& link) { OpenDocumentViewer(link, DocumentTypes::Image); });
     SketchHandler = [this](const DocumentLinkDto& link) {
         Fetch(link, [this, name = link.Name](std::vector<std::uint8_t> bytes) {
             if (LoadSketch) {
@@ -69,7 +75,8 @@ void DocumentLinkHandler::Start() {
             }
         });
     };
-    Handlers.emplace_back("." + shared::ContainerFileTypes::Shared()[shared::FeatureTypes::Sketch], SketchHandler);
+    Handlers.emplace_back("." + shared::ContainerFileTypes::Shared()[shared::FeatureTypes::Sketch],
+                          SketchHandler);
     SorviPIDSketchHandler = [this](const DocumentLinkDto& link) {
         Fetch(link, [this, name = link.Name](std::vector<std::uint8_t> bytes) {
             core::ExecutionController::StartRoutine(OpenSorvipidSketch(name, std::move(bytes)));
@@ -108,17 +115,21 @@ bool DocumentLinkHandler::Open(const DocumentLinkDto& link) {
         return true;
     }
     // Anything else would have to be handed to another program: downloaded files are not run.
-    ShowMessage("The document " + link.Name + " is of a kind the viewer cannot show.", "Linked document");
+    ShowMessage(_services, "The document " + link.Name + " is of a kind the viewer cannot show.",
+                "Linked document");
     return false;
 }
 
-void DocumentLinkHandler::Fetch(const DocumentLinkDto& link, std::function<void(std::vector<std::uint8_t>)> open) {
+void DocumentLinkHandler::Fetch(const DocumentLinkDto& link,
+                                std::function<void(std::vector<std::uint8_t>)> open) {
     if (!_download) {
-        shell::Statusbar::Register("The document " + link.Name + " cannot be downloaded: not logged in to the workflow server.",
-                                   std::nullopt, 5.0, true);
+        shell::Statusbar::Register(
+            "The document " + link.Name + " cannot be downloaded: not logged in to the workflow server.",
+            std::nullopt, 5.0, true);
         return;
     }
-    _download(link.DownloadUrl, [alive = _alive, name = link.Name, open = std::move(open)](DownloadedDocument document) {
+    _download(link.DownloadUrl, [alive = _alive, name = link.Name,
+                                 open = std::move(open)](DownloadedDocument document) {
         if (!*alive) {
             return;
         }
@@ -133,10 +144,11 @@ void DocumentLinkHandler::Fetch(const DocumentLinkDto& link, std::function<void(
 }
 
 void DocumentLinkHandler::OpenDocumentViewer(const DocumentLinkDto& link, pid::DocumentTypes type) {
-    Fetch(link, [name = link.Name, type](std::vector<std::uint8_t> bytes) {
-        auto* tabs = core::InstanceLocator::Resolve<pid::DocumentViewerTabController>();
+    Fetch(link, [tabsOf = _services.DocumentTabs, name = link.Name, type](std::vector<std::uint8_t> bytes) {
+        pid::DocumentViewerTabController* tabs = tabsOf ? tabsOf() : nullptr;
         if (tabs == nullptr) {
-            core::Logger().LogError("The document " + name + " cannot be opened: the window has no document tabs.");
+            core::Logger().LogError("The document " + name +
+                                    " cannot be opened: the window has no document tabs.");
             return;
         }
         try {
@@ -149,10 +161,11 @@ void DocumentLinkHandler::OpenDocumentViewer(const DocumentLinkDto& link, pid::D
 }
 
 void DocumentLinkHandler::OpenPdf(const DocumentLinkDto& link) {
-    Fetch(link, [name = link.Name](std::vector<std::uint8_t> bytes) {
-        auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    Fetch(link, [pdfsOf = _services.Pdfs, name = link.Name](std::vector<std::uint8_t> bytes) {
+        pid::PDFController* pdfs = pdfsOf ? pdfsOf() : nullptr;
         if (pdfs == nullptr) {
-            core::Logger().LogError("The document " + name + " cannot be opened: the PDF viewer is not running.");
+            core::Logger().LogError("The document " + name +
+                                    " cannot be opened: the PDF viewer is not running.");
             return;
         }
         pdfs->OpenPDF(std::move(bytes), name, interaction::TabViewType::DocumentPdf, nullptr, std::nullopt,
@@ -198,10 +211,12 @@ void DocumentLinkHandler::OpenText(const DocumentLinkDto& link, bool formatJson)
     });
 }
 
-core::Routine DocumentLinkHandler::OpenSorvipidSketch(std::string documentLinkName, std::vector<std::uint8_t> stream) {
-    co_yield pid::PersistenceManager::LoadConfiguration(std::optional(std::move(stream)), [documentLinkName] {
-        ShowMessage("SorviPID sketch " + documentLinkName + " loaded", "Information");
-    });
+core::Routine DocumentLinkHandler::OpenSorvipidSketch(std::string documentLinkName,
+                                                      std::vector<std::uint8_t> stream) {
+    co_yield pid::PersistenceManager::LoadConfiguration(
+        std::optional(std::move(stream)), [services = _services, documentLinkName] {
+            ShowMessage(services, "SorviPID sketch " + documentLinkName + " loaded", "Information");
+        });
 }
 
 std::string DocumentLinkHandler::FormatJson(std::string_view rawJson) {
@@ -221,60 +236,6 @@ std::optional<std::string> DocumentAddress(const std::string& serverAddress, con
         return std::nullopt;
     }
     return address;
-}
-
-namespace {
-
-DownloadedDocument Delivered(const platform::IFileDownloader& download) {
-    DownloadedDocument document;
-    if (auto error = download.ErrorMessage()) {
-        document.Error = *error;
-    } else if (auto data = download.Buffer()) {
-        document.Bytes = data->ToArray();
-    }
-    return document;
-}
-
-// The registered client, and the address the link leads to; else the reason it is not fetched.
-workflow::WorkflowDataAccess* ClientFor(const std::string& url, std::function<void(DownloadedDocument)>& done) {
-    auto* client = core::InstanceLocator::Resolve<workflow::WorkflowDataAccess>();
-    if (client == nullptr) {
-        done({{}, "not logged in to the workflow server"});
-        return nullptr;
-    }
-    if (!DocumentAddress(workflow::WorkflowDataAccess::TavConnection(), url)) {
-        done({{}, "the link " + url + " does not lead to the workflow server"});
-        return nullptr;
-    }
-    return client;
-}
-
-}  // namespace
-
-DocumentLinkHandler::Downloader ClientDocumentDownloader() {
-    return [](const std::string& url, std::function<void(DownloadedDocument)> done) {
-        if (auto* client = ClientFor(url, done)) {
-            client->DownloadDocument(url, [done](const platform::IFileDownloader& download) { done(Delivered(download)); });
-        }
-    };
-}
-
-std::function<void(const workflow::DocumentLinkDto&, int, std::function<void(DownloadedDocument)>)>
-ClientLinkDownloader() {
-    return [](const workflow::DocumentLinkDto& link, int returnType, std::function<void(DownloadedDocument)> done) {
-        if (auto* client = ClientFor(link.DownloadUrl, done)) {
-            client->GetDocument(link, returnType,
-                                [done](const platform::IFileDownloader& download) { done(Delivered(download)); });
-        }
-    };
-}
-
-std::unique_ptr<DocumentLinkHandler> InstallDocumentLinkHandler(QWidget& window) {
-    auto handler = std::make_unique<DocumentLinkHandler>(&window, ClientDocumentDownloader());
-    // It outlives the models opened and closed in the window.
-    core::InstanceLocator::MarkLongLived<DocumentLinkHandler>();
-    handler->Start();
-    return handler;
 }
 
 }  // namespace qzr::remote::ui

@@ -2,10 +2,11 @@
 
 // Opens the documents linked to a ticket inside the viewer: PDFs in a document tab of the PDF viewer;
 // texts, XML, JSON and pictures in the document viewer's tabs (or, through OpenText, OpenImage and
-// OpenPdfInWindow, in the workflow's own viewer windows); P&ID sketch containers on their sheets. Each download goes to the
-// workflow server only (its own origin, where the login's token belongs) as a job of the program's job
-// executor, and its completion opens the result. A download that fails opens nothing and says why in the
-// status bar. Downloaded files are never run: a kind without an action here is refused with a message.
+// OpenPdfInWindow, in the workflow's own viewer windows); P&ID sketch containers on their sheets. Each
+// download goes to the workflow server only (its own origin, where the login's token belongs) as a job of the
+// program's job executor, and its completion opens the result. A download that fails opens nothing and says
+// why in the status bar. Downloaded files are never run: a kind without an action here is refused with a
+// message.
 //
 // While it exists, the handler is the registered DocumentLinkHandler service. Main thread.
 
@@ -26,7 +27,12 @@
 class QWidget;
 
 namespace qzr::pid {
+class DocumentViewerTabController;
+class PDFController;
 enum class DocumentTypes : std::int32_t;
+}  // namespace qzr::pid
+namespace qzr::platform {
+class IMessageBoxService;
 }
 
 namespace qzr::remote::ui {
@@ -37,14 +43,25 @@ struct DownloadedDocument {
     std::optional<std::string> Error;
 };
 
+// Where the opened documents go and the handler's messages are told, each read when a document opens
+// (null: none now).
+struct DocumentLinkServices {
+    std::function<platform::IMessageBoxService*()> MessageBoxes;
+    // The document viewer's tabs over the 3D view.
+    std::function<pid::DocumentViewerTabController*()> DocumentTabs;
+    // The open model's PDF viewer.
+    std::function<pid::PDFController*()> Pdfs;
+};
+
 class DocumentLinkHandler {
 public:
     using Action = std::function<void(const workflow::DocumentLinkDto&)>;
     // Fetches `downloadUrl` (relative to the workflow server) and calls back on the main thread.
-    using Downloader = std::function<void(const std::string& downloadUrl, std::function<void(DownloadedDocument)>)>;
+    using Downloader =
+        std::function<void(const std::string& downloadUrl, std::function<void(DownloadedDocument)>)>;
 
     // `popupParent` carries the text and picture viewers.
-    DocumentLinkHandler(QWidget* popupParent, Downloader download);
+    DocumentLinkHandler(QWidget* popupParent, Downloader download, DocumentLinkServices services);
     ~DocumentLinkHandler();
     DocumentLinkHandler(const DocumentLinkHandler&) = delete;
     DocumentLinkHandler& operator=(const DocumentLinkHandler&) = delete;
@@ -88,6 +105,7 @@ private:
 
     QPointer<QWidget> _popupParent;
     Downloader _download;
+    DocumentLinkServices _services;
     // Tells the callbacks of downloads still under way that the handler is gone.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
@@ -95,16 +113,5 @@ private:
 // The address of a document on the workflow server: the server's address, "/" and the link's path; none
 // for a path that holds control characters or would lead to another origin.
 std::optional<std::string> DocumentAddress(const std::string& serverAddress, const std::string& downloadUrl);
-
-// The downloads of the workflow server client registered now (the last login's), checked by
-// DocumentAddress first; without a client, a download fails with "not logged in".
-DocumentLinkHandler::Downloader ClientDocumentDownloader();
-// The same for a document link's file of a return type (0 the file, 1 its thumbnail, 2 its preview).
-std::function<void(const workflow::DocumentLinkDto&, int, std::function<void(DownloadedDocument)>)>
-ClientLinkDownloader();
-
-// The program's linked-document handler over `window` (its viewer windows open there), downloading
-// through the registered workflow client; registered while it lives.
-std::unique_ptr<DocumentLinkHandler> InstallDocumentLinkHandler(QWidget& window);
 
 }  // namespace qzr::remote::ui

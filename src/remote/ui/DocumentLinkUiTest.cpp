@@ -34,6 +34,7 @@
 #include "pid/ui/TabStripTestSupport.h"
 #include "pid/view/PdfTestSupport.h"
 #include "remote/ui/DocumentLinkHandler.h"
+#include "remote/ui/DocumentLinkInstaller.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowPopups.h"
 #include "shell/Statusbar.h"
@@ -91,7 +92,8 @@ protected:
         view->setGeometry(0, 40, 640, 440);
         view->show();
         documents = pid::InstallDocumentViewerTabs(*view);
-        handler = std::make_unique<DocumentLinkHandler>(host.window.get(), server.Downloader());
+        handler = std::make_unique<DocumentLinkHandler>(host.window.get(), server.Downloader(),
+                                                        RegisteredDocumentLinkServices());
         handler->Start();
     }
     void TearDown() override {

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/services/InstanceLocator.h"
-#include "remote/ui/DocumentLinkHandler.h"
+#include "remote/ui/DocumentLinkInstaller.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/TermBinding.h"
 
@@ -127,7 +127,8 @@ FeedController::FeedController(QWidget* parent)
 }
 
 void FeedController::Populate(const std::vector<workflow::RevisionDto>& feed,
-                              const workflow::TemplateDto* ticketTemplate, const workflow::IFeedLookup& lookup) {
+                              const workflow::TemplateDto* ticketTemplate,
+                              const workflow::IFeedLookup& lookup) {
     for (auto* entry : _elements) {
         delete entry;
     }
