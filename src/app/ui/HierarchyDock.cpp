@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/Setup.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
@@ -83,12 +84,13 @@ trees::HierarchySideList TreeList(std::string (*title)(), std::function<DrawingL
             }};
 }
 
-std::vector<trees::HierarchySideList> SideLists() {
+std::vector<trees::HierarchySideList> SideLists(const std::function<Setup*()>& openSetup) {
     std::vector<trees::HierarchySideList> lists;
     lists.push_back(TreeList(
         Texts::TXT_Drawings,
-        [] {
-            auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+        [openSetup] {
+            const Setup* setup = openSetup();
+            pid::DrawingRepository* drawings = setup != nullptr ? setup->Pid().Drawings.get() : nullptr;
             return drawings ? drawings->GetDrawings() : DrawingList();
         },
         [](const std::shared_ptr<pid::DrawingElement>& drawing) {
@@ -99,8 +101,9 @@ std::vector<trees::HierarchySideList> SideLists() {
         shell::TabViewType::DrawingPdf));
     lists.push_back(TreeList(
         Texts::TXT_PidSheets,
-        [] {
-            auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+        [openSetup] {
+            const Setup* setup = openSetup();
+            pid::SorviPidRepository* sheets = setup != nullptr ? setup->Pid().Sheets.get() : nullptr;
             return sheets ? sheets->GetAllDrawings() : DrawingList();
         },
         [](const std::shared_ptr<pid::DrawingElement>& drawing) {
@@ -111,8 +114,9 @@ std::vector<trees::HierarchySideList> SideLists() {
         shell::TabViewType::SorviPid));
     lists.push_back(TreeList(
         Texts::TXT_Documents,
-        [] {
-            auto* documents = core::InstanceLocator::Resolve<pid::PDFRepository>();
+        [openSetup] {
+            const Setup* setup = openSetup();
+            pid::PDFRepository* documents = setup != nullptr ? setup->Pid().Documents.get() : nullptr;
             return documents ? documents->GetDrawings() : DrawingList();
         },
         [](const std::shared_ptr<pid::DrawingElement>& document) {
@@ -126,7 +130,7 @@ std::vector<trees::HierarchySideList> SideLists() {
 
 // The tree bar over the view: the path of the shown element; its moves expand the hierarchy panel.
 trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHierarchyView& panel,
-                interaction::Selection& selection) {
+                           interaction::Selection& selection, const std::function<Setup*()>& openSetup) {
     auto* toolbar = window.findChild<QToolBar*>("TreeBarToolBar");
     if (toolbar == nullptr) {
         toolbar = new QToolBar(&window);
@@ -140,7 +144,8 @@ trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, tree
     for (auto* old : toolbar->findChildren<trees::TreeBar*>()) {
         old->deleteLater();
     }
-    auto* bar = new trees::TreeBar(trees::RegisteredTreePanelServices(), tree, SideLists(), selection, toolbar);
+    auto* bar = new trees::TreeBar(trees::RegisteredTreePanelServices(), tree, SideLists(openSetup),
+                                   selection, toolbar);
     toolbar->addWidget(bar);
     // Menu containers over the view keep clear of the bar.
     shell::SetMenuTreeBar(toolbar);
@@ -158,12 +163,13 @@ trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, tree
 
 }  // namespace
 
-void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction::Selection& selection) {
+void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction::Selection& selection,
+                      std::function<Setup*()> openSetup) {
     // The start-up registers the tree when the package opens, which may come after the window; a package
     // opened after one that failed brings a new tree, and the panel of the old one goes with it.
     core::InitializationObserver::Observe<trees::AttributeTree>(
         [window = QPointer<QMainWindow>(&window), view = QPointer<engine::EngineView>(&view),
-         selection = &selection](trees::AttributeTree* tree) {
+         selection = &selection, openSetup = std::move(openSetup)](trees::AttributeTree* tree) {
             if (!window || !view) {
                 return;
             }
@@ -186,12 +192,12 @@ void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction
             if (QWidget* old = dock->widget()) {
                 old->deleteLater();
             }
-            auto* panel = new trees::ModelHierarchyView(*tree, SideLists(), *selection, dock);
+            auto* panel = new trees::ModelHierarchyView(*tree, SideLists(openSetup), *selection, dock);
             dock->setWidget(panel);
             dock->setEnabled(true);
             // The bar is kept by its pointer: looking it up in the window's widgets on every frame
             // cost a whole walk of the widget tree per frame.
-            const QPointer<trees::TreeBar> bar(AddTreeBar(*window, *tree, *panel, *selection));
+            const QPointer<trees::TreeBar> bar(AddTreeBar(*window, *tree, *panel, *selection, openSetup));
             // The panel reads its tree only while that tree is the registered one.
             QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree, bar] {
                 const bool current = core::InstanceLocator::Resolve<trees::AttributeTree>() == tree;

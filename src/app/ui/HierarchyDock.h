@@ -3,6 +3,8 @@
 // The model hierarchy's panel docked beside the 3D view, with the package's drawings, P&ID sheets and
 // documents as its further top-level folders.
 
+#include <functional>
+
 class QMainWindow;
 
 namespace qzr::engine {
@@ -14,8 +16,12 @@ class Selection;
 
 namespace qzr::app {
 
+class Setup;
+
 // Docks the panel once the start-up has registered the model hierarchy; it follows the view's frames. The
-// panel and the tree bar over the view select in and follow `selection`, which outlives the window.
-void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction::Selection& selection);
+// panel and the tree bar over the view select in and follow `selection`, which outlives the window; the
+// drawings, sheets and documents are those of the package that `openSetup` opens.
+void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction::Selection& selection,
+                      std::function<Setup*()> openSetup);
 
 }  // namespace qzr::app

@@ -384,7 +384,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
         return setup != nullptr && setup->State() == Setup::LoadState::Loaded ? setup->ModelPaths() : nullptr;
     });
     // The model hierarchy beside the 3D view.
-    AddHierarchyDock(*this, *_view, selection);
+    AddHierarchyDock(*this, *_view, selection, _services.OpenSetup);
     // The user object tree beside it.
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.
