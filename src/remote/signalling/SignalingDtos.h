@@ -195,197 +195,66 @@ inline constexpr const char* GetQzrApiCommand = "GetQzrApiCommand";
 inline constexpr const char* StartConnection = "StartConnection";
 }  // namespace hub
 
-#define QZR_FIELD(Record, member) MakeField(#member, &Record::member)
-#define QZR_ERROR(Record) MakeField("errorMessage", &Record::errorMessage)
+// A record's schema: its fields in the order the service writes them (`QZR_FIELD(member)`, and
+// `QZR_ERROR` for the base record's "errorMessage").
+#define QZR_SCHEMA(Record, ...)                                      \
+    template <>                                                      \
+    struct Schema<Record> {                                          \
+        using R = Record;                                            \
+        static constexpr auto Fields = std::make_tuple(__VA_ARGS__); \
+    }
+#define QZR_FIELD(member) MakeField(#member, &R::member)
+#define QZR_ERROR MakeField("errorMessage", &R::errorMessage)
 
-template <>
-struct Schema<BaseDto> {
-    static constexpr auto Fields = std::make_tuple(QZR_ERROR(BaseDto));
-};
+QZR_SCHEMA(BaseDto, QZR_ERROR);
 template <>
 struct Schema<None> {
     static constexpr auto Fields = std::make_tuple();
 };
-template <>
-struct Schema<NewSessionRequestDto> {
-    using R = NewSessionRequestDto;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, streamingConnectionId), QZR_FIELD(R, streamingConnectionType),
-                        QZR_FIELD(R, targetSessionId), QZR_FIELD(R, maxClientIdleTime),
-                        QZR_FIELD(R, streamingConnectionHostName), QZR_FIELD(R, streamingConnectionModel),
-                        QZR_FIELD(R, streamingConnectionAllowScreenSharing), QZR_FIELD(R, reInit));
-};
-template <>
-struct Schema<CreateSessionDto> {
-    using R = CreateSessionDto;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, sessionId), QZR_FIELD(R, maxIdleTime), QZR_ERROR(R));
-};
-template <>
-struct Schema<DeleteSessionRequestDto> {
-    using R = DeleteSessionRequestDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, sessionId), QZR_FIELD(R, reInit));
-};
-template <>
-struct Schema<CreateConnectionDto> {
-    using R = CreateConnectionDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, connectionId), QZR_ERROR(R));
-};
-template <>
-struct Schema<CloseWindowReqData> {
-    using R = CloseWindowReqData;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, sessionId), QZR_FIELD(R, targetId));
-};
-template <>
-struct Schema<PingReqData> {
-    using R = PingReqData;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, connectionId));
-};
-template <>
-struct Schema<StatusUpdateDto> {
-    using R = StatusUpdateDto;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, message), QZR_FIELD(R, Code), QZR_FIELD(R, LogLevel), QZR_ERROR(R));
-};
-template <>
-struct Schema<OfferReqData> {
-    using R = OfferReqData;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, connectionId), QZR_FIELD(R, sdp), QZR_FIELD(R, targetSessionId));
-};
-template <>
-struct Schema<OfferDto> {
-    using R = OfferDto;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, connectionId), QZR_FIELD(R, sdp), QZR_ERROR(R));
-};
-template <>
-struct Schema<OfferListDto> {
-    using R = OfferListDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, offers), QZR_ERROR(R));
-};
-template <>
-struct Schema<AnswerReqData> {
-    using R = AnswerReqData;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, connectionId), QZR_FIELD(R, sdp));
-};
-template <>
-struct Schema<AnswerDto> {
-    using R = AnswerDto;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, connectionId), QZR_FIELD(R, sdp), QZR_ERROR(R));
-};
-template <>
-struct Schema<AnswerListDto> {
-    using R = AnswerListDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, answers), QZR_ERROR(R));
-};
-template <>
-struct Schema<CandidateReqData> {
-    using R = CandidateReqData;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, connectionId), QZR_FIELD(R, candidate),
-                                                   QZR_FIELD(R, sdpMid), QZR_FIELD(R, sdpMLineIndex));
-};
-template <>
-struct Schema<CandidateDto> {
-    using R = CandidateDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, candidate), QZR_FIELD(R, sdpMid),
-                                                   QZR_FIELD(R, sdpMLineIndex), QZR_ERROR(R));
-};
-template <>
-struct Schema<CandidateContainerDto> {
-    using R = CandidateContainerDto;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, connectionId), QZR_FIELD(R, candidates), QZR_ERROR(R));
-};
-template <>
-struct Schema<CandidateContainerListDto> {
-    using R = CandidateContainerListDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, candidates), QZR_ERROR(R));
-};
-template <>
-struct Schema<IceServerDefinitionDto> {
-    using R = IceServerDefinitionDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, urls), QZR_FIELD(R, username),
-                                                   QZR_FIELD(R, credential), QZR_FIELD(R, credentialType));
-};
-template <>
-struct Schema<IceConfigContainerDto> {
-    using R = IceConfigContainerDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, sdpSemantics), QZR_FIELD(R, iceServers));
-};
-template <>
-struct Schema<IceConfigDto> {
-    using R = IceConfigDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, config), QZR_ERROR(R));
-};
-template <>
-struct Schema<StartQzrInstanceDto> {
-    using R = StartQzrInstanceDto;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, WatchdogId), QZR_FIELD(R, ModelPath), QZR_FIELD(R, ClientId),
-                        QZR_FIELD(R, Width), QZR_FIELD(R, Height), QZR_ERROR(R));
-};
-template <>
-struct Schema<StartConnectionDto> {
-    using R = StartConnectionDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, QzrInstanceId), QZR_FIELD(R, ClientId),
-                                                   QZR_FIELD(R, IsCancelled), QZR_ERROR(R));
-};
-template <>
-struct Schema<QuitInstanceDto> {
-    using R = QuitInstanceDto;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, WatchdogId), QZR_FIELD(R, QzrInstanceId), QZR_ERROR(R));
-};
-template <>
-struct Schema<HealthCheckDto> {
-    using R = HealthCheckDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, HealthCheckId), QZR_ERROR(R));
-};
-template <>
-struct Schema<PutRequestInitData> {
-    using R = PutRequestInitData;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, watchdogId), QZR_FIELD(R, maxInstanceCount),
-                        QZR_FIELD(R, maxHardwareEncoderSessions), QZR_FIELD(R, HostName));
-};
-template <>
-struct Schema<PutResponse> {
-    using R = PutResponse;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, watchdogId), QZR_FIELD(R, watchdogToken));
-};
-template <>
-struct Schema<PingData> {
-    using R = PingData;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, WatchdogId));
-};
-template <>
-struct Schema<ConfirmData> {
-    using R = ConfirmData;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, Confirm));
-};
-template <>
-struct Schema<AuthenticationSettingsDto> {
-    using R = AuthenticationSettingsDto;
-    static constexpr auto Fields = std::make_tuple(QZR_FIELD(R, authority));
-};
-template <>
-struct Schema<ModelData> {
-    using R = ModelData;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, name), QZR_FIELD(R, path), QZR_FIELD(R, size),
-                        QZR_FIELD(R, lastModificationTimeUtc), QZR_FIELD(R, instancesCount));
-};
-template <>
-struct Schema<QzrInstanceData> {
-    using R = QzrInstanceData;
-    static constexpr auto Fields =
-        std::make_tuple(QZR_FIELD(R, model), QZR_FIELD(R, softwareEncoder), QZR_FIELD(R, id),
-                        QZR_FIELD(R, hasSignalingConnection), QZR_FIELD(R, isInUse),
-                        QZR_FIELD(R, isAbandoned), QZR_FIELD(R, isBlocked));
-};
+QZR_SCHEMA(NewSessionRequestDto, QZR_FIELD(streamingConnectionId), QZR_FIELD(streamingConnectionType),
+           QZR_FIELD(targetSessionId), QZR_FIELD(maxClientIdleTime), QZR_FIELD(streamingConnectionHostName),
+           QZR_FIELD(streamingConnectionModel), QZR_FIELD(streamingConnectionAllowScreenSharing),
+           QZR_FIELD(reInit));
+QZR_SCHEMA(CreateSessionDto, QZR_FIELD(sessionId), QZR_FIELD(maxIdleTime), QZR_ERROR);
+QZR_SCHEMA(DeleteSessionRequestDto, QZR_FIELD(sessionId), QZR_FIELD(reInit));
+QZR_SCHEMA(CreateConnectionDto, QZR_FIELD(connectionId), QZR_ERROR);
+QZR_SCHEMA(CloseWindowReqData, QZR_FIELD(sessionId), QZR_FIELD(targetId));
+QZR_SCHEMA(PingReqData, QZR_FIELD(connectionId));
+QZR_SCHEMA(StatusUpdateDto, QZR_FIELD(message), QZR_FIELD(Code), QZR_FIELD(LogLevel), QZR_ERROR);
+QZR_SCHEMA(OfferReqData, QZR_FIELD(connectionId), QZR_FIELD(sdp), QZR_FIELD(targetSessionId));
+QZR_SCHEMA(OfferDto, QZR_FIELD(connectionId), QZR_FIELD(sdp), QZR_ERROR);
+QZR_SCHEMA(OfferListDto, QZR_FIELD(offers), QZR_ERROR);
+QZR_SCHEMA(AnswerReqData, QZR_FIELD(connectionId), QZR_FIELD(sdp));
+QZR_SCHEMA(AnswerDto, QZR_FIELD(connectionId), QZR_FIELD(sdp), QZR_ERROR);
+QZR_SCHEMA(AnswerListDto, QZR_FIELD(answers), QZR_ERROR);
+QZR_SCHEMA(CandidateReqData, QZR_FIELD(connectionId), QZR_FIELD(candidate), QZR_FIELD(sdpMid),
+           QZR_FIELD(sdpMLineIndex));
+QZR_SCHEMA(CandidateDto, QZR_FIELD(candidate), QZR_FIELD(sdpMid), QZR_FIELD(sdpMLineIndex), QZR_ERROR);
+QZR_SCHEMA(CandidateContainerDto, QZR_FIELD(connectionId), QZR_FIELD(candidates), QZR_ERROR);
+QZR_SCHEMA(CandidateContainerListDto, QZR_FIELD(candidates), QZR_ERROR);
+QZR_SCHEMA(IceServerDefinitionDto, QZR_FIELD(urls), QZR_FIELD(username), QZR_FIELD(credential),
+           QZR_FIELD(credentialType));
+QZR_SCHEMA(IceConfigContainerDto, QZR_FIELD(sdpSemantics), QZR_FIELD(iceServers));
+QZR_SCHEMA(IceConfigDto, QZR_FIELD(config), QZR_ERROR);
+QZR_SCHEMA(StartQzrInstanceDto, QZR_FIELD(WatchdogId), QZR_FIELD(ModelPath), QZR_FIELD(ClientId),
+           QZR_FIELD(Width), QZR_FIELD(Height), QZR_ERROR);
+QZR_SCHEMA(StartConnectionDto, QZR_FIELD(QzrInstanceId), QZR_FIELD(ClientId), QZR_FIELD(IsCancelled),
+           QZR_ERROR);
+QZR_SCHEMA(QuitInstanceDto, QZR_FIELD(WatchdogId), QZR_FIELD(QzrInstanceId), QZR_ERROR);
+QZR_SCHEMA(HealthCheckDto, QZR_FIELD(HealthCheckId), QZR_ERROR);
+QZR_SCHEMA(PutRequestInitData, QZR_FIELD(watchdogId), QZR_FIELD(maxInstanceCount),
+           QZR_FIELD(maxHardwareEncoderSessions), QZR_FIELD(HostName));
+QZR_SCHEMA(PutResponse, QZR_FIELD(watchdogId), QZR_FIELD(watchdogToken));
+QZR_SCHEMA(PingData, QZR_FIELD(WatchdogId));
+QZR_SCHEMA(ConfirmData, QZR_FIELD(Confirm));
+QZR_SCHEMA(AuthenticationSettingsDto, QZR_FIELD(authority));
+QZR_SCHEMA(ModelData, QZR_FIELD(name), QZR_FIELD(path), QZR_FIELD(size), QZR_FIELD(lastModificationTimeUtc),
+           QZR_FIELD(instancesCount));
+QZR_SCHEMA(QzrInstanceData, QZR_FIELD(model), QZR_FIELD(softwareEncoder), QZR_FIELD(id),
+           QZR_FIELD(hasSignalingConnection), QZR_FIELD(isInUse), QZR_FIELD(isAbandoned),
+           QZR_FIELD(isBlocked));
 
+#undef QZR_SCHEMA
 #undef QZR_FIELD
 #undef QZR_ERROR
 
