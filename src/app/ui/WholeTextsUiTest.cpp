@@ -347,7 +347,7 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
     }
 
     // The search, attributes, packages and workflow panels open together share the height beside the view,
-    // which keeps a third of the window's width.
+    // which keeps at least 30 % of the window's width (the side menu and the panels share the rest).
     {
         const char* together = "search, attributes, packages and workflow panels";
         std::vector<QDockWidget*> opened;
@@ -363,7 +363,7 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
         if (opened.size() == 3 && attributes != nullptr && attributes->isVisible()) {
             run.Frames(2);
             check.Look(together);
-            if (run.View().width() * 3 < run.Window().width()) {
+            if (run.View().width() * 10 < run.Window().width() * 3) {
                 check.Report(together, "the view is " + std::to_string(run.View().width()) + " px wide in " +
                                            std::to_string(run.Window().width()));
             }

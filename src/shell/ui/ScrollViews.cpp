@@ -257,9 +257,15 @@ QSize DockScrollArea::sizeHint() const {
     if (content == nullptr) {
         return QScrollArea::sizeHint();
     }
-    // The content's whole size, with room for the vertical bar should the dock be shorter.
+    // The content's whole size, with room for the vertical bar should the dock be shorter; sideways at most
+    // a third of the screen (a wider content scrolls), so that the view beside the docks keeps its room.
     const QSize wanted = content->sizeHint().expandedTo(content->minimumSizeHint());
-    return {wanted.width() + verticalScrollBar()->sizeHint().width(), wanted.height()};
+    int width = wanted.width() + verticalScrollBar()->sizeHint().width();
+    if (const QScreen* display = screen()) {
+        width =
+            std::min(width, std::max(minimumSizeHint().width(), display->availableGeometry().width() / 3));
+    }
+    return {width, wanted.height()};
 }
 
 QSize DockScrollArea::minimumSizeHint() const {

@@ -84,11 +84,11 @@ private:
 
 // The content of a panel docked beside the view, scrolled when the dock is smaller than the content:
 // panels stacked beside the view on a small or scaled screen share it instead of making the window larger
-// than the screen. The dock asks for the content's whole size; it keeps the content's least width while
-// that takes at most a third of the screen (the view keeps the rest), and at least a few lines. When the
-// dock opens, or its content grows (a panel that shows more once the user starts with it), a dock of the
-// main window that shows less than its content is given the content's height, up to half the window's,
-// from the docks beside it.
+// than the screen. The dock asks for the content's whole height and for its width up to a third of the
+// screen; it keeps the content's least width while that takes at most a third of the screen (the view
+// keeps the rest), and at least a few lines. When the dock opens, or its content grows (a panel that shows
+// more once the user starts with it), a dock of the main window that shows less than its content is given
+// the content's height, up to half the window's, from the docks beside it.
 class DockScrollArea final : public QScrollArea {
 public:
     // Takes `content` as its widget.
