@@ -28,7 +28,6 @@
 #include "attributes/panel/AttributesViewController.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -103,35 +102,42 @@ private:
     std::optional<int> _last;
 };
 
-// The animation's GUI state keys follow the editor.
-void SetState(core::ConfigKey key, bool value) {
-    core::GuiStateHandler* state = core::GuiStateHandler::Instance();
-    if (state != nullptr && core::GuiStateHandler::Is(key) != value) {
-        state->Set(key, core::Value(value));
-    }
-}
-
-std::string AnimationFileExtension() {
-    return shared::ContainerFileTypes::Shared()[shared::FeatureTypes::AnimationConfiguration];
-}
-
 }  // namespace
 
-AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(Terms::TXT_Header()), parent) {
+AnimationEditorPanel::AnimationEditorPanel(QWidget* parent, AnimationPanelServices services)
+    : QDockWidget(Text(Terms::TXT_Header()), parent), _services(std::move(services)) {
     setObjectName("AnimationEditor");
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(BuildTitleRow(*content));
+    BuildButtonBar(*content);
+    layout->addWidget(_buttons);
+    layout->addWidget(BuildEditorArea(*content), 1);
+    // The timeline keeps its room; in a window too low for it beside the other panels the editor scrolls
+    // rather than make the window taller than the screen.
+    content->setMinimumHeight(260);
+    setWidget(new shell::DockScrollArea(content, this));
+    ConnectTree();
+    ConnectActions();
+    ConnectOptions();
+    ConnectDocking();
+    Refresh(true);
+}
+
+QLayout* AnimationEditorPanel::BuildTitleRow(QWidget& content) {
     auto* top = new QHBoxLayout;
-    _name = new QLabel(content);
+    _name = new QLabel(&content);
     _name->setObjectName("AnimationNameText");
     top->addWidget(_name, 1);
-    _status = new QLabel(content);
+    _status = new QLabel(&content);
     _status->setObjectName("Status");
     top->addWidget(_status, 2);
-    layout->addLayout(top);
+    return top;
+}
 
-    _buttons = new QWidget(content);
+void AnimationEditorPanel::BuildButtonBar(QWidget& content) {
+    _buttons = new QWidget(&content);
     // The bar wraps into further rows where the window is narrower than its controls.
     auto* bar = new shell::WrappingRowLayout(_buttons, 4);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -142,18 +148,17 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
         bar->addWidget(made);
         return made;
     };
-    auto* play = button("PlayPause", Text(Terms::TXT_Play()), Text(Terms::TT_PlayPause()));
-    auto* addItem = button("AddSketchItem", Text(Terms::TXT_AddItem()), Text(Terms::TT_AddItem()));
-    auto* addCamera = button("AddCamera", Text(Terms::TXT_AddCamera()), Text(Terms::TT_AddCamera()));
-    auto* camToHere = button("CamToHere", Text(Terms::TXT_CamToHere()), Text(Terms::TT_CamToHere()));
-    auto* previewCamera = button("PreviewCamera", Text(Terms::TXT_Preview()), Text(Terms::TT_Preview()));
+    button("PlayPause", Text(Terms::TXT_Play()), Text(Terms::TT_PlayPause()));
+    button("AddSketchItem", Text(Terms::TXT_AddItem()), Text(Terms::TT_AddItem()));
+    button("AddCamera", Text(Terms::TXT_AddCamera()), Text(Terms::TT_AddCamera()));
+    button("CamToHere", Text(Terms::TXT_CamToHere()), Text(Terms::TT_CamToHere()));
+    QPushButton* previewCamera =
+        button("PreviewCamera", Text(Terms::TXT_Preview()), Text(Terms::TT_Preview()));
     previewCamera->setCheckable(true);
     previewCamera->setVisible(false);
-    auto* removeParameter =
-        button("RemoveParameter", Text(Terms::TXT_RemoveParameter()), Text(Terms::TXT_RemoveParameter()));
-    auto* addKey = button("AddKeyframe", Text(Terms::TXT_AddKeyframe()), Text(Terms::TXT_AddKeyframe()));
-    auto* removeKey =
-        button("RemoveKeyframe", Text(Terms::TXT_RemoveKeyframe()), Text(Terms::TXT_RemoveKeyframe()));
+    button("RemoveParameter", Text(Terms::TXT_RemoveParameter()), Text(Terms::TXT_RemoveParameter()));
+    button("AddKeyframe", Text(Terms::TXT_AddKeyframe()), Text(Terms::TXT_AddKeyframe()));
+    button("RemoveKeyframe", Text(Terms::TXT_RemoveKeyframe()), Text(Terms::TXT_RemoveKeyframe()));
     _calcMode = new QComboBox(_buttons);
     _calcMode->setObjectName("CalcModeDropdown");
     _calcMode->setToolTip(Text(Terms::TXT_CalculationMode()));
@@ -176,11 +181,10 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
     _delay->setToolTip(Text(Terms::TXT_AutoDelay()));
     _delay->setMaximumWidth(70);
     bar->addWidget(_delay);
-    auto* magic =
-        button("AddMagic", Text(Terms::TXT_AddmagicKeyframe()), Text(Terms::TXT_AddmagicKeyframe()));
-    auto* zoomIn = button("ZoomIn", Text(Terms::TXT_ZoomIn()), Text(Terms::TXT_ZoomIn()));
-    auto* zoomOut = button("ZoomOut", Text(Terms::TXT_ZoomOut()), Text(Terms::TXT_ZoomOut()));
-    auto* fit = button("Fit", Text(Terms::TXT_Fit()), Text(Terms::TXT_Fit()));
+    button("AddMagic", Text(Terms::TXT_AddmagicKeyframe()), Text(Terms::TXT_AddmagicKeyframe()));
+    button("ZoomIn", Text(Terms::TXT_ZoomIn()), Text(Terms::TXT_ZoomIn()));
+    button("ZoomOut", Text(Terms::TXT_ZoomOut()), Text(Terms::TXT_ZoomOut()));
+    button("Fit", Text(Terms::TXT_Fit()), Text(Terms::TXT_Fit()));
     _timestampTrigger = new TimestampDragDropTrigger(*this, _buttons);
     bar->addWidget(_timestampTrigger);
     _timestampDeleter = new TimestampDeleter(_buttons);
@@ -193,22 +197,24 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
     live->setObjectName("LiveUpdate");
     live->setChecked(true);
     bar->addWidget(live);
-    auto* curves =
+    QPushButton* curves =
         button("CurvesMode", Text(Terms::TXT_TransitionCurveView()), Text(Terms::TXT_TransitionCurveView()));
     curves->setCheckable(true);
-    auto* resetScale = button("ResetScale", Text(Terms::TXT_ResetScale()), Text(Terms::TXT_ResetScale()));
-    auto* resetTime =
+    QPushButton* resetScale =
+        button("ResetScale", Text(Terms::TXT_ResetScale()), Text(Terms::TXT_ResetScale()));
+    QPushButton* resetTime =
         button("ResetTimeFrame", Text(Terms::TXT_ResetTimeFrame()), Text(Terms::TXT_ResetTimeFrame()));
     resetScale->setVisible(false);
     resetTime->setVisible(false);
-    auto* undo = button("Undo", Text(Terms::TXT_Undo()), Text(Terms::TXT_Undo()));
-    auto* redo = button("Redo", Text(Terms::TXT_Redo()), Text(Terms::TXT_Redo()));
-    auto* save = button("Save", Text(Terms::TXT_Save()), Text(Terms::TXT_SaveAnimation()));
-    auto* player = button("SwitchToPlayer", Text(Terms::TXT_Player()), Text(Terms::TT_Player()));
-    auto* close = button("Close", Text(Terms::TXT_Close()), Text(Terms::TXT_Close()));
-    layout->addWidget(_buttons);
+    button("Undo", Text(Terms::TXT_Undo()), Text(Terms::TXT_Undo()));
+    button("Redo", Text(Terms::TXT_Redo()), Text(Terms::TXT_Redo()));
+    button("Save", Text(Terms::TXT_Save()), Text(Terms::TXT_SaveAnimation()));
+    button("SwitchToPlayer", Text(Terms::TXT_Player()), Text(Terms::TT_Player()));
+    button("Close", Text(Terms::TXT_Close()), Text(Terms::TXT_Close()));
+}
 
-    auto* splitter = new QSplitter(Qt::Horizontal, content);
+QWidget* AnimationEditorPanel::BuildEditorArea(QWidget& content) {
+    auto* splitter = new QSplitter(Qt::Horizontal, &content);
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, AnimationTimelineView::HeaderHeight, 0, 0);
@@ -222,22 +228,21 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
     _tree->header()->setStretchLastSection(true);
     _tree->setColumnWidth(0, 180);
     leftLayout->addWidget(_tree);
-    auto* stack = new QStackedWidget(splitter);
-    stack->setObjectName("EditorStack");
-    _timeline = new AnimationTimelineView(*this, stack);
-    stack->addWidget(_timeline);
-    _curves = new AnimationCurveView(*this, stack);
-    stack->addWidget(_curves);
+    _stack = new QStackedWidget(splitter);
+    _stack->setObjectName("EditorStack");
+    _timeline = new AnimationTimelineView(*this, _stack);
+    _stack->addWidget(_timeline);
+    _curves = new AnimationCurveView(*this, _stack);
+    _stack->addWidget(_curves);
     _preview = new CameraPreview(splitter);
     splitter->addWidget(left);
-    splitter->addWidget(stack);
+    splitter->addWidget(_stack);
     splitter->addWidget(_preview);
     splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
-    // The timeline keeps its room; in a window too low for it beside the other panels the editor scrolls
-    // rather than make the window taller than the screen.
-    content->setMinimumHeight(260);
-    setWidget(new shell::DockScrollArea(content, this));
+    return splitter;
+}
+
+void AnimationEditorPanel::ConnectTree() {
     // Attribute rows of the attributes panel are dropped on the tree or the timeline.
     for (QWidget* target : {static_cast<QWidget*>(_tree->viewport()), static_cast<QWidget*>(_timeline)}) {
         target->setAcceptDrops(true);
@@ -274,6 +279,9 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
             }
         }
     });
+}
+
+void AnimationEditorPanel::ConnectActions() {
     auto act = [this](auto&& action) {
         return [this, action] {
             if (_controller) {
@@ -282,45 +290,51 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
             }
         };
     };
-    connect(play, &QPushButton::clicked, this, act([](auto& c) { c.PlayPause(); }));
-    connect(addItem, &QPushButton::clicked, this, act([](auto& c) { c.AddSketchItem(); }));
-    connect(addCamera, &QPushButton::clicked, this, act([](auto& c) { c.AddCamera(); }));
-    connect(camToHere, &QPushButton::clicked, this, act([](auto& c) { c.CamToHere(); }));
-    connect(removeParameter, &QPushButton::clicked, this, act([](auto& c) { c.RemoveSelectedParameter(); }));
-    connect(addKey, &QPushButton::clicked, this, act([](auto& c) { c.AddKeyframeOrAnimation(); }));
-    connect(removeKey, &QPushButton::clicked, this, act([](auto& c) { c.RemoveKeyframeOrAnimation(); }));
-    connect(magic, &QPushButton::clicked, this, act([](auto& c) { c.AddMagic(); }));
-    connect(zoomIn, &QPushButton::clicked, this, act([](auto& c) { c.Timeline().ZoomIn(); }));
-    connect(zoomOut, &QPushButton::clicked, this, act([](auto& c) { c.Timeline().ZoomOut(); }));
-    connect(fit, &QPushButton::clicked, this, act([](auto& c) { c.Timeline().Fit(); }));
-    connect(undo, &QPushButton::clicked, this, act([](auto& c) { c.Undo(); }));
-    connect(resetScale, &QPushButton::clicked, this, act([](auto& c) {
+    connect(Button("PlayPause"), &QPushButton::clicked, this, act([](auto& c) { c.PlayPause(); }));
+    connect(Button("AddSketchItem"), &QPushButton::clicked, this, act([](auto& c) { c.AddSketchItem(); }));
+    connect(Button("AddCamera"), &QPushButton::clicked, this, act([](auto& c) { c.AddCamera(); }));
+    connect(Button("CamToHere"), &QPushButton::clicked, this, act([](auto& c) { c.CamToHere(); }));
+    connect(Button("RemoveParameter"), &QPushButton::clicked, this,
+            act([](auto& c) { c.RemoveSelectedParameter(); }));
+    connect(Button("AddKeyframe"), &QPushButton::clicked, this,
+            act([](auto& c) { c.AddKeyframeOrAnimation(); }));
+    connect(Button("RemoveKeyframe"), &QPushButton::clicked, this,
+            act([](auto& c) { c.RemoveKeyframeOrAnimation(); }));
+    connect(Button("AddMagic"), &QPushButton::clicked, this, act([](auto& c) { c.AddMagic(); }));
+    connect(Button("ZoomIn"), &QPushButton::clicked, this, act([](auto& c) { c.Timeline().ZoomIn(); }));
+    connect(Button("ZoomOut"), &QPushButton::clicked, this, act([](auto& c) { c.Timeline().ZoomOut(); }));
+    connect(Button("Fit"), &QPushButton::clicked, this, act([](auto& c) { c.Timeline().Fit(); }));
+    connect(Button("Undo"), &QPushButton::clicked, this, act([](auto& c) { c.Undo(); }));
+    connect(Button("ResetScale"), &QPushButton::clicked, this, act([](auto& c) {
                 if (c.SelectedParameter() != nullptr) {
                     c.CurveEditor().ResetYAxis();
                 }
             }));
-    connect(resetTime, &QPushButton::clicked, this, act([](auto& c) {
+    connect(Button("ResetTimeFrame"), &QPushButton::clicked, this, act([](auto& c) {
                 if (c.SelectedParameter() != nullptr) {
                     c.CurveEditor().ResetXAxis();
                 }
             }));
-    connect(redo, &QPushButton::clicked, this, act([](auto& c) { c.Redo(); }));
-    connect(snap, &QCheckBox::toggled, this, [this](bool on) {
+    connect(Button("Redo"), &QPushButton::clicked, this, act([](auto& c) { c.Redo(); }));
+}
+
+void AnimationEditorPanel::ConnectOptions() {
+    connect(_buttons->findChild<QCheckBox*>("SnapKeyframes"), &QCheckBox::toggled, this, [this](bool on) {
         if (_controller) {
             _controller->Timeline().SnapEnabled = on;
         }
     });
-    connect(live, &QCheckBox::toggled, this, [this](bool on) {
+    connect(_buttons->findChild<QCheckBox*>("LiveUpdate"), &QCheckBox::toggled, this, [this](bool on) {
         if (_controller) {
             _controller->Timeline().LiveUpdate = on;
         }
     });
-    connect(curves, &QPushButton::toggled, this, [this, stack](bool on) {
+    connect(Button("CurvesMode"), &QPushButton::toggled, this, [this](bool on) {
         if (!_controller) {
             return;
         }
         _controller->SetMode(on ? animation::EditorModes::Curves : animation::EditorModes::Timeline);
-        stack->setCurrentIndex(on ? 1 : 0);
+        _stack->setCurrentIndex(on ? 1 : 0);
         // The axis resets belong to the curves; zoom and fit to the timeline.
         for (const char* name : {"ResetScale", "ResetTimeFrame"}) {
             Button(name)->setVisible(on);
@@ -349,13 +363,16 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
             _delay->setText(Text(_controller->MagicKeyframeDelay.Value()));
         }
     });
-    connect(previewCamera, &QPushButton::toggled, this, [this](bool on) {
+    connect(Button("PreviewCamera"), &QPushButton::toggled, this, [this](bool on) {
         if (_scene && _scene->CameraControl() != nullptr && !_refreshing) {
             _scene->CameraControl()->SetPreviewActive(on);
         }
     });
-    connect(save, &QPushButton::clicked, this, [this] { AskSaveFile(); });
-    connect(close, &QPushButton::clicked, this, [this] {
+}
+
+void AnimationEditorPanel::ConnectDocking() {
+    connect(Button("Save"), &QPushButton::clicked, this, [this] { AskSaveFile(); });
+    connect(Button("Close"), &QPushButton::clicked, this, [this] {
         if (_controller) {
             _controller->CloseAnimation();
         }
@@ -363,7 +380,7 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
         SetState(core::ConfigKey::AnimationActive, false);
     });
     // The player takes the open animation; the editor gives way to it.
-    connect(player, &QPushButton::clicked, this, [this] {
+    connect(Button("SwitchToPlayer"), &QPushButton::clicked, this, [this] {
         // By name: the docks have no meta-object of their own, so a cast by type would take any dock.
         auto* panel = parentWidget() != nullptr
                           ? dynamic_cast<AnimationPlayerPanel*>(
@@ -380,7 +397,6 @@ AnimationEditorPanel::AnimationEditorPanel(QWidget* parent) : QDockWidget(Text(T
         panel->show();
         panel->raise();
     });
-    Refresh(true);
 }
 
 void AnimationEditorPanel::ShowTimeline() {
@@ -501,7 +517,13 @@ AnimationEditorPanel::~AnimationEditorPanel() {
 }
 
 shell::ColorPickerManager* AnimationEditorPanel::ColorPickers() const {
-    return core::InstanceLocator::Resolve<shell::ColorPickerManager>();
+    return _services.ColorPickers ? _services.ColorPickers() : nullptr;
+}
+
+void AnimationEditorPanel::SetState(core::ConfigKey key, bool value) {
+    if (_services.GuiState != nullptr && core::GuiStateHandler::Is(key) != value) {
+        _services.GuiState->Set(key, core::Value(value));
+    }
 }
 
 QPushButton* AnimationEditorPanel::Button(const char* objectName) const {
@@ -532,7 +554,7 @@ void AnimationEditorPanel::Open(std::shared_ptr<animation::AnimationPersistenceM
 }
 
 bool AnimationEditorPanel::OpenLoadedModel() {
-    auto* manager = core::InstanceLocator::Resolve<animation::AnimationPersistenceManager>();
+    animation::AnimationPersistenceManager* manager = _services.Animations ? _services.Animations() : nullptr;
     if (manager == nullptr) {
         _status->setText(Text(Terms::TXT_NeedsModel()));
         show();
@@ -545,7 +567,7 @@ bool AnimationEditorPanel::OpenLoadedModel() {
         return false;
     }
     Open(manager->shared_from_this(), std::move(scene));
-    auto* points = core::InstanceLocator::Resolve<PointOfInterestController>();
+    PointOfInterestController* points = _services.PointsOfInterest ? _services.PointsOfInterest() : nullptr;
     if (points != nullptr && points->Selection() != nullptr) {
         _sceneSelection = points->Selection()->SubscribeSelectionChanged(
             [this](const interaction::SelectionChangedEventArgs&) {
@@ -580,7 +602,7 @@ void AnimationEditorPanel::CheckStillCurrent() const {
 }
 
 void AnimationEditorPanel::AskSaveFile() {
-    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    shell::FileChooserManager* chooser = _services.FileChooser ? _services.FileChooser() : nullptr;
     if (chooser == nullptr || !_controller) {
         return;
     }
@@ -765,19 +787,6 @@ void AnimationEditorPanel::Refresh(bool rows) {
     _refreshing = false;
     _timeline->update();
     _curves->update();
-}
-
-AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window) {
-    auto* panel = new AnimationEditorPanel(&window);
-    window.addDockWidget(Qt::BottomDockWidgetArea, panel);
-    panel->hide();
-    const QPointer<AnimationEditorPanel> guarded(panel);
-    shell::MenuCommands::Set(interaction::UIID::CreateAnimation, [guarded] {
-        if (!guarded.isNull()) {
-            guarded->OpenLoadedModel();
-        }
-    });
-    return panel;
 }
 
 }  // namespace qzr::tools

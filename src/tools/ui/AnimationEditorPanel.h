@@ -14,18 +14,22 @@
 #include <vector>
 
 #include "core/messages/Lifetime.h"
+#include "core/state/ConfigKey.h"
 #include "interaction/selection/Selection.h"
 #include "platform/access/RequestPath.h"
 #include "tools/animation/AnimationEditorController.h"
+#include "tools/ui/AnimationPanelServices.h"
 #include "tools/ui/AnimationTimelineView.h"
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMainWindow;
 class QMimeData;
 class QPainter;
 class QPushButton;
+class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -47,7 +51,7 @@ class TimestampDragDropTrigger;
 
 class AnimationEditorPanel final : public QDockWidget {
 public:
-    explicit AnimationEditorPanel(QWidget* parent);
+    AnimationEditorPanel(QWidget* parent, AnimationPanelServices services);
     ~AnimationEditorPanel() override;
 
     // Edits the manager's open animation (a new one without): the scene gives the items. The manager
@@ -99,6 +103,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps: the name and status row, the bar of buttons and options, the tree beside
+    // the timeline and curves (in a stack) and the camera preview; then the tree's, the bar's actions', the
+    // options' and the closing and player buttons' connections.
+    QLayout* BuildTitleRow(QWidget& content);
+    void BuildButtonBar(QWidget& content);
+    QWidget* BuildEditorArea(QWidget& content);
+    void ConnectTree();
+    void ConnectActions();
+    void ConnectOptions();
+    void ConnectDocking();
     // Refuses a save while another animation is the current one.
     void CheckStillCurrent() const;
     void RebuildTree();
@@ -109,7 +123,10 @@ private:
     void DropFieldClicks();
     // The colour pickers a colour value is picked with (none without them).
     shell::ColorPickerManager* ColorPickers() const;
+    // The animation's GUI state keys follow the editor.
+    void SetState(core::ConfigKey key, bool value);
 
+    AnimationPanelServices _services;
     std::shared_ptr<animation::AnimationPersistenceManager> _manager;
     std::shared_ptr<animation::IAnimationScene> _scene;
     std::unique_ptr<animation::AnimationEditorController> _controller;
@@ -118,6 +135,7 @@ private:
     core::Event<>::Token _changedToken = 0;
     core::Event<>::Token _rowsToken = 0;
     QTreeWidget* _tree = nullptr;
+    QStackedWidget* _stack = nullptr;
     AnimationTimelineView* _timeline = nullptr;
     AnimationCurveView* _curves = nullptr;
     CameraPreview* _preview = nullptr;
@@ -138,6 +156,7 @@ private:
 };
 
 // Adds the editor to the window and the menu's "Create animation".
+// (Defined with the other window parts' installers in ToolsUiInstaller.cpp.)
 AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window);
 
 }  // namespace qzr::tools

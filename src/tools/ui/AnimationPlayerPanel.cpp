@@ -19,7 +19,6 @@
 #include <utility>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shell/MenuCommands.h"
@@ -37,10 +36,6 @@ using EditorTerms = shell::ScriptLocalization::Animation_Editor;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-std::string AnimationFileExtension() {
-    return shared::ContainerFileTypes::Shared()[shared::FeatureTypes::AnimationConfiguration];
 }
 
 // Ticks of a wall-clock time at the Unix epoch; the calendar shows the time as it is, in UTC.
@@ -92,7 +87,12 @@ protected:
 
 }  // namespace
 
-AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent) : QDockWidget(Text(Terms::TXT_Header()), parent) {
+std::string AnimationFileExtension() {
+    return shared::ContainerFileTypes::Shared()[shared::FeatureTypes::AnimationConfiguration];
+}
+
+AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent, AnimationPanelServices services)
+    : QDockWidget(Text(Terms::TXT_Header()), parent), _services(std::move(services)) {
     setObjectName("AnimationPlayer");
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
@@ -251,7 +251,7 @@ void AnimationPlayerPanel::Bind(std::shared_ptr<animation::AnimationPersistenceM
 }
 
 bool AnimationPlayerPanel::BindLoadedModel() {
-    auto* manager = core::InstanceLocator::Resolve<animation::AnimationPersistenceManager>();
+    animation::AnimationPersistenceManager* manager = _services.Animations ? _services.Animations() : nullptr;
     if (manager == nullptr) {
         _status->setText(Text(EditorTerms::TXT_NeedsModel()));
         show();
@@ -426,64 +426,6 @@ void SendAnimationToClient(const platform::RequestPath& target, std::vector<std:
                                 label->setText(failure ? Text(*failure) : saved);
                             }
                         });
-}
-
-AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window) {
-    auto* panel = new AnimationPlayerPanel(&window);
-    window.addDockWidget(Qt::BottomDockWidgetArea, panel);
-    panel->hide();
-    using interaction::UIID;
-    const QPointer<AnimationPlayerPanel> guarded(panel);
-    shell::MenuCommands::Set(UIID::LoadAnimationFile, [guarded] {
-        auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-        if (chooser == nullptr || guarded.isNull() || !guarded->BindLoadedModel()) {
-            return;
-        }
-        chooser->ShowWithClientRoute(
-            shell::OpenSaveEnum::Open, AnimationFileExtension(),
-            shell::FileChooserManager::StringCallback([guarded](const std::string& path) {
-                if (!guarded.isNull()) {
-                    guarded->LoadFile(path);
-                }
-            }),
-            shell::FileChooserManager::PathCallback([guarded](platform::RequestPath upload) {
-                if (!guarded.isNull()) {
-                    guarded->LoadUpload(upload);
-                }
-            }));
-    });
-    const QPointer<QMainWindow> frame(&window);
-    shell::MenuCommands::Set(UIID::SaveAnimationFile, [guarded, frame] {
-        auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-        if (chooser == nullptr || guarded.isNull() || frame.isNull()) {
-            return;
-        }
-        // The animation the editor edits is saved as its own Save does.
-        auto* editor = dynamic_cast<AnimationEditorPanel*>(frame->findChild<QDockWidget*>("AnimationEditor"));
-        if (editor != nullptr && editor->Controller() != nullptr) {
-            editor->AskSaveFile();
-            return;
-        }
-        if (guarded->Controller() == nullptr || !guarded->Controller()->HasAnimation()) {
-            frame->statusBar()->showMessage(
-                QString::fromStdString(shell::ScriptLocalization::Animation_Editor::TXT_NothingToSave()),
-                10000);
-            return;
-        }
-        chooser->ShowWithClientRoute(
-            shell::OpenSaveEnum::Save, AnimationFileExtension(),
-            shell::FileChooserManager::StringCallback([guarded](const std::string& path) {
-                if (!guarded.isNull()) {
-                    guarded->SaveFile(path);
-                }
-            }),
-            shell::FileChooserManager::PathCallback([guarded](platform::RequestPath target) {
-                if (!guarded.isNull()) {
-                    guarded->SendFile(target);
-                }
-            }));
-    });
-    return panel;
 }
 
 }  // namespace qzr::tools

@@ -4,19 +4,20 @@
 // slider over the visible window with its start and end times, the current time, the playback speed,
 // the time stamp markers above the slider (double click goes to one) with the time stamp list and its
 // previous/next buttons, zoom in, zoom out and reset of the visible window, the calendar of a wall-clock
-// animation, and close. "Load animation file" in the menu opens an animation file in it; "Save animation file"
-// writes the open one.
+// animation, and close. "Load animation file" in the menu opens an animation file in it; "Save animation
+// file" writes the open one.
 
 #include <QDockWidget>
 #include <QString>
 
 #include <cstdint>
-#include <vector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/access/RequestPath.h"
 #include "tools/animation/AnimationPlayerController.h"
+#include "tools/ui/AnimationPanelServices.h"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -33,7 +34,7 @@ class AnimationPersistenceManager;
 
 class AnimationPlayerPanel final : public QDockWidget {
 public:
-    explicit AnimationPlayerPanel(QWidget* parent);
+    AnimationPlayerPanel(QWidget* parent, AnimationPanelServices services);
     ~AnimationPlayerPanel() override;
 
     // Follows the animation service of the loaded model (kept while the panel shows its animation).
@@ -104,10 +105,11 @@ private:
     std::vector<std::string> _markerNames;
     std::optional<animation::AnimationBeginType> _speedsFor;
     bool _refreshing = false;
+    AnimationPanelServices _services;
 };
 
 // Adds the player to the window and the menu's animation file commands.
-AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window);
+AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window);  // in ToolsUiInstaller.cpp
 
 // Sends an animation file's `bytes` to a remote browser client as the download `target`; `status` then
 // shows `saved`, or the failure (which is also logged).

@@ -12,7 +12,9 @@ namespace qzr::tools {
 
 AnimationViewsController::AnimationViewsController(QMainWindow& window) : _window(&window) {
     _token = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
-        [this](core::GuiStateHandler& state, const core::GuiStateChangedEventArgs& e) { OnGuiStateChanged(state, e); });
+        [this](core::GuiStateHandler& state, const core::GuiStateChangedEventArgs& e) {
+            OnGuiStateChanged(state, e);
+        });
 }
 
 AnimationViewsController::~AnimationViewsController() {
@@ -83,7 +85,8 @@ void AnimationViewsController::RemoveEditorView() {
 
 void AnimationViewsController::OnGuiStateChanged(core::GuiStateHandler& state,
                                                  const core::GuiStateChangedEventArgs& e) {
-    if (!_window || (e.Key != core::ConfigKey::EditingAnimation && e.Key != core::ConfigKey::AnimationActive)) {
+    if (!_window ||
+        (e.Key != core::ConfigKey::EditingAnimation && e.Key != core::ConfigKey::AnimationActive)) {
         return;
     }
     const bool on = e.GetNewValue<bool>();

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "attributes/keys_and_sets/FilteredAttributeLoader.h"
-#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -17,148 +15,18 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/EngineView.h"
-#include "interaction/camera/CameraFittingController.h"
-#include "interaction/clipping/ClippingController.h"
 #include "interaction/input/UiIds.h"
-#include "model/elements/MasterElementStorage.h"
-#include "model/files/ProjectInfoRepository.h"
-#include "model/render/MeshController.h"
+#include "model/elements/ElementStorage.h"
 #include "model/render/RenderController.h"
-#include "platform/access/IMessageBoxService.h"
-#include "shell/ILoadingScreen.h"
 #include "shell/MenuCommands.h"
 #include "shell/settings/SettingsController.h"
-#include "shell/settings/SettingsTargets.h"
-#include "shell/ui/FileChooserManager.h"
 #include "tools/cog/COGExporter.h"
 #include "tools/cog/CenterOfGravityController.h"
 #include "tools/cog/IMarkerLabels.h"
-#include "trees/hierarchy/AttributeTree.h"
 
 namespace qzr::tools {
 
-using model::elements::ElementIdentifier;
-using model::elements::MasterElementStorage;
-
 namespace {
-
-void ShowMessage(const std::string& text, const std::string& title) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-        boxes->ShowMessage(text, title, {});
-    }
-}
-
-std::vector<ElementIdentifier> ShownElements() {
-    std::vector<ElementIdentifier> shown;
-    auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
-    if (registry == nullptr) {
-        return shown;
-    }
-    const auto clipped = interaction::clipping::ClippingController::Instance().GetClippedObjectIdsCopy();
-    for (const auto& element : registry->GetThreeDElementStorage().AllElementProperties()) {
-        if (element.GetEnabled() && !clipped.contains(element.Id())) {
-            shown.push_back(element.Id());
-        }
-    }
-    return shown;
-}
-
-CenterOfGravityEnvironment ProgramEnvironment(interaction::CameraFittingController* fitting) {
-    CenterOfGravityEnvironment env;
-    env.ShownElements = ShownElements;
-    env.Bounds = [](const ElementIdentifier& element) -> std::optional<math::types::Bounds> {
-        auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
-        if (registry == nullptr || element.Id() < 0 ||
-            element.Id() >= registry->GetThreeDElementStorage().ElementsCount()) {
-            return std::nullopt;
-        }
-        return registry->GetBounds(element);
-    };
-    env.Sessions = []() -> std::optional<SessionOffsetService::Table> {
-        const auto* repository = core::InstanceLocator::Resolve<model::ProjectInfoRepository>();
-        if (repository == nullptr || !repository->ProjectInfo()) {
-            return std::nullopt;
-        }
-        SessionOffsetService::Table table;
-        for (const auto& session : repository->ProjectInfo()->Sessions) {
-            if (session.QZRCFileName) {
-                // Two sessions under one name: the first one's offset counts.
-                table.emplace(
-                    *session.QZRCFileName,
-                    math::Vector3D(session.Translation.X, session.Translation.Z, session.Translation.Y));
-            }
-        }
-        return table;
-    };
-    env.LoadAttributes = [](std::vector<std::string> names, std::function<void(ElementAttributeTexts)> done) {
-        if (auto* executor = core::ExecutionController::Instance()) {
-            executor->EnqueueJob(std::make_shared<attributes::FilteredAttributeLoader>(
-                std::move(names), model::AttributeSource::Default,
-                [done = std::move(done)](attributes::FilteredAttributes result) { done(std::move(result)); },
-                false));
-        }
-    };
-    env.ShowMessage = ShowMessage;
-    env.FitCamera = [fitting] {
-        if (fitting != nullptr) {
-            const std::vector<ElementIdentifier> shown = ShownElements();
-            if (!shown.empty()) {
-                fitting->FitObjects(shown, true);
-            }
-        }
-    };
-    env.Recolour = [] {
-        if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
-            meshes->UpdateColors();
-        }
-    };
-    // The tree that the mode opened its transaction on; another owner's open transaction is left alone.
-    auto opened = std::make_shared<trees::AttributeTree*>(nullptr);
-    env.BackupTreeStates = [opened] {
-        auto* tree = core::InstanceLocator::Resolve<trees::AttributeTree>();
-        auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
-        if (tree == nullptr || registry == nullptr || tree->IsInTransaction()) {
-            return;
-        }
-        tree->BeginTransaction();
-        std::vector<ElementIdentifier> all;
-        for (const auto& element : registry->GetThreeDElementStorage().AllElementProperties()) {
-            all.push_back(element.Id());
-        }
-        tree->BackupStates(all);
-        *opened = tree;
-    };
-    env.RestoreTreeStates = [opened] {
-        auto* tree = core::InstanceLocator::Resolve<trees::AttributeTree>();
-        if (tree != nullptr && tree == *opened) {
-            tree->RollbackTransaction();
-        }
-        *opened = nullptr;
-    };
-    return env;
-}
-
-COGExportUserInterface ProgramExportInterface() {
-    COGExportUserInterface ui;
-    // The temporary reports written for a browser client in control, until their export ends.
-    auto forClients = std::make_shared<shell::ClientSaveTargets>();
-    ui.ChooseSaveFile = [forClients](const std::string& extension,
-                                     std::function<void(std::optional<std::string>)> chosen) {
-        forClients->Choose(extension, std::move(chosen));
-    };
-    ui.Finished = [forClients](const std::string& path, bool written) { forClients->Ended(path, written); };
-    ui.Progress = [](bool shown, const std::string& text, float progress) {
-        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
-            screen->SetEnabled(shown);
-            if (shown) {
-                screen->SetText(text);
-                screen->SetProgress(progress);
-            }
-        }
-    };
-    ui.ShowMessage = ShowMessage;
-    return ui;
-}
 
 constexpr float kConeHeight = 6.0F;
 constexpr float kConeRadius = 2.0F;
@@ -207,20 +75,21 @@ std::shared_ptr<engine::Mesh> ConeMesh() {
 
 }  // namespace
 
-CenterOfGravityLayer::CenterOfGravityLayer(engine::EngineView& view,
-                                           interaction::CameraFittingController* fitting,
+CenterOfGravityLayer::CenterOfGravityLayer(engine::EngineView& view, CenterOfGravityLayerServices services,
                                            IMarkerLabels* labels)
     : ViewOverlay(view, "CenterOfGravityLayer"),
       _labels(labels),
-      _controller(std::make_unique<CenterOfGravityController>(ProgramEnvironment(fitting))),
-      _exporter(std::make_unique<COGExporter>(*_controller, ProgramExportInterface())) {
+      _threeDElements(std::move(services.ThreeDElements)),
+      _guiState(services.GuiState),
+      _controller(std::make_unique<CenterOfGravityController>(std::move(services.Environment))),
+      _exporter(std::make_unique<COGExporter>(*_controller, std::move(services.ExportInterface))) {
     core::InstanceLocator::RegisterInstance<CenterOfGravityController>(_controller.get(), true);
     core::InstanceLocator::RegisterInstance<model::render::ICenterOfGravityColors>(_controller.get(), false);
     shell::MenuCommands::Set(interaction::UIID::ExportCOG,
                              [exporter = _exporter.get()] { exporter->Export(); });
-    const auto applySettings = [controller = _controller.get()] {
-        if (const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>()) {
-            controller->SetConfig(COGAttributeConfig::FromList(targets->CogData));
+    const auto applySettings = [controller = _controller.get(), loadStates = std::move(services.LoadStates)] {
+        if (auto states = loadStates ? loadStates() : std::nullopt) {
+            controller->SetConfig(std::move(states));
         }
     };
     applySettings();
@@ -240,8 +109,7 @@ CenterOfGravityLayer::~CenterOfGravityLayer() {
 }
 
 void CenterOfGravityLayer::AttachToModel() {
-    auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
-    auto storage = registry != nullptr ? registry->SharedThreeDElementStorage() : nullptr;
+    auto storage = _threeDElements ? _threeDElements() : nullptr;
     if (storage == _watchedStorage) {
         return;
     }
@@ -266,8 +134,8 @@ void CenterOfGravityLayer::FollowFrame() {
     // Another tab than the 3D model's (a sheet, a document) leaves the mode.
     if (_controller->ShowCOG() &&
         model::render::RenderController::CurrentTab() != model::render::RenderController::RootTab) {
-        if (auto* store = core::GuiStateHandler::Instance()) {
-            store->Set(core::ConfigKey::CenterOfGravity, false);
+        if (_guiState != nullptr) {
+            _guiState->Set(core::ConfigKey::CenterOfGravity, false);
         }
     }
     if (_shownChanged->exchange(false)) {
@@ -337,12 +205,6 @@ void CenterOfGravityLayer::PlaceMarkers() {
     }
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
-}
-
-CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,
-                                             interaction::CameraFittingController* fitting,
-                                             IMarkerLabels* labels) {
-    return new CenterOfGravityLayer(view, fitting, labels);
 }
 
 }  // namespace qzr::tools

@@ -9,14 +9,21 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "math/types/Vector3.h"
 #include "shell/ui/ViewOverlay.h"
+#include "tools/cog/COGExporter.h"
+#include "tools/cog/CenterOfGravityController.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
 namespace qzr::engine {
 class EngineView;
 }
@@ -29,16 +36,24 @@ class ElementStorage;
 
 namespace qzr::tools {
 
-class CenterOfGravityController;
-class COGExporter;
 class IMarkerLabels;
+
+// What the layer works with: the mode's and the report's collaborators, the loaded model's 3D elements
+// (watched for shown and hidden ones; none before a model is loaded), the settings' load states (none
+// without settings) and the GUI state that holds the mode's key.
+struct CenterOfGravityLayerServices {
+    CenterOfGravityEnvironment Environment;
+    COGExportUserInterface ExportInterface;
+    std::function<std::shared_ptr<model::elements::ElementStorage>()> ThreeDElements;
+    std::function<std::optional<std::vector<COGAttributeConfig>>()> LoadStates;
+    core::GuiStateHandler* GuiState = nullptr;
+};
 
 class CenterOfGravityLayer : public shell::ViewOverlay {
     Q_OBJECT
 public:
-    // `fitting` (or none) fits the camera to the model after each calculation; it outlives the layer.
     // `labels` (or none) shows the markers' labels and outlives the layer.
-    CenterOfGravityLayer(engine::EngineView& view, interaction::CameraFittingController* fitting,
+    CenterOfGravityLayer(engine::EngineView& view, CenterOfGravityLayerServices services,
                          IMarkerLabels* labels);
 
     static constexpr const char* MarkerTemplatePath = "Prefabs/CenterOfGravityCones";
@@ -61,6 +76,8 @@ private:
     void PlaceMarkers();
 
     IMarkerLabels* _labels = nullptr;
+    std::function<std::shared_ptr<model::elements::ElementStorage>()> _threeDElements;
+    core::GuiStateHandler* _guiState = nullptr;
     engine::Ref<engine::SceneObject> _centerOfGravityCone;
     engine::Ref<engine::SceneObject> _approximatedCogCone;
     std::uint64_t _placedRevision = 0;
@@ -74,7 +91,9 @@ private:
     std::uint64_t _settingsToken = 0;
 };
 
-// Makes the layer over `view` and the command ExportCOG.
+// Makes the layer over `view` and the command ExportCOG; `fitting` (or none) fits the camera to the model
+// after each calculation and outlives the layer. (Defined with the other window parts' installers in
+// ToolsUiInstaller.cpp.)
 CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,
                                              interaction::CameraFittingController* fitting,
                                              IMarkerLabels* labels);

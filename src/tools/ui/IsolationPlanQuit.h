@@ -6,6 +6,7 @@
 namespace qzr::tools {
 
 // Subscribes once per process; the plan client is looked up when the program quits.
+// (Defined with the other window parts' installers in ToolsUiInstaller.cpp.)
 void InstallIsolationPlanUnlockAtQuit();
 
 }  // namespace qzr::tools

@@ -2,14 +2,14 @@
 
 #include <QAbstractButton>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
 #include "tools/measuring/MeasureController.h"
 
 namespace qzr::tools {
 
-LockAxisText::LockAxisText(QAbstractButton& toggle, Axis labelAxis, engine::EngineView& view)
-    : QObject(&toggle), LabelAxis(labelAxis), _text(&toggle) {
+LockAxisText::LockAxisText(QAbstractButton& toggle, Axis labelAxis, engine::EngineView& view,
+                           std::function<const MeasureController*()> measuring)
+    : QObject(&toggle), LabelAxis(labelAxis), _text(&toggle), _measuring(std::move(measuring)) {
     connect(&view, &engine::EngineView::frameFinished, this, &LockAxisText::Refresh);
     Refresh();
 }
@@ -26,7 +26,7 @@ void LockAxisText::SetText(const std::string& text) {
 }
 
 void LockAxisText::Refresh() {
-    const MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>();
+    const MeasureController* controller = _measuring ? _measuring() : nullptr;
     if (controller == nullptr) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QAbstractButton;
@@ -17,13 +18,17 @@ class EngineView;
 
 namespace qzr::tools {
 
+class MeasureController;
+
 class LockAxisText : public QObject {
     Q_OBJECT
 public:
     // Scene axes: Y is up, so the toggle of the elevation shows LabelAxisY, the one of north LabelAxisZ.
     enum class Axis : std::int32_t { X = 0, Y = 1, Z = 2 };
 
-    LockAxisText(QAbstractButton& toggle, Axis labelAxis, engine::EngineView& view);
+    // `measuring` gives the controller whose axis labels the toggle shows (none: the text stays).
+    LockAxisText(QAbstractButton& toggle, Axis labelAxis, engine::EngineView& view,
+                 std::function<const MeasureController*()> measuring);
 
     Axis LabelAxis;
     int AllowedCharacterCount = 1;
@@ -35,6 +40,7 @@ public:
 
 private:
     QPointer<QAbstractButton> _text;
+    std::function<const MeasureController*()> _measuring;
 };
 
 }  // namespace qzr::tools

@@ -2,33 +2,24 @@
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
-#include <QAction>
 #include <QBoxLayout>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/services/InstanceLocator.h"
-#include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
 #include "interaction/picking/RaycastColliders.h"
 #include "model/render/RenderController.h"
-#include "shell/MenuCommands.h"
 #include "shell/RichText.h"
 #include "shell/Texts.h"
-#include "tools/analysis/GpsController.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/RaycastColliderVisualizer.h"
-#include "tools/ui/LockAxisText.h"
-#include "trees/TreeManager.h"
 
 namespace qzr::tools {
 
@@ -46,15 +37,6 @@ QString LabelHtml(const std::string& text) {
     return html;
 }
 
-// Measuring needs the mode on: a command given while it is off switches it on first.
-void EnsureMeasuring() {
-    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
-        if (!core::GuiStateHandler::Is(core::ConfigKey::Measure)) {
-            state->Set(core::ConfigKey::Measure, core::Value(true));
-        }
-    }
-}
-
 }  // namespace
 
 MeasureLayer::MeasureLayer(engine::EngineView& view, const char* name,
@@ -62,7 +44,7 @@ MeasureLayer::MeasureLayer(engine::EngineView& view, const char* name,
     : ViewOverlay(view, name), _source(std::move(source)) {}
 
 MeasureController* MeasureLayer::Controller() const {
-    return _source ? _source() : core::InstanceLocator::Resolve<MeasureController>();
+    return _source ? _source() : nullptr;
 }
 
 engine::Camera* MeasureLayer::ShownCamera() const {
@@ -491,66 +473,6 @@ bool MeasureLayer::eventFilter(QObject* watched, QEvent* event) {
         default:
             return false;
     }
-}
-
-MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& view) {
-    MeasuringInstallation installation;
-    installation.Layer = new MeasureLayer(view);
-    const auto distance = [] {
-        EnsureMeasuring();
-        if (MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
-            controller->CreateChainedMeasurement();
-        }
-    };
-    shell::MenuCommands::Set(interaction::UIID::CreateDistanceMeasurement, distance);
-    shell::MenuCommands::Set(interaction::UIID::CreatePointMeasurement, [] {
-        EnsureMeasuring();
-        if (MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
-            controller->CreatePointMeasurement();
-        }
-    });
-    shell::MenuCommands::Set(interaction::UIID::JumpToGpsPosition, [] {
-        if (GpsController* gps = core::InstanceLocator::Resolve<GpsController>()) {
-            gps->StartLocate();
-        }
-    });
-    auto* key = new QAction(
-        QString::fromStdString(shell::Localize("LeftMenu/Measure/TT_CreateDistanceMeasurement")), &window);
-    key->setObjectName("CreateDistanceMeasurementKey");
-    key->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-    key->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(key, &QAction::triggered, installation.Layer, distance);
-    window.addAction(key);
-
-    // The axis-lock toggles show the letters of the axes they lock.
-    const std::pair<const char*, LockAxisText::Axis> locks[] = {{"LockMeasureAxisX", LockAxisText::Axis::X},
-                                                                {"LockMeasureAxisY", LockAxisText::Axis::Z},
-                                                                {"LockMeasureAxisZ", LockAxisText::Axis::Y}};
-    for (const auto& [name, axis] : locks) {
-        if (auto* toggle = window.findChild<QAbstractButton*>(name)) {
-            installation.AxisTexts.push_back(new LockAxisText(*toggle, axis, view));
-        }
-    }
-
-    // A point of interest is made through the object tree, which then holds it.
-    if (auto* group = window.findChild<QWidget*>("ContentMeasure");
-        group != nullptr && group->layout() != nullptr) {
-        auto* button = new QToolButton(group);
-        button->setObjectName("CreatePointOfInterest");
-        button->setText(QString::fromStdString(shell::Localize("Trees/ObjectTree/TXT_PointOfInterest")));
-        button->setToolTip(
-            QString::fromStdString(shell::Localize("Tools/PointOfInterest/TT_CreatePointOfInterest")));
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        group->layout()->addWidget(button);
-        QObject::connect(button, &QToolButton::clicked, button, [] {
-            if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
-                tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::PointOfInterest);
-            }
-        });
-        installation.PointOfInterestButton = button;
-    }
-    return installation;
 }
 
 }  // namespace qzr::tools

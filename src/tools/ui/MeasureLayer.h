@@ -35,9 +35,8 @@ class MeasureResultView;
 class MeasureLayer : public shell::ViewOverlay {
     Q_OBJECT
 public:
-    // Draws the measurements of the controller `source` gives (none: the measuring tools' own).
-    explicit MeasureLayer(engine::EngineView& view, const char* name = "MeasureLayer",
-                          std::function<MeasureController*()> source = {});
+    // Draws the measurements of the controller `source` gives (it may give none: nothing is drawn).
+    MeasureLayer(engine::EngineView& view, const char* name, std::function<MeasureController*()> source);
 
     // Where a scene point is drawn, in the view's Qt coordinates; none behind the camera.
     std::optional<QPointF> ToView(const math::types::Vector3& scenePoint) const;
@@ -106,7 +105,7 @@ struct MeasuringInstallation {
 
 // The layer over the view, the side menu's measuring commands (distance, point, point of interest, the jump
 // to the GPS position), the letters of the axis-lock toggles and the key Ctrl+Shift+M, which starts a
-// distance measurement.
+// distance measurement. (Defined with the other window parts' installers in ToolsUiInstaller.cpp.)
 MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& view);
 
 }  // namespace qzr::tools

@@ -69,26 +69,16 @@ void PrintOnPage(const QImage& picture, const std::string& path) {
     PaintOnPage(printer, picture, path);
 }
 
-void Report(const std::string& path, const std::string& cause, bool pdf) {
+void Report(const std::string& path, const std::string& cause, bool pdf,
+            const std::function<platform::IMessageBoxService*()>& boxesOf) {
     core::Logger().LogError("The screenshot " + path + " cannot be created: " + cause);
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = boxesOf ? boxesOf() : nullptr) {
         boxes->ShowMessage(Terms::TXT_CannotCreateScreenshot1() + "\n" + path + ": " + cause,
                            pdf ? Terms::TXT_PDFError() : Terms::TXT_ScreenshotError(), {});
     }
 }
 
 }  // namespace
-
-void InstallPrinting(engine::EngineView& view, interaction::MainCameraController* camera) {
-    QObject::connect(
-        &view, &engine::EngineView::frameFinished, &view,
-        [camera = engine::Ref<interaction::MainCameraController>(camera)] {
-            if (core::InstanceLocator::Resolve<PrintingController>() == nullptr &&
-                core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
-                engine::SceneObject::Create("PrintingController")->AddComponent<PrintingController>(camera);
-            }
-        });
-}
 
 // --- ScreenshotBuilder ----------------------------------------------------------------------------
 
@@ -153,16 +143,17 @@ core::Routine ScreenshotBuilder::CreateScreenshotForClient(platform::RequestPath
         failure = error.what();
     }
     if (!failure.empty()) {
-        Report(name, failure, pdf);
+        Report(name, failure, pdf, _services.MessageBoxes);
         co_return;
     }
-    shell::SendToClient(target, std::move(bytes), [name, pdf](const std::optional<std::string>& sent) {
-        if (sent) {
-            Report(name, *sent, pdf);
-        } else {
-            core::Logger().Log("Screenshot " + name + " sent to the browser client");
-        }
-    });
+    shell::SendToClient(target, std::move(bytes),
+                        [name, pdf, boxes = _services.MessageBoxes](const std::optional<std::string>& sent) {
+                            if (sent) {
+                                Report(name, *sent, pdf, boxes);
+                            } else {
+                                core::Logger().Log("Screenshot " + name + " sent to the browser client");
+                            }
+                        });
 }
 
 std::string ScreenshotBuilder::SuggestedFileName(const QDateTime& time) {
@@ -170,7 +161,7 @@ std::string ScreenshotBuilder::SuggestedFileName(const QDateTime& time) {
 }
 
 void ScreenshotBuilder::CreateScreenshot() {
-    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    auto* chooser = _services.FileChooser ? _services.FileChooser() : nullptr;
     if (chooser == nullptr) {
         return;
     }
@@ -197,7 +188,7 @@ void ScreenshotBuilder::CreateScreenshot() {
 }
 
 core::Routine ScreenshotBuilder::TakePicture(std::function<void(QImage)> taken, bool png) {
-    auto* service = core::InstanceLocator::Resolve<model::render::IScreenshotService>();
+    auto* service = _services.Screenshots ? _services.Screenshots() : nullptr;
     if (service == nullptr) {
         // Drawn within a frame, where the device is current.
         co_yield nullptr;
@@ -254,14 +245,14 @@ core::Routine ScreenshotBuilder::CreateScreenshotFromPath(std::string path) {
         failure = error.what();
     }
     if (!failure.empty()) {
-        Report(path, failure, pdf);
+        Report(path, failure, pdf, _services.MessageBoxes);
         co_return;
     }
     try {
         Write(picture, path);
         core::Logger().Log("Screenshot written to " + path);
     } catch (const std::exception& error) {
-        Report(path, error.what(), pdf);
+        Report(path, error.what(), pdf, _services.MessageBoxes);
     }
 }
 
@@ -270,7 +261,7 @@ void ScreenshotBuilder::StartScreenshotFromPath(const std::string& path) {
 }
 
 void ScreenshotBuilder::Run(core::Routine routine) {
-    auto* executor = core::ExecutionController::Instance();
+    core::ExecutionController* executor = _services.Executor;
     std::erase_if(_routines, [executor](core::RoutineHandle handle) {
         return executor == nullptr || !executor->IsRunning(handle);
     });
@@ -307,21 +298,22 @@ std::string PrintingController::NamedScreenshotName(const QDateTime& time) {
 
 void PrintingController::Awake() {
     core::InstanceLocator::RegisterInstance<PrintingController>(this, true);
-    if (auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>()) {
+    if (auto* hotkeys = _services.Hotkeys ? _services.Hotkeys() : nullptr) {
         _hotkey = hotkeys->Register(interaction::UIID::GenerateScreenshot, engine::KeyCode::Q,
                                     {interaction::TabViewType::Sketch, interaction::TabViewType::Root}, true);
     }
-    shell::MenuCommands::Set(interaction::UIID::GenerateScreenshot, [] {
-        if (auto* printing = core::InstanceLocator::Resolve<PrintingController>()) {
-            printing->CreateScreenshot();
-        }
-    });
+    shell::MenuCommands::Set(interaction::UIID::GenerateScreenshot,
+                             [printing = engine::Ref<PrintingController>(this)] {
+                                 if (PrintingController* alive = printing.Get()) {
+                                     alive->CreateScreenshot();
+                                 }
+                             });
 }
 
 void PrintingController::OnDestroy() {
     shell::MenuCommands::Remove(interaction::UIID::GenerateScreenshot);
     if (_hotkey) {
-        if (auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>()) {
+        if (auto* hotkeys = _services.Hotkeys ? _services.Hotkeys() : nullptr) {
             hotkeys->DeRegister(_hotkey);
         }
         _hotkey.reset();
@@ -333,7 +325,7 @@ ScreenshotBuilder& PrintingController::Builder() {
     if (_screenshotBuilder == nullptr) {
         _screenshotBuilder = sceneObject().GetComponent<ScreenshotBuilder>();
         if (_screenshotBuilder == nullptr) {
-            _screenshotBuilder = sceneObject().AddComponent<ScreenshotBuilder>();
+            _screenshotBuilder = sceneObject().AddComponent<ScreenshotBuilder>(_services);
         }
     }
     return *_screenshotBuilder;
@@ -359,10 +351,10 @@ void PrintingController::CameraIsoMode() {
     if (camera == nullptr) {
         return;
     }
-    const std::string perspective = core::GuiStateHandler::Instance() != nullptr
-                                        ? core::GuiStateHandler::Instance()->GetValue<std::string>(
-                                              core::ConfigKey::PrintCameraISOPerspective)
-                                        : std::string();
+    const std::string perspective =
+        _services.GuiState != nullptr
+            ? _services.GuiState->GetValue<std::string>(core::ConfigKey::PrintCameraISOPerspective)
+            : std::string();
     const Vector3 direction = IsoVector(perspective);
     const Vector3 target = camera->Target();
     const float distance = (camera->Position() - target).magnitude();

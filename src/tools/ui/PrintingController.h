@@ -24,16 +24,41 @@
 #include "math/types/Vector3.h"
 #include "platform/access/RequestPath.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
 namespace qzr::engine {
 class EngineView;
+}
+namespace qzr::model::render {
+class IScreenshotService;
+}
+namespace qzr::platform {
+class IMessageBoxService;
+}
+namespace qzr::shell {
+class FileChooserManager;
 }
 
 namespace qzr::tools {
 
 // Keeps a printing controller in the scene the view shows: after each frame one is added when none is
 // registered (at start and after a scene change). The isometric view turns `camera`, the start scene's
-// main camera, while it lives.
+// main camera, while it lives. (Defined with the other window parts' installers in ToolsUiInstaller.cpp.)
 void InstallPrinting(engine::EngineView& view, interaction::MainCameraController* camera);
+
+// What the screenshots work with; a getter gives none while its service is not there: the message boxes
+// that tell a failure, the file chooser of the menu command, the screenshot service that waits for the
+// model (none: the view is captured as it is), the hotkeys of the current scene, the executor of the
+// routines and the GUI state that names the isometric perspective.
+struct PrintingServices {
+    std::function<platform::IMessageBoxService*()> MessageBoxes;
+    std::function<shell::FileChooserManager*()> FileChooser;
+    std::function<model::render::IScreenshotService*()> Screenshots;
+    std::function<interaction::HotkeyController*()> Hotkeys;
+    core::ExecutionController* Executor = nullptr;
+    core::GuiStateHandler* GuiState = nullptr;
+};
 
 // Makes the picture of the view in a fixed size, whatever the window's, and writes it to a file.
 class ScreenshotBuilder : public engine::Component {
@@ -42,6 +67,8 @@ public:
     static constexpr std::int32_t ScreenshotHeight = 1061;
     static constexpr int JpegQuality = 90;
     using BytesAction = std::function<void(std::vector<std::uint8_t>)>;
+
+    explicit ScreenshotBuilder(PrintingServices services) : _services(std::move(services)) {}
 
     // Asks for the file with the shell's chooser (save mode, "pdf|jpg", suggested name
     // "screenshot yyyy-MM-dd HH-mm-ss.pdf"), then writes the screenshot there, or sends it to the remote
@@ -52,7 +79,7 @@ public:
     // The picture of the view, in the screenshot service's default size, through the registered
     // `model::render::IScreenshotService` once the camera rests and the model has loaded (PNG bytes when
     // `png`, else JPEG); where none is registered (a view without the output library), Capture's.
-    static core::Routine TakePicture(std::function<void(QImage)> taken, bool png);
+    core::Routine TakePicture(std::function<void(QImage)> taken, bool png);
     // Writes the picture to `path`: ".pdf" prints it on one landscape page, ".png" and ".jpg"/".jpeg"
     // encode it. A failure is logged and shown, naming the file.
     core::Routine CreateScreenshotFromPath(std::string path);
@@ -80,14 +107,15 @@ protected:
 
 private:
     void Run(core::Routine routine);
+    PrintingServices _services;
     std::vector<core::RoutineHandle> _routines;
 };
 
 class PrintingController : public engine::Component {
 public:
     // `camera` is the main camera the isometric view turns (none, or once it has gone: nothing turns).
-    explicit PrintingController(engine::Ref<interaction::MainCameraController> camera)
-        : _camera(std::move(camera)) {}
+    PrintingController(engine::Ref<interaction::MainCameraController> camera, PrintingServices services)
+        : _camera(std::move(camera)), _services(std::move(services)) {}
 
     // From the camera's target towards the camera, in scene axes (y up).
     static const std::map<std::string, math::types::Vector3>& IsoVectors();
@@ -114,6 +142,7 @@ protected:
 
 private:
     engine::Ref<interaction::MainCameraController> _camera;
+    PrintingServices _services;
     ScreenshotBuilder* _screenshotBuilder = nullptr;
     interaction::HotkeyController::HotkeyHandle _hotkey;
 };

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
@@ -18,24 +17,19 @@ namespace qzr::tools {
 
 using math::types::Vector3;
 
-namespace {
-
-// The camera the 3D view shows.
-engine::Camera* ViewCamera() {
-    const auto* measuring = core::InstanceLocator::Resolve<MeasureController>();
-    if (interaction::IMainCameraInterface* main = measuring != nullptr ? measuring->MainCamera() : nullptr) {
-        if (engine::Camera* camera = main->CameraComponent()) {
-            return camera;
-        }
-    }
-    return engine::Camera::main();
-}
-
-}  // namespace
-
-ProjectionShiftDrag::ProjectionShiftDrag(engine::EngineView& view) : QObject(&view), _view(view) {
+ProjectionShiftDrag::ProjectionShiftDrag(engine::EngineView& view,
+                                         std::function<const TwoDToThreeDMapper*()> mapper,
+                                         std::function<engine::Camera*()> camera)
+    : QObject(&view), _view(view), _mapper(std::move(mapper)), _camera(std::move(camera)) {
     setObjectName("ProjectionShiftDrag");
     view.installEventFilter(this);
+}
+
+engine::Camera* ProjectionShiftDrag::ViewCamera() const {
+    if (engine::Camera* camera = _camera ? _camera() : nullptr) {
+        return camera;
+    }
+    return engine::Camera::main();
 }
 
 AxisPinningPointerEvent ProjectionShiftDrag::Event(const QPoint& viewPoint) const {
@@ -50,7 +44,7 @@ AxisPinningPointerEvent ProjectionShiftDrag::Event(const QPoint& viewPoint) cons
 }
 
 AxisPinningOffsetDragHandler* ProjectionShiftDrag::HandleAt(const QPoint& viewPoint) const {
-    const auto* mapper = core::InstanceLocator::Resolve<TwoDToThreeDMapper>();
+    const TwoDToThreeDMapper* mapper = _mapper ? _mapper() : nullptr;
     const engine::Camera* camera = ViewCamera();
     if (mapper == nullptr || camera == nullptr) {
         return nullptr;

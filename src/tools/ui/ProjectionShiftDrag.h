@@ -7,20 +7,27 @@
 #include <QObject>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 
 #include "engine/scene/Ref.h"
 #include "tools/mapping/ActiveOrthogonalProjection.h"
 
 namespace qzr::engine {
+class Camera;
 class EngineView;
-}
+}  // namespace qzr::engine
 
 namespace qzr::tools {
 
+class TwoDToThreeDMapper;
+
 class ProjectionShiftDrag final : public QObject {
 public:
-    explicit ProjectionShiftDrag(engine::EngineView& view);
+    // `mapper` gives the mapper whose planes carry the handles, `camera` the camera the 3D view shows (none:
+    // the scene's main camera).
+    ProjectionShiftDrag(engine::EngineView& view, std::function<const TwoDToThreeDMapper*()> mapper,
+                        std::function<engine::Camera*()> camera);
     // The handle of the plane under a point of the view (Qt coordinates), or null.
     AxisPinningOffsetDragHandler* HandleAt(const QPoint& viewPoint) const;
 
@@ -30,7 +37,11 @@ protected:
 private:
     AxisPinningPointerEvent Event(const QPoint& viewPoint) const;
 
+    engine::Camera* ViewCamera() const;
+
     engine::EngineView& _view;
+    std::function<const TwoDToThreeDMapper*()> _mapper;
+    std::function<engine::Camera*()> _camera;
     engine::Ref<AxisPinningOffsetDragHandler> _held;
     math::types::Vector2 _pressPosition;
     // Whether Control is held, as the view's key and pointer events tell; shared with the held handle.

@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "shell/Texts.h"
 #include "tools/mapping/TwoDToThreeDController.h"
@@ -27,7 +26,8 @@ QString Term(const char* name) {
 
 }  // namespace
 
-UiHandler::UiHandler(QWidget* parent) : QDockWidget(Term("TXT_ProjectionSphereHeader"), parent) {
+UiHandler::UiHandler(QWidget* parent, std::function<ProjectionSphereController*()> controllers)
+    : QDockWidget(Term("TXT_ProjectionSphereHeader"), parent), _controllers(std::move(controllers)) {
     setObjectName("ProjectionSpherePanel");
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
@@ -132,7 +132,7 @@ void UiHandler::FollowShowState() {
     const bool show = core::GuiStateHandler::Is(core::ConfigKey::ProjectionSphereShowUi);
     // A model loaded again brings a controller of its own.
     if (show && _controller.Get() == nullptr) {
-        SetController(core::InstanceLocator::Resolve<ProjectionSphereController>());
+        SetController(_controllers ? _controllers() : nullptr);
     }
     setVisible(show);
 }
@@ -186,13 +186,6 @@ void UiHandler::HandleRecentSphereSelected(std::optional<std::int32_t> index) {
     }
     // Entering from the list leaves the history as it is.
     controller->SetActiveSphere(_entries[static_cast<std::size_t>(*index)], false, false);
-}
-
-UiHandler* InstallProjectionSpherePanel(QMainWindow& window) {
-    auto* panel = new UiHandler(&window);
-    window.addDockWidget(Qt::RightDockWidgetArea, panel);
-    panel->setVisible(core::GuiStateHandler::Is(core::ConfigKey::ProjectionSphereShowUi));
-    return panel;
 }
 
 }  // namespace qzr::tools::projectionsphere

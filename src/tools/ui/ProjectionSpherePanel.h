@@ -31,7 +31,8 @@ namespace projectionsphere {
 
 class UiHandler final : public QDockWidget {
 public:
-    explicit UiHandler(QWidget* parent);
+    // `controllers` gives the sphere controller of the loaded model (none before one is loaded).
+    UiHandler(QWidget* parent, std::function<ProjectionSphereController*()> controllers);
     ~UiHandler() override;
 
     QSlider* Slider = nullptr;
@@ -53,6 +54,7 @@ private:
     void Unbind();
     void FollowShowState();
 
+    std::function<ProjectionSphereController*()> _controllers;
     engine::Ref<ProjectionSphereController> _controller;
     std::uint64_t _opacityToken = 0;
     std::uint64_t _activeToken = 0;
@@ -65,6 +67,7 @@ private:
 };
 
 // Adds the panel to the window; it binds the sphere controller and the mapping as they are registered.
+// (Defined with the other window parts' installers in ToolsUiInstaller.cpp.)
 UiHandler* InstallProjectionSpherePanel(QMainWindow& window);
 
 }  // namespace projectionsphere

@@ -27,6 +27,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "testing/base/RunCommand.h"
 #include "tools/ui/PrintingController.h"
+#include "tools/ui/ToolsUiInstaller.h"
 
 namespace qzr::tools {
 namespace {
@@ -71,7 +72,8 @@ protected:
         engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
         eye->setTag("MainCamera");
         eye->AddComponent<engine::Camera>();
-        builder = engine::SceneObject::Create("Screenshots")->AddComponent<ScreenshotBuilder>();
+        builder = engine::SceneObject::Create("Screenshots")
+                      ->AddComponent<ScreenshotBuilder>(ProgramPrintingServices());
         // A window of another shape than the screenshot's.
         window = std::make_unique<QMainWindow>();
         view = new engine::EngineView();

@@ -37,30 +37,36 @@ using spraying::SprayingController;
 
 namespace {
 
-void TellExportFailure(const std::string& text) {
-    core::Logger().LogError(text);
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-        boxes->ShowMessage(text, shell::Localize("ControllerScripts/Sketches/DGNExporter/TXT_ErrorWhileSaving"),
-                           {});
-    }
+using FailureTeller = std::function<void(const std::string&)>;
+
+// Logs the failure and shows it in a box of `boxes` (none: logged only).
+FailureTeller ExportFailureTeller(std::function<platform::IMessageBoxService*()> boxes) {
+    return [boxes = std::move(boxes)](const std::string& text) {
+        core::Logger().LogError(text);
+        if (auto* shown = boxes ? boxes() : nullptr) {
+            shown->ShowMessage(
+                text, shell::Localize("ControllerScripts/Sketches/DGNExporter/TXT_ErrorWhileSaving"), {});
+        }
+    };
 }
 
 // The instance's temporary file of an export for a browser client's `target`; none when no temporary folder
 // can be made (told to the user).
-std::optional<spraying::SprayingClientTarget> ClientExportTarget(platform::RequestPath target) {
+std::optional<spraying::SprayingClientTarget> ClientExportTarget(platform::RequestPath target,
+                                                                 const FailureTeller& tell) {
     const std::string name = shell::ChosenFileName(target);
     // Shared by the copies of the finishing step: the folder goes with the first finish, or with the last
     // copy when the export never finishes.
     auto folder = std::make_shared<std::unique_ptr<QTemporaryDir>>(std::make_unique<QTemporaryDir>());
     if (!(*folder)->isValid()) {
-        TellExportFailure("The sprayings cannot be exported to " + name + ": no temporary folder (" +
-                          (*folder)->errorString().toStdString() + ")");
+        tell("The sprayings cannot be exported to " + name + ": no temporary folder (" +
+             (*folder)->errorString().toStdString() + ")");
         return std::nullopt;
     }
     spraying::SprayingClientTarget written;
     written.Path = (*folder)->filePath("Sprayings.qzrc").toStdString();
     written.Name = name;
-    written.Finish = [folder, target = std::move(target), name,
+    written.Finish = [folder, target = std::move(target), name, tell,
                       path = written.Path](const std::optional<std::string>& failure) {
         if (!*folder) {
             return;  // finished before
@@ -80,16 +86,17 @@ std::optional<spraying::SprayingClientTarget> ClientExportTarget(platform::Reque
             return;
         }
         if (unreadable) {
-            TellExportFailure("The sprayings' export " + name + " cannot be read back: " + *unreadable);
+            tell("The sprayings' export " + name + " cannot be read back: " + *unreadable);
             return;
         }
-        shell::SendToClient(target, std::move(bytes), [name](const std::optional<std::string>& sendFailure) {
-            if (sendFailure) {
-                TellExportFailure(*sendFailure);
-            } else {
-                core::Logger().Log("The sprayings' export " + name + " was sent to the browser client");
-            }
-        });
+        shell::SendToClient(
+            target, std::move(bytes), [name, tell](const std::optional<std::string>& sendFailure) {
+                if (sendFailure) {
+                    tell(*sendFailure);
+                } else {
+                    core::Logger().Log("The sprayings' export " + name + " was sent to the browser client");
+                }
+            });
     };
     return written;
 }
@@ -204,7 +211,8 @@ void SprayingSlider::OnInputChanged() {
 // ---------------------------------------------------------------------------------------------------------
 // The panel
 
-SprayingPanel::SprayingPanel(QWidget* parent) : QDockWidget(parent) {
+SprayingPanel::SprayingPanel(QWidget* parent, SprayingPanelServices services)
+    : QDockWidget(parent), _services(std::move(services)) {
     setObjectName("SprayingPanel");
     setWindowTitle("Spraying");
     auto* content = new QWidget(this);
@@ -249,8 +257,8 @@ SprayingPanel::SprayingPanel(QWidget* parent) : QDockWidget(parent) {
             return;
         }
         // Finishing the edit saves the painting into its descriptor and closes it.
-        if (auto* state = core::GuiStateHandler::Instance()) {
-            state->Set(core::ConfigKey::SprayMode, false);
+        if (_services.GuiState != nullptr) {
+            _services.GuiState->Set(core::ConfigKey::SprayMode, false);
         }
     });
     QObject::connect(_showOnly, &QCheckBox::toggled, this,
@@ -274,13 +282,16 @@ SprayingPanel::SprayingPanel(QWidget* parent) : QDockWidget(parent) {
                 static_cast<std::uint8_t>(chosen.blue()), static_cast<std::uint8_t>(chosen.alpha())));
         }
     });
-    _ui.ChooseSavePath = [](const std::string& extensions, std::function<void(const std::string&)> local,
-                            std::function<void(spraying::SprayingClientTarget)> client) {
-        if (auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>()) {
+    _ui.ChooseSavePath = [chooserOf = _services.FileChooser,
+                          tell = ExportFailureTeller(_services.MessageBoxes)](
+                             const std::string& extensions, std::function<void(const std::string&)> local,
+                             std::function<void(spraying::SprayingClientTarget)> client) {
+        if (auto* chooser = chooserOf ? chooserOf() : nullptr) {
             chooser->ShowWithClientRoute(
-                shell::OpenSaveEnum::Save, extensions, shell::FileChooserManager::StringCallback(std::move(local)),
-                shell::FileChooserManager::PathCallback([client](platform::RequestPath target) {
-                    if (auto written = ClientExportTarget(std::move(target))) {
+                shell::OpenSaveEnum::Save, extensions,
+                shell::FileChooserManager::StringCallback(std::move(local)),
+                shell::FileChooserManager::PathCallback([client, tell](platform::RequestPath target) {
+                    if (auto written = ClientExportTarget(std::move(target), tell)) {
                         client(std::move(*written));
                     }
                 }));
@@ -300,7 +311,7 @@ SprayingPanel::SprayingPanel(QWidget* parent) : QDockWidget(parent) {
 SprayingPanel::~SprayingPanel() {
     core::InstanceLocator::UnregisterInstance<spraying::SprayingUserInterface>(&_ui);
     UpdateTitle(nullptr);
-    if (_tabToken && _tabs != nullptr && shell::TabButtonController::Instance() == _tabs) {
+    if (_tabToken && _tabs != nullptr && _services.Tabs && _services.Tabs() == _tabs) {
         _tabs->OnTabChanging.Unsubscribe(*_tabToken);
     }
     if (_guiToken) {
@@ -315,7 +326,7 @@ SprayingPanel::~SprayingPanel() {
 }
 
 SprayingController* SprayingPanel::Controller() const {
-    return core::InstanceLocator::Resolve<SprayingController>();
+    return _services.Controller ? _services.Controller() : nullptr;
 }
 
 void SprayingPanel::Bind() {
@@ -336,16 +347,17 @@ void SprayingPanel::Bind() {
         [this](spraying::SprayedElement* element) { UpdateTitle(element); });
     controller->Spraying()->SetAutomaticClipping(_clipping->isChecked());
     // Another tab than the 3D view's finishes the open spraying; the change goes on at once.
-    if (auto* tabs = shell::TabButtonController::Instance(); tabs != nullptr && tabs != _tabs) {
+    if (auto* tabs = _services.Tabs ? _services.Tabs() : nullptr; tabs != nullptr && tabs != _tabs) {
         _tabs = tabs;
-        _tabToken = tabs->OnTabChanging.Subscribe([](shell::TabChangingEventArgs&) -> core::Routine {
-            auto* open = core::InstanceLocator::Resolve<SprayingController>();
-            auto* state = core::GuiStateHandler::Instance();
-            if (open != nullptr && open->Active() && state != nullptr) {
-                state->Set(core::ConfigKey::SprayMode, false);
-            }
-            co_return;
-        });
+        _tabToken =
+            tabs->OnTabChanging.Subscribe([controller = _services.Controller, state = _services.GuiState](
+                                              shell::TabChangingEventArgs&) -> core::Routine {
+                auto* open = controller ? controller() : nullptr;
+                if (open != nullptr && open->Active() && state != nullptr) {
+                    state->Set(core::ConfigKey::SprayMode, false);
+                }
+                co_return;
+            });
     }
     // The brush starts at two thirds of the sliders' way.
     _radius->SetPosition(_radius->Slider() != nullptr ? 10.0 / 1.5 : 0.0);
@@ -384,7 +396,7 @@ void SprayingPanel::UpdateTitle(spraying::SprayedElement* element) {
 }
 
 void SprayingPanel::SetBackgroundHighlighting(bool value) {
-    auto* background = core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
+    auto* background = _services.Background ? _services.Background() : nullptr;
     if (background == nullptr) {
         return;
     }
@@ -393,13 +405,6 @@ void SprayingPanel::SetBackgroundHighlighting(bool value) {
     } else {
         background->ClearHighlight();
     }
-}
-
-SprayingPanel* InstallSprayingPanel(QMainWindow& window) {
-    auto* panel = new SprayingPanel(&window);
-    window.addDockWidget(Qt::RightDockWidgetArea, panel);
-    panel->hide();
-    return panel;
 }
 
 }  // namespace qzr::tools

@@ -21,9 +21,19 @@ class QMainWindow;
 class QPushButton;
 class QSlider;
 
-namespace qzr::shell {
-class TabButtonController;
+namespace qzr::core {
+class GuiStateHandler;
 }
+namespace qzr::model::render {
+class BackgroundColorController;
+}
+namespace qzr::platform {
+class IMessageBoxService;
+}
+namespace qzr::shell {
+class FileChooserManager;
+class TabButtonController;
+}  // namespace qzr::shell
 namespace qzr::tools::spraying {
 class SprayingController;
 class SprayedElement;
@@ -70,9 +80,22 @@ private:
     bool _quiet = false;
 };
 
+// What the panel works with: the spray mode's controller of the loaded model, the tab bar (a change of tab
+// finishes the open spraying), the background colours (show only the spraying), the file chooser and the
+// message boxes of the export, and the GUI state of the spray mode. A getter gives none while its service
+// is not there.
+struct SprayingPanelServices {
+    std::function<spraying::SprayingController*()> Controller;
+    std::function<shell::TabButtonController*()> Tabs;
+    std::function<model::render::BackgroundColorController*()> Background;
+    std::function<shell::FileChooserManager*()> FileChooser;
+    std::function<platform::IMessageBoxService*()> MessageBoxes;
+    core::GuiStateHandler* GuiState = nullptr;
+};
+
 class SprayingPanel : public QDockWidget {
 public:
-    explicit SprayingPanel(QWidget* parent);
+    SprayingPanel(QWidget* parent, SprayingPanelServices services);
     ~SprayingPanel() override;
 
     // Follows the spray mode: shown while it is on, bound to the spray mode's controller once there is one.
@@ -94,6 +117,7 @@ private:
     QCheckBox* _clipping;
     SprayingSlider* _radius;
     SprayingSlider* _distance;
+    SprayingPanelServices _services;
     spraying::SprayingController* _bound = nullptr;
     std::optional<std::uint64_t> _guiToken;
     spraying::SprayingUserInterface _ui;
@@ -107,7 +131,8 @@ private:
     std::optional<std::uint64_t> _tabToken;
 };
 
-// The spray panel in `window`, following the GUI state's spray mode.
+// The spray panel in `window`, following the GUI state's spray mode (defined with the other window parts'
+// installers in ToolsUiInstaller.cpp).
 SprayingPanel* InstallSprayingPanel(QMainWindow& window);
 
 }  // namespace qzr::tools

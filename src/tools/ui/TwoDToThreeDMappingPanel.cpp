@@ -17,17 +17,13 @@
 #include <cmath>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "pid/view/PdfDocument.h"
 #include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
-#include "shell/ui/PictureProjectionSelection.h"
 #include "tools/mapping/TwoDThreeDMappingMeasureController.h"
 #include "tools/ui/MappingDropdowns.h"
 #include "tools/ui/MappingPageCanvas.h"
-#include "tools/ui/MeasureLayer.h"
-#include "tools/ui/ProjectionShiftDrag.h"
 
 namespace qzr::tools {
 
@@ -269,87 +265,6 @@ void TwoDToThreeDMappingPanel::SetLoading(bool loading) {
 void TwoDToThreeDMappingPanel::ShowMessage(const std::string& message, bool isError) {
     _status->setText(QString::fromStdString(message));
     shell::Statusbar::Register(message, std::nullopt, 5.0, isError);
-}
-
-TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window, engine::EngineView* view) {
-    auto* controller = core::InstanceLocator::Resolve<TwoDToThreeDController>();
-    if (controller == nullptr) {
-        return nullptr;
-    }
-    using interaction::UIID;
-    auto* pins = core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>();
-    if (pins != nullptr) {
-        shell::MenuCommands::Set(UIID::CreateMapping2D3DPointMeasurement, [] {
-            if (auto* points = core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>()) {
-                points->CreateMappingMeasurement();
-            }
-        });
-        shell::MenuCommands::Set(UIID::DeleteMapping2D3DPointMeasurement, [] {
-            if (auto* points = core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>()) {
-                points->DeleteMappingMeasurement();
-            }
-        });
-        if (view != nullptr) {
-            // The model points of the pins, in their pair colours, over the 3D view.
-            new MeasureLayer(*view, "MappingPinLayer", [] {
-                return static_cast<MeasureController*>(
-                    core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>());
-            });
-        }
-    }
-    if (view != nullptr) {
-        // Control and a drag move a mapped page laid into the model along its normal.
-        new ProjectionShiftDrag(*view);
-    }
-    // A successful store closes the view; a refused one leaves it open with the reason.
-    shell::MenuCommands::Set(UIID::Store2D3DProjectionConfig, [] {
-        if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
-            mapping->StoreProjectionConfig([mapping] { mapping->Toggle2DTo3DMapper(nullptr, true); });
-        }
-    });
-    shell::MenuCommands::Set(UIID::Refresh2D3DProjection, [] {
-        if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
-            mapping->RefreshCurrentEditedProjections();
-        }
-    });
-    shell::MenuCommands::Set(UIID::Close2D3DPMapper, [] {
-        if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
-            mapping->Toggle2DTo3DMapper(nullptr, true);
-        }
-    });
-    auto* panel = new TwoDToThreeDMappingPanel(&window, *controller, pins);
-    window.addDockWidget(Qt::LeftDockWidgetArea, panel);
-    panel->hide();
-    // A new picture mapping asks which picture to map; a chosen JPEG file becomes a mapping before the
-    // panel's closing answer is passed on, so that the object keeps it.
-    controller->ShowPictureSelection = [controller](auto onClosed, auto onFileMapping) {
-        shell::PictureProjectionSelectionHandler* selection =
-            shell::PictureProjectionSelectionHandler::Show();
-        if (selection == nullptr) {
-            onClosed(std::nullopt);
-            return;
-        }
-        auto fileChosen = std::make_shared<bool>(false);
-        selection->OnFODClosed = [controller, life = controller->Lifetime(), fileChosen, onClosed,
-                                  onFileMapping](const platform::RequestPath& file) {
-            if (life.expired()) {
-                return;
-            }
-            *fileChosen = true;
-            controller->AddPictureFileMapping(
-                file, [onClosed, onFileMapping](TwoDToThreeDController::Entry* entry) {
-                    onFileMapping(entry);
-                    onClosed(std::nullopt);
-                });
-        };
-        selection->OnClosed = [fileChosen,
-                               onClosed](const std::optional<model::SerializationModel::Picture>& picture) {
-            if (!*fileChosen) {
-                onClosed(picture);
-            }
-        };
-    };
-    return panel;
 }
 
 }  // namespace qzr::tools

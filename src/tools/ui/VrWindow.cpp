@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
@@ -44,7 +43,7 @@ private:
 
     void paintEvent(QPaintEvent*) override {
         vr::VrController* vr = _vr.Get();
-        const auto* display = core::InstanceLocator::Resolve<platform::IVrDisplay>();
+        const platform::IVrDisplay* display = vr != nullptr ? vr->Display() : nullptr;
         engine::Camera* camera = _camera != nullptr ? _camera->CameraComponent() : nullptr;
         if (vr == nullptr || display == nullptr || camera == nullptr || !vr->DisplayActive()) {
             return;

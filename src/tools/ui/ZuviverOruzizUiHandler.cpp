@@ -11,7 +11,6 @@
 
 #include "base/Errors.h"
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/time/DateTime.h"
 #include "shell/ui/CalendarPopup.h"
@@ -65,7 +64,8 @@ QPushButton* Button(const char* name, const QString& text, const QString& tip, Q
 
 }  // namespace
 
-UiHandler::UiHandler(QWidget* parent) : QDockWidget(tr("Site camera"), parent) {
+UiHandler::UiHandler(QWidget* parent, UiHandlerServices services)
+    : QDockWidget(tr("Site camera"), parent), _services(std::move(services)) {
     setObjectName("ZuviverOruzizDock");
     ZuviverOruzizPanel = new QWidget(this);
     ZuviverOruzizPanel->setObjectName("ZuviverOruzizPanel");
@@ -136,8 +136,8 @@ UiHandler::~UiHandler() {
 
 void UiHandler::FindControllers() {
     if (_controller.Get() == nullptr || _sphereController.Get() == nullptr) {
-        SetControllers(core::InstanceLocator::Resolve<Controller>(),
-                       core::InstanceLocator::Resolve<ProjectionSphereController>());
+        SetControllers(_services.SiteCameras ? _services.SiteCameras() : nullptr,
+                       _services.Spheres ? _services.Spheres() : nullptr);
     }
     UpdateUiState();
 }
@@ -187,7 +187,7 @@ void UiHandler::OnLogin() {
 
 void UiHandler::OnDateSelect() {
     Controller* controller = _controller.Get();
-    auto* calendar = core::InstanceLocator::Resolve<shell::CalendarManager>();
+    shell::CalendarManager* calendar = _services.Calendar ? _services.Calendar() : nullptr;
     if (controller == nullptr || calendar == nullptr) {
         return;
     }
@@ -247,13 +247,6 @@ void UiHandler::UpdateUiState() {
     if (loggedIn) {
         DateText->setText(QString::fromStdString(ToCalendar(controller->ActiveDate()).ToString("g")));
     }
-}
-
-UiHandler* InstallZuviverOruzizPanel(QMainWindow& window) {
-    auto* panel = new UiHandler(&window);
-    window.addDockWidget(Qt::RightDockWidgetArea, panel);
-    panel->UpdateUiState();
-    return panel;
 }
 
 }  // namespace qzr::tools::zuviveroruziz

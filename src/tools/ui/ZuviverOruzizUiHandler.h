@@ -8,6 +8,7 @@
 #include <QDockWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/messages/Lifetime.h"
@@ -16,6 +17,10 @@
 class QLabel;
 class QMainWindow;
 class QPushButton;
+
+namespace qzr::shell {
+class CalendarManager;
+}
 
 namespace qzr::tools {
 
@@ -26,12 +31,20 @@ namespace zuviveroruziz {
 
 class Controller;
 
+// What the panel works with, each none while it is not there: the site-camera client and the sphere
+// controller of the loaded model, and the calendar the date is chosen in.
+struct UiHandlerServices {
+    std::function<Controller*()> SiteCameras;
+    std::function<ProjectionSphereController*()> Spheres;
+    std::function<shell::CalendarManager*()> Calendar;
+};
+
 enum class DateChangeDirection { Previous = 0, Next = 1 };
 enum class DateChangeType { Day = 0, Week = 1, Month = 2 };
 
 class UiHandler final : public QDockWidget {
 public:
-    explicit UiHandler(QWidget* parent);
+    UiHandler(QWidget* parent, UiHandlerServices services);
     ~UiHandler() override;
 
     QPushButton* DateSelectButton = nullptr;
@@ -58,6 +71,7 @@ private:
     // A model loaded again brings services of its own.
     void FindControllers();
 
+    UiHandlerServices _services;
     engine::Ref<Controller> _controller;
     engine::Ref<ProjectionSphereController> _sphereController;
     std::optional<std::uint64_t> _activeSphereToken;
@@ -68,6 +82,7 @@ private:
 };
 
 // Adds the panel to the window; it binds the site cameras of each model as a sphere is entered.
+// (Defined with the other window parts' installers in ToolsUiInstaller.cpp.)
 UiHandler* InstallZuviverOruzizPanel(QMainWindow& window);
 
 }  // namespace zuviveroruziz

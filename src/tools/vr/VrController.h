@@ -35,6 +35,8 @@ public:
     static constexpr double NoHeadsetMessageSeconds = 10.0;
 
     VrController(std::shared_ptr<platform::IVrDisplay> display, interaction::HotkeyController* hotkeys);
+    // The VR display the mode shows on (none without one).
+    const platform::IVrDisplay* Display() const { return _display.get(); }
 
     bool Available() const override { return _available; }
     bool Enabled() const override { return _enabled; }
