@@ -29,6 +29,7 @@
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/Statusbar.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointOfInterestPersistence.h"
 #include "tools/poi/PointsOfInterest.h"
@@ -145,8 +146,8 @@ protected:
 
     std::shared_ptr<NoOffset> offset = std::make_shared<NoOffset>();
     std::shared_ptr<model::elements::MasterElementStorage> registry;
-    std::shared_ptr<PointOfInterestController> controller =
-        std::make_shared<PointOfInterestController>(nullptr, nullptr, nullptr);
+    std::shared_ptr<PointOfInterestController> controller = std::make_shared<PointOfInterestController>(
+        nullptr, nullptr, nullptr, ProgramPointOfInterestServices());
     std::shared_ptr<interaction::RaycastManager> raycasts = std::make_shared<interaction::RaycastManager>();
     // What the view targets reach of the program: the test fills what it needs.
     std::shared_ptr<annotations::TargetEnvironment> environment =

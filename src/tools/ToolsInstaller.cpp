@@ -5,7 +5,10 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
+#include "engine/resources/IMaterialStorage.h"
+#include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -86,6 +89,42 @@ void ToolsInstallation::Uninstall() {
     SiteCameras = nullptr;
 }
 
+namespace {
+
+// A repository of attribute stores over the default source's custom attributes (a store of its own
+// without them), registered with the default source's changeable repositories.
+std::shared_ptr<attributes::ChangeableAttributeRepository> MakeDefaultAttributeRepository() {
+    auto* customs = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+    std::shared_ptr<attributes::CustomAttributeStore> store =
+        customs != nullptr ? (*customs)[attributes::AttributeSource::Default] : nullptr;
+    if (!store) {
+        store = std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::Default);
+    }
+    auto repository = std::make_shared<attributes::ChangeableAttributeRepository>(store);
+    if (auto* masters =
+            core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>()) {
+        (*masters)[attributes::AttributeSource::Default].Register(repository);
+    }
+    return repository;
+}
+
+}  // namespace
+
+PointOfInterestController::Services ProgramPointOfInterestServices() {
+    PointOfInterestController::Services services;
+    services.Materials = [] {
+        return static_cast<const engine::IMaterialStorage*>(
+            core::InstanceLocator::Resolve<engine::IMaterialStorage>());
+    };
+    services.Elements = [] {
+        return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    };
+    services.Raycasts = [] { return core::InstanceLocator::Resolve<interaction::RaycastManager>(); };
+    services.MakeAttributeRepository = MakeDefaultAttributeRepository;
+    services.ManagementObject = [] { return engine::ResourceLocator::Instance().Common.ManagementObject(); };
+    return services;
+}
+
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                                interaction::CameraFittingController* fitting) {
     ToolsInstallation installation;
@@ -94,7 +133,8 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     registered.Register<MeasureController>(installation.Measuring, true);
     MeasurementObject::RegisterObjectType();
     registered.OnUninstall(&MeasurementObject::UnregisterObjectType);
-    installation.PointsOfInterest = std::make_shared<PointOfInterestController>(camera, selection, fitting);
+    installation.PointsOfInterest = std::make_shared<PointOfInterestController>(
+        camera, selection, fitting, ProgramPointOfInterestServices());
     registered.Register<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType();
     registered.OnUninstall(&PointOfInterestObject::UnregisterObjectType);
@@ -146,38 +186,40 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     return installation;
 }
 
+ModelLineTrackingCircles::Model ProgramLineTrackingModel() {
+    ModelLineTrackingCircles::Model model;
+    model.Elements = [] { return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
+    model.Octree = [] {
+        return static_cast<const model::OctreeRepository*>(
+            core::InstanceLocator::Resolve<model::OctreeRepository>());
+    };
+    model.Meshes = [] { return core::InstanceLocator::Resolve<model::render::MeshController>(); };
+    return model;
+}
+
 void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection) {
-    LineTrackingArrow::RegisterTemplate();
+    LineTrackingController::Services services;
+    services.GuiState = core::GuiStateHandler::Instance();
+    services.Executor = core::ExecutionController::Instance();
+    services.Meshes = [] { return core::InstanceLocator::Resolve<model::render::MeshController>(); };
+    services.Materials = [] {
+        return static_cast<const engine::IMaterialStorage*>(
+            core::InstanceLocator::Resolve<engine::IMaterialStorage>());
+    };
+    LineTrackingArrow::RegisterTemplate(services.Materials);
     installation.Registered.OnUninstall(&LineTrackingArrow::UnregisterTemplate);
     installation.LineTracking = management.AddComponent<LineTrackingController>(
         camera,
         [selection]() -> std::optional<model::elements::ElementIdentifier> {
             return selection != nullptr ? selection->SelectedObject() : std::nullopt;
         },
-        std::make_shared<ModelLineTrackingCircles>());
+        std::make_shared<ModelLineTrackingCircles>(ProgramLineTrackingModel()), std::move(services));
     // The position comes from the gpsd daemon of this machine; the desktop has no compass to read.
     installation.Gps = management.AddComponent<GpsController>(
         camera, std::make_shared<GpsdLocationService>("localhost", "2947"),
         std::make_shared<ScriptedCompass>());
 }
-
-namespace {
-std::shared_ptr<attributes::ChangeableAttributeRepository> MakeSprayingAttributes() {
-    auto* customs = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
-    std::shared_ptr<attributes::CustomAttributeStore> store =
-        customs != nullptr ? (*customs)[attributes::AttributeSource::Default] : nullptr;
-    if (!store) {
-        store = std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::Default);
-    }
-    auto repository = std::make_shared<attributes::ChangeableAttributeRepository>(store);
-    if (auto* masters =
-            core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>()) {
-        (*masters)[attributes::AttributeSource::Default].Register(repository);
-    }
-    return repository;
-}
-}  // namespace
 
 void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            const SprayingModel& model, interaction::IMainCameraInterface* camera,
@@ -250,7 +292,7 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
         return clicks != nullptr && !clicks->DoubleClickSuppressed() ? clicks->SuppressDoubleClicks()
                                                                      : nullptr;
     };
-    installation.SprayingAttributes = MakeSprayingAttributes();
+    installation.SprayingAttributes = MakeDefaultAttributeRepository();
     dependencies.AttributeRepository = installation.SprayingAttributes;
     std::shared_ptr<const model::ProjectInfoRepository> projectInfo = model.ProjectInfo;
     dependencies.SaveContext = [camera, projectInfo] {

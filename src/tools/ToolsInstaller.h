@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "core/services/Registrations.h"
+#include "tools/analysis/LineTracking.h"
+#include "tools/poi/PointsOfInterest.h"
 
 namespace qzr::attributes {
 class ChangeableAttributeRepository;
@@ -42,7 +44,6 @@ class Selection;
 namespace qzr::tools {
 
 class MeasureController;
-class PointOfInterestController;
 class IsolationPlanManager;
 class LineTrackingController;
 class GpsController;
@@ -105,6 +106,13 @@ struct ToolsInstallation {
 // 3D point is flown to by `fitting` (none: not at all).
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                                interaction::CameraFittingController* fitting);
+
+// The points of interest's services, each found in the instance locator when it is used.
+PointOfInterestController::Services ProgramPointOfInterestServices();
+
+// The loaded model's elements, part octree and mesh controller as line tracking reads them, each found in
+// the instance locator when it is read.
+ModelLineTrackingCircles::Model ProgramLineTrackingModel();
 
 // Once the model is loaded, on `management`: line tracking (over the model's procedural shapes, from the
 // selection) and the jump to the GPS position (the gpsd daemon on this machine); both move `camera`.

@@ -29,6 +29,7 @@
 #include "interaction/selection/SelectionController.h"
 #include "model/render/MeshController.h"
 #include "testing/core/LoopbackPorts.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/analysis/GpsController.h"
 #include "tools/analysis/LineTracking.h"
 #include "tools/measuring/MeasureController.h"
@@ -325,7 +326,7 @@ TEST_F(MeasuringUiTest, APipeClickedAndTheToggleSwitchedOnShowItsLineInRedWithAr
             }
             std::vector<math::Circle3D> own;
             tools::LineTrackingNeighbors neighbors;
-            tools::ModelLineTrackingCircles circles;
+            tools::ModelLineTrackingCircles circles(tools::ProgramLineTrackingModel());
             auto routine = circles.GetCirclesToCheck(hit->ObjectInfo.ElementId, own, neighbors);
             ASSERT_TRUE(run.RunUntil([&] { return !routine.Step(); }));
             bool connected = false;

@@ -61,9 +61,9 @@ bool IsProceduralPartOf(const model::streaming::PartInfo& part) {
 core::Routine ModelLineTrackingCircles::GetCirclesToCheck(ElementIdentifier element,
                                                           std::vector<Circle3D>& ownCircles,
                                                           LineTrackingNeighbors& neighbors) {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
-    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    model::elements::MasterElementStorage* master = _model.Elements ? _model.Elements() : nullptr;
+    const model::OctreeRepository* octree = _model.Octree ? _model.Octree() : nullptr;
+    model::render::MeshController* meshes = _model.Meshes ? _model.Meshes() : nullptr;
     if (master == nullptr || octree == nullptr || octree->Octree() == nullptr || meshes == nullptr ||
         element.Source != model::elements::ElementSource::ThreeD) {
         co_return;
@@ -134,7 +134,7 @@ core::Routine ModelLineTrackingCircles::GetCirclesToCheck(ElementIdentifier elem
 }
 
 bool ModelLineTrackingCircles::HasProceduralPart() const {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    model::elements::MasterElementStorage* master = _model.Elements ? _model.Elements() : nullptr;
     if (master == nullptr) {
         return false;
     }
@@ -154,8 +154,12 @@ bool ModelLineTrackingCircles::HasProceduralPart() const {
 
 LineTrackingController::LineTrackingController(interaction::IMainCameraInterface* camera,
                                                SelectedObjectSource selectedObject,
-                                               std::shared_ptr<ILineTrackingCircleSource> circles)
-    : _camera(camera), _selectedObject(std::move(selectedObject)), _circles(std::move(circles)) {}
+                                               std::shared_ptr<ILineTrackingCircleSource> circles,
+                                               Services services)
+    : _camera(camera),
+      _selectedObject(std::move(selectedObject)),
+      _circles(std::move(circles)),
+      _services(std::move(services)) {}
 
 LineTrackingController::~LineTrackingController() {
     *_alive = false;
@@ -193,7 +197,7 @@ void LineTrackingController::OnDestroy() {
 }
 
 void LineTrackingController::WriteDisabledKey() {
-    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* state = _services.GuiState) {
         state->Set(core::ConfigKey::LineTrackingDisabled, core::Value(_lineTrackingDisabled));
     }
 }
@@ -211,7 +215,7 @@ void LineTrackingController::SetActive(bool active) {
         const auto selected = SelectedModelElement();
         if (!selected) {
             // Nothing to track: the toggle shows off again.
-            if (core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+            if (core::GuiStateHandler* state = _services.GuiState;
                 state != nullptr && state->GetValue<bool>(core::ConfigKey::LineTrackingActivation)) {
                 state->Set(core::ConfigKey::LineTrackingActivation, core::Value(false));
             }
@@ -252,7 +256,7 @@ void LineTrackingController::StartLineTracking(ElementIdentifier selectedObject,
 }
 
 bool LineTrackingController::IsSearching() const {
-    const core::ExecutionController* executor = core::ExecutionController::Instance();
+    const core::ExecutionController* executor = _services.Executor;
     if (executor == nullptr) {
         return false;
     }
@@ -312,14 +316,14 @@ void LineTrackingController::StopRunningLineTracking() {
 }
 
 void LineTrackingController::UpdateColors() {
-    if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
+    if (auto* meshes = _services.Meshes ? _services.Meshes() : nullptr) {
         meshes->UpdateColors();
     }
     RequestResponsiveUpdate();
 }
 
 void LineTrackingController::UpdateColors(const ElementIdentifier& element) {
-    if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
+    if (auto* meshes = _services.Meshes ? _services.Meshes() : nullptr) {
         meshes->UpdateColors(element);
     }
 }
@@ -512,10 +516,11 @@ LineTrackingController::ArrowInfo LineTrackingController::ExtraArrowInfo(const A
 
 engine::SceneObject* LineTrackingController::NewArrow(const ArrowInfo& arrowInfo) {
     if (!engine::Templates::Contains(ArrowTemplatePath)) {
-        LineTrackingArrow::RegisterTemplate();
+        LineTrackingArrow::RegisterTemplate(_services.Materials);
     }
     engine::SceneObject* object = engine::Templates::Instantiate(ArrowTemplatePath, nullptr);
     auto* arrow = object->GetComponent<LineTrackingArrow>();
+    arrow->Controller = this;
     arrow->OnClickTarget = arrowInfo.OnClickTarget;
     object->transform().setLocalScale(object->transform().localScale() / 8.0F);
     arrow->Circle = arrowInfo.Circle;
@@ -541,7 +546,7 @@ void LineTrackingArrow::Place(const Vector3& cameraPosition) {
 }
 
 void LineTrackingArrow::Update() {
-    const auto* controller = core::InstanceLocator::Resolve<LineTrackingController>();
+    const LineTrackingController* controller = Controller.Get();
     if (controller != nullptr && controller->Camera() != nullptr) {
         Place(controller->Camera()->Position());
     }
@@ -551,7 +556,7 @@ void LineTrackingArrow::OnPointerClick(const interaction::PointerEventData& even
     if (eventData.button != 0) {
         return;
     }
-    auto* controller = core::InstanceLocator::Resolve<LineTrackingController>();
+    LineTrackingController* controller = Controller.Get();
     if (controller == nullptr) {
         return;
     }
@@ -562,51 +567,52 @@ void LineTrackingArrow::OnPointerClick(const interaction::PointerEventData& even
     controller->StartLineTracking(OnClickTarget, ZoomPosition, eventData.position, distance, false);
 }
 
-void LineTrackingArrow::RegisterTemplate() {
+void LineTrackingArrow::RegisterTemplate(std::function<const engine::IMaterialStorage*()> materials) {
     if (engine::Templates::Contains(LineTrackingController::ArrowTemplatePath)) {
         return;
     }
-    engine::Templates::Register(LineTrackingController::ArrowTemplatePath, [](engine::SceneObject* parent) {
-        engine::SceneObject* object = engine::SceneObject::Create("LineTrackingArrow", parent);
-        // A cone with its tip on local -x, which the placement turns onto the circle's normal.
-        static const std::shared_ptr<engine::Mesh> cone = [] {
-            constexpr int segments = 16;
-            std::vector<Vector3> vertices{{-2.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 0.0F}};
-            for (int i = 0; i < segments; ++i) {
-                const float a = 2.0F * std::numbers::pi_v<float> * static_cast<float>(i) / segments;
-                vertices.emplace_back(0.0F, std::cos(a) * 0.6F, std::sin(a) * 0.6F);
-            }
-            std::vector<std::int32_t> triangles;
-            for (int i = 0; i < segments; ++i) {
-                const int a = 2 + i;
-                const int b = 2 + (i + 1) % segments;
-                triangles.insert(triangles.end(), {0, a, b, 1, b, a});
-            }
-            auto mesh = std::make_shared<engine::Mesh>("LineTrackingArrow");
-            const std::size_t count = vertices.size();
-            std::vector<Vector3> normals{{-1.0F, 0.0F, 0.0F}, {1.0F, 0.0F, 0.0F}};
-            for (std::size_t i = 2; i < count; ++i) {
-                normals.push_back(Vector3(-0.3F, vertices[i].y, vertices[i].z).normalized());
-            }
-            mesh->SetVertices(std::move(vertices));
-            mesh->SetNormals(std::move(normals));
-            mesh->SetColors32(
-                std::vector<math::types::Color32>(count, math::types::Color32{255, 200, 0, 255}));
-            mesh->SetTriangles(triangles);
-            mesh->RecalculateBounds();
-            return mesh;
-        }();
-        object->AddComponent<engine::MeshFilter>()->setSharedMesh(cone);
-        auto* renderer = object->AddComponent<engine::MeshRenderer>();
-        static const model::MaterialStorage modelMaterials;
-        const engine::IMaterialStorage* storage = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
-        renderer->setSharedMaterial((storage != nullptr ? storage : &modelMaterials)
-                                        ->GetMaterialByColor(math::types::Color(1.0F, 0.8F, 0.0F, 1.0F)));
-        object->AddComponent<engine::SphereCollider>()->radius = 1.2F;
-        object->transform().setLocalScale(Vector3::one * 8.0F);
-        object->AddComponent<LineTrackingArrow>();
-        return object;
-    });
+    engine::Templates::Register(
+        LineTrackingController::ArrowTemplatePath, [materials](engine::SceneObject* parent) {
+            engine::SceneObject* object = engine::SceneObject::Create("LineTrackingArrow", parent);
+            // A cone with its tip on local -x, which the placement turns onto the circle's normal.
+            static const std::shared_ptr<engine::Mesh> cone = [] {
+                constexpr int segments = 16;
+                std::vector<Vector3> vertices{{-2.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 0.0F}};
+                for (int i = 0; i < segments; ++i) {
+                    const float a = 2.0F * std::numbers::pi_v<float> * static_cast<float>(i) / segments;
+                    vertices.emplace_back(0.0F, std::cos(a) * 0.6F, std::sin(a) * 0.6F);
+                }
+                std::vector<std::int32_t> triangles;
+                for (int i = 0; i < segments; ++i) {
+                    const int a = 2 + i;
+                    const int b = 2 + (i + 1) % segments;
+                    triangles.insert(triangles.end(), {0, a, b, 1, b, a});
+                }
+                auto mesh = std::make_shared<engine::Mesh>("LineTrackingArrow");
+                const std::size_t count = vertices.size();
+                std::vector<Vector3> normals{{-1.0F, 0.0F, 0.0F}, {1.0F, 0.0F, 0.0F}};
+                for (std::size_t i = 2; i < count; ++i) {
+                    normals.push_back(Vector3(-0.3F, vertices[i].y, vertices[i].z).normalized());
+                }
+                mesh->SetVertices(std::move(vertices));
+                mesh->SetNormals(std::move(normals));
+                mesh->SetColors32(
+                    std::vector<math::types::Color32>(count, math::types::Color32{255, 200, 0, 255}));
+                mesh->SetTriangles(triangles);
+                mesh->RecalculateBounds();
+                return mesh;
+            }();
+            object->AddComponent<engine::MeshFilter>()->setSharedMesh(cone);
+            auto* renderer = object->AddComponent<engine::MeshRenderer>();
+            static const model::MaterialStorage modelMaterials;
+            const engine::IMaterialStorage* storage = materials ? materials() : nullptr;
+            renderer->setSharedMaterial((storage != nullptr ? storage : &modelMaterials)
+                                            ->GetMaterialByColor(math::types::Color(1.0F, 0.8F, 0.0F, 1.0F)));
+            object->AddComponent<engine::SphereCollider>()->radius = 1.2F;
+            object->transform().setLocalScale(Vector3::one * 8.0F);
+            object->AddComponent<LineTrackingArrow>();
+            return object;
+        });
 }
 
 void LineTrackingArrow::UnregisterTemplate() {

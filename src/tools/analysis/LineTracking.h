@@ -28,8 +28,22 @@
 #include "model/render/ElementColorSources.h"
 #include "model/streaming/ShapeWithTransform.h"
 
+namespace qzr::core {
+class ExecutionController;
+class GuiStateHandler;
+}  // namespace qzr::core
 namespace qzr::engine {
+class IMaterialStorage;
 class SceneObject;
+}  // namespace qzr::engine
+namespace qzr::model {
+class OctreeRepository;
+}
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+namespace qzr::model::render {
+class MeshController;
 }
 namespace qzr::interaction {
 class IMainCameraInterface;
@@ -62,11 +76,21 @@ public:
     // Shapes read through the repository are kept for at most this many parts.
     static constexpr std::size_t MaxReadParts = 20000;
 
+    // The loaded model's elements, its part octree and its mesh controller; each getter gives none
+    // before the model is loaded.
+    struct Model {
+        std::function<model::elements::MasterElementStorage*()> Elements;
+        std::function<const model::OctreeRepository*()> Octree;
+        std::function<model::render::MeshController*()> Meshes;
+    };
+    explicit ModelLineTrackingCircles(Model model) : _model(std::move(model)) {}
+
     core::Routine GetCirclesToCheck(ElementIdentifier element, std::vector<math::Circle3D>& ownCircles,
                                     LineTrackingNeighbors& neighbors) override;
     bool HasProceduralPart() const override;
 
 private:
+    Model _model;
     std::unordered_map<model::streaming::PartIdentifier,
                        std::shared_ptr<const std::vector<model::streaming::ShapeWithTransform>>>
         _readShapes;
@@ -86,9 +110,19 @@ public:
     // The element a start tracks from: the selected object of the 3D view, when it is one.
     using SelectedObjectSource = std::function<std::optional<ElementIdentifier>()>;
 
+    // What the tracking works with: the GUI state of its toggles, the executor of its routines, the mesh
+    // controller that colours the highlighted line (a getter: none before the model's meshes) and the
+    // materials of the arrows (none: the model's own).
+    struct Services {
+        core::GuiStateHandler* GuiState = nullptr;
+        core::ExecutionController* Executor = nullptr;
+        std::function<model::render::MeshController*()> Meshes;
+        std::function<const engine::IMaterialStorage*()> Materials;
+    };
+
     // `camera` (none: no camera moves) outlives the controller.
     LineTrackingController(interaction::IMainCameraInterface* camera, SelectedObjectSource selectedObject,
-                           std::shared_ptr<ILineTrackingCircleSource> circles);
+                           std::shared_ptr<ILineTrackingCircleSource> circles, Services services);
     ~LineTrackingController() override;
 
     void SetActive(bool active);
@@ -164,6 +198,7 @@ private:
     interaction::IMainCameraInterface* _camera;
     SelectedObjectSource _selectedObject;
     std::shared_ptr<ILineTrackingCircleSource> _circles;
+    Services _services;
     std::vector<core::RoutineHandle> _runningRoutines;
     std::vector<engine::Ref<engine::SceneObject>> _resultList;
     bool _active = false;
@@ -181,6 +216,8 @@ public:
     std::optional<math::Circle3D> Circle;
     ElementIdentifier OnClickTarget;
     math::types::Vector3 ZoomPosition;
+    // The controller that made the arrow, which its click goes on with.
+    engine::Ref<LineTrackingController> Controller;
 
     std::uint32_t SelectionPriority() const override { return 6; }
     void OnPointerClick(const interaction::PointerEventData& eventData) override;
@@ -188,8 +225,9 @@ public:
     // The placement of one frame for a camera at `cameraPosition`.
     void Place(const math::types::Vector3& cameraPosition);
 
-    // The arrow template under ArrowTemplatePath: a cone along local +z with its collider.
-    static void RegisterTemplate();
+    // The arrow template under ArrowTemplatePath: a cone along local +z with its collider, in a material of
+    // the storage `materials` gives when an arrow is made (none: the model's own).
+    static void RegisterTemplate(std::function<const engine::IMaterialStorage*()> materials);
     static void UnregisterTemplate();
 };
 

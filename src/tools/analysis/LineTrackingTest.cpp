@@ -74,7 +74,8 @@ protected:
         if (controller == nullptr) {
             controller = engine::SceneObject::Create("LineTracking")
                              ->AddComponent<LineTrackingController>(
-                                 nullptr, [this] { return selected; }, pipes);
+                                 nullptr, [this] { return selected; }, pipes,
+                                 LineTrackingController::Services{&state, &executor, {}, {}});
         }
         return *controller;
     }

@@ -55,9 +55,12 @@ void PaintMarker(PointOfInterest& point) {
     if (renderer == nullptr) {
         return;
     }
-    // The model's own materials; the program's storage when one is registered.
+    // The model's own materials; the program's storage when there is one.
     static const model::MaterialStorage modelMaterials;
-    const engine::IMaterialStorage* storage = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
+    const PointOfInterestController* controller = point.Controller();
+    const engine::IMaterialStorage* storage = controller != nullptr && controller->PointServices().Materials
+                                                  ? controller->PointServices().Materials()
+                                                  : nullptr;
     if (storage == nullptr) {
         storage = &modelMaterials;
     }
@@ -188,9 +191,18 @@ void PointOfInterest::GetChild(std::int32_t) const {
 }
 
 void PointOfInterest::OnDestroy() {
-    if (auto* controller = core::InstanceLocator::Resolve<PointOfInterestController>()) {
+    if (PointOfInterestController* controller = Controller()) {
         controller->Forget(*this);
     }
+}
+
+PointOfInterestController* PointOfInterest::Controller() const {
+    return _controller != nullptr && !_controllerAlive.expired() ? _controller : nullptr;
+}
+
+void PointOfInterest::SetController(PointOfInterestController& controller) {
+    _controller = &controller;
+    _controllerAlive = controller.LifetimeToken();
 }
 
 bool PointOfInterest::Placing() const {
@@ -201,7 +213,10 @@ bool PointOfInterest::Placing() const {
 void PointOfInterest::CommonInitialize(PointTarget target,
                                        attributes::ChangeableAttributeRepository& attributeRepository,
                                        const std::string& displayName) {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    const PointOfInterestController* controller = Controller();
+    model::elements::MasterElementStorage* master =
+        controller != nullptr && controller->PointServices().Elements ? controller->PointServices().Elements()
+                                                                      : nullptr;
     auto* storage = master == nullptr ? nullptr
                                       : dynamic_cast<model::elements::PointOfInterestElementStorage*>(
                                             master->GetPointOfInterestElementStorage());
@@ -346,7 +361,9 @@ interaction::ObjectInfo ThreeDPositionSetter::GetGenericObjectInfo(
 }
 
 std::optional<Vector3> ThreeDPositionSetter::Step(const math::types::Ray& ray, bool released) {
-    auto* manager = core::InstanceLocator::Resolve<interaction::RaycastManager>();
+    const PointOfInterestController* points = _point != nullptr ? _point->Controller() : nullptr;
+    interaction::RaycastManager* manager =
+        points != nullptr && points->PointServices().Raycasts ? points->PointServices().Raycasts() : nullptr;
     if (manager == nullptr || _point == nullptr) {
         return std::nullopt;
     }
@@ -379,7 +396,7 @@ void ThreeDPositionSetter::Update() {
     if (!_initialized || _point == nullptr) {
         return;
     }
-    const auto* points = core::InstanceLocator::Resolve<PointOfInterestController>();
+    const PointOfInterestController* points = _point->Controller();
     interaction::IMainCameraInterface* main = points != nullptr ? points->MainCamera() : nullptr;
     engine::Camera* camera = main != nullptr ? main->CameraComponent() : nullptr;
     if (camera == nullptr) {
@@ -434,23 +451,19 @@ bool SorviPidPositionSetter::Press(const math::types::Vector2& screen) {
 
 PointOfInterestController::PointOfInterestController(interaction::IMainCameraInterface* camera,
                                                      interaction::Selection* selection,
-                                                     interaction::CameraFittingController* fitting)
-    : _camera(camera), _selection(selection), _fitting(fitting) {}
+                                                     interaction::CameraFittingController* fitting,
+                                                     Services services)
+    : _camera(camera), _services(std::move(services)), _selection(selection), _fitting(fitting) {}
 
 PointOfInterestController::~PointOfInterestController() = default;
 
 attributes::ChangeableAttributeRepository& PointOfInterestController::AttributeRepository() {
     if (!_attributeRepository) {
-        auto* customs = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
-        std::shared_ptr<attributes::CustomAttributeStore> store =
-            customs != nullptr ? (*customs)[attributes::AttributeSource::Default] : nullptr;
-        if (!store) {
-            store = std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::Default);
-        }
-        _attributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(store);
-        if (auto* masters =
-                core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>()) {
-            (*masters)[attributes::AttributeSource::Default].Register(_attributeRepository);
+        _attributeRepository =
+            _services.MakeAttributeRepository ? _services.MakeAttributeRepository() : nullptr;
+        if (!_attributeRepository) {
+            _attributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(
+                std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::Default));
         }
     }
     return *_attributeRepository;
@@ -477,14 +490,14 @@ engine::SceneObject* PointOfInterestController::CreatePointObject(const PointTar
         object->AddComponent<engine::MeshRenderer>();
         // On the sheet's layer, drawn by the sheet camera only.
         target->MoveContainer(*object);
-        object->AddComponent<SorviPidPointOfInterest>();
+        object->AddComponent<SorviPidPointOfInterest>()->SetController(*this);
         return object;
     }
     if (type != interaction::TargetType::ThreeD && type != interaction::TargetType::Sketch) {
         throw base::ArgumentError(
             core::Format("Object could not be created for target: {0}", interaction::TargetTypeName(type)));
     }
-    engine::SceneObject* parent = engine::ResourceLocator::Instance().Common.ManagementObject();
+    engine::SceneObject* parent = _services.ManagementObject ? _services.ManagementObject() : nullptr;
     engine::SceneObject* object = engine::SceneObject::Create("PointOfInterest", parent);
     object->AddComponent<engine::MeshFilter>()->setSharedMesh(
         interaction::views::SphereMesh(16, 12, math::types::Color32{255, 255, 255, 255}));
@@ -492,7 +505,7 @@ engine::SceneObject* PointOfInterestController::CreatePointObject(const PointTar
     object->AddComponent<engine::SphereCollider>()->radius = ThreeDPointOfInterest::ColliderRadius;
     // The sphere mesh has radius 1: the point is drawn as large as its collider.
     object->transform().setLocalScale(Vector3::one * ThreeDPointOfInterest::ColliderRadius * 0.5F);
-    object->AddComponent<ThreeDPointOfInterest>();
+    object->AddComponent<ThreeDPointOfInterest>()->SetController(*this);
     return object;
 }
 

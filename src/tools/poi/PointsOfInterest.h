@@ -7,12 +7,14 @@
 // makes, fits the camera to and removes points.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ids/Guid.h"
+#include "core/messages/Lifetime.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "interaction/picking/ObjectInfo.h"
@@ -33,12 +35,17 @@ class ElementAttributeStore;
 class IAttributeValueProvider;
 }  // namespace qzr::attributes
 namespace qzr::engine {
+class IMaterialStorage;
 class SceneObject;
-}
+}  // namespace qzr::engine
 namespace qzr::interaction {
 class CameraFittingController;
 class IMainCameraInterface;
+class RaycastManager;
 }  // namespace qzr::interaction
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
 namespace qzr::shell {
 class StatusMessage;
 }
@@ -46,6 +53,7 @@ class StatusMessage;
 namespace qzr::tools {
 
 class PointOfInterest;
+class PointOfInterestController;
 struct PersistedPointOfInterest;
 class PointOfInterestPersistenceManager;
 
@@ -130,6 +138,9 @@ public:
     PointOfInterestAttributes* Attributes() const { return _attributes.get(); }
     // Still following the pointer, not yet fixed by a click.
     bool Placing() const;
+    // The controller that made the point; none once it is gone.
+    PointOfInterestController* Controller() const;
+    void SetController(PointOfInterestController& controller);
 
     // A new point the user still has to place: new identity, collider off, placement started.
     void Initialize(PointTarget target, attributes::ChangeableAttributeRepository& attributeRepository,
@@ -164,6 +175,8 @@ private:
     PointTarget _target;
     core::Guid _version;
     core::Guid _identifier;
+    PointOfInterestController* _controller = nullptr;
+    core::OwnerToken _controllerAlive;
 };
 
 // A point in the 3D view (or a 3D sketch view): a sphere of radius ColliderRadius / 2 on the model.
@@ -249,18 +262,31 @@ protected:
 // The points of interest of the scene. Registered in the instance locator by the tools' installer.
 class PointOfInterestController final {
 public:
+    // What the points work with; each getter gives none while its service is not there: the materials of
+    // the markers (none: the model's own), the element storages (a point registers in the one of points of
+    // interest), the raycasts that place a 3D point, the maker of the points' attribute repository (none:
+    // one over a store of its own) and the management object a 3D point stands under.
+    struct Services {
+        std::function<const engine::IMaterialStorage*()> Materials;
+        std::function<model::elements::MasterElementStorage*()> Elements;
+        std::function<interaction::RaycastManager*()> Raycasts;
+        std::function<std::shared_ptr<attributes::ChangeableAttributeRepository>()> MakeAttributeRepository;
+        std::function<engine::SceneObject*()> ManagementObject;
+    };
+
     // `camera` is the main camera (or none) through whose picture a new 3D point is placed by the pointer;
     // it outlives the controller. A point viewed is selected in `selection` (none: nowhere), and a 3D point
     // viewed is flown to by `fitting` while it is there.
     PointOfInterestController(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
-                              interaction::CameraFittingController* fitting);
+                              interaction::CameraFittingController* fitting, Services services);
     ~PointOfInterestController();
     PointOfInterestController(const PointOfInterestController&) = delete;
     PointOfInterestController& operator=(const PointOfInterestController&) = delete;
 
-    // The attribute stores of all points, over the default source's custom attributes; made on first use
-    // and registered with the default source's changeable repositories.
+    // The attribute stores of all points, made on first use by the services' maker.
     attributes::ChangeableAttributeRepository& AttributeRepository();
+    const Services& PointServices() const { return _services; }
+    core::OwnerToken LifetimeToken() const { return _lifetime.Token(); }
     PointOfInterestPersistenceManager& PersistenceManager();
     const std::vector<PointOfInterest*>& Points() const { return _points; }
     interaction::IMainCameraInterface* MainCamera() const { return _camera; }
@@ -286,6 +312,8 @@ public:
 
 private:
     interaction::IMainCameraInterface* _camera;
+    Services _services;
+    core::Lifetime _lifetime;
     interaction::SelectionHandle _selection;
     engine::Ref<interaction::CameraFittingController> _fitting;
     std::shared_ptr<attributes::ChangeableAttributeRepository> _attributeRepository;
