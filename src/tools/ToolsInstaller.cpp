@@ -15,7 +15,9 @@
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingController.h"
+#include "interaction/picking/MeshControllerRaycaster.h"
 #include "interaction/picking/RaycastManager.h"
+#include "interaction/picking/SketchItemRaycaster.h"
 #include "interaction/selection/DoubleClickController.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
@@ -62,6 +64,8 @@
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarInputController.h"
 #include "trees/IsolationPlans.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::tools {
 
@@ -110,6 +114,16 @@ std::shared_ptr<attributes::ChangeableAttributeRepository> MakeDefaultAttributeR
 
 }  // namespace
 
+MeasureRaycasting ProgramMeasureRaycasting() {
+    MeasureRaycasting raycasting;
+    raycasting.Raycasts = [] { return core::InstanceLocator::Resolve<interaction::RaycastManager>(); };
+    raycasting.Meshes = [] { return core::InstanceLocator::Resolve<interaction::MeshControllerRaycaster>(); };
+    raycasting.SketchItems = [] {
+        return core::InstanceLocator::Resolve<interaction::SketchItemRaycaster>();
+    };
+    return raycasting;
+}
+
 PointOfInterestController::Services ProgramPointOfInterestServices() {
     PointOfInterestController::Services services;
     services.Materials = [] {
@@ -129,7 +143,7 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
                                interaction::CameraFittingController* fitting) {
     ToolsInstallation installation;
     core::Registrations& registered = installation.Registered;
-    installation.Measuring = std::make_shared<MeasureController>(camera);
+    installation.Measuring = std::make_shared<MeasureController>(camera, ProgramMeasureRaycasting());
     registered.Register<MeasureController>(installation.Measuring, true);
     MeasurementObject::RegisterObjectType();
     registered.OnUninstall(&MeasurementObject::UnregisterObjectType);
@@ -148,7 +162,8 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     registered.Register<TwoDToThreeDController>(installation.Mapping, true);
     TwoDToThreeDController* mapping = installation.Mapping.get();
     // The pins of the mapping view: point measurements of their own, never the measuring tools'.
-    installation.MappingPoints = std::make_shared<TwoDThreeDMappingMeasureController>(camera);
+    installation.MappingPoints =
+        std::make_shared<TwoDThreeDMappingMeasureController>(camera, ProgramMeasureRaycasting());
     registered.Register<TwoDThreeDMappingMeasureController>(installation.MappingPoints, true);
     mapping->SetMeasurementPoints(installation.MappingPoints.get());
     registered.OnUninstall([mapping] { mapping->SetMeasurementPoints(nullptr); });
@@ -170,7 +185,10 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     animation::AnimationObject::RegisterObjectType();
     registered.OnUninstall(&animation::AnimationObject::UnregisterObjectType);
     animation::AnimationObject::FollowLoadedAnimations(*installation.Animations);
-    installation.IsolationPlans = std::make_shared<IsolationPlanManager>();
+    installation.IsolationPlans = std::make_shared<IsolationPlanManager>(IsolationPlanManager::Services{
+        [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); },
+        [] { return core::InstanceLocator::Resolve<trees::SaveLoadManager>(); },
+        [] { return core::InstanceLocator::Resolve<trees::TreeManager>(); }});
     registered.Register<IsolationPlanManager>(installation.IsolationPlans, true);
     registered.Register<trees::IIsolationPlanManager>(installation.IsolationPlans, true);
     const auto settingsSubscription = shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {
@@ -218,7 +236,11 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
     // The position comes from the gpsd daemon of this machine; the desktop has no compass to read.
     installation.Gps = management.AddComponent<GpsController>(
         camera, std::make_shared<GpsdLocationService>("localhost", "2947"),
-        std::make_shared<ScriptedCompass>());
+        std::make_shared<ScriptedCompass>(),
+        GpsController::Services{
+            [] { return core::InstanceLocator::Resolve<shell::settings::SettingsTargets>(); },
+            [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); },
+            core::ExecutionController::Instance()});
 }
 
 void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject& management,

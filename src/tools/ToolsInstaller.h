@@ -10,6 +10,7 @@
 
 #include "core/services/Registrations.h"
 #include "tools/analysis/LineTracking.h"
+#include "tools/measuring/MeasureNode.h"
 #include "tools/poi/PointsOfInterest.h"
 
 namespace qzr::attributes {
@@ -106,6 +107,9 @@ struct ToolsInstallation {
 // 3D point is flown to by `fitting` (none: not at all).
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                                interaction::CameraFittingController* fitting);
+
+// Where the measure points snap, each found in the instance locator when it is used.
+MeasureRaycasting ProgramMeasureRaycasting();
 
 // The points of interest's services, each found in the instance locator when it is used.
 PointOfInterestController::Services ProgramPointOfInterestServices();

@@ -237,8 +237,11 @@ void GpsQuery::End() {
 
 GpsController::GpsController(interaction::IMainCameraInterface* camera,
                              std::shared_ptr<engine::LocationService> location,
-                             std::shared_ptr<engine::Compass> compass)
-    : _camera(camera), _location(std::move(location)), _compass(std::move(compass)) {}
+                             std::shared_ptr<engine::Compass> compass, Services services)
+    : _camera(camera),
+      _location(std::move(location)),
+      _compass(std::move(compass)),
+      _services(std::move(services)) {}
 
 GpsController::~GpsController() = default;
 
@@ -269,7 +272,7 @@ void GpsController::OnDestroy() {
 }
 
 void GpsController::ApplySettings() {
-    const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>();
+    const shell::settings::SettingsTargets* targets = _services.Settings ? _services.Settings() : nullptr;
     if (targets == nullptr) {
         return;
     }
@@ -297,7 +300,7 @@ std::optional<model::render::GpsLocation> GpsController::ModelCalibration() cons
 void GpsController::SetModelCalibration(std::optional<GpsLocation> calibration) {
     _modelCalibration = std::move(calibration);
     // Saved with the configuration.
-    if (auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>()) {
+    if (shell::settings::SettingsTargets* targets = _services.Settings ? _services.Settings() : nullptr) {
         if (_modelCalibration) {
             targets->GpsCalibration = _modelCalibration->ToDictionary();
         } else {
@@ -318,7 +321,7 @@ void GpsController::SetUserLocation(const std::string& locationString) {
 
 void GpsController::ShowError(const std::string& text) const {
     core::Logger().LogError(text);
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (platform::IMessageBoxService* boxes = _services.MessageBoxes ? _services.MessageBoxes() : nullptr) {
         boxes->ShowError(text);
     }
 }
@@ -349,7 +352,7 @@ core::Routine GpsController::Locate() {
     std::erase_if(_queries, [](const std::weak_ptr<GpsQuery>& q) { return q.expired(); });
     _queries.push_back(query);
     GpsQuery* job = query.get();
-    core::ExecutionController* executor = core::ExecutionController::Instance();
+    core::ExecutionController* executor = _services.Executor;
     if (executor == nullptr) {
         co_return;
     }

@@ -24,8 +24,14 @@
 namespace qzr::interaction {
 class IMainCameraInterface;
 }
+namespace qzr::platform {
+class IMessageBoxService;
+}
 namespace qzr::shell {
 class LineRendererWrapper;
+}
+namespace qzr::shell::settings {
+class SettingsTargets;
 }
 
 namespace qzr::tools {
@@ -81,10 +87,19 @@ private:
 
 class GpsController final : public engine::Component, public model::render::IGpsController {
 public:
+    // What the controller works with: the settings' targets that hold the calibration and the debug switch
+    // and the message boxes of its errors (getters: none while they are not there), and the executor of
+    // its queries.
+    struct Services {
+        std::function<shell::settings::SettingsTargets*()> Settings;
+        std::function<platform::IMessageBoxService*()> MessageBoxes;
+        core::ExecutionController* Executor = nullptr;
+    };
+
     // `camera` (none: nothing moves) and the services outlive the controller.
     GpsController(interaction::IMainCameraInterface* camera,
-                  std::shared_ptr<engine::LocationService> location,
-                  std::shared_ptr<engine::Compass> compass);
+                  std::shared_ptr<engine::LocationService> location, std::shared_ptr<engine::Compass> compass,
+                  Services services);
     ~GpsController() override;
 
     void StartLocate();
@@ -123,6 +138,7 @@ private:
     interaction::IMainCameraInterface* _camera;
     std::shared_ptr<engine::LocationService> _location;
     std::shared_ptr<engine::Compass> _compass;
+    Services _services;
     std::shared_ptr<int> _runningQueries = std::make_shared<int>(0);
     std::optional<GpsLocation> _modelCalibration;
     std::optional<GpsLocation> _userLocation;

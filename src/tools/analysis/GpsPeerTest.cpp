@@ -186,7 +186,8 @@ TEST(GpsControllerPeerTest, ACalibratedModelIsShownFromTheMostAccurateFixThatGps
     auto compass = std::make_shared<ScriptedCompass>();
     compass->Heading = 90.0F;
     auto* gps = engine::SceneObject::Create("Gps")->AddComponent<GpsController>(
-        nullptr, std::make_shared<GpsdLocationService>("127.0.0.1", std::to_string(port)), compass);
+        nullptr, std::make_shared<GpsdLocationService>("127.0.0.1", std::to_string(port)), compass,
+        GpsController::Services{[&targets] { return &targets; }, {}, &executor});
     scene.RunUpdate();
     ASSERT_TRUE(gps->Calibration());
     ASSERT_TRUE(RunFramesUntil(

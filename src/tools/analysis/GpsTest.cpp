@@ -253,7 +253,8 @@ TEST_F(GpsQueryTest, AControllerDestroyedWhileItLocatesLeavesTheQueryToWindDownA
     location->State = engine::LocationServiceStatus::Initializing;
     engine::Scene scene;
     engine::SceneObject* object = engine::SceneObject::Create("Gps");
-    auto* gps = object->AddComponent<GpsController>(nullptr, location, compass);
+    auto* gps = object->AddComponent<GpsController>(nullptr, location, compass,
+                                                    GpsController::Services{{}, {}, &executor});
     scene.RunUpdate();
     GpsLocation calibration(48.0, 11.0, 500, 0);
     calibration.SceneLocation = math::types::Vector3(0, 0, 0);

@@ -9,6 +9,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/mapping/PageVisibleBorderHandler.h"
 #include "tools/mapping/TwoDThreeDMappingMeasureController.h"
 #include "tools/measuring/Measurements.h"
@@ -42,7 +43,7 @@ protected:
     engine::Scene scene;
     MeasureCameraPose pose{{0, 0, -10}, {0, 0, 1}, {1, 0, 0}};
     FakePageViewer viewer;
-    TwoDThreeDMappingMeasureController pins{nullptr};
+    TwoDThreeDMappingMeasureController pins{nullptr, ProgramMeasureRaycasting()};
 };
 
 void ExpectColor(const Color& actual, const Color& expected) {

@@ -37,8 +37,8 @@ void TwoDMeasureNode::Drag(const Vector2& delta) {
 // --- The controller -------------------------------------------------------------------------------------
 
 TwoDThreeDMappingMeasureController::TwoDThreeDMappingMeasureController(
-    interaction::IMainCameraInterface* camera)
-    : MeasureController(camera) {
+    interaction::IMainCameraInterface* camera, MeasureRaycasting raycasting)
+    : MeasureController(camera, std::move(raycasting)) {
     Colors = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1),
               Color(1, 235.0F / 255.0F, 4.0F / 255.0F, 1)};
 }

@@ -56,7 +56,8 @@ public:
     static constexpr float PointToInch = 1.0F / 72.0F;
 
     // Places and focuses model points in the picture of `camera` (none: of the scene's main camera).
-    explicit TwoDThreeDMappingMeasureController(interaction::IMainCameraInterface* camera);
+    TwoDThreeDMappingMeasureController(interaction::IMainCameraInterface* camera,
+                                       MeasureRaycasting raycasting);
     ~TwoDThreeDMappingMeasureController() override;
 
     void SetPageViewer(IMappingPageViewer* viewer) { _viewer = viewer; }

@@ -39,8 +39,10 @@ bool ReadsTrue(const core::Value& value) {
 
 }  // namespace
 
-MeasureController::MeasureController(interaction::IMainCameraInterface* camera)
-    : _mainCamera(camera), _camera([camera] { return ViewCameraPose(camera); }) {
+MeasureController::MeasureController(interaction::IMainCameraInterface* camera, MeasureRaycasting raycasting)
+    : _mainCamera(camera),
+      _camera([camera] { return ViewCameraPose(camera); }),
+      _raycasting(std::move(raycasting)) {
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
             GuiStateHandler_OnGuiStateChanged(e);
@@ -85,7 +87,7 @@ shell::OverlayCameraSource MeasureController::LineCamera() const {
 }
 
 std::shared_ptr<MeasureNode> MeasureController::CreatePointHandle() {
-    auto node = std::make_shared<MeasureNode>(LineCamera());
+    auto node = std::make_shared<MeasureNode>(_raycasting, LineCamera());
     node->Label = std::make_unique<PositionLabel>();
     node->Label->SetLabels(LabelAxisX, LabelAxisY, LabelAxisZ);
     return node;

@@ -16,6 +16,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "math/types/Vector3.h"
 #include "shell/overlays/LineOverlays.h"
+#include "tools/measuring/MeasureNode.h"
 #include "tools/measuring/Measurements.h"
 
 namespace qzr::interaction {
@@ -34,8 +35,9 @@ struct MeasureCameraPose {
 class MeasureController {
 public:
     // Follows the GUI state store and registers in the instance locator.
-    // Measures in the picture of `camera` (none: of the scene's main camera).
-    explicit MeasureController(interaction::IMainCameraInterface* camera);
+    // Measures in the picture of `camera` (none: of the scene's main camera); its points snap through
+    // `raycasting`.
+    MeasureController(interaction::IMainCameraInterface* camera, MeasureRaycasting raycasting);
     virtual ~MeasureController();
     MeasureController(const MeasureController&) = delete;
     MeasureController& operator=(const MeasureController&) = delete;
@@ -97,6 +99,7 @@ private:
     IMeasurement* _activeMeasurement = nullptr;
     interaction::IMainCameraInterface* _mainCamera;
     std::function<std::optional<MeasureCameraPose>()> _camera;
+    MeasureRaycasting _raycasting;
     core::GuiStateHandler::ChangedEvent::Token _guiToken = 0;
     std::uint64_t _revision = 0;
 };

@@ -42,7 +42,8 @@ bool PositionLabel::ShownFor(const MeasureNode& node, float screenDepth) const {
     return screenDepth > 0.0F && (AlwaysVisible || node.ShowPositionInformation);
 }
 
-MeasureNode::MeasureNode(shell::OverlayCameraSource camera) : _camera(std::move(camera)) {}
+MeasureNode::MeasureNode(MeasureRaycasting raycasting, shell::OverlayCameraSource camera)
+    : _raycasting(std::move(raycasting)), _camera(std::move(camera)) {}
 
 MeasureNode::~MeasureNode() {
     RemoveAllVisualizers();
@@ -211,13 +212,13 @@ void MeasureNode::UpdateVisualizers(const std::optional<interaction::ObjectInfo>
         return;
     }
     if (object->ObjectType == interaction::ObjectType::Element) {
-        if (auto* mesh = core::InstanceLocator::Resolve<interaction::MeshControllerRaycaster>()) {
+        if (auto* mesh = _raycasting.Meshes ? _raycasting.Meshes() : nullptr) {
             _candidates = NearestCandidates(
                 mesh->GetNearestColliders(*object, _position, interaction::ColliderFilter::All),
                 _activeCollider.get(), _position);
         }
     } else if (object->ObjectType == interaction::ObjectType::SketchObject) {
-        if (auto* sketch = core::InstanceLocator::Resolve<interaction::SketchItemRaycaster>()) {
+        if (auto* sketch = _raycasting.SketchItems ? _raycasting.SketchItems() : nullptr) {
             _candidates = NearestCandidates(
                 sketch->GetNearestColliders(*object, _position, interaction::ColliderFilter::All),
                 _activeCollider.get(), _position);
@@ -233,7 +234,7 @@ void MeasureNode::KeepCameraDistance(const Ray& ray) {
 }
 
 void MeasureNode::FindSnap(const Ray& ray, float fovFactor) {
-    auto* raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>();
+    interaction::RaycastManager* raycasts = _raycasting.Raycasts ? _raycasting.Raycasts() : nullptr;
     if (raycasts == nullptr) {
         KeepCameraDistance(ray);
         return;

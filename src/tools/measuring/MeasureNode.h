@@ -36,13 +36,24 @@ class PointRendererHelper;
 }  // namespace qzr::shell
 
 namespace qzr::interaction {
+class MeshControllerRaycaster;
 class RaycastManager;
-}
+class SketchItemRaycaster;
+}  // namespace qzr::interaction
 
 namespace qzr::tools {
 
 class MeasureNode;
 class RaycastColliderVisualizer;
+
+// Where a measure point snaps: the raycasts of the scene, and the colliders near a hit on the model's meshes
+// or on a sketch item; each getter gives none while it is not there (the point then keeps its distance to
+// the camera, or shows no snap candidates).
+struct MeasureRaycasting {
+    std::function<interaction::RaycastManager*()> Raycasts;
+    std::function<interaction::MeshControllerRaycaster*()> Meshes;
+    std::function<interaction::SketchItemRaycaster*()> SketchItems;
+};
 
 // A measurement's label on the screen: a text with colour tags and up to three buttons. The layer over
 // the 3D view draws it and calls the buttons' actions.
@@ -101,7 +112,7 @@ public:
     };
 
     // The node's snap outlines keep their size on the screen for the camera `camera` gives.
-    explicit MeasureNode(shell::OverlayCameraSource camera = {});
+    MeasureNode(MeasureRaycasting raycasting, shell::OverlayCameraSource camera);
     ~MeasureNode();
     MeasureNode(const MeasureNode&) = delete;
     MeasureNode& operator=(const MeasureNode&) = delete;
@@ -210,6 +221,7 @@ private:
     std::vector<std::shared_ptr<interaction::IRaycastCollider>> _candidates;
     // The node's object with its line and point pools, made at the first snap display.
     engine::Ref<engine::SceneObject> _overlayObject;
+    MeasureRaycasting _raycasting;
     shell::OverlayCameraSource _camera;
     engine::Ref<shell::LineRendererHelper> _lineRendererHelper;
     engine::Ref<shell::PointRendererHelper> _pointRendererHelper;

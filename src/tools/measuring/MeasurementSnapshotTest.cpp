@@ -6,6 +6,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/SerializationContainer.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/MeasurementSnapshot.h"
 
@@ -17,7 +18,7 @@ using math::types::Vector3;
 class MeasurementSnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        controller = std::make_unique<MeasureController>(nullptr);
+        controller = std::make_unique<MeasureController>(nullptr, ProgramMeasureRaycasting());
         controller->SetCameraProvider([] { return MeasureCameraPose{}; });
     }
     void TearDown() override {

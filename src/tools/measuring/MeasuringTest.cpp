@@ -16,6 +16,7 @@
 #include "model/streaming/MeshStorage.h"
 #include "shell/overlays/LineOverlays.h"
 #include "shell/overlays/PointOverlays.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/RaycastColliderVisualizer.h"
 
@@ -89,7 +90,7 @@ class MeasuringTest : public ::testing::Test {
 protected:
     void SetUp() override {
         core::UnitSystemConverter::SetUnit(core::UnitType::m);
-        controller = std::make_unique<MeasureController>(nullptr);
+        controller = std::make_unique<MeasureController>(nullptr, ProgramMeasureRaycasting());
         controller->SetCameraProvider([this] { return pose; });
     }
     void TearDown() override {

@@ -57,7 +57,7 @@ bool IsolationPlanManager::SetApiCredentials(const std::string& baseAddress, con
 }
 
 void IsolationPlanManager::ShowError(const std::string& message) const {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (platform::IMessageBoxService* boxes = _services.MessageBoxes ? _services.MessageBoxes() : nullptr) {
         boxes->ShowError("[" + _baseUrl.value_or(std::string()) + "]: " + message);
     }
 }
@@ -176,8 +176,8 @@ core::Routine IsolationPlanManager::OpenPlan(std::string id, std::function<void(
 
 std::shared_ptr<ZidIraduIsolationPlanObject> IsolationPlanManager::HandleIsolationPlanContainer(
     const std::string& id, const shared::SerializationContainer& container) {
-    auto* files = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    trees::SaveLoadManager* files = _services.Files ? _services.Files() : nullptr;
+    trees::TreeManager* tree = _services.Tree ? _services.Tree() : nullptr;
     if (files == nullptr || tree == nullptr) {
         core::Logger().LogError("Could not parse container: " + id + " (no object tree)");
         return nullptr;
@@ -219,7 +219,7 @@ core::Routine IsolationPlanManager::SaveOnServer(std::shared_ptr<ZidIraduIsolati
             done();
         }
     };
-    auto* files = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    trees::SaveLoadManager* files = _services.Files ? _services.Files() : nullptr;
     if (!plan || files == nullptr || !IsValidPlanId(plan->ZidIraduId)) {
         fail(plan && !IsValidPlanId(plan->ZidIraduId)
                  ? "Not an isolation plan identifier: " + plan->ZidIraduId

@@ -19,8 +19,13 @@
 #include "trees/IsolationPlans.h"
 
 namespace qzr::platform {
+class IMessageBoxService;
 class RequestHandlerBase;
-}
+}  // namespace qzr::platform
+namespace qzr::trees {
+class SaveLoadManager;
+class TreeManager;
+}  // namespace qzr::trees
 
 namespace qzr::tools {
 
@@ -29,7 +34,15 @@ public:
     // The PUT that uploads a plan waits this long for its connection.
     static constexpr int UploadConnectionTimeoutSeconds = 100;
 
-    IsolationPlanManager() = default;
+    // What the client works with, each none while it is not there: the message boxes of its errors, the
+    // project files that read and write a plan's container, and the user object tree plans are put in.
+    struct Services {
+        std::function<platform::IMessageBoxService*()> MessageBoxes;
+        std::function<trees::SaveLoadManager*()> Files;
+        std::function<trees::TreeManager*()> Tree;
+    };
+
+    explicit IsolationPlanManager(Services services) : _services(std::move(services)) {}
     IsolationPlanManager(const IsolationPlanManager&) = delete;
     IsolationPlanManager& operator=(const IsolationPlanManager&) = delete;
 
@@ -86,6 +99,7 @@ private:
         bool operator()(const std::string& a, const std::string& b) const;
     };
     std::map<std::string, std::shared_ptr<trees::ZidIraduIsolationPlanObject>, IdLess> _plans;
+    Services _services;
     std::optional<std::string> _baseUrl;
     std::string _token;
     std::string _apiKey;

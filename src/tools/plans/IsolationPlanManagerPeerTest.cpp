@@ -127,6 +127,11 @@ protected:
         return status == 0 ? output : "failed: " + output;
     }
 
+    IsolationPlanManager::Services Services() {
+        return {[this]() -> platform::IMessageBoxService* { return &_env.MessageBoxes; },
+                [this] { return &_projects; }, [this] { return &_tree; }};
+    }
+
     testing::RequestTestEnvironment _env;
     trees::TreeManager _tree{"Plant"};
     trees::SaveLoadManager _projects{_tree};
@@ -136,7 +141,7 @@ protected:
 };
 
 TEST_F(IsolationPlanManagerPeerTest, ACreatedPlanIsUploadedAsTheMultipartFileQzrfAndMarkedSaved) {
-    IsolationPlanManager plans;
+    IsolationPlanManager plans(Services());
     ASSERT_TRUE(plans.SetApiCredentials(Base(), "secret-token", "key-7"));
     auto plan = plans.CreatePlan("plan-42", "Pump P-101 shutdown");
     ASSERT_NE(plan, nullptr);
@@ -190,7 +195,7 @@ TEST_F(IsolationPlanManagerPeerTest, APlanOpenedFromTheServerIsLockedFetchedAndU
     std::ofstream(_dir / "p7.container", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
-    IsolationPlanManager plans;
+    IsolationPlanManager plans(Services());
     ASSERT_TRUE(plans.SetApiCredentials(Base(), "secret-token", "key-7"));
     std::optional<bool> opened;
     core::ExecutionController::StartStepRoutine(plans.OpenPlan("p7", [&](bool ok) { opened = ok; }));
@@ -214,7 +219,7 @@ TEST_F(IsolationPlanManagerPeerTest, APlanOpenedFromTheServerIsLockedFetchedAndU
 }
 
 TEST_F(IsolationPlanManagerPeerTest, AWrongTokenIsUnauthorizedAndAFailedUploadKeepsThePlanChanged) {
-    IsolationPlanManager plans;
+    IsolationPlanManager plans(Services());
     ASSERT_TRUE(plans.SetApiCredentials(Base(), "other-token", "key-7"));
     std::optional<bool> opened;
     core::ExecutionController::StartStepRoutine(plans.OpenPlan("p9", [&](bool ok) { opened = ok; }));
@@ -239,7 +244,7 @@ TEST_F(IsolationPlanManagerPeerTest, AWrongTokenIsUnauthorizedAndAFailedUploadKe
 }
 
 TEST(IsolationPlanManagerTest, RefusesServersAndIdentifiersThatWouldLeakTheTokenOrBendTheAddress) {
-    IsolationPlanManager plans;
+    IsolationPlanManager plans(IsolationPlanManager::Services{});
     EXPECT_FALSE(plans.SetApiCredentials("http://plans.example.com", "t", "k"));
     EXPECT_FALSE(plans.BaseUrl().has_value());
     EXPECT_TRUE(plans.SetApiCredentials("https://plans.example.com/", "t", "k"));

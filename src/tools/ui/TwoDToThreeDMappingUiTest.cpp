@@ -31,6 +31,7 @@
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/mapping/TwoDThreeDMappingMeasureController.h"
 #include "tools/mapping/TwoDToThreeDController.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
@@ -154,7 +155,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
 TEST(TwoDToThreeDMappingUiTest, TheViewShowsTheControlsOfTheMappingTypeAndTheActiveSphere) {
     ShellHost host(900, 640);
     auto controller = std::make_shared<TwoDToThreeDController>(&host.executor);
-    auto pins = std::make_shared<TwoDThreeDMappingMeasureController>(nullptr);
+    auto pins = std::make_shared<TwoDThreeDMappingMeasureController>(nullptr, ProgramMeasureRaycasting());
     controller->SetMeasurementPoints(pins.get());
     core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(controller, false);
     core::InstanceLocator::RegisterInstance<TwoDThreeDMappingMeasureController>(pins, false);
