@@ -2,6 +2,7 @@
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
@@ -15,6 +16,7 @@
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingController.h"
+#include "interaction/input/HotkeyController.h"
 #include "interaction/picking/MeshControllerRaycaster.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/picking/SketchItemRaycaster.h"
@@ -113,6 +115,17 @@ std::shared_ptr<attributes::ChangeableAttributeRepository> MakeDefaultAttributeR
 }
 
 }  // namespace
+
+ProjectionSphereController::Services ProgramProjectionSphereServices() {
+    ProjectionSphereController::Services services;
+    services.Elements = [] {
+        return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    };
+    services.ManagementObject = [] { return engine::ResourceLocator::Instance().Common.ManagementObject(); };
+    services.Hotkeys = [] { return core::InstanceLocator::Resolve<interaction::HotkeyController>(); };
+    services.GuiState = core::GuiStateHandler::Instance();
+    return services;
+}
 
 MeasureRaycasting ProgramMeasureRaycasting() {
     MeasureRaycasting raycasting;
@@ -363,14 +376,21 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
     auto* controller = object->AddComponent<vr::VrController>(display, hotkeys);
     auto* input =
         object->AddComponent<vr::VrInputModule>(controller->Canvas(), camera, controller, std::move(display));
-    controller->OnEnabledChanged().Subscribe([controller, input, camera](bool on) {
+    vr::VrMenuServices menu;
+    menu.Settings = [] { return core::InstanceLocator::Resolve<shell::settings::SettingsController>(); };
+    menu.AttributeKeys = [] { return core::InstanceLocator::Resolve<attributes::AttributeKeyManager>(); };
+    menu.Meshes = [] { return core::InstanceLocator::Resolve<model::render::MeshController>(); };
+    menu.Executor = core::ExecutionController::Instance();
+    menu.GuiState = core::GuiStateHandler::Instance();
+    controller->OnEnabledChanged().Subscribe([controller, input, camera, menu](bool on) {
         if (vr::Pointer* pointer = controller->CurrentPointer()) {
             engine::Destroy(pointer);
             controller->SetPointer(nullptr);
         }
         engine::Camera* eye = camera != nullptr ? camera->CameraComponent() : nullptr;
         if (on && eye != nullptr) {
-            controller->SetPointer(eye->sceneObject().AddComponent<vr::Pointer>(*controller, *input, camera));
+            controller->SetPointer(
+                eye->sceneObject().AddComponent<vr::Pointer>(*controller, *input, camera, menu));
         }
     });
     return controller;
@@ -380,8 +400,8 @@ void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& 
                           interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                           interaction::RaycastManager* raycasts) {
     // The controller registers itself as it is made and goes with the management object.
-    installation.ProjectionSpheres =
-        management.AddComponent<ProjectionSphereController>(camera, selection, raycasts);
+    installation.ProjectionSpheres = management.AddComponent<ProjectionSphereController>(
+        camera, selection, raycasts, ProgramProjectionSphereServices());
     // The spheres of the mapped photos and panoramas, entered from the mapping's list.
     if (installation.Mapping) {
         management.AddComponent<TwoDToThreeDProjectionSphereController>(*installation.Mapping,

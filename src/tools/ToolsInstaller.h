@@ -12,6 +12,7 @@
 #include "tools/analysis/LineTracking.h"
 #include "tools/measuring/MeasureNode.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/projection/ProjectionSphereController.h"
 
 namespace qzr::attributes {
 class ChangeableAttributeRepository;
@@ -53,7 +54,6 @@ class AvatarInputController;
 class TwoDToThreeDController;
 class TwoDThreeDMappingMeasureController;
 class TwoDToThreeDMapper;
-class ProjectionSphereController;
 namespace animation {
 class AnimationPersistenceManager;
 }
@@ -107,6 +107,9 @@ struct ToolsInstallation {
 // 3D point is flown to by `fitting` (none: not at all).
 ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                                interaction::CameraFittingController* fitting);
+
+// The projection spheres' services, each found in the instance locator when it is used.
+ProjectionSphereController::Services ProgramProjectionSphereServices();
 
 // Where the measure points snap, each found in the instance locator when it is used.
 MeasureRaycasting ProgramMeasureRaycasting();

@@ -2,6 +2,7 @@
 // projection, the pictures a photo sphere reads, and the spheres the mapping controller makes, enters,
 // leaves and forgets.
 
+#include "tools/ToolsInstaller.h"
 #include "tools/mapping/TwoDToThreeDProjectionSphereController.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ protected:
     void SetUp() override {
         InteractionTest::SetUp();
         management = engine::SceneObject::Create("Spheres");
-        service = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts);
+        service = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts,
+                                                                       ProgramProjectionSphereServices());
         spheres = management->AddComponent<TwoDToThreeDProjectionSphereController>(mapping, *service);
         Frame();
     }

@@ -148,8 +148,9 @@ std::shared_ptr<engine::Material> ProjectionSphereController::ProjectionMaterial
 
 ProjectionSphereController::ProjectionSphereController(interaction::IMainCameraInterface* camera,
                                                        interaction::Selection* selection,
-                                                       interaction::RaycastManager* raycasts)
-    : _camera(camera), _selection(selection), _raycastManager(raycasts) {
+                                                       interaction::RaycastManager* raycasts,
+                                                       Services services)
+    : _camera(camera), _selection(selection), _raycastManager(raycasts), _services(std::move(services)) {
     RegisterShaders();
     if (_camera != nullptr) {
         _lastFieldOfView = _camera->VerticalFov();
@@ -183,7 +184,7 @@ void ProjectionSphereController::Start() {
         },
         lifetimeToken());
     // The storage goes with its model, which may be torn down before this controller: keep it weakly.
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    model::elements::MasterElementStorage* master = _services.Elements ? _services.Elements() : nullptr;
     if (std::shared_ptr<model::elements::ElementStorage> storage =
             master != nullptr ? master->SharedThreeDElementStorage() : nullptr) {
         _subscribedStorage = storage;
@@ -227,7 +228,7 @@ void ProjectionSphereController::OnDestroy() {
 }
 
 model::elements::ElementStorage* ProjectionSphereController::ThreeDElementStorage() const {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    model::elements::MasterElementStorage* master = _services.Elements ? _services.Elements() : nullptr;
     return master != nullptr ? &master->GetThreeDElementStorage() : nullptr;
 }
 
@@ -241,7 +242,7 @@ void ProjectionSphereController::Initialize(
 }
 
 engine::SceneObject* ProjectionSphereController::CreateSphereObject(const char* name) const {
-    engine::SceneObject* parent = engine::ResourceLocator::Instance().Common.ManagementObject();
+    engine::SceneObject* parent = _services.ManagementObject ? _services.ManagementObject() : nullptr;
     engine::SceneObject* object =
         engine::SceneObject::Create(name, parent != nullptr ? parent : &sceneObject());
     static const auto mesh = interaction::views::SphereMesh(32, 16, math::types::Color32{255, 255, 255, 255});
@@ -438,7 +439,7 @@ core::Routine ProjectionSphereController::Move(Vector3 startPosition, Projection
 }
 
 void ProjectionSphereController::RegisterHotkeys() {
-    auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>();
+    interaction::HotkeyController* hotkeys = _services.Hotkeys ? _services.Hotkeys() : nullptr;
     if (hotkeys == nullptr || !_hotkeys.empty()) {
         return;
     }
@@ -468,7 +469,7 @@ void ProjectionSphereController::DeRegisterHotkeys() {
     if (_hotkeys.empty()) {
         return;
     }
-    if (auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>()) {
+    if (interaction::HotkeyController* hotkeys = _services.Hotkeys ? _services.Hotkeys() : nullptr) {
         for (const auto& hotkey : _hotkeys) {
             hotkeys->DeRegister(hotkey);
         }
@@ -500,7 +501,7 @@ void ProjectionSphereController::Zoom(bool zoomIn) {
 }
 
 void ProjectionSphereController::RefreshUiState() const {
-    if (auto* gui = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* gui = _services.GuiState) {
         gui->Set(core::ConfigKey::ProjectionSphereShowUi, _activeSphere != nullptr);
     }
 }

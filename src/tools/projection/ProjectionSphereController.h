@@ -7,6 +7,7 @@
 // and finds the spheres that can see a clicked point of the model.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -32,14 +33,17 @@ struct GuiStateChangedEventArgs;
 }  // namespace qzr::core
 namespace qzr::engine {
 class Material;
-}
+class SceneObject;
+}  // namespace qzr::engine
 namespace qzr::interaction {
+class HotkeyController;
 class IMainCameraInterface;
 class RaycastManager;
 struct RayHitInfo;
 }  // namespace qzr::interaction
 namespace qzr::model::elements {
 class ElementStorage;
+class MasterElementStorage;
 class ElementProperties;
 struct ElementPropertyChangedEventArgs;
 }  // namespace qzr::model::elements
@@ -65,8 +69,19 @@ public:
     // `camera` is the 3D view's camera the spheres put at their centres, `selection` the selection they
     // give back after a pick, `raycasts` what the visibility search casts through; each may be none and
     // outlives the controller.
+    // What else the controller works with; a getter gives none while its service is not there: the loaded
+    // model's element storages (spheres of elements follow their shown state), the management object the
+    // spheres stand under (none: the controller's own object), the hotkeys of an entered sphere, and the
+    // GUI state that shows the sphere panel.
+    struct Services {
+        std::function<model::elements::MasterElementStorage*()> Elements;
+        std::function<engine::SceneObject*()> ManagementObject;
+        std::function<interaction::HotkeyController*()> Hotkeys;
+        core::GuiStateHandler* GuiState = nullptr;
+    };
+
     ProjectionSphereController(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
-                               interaction::RaycastManager* raycasts);
+                               interaction::RaycastManager* raycasts, Services services);
     ~ProjectionSphereController() override;
 
     static std::shared_ptr<engine::Material> SphereMaterial();
@@ -160,6 +175,7 @@ private:
     interaction::IMainCameraInterface* _camera;
     interaction::SelectionHandle _selection;
     interaction::RaycastManager* _raycastManager;
+    Services _services;
     std::vector<ProjectionSphere*> _spheres;
     std::int32_t _recentSphereIndex = 0;
     math::types::Vector3 _lastClickedPosition;

@@ -25,6 +25,7 @@
 #include "model/ids/PartLodInfo.h"
 #include "model/render/TextureController.h"
 #include "shell/Statusbar.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/projection/ProjectionSphereController.h"
 #include "tools/projection/ProjectionSphereTestSupport.h"
 
@@ -79,7 +80,8 @@ protected:
     void SetUp() override {
         InteractionTest::SetUp();
         management = engine::SceneObject::Create("Spheres");
-        controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts);
+        controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts,
+                                                                          ProgramProjectionSphereServices());
         Frame();
     }
 
@@ -421,7 +423,8 @@ TEST_F(ProjectionSphereControllerTest, ThePackagesPanoramasBecomeSpheresHiddenWi
     engine::Destroy(management);
     Frame();
     management = engine::SceneObject::Create("Spheres");
-    controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts);
+    controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts,
+                                                                      ProgramProjectionSphereServices());
     core::GuiStateHandler::Instance()->Set(core::ConfigKey::ProjectionSphere, true);
     Frame();
 

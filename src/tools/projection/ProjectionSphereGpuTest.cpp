@@ -14,6 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionTestSupport.h"
 #include "model/render/TextureController.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/projection/ProjectionSphereController.h"
 #include "tools/projection/ProjectionSphereTestSupport.h"
 
@@ -36,7 +37,8 @@ protected:
         management->AddComponent<model::render::TextureController>(
             &Main(), model::render::TextureController::Services{
                          nullptr, nullptr, core::ExecutionController::Instance(), {}});
-        controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, nullptr);
+        controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, nullptr,
+                                                                          ProgramProjectionSphereServices());
         Frame();
     }
     Color32 Centre() {

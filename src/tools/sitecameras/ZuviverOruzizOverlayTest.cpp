@@ -19,6 +19,7 @@
 #include "platform/access/RequestPath.h"
 #include "shared/io/ChunkedStream.h"
 #include "shell/Statusbar.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/projection/ProjectionSphereController.h"
 #include "tools/projection/ProjectionSphereTestSupport.h"
 #include "tools/sitecameras/ZuviverOruziz.h"
@@ -82,7 +83,8 @@ protected:
         InteractionTest::SetUp();
         shell::Statusbar::SetActiveTab(shell::TabViewType::Root);
         management = engine::SceneObject::Create("Spheres");
-        controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts);
+        controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts,
+                                                                          ProgramProjectionSphereServices());
         textures = management->AddComponent<model::render::TextureController>(
             nullptr, model::render::TextureController::Services{
                          nullptr, nullptr, core::ExecutionController::Instance(), {}});

@@ -21,6 +21,7 @@
 #include "engine/scene/SceneObject.h"
 #include "model/render/TextureController.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/projection/ProjectionSphereController.h"
 #include "tools/projection/ProjectionSphereTestSupport.h"
 #include "tools/ui/ProjectionSpherePanel.h"
@@ -38,8 +39,8 @@ TEST(ProjectionSphereUiTest, ThePanelServesTheEnteredSphere) {
     management->AddComponent<model::render::TextureController>(
         nullptr, model::render::TextureController::Services{
                      nullptr, nullptr, core::ExecutionController::Instance(), {}});
-    auto* controller =
-        management->AddComponent<ProjectionSphereController>(nullptr, &*host.selection, nullptr);
+    auto* controller = management->AddComponent<ProjectionSphereController>(
+        nullptr, &*host.selection, nullptr, ProgramProjectionSphereServices());
 
     QMainWindow main;
     main.resize(900, 700);

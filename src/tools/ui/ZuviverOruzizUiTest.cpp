@@ -28,6 +28,7 @@
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "testing/platform/SiteCameraService.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/projection/ProjectionSphereController.h"
 #include "tools/projection/ProjectionSphereTestSupport.h"
 #include "tools/sitecameras/Controller.h"
@@ -77,7 +78,8 @@ TEST(ZuviverOruzizUiTest, EnteringACameraShowsItsPhotographOfTheChosenDateAfterT
     auto* textures = management->AddComponent<model::render::TextureController>(
         nullptr, model::render::TextureController::Services{
                      nullptr, nullptr, core::ExecutionController::Instance(), {}});
-    auto* spheres = management->AddComponent<ProjectionSphereController>(nullptr, &*host.selection, nullptr);
+    auto* spheres = management->AddComponent<ProjectionSphereController>(nullptr, &*host.selection, nullptr,
+                                                                         ProgramProjectionSphereServices());
     platform::AuthenticationManager authentication(nullptr);
     authentication.SetDialogFactory(
         [](const auto&, bool remember, const std::string& user, const std::string& password) {

@@ -15,8 +15,9 @@ using math::types::Color;
 using math::types::Quaternion;
 using math::types::Vector3;
 
-Pointer::Pointer(VrController& vr, VrInputModule& inputModule, interaction::IMainCameraInterface* camera)
-    : _vrController(&vr), _inputModule(&inputModule), _camera(camera) {}
+Pointer::Pointer(VrController& vr, VrInputModule& inputModule, interaction::IMainCameraInterface* camera,
+                 VrMenuServices services)
+    : _vrController(&vr), _inputModule(&inputModule), _camera(camera), _services(std::move(services)) {}
 
 VrCanvas* Pointer::Canvas() const {
     VrController* vr = _vrController.Get();
@@ -57,7 +58,7 @@ void Pointer::Start() {
     _toolsUiPanel = &tools;
     _viewListPanel = &views;
     _attributePanel = &attributes;
-    _toolsUi = std::make_unique<VrContextMenu>(tools, views, attributes, _camera);
+    _toolsUi = std::make_unique<VrContextMenu>(tools, views, attributes, _camera, _services);
     _toolsUi->Teleport.Pointer = this;
     _teleportToken = _toolsUi->Teleport.OnTeleport.Subscribe([this] {
         _toolsUi->OnTeleport();
@@ -67,7 +68,8 @@ void Pointer::Start() {
     menu.Scale = 0.8F;
     menu.Size = {1.2F, 0.5F};
     menu.Active = true;
-    _exit = std::make_unique<ExitButton>(menu.AddButton("ExitButton", "Exit VR", {-0.4F, -0.2F, 0.8F, 0.3F}));
+    _exit = std::make_unique<ExitButton>(menu.AddButton("ExitButton", "Exit VR", {-0.4F, -0.2F, 0.8F, 0.3F}),
+                                         _vrController);
     _menuUi = &menu;
     _cursor = CursorType::None;
     ClearCurrentTarget();

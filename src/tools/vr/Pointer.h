@@ -31,7 +31,9 @@ public:
 
     // The VR switch owns the canvas the pointer's panels stand on; both it and the input module may go
     // before the pointer when the scene is torn down.
-    Pointer(VrController& vr, VrInputModule& inputModule, interaction::IMainCameraInterface* camera);
+    // `services` go to the context menu.
+    Pointer(VrController& vr, VrInputModule& inputModule, interaction::IMainCameraInterface* camera,
+            VrMenuServices services);
 
     std::optional<math::types::Vector3> CurrentWorldTarget;
     std::optional<math::types::Vector3> CurrentWorldTargetNormal;
@@ -68,6 +70,7 @@ private:
     engine::Ref<VrController> _vrController;
     engine::Ref<VrInputModule> _inputModule;
     interaction::IMainCameraInterface* _camera;
+    VrMenuServices _services;
     VrPanel* _toolsUiPanel = nullptr;
     VrPanel* _viewListPanel = nullptr;
     VrPanel* _attributePanel = nullptr;

@@ -21,6 +21,7 @@
 #include "shell/settings/ConfigAreas.h"
 #include "shell/settings/SettingsController.h"
 #include "tools/vr/Pointer.h"
+#include "tools/vr/VrController.h"
 
 namespace qzr::tools::vr {
 
@@ -60,12 +61,13 @@ void AttributeUi::LoadAttributes(const interaction::ObjectInfo& info) {
     Stop();
     _panel.Text.clear();
     _pending = std::make_shared<Pending>();
-    if (auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) {
+    if (attributes::AttributeKeyManager* keys =
+            _services.AttributeKeys ? _services.AttributeKeys() : nullptr) {
         _pending->PriorityKeys = (*keys)[attributes::AttributeSource::Default].PriorityAttributeKeys();
     }
     const bool modelObject = info.ObjectType == interaction::ObjectType::Element ||
                              info.ObjectType == interaction::ObjectType::MeshPart;
-    auto* jobs = core::ExecutionController::Instance();
+    core::ExecutionController* jobs = _services.Executor;
     if (!modelObject || _pending->PriorityKeys.empty() || jobs == nullptr) {
         return;
     }
@@ -87,7 +89,7 @@ std::optional<bool> AttributeUi::Step() {
     if (_pending->Loader && !_pending->Loader->IsFinished()) {
         return std::nullopt;
     }
-    const auto* gui = core::GuiStateHandler::Instance();
+    const core::GuiStateHandler* gui = _services.GuiState;
     const std::int32_t limit =
         gui != nullptr ? gui->GetValue<std::int32_t>(core::ConfigKey::PreviewAttributesLimit) : 0;
     _panel.Text =
@@ -104,8 +106,9 @@ void AttributeUi::Stop() {
     _pending.reset();
 }
 
-TeleportButton::TeleportButton(VrButton& button, interaction::IMainCameraInterface* camera)
-    : _button(button), _camera(camera) {
+TeleportButton::TeleportButton(VrButton& button, interaction::IMainCameraInterface* camera,
+                               std::function<model::render::MeshController*()> meshes)
+    : _button(button), _camera(camera), _meshes(std::move(meshes)) {
     _button.OnPointerEnter = [this] { OnPointerEnter(); };
     _button.OnPointerExit = [this] { OnPointerExit(core::Time::RealtimeSinceStartup()); };
     _button.OnClick = [this] { OnClick(); };
@@ -186,7 +189,7 @@ void TeleportButton::OnClick() {
     _lastCancellationToken = std::make_shared<core::CancellationToken>();
     _camera->SetPosition(*standing);
     // The meshes around the new place load at once.
-    if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
+    if (model::render::MeshController* meshes = _meshes ? _meshes() : nullptr) {
         meshes->ManualUpdateLoadedMeshes(_lastCancellationToken, [] {});
     }
     OnTeleport.Invoke();
@@ -208,13 +211,14 @@ RingSector RingItem(std::size_t index) {
 }  // namespace
 
 VrContextMenu::VrContextMenu(VrPanel& panel, VrPanel& viewList, VrPanel& attributes,
-                             interaction::IMainCameraInterface* camera)
+                             interaction::IMainCameraInterface* camera, VrMenuServices services)
     : OpenMenuButton(&panel.AddRadialButton("OpenMenuButton", "Menu", kMenuButton)),
-      Teleport(panel.AddRadialButton("TeleportButton", "Teleport", RingItem(0)), camera),
+      Teleport(panel.AddRadialButton("TeleportButton", "Teleport", RingItem(0)), camera, services.Meshes),
+      _services(std::move(services)),
       _panel(panel),
       _viewList(viewList),
       _attributePanel(attributes),
-      _attributeUi(attributes),
+      _attributeUi(attributes, _services),
       _camera(camera) {
     // The main menu: teleport at the top, then clockwise the views, the attributes and closing.
     VrButton& views = panel.AddRadialButton("ViewsButton", "Views", RingItem(1));
@@ -361,7 +365,7 @@ std::optional<std::size_t> VrContextMenu::NextViewIndex(std::size_t count,
 }
 
 void VrContextMenu::LoadView(int offset) {
-    auto* settings = core::InstanceLocator::Resolve<shell::settings::SettingsController>();
+    shell::settings::SettingsController* settings = _services.Settings ? _services.Settings() : nullptr;
     if (settings == nullptr) {
         return;
     }
@@ -383,7 +387,7 @@ void VrContextMenu::LoadView(int offset) {
 }
 
 void VrContextMenu::SaveView() {
-    auto* settings = core::InstanceLocator::Resolve<shell::settings::SettingsController>();
+    shell::settings::SettingsController* settings = _services.Settings ? _services.Settings() : nullptr;
     if (settings == nullptr) {
         return;
     }
@@ -418,7 +422,7 @@ std::string VrContextMenu::ViewListText(const std::vector<std::string>& names,
 
 void VrContextMenu::UpdateViewList() {
     std::vector<std::string> names;
-    if (auto* settings = core::InstanceLocator::Resolve<shell::settings::SettingsController>()) {
+    if (shell::settings::SettingsController* settings = _services.Settings ? _services.Settings() : nullptr) {
         for (const auto& view : Views(*settings)) {
             names.push_back(view->Name);
         }
@@ -427,10 +431,10 @@ void VrContextMenu::UpdateViewList() {
         ViewListText(names, _currentView ? std::optional<std::string>(_currentView->Name) : std::nullopt);
 }
 
-ExitButton::ExitButton(VrButton& button) {
-    button.OnClick = [] {
-        if (auto* vr = core::InstanceLocator::Resolve<interaction::IVrController>()) {
-            vr->Disable();
+ExitButton::ExitButton(VrButton& button, engine::Ref<VrController> vr) {
+    button.OnClick = [vr = std::move(vr)] {
+        if (VrController* controller = vr.Get()) {
+            controller->Disable();
         }
     };
 }

@@ -6,29 +6,55 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/messages/Event.h"
+#include "engine/scene/Ref.h"
 #include "interaction/picking/ObjectInfo.h"
 #include "interaction/views/SettingsView.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Vector3.h"
 #include "tools/vr/VrCanvas.h"
 
+namespace qzr::attributes {
+class AttributeKeyManager;
+}
 namespace qzr::core {
 class CancellationToken;
-}
+class ExecutionController;
+class GuiStateHandler;
+}  // namespace qzr::core
 namespace qzr::interaction {
 class IMainCameraInterface;
 class IVrController;
 }  // namespace qzr::interaction
+namespace qzr::model::render {
+class MeshController;
+}
+namespace qzr::shell::settings {
+class SettingsController;
+}
 
 namespace qzr::tools::vr {
 
 class Pointer;
+class VrController;
+
+// What the context menu works with; a getter gives none while its service is not there: the settings that
+// keep the views, the attribute keys whose priority attributes the panel shows, the mesh controller that
+// loads the meshes around a teleport's place, the executor of the attribute loads and the GUI state with
+// the panel's line limit.
+struct VrMenuServices {
+    std::function<shell::settings::SettingsController*()> Settings;
+    std::function<attributes::AttributeKeyManager*()> AttributeKeys;
+    std::function<model::render::MeshController*()> Meshes;
+    core::ExecutionController* Executor = nullptr;
+    const core::GuiStateHandler* GuiState = nullptr;
+};
 
 // Teleports the camera to the pointer's target: it stands 1.6 units out along the target's surface normal
 // (a normal pointing down is turned up, so a ceiling seen from below puts the user above it, not below).
@@ -36,7 +62,9 @@ class TeleportButton {
 public:
     static constexpr double AvatarHideDelay = 3.0;
 
-    TeleportButton(VrButton& button, interaction::IMainCameraInterface* camera);
+    // `meshes` gives the mesh controller that loads the meshes around the new place (none: nothing loads).
+    TeleportButton(VrButton& button, interaction::IMainCameraInterface* camera,
+                   std::function<model::render::MeshController*()> meshes);
 
     core::Event<> OnTeleport;
     vr::Pointer* Pointer = nullptr;
@@ -68,6 +96,7 @@ private:
 
     VrButton& _button;
     interaction::IMainCameraInterface* _camera;
+    std::function<model::render::MeshController*()> _meshes;
     Avatar _avatar;
     std::optional<double> _hideAt;
     std::shared_ptr<core::CancellationToken> _lastCancellationToken;
@@ -77,7 +106,7 @@ private:
 // on, one "key: value" line each, at most as many as the GUI state key PreviewAttributesLimit allows.
 class AttributeUi {
 public:
-    explicit AttributeUi(VrPanel& panel) : _panel(panel) {}
+    AttributeUi(VrPanel& panel, const VrMenuServices& services) : _panel(panel), _services(services) {}
     ~AttributeUi();
     AttributeUi(const AttributeUi&) = delete;
     AttributeUi& operator=(const AttributeUi&) = delete;
@@ -93,6 +122,7 @@ public:
 private:
     struct Pending;
     VrPanel& _panel;
+    const VrMenuServices& _services;
     std::shared_ptr<Pending> _pending;
 };
 
@@ -105,7 +135,7 @@ public:
     // `panel` carries the buttons and the menu's label, `viewList` the list of views beside it and
     // `attributes` the attribute panel on its other side.
     VrContextMenu(VrPanel& panel, VrPanel& viewList, VrPanel& attributes,
-                  interaction::IMainCameraInterface* camera);
+                  interaction::IMainCameraInterface* camera, VrMenuServices services);
     ~VrContextMenu();
     VrContextMenu(const VrContextMenu&) = delete;
     VrContextMenu& operator=(const VrContextMenu&) = delete;
@@ -148,6 +178,7 @@ public:
 private:
     void ShowGroup(const std::vector<VrButton*>& group, bool shown);
 
+    VrMenuServices _services;
     VrPanel& _panel;
     VrPanel& _viewList;
     VrPanel& _attributePanel;
@@ -164,7 +195,8 @@ private:
 // Ends VR when clicked.
 class ExitButton {
 public:
-    explicit ExitButton(VrButton& button);
+    // `vr` (none, or once it has gone: nothing happens) is the switch the click turns off.
+    ExitButton(VrButton& button, engine::Ref<VrController> vr);
 };
 
 }  // namespace qzr::tools::vr

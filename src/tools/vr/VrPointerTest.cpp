@@ -309,7 +309,7 @@ TEST(VrMenusTest, TheContextMenusRadialMenusStandRoundTheButtonInTheMiddleThatOp
     VrPanel& panel = canvas.Add("ToolsUi");
     VrPanel& views = canvas.Add("ViewList");
     VrPanel& attributes = canvas.Add("AttributePanel");
-    VrContextMenu menu(panel, views, attributes, nullptr);
+    VrContextMenu menu(panel, views, attributes, nullptr, VrMenuServices{});
     panel.Active = true;
     // The list of views and the attributes stand beside it.
     menu.SetPosition({0, 0, 4}, math::types::Quaternion::identity);
