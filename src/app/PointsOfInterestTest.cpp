@@ -342,7 +342,8 @@ TEST_F(PointsOfInterestTest, ContainersThatAreNoPointOfVersionOneOrHaveABadTarge
 }
 
 TEST_F(PointsOfInterestTest, TheTreeObjectMakesRenamesSavesAndRemovesItsPoint) {
-    auto object = trees::Make<PointOfInterestObject>();
+    const auto points = [this] { return controller.get(); };
+    auto object = trees::Make<PointOfInterestObject>(points);
     object->CreateNewInstance(nullptr);
     ASSERT_TRUE(object->CreatedSuccessfully());
     ASSERT_NE(object->Point(), nullptr);
@@ -369,7 +370,7 @@ TEST_F(PointsOfInterestTest, TheTreeObjectMakesRenamesSavesAndRemovesItsPoint) {
     bool success = true;
     EXPECT_EQ(controller->TryCreateNewPoint("x", success), nullptr);
     EXPECT_FALSE(success);
-    auto refused = trees::Make<PointOfInterestObject>();
+    auto refused = trees::Make<PointOfInterestObject>(points);
     refused->CreateNewInstance(nullptr);
     EXPECT_FALSE(refused->CreatedSuccessfully());
 }

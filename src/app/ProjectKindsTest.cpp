@@ -97,7 +97,7 @@ TEST(ProjectKindsTest, EveryKindIsReadBackAsItselfAndWrittenAgainWithTheSameCont
     annotations::CommentObject::RegisterObjectType({}, {});
     annotations::MarkupObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
     annotations::SorviPIDLegendPositionObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
-    tools::MeasurementObject::RegisterObjectType();
+    tools::MeasurementObject::RegisterObjectType({});
     tools::animation::AnimationObject::RegisterObjectType();
 
     std::vector<std::uint8_t> bytes;

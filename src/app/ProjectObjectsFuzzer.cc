@@ -41,8 +41,9 @@ TreeManager& Manager() {
                                                                            {});
         qzr::annotations::SorviPIDObject::RegisterObjectType(ObjectTypeRegistry::Instance());
         qzr::packages::PackageObject::RegisterObjectType();
-        qzr::tools::MeasurementObject::RegisterObjectType();
-        qzr::tools::PointOfInterestObject::RegisterObjectType();
+        // The snapshots and points read reach no measuring tools or points of interest (no program).
+        qzr::tools::MeasurementObject::RegisterObjectType({});
+        qzr::tools::PointOfInterestObject::RegisterObjectType({});
         return new TreeManager("Model");
     }();
     return *manager;

@@ -158,12 +158,16 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     core::Registrations& registered = installation.Registered;
     installation.Measuring = std::make_shared<MeasureController>(camera, ProgramMeasureRaycasting());
     registered.Register<MeasureController>(installation.Measuring, true);
-    MeasurementObject::RegisterObjectType();
+    MeasurementObject::RegisterObjectType(
+        {[] { return core::InstanceLocator::Resolve<MeasureController>(); },
+         core::GuiStateHandler::Instance(),
+         [] { return core::InstanceLocator::Resolve<trees::TreeManager>(); }});
     registered.OnUninstall(&MeasurementObject::UnregisterObjectType);
     installation.PointsOfInterest = std::make_shared<PointOfInterestController>(
         camera, selection, fitting, ProgramPointOfInterestServices());
     registered.Register<PointOfInterestController>(installation.PointsOfInterest, true);
-    PointOfInterestObject::RegisterObjectType();
+    PointOfInterestObject::RegisterObjectType(
+        [] { return core::InstanceLocator::Resolve<PointOfInterestController>(); });
     registered.OnUninstall(&PointOfInterestObject::UnregisterObjectType);
     installation.Mapping = std::make_shared<TwoDToThreeDController>(core::ExecutionController::Instance());
     if (fitting != nullptr) {
@@ -380,8 +384,12 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
     menu.Settings = [] { return core::InstanceLocator::Resolve<shell::settings::SettingsController>(); };
     menu.AttributeKeys = [] { return core::InstanceLocator::Resolve<attributes::AttributeKeyManager>(); };
     menu.Meshes = [] { return core::InstanceLocator::Resolve<model::render::MeshController>(); };
-    menu.Executor = core::ExecutionController::Instance();
-    menu.GuiState = core::GuiStateHandler::Instance();
+    // The start scene makes the switch before the program's services are there: they are asked for when
+    // the menu uses them.
+    menu.Executor = [] { return core::ExecutionController::Instance(); };
+    menu.GuiState = [] {
+        return static_cast<const core::GuiStateHandler*>(core::GuiStateHandler::Instance());
+    };
     controller->OnEnabledChanged().Subscribe([controller, input, camera, menu](bool on) {
         if (vr::Pointer* pointer = controller->CurrentPointer()) {
             engine::Destroy(pointer);

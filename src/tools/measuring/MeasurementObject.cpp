@@ -1,7 +1,6 @@
 #include "tools/measuring/MeasurementObject.h"
 
 #include "core/jobs/ExecutionController.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/IMainCameraInterface.h"
@@ -18,7 +17,12 @@ namespace qzr::tools {
 
 using trees::ObjectPtr;
 
-MeasurementObject::MeasurementObject() = default;
+MeasurementObject::MeasurementObject(std::shared_ptr<const Services> services)
+    : _services(std::move(services)) {}
+
+MeasureController* MeasurementObject::Measuring() const {
+    return _services && _services->Measuring ? _services->Measuring() : nullptr;
+}
 
 std::string MeasurementObject::DefaultName() const {
     return shell::Localize("Tree/Labels/TXT_Measurement");
@@ -30,48 +34,49 @@ void MeasurementObject::CreateNewInstance(const ObjectPtr&) {
         SetName(DefaultName());
     }
     _snapshot.Name = Name();
-    if (core::InstanceLocator::Resolve<MeasureController>() != nullptr) {
+    if (Measuring() != nullptr) {
         BuildSnapshot();
     }
-    SetCreatedSuccessfully(core::InstanceLocator::Resolve<MeasureController>() != nullptr);
+    SetCreatedSuccessfully(Measuring() != nullptr);
 }
 
 void MeasurementObject::BuildSnapshot() {
-    const MeasureController* measuring = core::InstanceLocator::Resolve<MeasureController>();
+    const MeasureController* measuring = Measuring();
     interaction::IMainCameraInterface* main = measuring != nullptr ? measuring->MainCamera() : nullptr;
     if (const engine::Camera* camera = main != nullptr ? main->CameraComponent() : nullptr) {
         const engine::Transform& pose = camera->transform();
         _snapshot.CurrentCameraPosition = math::Extensions::ToLargeEngineeringCoordinates(pose.position());
         _snapshot.CurrentCameraRotation = math::Extensions::ToEngineeringRotation(pose.eulerAngles());
     }
-    if (const MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
+    if (const MeasureController* controller = Measuring()) {
         _snapshot.TakeMeasurements(*controller);
     }
 }
 
 void MeasurementObject::ApplySnapshot() {
-    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+    if (core::GuiStateHandler* state = _services ? _services->GuiState : nullptr;
         state != nullptr && !core::GuiStateHandler::Is(core::ConfigKey::Measure)) {
         state->Toggle(core::ConfigKey::Measure);
     }
-    const MeasureController* measuring = core::InstanceLocator::Resolve<MeasureController>();
+    const MeasureController* measuring = Measuring();
     if (interaction::IMainCameraInterface* camera =
             measuring != nullptr ? measuring->MainCamera() : nullptr) {
         camera->SetPosition(math::Extensions::ToSmallSceneCoordinates(_snapshot.CurrentCameraPosition));
         camera->SetRotation(math::types::Quaternion::Euler(
             math::Extensions::ToSceneRotation(_snapshot.CurrentCameraRotation)));
     }
-    if (MeasureController* controller = core::InstanceLocator::Resolve<MeasureController>()) {
+    if (MeasureController* controller = Measuring()) {
         _snapshot.RestoreMeasurements(*controller);
     }
 }
 
 namespace {
 
-core::Routine FinishNextFrame(std::weak_ptr<trees::IBaseQZRObject> object) {
+core::Routine FinishNextFrame(std::weak_ptr<trees::IBaseQZRObject> object,
+                              std::function<trees::TreeManager*()> treeOf) {
     co_yield nullptr;
     if (auto self = object.lock()) {
-        if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+        if (trees::TreeManager* tree = treeOf ? treeOf() : nullptr) {
             tree->FinishEditing(self, false, false);
         }
     }
@@ -81,7 +86,8 @@ core::Routine FinishNextFrame(std::weak_ptr<trees::IBaseQZRObject> object) {
 
 void MeasurementObject::Edit() {
     BuildSnapshot();
-    core::ExecutionController::StartStepRoutine(FinishNextFrame(weak_from_this()));
+    core::ExecutionController::StartStepRoutine(FinishNextFrame(
+        weak_from_this(), _services ? _services->Tree : std::function<trees::TreeManager*()>()));
 }
 
 core::Routine MeasurementObject::ToContainer(trees::ContainerCallback callback) {
@@ -93,27 +99,29 @@ core::Routine MeasurementObject::ToContainer(trees::ContainerCallback callback) 
     co_return;
 }
 
-ObjectPtr MeasurementObject::FromContainer(const shared::SerializationContainer& container) {
-    auto object = trees::Make<MeasurementObject>();
+ObjectPtr MeasurementObject::FromContainer(const shared::SerializationContainer& container,
+                                           std::shared_ptr<const Services> services) {
+    auto object = trees::Make<MeasurementObject>(std::move(services));
     object->_snapshot = MeasurementSnapshot::Parse(&container);
     object->SetName(object->_snapshot.Name);
     return object;
 }
 
 ObjectPtr MeasurementObject::CreateCopy() {
-    auto copy = trees::Make<MeasurementObject>();
+    auto copy = trees::Make<MeasurementObject>(_services);
     copy->_snapshot = _snapshot;
     copy->SetName(Name());
     return copy;
 }
 
-void MeasurementObject::RegisterObjectType() {
+void MeasurementObject::RegisterObjectType(Services services) {
+    auto held = std::make_shared<const Services>(std::move(services));
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(trees::ObjectTypes::MeasureSnapshot,
-                             [] { return trees::Make<MeasurementObject>(); });
+                             [held] { return trees::Make<MeasurementObject>(held); });
     registry.RegisterReader(shared::FeatureTypes::MeasurementSnapshot,
-                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
-                                return FromContainer(container);
+                            [held](const shared::SerializationContainer& container, const ObjectPtr&) {
+                                return FromContainer(container, held);
                             });
 }
 

@@ -5,19 +5,40 @@
 // the camera back and re-creates the measurements beside those already there. Saved in project files as
 // the snapshot's own container.
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "tools/measuring/MeasurementSnapshot.h"
 #include "trees/BaseQZRObject.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
+namespace qzr::trees {
+class TreeManager;
+}
+
 namespace qzr::tools {
+
+class MeasureController;
 
 class MeasurementObject : public trees::BaseQZRObject,
                           public trees::IEditable,
                           public trees::IRenameable,
                           public trees::IViewable {
 public:
-    MeasurementObject();
+    // What a snapshot works with: the measuring tools' controller (its measurements and main camera), the
+    // GUI state that switches measuring on and the tree an edit finishes in; a getter gives none while its
+    // service is not there (a snapshot then is made of nothing and puts nothing back).
+    struct Services {
+        std::function<MeasureController*()> Measuring;
+        core::GuiStateHandler* GuiState = nullptr;
+        std::function<trees::TreeManager*()> Tree;
+    };
+
+    // `services` (none: no services at all) are shared by the snapshots of one registration.
+    explicit MeasurementObject(std::shared_ptr<const Services> services);
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::MeasureSnapshot; }
     std::string DefaultName() const override;
@@ -47,8 +68,10 @@ public:
     void ApplySnapshot();
     const MeasurementSnapshot& Snapshot() const { return _snapshot; }
 
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
-    static void RegisterObjectType();
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          std::shared_ptr<const Services> services);
+    // The kind's factory and reader, whose snapshots work with `services`.
+    static void RegisterObjectType(Services services);
     static void UnregisterObjectType();
 
 protected:
@@ -58,6 +81,9 @@ protected:
     }
 
 private:
+    MeasureController* Measuring() const;
+
+    std::shared_ptr<const Services> _services;
     bool _currentlyEdited = false;
     bool _hasChanges = false;
     MeasurementSnapshot _snapshot;

@@ -1,7 +1,6 @@
 #include "tools/poi/PointOfInterestObject.h"
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "model/render/RenderController.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/SerializationContainer.h"
@@ -13,7 +12,8 @@ namespace qzr::tools {
 
 using trees::ObjectPtr;
 
-PointOfInterestObject::PointOfInterestObject() = default;
+PointOfInterestObject::PointOfInterestObject(ControllerSource controller)
+    : _controller(std::move(controller)) {}
 
 std::string PointOfInterestObject::DefaultName() const {
     return shell::Localize("Tools/PointOfInterest/TXT_DefaultName");
@@ -31,7 +31,7 @@ void PointOfInterestObject::CreateNewInstance(const ObjectPtr&) {
         SetName(DefaultName());
     }
     bool success = false;
-    if (PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>()) {
+    if (PointOfInterestController* controller = Controller()) {
         _point = controller->TryCreateNewPoint(Name(), success);
     }
     SetCreatedSuccessfully(success);
@@ -42,7 +42,7 @@ void PointOfInterestObject::View() {
     if (point == nullptr) {
         return;
     }
-    PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>();
+    PointOfInterestController* controller = Controller();
     if (controller == nullptr) {
         return;
     }
@@ -63,7 +63,7 @@ void PointOfInterestObject::Dispose() {
     if (point == nullptr) {
         return;
     }
-    if (PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>()) {
+    if (PointOfInterestController* controller = Controller()) {
         controller->RemovePoint(point);
     }
     _point.Reset();
@@ -81,12 +81,13 @@ core::Routine PointOfInterestObject::ToContainer(trees::ContainerCallback callba
     co_return;
 }
 
-ObjectPtr PointOfInterestObject::FromContainer(const shared::SerializationContainer& container) {
-    PointOfInterestController* controller = core::InstanceLocator::Resolve<PointOfInterestController>();
+ObjectPtr PointOfInterestObject::FromContainer(const shared::SerializationContainer& container,
+                                               const ControllerSource& controllerOf) {
+    PointOfInterestController* controller = controllerOf ? controllerOf() : nullptr;
     if (controller == nullptr) {
         throw base::InvalidOperationError("Points of interest cannot be loaded without their controller.");
     }
-    auto object = trees::Make<PointOfInterestObject>();
+    auto object = trees::Make<PointOfInterestObject>(controllerOf);
     PointOfInterest& point = controller->PersistenceManager().Load(&container, *controller);
     object->_point = &point;
     object->SetName(point.Name());
@@ -94,13 +95,13 @@ ObjectPtr PointOfInterestObject::FromContainer(const shared::SerializationContai
     return object;
 }
 
-void PointOfInterestObject::RegisterObjectType() {
+void PointOfInterestObject::RegisterObjectType(ControllerSource controller) {
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(trees::ObjectTypes::PointOfInterest,
-                             [] { return trees::Make<PointOfInterestObject>(); });
+                             [controller] { return trees::Make<PointOfInterestObject>(controller); });
     registry.RegisterReader(shared::FeatureTypes::PointOfInterest,
-                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
-                                return FromContainer(container);
+                            [controller](const shared::SerializationContainer& container, const ObjectPtr&) {
+                                return FromContainer(container, controller);
                             });
 }
 

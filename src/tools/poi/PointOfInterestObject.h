@@ -4,6 +4,7 @@
 // view; viewing fits the camera to the point and selects it; renaming renames the point; removing the
 // object removes the point. Saved in project files as the point's own container.
 
+#include <functional>
 #include <string>
 
 #include "engine/scene/Ref.h"
@@ -16,7 +17,10 @@ class PointOfInterestObject : public trees::BaseQZRObject,
                               public trees::IViewable,
                               public trees::IRenameable {
 public:
-    PointOfInterestObject();
+    // Gives the points' controller (none while there is none: no point is made, viewed or loaded).
+    using ControllerSource = std::function<PointOfInterestController*()>;
+
+    explicit PointOfInterestObject(ControllerSource controller);
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::PointOfInterest; }
     std::string DefaultName() const override;
@@ -33,14 +37,19 @@ public:
     PointOfInterest* Point() const { return _point.Get(); }
 
     static bool IsAvailable(trees::ObjectTypes parentType);
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
-    static void RegisterObjectType();
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          const ControllerSource& controller);
+    // The kind's factory and reader, whose objects reach the points through `controller`.
+    static void RegisterObjectType(ControllerSource controller);
     static void UnregisterObjectType();
 
 protected:
     void SetQuickActionTypes() override { AddQuickAction(trees::ActionTypes::View); }
 
 private:
+    PointOfInterestController* Controller() const { return _controller ? _controller() : nullptr; }
+
+    ControllerSource _controller;
     engine::Ref<PointOfInterest> _point;
 };
 

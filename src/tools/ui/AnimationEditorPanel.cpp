@@ -521,8 +521,9 @@ shell::ColorPickerManager* AnimationEditorPanel::ColorPickers() const {
 }
 
 void AnimationEditorPanel::SetState(core::ConfigKey key, bool value) {
-    if (_services.GuiState != nullptr && core::GuiStateHandler::Is(key) != value) {
-        _services.GuiState->Set(key, core::Value(value));
+    core::GuiStateHandler* state = _services.GuiState ? _services.GuiState() : nullptr;
+    if (state != nullptr && core::GuiStateHandler::Is(key) != value) {
+        state->Set(key, core::Value(value));
     }
 }
 

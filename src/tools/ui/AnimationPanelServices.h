@@ -28,7 +28,7 @@ struct AnimationPanelServices {
     std::function<PointOfInterestController*()> PointsOfInterest;
     std::function<shell::FileChooserManager*()> FileChooser;
     std::function<shell::ColorPickerManager*()> ColorPickers;
-    core::GuiStateHandler* GuiState = nullptr;
+    std::function<core::GuiStateHandler*()> GuiState;
 };
 
 // The file type of saved animations, which the docks' file choosers offer.

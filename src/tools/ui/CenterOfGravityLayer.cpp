@@ -80,7 +80,7 @@ CenterOfGravityLayer::CenterOfGravityLayer(engine::EngineView& view, CenterOfGra
     : ViewOverlay(view, "CenterOfGravityLayer"),
       _labels(labels),
       _threeDElements(std::move(services.ThreeDElements)),
-      _guiState(services.GuiState),
+      _guiState(std::move(services.GuiState)),
       _controller(std::make_unique<CenterOfGravityController>(std::move(services.Environment))),
       _exporter(std::make_unique<COGExporter>(*_controller, std::move(services.ExportInterface))) {
     core::InstanceLocator::RegisterInstance<CenterOfGravityController>(_controller.get(), true);
@@ -134,8 +134,8 @@ void CenterOfGravityLayer::FollowFrame() {
     // Another tab than the 3D model's (a sheet, a document) leaves the mode.
     if (_controller->ShowCOG() &&
         model::render::RenderController::CurrentTab() != model::render::RenderController::RootTab) {
-        if (_guiState != nullptr) {
-            _guiState->Set(core::ConfigKey::CenterOfGravity, false);
+        if (core::GuiStateHandler* state = _guiState ? _guiState() : nullptr) {
+            state->Set(core::ConfigKey::CenterOfGravity, false);
         }
     }
     if (_shownChanged->exchange(false)) {

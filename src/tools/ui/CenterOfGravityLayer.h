@@ -46,7 +46,7 @@ struct CenterOfGravityLayerServices {
     COGExportUserInterface ExportInterface;
     std::function<std::shared_ptr<model::elements::ElementStorage>()> ThreeDElements;
     std::function<std::optional<std::vector<COGAttributeConfig>>()> LoadStates;
-    core::GuiStateHandler* GuiState = nullptr;
+    std::function<core::GuiStateHandler*()> GuiState;
 };
 
 class CenterOfGravityLayer : public shell::ViewOverlay {
@@ -77,7 +77,7 @@ private:
 
     IMarkerLabels* _labels = nullptr;
     std::function<std::shared_ptr<model::elements::ElementStorage>()> _threeDElements;
-    core::GuiStateHandler* _guiState = nullptr;
+    std::function<core::GuiStateHandler*()> _guiState;
     engine::Ref<engine::SceneObject> _centerOfGravityCone;
     engine::Ref<engine::SceneObject> _approximatedCogCone;
     std::uint64_t _placedRevision = 0;

@@ -261,7 +261,7 @@ void ScreenshotBuilder::StartScreenshotFromPath(const std::string& path) {
 }
 
 void ScreenshotBuilder::Run(core::Routine routine) {
-    core::ExecutionController* executor = _services.Executor;
+    core::ExecutionController* executor = _services.Executor ? _services.Executor() : nullptr;
     std::erase_if(_routines, [executor](core::RoutineHandle handle) {
         return executor == nullptr || !executor->IsRunning(handle);
     });
@@ -352,8 +352,8 @@ void PrintingController::CameraIsoMode() {
         return;
     }
     const std::string perspective =
-        _services.GuiState != nullptr
-            ? _services.GuiState->GetValue<std::string>(core::ConfigKey::PrintCameraISOPerspective)
+        _services.GuiState && _services.GuiState() != nullptr
+            ? _services.GuiState()->GetValue<std::string>(core::ConfigKey::PrintCameraISOPerspective)
             : std::string();
     const Vector3 direction = IsoVector(perspective);
     const Vector3 target = camera->Target();

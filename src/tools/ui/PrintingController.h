@@ -56,8 +56,8 @@ struct PrintingServices {
     std::function<shell::FileChooserManager*()> FileChooser;
     std::function<model::render::IScreenshotService*()> Screenshots;
     std::function<interaction::HotkeyController*()> Hotkeys;
-    core::ExecutionController* Executor = nullptr;
-    core::GuiStateHandler* GuiState = nullptr;
+    std::function<core::ExecutionController*()> Executor;
+    std::function<core::GuiStateHandler*()> GuiState;
 };
 
 // Makes the picture of the view in a fixed size, whatever the window's, and writes it to a file.

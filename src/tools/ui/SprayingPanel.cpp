@@ -101,6 +101,14 @@ std::optional<spraying::SprayingClientTarget> ClientExportTarget(platform::Reque
     return written;
 }
 
+// Another tab than the 3D view's finishes the open spraying.
+core::Routine FinishOpenSpraying(SprayingController* open, core::GuiStateHandler* state) {
+    if (open != nullptr && open->Active() && state != nullptr) {
+        state->Set(core::ConfigKey::SprayMode, false);
+    }
+    co_return;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -257,8 +265,8 @@ SprayingPanel::SprayingPanel(QWidget* parent, SprayingPanelServices services)
             return;
         }
         // Finishing the edit saves the painting into its descriptor and closes it.
-        if (_services.GuiState != nullptr) {
-            _services.GuiState->Set(core::ConfigKey::SprayMode, false);
+        if (core::GuiStateHandler* state = _services.GuiState ? _services.GuiState() : nullptr) {
+            state->Set(core::ConfigKey::SprayMode, false);
         }
     });
     QObject::connect(_showOnly, &QCheckBox::toggled, this,
@@ -349,14 +357,9 @@ void SprayingPanel::Bind() {
     // Another tab than the 3D view's finishes the open spraying; the change goes on at once.
     if (auto* tabs = _services.Tabs ? _services.Tabs() : nullptr; tabs != nullptr && tabs != _tabs) {
         _tabs = tabs;
-        _tabToken =
-            tabs->OnTabChanging.Subscribe([controller = _services.Controller, state = _services.GuiState](
-                                              shell::TabChangingEventArgs&) -> core::Routine {
-                auto* open = controller ? controller() : nullptr;
-                if (open != nullptr && open->Active() && state != nullptr) {
-                    state->Set(core::ConfigKey::SprayMode, false);
-                }
-                co_return;
+        _tabToken = tabs->OnTabChanging.Subscribe(
+            [controller = _services.Controller, state = _services.GuiState](shell::TabChangingEventArgs&) {
+                return FinishOpenSpraying(controller ? controller() : nullptr, state ? state() : nullptr);
             });
     }
     // The brush starts at two thirds of the sliders' way.

@@ -90,7 +90,7 @@ struct SprayingPanelServices {
     std::function<model::render::BackgroundColorController*()> Background;
     std::function<shell::FileChooserManager*()> FileChooser;
     std::function<platform::IMessageBoxService*()> MessageBoxes;
-    core::GuiStateHandler* GuiState = nullptr;
+    std::function<core::GuiStateHandler*()> GuiState;
 };
 
 class SprayingPanel : public QDockWidget {

@@ -23,6 +23,7 @@
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/MenuCommands.h"
@@ -512,6 +513,32 @@ TEST(AnimationEditorUiTest, ATimeStampIsDraggedInFromItsButtonAndOntoTheDeleteBu
     EXPECT_FALSE(stamps.contains("Valve opens"));
     EXPECT_FALSE(controller->TimestampDragged());
     panel->Close();
+    shell::MenuCommands::Clear();
+}
+
+// The window builds the editor before a model is opened, and the opening brings the GUI state: the
+// editor's keys go to the state there is when the editor opens and closes.
+TEST(AnimationEditorUiTest, TheEditorSetsItsKeysInTheGuiStateThatCameAfterIt) {
+    shell::testing::App();
+    QMainWindow main;
+    main.resize(1000, 600);
+    ASSERT_EQ(core::GuiStateHandler::Instance(), nullptr);
+    AnimationEditorPanel* panel = InstallAnimationEditor(main);
+    ShellHost host(1000, 600);
+    auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
+    manager->SetScene(std::make_shared<OneItemScene>());
+    core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(manager, false);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(host.guiState.GetValue<bool>(core::ConfigKey::AnimationActive));
+    EXPECT_TRUE(host.guiState.GetValue<bool>(core::ConfigKey::EditingAnimation));
+    QTest::mouseClick(panel->Button("Close"), Qt::LeftButton);
+    EXPECT_FALSE(host.guiState.GetValue<bool>(core::ConfigKey::AnimationActive));
+    EXPECT_FALSE(host.guiState.GetValue<bool>(core::ConfigKey::EditingAnimation));
+    core::InstanceLocator::UnregisterInstance<animation::AnimationPersistenceManager>(manager.get());
     shell::MenuCommands::Clear();
 }
 

@@ -77,6 +77,12 @@ std::function<Service*()> Found() {
     return [] { return core::InstanceLocator::Resolve<Service>(); };
 }
 
+// The window is built before the program's services (a model opens after it, and each opening brings a
+// GUI state and may bring an executor of its own): they are asked for when they are used.
+core::GuiStateHandler* CurrentGuiState() {
+    return core::GuiStateHandler::Instance();
+}
+
 // The measuring tools' own measurements (the mapping's pins have a controller of their own).
 MeasureController* MeasuringTools() {
     return core::InstanceLocator::Resolve<MeasureController>();
@@ -90,7 +96,8 @@ engine::Camera* MeasuringCamera() {
 }
 
 // Measuring needs the mode on: a command given while it is off switches it on first.
-void EnsureMeasuring(core::GuiStateHandler* state) {
+void EnsureMeasuring() {
+    core::GuiStateHandler* state = CurrentGuiState();
     if (state != nullptr && !core::GuiStateHandler::Is(core::ConfigKey::Measure)) {
         state->Set(core::ConfigKey::Measure, core::Value(true));
     }
@@ -117,8 +124,7 @@ std::vector<ElementIdentifier> ShownElements() {
     return shown;
 }
 
-CenterOfGravityEnvironment ProgramEnvironment(interaction::CameraFittingController* fitting,
-                                              core::ExecutionController* executor) {
+CenterOfGravityEnvironment ProgramEnvironment(interaction::CameraFittingController* fitting) {
     CenterOfGravityEnvironment env;
     env.ShownElements = ShownElements;
     env.Bounds = [](const ElementIdentifier& element) -> std::optional<math::types::Bounds> {
@@ -145,9 +151,8 @@ CenterOfGravityEnvironment ProgramEnvironment(interaction::CameraFittingControll
         }
         return table;
     };
-    env.LoadAttributes = [executor](std::vector<std::string> names,
-                                    std::function<void(ElementAttributeTexts)> done) {
-        if (executor != nullptr) {
+    env.LoadAttributes = [](std::vector<std::string> names, std::function<void(ElementAttributeTexts)> done) {
+        if (core::ExecutionController* executor = core::ExecutionController::Instance()) {
             executor->EnqueueJob(std::make_shared<attributes::FilteredAttributeLoader>(
                 std::move(names), model::AttributeSource::Default,
                 [done = std::move(done)](attributes::FilteredAttributes result) { done(std::move(result)); },
@@ -222,7 +227,7 @@ COGExportUserInterface ProgramExportInterface() {
 
 CenterOfGravityLayerServices ProgramCenterOfGravityServices(interaction::CameraFittingController* fitting) {
     CenterOfGravityLayerServices services;
-    services.Environment = ProgramEnvironment(fitting, core::ExecutionController::Instance());
+    services.Environment = ProgramEnvironment(fitting);
     services.ExportInterface = ProgramExportInterface();
     services.ThreeDElements = []() -> std::shared_ptr<model::elements::ElementStorage> {
         auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
@@ -234,7 +239,7 @@ CenterOfGravityLayerServices ProgramCenterOfGravityServices(interaction::CameraF
         }
         return std::nullopt;
     };
-    services.GuiState = core::GuiStateHandler::Instance();
+    services.GuiState = CurrentGuiState;
     return services;
 }
 
@@ -252,8 +257,8 @@ PrintingServices ProgramPrintingServices() {
     services.FileChooser = Found<shell::FileChooserManager>();
     services.Screenshots = Found<model::render::IScreenshotService>();
     services.Hotkeys = Found<interaction::HotkeyController>();
-    services.Executor = core::ExecutionController::Instance();
-    services.GuiState = core::GuiStateHandler::Instance();
+    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.GuiState = CurrentGuiState;
     return services;
 }
 
@@ -278,7 +283,7 @@ SprayingPanelServices ProgramSprayingPanelServices() {
     services.Background = Found<model::render::BackgroundColorController>();
     services.FileChooser = Found<shell::FileChooserManager>();
     services.MessageBoxes = Found<platform::IMessageBoxService>();
-    services.GuiState = core::GuiStateHandler::Instance();
+    services.GuiState = CurrentGuiState;
     return services;
 }
 
@@ -293,17 +298,16 @@ SprayingPanel* InstallSprayingPanel(QMainWindow& window) {
 
 MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& view) {
     MeasuringInstallation installation;
-    core::GuiStateHandler* state = core::GuiStateHandler::Instance();
     installation.Layer = new MeasureLayer(view, "MeasureLayer", MeasuringTools);
-    const auto distance = [state] {
-        EnsureMeasuring(state);
+    const auto distance = [] {
+        EnsureMeasuring();
         if (MeasureController* controller = MeasuringTools()) {
             controller->CreateChainedMeasurement();
         }
     };
     shell::MenuCommands::Set(interaction::UIID::CreateDistanceMeasurement, distance);
-    shell::MenuCommands::Set(interaction::UIID::CreatePointMeasurement, [state] {
-        EnsureMeasuring(state);
+    shell::MenuCommands::Set(interaction::UIID::CreatePointMeasurement, [] {
+        EnsureMeasuring();
         if (MeasureController* controller = MeasuringTools()) {
             controller->CreatePointMeasurement();
         }
@@ -448,7 +452,7 @@ AnimationPanelServices ProgramAnimationPanelServices() {
     services.PointsOfInterest = Found<PointOfInterestController>();
     services.FileChooser = Found<shell::FileChooserManager>();
     services.ColorPickers = Found<shell::ColorPickerManager>();
-    services.GuiState = core::GuiStateHandler::Instance();
+    services.GuiState = CurrentGuiState;
     return services;
 }
 

@@ -67,7 +67,7 @@ void AttributeUi::LoadAttributes(const interaction::ObjectInfo& info) {
     }
     const bool modelObject = info.ObjectType == interaction::ObjectType::Element ||
                              info.ObjectType == interaction::ObjectType::MeshPart;
-    core::ExecutionController* jobs = _services.Executor;
+    core::ExecutionController* jobs = _services.Executor ? _services.Executor() : nullptr;
     if (!modelObject || _pending->PriorityKeys.empty() || jobs == nullptr) {
         return;
     }
@@ -89,7 +89,7 @@ std::optional<bool> AttributeUi::Step() {
     if (_pending->Loader && !_pending->Loader->IsFinished()) {
         return std::nullopt;
     }
-    const core::GuiStateHandler* gui = _services.GuiState;
+    const core::GuiStateHandler* gui = _services.GuiState ? _services.GuiState() : nullptr;
     const std::int32_t limit =
         gui != nullptr ? gui->GetValue<std::int32_t>(core::ConfigKey::PreviewAttributesLimit) : 0;
     _panel.Text =

@@ -44,16 +44,17 @@ namespace qzr::tools::vr {
 class Pointer;
 class VrController;
 
-// What the context menu works with; a getter gives none while its service is not there: the settings that
-// keep the views, the attribute keys whose priority attributes the panel shows, the mesh controller that
-// loads the meshes around a teleport's place, the executor of the attribute loads and the GUI state with
-// the panel's line limit.
+// What the context menu works with; each getter gives none while its service is not there (the menu is
+// made with the start scene, before the program's services): the settings that keep the views, the
+// attribute keys whose priority attributes the panel shows, the mesh controller that loads the meshes
+// around a teleport's place, the executor of the attribute loads and the GUI state with the panel's line
+// limit.
 struct VrMenuServices {
     std::function<shell::settings::SettingsController*()> Settings;
     std::function<attributes::AttributeKeyManager*()> AttributeKeys;
     std::function<model::render::MeshController*()> Meshes;
-    core::ExecutionController* Executor = nullptr;
-    const core::GuiStateHandler* GuiState = nullptr;
+    std::function<core::ExecutionController*()> Executor;
+    std::function<const core::GuiStateHandler*()> GuiState;
 };
 
 // Teleports the camera to the pointer's target: it stands 1.6 units out along the target's surface normal
