@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/services/InstanceLocator.h"
 #include "interaction/picking/BaseRaycaster.h"
 #include "interaction/picking/MeshColliderRepository.h"
 #include "interaction/picking/RaycastManager.h"
@@ -132,8 +131,6 @@ struct Plant {
         }
         raycaster = std::make_unique<PlantRaycaster>(groups, repository);
         manager.AddRaycaster(raycaster.get());
-        // Measure nodes find the raycast manager through the locator.
-        core::InstanceLocator::RegisterInstance<interaction::RaycastManager>(&manager, false);
         // Rays from in front of the plant into it, each meeting a column of parts.
         std::uniform_real_distribution<float> across(0.0F, PartsX * Spacing);
         std::uniform_real_distribution<float> up(0.0F, PartsY * Spacing);
@@ -181,7 +178,12 @@ float Snap(const Ray& ray) {
 // A drag move of a measure node that holds no object yet: it picks the object under the pointer and snaps
 // to its vertices, edges or surface (60 degrees of vertical field of view).
 float MeasureSnap(const Ray& ray) {
-    static const auto node = std::make_shared<tools::MeasureNode>();
+    // The measuring installer hands the node the program's raycasts; the camera does not matter here.
+    static const auto node = std::make_shared<tools::MeasureNode>(
+        tools::MeasureRaycasting{[] { return &ThePlant().manager; },
+                                 [] { return static_cast<interaction::MeshControllerRaycaster*>(nullptr); },
+                                 [] { return static_cast<interaction::SketchItemRaycaster*>(nullptr); }},
+        shell::OverlayCameraSource{});
     node->BeginDrag();
     node->Drag(ray, 2.0F * std::tan(30.0F * 3.14159265F / 180.0F));
     node->EndDrag();
