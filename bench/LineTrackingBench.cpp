@@ -28,6 +28,7 @@
 #include "engine/render/Screen.h"
 #include "interaction/camera/MainCameraController.h"
 #include "model/elements/MasterElementStorage.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/analysis/LineTracking.h"
 
 namespace {
@@ -107,7 +108,7 @@ void BM_LineTrackingStepOnAMillionObjects(benchmark::State& state) {
     }
     // A piece of pipe with a connection: the start of a line.
     std::optional<model::elements::ElementIdentifier> start;
-    tools::ModelLineTrackingCircles circles;
+    tools::ModelLineTrackingCircles circles(tools::ProgramLineTrackingModel());
     int looked = 0;
     for (const auto& element : master->AllThreeDElements()) {
         if (++looked > 5000) {

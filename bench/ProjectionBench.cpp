@@ -23,6 +23,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "math/algebra/Matrix4D.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/projection/CameraPoseGuesser.h"
 #include "tools/projection/ProjectionSphereController.h"
 
@@ -118,7 +119,8 @@ void FrameWithSpheres(benchmark::State& state, int spheres) {
     camera->setEnabled(false);
     camera->setNearClipPlane(0.1F);
     engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
-    auto* controller = management->AddComponent<tools::ProjectionSphereController>(nullptr, nullptr, nullptr);
+    auto* controller = management->AddComponent<tools::ProjectionSphereController>(
+        nullptr, nullptr, nullptr, tools::ProgramProjectionSphereServices());
     controller->EnableSpheres(true);
     // A ring of panorama spheres 2 to 12 units around the camera, every one in view.
     for (int i = 0; i < spheres; ++i) {

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     std::size_t shown = 0;
     const double load = MedianMs(
         [&] {
-            SketchCatalogueView view({});
+            SketchCatalogueView view({}, {});
             view.Load(paths, LocalFetch(root));
             shown = view.Catalogue().EntryCount();
         },
