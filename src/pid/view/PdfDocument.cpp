@@ -20,6 +20,7 @@
 
 #include "base/Errors.h"
 #include "pid/view/PdfPages.h"
+#include "pid/view/PdfProgramReply.h"
 #include "pid/view/PdfRenderWire.h"
 
 extern char** environ;
@@ -30,27 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The drawing program: beside the running program, where it is installed, or where the build put it.
-std::string ProgramPath() {
-    std::vector<std::filesystem::path> candidates;
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        candidates.push_back(self.parent_path() / pdfwire::ProgramName);
-        candidates.push_back(self.parent_path().parent_path() / "libexec" / "qzrviewer" /
-                             pdfwire::ProgramName);
-    }
-#ifdef QZR_PDF_RENDER_PROGRAM
-    candidates.emplace_back(QZR_PDF_RENDER_PROGRAM);
-#endif
-    for (const std::filesystem::path& candidate : candidates) {
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate.string();
-        }
-    }
-    throw std::runtime_error(std::string("the drawing program ") + pdfwire::ProgramName + " is missing");
-}
-
 std::string Megabytes(std::size_t bytes) {
     return std::to_string(bytes / (1024 * 1024)) + " MB";
 }
@@ -58,64 +38,6 @@ std::string Megabytes(std::size_t bytes) {
 std::string Seconds(std::chrono::milliseconds time) {
     return std::to_string(std::max<std::int64_t>(1, (time.count() + 999) / 1000)) + " s";
 }
-
-// A reply read as its bytes arrive: the status word, then either `okBytes` more or a text.
-class Reply {
-public:
-    explicit Reply(std::size_t okBytes) : _okBytes(okBytes) { _data.resize(sizeof(std::uint32_t)); }
-
-    // Reads what has arrived; true once the reply is whole. A closed socket is a std::runtime_error.
-    bool Advance(int fd) {
-        while (_received < _data.size()) {
-            const ssize_t n = ::recv(fd, _data.data() + _received, _data.size() - _received, MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                return false;
-            }
-            if (n <= 0) {
-                throw std::runtime_error("closed");
-            }
-            _received += static_cast<std::size_t>(n);
-            if (_received == _data.size()) {
-                Grow();
-            }
-        }
-        return true;
-    }
-
-    pdfwire::Status Status() const { return static_cast<pdfwire::Status>(Word(0)); }
-    // After Ok, the bytes that followed the status word.
-    std::vector<std::uint8_t> TakeBody() {
-        _data.erase(_data.begin(), _data.begin() + sizeof(std::uint32_t));
-        return std::move(_data);
-    }
-    std::string Text() const {
-        return std::string(reinterpret_cast<const char*>(_data.data()) + 8, _data.size() - 8);
-    }
-
-private:
-    std::uint32_t Word(std::size_t at) const {
-        std::uint32_t word = 0;
-        std::memcpy(&word, _data.data() + at, sizeof word);
-        return word;
-    }
-    void Grow() {
-        if (_phase == 0) {
-            _phase = 1;
-            _data.resize(_data.size() + (Status() == pdfwire::Ok ? _okBytes : sizeof(std::uint32_t)));
-        } else if (_phase == 1 && Status() != pdfwire::Ok) {
-            _phase = 2;
-            _data.resize(_data.size() + std::min(Word(4), pdfwire::MaxText));
-        }
-    }
-
-    std::size_t _okBytes;
-    std::vector<std::uint8_t> _data;
-    std::size_t _received = 0;
-    int _phase = 0;
-};
 
 // The program's own answer that it cannot read the document (it has been ended already).
 // A wait of a request that passed its deadline.
@@ -132,7 +54,7 @@ struct DocumentRead {
     Clock::time_point deadline;
     std::uint64_t length = 0;
     std::size_t sent = 0;  // of the length word and the bytes
-    Reply reply{sizeof(std::int32_t)};
+    PdfProgramReply reply{sizeof(std::int32_t)};
     std::vector<double> read;
     std::size_t received = 0;  // bytes of `read`
     bool counted = false;
@@ -156,7 +78,7 @@ struct PdfDocument::Impl {
     struct Pending {
         pdfwire::Request request;
         Clock::time_point deadline;
-        Reply reply;
+        PdfProgramReply reply;
         pdfwire::Area area;
     };
     std::optional<Pending> pending;
@@ -203,7 +125,7 @@ struct PdfDocument::Impl {
         return "the drawing program ended with exit code " + std::to_string(WEXITSTATUS(status));
     }
 
-    std::string Cause(Reply& reply) const {
+    std::string Cause(PdfProgramReply& reply) const {
         if (reply.Status() == pdfwire::OutOfMemory) {
             return "it needs more than " + Megabytes(limits.MemoryBytes) + " of memory";
         }
@@ -254,7 +176,7 @@ struct PdfDocument::Impl {
     }
 
     // False when the deadline passed first.
-    bool Receive(Reply& reply, Clock::time_point deadline) const {
+    bool Receive(PdfProgramReply& reply, Clock::time_point deadline) const {
         while (!reply.Advance(fd)) {
             if (!Wait(POLLIN, deadline)) {
                 return false;
@@ -269,7 +191,7 @@ struct PdfDocument::Impl {
         if (cancelled) {
             throw std::runtime_error("the document was closed");
         }
-        const std::string program = ProgramPath();
+        const std::string program = PdfRenderProgramPath();
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
             throw std::runtime_error(std::string("no socket for the drawing program: ") +
@@ -467,7 +389,7 @@ struct PdfDocument::Impl {
 
     void Begin(const pdfwire::Request& request, const pdfwire::Area& area = {}) {
         const std::size_t pictureBytes = static_cast<std::size_t>(request.Width) * request.Height * 4;
-        pending.emplace(Pending{request, Clock::now() + limits.Time, Reply(pictureBytes), area});
+        pending.emplace(Pending{request, Clock::now() + limits.Time, PdfProgramReply(pictureBytes), area});
         requestWaits = false;
         try {
             if (pid <= 0) {
@@ -506,7 +428,7 @@ struct PdfDocument::Impl {
                 (!extra.empty() && !Send(extra.data(), extra.size(), deadline))) {
                 throw TimedOut{};
             }
-            Reply reply(sizeof(std::uint32_t));
+            PdfProgramReply reply(sizeof(std::uint32_t));
             if (!Receive(reply, deadline)) {
                 throw TimedOut{};
             }
