@@ -682,25 +682,33 @@ void TcpServer::AccountUnfinished(const std::shared_ptr<Connection>& connection)
         return;
     }
     const std::size_t held = connection->Reader.Unfinished() ? connection->Reader.Held() : 0;
-    _unfinishedBytes += held;
-    _unfinishedBytes -= connection->Held;
-    connection->Held = held;
-    while (_unfinishedBytes.load() > _options.MaxUnfinishedFrameBytes) {
+    // The connections whose messages were begun first are let go until this one's bytes fit, so the
+    // total never counts more than the limit, even for a moment.
+    while (_unfinishedBytes.load() - connection->Held + held > _options.MaxUnfinishedFrameBytes) {
         std::shared_ptr<Connection> oldest;
+        std::size_t oldestHeld = 0;
         for (const auto& candidate : Connections()) {
-            if (candidate->Held > 0 && (!oldest || candidate->UnfinishedSince < oldest->UnfinishedSince)) {
+            const std::size_t candidateHeld = candidate == connection ? held : candidate->Held;
+            if (candidateHeld > 0 && (!oldest || candidate->UnfinishedSince < oldest->UnfinishedSince)) {
                 oldest = candidate;
+                oldestHeld = candidateHeld;
             }
         }
         if (!oldest) {
-            return;
+            break;
         }
         const double age = std::chrono::duration<double>(Clock::now() - oldest->UnfinishedSince).count();
         Drop(oldest,
              core::Format("An API connection was closed: the unfinished messages of all connections "
                           "took more than {0} bytes, and its own of {1} bytes was begun {2} s ago",
-                          _options.MaxUnfinishedFrameBytes, oldest->Held, static_cast<std::int64_t>(age)));
+                          _options.MaxUnfinishedFrameBytes, oldestHeld, static_cast<std::int64_t>(age)));
+        if (oldest == connection) {
+            return;
+        }
     }
+    _unfinishedBytes += held;
+    _unfinishedBytes -= connection->Held;
+    connection->Held = held;
 }
 
 void TcpServer::MakeRoom() {
