@@ -92,6 +92,14 @@ public:
     const tools::ToolsInstallation& Tools() const { return _tools; }
     const output::OutputServices& Output() const { return _output; }
     const pid::PidInstallation& Pid() const { return _pid; }
+    const core::CoreInstallation& Core() const { return _core; }
+    const platform::PlatformInstallation& Platform() const { return _platform; }
+    const attributes::CustomAttributeInstallation& CustomAttributes() const { return _customAttributes; }
+    const trees::HierarchyInstallation& Hierarchy() const { return _hierarchy; }
+    const interaction::InteractionInstallation& Interaction() const { return _interaction; }
+    const sketches::SketchesInstallation& Sketches() const { return _sketches; }
+    const remote::RemoteServices& Remote() const { return _remote; }
+    const shell::settings::SettingsInstallation& Settings() const { return _settings; }
 
 protected:
     void Awake() override;

@@ -10,12 +10,15 @@
 #include <string>
 #include <thread>
 
+#include "app/OpenPackage.h"
 #include "app/SetupTestSupport.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/Application.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/Selection.h"
@@ -112,6 +115,44 @@ TEST(SetupTest, ShutdownUndoesTheInstallationsInTheReverseOfTheStartUpOrder) {
     const std::vector<std::string> reverse(test::kFirstInstallations.rbegin(),
                                            test::kFirstInstallations.rend());
     EXPECT_EQ(test::InstallationSteps(*log, "uninstalled"), reverse);
+    std::filesystem::remove_all(root);
+}
+
+// The window's getters of the open package answer the services of the start-up open when they are called:
+// none before it, its own while it lives (the objects the locator finds), none once it has gone.
+TEST(SetupTest, TheOpenPackagesGettersAnswerTheServicesOfTheStartUpOpenWhenCalled) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("qzr-setup-test-open-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Data");
+    testing::ScopedLogCapture log;
+    interaction::ScopedSelection selection;
+    engine::Scene scene;
+    engine::SceneObject* object = engine::SceneObject::Create("Setup");
+    const OpenPackage open([holder = engine::Ref<engine::SceneObject>(object)]() -> const app::Setup* {
+        return holder ? holder.Get()->GetComponent<app::Setup>() : nullptr;
+    });
+    const auto tree = open.Service(&app::Setup::Trees, &trees::TreesInstallation::Trees);
+    const auto guiState = open.Service(&app::Setup::Core, &core::CoreInstallation::GuiState);
+    const auto model = open.Installation(&app::Setup::Model);
+    const auto path = open.Getter([](const app::Setup& setup) { return setup.ModelPath(); });
+    EXPECT_EQ(open.Current(), nullptr);
+    EXPECT_EQ(tree(), nullptr);
+    EXPECT_EQ(model(), nullptr);
+    EXPECT_EQ(path(), "");
+    auto* setup = object->AddComponent<app::Setup>(root.string(), nullptr, *selection, nullptr);
+    EXPECT_EQ(open.Current(), setup);
+    ASSERT_NE(tree(), nullptr);
+    EXPECT_EQ(tree(), core::InstanceLocator::Resolve<trees::TreeManager>());
+    EXPECT_EQ(guiState(), setup->Core().GuiState);
+    EXPECT_NE(guiState(), nullptr);
+    EXPECT_EQ(model(), &setup->Model());
+    EXPECT_EQ(path(), root.string());
+    engine::DestroyImmediate(setup);
+    EXPECT_EQ(open.Current(), nullptr);
+    EXPECT_EQ(tree(), nullptr);
+    EXPECT_EQ(guiState(), nullptr);
+    EXPECT_EQ(model(), nullptr);
     std::filesystem::remove_all(root);
 }
 

@@ -179,10 +179,10 @@ void AddFileLoaders(api::ApiCollaborators& collaborators, const WindowServices& 
         }
         documents->LoadColorMappingFileFromUri(address, source);
     };
-    collaborators.Loaders.LinkFile = [proxies = services.Documents, openSetup = services.OpenSetup](
+    collaborators.Loaders.LinkFile = [proxies = services.Documents, open = services.Package](
                                          const std::string& address, model::AttributeSource source) {
         auto* documents = proxies();
-        const Setup* setup = openSetup();
+        const Setup* setup = open.Current();
         const model::ModelFilePathProvider* paths = setup != nullptr ? setup->ModelPaths().get() : nullptr;
         if (documents == nullptr || paths == nullptr) {
             throw std::runtime_error("Link files cannot be loaded before a model is");
@@ -275,8 +275,8 @@ void AddSiteCameras(api::ApiCollaborators& collaborators, const WindowServices& 
     // The image overlays other programs lay over the model: pictures only from the origins the user
     // allowed in the stored settings.
     tools::zuviveroruziz::ZuviverOruziz::Services overlayServices;
-    overlayServices.Downloaders = [openSetup = services.OpenSetup]() -> platform::IFileDownloaderFactory* {
-        const Setup* setup = openSetup();
+    overlayServices.Downloaders = [open = services.Package]() -> platform::IFileDownloaderFactory* {
+        const Setup* setup = open.Current();
         return setup != nullptr ? setup->Model().Downloaders.get() : nullptr;
     };
     overlayServices.AllowedAddresses = [] {
@@ -303,8 +303,8 @@ void AddSiteCameras(api::ApiCollaborators& collaborators, const WindowServices& 
 
 void AddIsolationPlans(api::ApiCollaborators& collaborators, const WindowServices& services) {
     // The isolation-plan server's client and the 3D comments, for the commands that reach them.
-    const auto plans = [openSetup = services.OpenSetup] {
-        const Setup* setup = openSetup();
+    const auto plans = [open = services.Package] {
+        const Setup* setup = open.Current();
         tools::IsolationPlanManager* client =
             setup != nullptr ? setup->Tools().IsolationPlans.get() : nullptr;
         if (client == nullptr) {
@@ -372,9 +372,9 @@ void AddWorkflow(api::ApiCollaborators& collaborators,
 
 // The 3D comments of the user object tree.
 void AddComments(api::ApiCollaborators& collaborators, const WindowServices& services) {
-    collaborators.PlansAndComments.Comments = [openSetup = services.OpenSetup] {
+    collaborators.PlansAndComments.Comments = [open = services.Package] {
         std::vector<api::IViewerCommands::CommentEntry> entries;
-        const Setup* setup = openSetup();
+        const Setup* setup = open.Current();
         if (const annotations::CommentManager* comments =
                 setup != nullptr ? setup->Annotations().Comments.get() : nullptr) {
             for (const auto& comment : comments->Comments()) {
@@ -383,9 +383,8 @@ void AddComments(api::ApiCollaborators& collaborators, const WindowServices& ser
         }
         return entries;
     };
-    collaborators.PlansAndComments.FocusComment = [openSetup =
-                                                       services.OpenSetup](const core::Guid& linkedId) {
-        const Setup* setup = openSetup();
+    collaborators.PlansAndComments.FocusComment = [open = services.Package](const core::Guid& linkedId) {
+        const Setup* setup = open.Current();
         trees::TreeManager* tree = setup != nullptr ? setup->Trees().Trees.get() : nullptr;
         annotations::CommentManager* comments =
             setup != nullptr ? setup->Annotations().Comments.get() : nullptr;
@@ -422,9 +421,9 @@ void AddComments(api::ApiCollaborators& collaborators, const WindowServices& ser
 
 void AddPointsOfInterest(api::ApiCollaborators& collaborators, const WindowServices& services) {
     // The points of interest of the clients' 3D drawings are the viewer's own points in the 3D view.
-    collaborators.PointsOfInterest.Place = [openSetup = services.OpenSetup](const std::string& name,
-                                                                            const math::types::Vector3& at) {
-        const Setup* setup = openSetup();
+    collaborators.PointsOfInterest.Place = [open = services.Package](const std::string& name,
+                                                                     const math::types::Vector3& at) {
+        const Setup* setup = open.Current();
         tools::PointOfInterestController* points =
             setup != nullptr ? setup->Tools().PointsOfInterest.get() : nullptr;
         if (points == nullptr) {
@@ -437,8 +436,8 @@ void AddPointsOfInterest(api::ApiCollaborators& collaborators, const WindowServi
                           core::Guid::NewGuid(), at);
         points->AddPoint(*point);
         const engine::Ref<tools::PointOfInterest> placed(point);
-        return api::PointOfInterestPlacer::Placed{point->Id(), [openSetup, placed] {
-                                                      const Setup* now = openSetup();
+        return api::PointOfInterestPlacer::Placed{point->Id(), [open, placed] {
+                                                      const Setup* now = open.Current();
                                                       tools::PointOfInterestController* controller =
                                                           now != nullptr ? now->Tools().PointsOfInterest.get()
                                                                          : nullptr;

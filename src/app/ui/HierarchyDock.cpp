@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/OpenPackage.h"
 #include "app/Setup.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
@@ -84,12 +85,12 @@ trees::HierarchySideList TreeList(std::string (*title)(), std::function<DrawingL
             }};
 }
 
-std::vector<trees::HierarchySideList> SideLists(const std::function<Setup*()>& openSetup) {
+std::vector<trees::HierarchySideList> SideLists(const OpenPackage& open) {
     std::vector<trees::HierarchySideList> lists;
     lists.push_back(TreeList(
         Texts::TXT_Drawings,
-        [openSetup] {
-            const Setup* setup = openSetup();
+        [open] {
+            const Setup* setup = open.Current();
             pid::DrawingRepository* drawings = setup != nullptr ? setup->Pid().Drawings.get() : nullptr;
             return drawings ? drawings->GetDrawings() : DrawingList();
         },
@@ -101,8 +102,8 @@ std::vector<trees::HierarchySideList> SideLists(const std::function<Setup*()>& o
         shell::TabViewType::DrawingPdf));
     lists.push_back(TreeList(
         Texts::TXT_PidSheets,
-        [openSetup] {
-            const Setup* setup = openSetup();
+        [open] {
+            const Setup* setup = open.Current();
             pid::SorviPidRepository* sheets = setup != nullptr ? setup->Pid().Sheets.get() : nullptr;
             return sheets ? sheets->GetAllDrawings() : DrawingList();
         },
@@ -114,8 +115,8 @@ std::vector<trees::HierarchySideList> SideLists(const std::function<Setup*()>& o
         shell::TabViewType::SorviPid));
     lists.push_back(TreeList(
         Texts::TXT_Documents,
-        [openSetup] {
-            const Setup* setup = openSetup();
+        [open] {
+            const Setup* setup = open.Current();
             pid::PDFRepository* documents = setup != nullptr ? setup->Pid().Documents.get() : nullptr;
             return documents ? documents->GetDrawings() : DrawingList();
         },
@@ -130,7 +131,7 @@ std::vector<trees::HierarchySideList> SideLists(const std::function<Setup*()>& o
 
 // The tree bar over the view: the path of the shown element; its moves expand the hierarchy panel.
 trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHierarchyView& panel,
-                           interaction::Selection& selection, const std::function<Setup*()>& openSetup) {
+                           interaction::Selection& selection, const OpenPackage& open) {
     auto* toolbar = window.findChild<QToolBar*>("TreeBarToolBar");
     if (toolbar == nullptr) {
         toolbar = new QToolBar(&window);
@@ -144,8 +145,8 @@ trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, tree
     for (auto* old : toolbar->findChildren<trees::TreeBar*>()) {
         old->deleteLater();
     }
-    auto* bar = new trees::TreeBar(trees::RegisteredTreePanelServices(), tree, SideLists(openSetup),
-                                   selection, toolbar);
+    auto* bar =
+        new trees::TreeBar(trees::RegisteredTreePanelServices(), tree, SideLists(open), selection, toolbar);
     toolbar->addWidget(bar);
     // Menu containers over the view keep clear of the bar.
     shell::SetMenuTreeBar(toolbar);
@@ -164,12 +165,12 @@ trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, tree
 }  // namespace
 
 void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction::Selection& selection,
-                      std::function<Setup*()> openSetup) {
+                      OpenPackage open) {
     // The start-up registers the tree when the package opens, which may come after the window; a package
     // opened after one that failed brings a new tree, and the panel of the old one goes with it.
     core::InitializationObserver::Observe<trees::AttributeTree>(
         [window = QPointer<QMainWindow>(&window), view = QPointer<engine::EngineView>(&view),
-         selection = &selection, openSetup = std::move(openSetup)](trees::AttributeTree* tree) {
+         selection = &selection, open = std::move(open)](trees::AttributeTree* tree) {
             if (!window || !view) {
                 return;
             }
@@ -192,12 +193,12 @@ void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction
             if (QWidget* old = dock->widget()) {
                 old->deleteLater();
             }
-            auto* panel = new trees::ModelHierarchyView(*tree, SideLists(openSetup), *selection, dock);
+            auto* panel = new trees::ModelHierarchyView(*tree, SideLists(open), *selection, dock);
             dock->setWidget(panel);
             dock->setEnabled(true);
             // The bar is kept by its pointer: looking it up in the window's widgets on every frame
             // cost a whole walk of the widget tree per frame.
-            const QPointer<trees::TreeBar> bar(AddTreeBar(*window, *tree, *panel, *selection, openSetup));
+            const QPointer<trees::TreeBar> bar(AddTreeBar(*window, *tree, *panel, *selection, open));
             // The panel reads its tree only while that tree is the registered one.
             QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree, bar] {
                 const bool current = core::InstanceLocator::Resolve<trees::AttributeTree>() == tree;

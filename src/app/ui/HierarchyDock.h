@@ -16,12 +16,12 @@ class Selection;
 
 namespace qzr::app {
 
-class Setup;
+class OpenPackage;
 
 // Docks the panel once the start-up has registered the model hierarchy; it follows the view's frames. The
 // panel and the tree bar over the view select in and follow `selection`, which outlives the window; the
-// drawings, sheets and documents are those of the package that `openSetup` opens.
+// drawings, sheets and documents are those of the package that `open` opens.
 void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction::Selection& selection,
-                      std::function<Setup*()> openSetup);
+                      OpenPackage open);
 
 }  // namespace qzr::app

@@ -33,8 +33,8 @@ namespace qzr::app {
 void InstallLinkGenerator(MainWindow& window, const api::ApiInstallation& commandApi) {
     api::LinkGeneratorSources sources;
     sources.ModelPath = [] { return core::Globals::LoadedProjectPath; };
-    sources.Selection = [selection = commandApi.Selection, openSetup = window.services().OpenSetup] {
-        const Setup* setup = openSetup();
+    sources.Selection = [selection = commandApi.Selection, open = window.services().Package] {
+        const Setup* setup = open.Current();
         return api::ViewerServices::SelectedObjectUids(
             *selection, setup != nullptr ? setup->Pid().MasterElements.get() : nullptr);
     };
@@ -45,9 +45,8 @@ void InstallLinkGenerator(MainWindow& window, const api::ApiInstallation& comman
             shown->ShowMessage(text, "Warning", {});
         }
     };
-    sources.AttributeKeys = [openSetup =
-                                 window.services().OpenSetup]() -> std::optional<std::vector<std::string>> {
-        const Setup* setup = openSetup();
+    sources.AttributeKeys = [open = window.services().Package]() -> std::optional<std::vector<std::string>> {
+        const Setup* setup = open.Current();
         attributes::AttributeKeyManager* keys = setup != nullptr ? setup->Attributes().Keys.get() : nullptr;
         if (keys == nullptr) {
             return std::nullopt;

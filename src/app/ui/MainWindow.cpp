@@ -347,14 +347,14 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The two-sided isometric sheets of the tools menu.
     _twoSidedIso = output::InstallTwoSidedISO(
         camera, &selection, scene.Fitting,
-        {[openSetup = _services.OpenSetup] {
-             if (const Setup* setup = openSetup(); setup != nullptr && setup->Annotations().Labels) {
+        {[open = _services.Package] {
+             if (const Setup* setup = open.Current(); setup != nullptr && setup->Annotations().Labels) {
                  setup->Annotations().Labels->ClearCreatedLabels();
              }
          },
-         [openSetup = _services.OpenSetup](
+         [open = _services.Package](
              const std::optional<std::vector<model::elements::ElementIdentifier>>& objects) {
-             if (const Setup* setup = openSetup(); setup != nullptr && setup->Annotations().Labels) {
+             if (const Setup* setup = open.Current(); setup != nullptr && setup->Annotations().Labels) {
                  setup->Annotations().Labels->SetSceneObjectFilterList(objects);
              }
          }});
@@ -371,20 +371,20 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // text.
     sketches::InstallSketchViews(
         *_view, camera,
-        [openSetup = _services.OpenSetup] {
-            const Setup* setup = openSetup();
+        [open = _services.Package] {
+            const Setup* setup = open.Current();
             return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
         },
-        selection, scene.Fitting, ModelMeshesFromExport(_services.OpenSetup),
-        ModelObjTextFromExport(_services.OpenSetup));
+        selection, scene.Fitting, ModelMeshesFromExport(_services.Package),
+        ModelObjTextFromExport(_services.Package));
     // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
     // package's catalogue of items and symbols.
-    sketches::InstallSketchPanel(*this, *_view, [openSetup = _services.OpenSetup] {
-        const Setup* setup = openSetup();
+    sketches::InstallSketchPanel(*this, *_view, [open = _services.Package] {
+        const Setup* setup = open.Current();
         return setup != nullptr && setup->State() == Setup::LoadState::Loaded ? setup->ModelPaths() : nullptr;
     });
     // The model hierarchy beside the 3D view.
-    AddHierarchyDock(*this, *_view, selection, _services.OpenSetup);
+    AddHierarchyDock(*this, *_view, selection, _services.Package);
     // The user object tree beside it.
     AddObjectTreeDock(*this, *_view);
     // The packages panel, opened from the side menu.
@@ -528,7 +528,7 @@ bool MainWindow::AttributesPanelVisible() const {
 }
 
 void MainWindow::FollowStartUp() {
-    const Setup* setup = _services.OpenSetup();
+    const Setup* setup = _services.Package.Current();
     if (setup == nullptr) {
         return;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/OpenPackage.h"
 #include "app/Setup.h"
 #include "core/logging/IDebugLogger.h"
 #include "model/elements/MasterElementStorage.h"
@@ -78,12 +79,12 @@ std::vector<sketches::importing::ColoredMesh> ColoredMeshes(
 
 }  // namespace
 
-ModelMeshSource ModelMeshesFromExport(std::function<Setup*()> openSetup) {
-    return [openSetup = std::move(openSetup)](
+ModelMeshSource ModelMeshesFromExport(OpenPackage open) {
+    return [open = std::move(open)](
                std::vector<core::Guid> uids,
                std::function<void(std::optional<std::vector<sketches::importing::ColoredMesh>>)> result)
                -> core::Routine {
-        const Setup* setup = openSetup();
+        const Setup* setup = open.Current();
         output::exporting::ObjectImporterAndExporter* exporter =
             setup != nullptr ? setup->Output().Objects.get() : nullptr;
         const model::elements::MasterElementStorage* master =
@@ -108,12 +109,12 @@ ModelMeshSource ModelMeshesFromExport(std::function<Setup*()> openSetup) {
     };
 }
 
-ModelObjTextSource ModelObjTextFromExport(std::function<Setup*()> openSetup) {
+ModelObjTextSource ModelObjTextFromExport(OpenPackage open) {
     return
-        [openSetup = std::move(openSetup)](
+        [open = std::move(open)](
             std::vector<model::elements::ElementIdentifier> ids,
             std::function<void(std::optional<sketches::factories::ModelObjText>)> result) -> core::Routine {
-            const Setup* setup = openSetup();
+            const Setup* setup = open.Current();
             output::exporting::ObjectImporterAndExporter* exporter =
                 setup != nullptr ? setup->Output().Objects.get() : nullptr;
             if (exporter == nullptr || ids.empty()) {

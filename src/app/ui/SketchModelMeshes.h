@@ -15,19 +15,19 @@
 
 namespace qzr::app {
 
-class Setup;
+class OpenPackage;
 
 // The meshes of the model objects with these identifiers, handed to the result once exported; none when
 // no package is open or none of them is a 3D object.
 using ModelMeshSource = std::function<core::Routine(
     std::vector<core::Guid>,
     std::function<void(std::optional<std::vector<sketches::importing::ColoredMesh>>)>)>;
-ModelMeshSource ModelMeshesFromExport(std::function<Setup*()> openSetup);
+ModelMeshSource ModelMeshesFromExport(OpenPackage open);
 
 // The OBJ and MTL texts of the model objects; none when no package is open or the export fails.
 using ModelObjTextSource =
     std::function<core::Routine(std::vector<model::elements::ElementIdentifier>,
                                 std::function<void(std::optional<sketches::factories::ModelObjText>)>)>;
-ModelObjTextSource ModelObjTextFromExport(std::function<Setup*()> openSetup);
+ModelObjTextSource ModelObjTextFromExport(OpenPackage open);
 
 }  // namespace qzr::app

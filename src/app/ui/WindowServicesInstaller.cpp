@@ -12,7 +12,7 @@ namespace qzr::app {
 
 WindowServices InstallWindowServices(const StartScene& scene) {
     WindowServices services;
-    services.OpenSetup = scene.OpenSetup ? scene.OpenSetup : [] { return static_cast<Setup*>(nullptr); };
+    services.Package = OpenPackage(scene.OpenSetup);
     // The shell and the sketches register these as their window installs them, the remote installer its
     // manager once for the run and the site cameras themselves once they have cameras.
     services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };

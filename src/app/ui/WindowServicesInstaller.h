@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "app/OpenPackage.h"
+
 namespace qzr::platform {
 class IMessageBoxService;
 }
@@ -25,12 +27,12 @@ class Controller;
 
 namespace qzr::app {
 
-class Setup;
 struct StartScene;
 
 struct WindowServices {
-    // The start-up of the package being opened or open; null on the start screen.
-    std::function<Setup*()> OpenSetup;
+    // The package being opened or open (none on the start screen) and getters of what the libraries
+    // installed for it (app/OpenPackage.h).
+    OpenPackage Package;
     // The shell's message boxes, from the window's shell on (they stay for a later window of the run).
     std::function<platform::IMessageBoxService*()> MessageBoxes;
     // The shell's loads of link and colour files.
