@@ -12,25 +12,15 @@
 #include "math/mesh/PseudoMesh.h"
 #include "math/shapes/ShapeDefinition.h"
 #include "model/files/ProceduralQualityCalculator.h"
+#include "testing/sample/SamplePlantParts.h"
 
 namespace qzr::testing {
 
 namespace {
 
-namespace SM = model::SerializationModel;
-namespace PGS = model::SerializationModel::ProceduralGeometryShapes;
+using namespace sample_plant;
 
 constexpr double Pi = std::numbers::pi;
-
-struct Vec {
-    double X = 0, Y = 0, Z = 0;
-    Vec operator+(const Vec& o) const { return {X + o.X, Y + o.Y, Z + o.Z}; }
-    Vec operator-(const Vec& o) const { return {X - o.X, Y - o.Y, Z - o.Z}; }
-    Vec operator*(double s) const { return {X * s, Y * s, Z * s}; }
-    double Length() const { return std::sqrt(X * X + Y * Y + Z * Z); }
-    Vec Normalized() const { return *this * (1.0 / Length()); }
-    SM::Vector3D ToWire() const { return {X, Y, Z}; }
-};
 
 Vec Cross(const Vec& a, const Vec& b) {
     return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
@@ -131,37 +121,6 @@ SM::BoundsD ToWire(const math::BoundsD& bounds) {
     const auto size = bounds.Size();
     return {{min.X, min.Y, min.Z}, {size.X, size.Y, size.Z}};
 }
-
-SM::BoundsD Union(const SM::BoundsD& a, const SM::BoundsD& b) {
-    const auto lo = [](double p, double q) { return std::min(p, q); };
-    const auto hi = [](double p, double q) { return std::max(p, q); };
-    const SM::Vector3D min{lo(a.Min.X, b.Min.X), lo(a.Min.Y, b.Min.Y), lo(a.Min.Z, b.Min.Z)};
-    const SM::Vector3D max{hi(a.Min.X + a.Size.X, b.Min.X + b.Size.X),
-                           hi(a.Min.Y + a.Size.Y, b.Min.Y + b.Size.Y),
-                           hi(a.Min.Z + a.Size.Z, b.Min.Z + b.Size.Z)};
-    return {min, {max.X - min.X, max.Y - min.Y, max.Z - min.Z}};
-}
-
-// The same fixed sequence on every run, so identifiers never change between builds.
-class GuidSequence {
-public:
-    core::Guid Next() {
-        const auto lo = Mix();
-        const auto hi = Mix();
-        return core::Guid::FromHalves(lo, hi);
-    }
-
-private:
-    std::uint64_t Mix() {
-        std::uint64_t z = (_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    std::uint64_t _state = 0x51A7E5EED0000001ULL;
-};
-
-using Shapes = std::vector<std::shared_ptr<PGS::ProceduralBase>>;
 
 struct PartSpec {
     std::int32_t Aspect = 0;
@@ -642,221 +601,6 @@ SamplePlant SamplePlant::Build() {
     auto plant = builder.Finish();
     plant.Project = MakeProjectInfo();
     return plant;
-}
-
-}  // namespace qzr::testing
-
-namespace qzr::testing {
-
-namespace {
-
-// A copy of a shape record moved by `offset` (engineering axes).
-std::shared_ptr<PGS::ProceduralBase> Moved(const PGS::ProceduralBase& shape, const Vec& offset) {
-    std::shared_ptr<PGS::ProceduralBase> copy;
-    const auto tryCopy = [&]<class Shape>(const Shape*) {
-        if (!copy) {
-            if (const auto* typed = dynamic_cast<const Shape*>(&shape)) {
-                copy = std::make_shared<Shape>(*typed);
-            }
-        }
-    };
-    tryCopy(static_cast<const PGS::ProceduralCylinder*>(nullptr));
-    tryCopy(static_cast<const PGS::ProceduralCone*>(nullptr));
-    tryCopy(static_cast<const PGS::ProceduralBox*>(nullptr));
-    tryCopy(static_cast<const PGS::ProceduralTorus*>(nullptr));
-    tryCopy(static_cast<const PGS::ProceduralSphericalSegment*>(nullptr));
-    if (!copy) {
-        throw base::ArgumentError("The sample plant has a shape kind it cannot copy");
-    }
-    copy->Translation = {shape.Translation.X + offset.X, shape.Translation.Y + offset.Y,
-                         shape.Translation.Z + offset.Z};
-    return copy;
-}
-
-// Scene boxes and vertices: y up, so the engineering offset (x, y, z) moves them by (x, z, y).
-SM::BoundsD Moved(SM::BoundsD bounds, const Vec& offset) {
-    bounds.Min = {bounds.Min.X + offset.X, bounds.Min.Y + offset.Z, bounds.Min.Z + offset.Y};
-    return bounds;
-}
-
-SM::MeshObject Moved(SM::MeshObject mesh, const Vec& offset) {
-    for (auto& v : mesh.Vertices) {
-        v = {v.X + offset.X, v.Y + offset.Z, v.Z + offset.Y};
-    }
-    return mesh;
-}
-
-// Repeats the areas of the demo plant on a grid of sites.
-class ScaledPlantBuilder {
-public:
-    explicit ScaledPlantBuilder(SamplePlant base) : _base(std::move(base)) {
-        for (const auto& [node, collection] : _base.ProceduralNodes) {
-            for (const auto& object : collection.ProceduralObjects) {
-                _commands[{object.Uid, object.PartId}] = &object.ProceduralCommands;
-            }
-        }
-        for (int level = 0; level < SamplePlant::LevelCount; ++level) {
-            for (const auto& [node, collection] : _base.MeshNodes[level]) {
-                for (const auto& mesh : collection.MeshObjects) {
-                    _meshes[{mesh.Uid, mesh.PartId}][level] = &mesh;
-                }
-            }
-        }
-    }
-
-    SamplePlant Build(std::size_t objects) {
-        SamplePlant plant;
-        plant.Project = _base.Project;
-        plant.Model.Aspects = _base.Model.Aspects;
-        plant.Model.RasterSizePerLod = _base.Model.RasterSizePerLod;
-        const std::size_t perArea = _base.Objects.size();
-        const std::size_t areas = (objects + perArea - 1) / perArea;
-        // Sites of 70 m by 30 m, the grid about as deep as it is wide.
-        const auto columns = static_cast<std::size_t>(
-            std::max(1.0, std::round(std::sqrt(static_cast<double>(areas) * SiteDepth / SiteWidth))));
-        GuidSequence guids;
-        for (std::size_t area = 0; area < areas; ++area) {
-            const Vec offset{static_cast<double>(area % columns) * SiteWidth,
-                             static_cast<double>(area / columns) * SiteDepth, 0};
-            const auto meshNode = static_cast<std::int32_t>(area / SamplePlant::AreasPerMeshNode);
-            const bool vendorEquipment = area % 2 == 1;
-            const std::string number = std::to_string(100 + area);
-            for (std::size_t i = 0; i < perArea && plant.Objects.size() < objects; ++i) {
-                const auto& baseObject = _base.Model.ObjectInfos[i];
-                SM::ObjectInfo object;
-                object.Uid = guids.Next();
-                const bool asMesh = vendorEquipment && IsVesselOrDrum(_base.Objects[i]);
-                for (const auto& basePart : baseObject.Parts) {
-                    const std::pair key{baseObject.Uid, basePart->Id};
-                    if (const auto* procedural = dynamic_cast<const SM::ProceduralPartInfo*>(basePart.get());
-                        procedural != nullptr && !asMesh) {
-                        auto part = std::make_shared<SM::ProceduralPartInfo>(*procedural);
-                        part->Bounds = Moved(part->Bounds, offset);
-                        part->NodeId = NextProceduralNode();
-                        SM::ProceduralObject shapes{object.Uid, part->Id, {}};
-                        for (const auto& command : *_commands.at(key)) {
-                            shapes.ProceduralCommands.push_back(Moved(*command, offset));
-                        }
-                        plant.ProceduralNodes[part->NodeId].ProceduralObjects.push_back(std::move(shapes));
-                        object.Parts.push_back(std::move(part));
-                        continue;
-                    }
-                    auto part = std::make_shared<SM::MeshPartInfo>();
-                    part->Id = basePart->Id;
-                    part->Aspect = basePart->Aspect;
-                    part->DefaultColor = basePart->DefaultColor;
-                    part->Bounds = Moved(basePart->Bounds, offset);
-                    for (int level = 0; level < SamplePlant::LevelCount; ++level) {
-                        auto mesh = Moved(LevelMesh(key, level), offset);
-                        mesh.Uid = object.Uid;
-                        mesh.PartId = part->Id;
-                        part->LodInfos.push_back(
-                            {static_cast<std::int32_t>(mesh.TriangleIndexes.size() / 3), meshNode});
-                        plant.MeshNodes[level][meshNode].MeshObjects.push_back(std::move(mesh));
-                    }
-                    object.Parts.push_back(std::move(part));
-                }
-                plant.Model.ObjectInfos.push_back(std::move(object));
-                plant.Objects.push_back(
-                    Renamed(_base.Objects[i], plant.Model.ObjectInfos.back().Uid, number));
-            }
-        }
-        bool first = true;
-        for (const auto& object : plant.Model.ObjectInfos) {
-            for (const auto& part : object.Parts) {
-                plant.Model.ViewBounds = first ? part->Bounds : Union(plant.Model.ViewBounds, part->Bounds);
-                first = false;
-            }
-        }
-        return plant;
-    }
-
-private:
-    static constexpr double SiteWidth = 70.0;
-    static constexpr double SiteDepth = 30.0;
-
-    static bool IsVesselOrDrum(const SampleObject& object) {
-        return std::any_of(object.Attributes.begin(), object.Attributes.end(), [](const SampleAttribute& a) {
-            return a.Key == "Type" && (a.Value == "Vessel" || a.Value == "Drum");
-        });
-    }
-
-    // Names, tags and line numbers carry the area's number; the hierarchy names the area.
-    static SampleObject Renamed(const SampleObject& base, const core::Guid& uid, const std::string& area) {
-        const auto rename = [&](const std::string& text) { return area + "-" + text; };
-        const std::string root = "/Area 100/";
-        auto path = base.HierarchyPath;
-        if (const auto at = path.find(root); at != std::string::npos) {
-            path.replace(at, root.size(), "/Area " + area + "/");
-        }
-        SampleObject object{uid, rename(base.Name), path, {}};
-        for (const auto& attribute : base.Attributes) {
-            const bool own =
-                attribute.Key == "Name" || attribute.Key == "Tag" || attribute.Key == "Line number";
-            object.Attributes.push_back({attribute.Key, attribute.Key == "Hierarchy path" ? path
-                                                        : own ? rename(attribute.Value)
-                                                              : attribute.Value});
-        }
-        return object;
-    }
-
-    // The mesh of a base part at one level: its own mesh, or its shapes meshed at the level's quality.
-    const SM::MeshObject& LevelMesh(const std::pair<core::Guid, std::int32_t>& key, int level) {
-        if (const auto own = _meshes.find(key); own != _meshes.end()) {
-            return *own->second[level];
-        }
-        auto& levels = _meshedShapes[key];
-        if (levels.empty()) {
-            const auto& commands = *_commands.at(key);
-            for (int l = 0; l < SamplePlant::LevelCount; ++l) {
-                SM::MeshObject mesh;
-                for (const auto& command : commands) {
-                    const auto definition = command->GetShapeDefinition();
-                    const auto quality = model::ProceduralQualityCalculator::CalculateQuality(
-                        _base.Model.RasterSizePerLod[l], *definition);
-                    if (quality <= 0) {
-                        continue;
-                    }
-                    const auto shape = definition->GetMesh(quality);
-                    const auto first = static_cast<std::int32_t>(mesh.Vertices.size());
-                    for (const auto& v : shape.GetVertices(true)) {
-                        mesh.Vertices.push_back({v.X, v.Y, v.Z});
-                    }
-                    for (const auto index : shape.Triangles) {
-                        mesh.TriangleIndexes.push_back(first + index);
-                    }
-                }
-                levels.push_back(std::move(mesh));
-            }
-        }
-        return levels[static_cast<std::size_t>(level)];
-    }
-
-    std::int32_t NextProceduralNode() {
-        if (_partsInNode == SamplePlant::PartsPerProceduralNode) {
-            ++_node;
-            _partsInNode = 0;
-        }
-        ++_partsInNode;
-        return _node;
-    }
-
-    SamplePlant _base;
-    std::map<std::pair<core::Guid, std::int32_t>, const Shapes*> _commands;
-    std::map<std::pair<core::Guid, std::int32_t>, std::array<const SM::MeshObject*, SamplePlant::LevelCount>>
-        _meshes;
-    std::map<std::pair<core::Guid, std::int32_t>, std::vector<SM::MeshObject>> _meshedShapes;
-    std::int32_t _node = 0;
-    std::size_t _partsInNode = 0;
-};
-
-}  // namespace
-
-SamplePlant SamplePlant::Build(std::size_t objects) {
-    if (objects == 0) {
-        throw base::ArgumentError("A sample plant needs at least one object");
-    }
-    return ScaledPlantBuilder(Build()).Build(objects);
 }
 
 }  // namespace qzr::testing

@@ -227,4 +227,7 @@ protected:
     sketch::ScopedSketchItemServices itemServices;
 };
 
+// The viewer's own tests, in the files of their behaviours: one fixture class for all of them.
+class SorviPidViewerTest : public LoadedSheetsTest {};
+
 }  // namespace qzr::pid::testsupport
