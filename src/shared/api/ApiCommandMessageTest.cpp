@@ -89,6 +89,35 @@ TEST(ApiCommandMessageTest, StructuredParametersRoundTrip) {
         R"("IsSessionChange":true})");
 }
 
+// Every parameter record with every member, read and written again: the same members under the same names
+// in the same order.
+TEST(ApiCommandMessageTest, EveryParameterRecordIsWrittenAsItWasReadMemberForMember) {
+    const std::string text =
+        R"({"DrawLine":{"DrawingId":"L","Vertices":[{"X":1.0,"Y":2.0,"Z":3.0}],"Width":0.5,)"
+        R"("Color":{"R":1,"G":2,"B":3,"Alpha":4},"VisibilityBitmask":6,"ScalePerBit":0.25},)"
+        R"("PlaceText":{"DrawingId":"T","Position":{"X":1.0,"Y":0.0,"Z":0.0},)"
+        R"("EulerRotation":{"X":0.0,"Y":90.0,"Z":0.0},"Text":"Hi","Alignment":1,)"
+        R"("Color":{"R":9,"G":8,"B":7,"Alpha":255},"Size":2.0},)"
+        R"("PlaceObj":{"DrawingId":"O","Instances":[{"Position":{"X":1.0,"Y":1.0,"Z":1.0},)"
+        R"("Rotation":{"X":0.0,"Y":0.0,"Z":45.0},"Scale":{"X":2.0,"Y":2.0,"Z":2.0}}],)"
+        R"("ObjLocalPath":"/tmp/a.obj","SuppressLoadingScreen":true},)"
+        R"("PlacePoi":{"DrawingId":"P","Name":"Valve","Position":{"X":4.0,"Y":5.0,"Z":6.0},)"
+        R"("Links":[{"Name":"Manual","Url":"https://example.org/m.pdf"}]},)"
+        R"("ImportCustomAttributeChangeSet":{"ChangeSet":{"Changes":[{"Id":4,"SourceValue":"a",)"
+        R"("CustomValue":"b","User":"anna","Timestamp":"2024-01-02 03:04:05","IsSessionChange":false}]},)"
+        R"("ShowLoadScreen":true},)"
+        R"("SetCustomAttributeConfiguration":{"GeneralDefinitions":[{"Name":"Status","Mode":2,)"
+        R"("Parameter1":"p1","Parameter2":"p2","Parameter3":"p3","ReadOnly":true,"SourceDefinitions":)"
+        R"([{"Id":1,"SourceAttribute":"Name","Filter":"Type=Pump","DefaultValue":"-"}]}],"UpdateMode":1},)"
+        R"("SorviPidDrawingFilter":["PID-001"],"ExportCustomAttributes":{"ExportAllAttributes":true},)"
+        R"("GetMessageCallback":{"Message":"Go on?","TitleType":2,"CustomTitle":"t","ButtonType":3,)"
+        R"("CustomTextButton1":"a","CustomTextButton2":"b","CustomTextButton3":"c"},)"
+        R"("ProcessFile":{"Content":[0,1,255],"ContentBase64":"AAH/"}})";
+    const auto parameters = core::OrderedJson::parse(text).get<ParameterBase>();
+    const core::OrderedJson written = parameters;
+    EXPECT_EQ(written.dump(), text);
+}
+
 TEST(ApiCommandMessageTest, AChangesetAndItsLinesAreObjects) {
     for (const char* text : {"[1, 2, 3]", R"("Changes")", R"({"Changes": [[1, 2]]})", R"({"Changes": [1]})",
                              R"({"Changes": [{"Id": 1}, ["Id", 2]]})"}) {

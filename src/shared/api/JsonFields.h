@@ -121,4 +121,41 @@ void Put(core::OrderedJson& json, const char* key, const std::optional<T>& value
     }
 }
 
+// One member of a record by its JSON name.
+template <typename Record, typename T>
+struct Member {
+    const char* Name;
+    T Record::*Pointer;
+};
+
+template <typename Record, typename T>
+constexpr Member<Record, T> MakeMember(const char* name, T Record::*pointer) {
+    return {name, pointer};
+}
+
+template <typename Record, typename... T>
+void ReadMembers(const core::OrderedJson& json, Record& value, const Member<Record, T>&... members) {
+    (Get(json, members.Name, value.*members.Pointer), ...);
+}
+
+template <typename Record, typename... T>
+void WriteMembers(core::OrderedJson& json, const Record& value, const Member<Record, T>&... members) {
+    json = core::OrderedJson::object();
+    (Put(json, members.Name, value.*members.Pointer), ...);
+}
+
 }  // namespace qzr::shared::ApiModel::detail
+
+// A record's JSON form written once: its members in the order they are written, each under its own name
+// (`QZR_API_MEMBER(Name)`). `from_json` reads the members present, `to_json` writes an object of them all
+// in that order. Used inside namespace qzr::shared::ApiModel.
+#define QZR_API_JSON_RECORD(Record, ...)                           \
+    void from_json(const core::OrderedJson& json, Record& value) { \
+        using ThisRecord = Record;                                 \
+        detail::ReadMembers(json, value, __VA_ARGS__);             \
+    }                                                              \
+    void to_json(core::OrderedJson& json, const Record& value) {   \
+        using ThisRecord = Record;                                 \
+        detail::WriteMembers(json, value, __VA_ARGS__);            \
+    }
+#define QZR_API_MEMBER(member) detail::MakeMember(#member, &ThisRecord::member)
