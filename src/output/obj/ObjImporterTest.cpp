@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
+
 #include "base/Errors.h"
 #include "engine/render/Mesh.h"
 #include "platform/access/IMessageBoxService.h"
@@ -125,6 +128,63 @@ TEST(ObjImporter, ANumberThatDoesNotParseNamesItsLine) {
             ADD_FAILURE() << lines.back();
         } catch (const base::FormatError& error) {
             EXPECT_NE(std::string(error.what()).find(where), std::string::npos) << error.what();
+        }
+    }
+}
+
+// The table of OBJ texts that the sketches' custom objects read too (sketches/importing/ObjImporterTest):
+// what this importer makes of each, a mesh in the scene's axes or the error's line.
+TEST(ObjImporter, TheSharedTableOfObjTexts) {
+    const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    struct Case {
+        std::string text;
+        bool swap = false;
+        std::vector<std::int32_t> indices;
+        std::size_t positions = 4;
+        std::size_t colors = 0;
+        std::int64_t skipped = 0;
+        std::optional<std::string> material = std::nullopt;
+        std::string error = "";  // a part of the error's text; empty: none
+    };
+    const Case cases[] = {
+        {square + "f 1 2 3 4", false, {0, 1, 2, 0, 2, 3}},
+        {square + "vt 0 0\nvt 1 0\nvt 1 1\nf 1/1 2/2 3/3", false, {0, 1, 2}},
+        {square + "vn 0 0 1\nf 1//1 2//1 3//1", false, {0, 1, 2}},
+        {square + "vt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1 4/1/1", false, {0, 1, 2, 0, 2, 3}},
+        {square + "f -4 -3 -2", false, {0, 1, 2}},
+        {square + "o A\nf 1 2 3\ng B\nf 1 3 4", false, {0, 1, 2, 0, 2, 3}},
+        {"v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0 0 0 1 0.5\nf 1 2 3", false, {0, 1, 2}, 3, 3},
+        {"mtllib parts.mtl\nusemtl red\n" + square + "f 1 2 3", false, {0, 1, 2}, 4, 0, 0, "parts.mtl"},
+        {square + "f 1 2 3 # a comment\nv 0 0 0 # another", false, {}, 4, 0, 0, {}, "line 5"},
+        {square + "f 1 2 9", false, {}, 4, 0, 1},
+        {square + "f 1 2", false, {}},
+        {square + "f 1 2 3\nv 0 x 0", false, {}, 4, 0, 0, {}, "line 6"},
+        {square + "f 1 a 3", false, {}, 4, 0, 0, {}, "line 5"},
+        {"v\t0\t0\t0\n" + square + "f 1 2 3", false, {0, 1, 2}},
+        {"v 1 2 3\nv 0 0 0\nv 0 1 0\nf 1 2 3", true, {0, 1, 2}, 3},
+    };
+    Reader reader;
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        std::istringstream in(c.text);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        try {
+            const auto parsed = reader.Parse(lines, c.swap);
+            EXPECT_EQ(c.error, "") << c.text;
+            EXPECT_EQ(Indices(*parsed.Mesh), c.indices) << c.text;
+            EXPECT_EQ(Positions(*parsed.Mesh).size(), c.positions) << c.text;
+            EXPECT_EQ(static_cast<std::size_t>(parsed.Mesh->Colors()->Count()), c.colors) << c.text;
+            EXPECT_EQ(parsed.SkippedFaces, c.skipped) << c.text;
+            EXPECT_EQ(parsed.MaterialFile, c.material) << c.text;
+            EXPECT_EQ(parsed.Mesh->Normals()->Count(), parsed.Mesh->Vertices()->Count()) << c.text;
+            if (c.swap) {
+                EXPECT_EQ(Positions(*parsed.Mesh).front(), Vector3(1, 2, -3));
+            }
+        } catch (const base::FormatError& error) {
+            EXPECT_NE(c.error, "") << c.text << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
         }
     }
 }

@@ -92,6 +92,60 @@ TEST(ObjImporterTest, WhatCannotBeReadNamesTheFileAndLine) {
     }
 }
 
+// What the table below checks of a mesh read.
+struct MeshSummary {
+    std::string name;
+    std::vector<std::int32_t> triangles;
+    std::size_t vertices;
+    bool normals = false;
+    std::vector<Color32> colors = {};
+    friend bool operator==(const MeshSummary&, const MeshSummary&) = default;
+};
+
+// The table of OBJ texts that the object import reads too (output/obj/ObjImporterTest): what the custom
+// objects' reader makes of each, its meshes in the file's axes or the error.
+TEST(ObjImporterTest, TheSharedTableOfObjTexts) {
+    const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    struct Case {
+        std::string text;
+        std::vector<MeshSummary> meshes;
+        std::string error = "";
+    };
+    const Color32 white(255, 255, 255, 255);
+    const Case cases[] = {
+        {square + "f 1 2 3 4", {{"", {0, 1, 2, 0, 2, 3}, 4}}},
+        {square + "vt 0 0\nvt 1 0\nvt 1 1\nf 1/1 2/2 3/3", {{"", {0, 1, 2}, 3}}},
+        {square + "vn 0 0 1\nf 1//1 2//1 3//1", {{"", {0, 1, 2}, 3, true}}},
+        {square + "vt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1 4/1/1", {{"", {0, 1, 2, 0, 2, 3}, 4, true}}},
+        {square + "f -4 -3 -2", {{"", {0, 1, 2}, 3}}},
+        {square + "o A\nf 1 2 3\ng B\nf 1 3 4", {{"A", {0, 1, 2}, 3}, {"B", {0, 1, 2}, 3}}},
+        {"v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0 0 0 1 0.5\nf 1 2 3",
+         {{"", {0, 1, 2}, 3, false, {Color32(255, 0, 0, 255), white, Color32(0, 0, 255, 128)}}}},
+        {"mtllib parts.mtl\nusemtl red\n" + square + "f 1 2 3", {{"", {0, 1, 2}, 3}}},
+        {square + "f 1 2 3 # a comment\nv 0 0 0 # another", {{"", {0, 1, 2}, 3}}},
+        {square + "f 1 2 9", {}, "part.obj: line 5: vertex index 9 is out of range (4 defined)"},
+        {square + "f 1 2", {}, "part.obj: line 5: a face needs at least three vertices"},
+        {square + "f 1 2 3\nv 0 x 0", {}, "part.obj: line 6: \"x\" is no number"},
+        {square + "f 1 a 3", {}, "part.obj: line 5: \"a\" is no vertex index"},
+        {"v\t0\t0\t0\n" + square + "f 1 2 3", {{"", {0, 1, 2}, 3}}},
+    };
+    for (const Case& c : cases) {
+        if (!c.error.empty()) {
+            EXPECT_EQ(Message(c.text), c.error) << c.text;
+            continue;
+        }
+        std::vector<MeshSummary> meshes;
+        for (const ObjMesh& mesh : ObjImporter::Import(c.text, "part.obj")) {
+            meshes.push_back(
+                {mesh.Name, mesh.Triangles, mesh.Vertices.size(), !mesh.Normals.empty(), mesh.Colors});
+        }
+        EXPECT_EQ(meshes, c.meshes) << c.text;
+    }
+    // The file's axes are kept.
+    EXPECT_EQ(ObjImporter::Import("v 1 2 3\nv 0 0 0\nv 0 1 0\nf 1 2 3", "part.obj").at(0).Vertices[0],
+              Vector3(1, 2, 3));
+}
+
 TEST(ObjImporterTest, LimitsStopTheReadWithTheirCause) {
     ObjImportLimits limits;
     limits.MaxBytes = 40;
