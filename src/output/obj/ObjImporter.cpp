@@ -1,8 +1,8 @@
 #include "output/obj/ObjImporter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <span>
 #include <string_view>
 
 #include "base/Errors.h"
@@ -12,6 +12,7 @@
 #include "math/mesh/NormalsCalculator.h"
 #include "output/obj/MeshSplitter.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shared/io/ObjReader.h"
 #include "shell/Texts.h"
 
 namespace qzr::output::obj {
@@ -19,6 +20,8 @@ namespace qzr::output::obj {
 using math::types::Color32;
 using math::types::Vector3;
 using CompressedNormal = model::streaming::NumberCompressor::CompressedNormal;
+using shared::io::ObjCorner;
+using shared::io::ObjReader;
 
 namespace {
 
@@ -26,72 +29,10 @@ bool StartsWith(std::string_view line, std::string_view prefix) {
     return line.substr(0, prefix.size()) == prefix;
 }
 
-// At most `limit` tokens separated by spaces, empty ones dropped; the last keeps the rest of the line.
-std::vector<std::string_view> Tokens(std::string_view line, std::size_t limit) {
-    std::vector<std::string_view> tokens;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        if (line[at] == ' ') {
-            ++at;
-            continue;
-        }
-        if (tokens.size() + 1 == limit) {
-            tokens.push_back(line.substr(at));
-            break;
-        }
-        const std::size_t end = std::min(line.find(' ', at), line.size());
-        tokens.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return tokens;
-}
-
-std::string LineText(std::size_t lineIndex) {
-    return "line " + std::to_string(lineIndex + 1);
-}
-
-float ParseFloat(std::string_view token, std::size_t lineIndex) {
-    std::string_view digits = token;
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    float value = 0.0F;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
-        !std::isfinite(value)) {
-        throw base::FormatError("\"" + std::string(token) + "\" on " + LineText(lineIndex) +
-                                " is not a finite number");
-    }
-    return value;
-}
-
-std::int64_t ParseInteger(std::string_view token, std::size_t lineIndex) {
-    std::string_view digits = token;
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
-        throw base::FormatError("\"" + std::string(token) + "\" on " + LineText(lineIndex) +
-                                " is not a vertex number");
-    }
-    return value;
-}
-
 // An OBJ vector in the scene's axes: (x, y, z) -> (x, z, y), then with the swap (x, y, z) -> (x, z, -y).
-Vector3 ToScene(float x, float y, float z, bool swapYZ) {
-    const Vector3 scene(x, z, y);
+Vector3 ToScene(const Vector3& file, bool swapYZ) {
+    const Vector3 scene(file.x, file.z, file.y);
     return swapYZ ? Vector3(scene.x, scene.z, -scene.y) : scene;
-}
-
-Vector3 ReadVector(const std::vector<std::string_view>& tokens, std::size_t lineIndex, bool swapYZ) {
-    if (tokens.size() < 4) {
-        throw base::FormatError(std::string(tokens.front()) + " on " + LineText(lineIndex) +
-                                " needs three numbers");
-    }
-    return ToScene(ParseFloat(tokens[1], lineIndex), ParseFloat(tokens[2], lineIndex),
-                   ParseFloat(tokens[3], lineIndex), swapYZ);
 }
 
 std::uint8_t Channel(float value) {
@@ -126,69 +67,76 @@ void ObjImporter::CleanLine(std::string& line) {
     line = cleaned.substr(first, last - first + 1);
 }
 
-ObjImporter::MeshStruct ObjImporter::CreateMeshStruct(const std::vector<std::string>& lines,
-                                                      bool swapYZ) const {
+// The one mesh of the file's statements: every position in the scene's axes, a colour for each once any
+// "v" line has exactly three channels, the normals as read, and the faces fanned into triangles; a face
+// with a corner that names no position is left out and counted.
+struct ObjImporter::Statements final : shared::io::IObjStatements {
+    bool swapYZ = false;
     std::vector<Vector3> positions;
     std::vector<Vector3> normals;
     std::vector<Color32> colors;
     std::vector<std::int32_t> indices;
     MeshStruct result;
-    std::vector<std::int32_t> corners;
-    for (std::size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-        const std::string_view line = lines[lineIndex];
-        if (!(StartsWith(line, "f ") || StartsWith(line, "v ") || StartsWith(line, "vn ") ||
-              StartsWith(line, "mtllib "))) {
-            // "g", "usemtl", "vc" and "usemap" are known and not used; the rest is not read.
-            continue;
-        }
-        const std::vector<std::string_view> tokens = Tokens(line, MaxTokens);
-        const std::string_view kind = tokens.front();
-        if (kind == "v") {
-            positions.push_back(ReadVector(tokens, lineIndex, swapYZ));
-            if (tokens.size() == 7) {
-                const Color32 color(Channel(ParseFloat(tokens[4], lineIndex)),
-                                    Channel(ParseFloat(tokens[5], lineIndex)),
-                                    Channel(ParseFloat(tokens[6], lineIndex)), 255);
-                // Vertices before the first coloured one become white.
-                colors.resize(positions.size() - 1, kWhite);
-                colors.push_back(color);
-            } else if (!colors.empty()) {
-                colors.push_back(kWhite);
-            }
-        } else if (kind == "vn") {
-            normals.push_back(ReadVector(tokens, lineIndex, swapYZ));
-        } else if (kind == "f") {
-            corners.clear();
-            bool valid = true;
-            for (std::size_t t = 1; t < tokens.size(); ++t) {
-                const std::string_view corner = tokens[t].substr(0, tokens[t].find('/'));
-                const std::int64_t number = ParseInteger(corner, lineIndex);
-                // Negative numbers count back from the last position read.
-                const std::int64_t index =
-                    number < 0 ? static_cast<std::int64_t>(positions.size()) + number : number - 1;
-                if (index < 0 || index >= static_cast<std::int64_t>(positions.size())) {
-                    valid = false;
-                }
-                corners.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(index, -1, INT32_MAX)));
-            }
-            if (corners.size() < 3) {
-                continue;
-            }
-            if (!valid) {
-                if (result.SkippedFaces++ == 0) {
-                    result.FirstSkippedFaceLine = static_cast<std::int64_t>(lineIndex) + 1;
-                }
-                continue;
-            }
-            for (std::size_t c = 1; c + 1 < corners.size(); ++c) {
-                indices.push_back(corners[0]);
-                indices.push_back(corners[c]);
-                indices.push_back(corners[c + 1]);
-            }
-        } else if (kind == "mtllib" && tokens.size() > 1) {
-            result.MaterialFile = std::string(tokens[1]);
+    std::int64_t line = 0;
+
+    void Vertex(const Vector3& position, std::span<const std::string_view> rest) override {
+        positions.push_back(ToScene(position, swapYZ));
+        if (rest.size() == 3) {
+            const Color32 color(Channel(ObjReader::Number(rest[0], "colour")),
+                                Channel(ObjReader::Number(rest[1], "colour")),
+                                Channel(ObjReader::Number(rest[2], "colour")), 255);
+            // Vertices before the first coloured one become white.
+            colors.resize(positions.size() - 1, kWhite);
+            colors.push_back(color);
+        } else if (!colors.empty()) {
+            colors.push_back(kWhite);
         }
     }
+
+    void Normal(const Vector3& normal) override { normals.push_back(ToScene(normal, swapYZ)); }
+
+    void Face(std::span<const ObjCorner> corners) override {
+        if (corners.size() < 3) {
+            return;
+        }
+        const auto count = static_cast<std::int64_t>(positions.size());
+        for (const ObjCorner& corner : corners) {
+            if (corner.Position < 0 || corner.Position >= count) {
+                if (result.SkippedFaces++ == 0) {
+                    result.FirstSkippedFaceLine = line;
+                }
+                return;
+            }
+        }
+        for (std::size_t c = 1; c + 1 < corners.size(); ++c) {
+            indices.push_back(static_cast<std::int32_t>(corners[0].Position));
+            indices.push_back(static_cast<std::int32_t>(corners[c].Position));
+            indices.push_back(static_cast<std::int32_t>(corners[c + 1].Position));
+        }
+    }
+
+    void MaterialLibrary(std::string_view file) override { result.MaterialFile = std::string(file); }
+};
+
+ObjImporter::MeshStruct ObjImporter::CreateMeshStruct(const std::vector<std::string>& lines,
+                                                      bool swapYZ) const {
+    Statements statements;
+    statements.swapYZ = swapYZ;
+    // Fields are split at spaces only, at most 50 a line, and a corner's texture and normal are not read.
+    ObjReader reader("", statements, shared::io::ObjSyntax{" ", MaxTokens, false, false});
+    for (const std::string& text : lines) {
+        const std::string_view line = text;
+        statements.line = static_cast<std::int64_t>(reader.LinesRead()) + 1;
+        // Only these statements are read; "g", "usemtl", "vc" and "usemap" are known and not used, and the
+        // rest (a line whose keyword ends in a tab, too) is not read.
+        const bool read = StartsWith(line, "f ") || StartsWith(line, "v ") || StartsWith(line, "vn ") ||
+                          StartsWith(line, "mtllib ");
+        reader.FeedLine(read ? line : std::string_view());
+    }
+    std::vector<Vector3>& positions = statements.positions;
+    std::vector<Vector3>& normals = statements.normals;
+    std::vector<std::int32_t>& indices = statements.indices;
+    MeshStruct& result = statements.result;
     if (positions.empty()) {
         core::Logger().LogWarning("Imported .obj has no vertices");
     }
@@ -215,7 +163,7 @@ ObjImporter::MeshStruct ObjImporter::CreateMeshStruct(const std::vector<std::str
                    [](const Vector3& n) { return CompressedNormal::Create(n); });
     result.Mesh = Mesh::Create(*_storage);
     result.Mesh->SetVertices(positions);
-    result.Mesh->SetColors(colors);
+    result.Mesh->SetColors(statements.colors);
     result.Mesh->SetIndices(indices);
     result.Mesh->SetNormals(compressed);
     return result;

@@ -72,6 +72,8 @@ public:
     static std::vector<std::shared_ptr<Mesh>> SplitMeshStruct(const MeshStruct& mesh);
 
 private:
+    struct Statements;
+
     base::Generator<float> CreateFinalMeshStruct(std::vector<std::string>& lines, bool swapYZ,
                                                  bool limitVertices);
     void Fail(std::string text);

@@ -5,51 +5,36 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
 #include "base/Errors.h"
+#include "shared/io/ObjReader.h"
 
 namespace qzr::sketches::importing {
 namespace {
 
 using math::types::Color32;
 using math::types::Vector3;
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// The next field of the line, white space around it skipped; empty at the end.
-std::string_view NextField(std::string_view& rest) {
-    std::size_t start = 0;
-    while (start < rest.size() && IsSpace(rest[start])) {
-        ++start;
-    }
-    std::size_t end = start;
-    while (end < rest.size() && !IsSpace(rest[end])) {
-        ++end;
-    }
-    const auto field = rest.substr(start, end - start);
-    rest.remove_prefix(end);
-    return field;
-}
+using shared::io::ObjCorner;
+using shared::io::ObjReader;
+using shared::io::ObjStatementError;
 
 std::uint8_t ColorChannel(float value) {
     const float clamped = value < 0.0F ? 0.0F : (value > 1.0F ? 1.0F : value);
     return static_cast<std::uint8_t>(std::lround(clamped * 255.0F));
 }
 
+shared::io::ObjReadLimits ReadLimits(const ObjImportLimits& limits) {
+    return {limits.MaxBytes, limits.MaxVertices, limits.MaxTriangles};
+}
+
 }  // namespace
 
-struct ObjImporter::State {
-    std::string fileName;
+// The meshes built from the reader's statements: one vertex per distinct position and normal a mesh uses.
+struct ObjImporter::State final : shared::io::IObjStatements {
     ObjImportLimits limits;
-    std::uint64_t bytes = 0;
-    std::uint64_t line = 0;
-    std::uint64_t triangles = 0;
-    std::string pending;  // the start of a line cut by the end of a slice
-
     std::vector<Vector3> positions;
     std::vector<Color32> positionColors;  // one per position once any position has a colour
     bool anyColor = false;
@@ -63,70 +48,25 @@ struct ObjImporter::State {
     };
     Building current;
     std::vector<ObjMesh> done;
+    ObjReader reader;
 
-    [[noreturn]] void Fail(const std::string& cause) const {
-        throw base::FormatError(fileName + ": line " + std::to_string(line) + ": " + cause);
-    }
+    State(std::string fileName, ObjImportLimits importLimits)
+        : limits(importLimits),
+          reader(std::move(fileName), *this, shared::io::ObjSyntax{}, ReadLimits(importLimits)) {}
 
-    float Number(std::string_view field, const char* what) const {
-        if (field.empty()) {
-            Fail(std::string("missing ") + what);
-        }
-        if (field.front() == '+') {
-            field.remove_prefix(1);
-        }
-        float value = 0.0F;
-        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-        if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
-            Fail("\"" + std::string(field) + "\" is no number");
-        }
-        return value;
-    }
-
-    Vector3 ThreeNumbers(std::string_view& rest, const char* what) const {
-        const float x = Number(NextField(rest), what);
-        const float y = Number(NextField(rest), what);
-        const float z = Number(NextField(rest), what);
-        return {x, y, z};
-    }
-
-    // An index of the file (from 1, or negative from the end) into a list of `count` entries.
-    std::uint32_t Index(std::string_view field, std::size_t count, const char* what) const {
-        std::int64_t value = 0;
-        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-        if (field.empty() || error != std::errc() || end != field.data() + field.size()) {
-            Fail(std::string("\"") + std::string(field) + "\" is no " + what + " index");
-        }
-        const auto size = static_cast<std::int64_t>(count);
-        const std::int64_t position = value > 0 ? value - 1 : size + value;
-        if (value == 0 || position < 0 || position >= size) {
-            Fail(std::string(what) + " index " + std::to_string(value) + " is out of range (" +
-                 std::to_string(count) + " defined)");
-        }
-        return static_cast<std::uint32_t>(position);
-    }
-
-    void CountVertices(std::size_t count) const {
-        if (count >= limits.MaxVertices) {
-            Fail("more than " + std::to_string(limits.MaxVertices) + " vertices");
-        }
-    }
-
-    void Vertex(std::string_view rest) {
-        CountVertices(positions.size());
-        positions.push_back(ThreeNumbers(rest, "coordinate"));
-        const auto r = NextField(rest);
-        if (r.empty()) {
+    void Vertex(const Vector3& position, std::span<const std::string_view> rest) override {
+        positions.push_back(position);
+        if (rest.empty()) {
             if (anyColor) {
                 positionColors.emplace_back(255, 255, 255, 255);
             }
             return;
         }
-        const float red = Number(r, "colour");
-        const float green = Number(NextField(rest), "colour");
-        const float blue = Number(NextField(rest), "colour");
-        const auto a = NextField(rest);
-        const float alpha = a.empty() ? 1.0F : Number(a, "colour");
+        const auto field = [&](std::size_t i) { return i < rest.size() ? rest[i] : std::string_view(); };
+        const float red = ObjReader::Number(field(0), "colour");
+        const float green = ObjReader::Number(field(1), "colour");
+        const float blue = ObjReader::Number(field(2), "colour");
+        const float alpha = rest.size() > 3 ? ObjReader::Number(field(3), "colour") : 1.0F;
         if (!anyColor) {
             anyColor = true;
             positionColors.assign(positions.size() - 1, Color32(255, 255, 255, 255));
@@ -135,24 +75,22 @@ struct ObjImporter::State {
                                     ColorChannel(alpha));
     }
 
-    void Normal(std::string_view rest) {
-        CountVertices(normals.size());
-        normals.push_back(ThreeNumbers(rest, "coordinate"));
+    void Normal(const Vector3& normal) override { normals.push_back(normal); }
+
+    static std::uint32_t Checked(std::int64_t index, std::int64_t written, std::size_t count,
+                                 const char* what) {
+        if (index < 0 || index >= static_cast<std::int64_t>(count)) {
+            throw ObjStatementError(std::string(what) + " index " + std::to_string(written) +
+                                    " is out of range (" + std::to_string(count) + " defined)");
+        }
+        return static_cast<std::uint32_t>(index);
     }
 
-    std::int32_t Corner(std::string_view field) {
-        const auto firstSlash = field.find('/');
-        const auto positionText = field.substr(0, firstSlash);
-        const auto position = Index(positionText, positions.size(), "vertex");
+    std::int32_t Corner(const ObjCorner& corner) {
+        const auto position = Checked(corner.Position, corner.WrittenPosition, positions.size(), "vertex");
         std::optional<std::uint32_t> normal;
-        if (firstSlash != std::string_view::npos) {
-            const auto secondSlash = field.find('/', firstSlash + 1);
-            if (secondSlash != std::string_view::npos) {
-                const auto normalText = field.substr(secondSlash + 1);
-                if (!normalText.empty()) {
-                    normal = Index(normalText, normals.size(), "normal");
-                }
-            }
+        if (corner.Normal) {
+            normal = Checked(*corner.Normal, *corner.WrittenNormal, normals.size(), "normal");
         }
         const std::uint64_t key =
             (std::uint64_t{position} << 32) | (normal ? std::uint64_t{*normal} + 1 : std::uint64_t{0});
@@ -161,7 +99,8 @@ struct ObjImporter::State {
             auto& mesh = current.mesh;
             if (mesh.Vertices.size() >= limits.MaxMeshVertices ||
                 mesh.Vertices.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-                Fail("more than " + std::to_string(mesh.Vertices.size()) + " vertices in one object");
+                throw ObjStatementError("more than " + std::to_string(mesh.Vertices.size()) +
+                                        " vertices in one object");
             }
             it->second = static_cast<std::int32_t>(mesh.Vertices.size());
             mesh.Vertices.push_back(positions[position]);
@@ -176,28 +115,22 @@ struct ObjImporter::State {
         return it->second;
     }
 
-    void Face(std::string_view rest) {
+    void Face(std::span<const ObjCorner> corners) override {
         std::array<std::int32_t, 2> fan{};
-        int corners = 0;
-        for (auto field = NextField(rest); !field.empty(); field = NextField(rest)) {
-            const auto vertex = Corner(field);
-            if (corners >= 2) {
-                if (triangles >= limits.MaxTriangles) {
-                    Fail("more than " + std::to_string(limits.MaxTriangles) + " triangles");
-                }
-                ++triangles;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const auto vertex = Corner(corners[i]);
+            if (i >= 2) {
                 auto& t = current.mesh.Triangles;
                 t.push_back(fan[0]);
                 t.push_back(fan[1]);
                 t.push_back(vertex);
                 fan[1] = vertex;
             } else {
-                fan[static_cast<std::size_t>(corners)] = vertex;
+                fan[i] = vertex;
             }
-            ++corners;
         }
-        if (corners < 3) {
-            Fail("a face needs at least three vertices");
+        if (corners.size() < 3) {
+            throw ObjStatementError("a face needs at least three vertices");
         }
     }
 
@@ -219,94 +152,35 @@ struct ObjImporter::State {
     }
 
     // Names the mesh being read, or closes it and starts the next once it has faces.
-    void StartMesh(std::string_view rest) {
+    void Group(std::string_view name) override {
         if (!current.mesh.Triangles.empty()) {
             CloseMesh();
         }
-        while (!rest.empty() && IsSpace(rest.front())) {
-            rest.remove_prefix(1);
-        }
-        while (!rest.empty() && IsSpace(rest.back())) {
-            rest.remove_suffix(1);
-        }
-        current.mesh.Name = std::string(rest);
-    }
-
-    void Line(std::string_view text) {
-        ++line;
-        if (const auto comment = text.find('#'); comment != std::string_view::npos) {
-            text = text.substr(0, comment);
-        }
-        auto rest = text;
-        const auto keyword = NextField(rest);
-        if (keyword == "v") {
-            Vertex(rest);
-        } else if (keyword == "vn") {
-            Normal(rest);
-        } else if (keyword == "f") {
-            Face(rest);
-        } else if (keyword == "o" || keyword == "g") {
-            StartMesh(rest);
-        }
-    }
-
-    void CountBytes(std::size_t count) {
-        bytes += count;
-        if (bytes > limits.MaxBytes) {
-            throw base::FormatError(fileName + ": the file is larger than " +
-                                    std::to_string(limits.MaxBytes) + " bytes");
-        }
+        current.mesh.Name = std::string(name);
     }
 };
 
-ObjImporter::ObjImporter(std::string fileName, ObjImportLimits limits) : _state(std::make_unique<State>()) {
-    _state->fileName = std::move(fileName);
-    _state->limits = limits;
-}
+ObjImporter::ObjImporter(std::string fileName, ObjImportLimits limits)
+    : _state(std::make_unique<State>(std::move(fileName), limits)) {}
 
 ObjImporter::~ObjImporter() = default;
 
 void ObjImporter::Feed(std::string_view text) {
-    auto& s = *_state;
-    s.CountBytes(text.size());
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        if (end == std::string_view::npos) {
-            if (s.pending.size() + text.size() > (std::size_t{1} << 20)) {
-                s.line += 1;
-                s.Fail("a line longer than 1 MiB");
-            }
-            s.pending.append(text);
-            return;
-        }
-        if (s.pending.empty()) {
-            s.Line(text.substr(0, end));
-        } else {
-            s.pending.append(text.substr(0, end));
-            s.Line(s.pending);
-            s.pending.clear();
-        }
-        text.remove_prefix(end + 1);
-    }
+    _state->reader.Feed(text);
 }
 
 void ObjImporter::FeedLine(std::string_view line) {
-    _state->CountBytes(line.size() + 1);
-    _state->Line(line);
+    _state->reader.FeedLine(line);
 }
 
 std::vector<ObjMesh> ObjImporter::Finish() {
-    auto& s = *_state;
-    if (!s.pending.empty()) {
-        s.Line(s.pending);
-        s.pending.clear();
-    }
-    s.CloseMesh();
-    return std::move(s.done);
+    _state->reader.Finish();
+    _state->CloseMesh();
+    return std::move(_state->done);
 }
 
 std::uint64_t ObjImporter::LinesRead() const {
-    return _state->line;
+    return _state->reader.LinesRead();
 }
 
 std::vector<ObjMesh> ObjImporter::Import(std::string_view text, std::string fileName,

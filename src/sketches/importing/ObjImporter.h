@@ -2,15 +2,14 @@
 
 // Reading OBJ text into triangle meshes, and writing meshes back as OBJ text.
 //
-// The reader takes the geometry statements: "v x y z [r g b [a]]" (a colour per vertex, channels 0..1),
-// "vn", faces "f" with the forms "v", "v/t", "v//n" and "v/t/n" (indices from 1, negative ones counted
-// back from the last), polygons split into a fan of triangles; "o" and "g" start a new mesh once the
-// current one has faces. Texture coordinates, materials, lines, points and every other statement are
+// The text is read by the one OBJ reader (shared/io/ObjReader.h), with its own fields, comments, limits
+// and errors; of its statements these meshes take "v x y z [r g b [a]]" (a colour per vertex, channels
+// 0..1), "vn", faces "f" with the forms "v", "v/t", "v//n" and "v/t/n" (indices from 1, negative ones
+// counted back from the last), polygons split into a fan of triangles; "o" and "g" start a new mesh once
+// the current one has faces. Texture coordinates, materials, lines, points and every other statement are
 // passed over. Each mesh gets its own vertex list, one vertex per distinct position and normal pair it
-// uses. Axes are kept as the file has them.
-//
-// The file is outside input: its size, vertices and faces are held to limits, memory grows only with what
-// has been read, and anything the reader cannot take is a base::FormatError naming the file and the line.
+// uses. Axes are kept as the file has them. A corner that names no position or normal read, and a face of
+// fewer than three corners, stop the read with a base::FormatError naming the file and the line.
 
 #include <cstddef>
 #include <cstdint>
