@@ -1,4 +1,5 @@
-// The settings' language as a user meets it, and the window in both languages at twice the scale: the
+// The settings' language as a user meets it, and the window in both languages at twice the scale (after the
+// tests of SettingsPanelUiTest.cpp, on the same window: this file's name sorts after that one's): the
 // side menu follows a language picked at once, and in a narrow window the menus, the sheets' groups, the
 // PDF export, the object tree, the attribute panels and the settings page show their texts whole and leave
 // the view room.
