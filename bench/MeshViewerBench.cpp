@@ -26,7 +26,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GuidElements.h"
 #include "math/mesh/PseudoMesh.h"
 #include "model/elements/IElementStorage.h"
 #include "model/files/ProceduralMeshCache.h"
@@ -34,6 +33,7 @@
 #include "model/files/ZipUtils.h"
 #include "model/streaming/MeshStorage.h"
 #include "shared/io/Stream.h"
+#include "testing/model/GuidElements.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -72,7 +72,7 @@ struct Triangles {
 Triangles PlantTriangles(const testing::SamplePlant& plant) {
     Triangles all;
     // Every object of the plant as an element of its own, for the procedural node reader.
-    auto elements = std::make_shared<benchsupport::GuidElements>();
+    auto elements = std::make_shared<qzr::testing::GuidElements>();
     std::int32_t id = 0;
     for (const auto& object : plant.Objects) {
         elements->Add(object.Uid, id++);

@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GuidElements.h"
 #include "model/elements/IElementStorage.h"
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
@@ -14,6 +13,7 @@
 #include "model/files/ZipUtils.h"
 #include "model/schema/ProceduralCollection.h"
 #include "shared/io/Stream.h"
+#include "testing/model/GuidElements.h"
 
 // Procedural node decoding plus meshing, in shapes per second, at the raster size of each level of
 // detail. The node is a plant-like run of pipe parts (pipes, elbows, reducers, flanges, supports, vessel
@@ -47,7 +47,7 @@ constexpr int kParts = 500;
 // The raster sizes of levels 0 to 5, as converters write them for a mid-sized plant.
 const std::vector<float> kRasterSizePerLod{0.002F, 0.005F, 0.01F, 0.03F, 0.1F, 0.3F};
 
-using Elements = benchsupport::GuidElements;
+using Elements = qzr::testing::GuidElements;
 
 struct Fixture {
     std::vector<std::uint8_t> file;

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "math/text/NumberText.h"
 #include "math/types/Color32.h"
+#include "math/types/Components.h"
 #include "math/types/ExactEquality.h"
 #include "math/types/Mathf.h"
 
@@ -10,8 +11,10 @@ namespace qzr::math::types {
 
 namespace {
 
-[[noreturn]] void ThrowIndex(int index) {
-    throw base::ArgumentOutOfRangeError("Invalid Color index(" + std::to_string(index) + ")!");
+constexpr float Color::*const kColorChannels[] = {&Color::r, &Color::g, &Color::b, &Color::a};
+
+std::string IndexMessage(int index) {
+    return "Invalid Color index(" + std::to_string(index) + ")!";
 }
 
 }  // namespace
@@ -19,33 +22,11 @@ namespace {
 Color::Color(const Color32& c) : r(c.r / 255.0F), g(c.g / 255.0F), b(c.b / 255.0F), a(c.a / 255.0F) {}
 
 float Color::operator[](int index) const {
-    switch (index) {
-        case 0:
-            return r;
-        case 1:
-            return g;
-        case 2:
-            return b;
-        case 3:
-            return a;
-        default:
-            ThrowIndex(index);
-    }
+    return ComponentAt(*this, index, kColorChannels, IndexMessage);
 }
 
 float& Color::operator[](int index) {
-    switch (index) {
-        case 0:
-            return r;
-        case 1:
-            return g;
-        case 2:
-            return b;
-        case 3:
-            return a;
-        default:
-            ThrowIndex(index);
-    }
+    return ComponentAt(*this, index, kColorChannels, IndexMessage);
 }
 
 float Color::maxColorComponent() const {

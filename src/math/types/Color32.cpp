@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/Errors.h"
+#include "math/types/Components.h"
 #include "math/types/Mathf.h"
 
 namespace qzr::math::types {
@@ -16,8 +17,11 @@ std::uint8_t ToByte(float channel) {
     return static_cast<std::uint8_t>(Mathf::Round(Mathf::Clamp01(channel) * 255.0F));
 }
 
-[[noreturn]] void ThrowIndex(int index) {
-    throw base::ArgumentOutOfRangeError("Invalid Color32 index(" + std::to_string(index) + ")!");
+constexpr std::uint8_t Color32::*const kColor32Channels[] = {&Color32::r, &Color32::g, &Color32::b,
+                                                             &Color32::a};
+
+std::string IndexMessage(int index) {
+    return "Invalid Color32 index(" + std::to_string(index) + ")!";
 }
 
 std::uint8_t LerpChannel(std::uint8_t a, std::uint8_t b, float t) {
@@ -34,33 +38,11 @@ std::uint8_t LerpChannel(std::uint8_t a, std::uint8_t b, float t) {
 Color32::Color32(const Color& c) : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
 
 std::uint8_t Color32::operator[](int index) const {
-    switch (index) {
-        case 0:
-            return r;
-        case 1:
-            return g;
-        case 2:
-            return b;
-        case 3:
-            return a;
-        default:
-            ThrowIndex(index);
-    }
+    return ComponentAt(*this, index, kColor32Channels, IndexMessage);
 }
 
 std::uint8_t& Color32::operator[](int index) {
-    switch (index) {
-        case 0:
-            return r;
-        case 1:
-            return g;
-        case 2:
-            return b;
-        case 3:
-            return a;
-        default:
-            ThrowIndex(index);
-    }
+    return ComponentAt(*this, index, kColor32Channels, IndexMessage);
 }
 
 std::string Color32::ToString() const {

@@ -18,6 +18,7 @@
 #include "model/schema/DrawingMappingMessages.h"
 #include "model/schema/ExternalFrameworkMessages.h"
 #include "model/schema/MeshSerializer.h"
+#include "testing/core/PeerFolderTest.h"
 
 namespace qzr::model {
 namespace {
@@ -45,30 +46,14 @@ public:
     bool IsInitialized() const override { return true; }
 };
 
-class AttributeMessagesPeer : public ::testing::Test {
+class AttributeMessagesPeer : public testing::PeerFolderTest {
 protected:
-    void SetUp() override {
-        _dir = fs::temp_directory_path() / ("qzr-attribute-peer-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-    }
-    void TearDown() override { fs::remove_all(_dir); }
+    AttributeMessagesPeer() : PeerFolderTest("qzr-attribute-peer-") {}
 
-    static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
-    static std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
-    static std::string ReadText(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     static std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
         const auto text = ReadText(path);
         return std::vector<std::uint8_t>(text.begin(), text.end());
     }
-
-    fs::path _dir;
 };
 
 TEST_F(AttributeMessagesPeer, ProtocReadsOurLookupGroupFile) {

@@ -18,6 +18,7 @@
 #include "model/schema/ModelInfo.h"
 #include "model/schema/ProjectInfo.h"
 #include "shared/io/ChunkedStream.h"
+#include "testing/core/PeerFolderTest.h"
 #include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
@@ -29,26 +30,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 const fs::path kFixtures = fs::path(QZR_SOURCE_DIR) / "testing" / "fixtures";
 
-class ModelFilesPeer : public ::testing::Test {
+class ModelFilesPeer : public testing::PeerFolderTest {
 protected:
-    void SetUp() override {
-        _dir = fs::temp_directory_path() / ("qzr-model-peer-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-    }
-    void TearDown() override { fs::remove_all(_dir); }
-
-    static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
-    static std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
-    static std::string ReadText(const fs::path& path) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path _dir;
+    ModelFilesPeer() : PeerFolderTest("qzr-model-peer-") {}
 };
 
 // A file in small blocks, so that the blocks cut its messages anywhere.

@@ -23,6 +23,8 @@
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ProceduralCollection.h"
 #include "testing/core/CapturingLogger.h"
+#include "testing/core/PeerFolderTest.h"
+#include "testing/model/GuidElements.h"
 #include "testing/model/PackageWriterProcedural.h"
 
 namespace qzr::model {
@@ -33,6 +35,7 @@ namespace SM = SerializationModel;
 namespace PGS = SerializationModel::ProceduralGeometryShapes;
 using elements::ElementIdentifier;
 using elements::ElementSource;
+using testing::GuidElements;
 using testing::PackageWriter;
 using testing::PackageWriterProcedural;
 
@@ -40,58 +43,14 @@ const fs::path kFixtures = fs::path(QZR_SOURCE_DIR) / "testing" / "fixtures";
 const core::Guid kPump = core::Guid::Parse("00112233-4455-6677-8899-aabbccddeeff");
 const core::Guid kValve = core::Guid::Parse("10000000-0000-0000-0000-000000000002");
 
-class GuidElements final : public elements::IElementStorage {
-public:
-    void Add(const core::Guid& uid, std::int32_t id) {
-        _elements[uid] = ElementIdentifier(id, ElementSource::ThreeD);
-    }
-    elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
-        const core::Guid& uid) override {
-        return elements::ElementIdentifierEnumerator::Create(*this, uid);
-    }
-    std::int32_t InternalGetElementCount(const core::Guid& uid) override {
-        return _elements.contains(uid) ? 1 : 0;
-    }
-    ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t) override {
-        return _elements.at(uid);
-    }
-    void InternalEnterReadLock() override {}
-    void InternalExitReadLock() override {}
-    base::Generator<ElementIdentifier> Ids() const override {
-        for (const auto& entry : _elements) {
-            co_yield entry.second;
-        }
-    }
-    bool IsInitialized() const override { return true; }
-
-private:
-    std::unordered_map<core::Guid, ElementIdentifier> _elements;
-};
-
-class ProceduralNodePeer : public ::testing::Test {
+class ProceduralNodePeer : public testing::PeerFolderTest {
 protected:
-    void SetUp() override {
-        _dir = fs::temp_directory_path() / ("qzr-procedural-peer-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-    }
-    void TearDown() override { fs::remove_all(_dir); }
+    ProceduralNodePeer() : PeerFolderTest("qzr-procedural-peer-") {}
 
-    static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
-    static std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
-    static std::string ReadText(const fs::path& path) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     static void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-
-    fs::path _dir;
 };
 
 TEST_F(ProceduralNodePeer, NodeWrittenByPythonReadsBack) {

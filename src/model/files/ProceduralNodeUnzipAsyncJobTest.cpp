@@ -14,6 +14,7 @@
 #include "model/schema/MeshSerializer.h"
 #include "shared/io/ChunkedStream.h"
 #include "testing/core/CapturingLogger.h"
+#include "testing/model/GuidElements.h"
 #include "testing/model/PackageWriterProcedural.h"
 
 namespace qzr::model {
@@ -24,38 +25,9 @@ namespace PGS = SerializationModel::ProceduralGeometryShapes;
 using elements::ElementIdentifier;
 using elements::ElementSource;
 using streaming::PartIdentifier;
+using testing::GuidElements;
 using testing::PackageWriter;
 using testing::PackageWriterProcedural;
-
-// The 3D element registry as far as the node reader uses it: GUID to element.
-class FakeElementStorage final : public elements::IElementStorage {
-public:
-    void Add(const core::Guid& uid, std::int32_t id) {
-        _elements[uid] = ElementIdentifier(id, ElementSource::ThreeD);
-    }
-
-    elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
-        const core::Guid& uid) override {
-        return elements::ElementIdentifierEnumerator::Create(*this, uid);
-    }
-    std::int32_t InternalGetElementCount(const core::Guid& uid) override {
-        return _elements.contains(uid) ? 1 : 0;
-    }
-    ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t) override {
-        return _elements.at(uid);
-    }
-    void InternalEnterReadLock() override {}
-    void InternalExitReadLock() override {}
-    base::Generator<ElementIdentifier> Ids() const override {
-        for (const auto& entry : _elements) {
-            co_yield entry.second;
-        }
-    }
-    bool IsInitialized() const override { return true; }
-
-private:
-    std::unordered_map<core::Guid, ElementIdentifier> _elements;
-};
 
 // Scales chosen per shape class, so the test sees that each transform carries the cache's answer.
 class ScaleOnlyCache final : public IProceduralMeshCache {
@@ -99,7 +71,7 @@ protected:
         return PackageWriter::Container(node);
     }
 
-    std::shared_ptr<FakeElementStorage> _storage = std::make_shared<FakeElementStorage>();
+    std::shared_ptr<GuidElements> _storage = std::make_shared<GuidElements>();
     testing::ScopedLogCapture _log;
 };
 

@@ -10,6 +10,7 @@
 
 #include "model/files/ZipUtils.h"
 #include "testing/base/RunCommand.h"
+#include "testing/core/PeerFolderTest.h"
 #include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
@@ -30,17 +31,9 @@ std::vector<std::string> Listing(const fs::path& folder) {
     return names;
 }
 
-class ZipArchivesPeer : public ::testing::Test {
+class ZipArchivesPeer : public testing::PeerFolderTest {
 protected:
-    void SetUp() override {
-        _dir = fs::temp_directory_path() / ("qzr-zip-peer-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-    }
-    void TearDown() override { fs::remove_all(_dir); }
-
-    fs::path _dir;
+    ZipArchivesPeer() : PeerFolderTest("qzr-zip-peer-") {}
 };
 
 // unzip extracts a packed folder to the same files as we do, and we extract what unzip itself lists.

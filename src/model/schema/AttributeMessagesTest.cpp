@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/Errors.h"
+#include "model/schema/DocumentTestBytes.h"
 #include "model/schema/MeshSerializer.h"
 
 namespace qzr::model {
@@ -14,39 +15,10 @@ namespace {
 
 namespace SM = SerializationModel;
 using Bytes = std::vector<std::uint8_t>;
-
-std::string Hex(const Bytes& bytes) {
-    std::string text;
-    char buffer[4];
-    for (const auto b : bytes) {
-        std::snprintf(buffer, sizeof buffer, text.empty() ? "%02x" : " %02x", b);
-        text += buffer;
-    }
-    return text;
-}
-
-Bytes FromHex(std::string_view hex) {
-    Bytes bytes;
-    for (std::size_t i = 0; i < hex.size();) {
-        if (hex[i] == ' ') {
-            ++i;
-            continue;
-        }
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-        i += 2;
-    }
-    return bytes;
-}
-
-template <class T>
-std::string Written(const T& value) {
-    return Hex(MeshSerializer::SerializeToBytes(value));
-}
-
-template <class T>
-T Read(std::string_view hex) {
-    return MeshSerializer::Deserialize<T>(FromHex(hex));
-}
+using testbytes::FromHex;
+using testbytes::Hex;
+using testbytes::Read;
+using testbytes::Written;
 
 core::Guid G(std::string_view text) {
     return core::Guid::Parse(text);

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "base/Errors.h"
+#include "model/schema/DocumentTestBytes.h"
 #include "model/schema/MeshSerializer.h"
 
 namespace qzr::model {
@@ -16,28 +17,8 @@ namespace {
 namespace SM = SerializationModel;
 namespace PGS = SerializationModel::ProceduralGeometryShapes;
 using Bytes = std::vector<std::uint8_t>;
-
-std::string Hex(const Bytes& bytes) {
-    std::string text;
-    char buffer[4];
-    for (const auto b : bytes) {
-        std::snprintf(buffer, sizeof buffer, text.empty() ? "%02x" : " %02x", b);
-        text += buffer;
-    }
-    return text;
-}
-
-Bytes FromHex(std::string_view hex) {
-    Bytes bytes;
-    for (std::size_t i = 0; i < hex.size(); ++i) {
-        if (hex[i] == ' ') {
-            continue;
-        }
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-        ++i;
-    }
-    return bytes;
-}
+using testbytes::FromHex;
+using testbytes::Hex;
 
 // The eight bytes of a little-endian double, as the wire holds them.
 std::string DoubleHex(double value) {
