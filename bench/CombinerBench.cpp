@@ -77,7 +77,8 @@ Run Settle(const model::render::MeshCombiner& combiner) {
 struct Plant {
     Plant() {
         engine::GraphicsDevice::setCurrent(device);
-        combiner = engine::SceneObject::Create("Combiner")->AddComponent<model::render::MeshCombiner>();
+        combiner =
+            engine::SceneObject::Create("Combiner")->AddComponent<model::render::MeshCombiner>(nullptr);
         engine::Application::Frame();
         for (int i = 0; i < kMeshes; ++i) {
             meshes.push_back(Box(*storage, static_cast<float>(i)));

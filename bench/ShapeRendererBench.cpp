@@ -22,6 +22,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/render/GraphicsClipping.h"
 #include "model/render/MeshWrapper.h"
 #include "model/render/RenderController.h"
 #include "model/render/ShapeRenderer.h"
@@ -122,8 +123,8 @@ void BM_ShapeRendererCullAndDraw(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool everyFrame = state.range(1) == 1;
     View view;
-    auto* renderer =
-        engine::SceneObject::Create("Shapes")->AddComponent<model::render::ShapeRenderer>(&view.main);
+    auto* renderer = engine::SceneObject::Create("Shapes")->AddComponent<model::render::ShapeRenderer>(
+        &view.main, model::render::GraphicsClipping::Instance());
     if (!renderer->IsSupported()) {
         state.SkipWithError("the device failed the shape renderer's test");
         return;

@@ -16,6 +16,7 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeUtils.h"
 #include "core/services/InstanceLocator.h"
+#include "core/services/MemoryController.h"
 #include "engine/Application.h"
 #include "engine/input/InputProviders.h"
 #include "engine/input/ScriptedInputProvider.h"
@@ -27,6 +28,7 @@
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "model/elements/ElementStorage.h"
 #include "model/files/DocumentsRepository.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/MeshController.h"
@@ -225,6 +227,13 @@ void ExpectDamagedPackageStops(const std::function<void(const std::filesystem::p
     core::SetLogger(previous);
 }
 
+// Runs frames until the start-up has read the package, which loads.
+void RunUntilLoaded(test::DemoPlantRun& run) {
+    ASSERT_NE(run.Startup, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Startup->State() != Setup::LoadState::Loading; }));
+    ASSERT_EQ(run.Startup->State(), Setup::LoadState::Loaded) << run.Startup->Failure();
+}
+
 // With the plant loaded, every installation has been made, the model's own ones after those of the first
 // frame; the shutdown undoes them in the reverse order.
 TEST(SetupGpuTest, ShutdownOfALoadedPlantUndoesTheInstallationsInTheReverseOfTheStartUpOrder) {
@@ -232,15 +241,33 @@ TEST(SetupGpuTest, ShutdownOfALoadedPlantUndoesTheInstallationsInTheReverseOfThe
     testing::ScopedLogCapture log;
     {
         test::DemoPlantRun run;
-        ASSERT_NE(run.Startup, nullptr);
-        ASSERT_TRUE(run.RunUntil([&] { return run.Startup->State() != Setup::LoadState::Loading; }));
-        ASSERT_EQ(run.Startup->State(), Setup::LoadState::Loaded) << run.Startup->Failure();
+        ASSERT_NO_FATAL_FAILURE(RunUntilLoaded(run));
     }
     std::vector<std::string> startUp = test::kFirstInstallations;
     startUp.insert(startUp.end(), {"pid", "settings", "custom attributes"});
     EXPECT_EQ(test::InstallationSteps(*log, "installed"), startUp);
     EXPECT_EQ(test::InstallationSteps(*log, "uninstalled"),
               std::vector<std::string>(startUp.rbegin(), startUp.rend()));
+}
+
+// The budgets of textures and meshes follow this machine's memory and the plant's number of elements,
+// not the smallest budget of a machine without memory figures; the start-up logs the texture budget.
+TEST(SetupGpuTest, TheMemoryBudgetsFollowTheMachinesMemoryAndThePlantsSize) {
+    QZR_REQUIRE_GPU();
+    testing::ScopedLogCapture log;
+    test::DemoPlantRun run;
+    ASSERT_NO_FATAL_FAILURE(RunUntilLoaded(run));
+    const auto* memory = core::InstanceLocator::Resolve<core::MemoryController>();
+    ASSERT_NE(memory, nullptr);
+    const core::MemoryController::Limits expected = core::MemoryController::ComputeLimits(
+        core::ProcessMemoryInfo().SystemMemoryMB(), run.Elements().ElementsCount());
+    EXPECT_EQ(memory->TextureMemoryLimit(), expected.textureMemoryLimit);
+    EXPECT_EQ(memory->MeshMemoryLimit(), expected.meshMemoryLimit);
+    EXPECT_GT(memory->MeshMemoryLimit(), 0);
+    EXPECT_EQ(log->Count(core::LogLevel::Info,
+                         "Texture memory limit: " +
+                             std::to_string(expected.textureMemoryLimit / (1024 * 1024)) + " MB"),
+              1);
 }
 
 // An octree that no longer matches the digest of the project info: the package's data are corrupt.

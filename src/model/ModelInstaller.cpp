@@ -36,6 +36,7 @@
 #include "model/render/ColorControllers.h"
 #include "model/render/DayNightCycle.h"
 #include "model/render/ElementColorSources.h"
+#include "model/render/GraphicsClipping.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
 #include "model/render/QualityController.h"
@@ -93,6 +94,28 @@ render::MeshController::LoadOrderFactory LoadOrderFactory(
         return std::make_shared<meshes::LoadOrderController>(*octree, std::move(elements), aspects,
                                                              &meshes::ClippedPartRegistry::Shared);
     };
+}
+
+// The memory budgets of this package on this machine. The drawing check warns through the message
+// boxes the window registers, in the language of the moment, and reads the triangle limit of the
+// settings.
+std::shared_ptr<core::MemoryController> MakeMemoryController(std::int64_t elementCount) {
+    auto presenter = [](std::string_view textKey) {
+        auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+        if (boxes == nullptr) {
+            return;
+        }
+        platform::MessageBoxRequest request;
+        request.localizedText = [key = std::string(textKey)] {
+            const auto* terms = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+            return terms != nullptr ? terms->Localize(key) : key;
+        };
+        boxes->Show(std::move(request));
+    };
+    auto memory = std::make_shared<core::MemoryController>(
+        nullptr, std::move(presenter), core::InstanceLocator::Resolve<core::GuiStateHandler>());
+    memory->SetElementCount(elementCount);
+    return memory;
 }
 
 }  // namespace
@@ -185,6 +208,8 @@ core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decodin
         }
     });
     model.Registered.Register(model.Octree, true);
+    model.Memory = MakeMemoryController(static_cast<std::int64_t>(model.Elements->ElementsCount()));
+    model.Registered.Register(model.Memory, true);
     model.GeometryTranslation = std::make_shared<OctreeGeometryTranslation>(model.Octree);
     math::Extensions::SetGeometryTranslationProvider(model.GeometryTranslation);
     core::Logger().Log("Loaded Octree with " + std::to_string(model.Octree->Lod0TriangleCount()) +
@@ -207,9 +232,9 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
     textures.Textures = indexes != nullptr ? indexes->Textures : nullptr;
     textures.Paths = model.Paths;
     textures.Executor = executor;
-    textures.Memory = [] { return core::InstanceLocator::Resolve<core::MemoryController>(); };
+    textures.Memory = [memory = model.Memory] { return memory.get(); };
     management.AddComponent<render::TextureController>(camera, std::move(textures));
-    model.Combiner = management.AddComponent<render::MeshCombiner>();
+    model.Combiner = management.AddComponent<render::MeshCombiner>(model.Memory);
     render::MeshController::Dependencies dependencies;
     // The package's textures on its parts, and its panoramas on the elements they name.
     dependencies.ModelTextures = management.AddComponent<render::ModelTextureController>(
@@ -221,7 +246,8 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
     dependencies.MeshCache = model.MeshCache;
     dependencies.MeshCombiner = model.Combiner;
     // Tests the device once as it wakes; procedural parts go to the combiner where the test fails.
-    dependencies.ShapeRenderer = management.AddComponent<render::ShapeRenderer>(camera);
+    dependencies.ShapeRenderer =
+        management.AddComponent<render::ShapeRenderer>(camera, render::GraphicsClipping::Instance());
     dependencies.Camera = camera;
     dependencies.Executor = executor;
     dependencies.Messages = core::InstanceLocator::Resolve<core::MessageManager>();
@@ -265,9 +291,9 @@ void AddRendering(render::IViewCamera& camera) {
     engine::ResourceLocator::Instance().Printing.AlphaCalculateShader =
         render::RenderBuffer::AlphaCalculateShader();
     engine::SceneObject* rendering = engine::SceneObject::Create("Rendering");
-    rendering->AddComponent<render::QualityController>();
+    auto* quality = rendering->AddComponent<render::QualityController>();
     rendering->AddComponent<render::RenderController>(&camera);
-    rendering->AddComponent<render::SuspendRendering>();
+    rendering->AddComponent<render::SuspendRendering>(quality);
 }
 
 void AddColorComponents(engine::SceneObject& management) {

@@ -13,6 +13,9 @@
 #include "core/services/Registrations.h"
 #include "math/conversions/IGeometryTranslationProvider.h"
 
+namespace qzr::core {
+class MemoryController;
+}
 namespace qzr::engine {
 class SceneObject;
 }
@@ -58,6 +61,9 @@ struct ModelInstallation {
     // The octree's geometry translation as the coordinate conversions read it (they keep it weakly).
     std::shared_ptr<const math::IGeometryTranslationProvider> GeometryTranslation;
     std::shared_ptr<elements::ElementStorage> Elements;
+    // The budgets of textures and meshes for this machine's memory and the octree's elements (registered
+    // with the octree).
+    std::shared_ptr<core::MemoryController> Memory;
     std::shared_ptr<streaming::MeshStorage> MeshStorage;
     std::shared_ptr<meshes::MeshCache> MeshCache;
     std::shared_ptr<meshes::AspectController> Aspects;
@@ -104,7 +110,9 @@ public:
 
 // Reads the octree (a failed download throws base::IOError "Loading octree failed: " and the cause),
 // checks it against the digest in the project info (ModelValidationError when it differs), calls
-// `decoding` and decodes it on a worker, then registers it with its elements and logs its size.
+// `decoding` and decodes it on a worker, then registers it with its elements and logs its size. The memory
+// controller then sizes the budgets of textures and meshes from the machine's memory and the number of
+// elements, and is registered too.
 core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decoding);
 
 // Registers the aspects of the octree and reads the texture, panorama and picture indexes, which the

@@ -87,7 +87,8 @@ void AffectedMeshes::Forget(MeshWrapper* wrapper) {
     }
 }
 
-MeshCombiner::MeshCombiner() : _resources(std::make_shared<CombinerResources>()) {
+MeshCombiner::MeshCombiner(std::shared_ptr<core::MemoryController> memory)
+    : _resources(std::make_shared<CombinerResources>()), _memory(std::move(memory)) {
     MeshWrapperTemporaryGeometry::RegisterPool();
 }
 
@@ -363,8 +364,8 @@ void MeshCombiner::ApplyChanges() {
     for (MeshWrapper* wrapper : meshesToUpdate) {
         _affectedMeshes.AddMeshToUpdate(wrapper);
     }
-    if (auto* memory = core::InstanceLocator::Resolve<core::MemoryController>()) {
-        memory->RequestCollect();
+    if (_memory != nullptr) {
+        _memory->RequestCollect();
     }
     _working = false;
 }

@@ -17,6 +17,10 @@
 #include "model/render/MeshWrapper.h"
 #include "model/streaming/MeshRequestResult.h"
 
+namespace qzr::core {
+class MemoryController;
+}
+
 namespace qzr::model::render {
 
 class IRenderModeController;
@@ -55,7 +59,8 @@ public:
     static_assert(CommitTimeTargetPerFrame <= CommitTimePerFrame);
     static constexpr std::int32_t OptimizationThreshold = 61750;
 
-    MeshCombiner();
+    // `memory`: asked to trim the caches after each batch of requests (none: nothing is asked).
+    explicit MeshCombiner(std::shared_ptr<core::MemoryController> memory);
     ~MeshCombiner() override;
 
     CombinedMeshIdentifier AddMesh(const streaming::MeshWithTransform& meshData,
@@ -122,6 +127,7 @@ private:
     bool _isApplierRunning = false;
     std::size_t _commitsRunning = 0;
     core::Routine _cycle;
+    std::shared_ptr<core::MemoryController> _memory;
     IRenderModeController* _renderModeController = nullptr;
     core::Event<>::Token _renderModeToken = 0;
     core::JobScope _jobs;

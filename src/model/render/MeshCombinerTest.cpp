@@ -202,7 +202,7 @@ class MeshCombinerTest : public MeshWrapperTest {
 protected:
     void SetUp() override {
         MeshWrapperTest::SetUp();
-        combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
+        combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>(nullptr);
         engine::Application::Frame();
     }
 
@@ -348,7 +348,7 @@ TEST_F(MeshCombinerTest, DestroyingTheCombinerStopsItsApplyPass) {
     };
     testing::DestroyWhileQueued(add, destroy);
 
-    combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
+    combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>(nullptr);
     engine::Application::Frame();
     testing::DestroyWhileRunning(
         add, [] { engine::Application::Frame(); }, destroy);
@@ -382,7 +382,7 @@ TEST_F(MeshCombinerTest, DestroyingTheCombinerStopsItsOptimisationPass) {
         },
         destroy);
 
-    combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
+    combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>(nullptr);
     engine::Application::Frame();
     ASSERT_NO_FATAL_FAILURE(prepare());
     testing::DestroyWhileRunning([] {}, [] { engine::Application::Frame(); }, destroy);

@@ -324,7 +324,7 @@ TEST_F(MeshControllerTest, AControllerThatGoesEndsItsStreamingPasses) {
 // A level created again replaces what the combiner draws of it: the first meshes do not stay behind.
 TEST_F(MeshControllerTest, ALevelCreatedAgainTakesTheFirstMeshesOutOfTheCombiner) {
     engine::GraphicsDevice::setCurrent(std::make_shared<engine::NullGraphicsDevice>());
-    auto* combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
+    auto* combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>(nullptr);
     MeshController::Dependencies dependencies;
     dependencies.ElementStorage = elements;
     dependencies.MeshCombiner = combiner;

@@ -20,6 +20,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/render/GraphicsClipping.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/QualityController.h"
 #include "model/render/ShapeRenderer.h"
@@ -67,7 +68,8 @@ protected:
         eye->transform().setPosition({0.5F, 1, -9});
         cameras.scene = eye->AddComponent<engine::Camera>();
 
-        shapes = engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>(&cameras);
+        shapes = engine::SceneObject::Create("Shape Renderer")
+                     ->AddComponent<ShapeRenderer>(&cameras, GraphicsClipping::Instance());
         ASSERT_TRUE(shapes->IsSupported());
         const auto cube = testing::Cube(*storage);
         const Quaternion turned = Quaternion::Euler(20, 35, 10);

@@ -140,7 +140,8 @@ void ShapeRenderer::ProceduralGroup::UpdateBuffer(std::vector<MeshGroupData>& me
     _vertexDataBuffer->SetData(_vertexData);
 }
 
-ShapeRenderer::ShapeRenderer(IViewCamera* camera) : _camera(camera) {}
+ShapeRenderer::ShapeRenderer(IViewCamera* camera, const GraphicsClipping& clipping)
+    : _camera(camera), _clipping(clipping) {}
 
 ShapeRenderer::~ShapeRenderer() {
     ReleaseResources();

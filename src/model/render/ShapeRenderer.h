@@ -34,6 +34,7 @@ class StructuredBuffer;
 namespace qzr::model::render {
 
 class IRenderModeController;
+class GraphicsClipping;
 class IViewCamera;
 
 class ShapeRenderer;
@@ -189,9 +190,10 @@ public:
     static constexpr std::int32_t _indirectArgumentElementsCount = 7;
     static constexpr std::int32_t _meshGroupDrawModesCount = 2;
 
-    // `camera`: the 3D view's camera, handed in by the installer (null without one); it outlives the
+    // `camera`: the 3D view's camera, handed in by the installer (null without one); `clipping`: the
+    // clipping boxes of the 3D view, which the selection of shapes to draw leaves out. Both outlive the
     // component.
-    explicit ShapeRenderer(IViewCamera* camera);
+    ShapeRenderer(IViewCamera* camera, const GraphicsClipping& clipping);
     ~ShapeRenderer() override;
 
     static std::int32_t CalculateIndirectArgumentIndex(std::int32_t groupIdentifier, bool transparent,
@@ -261,6 +263,7 @@ protected:
 
 private:
     IViewCamera* _camera;
+    const GraphicsClipping& _clipping;
     void ValidateIsSupported() const;
     void MarkMeshDefinitionsChanged();
     const FullMeshIdentifier& Resolve(ShapeRendererIdentifier identifier) const;

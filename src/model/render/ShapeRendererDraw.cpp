@@ -42,7 +42,7 @@ void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
     for (const math::types::Vector4& plane : planes) {
         inputs.insert(inputs.end(), {plane.x, plane.y, plane.z, plane.w});
     }
-    const GraphicsClipping& clipping = GraphicsClipping::Instance();
+    const GraphicsClipping& clipping = _clipping;
     for (const auto* box : {&clipping.VolumeBounds, &clipping.InvertedBounds}) {
         inputs.push_back(box->has_value() ? 1.0F : 0.0F);
         if (box->has_value()) {

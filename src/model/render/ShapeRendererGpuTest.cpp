@@ -124,7 +124,8 @@ protected:
     }
 
     ShapeRenderer* CreateRenderer() {
-        return engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>(&eye->View());
+        return engine::SceneObject::Create("Shape Renderer")
+            ->AddComponent<ShapeRenderer>(&eye->View(), GraphicsClipping::Instance());
     }
 
     engine::Scene scene;

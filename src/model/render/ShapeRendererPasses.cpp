@@ -592,7 +592,7 @@ bool ShapeRenderer::ExecuteComputeShaders(bool shadowsActive, const math::types:
         select.SetVector(minName, {low.x, low.y, low.z, on});
         select.SetVector(maxName, {high.x, high.y, high.z, on});
     };
-    const GraphicsClipping& clipping = GraphicsClipping::Instance();
+    const GraphicsClipping& clipping = _clipping;
     corners("ClipBoxMin", "ClipBoxMax", _cullByClipping ? clipping.VolumeBounds : std::nullopt);
     corners("InvertedClipBoxMin", "InvertedClipBoxMax",
             _cullByClipping ? clipping.InvertedBounds : std::nullopt);

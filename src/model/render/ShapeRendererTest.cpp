@@ -10,6 +10,7 @@
 #include "engine/device/NullGraphicsDevice.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/render/GraphicsClipping.h"
 #include "model/render/ShapeRendererPasses.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
@@ -35,7 +36,8 @@ protected:
     void TearDown() override { engine::GraphicsDevice::setCurrent(nullptr); }
 
     ShapeRenderer* Create() {
-        return engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>(nullptr);
+        return engine::SceneObject::Create("Shape Renderer")
+            ->AddComponent<ShapeRenderer>(nullptr, GraphicsClipping::Instance());
     }
     // A renderer whose edits work without a GPU that passed the test.
     ShapeRenderer* Bookkeeping() {

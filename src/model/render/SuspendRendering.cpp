@@ -20,6 +20,8 @@ void SuspendRendering::ForceRunning() {
     g_keepRunningUntil = core::Time::RealtimeSinceStartup() + UnpauseTimeFrame;
 }
 
+SuspendRendering::SuspendRendering(QualityController* quality) : _quality(quality) {}
+
 void SuspendRendering::Awake() {
     _rendered = RenderController::OnRequiredFrameRendered().Subscribe([] { ForceRunning(); });
 }
@@ -44,14 +46,14 @@ void SuspendRendering::LateUpdate() {
         engine::Input::GetMouseButton(2) || engine::Input::touchCount() > 0) {
         ForceRunning();
     }
-    if (QualityController* quality = QualityController::Instance()) {
+    if (QualityController* quality = _quality.Get()) {
         quality->SetSuspendRenderingEnabled(now > g_keepRunningUntil);
     }
 }
 
 void SuspendRendering::OnDestroy() {
     RenderController::OnRequiredFrameRendered().Unsubscribe(_rendered);
-    if (QualityController* quality = QualityController::Instance()) {
+    if (QualityController* quality = _quality.Get()) {
         quality->SetSuspendRenderingEnabled(false);
     }
 }

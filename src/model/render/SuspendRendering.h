@@ -2,7 +2,9 @@
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "math/types/Vector3.h"
+#include "model/render/QualityController.h"
 
 namespace qzr::model::render {
 
@@ -14,6 +16,10 @@ public:
     static constexpr double IgnoreStaticMousePositionAfter = 10.0;
     static constexpr double UnpauseTimeFrame = 5.0;
 
+    // `quality`: the quality controller whose frame rate this slows down (nothing is slowed once it is
+    // gone).
+    explicit SuspendRendering(QualityController* quality);
+
     // Keeps rendering on for the next 5 seconds (a playing video calls it every frame).
     static void ForceRunning();
 
@@ -23,6 +29,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    engine::Ref<QualityController> _quality;
     math::types::Vector3 _lastMousePosition;
     double _forceRunningByMousePositionUntil = 0.0;
     core::Event<>::Token _rendered = 0;

@@ -30,7 +30,7 @@ protected:
         engine::Application::setFocused(true);
         engine::SceneObject* object = engine::SceneObject::Create("Rendering");
         quality = object->AddComponent<QualityController>();
-        object->AddComponent<SuspendRendering>();
+        object->AddComponent<SuspendRendering>(quality);
         Frame(0.0);
     }
     void TearDown() override {

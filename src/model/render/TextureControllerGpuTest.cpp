@@ -66,7 +66,7 @@ protected:
         registry = engine::SceneObject::Create("Textures")
                        ->AddComponent<TextureController>(
                            &eye->View(), TextureController::Services{nullptr, nullptr, &executor, {}});
-        combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
+        combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>(nullptr);
         Frame();
     }
     void TearDown() override { eye.reset(); }
