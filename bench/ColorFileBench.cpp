@@ -23,6 +23,7 @@
 #include "StartSceneBench.h"
 #include "core/jobs/ExecutionController.h"
 #include "engine/render/ScreenCapture.h"
+#include "model/LinkServicesInstaller.h"
 #include "model/render/ColorLoader.h"
 #include "model/render/RenderController.h"
 #include "shared/colors/TextColorFileParser.h"
@@ -113,7 +114,8 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
         Result().frames = 0;
         bool finished = false;
         auto loader = std::make_shared<model::render::ColorLoader>(
-            content, model::AttributeSource::Default, [&](model::render::ColorLoaderResult result) {
+            model::RegisteredColorLoaderServices(), content, model::AttributeSource::Default,
+            [&](model::render::ColorLoaderResult result) {
                 finished = true;
                 Result().succeeded = result.SucceededCount;
             });

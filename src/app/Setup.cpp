@@ -402,7 +402,7 @@ core::Routine Setup::PreInitialization() {
                                      {_model.Elements, _model.MeshController, _model.GeometryTranslation,
                                       _model.MeshStorage, _model.Downloaders, _model.Paths},
                                      &_selection, camera);
-            model::AddColorComponents(*management);
+            model::AddColorComponents(_model, *management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
             LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
             try {

@@ -17,6 +17,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "model/LinkServicesInstaller.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/GuidManager.h"
 #include "model/files/DocumentsRepository.h"
@@ -296,13 +297,13 @@ void AddRendering(render::IViewCamera& camera) {
     rendering->AddComponent<render::SuspendRendering>(quality);
 }
 
-void AddColorComponents(engine::SceneObject& management) {
+void AddColorComponents(const ModelInstallation& model, engine::SceneObject& management) {
     management.AddComponent<render::MarkupColorController>();
     management.AddComponent<render::HighlightColorController>();
     management.AddComponent<render::BackgroundColorController>(
         core::InstanceLocator::Resolve<core::GuiStateHandler>());
     // The package's list of additional objects, for those who offer them.
-    management.AddComponent<ObjectRepository>();
+    management.AddComponent<ObjectRepository>(model.Downloaders, model.Paths);
 }
 
 void StartVolumeRepository(ModelInstallation& model) {
@@ -311,7 +312,7 @@ void StartVolumeRepository(ModelInstallation& model) {
 }
 
 void StartDocumentRepository(ModelInstallation& model) {
-    model.LinkCaches = std::make_shared<DocumentLinkCacheManager>();
+    model.LinkCaches = std::make_shared<DocumentLinkCacheManager>(RegisteredLinkSearchServices());
     model.Registered.Register(model.LinkCaches, true);
     model.Documents = std::make_unique<DocumentsRepository>(model.Downloaders, model.Paths, model.LinkCaches);
     model.Documents->Start();

@@ -130,8 +130,8 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
 void AddRendering(render::IViewCamera& camera);
 
 // The colour controllers of markups, highlights and the background, and the package's list of
-// additional objects.
-void AddColorComponents(engine::SceneObject& management);
+// additional objects, read through the model's downloaders and paths.
+void AddColorComponents(const ModelInstallation& model, engine::SceneObject& management);
 
 // Starts reading the package's named clipping volumes.
 void StartVolumeRepository(ModelInstallation& model);

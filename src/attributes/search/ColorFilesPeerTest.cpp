@@ -8,6 +8,7 @@
 
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "attributes/search/DocumentLinkConditionSearch.h"
+#include "model/LinkServicesInstaller.h"
 #include "model/meshes/AspectController.h"
 #include "model/projects/SmallDataModels.h"
 #include "model/render/ColorLoader.h"
@@ -149,7 +150,8 @@ void ExpectAppliedRows(const ColorLoaderResult& result,
 
 TEST_F(ColorFilesPeerTest, AWorkbookFromOpenpyxlColoursTheModelEarliestLineFirst) {
     const auto result =
-        Run(std::make_shared<ColorLoader>(Workbook(kRows, false), model::AttributeSource::Default, Keep()));
+        Run(std::make_shared<ColorLoader>(model::RegisteredColorLoaderServices(), Workbook(kRows, false),
+                                          model::AttributeSource::Default, Keep()));
     ExpectAppliedRows(result, [this](const std::string& type) { return First(type); });
     EXPECT_EQ(result.ToString(),
               "Display styles imported: \n- 4 lines successfully \n- 3 lines skipped. \nTotal lines 7.");
@@ -157,7 +159,8 @@ TEST_F(ColorFilesPeerTest, AWorkbookFromOpenpyxlColoursTheModelEarliestLineFirst
 
 TEST_F(ColorFilesPeerTest, TheSameWorkbookSavedAsXlsByLibreOffice) {
     const auto result =
-        Run(std::make_shared<ColorLoader>(Workbook(kRows, true), model::AttributeSource::Default, Keep()));
+        Run(std::make_shared<ColorLoader>(model::RegisteredColorLoaderServices(), Workbook(kRows, true),
+                                          model::AttributeSource::Default, Keep()));
     ExpectAppliedRows(result, [this](const std::string& type) { return First(type); });
 }
 
@@ -171,7 +174,8 @@ TEST_F(ColorFilesPeerTest, ATextColourFile) {
         "#00FF00;Nonsense|Type=Drum\n"
         "#00FF00|NoSuchKey=1\n"
         "purple|Type=Drum\n";
-    const auto result = Run(std::make_shared<ColorLoader>(text, model::AttributeSource::Default, Keep()));
+    const auto result = Run(std::make_shared<ColorLoader>(model::RegisteredColorLoaderServices(), text,
+                                                          model::AttributeSource::Default, Keep()));
     ExpectAppliedRows(result, [this](const std::string& type) { return First(type); });
 }
 
@@ -179,7 +183,8 @@ TEST_F(ColorFilesPeerTest, ALineWithoutAspectsFirstColoursTheWholeElementAndLate
     const std::string text =
         "#FF0000|Type=Beam\n"
         "#0000FF;structure|Type=Beam\n";
-    const auto result = Run(std::make_shared<ColorLoader>(text, model::AttributeSource::Default, Keep()));
+    const auto result = Run(std::make_shared<ColorLoader>(model::RegisteredColorLoaderServices(), text,
+                                                          model::AttributeSource::Default, Keep()));
     EXPECT_EQ(result.SucceededCount, 2);
     EXPECT_EQ(First("Beam").GetFilledColor(), Red);
 }
@@ -204,7 +209,8 @@ TEST_F(ColorFilesPeerTest, GroupsOfAWorkbookAreOfferedAndOnlyTheConfirmedOnesApp
     core::InstanceLocator::RegisterInstance<model::render::IColorGroupSelection>(dialog, false);
     dialog->Answer = std::vector<std::string>{"north"};
     auto result =
-        Run(std::make_shared<ColorLoader>(Workbook(rows, false), model::AttributeSource::Default, Keep()));
+        Run(std::make_shared<ColorLoader>(model::RegisteredColorLoaderServices(), Workbook(rows, false),
+                                          model::AttributeSource::Default, Keep()));
     EXPECT_EQ(dialog->Offered, (std::vector<std::string>{"North", "South", ""}));
     EXPECT_EQ(result.SucceededCount, 1);
     EXPECT_EQ(result.AllLinesCount, 3);
@@ -216,8 +222,8 @@ TEST_F(ColorFilesPeerTest, GroupsOfAWorkbookAreOfferedAndOnlyTheConfirmedOnesApp
     dialog->Answer.reset();
     lastResult = ColorLoaderResult();
     lastResult.AllLinesCount = -1;
-    result =
-        Run(std::make_shared<ColorLoader>(Workbook(rows, false), model::AttributeSource::Default, Keep()));
+    result = Run(std::make_shared<ColorLoader>(model::RegisteredColorLoaderServices(), Workbook(rows, false),
+                                               model::AttributeSource::Default, Keep()));
     EXPECT_EQ(result.AllLinesCount, 0);
     EXPECT_EQ(result.SucceededCount, 0);
     EXPECT_EQ(First("Vessel").GetFilledColor(), Red);

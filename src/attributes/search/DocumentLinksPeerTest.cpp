@@ -6,6 +6,7 @@
 #include "attributes/search/DocumentLinkConditionSearch.h"
 #include "attributes/search/DocumentSearch.h"
 #include "core/services/InitializationObserver.h"
+#include "model/LinkServicesInstaller.h"
 #include "model/files/DocumentsRepository.h"
 #include "testing/core/NginxServer.h"
 #include "testing/sample/SamplePackage.h"
@@ -25,7 +26,7 @@ Outcome Load(const std::filesystem::path& root, const std::string& prefix) {
     package.LoadKeys();
     auto search = std::make_shared<DocumentLinkConditionSearch>();
     core::InstanceLocator::RegisterInstance<model::ILinkConditionSearch>(search, false);
-    auto caches = std::make_shared<model::DocumentLinkCacheManager>();
+    auto caches = std::make_shared<model::DocumentLinkCacheManager>(model::RegisteredLinkSearchServices());
     bool announced = false;
     core::InitializationObserver::Observe<model::DocumentsRepository>([&](auto*) { announced = true; });
     model::DocumentsRepository repository(package.Downloaders, package.Paths, caches);

@@ -8,7 +8,7 @@ namespace qzr::model::elements {
 namespace {
 
 bool SameColor(const std::optional<math::types::Color32>& a, const std::optional<math::types::Color32>& b) {
-    return shared::Color32Comparer::Instance().Equals(a, b);
+    return shared::Color32Comparer().Equals(a, b);
 }
 
 }  // namespace
@@ -76,8 +76,7 @@ FilledColor ElementProperties::CalculateFilledColor() const {
         summary.IsAnyPartOverridden = summary.IsAnyPartOverridden || overridden;
         if (part == 0) {
             summary.Color = color;
-        } else if (summary.Color.has_value() &&
-                   !shared::Color32Comparer::Instance().Equals(*summary.Color, color)) {
+        } else if (summary.Color.has_value() && !shared::Color32Comparer().Equals(*summary.Color, color)) {
             summary.Color.reset();
         }
     }
@@ -87,7 +86,7 @@ FilledColor ElementProperties::CalculateFilledColor() const {
 void ElementProperties::SetFilledColor(const std::optional<math::types::Color32>& value) {
     const FilledColor summary = GetExtendedFilledColor();
     if (value.has_value() && summary.Color.has_value() &&
-        shared::Color32Comparer::Instance().Equals(*value, *summary.Color)) {
+        shared::Color32Comparer().Equals(*value, *summary.Color)) {
         return;
     }
     if (!value.has_value() && !summary.IsAnyPartOverridden) {

@@ -9,6 +9,7 @@
 #include "base/Errors.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
+#include "model/LinkServicesInstaller.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentSearchIndexDeserializer.h"
 #include "model/files/DocumentTestSupport.h"
@@ -143,7 +144,7 @@ protected:
     testing::RequestTestEnvironment Env;
     FakeConditionSearch Search;
     RegisteredPlant Plant{{MakeGuid(1), MakeGuid(2), MakeGuid(3)}};
-    DocumentLinkCache Cache{AttributeSource::Default};
+    DocumentLinkCache Cache{AttributeSource::Default, RegisteredLinkSearchServices()};
 };
 
 TEST_F(DocumentLinkCacheTest, EqualLinksShareOneInstanceAndClearEmptiesEveryElement) {
@@ -247,7 +248,8 @@ protected:
     std::shared_ptr<platform::FileDownloaderFactory> Downloaders =
         (platform::FileCacheManager::Reset(),
          std::make_shared<platform::FileDownloaderFactory>(Paths, nullptr));
-    std::shared_ptr<DocumentLinkCacheManager> Caches = std::make_shared<DocumentLinkCacheManager>();
+    std::shared_ptr<DocumentLinkCacheManager> Caches =
+        std::make_shared<DocumentLinkCacheManager>(RegisteredLinkSearchServices());
     DocumentsRepository Repository{Downloaders, Paths, Caches};
 };
 

@@ -4,7 +4,6 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "model/elements/MasterElementStorage.h"
 
@@ -130,7 +129,7 @@ void DocumentLinkCache::AddLinks(const elements::ElementIdentifier& element,
 }
 
 void DocumentLinkCache::AddLinks(const LinkMapping& mapping) {
-    auto* master = core::InstanceLocator::Resolve<elements::MasterElementStorage>();
+    auto* master = _services.MasterElements ? _services.MasterElements() : nullptr;
     if (!master) {
         throw base::InvalidOperationError("No element storage to map document links onto");
     }
@@ -182,7 +181,7 @@ core::Routine DocumentLinkCache::ParseFileContentAsync(shared::LinkParserResult 
     for (const auto& error : parsed.Errors) {
         core::Logger().LogError(error);
     }
-    auto* search = core::InstanceLocator::Resolve<ILinkConditionSearch>();
+    auto* search = _services.Search ? _services.Search() : nullptr;
     std::vector<LinkData> links;
     for (const auto& line : parsed.Links) {
         const auto invalid = search ? search->ValidateQuery(line.Query, _attributeSource)
@@ -226,7 +225,7 @@ core::Routine DocumentLinkCache::LoadLinkElements(std::vector<LinkData> links,
     if (conditions.empty()) {
         co_return;
     }
-    auto* search = core::InstanceLocator::Resolve<ILinkConditionSearch>();
+    auto* search = _services.Search ? _services.Search() : nullptr;
     if (!search) {
         for (const auto& group : groups) {
             for (const auto& link : group) {
@@ -269,9 +268,9 @@ void DocumentLinkCache::LoadData(DocumentLinkModel model, bool clear) {
         }(*this, std::move(model), clear));
 }
 
-DocumentLinkCacheManager::DocumentLinkCacheManager() {
+DocumentLinkCacheManager::DocumentLinkCacheManager(const LinkSearchServices& services) {
     for (const auto source : {AttributeSource::Default, AttributeSource::SorviPid}) {
-        _caches.emplace(source, std::make_unique<DocumentLinkCache>(source));
+        _caches.emplace(source, std::make_unique<DocumentLinkCache>(source, services));
     }
 }
 

@@ -85,6 +85,18 @@ struct DocumentLinkModel {
     static std::optional<DocumentLinkModel> FromDict(const core::OrderedJson* map);
 };
 
+namespace elements {
+class MasterElementStorage;
+}
+
+// What the link caches work with, both registered by the libraries above as they come (either getter may
+// answer null): the loaded model's element storages, onto which mappings of objects are laid, and the
+// attribute search that evaluates the links' conditions.
+struct LinkSearchServices {
+    std::function<elements::MasterElementStorage*()> MasterElements;
+    std::function<ILinkConditionSearch*()> Search;
+};
+
 // The document links of the elements of one attribute source. Equal links share one instance. Main
 // thread only; nothing expires, links stay until Clear.
 class DocumentLinkCache {
@@ -101,7 +113,8 @@ public:
     using LinkSet = std::unordered_set<LinkPtr, LinkPtrHash, LinkPtrEqual>;
     using LoadedCallback = std::function<void(LinkLoaderResult)>;
 
-    explicit DocumentLinkCache(AttributeSource attributeSource) : _attributeSource(attributeSource) {}
+    DocumentLinkCache(AttributeSource attributeSource, LinkSearchServices services)
+        : _attributeSource(attributeSource), _services(std::move(services)) {}
 
     AttributeSource Source() const { return _attributeSource; }
     std::vector<elements::ElementIdentifier> ElementsWithLink() const;
@@ -114,9 +127,9 @@ public:
     void AddLinks(const LinkData& link, const std::vector<elements::ElementIdentifier>& elements);
     // Added as given, not recorded as canonical links.
     void AddLinks(const elements::ElementIdentifier& element, const std::vector<LinkPtr>& links);
-    // The objects of the mapping are looked up in the 3D element storage (registered MasterElementStorage)
-    // whatever the source; unknown objects are skipped. A position outside the links fails with
-    // base::ArgumentOutOfRangeError; what was added before stays.
+    // The objects of the mapping are looked up in the 3D element storage whatever the source; unknown objects
+    // are skipped. A position outside the links fails with base::ArgumentOutOfRangeError; what was added
+    // before stays.
     void AddLinks(const LinkMapping& mapping);
     void Clear();
 
@@ -128,7 +141,7 @@ public:
                                         LoadedCallback callback);
 
     // Evaluates the conditions, each distinct text once, all in one batched search; the callback gets
-    // each link of a condition with the elements it selected. Without a registered search every link is
+    // each link of a condition with the elements it selected. Without a search every link is
     // reported with no elements.
     core::Routine LoadLinkElements(std::vector<LinkData> links,
                                    std::function<void(LinkMultiSearchResult)> callback);
@@ -142,12 +155,13 @@ private:
     std::unordered_map<LinkData, LinkPtr, SerializationModel::LinkDataHash> _linkTable;
     std::unordered_map<elements::ElementIdentifier, LinkSet> _elementLinks;
     AttributeSource _attributeSource;
+    LinkSearchServices _services;
 };
 
 // One link cache for each attribute source.
 class DocumentLinkCacheManager {
 public:
-    DocumentLinkCacheManager();
+    explicit DocumentLinkCacheManager(const LinkSearchServices& services);
     // A source without cache is a base::KeyNotFoundError.
     DocumentLinkCache& operator[](AttributeSource source);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/services/InitializationObserver.h"
+#include "model/LinkServicesInstaller.h"
 #include "model/files/DocumentTestSupport.h"
 #include "model/files/DocumentsRepository.h"
 #include "platform/cache/FileCacheManager.h"
@@ -50,7 +51,7 @@ TEST(DocumentsRepositoryPeerTest, LinksSheetAsXlsFromLibreOffice) {
     core::InstanceLocator::RegisterInstance<ILinkConditionSearch>(&search, false);
     platform::FileCacheManager::Reset();
     auto paths = std::make_shared<ModelFilePathProvider>(writer.Prefix());
-    auto caches = std::make_shared<DocumentLinkCacheManager>();
+    auto caches = std::make_shared<DocumentLinkCacheManager>(RegisteredLinkSearchServices());
     std::optional<bool> announced;
     core::InitializationObserver::Observe<DocumentsRepository>(
         [&](DocumentsRepository*) { announced = true; });

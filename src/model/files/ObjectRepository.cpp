@@ -12,12 +12,9 @@
 
 namespace qzr::model {
 
-ObjectRepository::ObjectRepository() {
-    if (auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>()) {
-        _fileDownloaderFactory = std::shared_ptr<platform::IFileDownloaderFactory>(
-            std::shared_ptr<platform::IFileDownloaderFactory>(), factory);
-    }
-}
+ObjectRepository::ObjectRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                                   std::shared_ptr<const ModelFilePathProvider> paths)
+    : _fileDownloaderFactory(std::move(downloaders)), _paths(std::move(paths)) {}
 
 std::vector<std::string> ObjectRepository::ReadObjectFiles(const std::string& text) {
     std::vector<std::string> lines;
@@ -49,7 +46,7 @@ void ObjectRepository::OnDestroy() {
 }
 
 core::Routine ObjectRepository::Load() {
-    const auto* paths = core::InstanceLocator::Resolve<ModelFilePathProvider>();
+    const ModelFilePathProvider* paths = _paths.get();
     if (!_fileDownloaderFactory || !paths) {
         _error = true;
         core::Logger().LogError("The objects index file cannot be read: the package is not open");

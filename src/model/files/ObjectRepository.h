@@ -10,13 +10,17 @@
 
 namespace qzr::model {
 
+class ModelFilePathProvider;
+
 // The package's list of additional object files (its objects index file), loaded once when the component
 // starts. It registers itself in the service locator at once and announces itself to the initialization
 // observer when the load has ended, loaded or failed; waiting components then read `Initialized` or
 // `Error`.
 class ObjectRepository final : public engine::Component {
 public:
-    ObjectRepository();
+    // `downloaders` and `paths`: the open package's (none: the list cannot be read, which the load reports).
+    ObjectRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                     std::shared_ptr<const ModelFilePathProvider> paths);
 
     bool Initialized() const { return _initialized; }
     bool Error() const { return _error; }
@@ -34,6 +38,7 @@ private:
     core::Routine Load();
 
     std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;
+    std::shared_ptr<const ModelFilePathProvider> _paths;
     bool _initialized = false;
     bool _error = false;
     std::vector<std::string> _objectFiles;

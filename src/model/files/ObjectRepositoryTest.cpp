@@ -40,8 +40,6 @@ Outcome LoadIndex(const std::optional<std::string>& index) {
     testing::RequestTestEnvironment env;
     auto paths = std::make_shared<ModelFilePathProvider>(testing::PackageWriter(root).Prefix());
     auto downloaders = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
-    core::InstanceLocator::RegisterInstance(paths, false);
-    core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloaders, false);
     Outcome outcome;
     {
         engine::Scene scene;
@@ -51,14 +49,12 @@ Outcome LoadIndex(const std::optional<std::string>& index) {
             outcome.Error = repository->Error();
             outcome.Files = repository->ObjectFiles();
         });
-        engine::SceneObject::Create("Objects")->AddComponent<ObjectRepository>();
+        engine::SceneObject::Create("Objects")->AddComponent<ObjectRepository>(downloaders, paths);
         engine::Application::Frame();
         EXPECT_NE(core::InstanceLocator::Resolve<ObjectRepository>(), nullptr);
         EXPECT_TRUE(env.RunUntil([&] { return outcome.Announced > 0; }));
     }
     EXPECT_EQ(core::InstanceLocator::Resolve<ObjectRepository>(), nullptr);
-    core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloaders.get());
-    core::InstanceLocator::UnregisterInstance(paths.get());
     std::filesystem::remove_all(root);
     return outcome;
 }

@@ -5,7 +5,6 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "core/text/Utf8.h"
 #include "model/elements/MasterElementStorage.h"
@@ -50,18 +49,21 @@ bool ElementResultPrioritySorter::operator()(const std::pair<ElementResult, std:
     return a.second < b.second;
 }
 
-ColorLoader::ColorLoader(std::string content, AttributeSource attributeSource, Callback callback)
+ColorLoader::ColorLoader(Services services, std::string content, AttributeSource attributeSource,
+                         Callback callback)
     : _callback(std::move(callback)),
-      _masterElementStorage(core::InstanceLocator::Resolve<elements::MasterElementStorage>()),
-      _aspectController(core::InstanceLocator::Resolve<meshes::AspectController>()),
+      _services(std::move(services)),
+      _masterElementStorage(_services.MasterElements),
+      _aspectController(_services.Aspects),
       _parser(std::make_unique<shared::TextColorFileParser>(std::move(content))),
       _attributeSource(attributeSource) {}
 
-ColorLoader::ColorLoader(std::shared_ptr<shared::IExcelElement> workbook, AttributeSource attributeSource,
-                         Callback callback)
+ColorLoader::ColorLoader(Services services, std::shared_ptr<shared::IExcelElement> workbook,
+                         AttributeSource attributeSource, Callback callback)
     : _callback(std::move(callback)),
-      _masterElementStorage(core::InstanceLocator::Resolve<elements::MasterElementStorage>()),
-      _aspectController(core::InstanceLocator::Resolve<meshes::AspectController>()),
+      _services(std::move(services)),
+      _masterElementStorage(_services.MasterElements),
+      _aspectController(_services.Aspects),
       _workbook(std::move(workbook)),
       _attributeSource(attributeSource) {
     if (!_workbook) {
@@ -94,7 +96,7 @@ core::Routine ColorLoader::ParseAndApply(ColorLoaderResult& result) {
     shared::ColorParserResult parsed = _parser->Parse();
     std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> selectedGroups{""};
     if (parsed.Groups.size() >= 2) {
-        auto* dialog = core::InstanceLocator::Resolve<IColorGroupSelection>();
+        auto* dialog = _services.GroupSelection ? _services.GroupSelection() : nullptr;
         if (dialog == nullptr) {
             core::Logger().LogWarning("No group selection to ask which display style groups to load");
             co_return;
@@ -115,7 +117,7 @@ core::Routine ColorLoader::ParseAndApply(ColorLoaderResult& result) {
         }
     }
 
-    auto* search = core::InstanceLocator::Resolve<ILinkConditionSearch>();
+    auto* search = _services.Search ? _services.Search() : nullptr;
     // The queries of the chosen groups are checked together: a file's lines mostly share one shape.
     std::vector<std::string_view> queries;
     for (const ColorDefinition& definition : parsed.ColorDefinitions) {
@@ -166,7 +168,7 @@ core::Routine ColorLoader::Apply(const std::vector<ColorDefinition>& definitions
     // definition comes first.
     std::vector<std::pair<ElementIdentifier, std::int32_t>> found;
     std::int32_t count = 0;
-    auto* search = core::InstanceLocator::Resolve<ILinkConditionSearch>();
+    auto* search = _services.Search ? _services.Search() : nullptr;
     if (search != nullptr && !definitions.empty()) {
         std::vector<std::string> queries;
         queries.reserve(definitions.size());
@@ -189,7 +191,7 @@ core::Routine ColorLoader::Apply(const std::vector<ColorDefinition>& definitions
     found.erase(std::unique(found.begin(), found.end()), found.end());
     switch (_attributeSource) {
         case AttributeSource::SorviPid:
-            if (auto* sheets = core::InstanceLocator::Resolve<ISorviPidColorFileTarget>()) {
+            if (auto* sheets = _services.Sheets ? _services.Sheets() : nullptr) {
                 // Sheet definitions colour whole elements: the earliest one of each element wins.
                 ColorResultMap combined;
                 combined.reserve(found.size());

@@ -23,6 +23,9 @@ namespace qzr::shared {
 class IExcelElement;
 }
 
+namespace qzr::model {
+class ILinkConditionSearch;
+}
 namespace qzr::model::elements {
 class MasterElementStorage;
 }
@@ -89,15 +92,25 @@ public:
     virtual void OpenDrawings(const DrawingList& drawings) = 0;
 };
 
-// The job that reads one colour file and applies it. The parser, element registry, aspect table, search
-// and group dialog are those of the service locator when the loader is made or runs.
+// The job that reads one colour file and applies it with the services it is handed.
 class ColorLoader final : public core::IExecutable {
 public:
     using Callback = std::function<void(ColorLoaderResult)>;
 
-    ColorLoader(std::string content, AttributeSource attributeSource, Callback callback);
-    ColorLoader(std::shared_ptr<shared::IExcelElement> workbook, AttributeSource attributeSource,
-                Callback callback);
+    // What the loader works with: the loaded model's element storages and aspects (none without a model),
+    // and, asked as it runs, the group dialog, the attribute search and the P&ID sheets (each getter may
+    // answer null).
+    struct Services {
+        elements::MasterElementStorage* MasterElements = nullptr;
+        meshes::AspectController* Aspects = nullptr;
+        std::function<IColorGroupSelection*()> GroupSelection;
+        std::function<ILinkConditionSearch*()> Search;
+        std::function<ISorviPidColorFileTarget*()> Sheets;
+    };
+
+    ColorLoader(Services services, std::string content, AttributeSource attributeSource, Callback callback);
+    ColorLoader(Services services, std::shared_ptr<shared::IExcelElement> workbook,
+                AttributeSource attributeSource, Callback callback);
 
     bool IsRunning() const override { return _isRunning; }
     void SetIsRunning(bool value) override { _isRunning = value; }
@@ -123,6 +136,7 @@ private:
     bool _isFinished = false;
     bool _abort = false;
     Callback _callback;
+    Services _services;
     elements::MasterElementStorage* _masterElementStorage = nullptr;
     meshes::AspectController* _aspectController = nullptr;
     std::unique_ptr<shared::ColorFileParser> _parser;

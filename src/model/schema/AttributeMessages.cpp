@@ -63,7 +63,7 @@ ObjectGuidStore ObjectGuidStore::Read(std::span<const std::uint8_t> bytes) {
 }
 
 std::int32_t ObjectGuidStore::IndexOf(const core::Guid& guid) const {
-    const auto it = std::lower_bound(Store.begin(), Store.end(), guid, GuidSortComparer::Instance());
+    const auto it = std::lower_bound(Store.begin(), Store.end(), guid, GuidSortComparer());
     if (it == Store.end() || *it != guid) {
         throw base::InvalidOperationError("Guid not found in store: " + guid.ToString());
     }
@@ -80,8 +80,8 @@ const core::Guid& ObjectGuidStore::operator[](std::int64_t position) const {
 }
 
 std::int32_t AttributeLookupGroupMapping::GetElementPositon(const core::Guid& guid) const {
-    const auto it = std::lower_bound(AttributeFileBounds.begin(), AttributeFileBounds.end(), guid,
-                                     GuidSortComparer::Instance());
+    const auto it =
+        std::lower_bound(AttributeFileBounds.begin(), AttributeFileBounds.end(), guid, GuidSortComparer());
     return static_cast<std::int32_t>(it - AttributeFileBounds.begin());
 }
 

@@ -76,7 +76,7 @@ TEST(AvatarListUiTest, TheFocusedAvatarEnablesItsButtonsAndTheWalkSwitchFollowsT
     auto* panel = engine::SceneObject::Create("Avatars", nullptr)
                       ->AddComponent<AvatarListController>(side, Registered(), host.Store());
     // No package is open: its object list cannot be read, so the panel shows no custom rows.
-    engine::SceneObject::Create("Objects", nullptr)->AddComponent<model::ObjectRepository>();
+    engine::SceneObject::Create("Objects", nullptr)->AddComponent<model::ObjectRepository>(nullptr, nullptr);
     host.Frames(2);
     EXPECT_FALSE(panel->CustomListItemParent->isVisible());
     EXPECT_TRUE(testing::DrawsSomething(host.Grab(), side->geometry()));

@@ -11,6 +11,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "core/text/Utf8.h"
+#include "model/LinkServicesInstaller.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
@@ -205,10 +206,12 @@ std::shared_ptr<model::render::ColorLoader> LoadDocumentProxy::CreateColorLoader
     AttributeSource source, bool isText, const std::string& workbookName,
     const std::vector<std::uint8_t>& content, model::render::ColorLoader::Callback callback) {
     if (isText) {
-        return std::make_shared<model::render::ColorLoader>(std::string(content.begin(), content.end()),
+        return std::make_shared<model::render::ColorLoader>(model::RegisteredColorLoaderServices(),
+                                                            std::string(content.begin(), content.end()),
                                                             source, std::move(callback));
     }
-    return std::make_shared<model::render::ColorLoader>(OpenWorkbook(workbookName, content), source,
+    return std::make_shared<model::render::ColorLoader>(model::RegisteredColorLoaderServices(),
+                                                        OpenWorkbook(workbookName, content), source,
                                                         std::move(callback));
 }
 

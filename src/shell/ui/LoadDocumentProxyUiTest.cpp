@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/services/InstanceLocator.h"
+#include "model/LinkServicesInstaller.h"
 #include "model/files/DocumentLinkCache.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "shell/ui/InputBoxManager.h"
@@ -87,7 +88,7 @@ protected:
     fs::path dir;
     std::shared_ptr<LengthSearch> search = std::make_shared<LengthSearch>();
     std::shared_ptr<model::DocumentLinkCacheManager> caches =
-        std::make_shared<model::DocumentLinkCacheManager>();
+        std::make_shared<model::DocumentLinkCacheManager>(model::RegisteredLinkSearchServices());
     LoadDocumentProxy proxy{testing::MessageBoxes()};
 };
 

@@ -299,8 +299,7 @@ int ShapeStorageKeyComparer::Compare(const ShapeStorageKey& x, const ShapeStorag
 // --- Storage ---------------------------------------------------------------------------------------
 
 ShapeStorage::ShapeStorage(std::shared_ptr<MeshStorage> meshStorage)
-    : MeshStorageCleanupListener(std::move(meshStorage)),
-      _shapeMapping(ShapeStorageKeyComparer::Instance()) {}
+    : MeshStorageCleanupListener(std::move(meshStorage)), _shapeMapping(ShapeStorageKeyComparer()) {}
 
 MeshStorageResult ShapeStorage::GetMeshStorageResult(const math::ShapeDefinition& shapeDefinition,
                                                      int quality) {
