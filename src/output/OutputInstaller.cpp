@@ -264,6 +264,8 @@ void AddDrawingExport(OutputServices& services, const ObjectFilesModel& model,
     drawings.MaxTextureSize = std::max(engine::SystemInfo::maxTextureSize(), 1024);
     drawings.View.Camera = camera;
     drawings.View.Meshes = model.MeshController;
+    drawings.View.Elements = model.Elements;
+    drawings.View.Aspects = [] { return core::InstanceLocator::Resolve<model::meshes::AspectController>(); };
     drawings.View.Printing = services.Printing.get();
     services.Drawings = std::make_shared<DrawingExport>(std::move(drawings));
     core::InstanceLocator::RegisterInstance<DrawingExport>(services.Drawings.get(), true);

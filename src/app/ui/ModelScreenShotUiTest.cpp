@@ -19,6 +19,7 @@
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
+#include "model/meshes/AspectController.h"
 #include "model/render/IScreenshotService.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderBuffer.h"
@@ -58,6 +59,10 @@ protected:
         run.WaitUntilLoaded();
         _services.Camera = &run.MainCamera();
         _services.Meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+        const auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        ASSERT_NE(master, nullptr);
+        _services.Elements = master->SharedThreeDElementStorage();
+        _services.Aspects = [] { return core::InstanceLocator::Resolve<model::meshes::AspectController>(); };
         _services.Printing = dynamic_cast<PrintingUtilities*>(
             core::InstanceLocator::Resolve<model::render::IScreenshotService>());
         ASSERT_NE(_services.Meshes, nullptr);
@@ -226,14 +231,16 @@ TEST_F(ModelScreenShotUiTest, EveryPixelOfADrawingOfTheModelMapsBackToItsObject)
     const float farPlane = run.MainCamera().FarClipPlane();
     std::size_t onFarPlane = 0;
     for (std::size_t i = 0; i < plant->Ids.Values().size(); ++i) {
-        onFarPlane += plant->Ids.Values()[i] < all.size() && plant->Depths.Values()[i] >= farPlane * 0.999F ? 1 : 0;
+        onFarPlane +=
+            plant->Ids.Values()[i] < all.size() && plant->Depths.Values()[i] >= farPlane * 0.999F ? 1 : 0;
     }
     EXPECT_EQ(onFarPlane, 0U);
     // And every pixel that shows none lies on the far plane, behind every object.
     std::size_t emptyBefore = 0;
     for (std::size_t i = 0; i < plant->Ids.Values().size(); ++i) {
         emptyBefore +=
-            plant->Ids.Values()[i] == BackgroundColor && plant->Depths.Values()[i] < farPlane * 0.999F ? 1 : 0;
+            plant->Ids.Values()[i] == BackgroundColor && plant->Depths.Values()[i] < farPlane * 0.999F ? 1
+                                                                                                       : 0;
     }
     EXPECT_EQ(emptyBefore, 0U);
     std::map<std::uint32_t, int> shown;
@@ -297,7 +304,8 @@ TEST_F(ModelScreenShotUiTest, EveryPixelOfADrawingOfTheModelMapsBackToItsObject)
     // The edge test outlines each object where it meets the empty background: an object's pixel with
     // nothing to its right or below (and no other object there) is an edge of that object.
     const Grid<std::uint32_t> edges =
-        EdgeDetector(objects->Ids, objects->Depths, objects->Normals, farPlane, view.DistancePerPixel).Detect();
+        EdgeDetector(objects->Ids, objects->Depths, objects->Normals, farPlane, view.DistancePerPixel)
+            .Detect();
     std::map<std::uint32_t, int> outlined;
     std::map<std::uint32_t, int> lost;
     for (int y = 0; y + 1 < view.Height; ++y) {

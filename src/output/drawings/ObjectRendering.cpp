@@ -6,7 +6,6 @@
 
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/device/GraphicsDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -417,11 +416,9 @@ ObjectRendering::Steps<Grid<Color32>> ObjectRendering::ModelPicture(std::shared_
     options.LayerMask = engine::LayerMask::GetMask({"ModelGeometry"});
 
     PrintingLoadOrderCalculator::Sources sources;
-    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
-        sources.Elements = master->SharedThreeDElementStorage();
-    }
+    sources.Elements = services.Elements;
     sources.ClippedParts = model::meshes::ClippedPartRegistry::Copy();
-    sources.Aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
+    sources.Aspects = services.Aspects ? services.Aspects() : nullptr;
     auto calculator = std::make_shared<PrintingLoadOrderCalculator>(false, std::move(sources));
     MeshController::SetActiveMeshLoadOrderCalculator(calculator);
     restore.calculatorReplaced = true;
@@ -469,14 +466,13 @@ ObjectRendering::Steps<ModelMaps> ObjectRendering::RenderModelMaps(
     // Fails before anything changes when there are more objects than index colours.
     (void)PixelInfo::ConvertIdToColor(
         static_cast<std::uint32_t>(std::min<std::size_t>(objects.size() - 1, 0xFFFFFFFFu)));
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    if (master == nullptr) {
+    if (services.Elements == nullptr) {
         throw base::InvalidOperationError("There is no model to draw");
     }
     const auto cancelled = [&cancellationToken] {
         return cancellationToken != nullptr && cancellationToken->Cancel.load();
     };
-    const IndexColouring colouring(master->GetThreeDElementStorage(), objects, services.Meshes);
+    const IndexColouring colouring(*services.Elements, objects, services.Meshes);
     if (cancelled()) {
         co_return;
     }
@@ -495,7 +491,8 @@ ObjectRendering::Steps<ModelMaps> ObjectRendering::RenderModelMaps(
     // depth program's own and those of its variant for the shape renderer's instances, which copied the
     // defaults when it was made (without them the shapes' depths would all lie on the far plane).
     engine::Shader shapes("Drawing shape instances", {shaders.Depth->pass(0)});
-    shapes.SetTag(engine::Shader::VertexInputTag, model::render::ShapeRendererPasses::ShapeInstancesVertexInput);
+    shapes.SetTag(engine::Shader::VertexInputTag,
+                  model::render::ShapeRendererPasses::ShapeInstancesVertexInput);
     for (engine::Shader* depth : {shaders.Depth.get(), &shaders.Depth->ReplacementFor(shapes)}) {
         depth->defaults().SetFloat("_DrawingNear", nearPlane);
         depth->defaults().SetFloat("_DrawingFar", farPlane);

@@ -34,6 +34,12 @@ class Shader;
 namespace qzr::interaction {
 class IMainCameraInterface;
 }
+namespace qzr::model::elements {
+class ElementStorage;
+}
+namespace qzr::model::meshes {
+class AspectController;
+}
 namespace qzr::model::render {
 class MeshController;
 class RenderBuffer;
@@ -69,6 +75,10 @@ struct DrawingCamera {
 struct ScreenShotServices {
     interaction::IMainCameraInterface* Camera = nullptr;
     model::render::MeshController* Meshes = nullptr;
+    // The loaded model's elements (none: no model to draw) and a getter of its aspects, which the
+    // passes' load order honours (it may answer null).
+    std::shared_ptr<model::elements::ElementStorage> Elements;
+    std::function<const model::meshes::AspectController*()> Aspects;
     PrintingUtilities* Printing = nullptr;
     // Told of every render of the buffer; may be empty.
     std::function<void(const model::render::RenderController::RenderOptions&)> OnRender;

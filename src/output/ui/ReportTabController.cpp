@@ -101,7 +101,7 @@ ReportTabController::ReportTabController(QWidget* view, ReportViewServices servi
 ReportTabController::~ReportTabController() {
     core::InstanceLocator::UnregisterInstance<ReportTabController>(this);
     core::InstanceLocator::UnregisterInstance<IReportTabController>(this);
-    if (_initialized && shell::TabButtonController::Instance() == _tabs) {
+    if (_initialized && _services.Tabs && _services.Tabs() == _tabs) {
         _tabs->OnTabChanged.Unsubscribe(_changed);
         _tabs->OnTabClosed.Unsubscribe(_closed);
     }
@@ -110,7 +110,7 @@ ReportTabController::~ReportTabController() {
 }
 
 bool ReportTabController::Initialize() {
-    shell::TabButtonController* tabs = shell::TabButtonController::Instance();
+    shell::TabButtonController* tabs = _services.Tabs ? _services.Tabs() : nullptr;
     if (tabs == nullptr || !_views) {
         return false;
     }

@@ -44,6 +44,7 @@ std::unique_ptr<ReportTabController> InstallReportTab(QWidget& view, interaction
                                                       interaction::CameraFittingController* fitting) {
     using core::InstanceLocator;
     ReportViewServices services;
+    services.Tabs = [] { return shell::TabButtonController::Instance(); };
     services.HighlightObjects = [](const ReportViewServices::Uids& uids) {
         if (auto* background = InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
             background->SetHighlight(uids);

@@ -30,6 +30,9 @@ class QVBoxLayout;
 namespace qzr::attributes {
 class ChangeableCustomAttribute;
 }
+namespace qzr::shell {
+class TabButtonController;
+}
 
 namespace qzr::output {
 
@@ -56,6 +59,8 @@ struct ReportViewServices {
     std::function<void(std::shared_ptr<IReportAttributeConfig>,
                        std::function<void(std::shared_ptr<IReportAttributeConfig>)>)>
         Customise;
+    // The window's tab strip once it exists (null before), where the report tabs open and close.
+    std::function<shell::TabButtonController*()> Tabs;
 };
 
 class ReportView final : public QWidget, public shell::ITabView, public IGridViewController {

@@ -91,6 +91,7 @@ protected:
         };
         services.ShowInModel = [this](const ReportViewServices::Uids& uids) { shown = uids; };
         services.ShowInformation = [this](const std::string& text) { information = text; };
+        services.Tabs = [this] { return tabs; };
         reports = std::make_unique<ReportTabController>(view, services);
     }
     void TearDown() override {
