@@ -28,6 +28,7 @@
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/export/SheetPdfWriter.h"
+#include "pid/export/SorviPidToPdfExecuter.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchItemFactory.h"
@@ -171,6 +172,8 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
         return core::InstanceLocator::Resolve<attributes::AttributeEventManager>();
     };
     objects->Downloaders = [] { return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
+    // The window registers it with the P&ID export dialog.
+    objects->PdfProgress = [] { return core::InstanceLocator::Resolve<pid::IPdfExportProgress>(); };
     installation.SheetObjects = objects;
     installation.SheetCommentItems =
         std::make_shared<SheetCommentItems>(installation.SheetComments, installation.SheetObjects);

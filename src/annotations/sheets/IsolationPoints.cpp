@@ -368,7 +368,8 @@ void IsolationPointHelper::OnAttributesLoaded(const std::string& path,
         return;
     }
     pid::ColorModeManager::SetCurrentColorMode(pid::ColorModeManager::ColorModes::AsModified);
-    executor->EnqueueJob(std::make_shared<pid::SorviPidToPdfExecuter>(std::move(inputs), write));
+    executor->EnqueueJob(std::make_shared<pid::SorviPidToPdfExecuter>(
+        _services->Program.Viewer(), _services->PdfProgress, std::move(inputs), write));
 }
 
 core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::function<void(bool)> done) {

@@ -17,6 +17,7 @@ class AttributeEventManager;
 class CustomAttributeRepositoryManager;
 }  // namespace qzr::attributes
 namespace qzr::pid {
+class IPdfExportProgress;
 class SorviPidTabController;
 namespace sketch {
 class IActiveLayerDisplay;
@@ -38,6 +39,8 @@ struct SheetObjectServices {
     std::function<attributes::CustomAttributeRepositoryManager*()> CustomAttributes;
     std::function<attributes::AttributeEventManager*()> AttributeEvents;
     std::function<platform::IFileDownloaderFactory*()> Downloaders;
+    // How the window shows a PDF export's progress (its loading screen), once it has one.
+    std::function<pid::IPdfExportProgress*()> PdfProgress;
 
     // The installation holds the manager while its objects live; none before and after.
     SvgCommentManager* CommentManager() const { return SheetComments.lock().get(); }

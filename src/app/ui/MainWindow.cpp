@@ -232,6 +232,7 @@ OnDemandFrameRenderer& WindowFrames() {
 MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     : QMainWindow(parent),
       _services(InstallWindowServices(scene)),
+      _pidWindow(pid::InstallPidWindowServices(_services.Package.Installation(&Setup::Pid))),
       _view(new engine::EngineView(this)),
       _pages(new QStackedWidget(this)) {
     interaction::Selection& selection = *scene.Selection;
@@ -302,7 +303,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The menu's export of objects (OBJ, DGN) and import of OBJ objects.
     _objectFileCommands = output::ui::InstallObjectFileCommands(*this, scene.Selection);
     pid::InstallSheetLabelAttributes();
-    pid::PdfExportConfigurationDialog::Install(this);
+    pid::InstallPdfExportDialog(this, _pidWindow);
     InstallPidTabBar();
     // The menu's P&ID elements count the selection of the current sheet.
     _sheetSelectionCount = pid::InstallSheetSelectionCount();

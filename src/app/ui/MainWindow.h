@@ -8,6 +8,7 @@
 
 #include "app/ui/WindowServicesInstaller.h"
 #include "engine/scene/Ref.h"
+#include "pid/ui/PidWindowServices.h"
 
 #include <cstdint>
 #include <memory>
@@ -148,6 +149,8 @@ private:
 
     // The open package's start-up and the services its commands reach, read when they act.
     WindowServices _services;
+    // What the P&ID widgets and commands reach of the open package's P&ID viewer and of the window.
+    pid::PidWindowServices _pidWindow;
     engine::EngineView* _view;
     QStackedWidget* _pages;
     std::unique_ptr<attributes::SearchPanelInstallation> _search;

@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/Ref.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
@@ -41,10 +40,6 @@ std::string Format(std::string text, const std::string& first, const std::string
     return text;
 }
 
-IPdfExportProgress* Progress() {
-    return core::InstanceLocator::Resolve<IPdfExportProgress>();
-}
-
 // Ends the job however its routine ends, also when it is stopped early.
 struct FinishOnExit {
     std::function<void()> Run;
@@ -53,9 +48,12 @@ struct FinishOnExit {
 
 }  // namespace
 
-SorviPidToPdfExecuter::SorviPidToPdfExecuter(std::vector<SorviPidToPdfInput> inputs, Callback successCallback)
+SorviPidToPdfExecuter::SorviPidToPdfExecuter(engine::Ref<SorviPidController> controller,
+                                             ProgressGetter progress, std::vector<SorviPidToPdfInput> inputs,
+                                             Callback successCallback)
     : _input(std::move(inputs)),
-      _controller(core::InstanceLocator::Resolve<SorviPidController>()),
+      _controller(std::move(controller)),
+      _progress(std::move(progress)),
       _successCallback(std::move(successCallback)) {}
 
 std::optional<PidExportParameters> SorviPidToPdfExecuter::CalculatePdfExportParameters(
@@ -132,7 +130,8 @@ void SorviPidToPdfExecuter::Finish() {
 
 core::Routine SorviPidToPdfExecuter::Execute() {
     FinishOnExit onExit{[this] { Finish(); }};
-    ViewLoadManager* loader = _controller != nullptr ? _controller->ViewLoadManager() : nullptr;
+    SorviPidController* controller = _controller.Get();
+    ViewLoadManager* loader = controller != nullptr ? controller->ViewLoadManager() : nullptr;
     const std::shared_ptr<DrawingElement> remembered = loader != nullptr ? loader->Current() : nullptr;
     _isRunning = true;
     _results.assign(_input.size(), SorviPidToPdfResult{});
@@ -148,19 +147,20 @@ core::Routine SorviPidToPdfExecuter::Execute() {
             co_yield nullptr;
         }
         ++_pidsProcessed;
-        if (_controller != nullptr && input.Drawing != nullptr && input.Drawing != remembered) {
-            for (SorviPidView* view : _controller->GetLoadedViews()) {
+        controller = _controller.Get();
+        if (controller != nullptr && input.Drawing != nullptr && input.Drawing != remembered) {
+            for (SorviPidView* view : controller->GetLoadedViews()) {
                 if (view->Drawing() == input.Drawing) {
                     view->DeActivateContainer(false);
                 }
             }
         }
     }
-    if (remembered != nullptr && loader != nullptr &&
-        core::InstanceLocator::Resolve<SorviPidController>() == _controller) {
+    // The viewer may have gone with its package while the sheets were drawn.
+    if (remembered != nullptr && loader != nullptr && _controller.Get() != nullptr) {
         co_yield nullptr;
-        if (core::InstanceLocator::Resolve<SorviPidController>() == _controller) {
-            _controller->ViewLoadManager()->OpenPid(remembered, {}, std::nullopt);
+        if (SorviPidController* still = _controller.Get()) {
+            still->ViewLoadManager()->OpenPid(remembered, {}, std::nullopt);
         }
     }
 }
@@ -181,7 +181,8 @@ core::Routine SorviPidToPdfExecuter::ProcessToPdf(const SorviPidToPdfInput& inpu
             static_cast<float>(_pidsProcessed + 1) / static_cast<float>(std::max(1, all)));
     }
     co_yield nullptr;
-    ViewLoadManager* loader = _controller != nullptr ? _controller->ViewLoadManager() : nullptr;
+    SorviPidController* controller = _controller.Get();
+    ViewLoadManager* loader = controller != nullptr ? controller->ViewLoadManager() : nullptr;
     if (loader == nullptr || input.Drawing == nullptr) {
         fail("no P&ID viewer or no sheet");
         co_return;
@@ -191,12 +192,13 @@ core::Routine SorviPidToPdfExecuter::ProcessToPdf(const SorviPidToPdfInput& inpu
         input.Drawing, [opened] { *opened = true; }, false);
     // The opening's callbacks run once its view is made; a failed download never calls them.
     for (int frames = 0; !*opened; ++frames) {
-        if (frames > 2 && !loader->IsPidCurrentlyLoading(input.Drawing)) {
+        if (_controller.Get() == nullptr || (frames > 2 && !loader->IsPidCurrentlyLoading(input.Drawing))) {
             break;
         }
         co_yield nullptr;
     }
-    engine::Ref<SorviPidView> view = _controller->CurrentView();
+    controller = _controller.Get();
+    engine::Ref<SorviPidView> view = controller != nullptr ? controller->CurrentView() : nullptr;
     if (!*opened || view.Get() == nullptr || view->Drawing() != input.Drawing) {
         fail("the sheet could not be opened");
         co_return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/jobs/IExecutable.h"
+#include "engine/scene/Ref.h"
 #include "pid/export/SorviPidToPdfInput.h"
 
 namespace qzr::pid {
@@ -42,8 +43,12 @@ public:
     using Callback = std::function<void(const std::vector<SorviPidToPdfResult>& results)>;
     static constexpr const char* ExportingTerm = "App/PdfExport/TXT_Exporting";
 
-    // Resolves the P&ID controller; hand the job to the execution controller's job queue.
-    SorviPidToPdfExecuter(std::vector<SorviPidToPdfInput> inputs, Callback successCallback);
+    using ProgressGetter = std::function<IPdfExportProgress*()>;
+
+    // Opens the sheets in `controller`'s views and shows its progress on what `progress` gives (none:
+    // none shown); hand the job to the execution controller's job queue.
+    SorviPidToPdfExecuter(engine::Ref<SorviPidController> controller, ProgressGetter progress,
+                          std::vector<SorviPidToPdfInput> inputs, Callback successCallback);
 
     bool IsRunning() const override { return _isRunning; }
     void SetIsRunning(bool value) override { _isRunning = value; }
@@ -68,6 +73,7 @@ public:
 
 private:
     void Finish();
+    IPdfExportProgress* Progress() const { return _progress ? _progress() : nullptr; }
 
     std::vector<SorviPidToPdfInput> _input;
     std::vector<SorviPidToPdfResult> _results;
@@ -76,7 +82,8 @@ private:
     bool _abort = false;
     bool _finished = false;
     int _pidsProcessed = 0;
-    SorviPidController* _controller = nullptr;
+    engine::Ref<SorviPidController> _controller;
+    ProgressGetter _progress;
     Callback _successCallback;
 };
 

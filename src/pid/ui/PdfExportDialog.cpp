@@ -20,19 +20,14 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
-#include "interaction/input/UiIds.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IMessageBoxService.h"
-#include "shell/ILoadingScreen.h"
-#include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/ui/FileChooserManager.h"
-#include "shell/ui/WrittenFileOpener.h"
 
 namespace qzr::pid {
 
@@ -66,35 +61,10 @@ std::string DisplayName(const DrawingElement& drawing) {
     return drawing.DisplayName.value_or(drawing.FileName.value_or(std::string()));
 }
 
-// The loading screen as the export shows its progress.
-class LoadingScreenProgress final : public IPdfExportProgress {
-public:
-    void Show(const std::string& text, float progress) override {
-        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
-            screen->SetEnabled(true);
-            screen->SetText(text);
-            screen->SetProgress(progress);
-        }
-    }
-    void SetProgress(float progress) override {
-        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
-            screen->SetProgress(progress);
-        }
-    }
-    void Hide() override {
-        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
-            screen->SetEnabled(false);
-        }
-    }
-};
+using Flow = std::shared_ptr<const PdfExportFlow>;
 
-class DesktopPdfViewer final : public IPdfViewer {
-public:
-    bool Open(const std::string& path) override { return shell::OpenWrittenFile(path); }
-};
-
-void AskOverwrite(const char* textTerm, std::function<void()> yes) {
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+void AskOverwrite(const PidWindowServices& window, const char* textTerm, std::function<void()> yes) {
+    auto* boxes = window.Boxes();
     if (boxes == nullptr) {
         return;
     }
@@ -107,9 +77,9 @@ void AskOverwrite(const char* textTerm, std::function<void()> yes) {
                      });
 }
 
-void ShowFileChooser(bool folder, const std::string& suggested,
+void ShowFileChooser(const PidWindowServices& window, bool folder, const std::string& suggested,
                      std::function<void(const std::string&)> chosen) {
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    auto* files = window.FilesOrNull();
     if (files == nullptr) {
         return;
     }
@@ -122,16 +92,16 @@ void ShowFileChooser(bool folder, const std::string& suggested,
     }
 }
 
-bool ClientInControl() {
-    auto* client = core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>();
+bool ClientInControl(const PidWindowServices& window) {
+    auto* client = window.BrowserClientOrNull();
     return client != nullptr && client->UseBrowserClientIO();
 }
 
 // While a browser client holds control the sheets' PDFs are made in memory and go to the client as
 // downloads: one sheet as the file the client's save request answered, several each under its own name
 // beside it. Nothing is written on this computer.
-void SendPdfsToClient(const std::vector<std::shared_ptr<DrawingElement>>& drawings, ColorModes mode,
-                      const platform::RequestPath& target) {
+void SendPdfsToClient(const Flow& flow, const std::vector<std::shared_ptr<DrawingElement>>& drawings,
+                      ColorModes mode, const platform::RequestPath& target) {
     std::vector<std::string> names;
     for (const auto& drawing : drawings) {
         names.push_back(DisplayName(*drawing));
@@ -143,29 +113,29 @@ void SendPdfsToClient(const std::vector<std::shared_ptr<DrawingElement>>& drawin
     for (std::size_t i = 0; i < drawings.size(); ++i) {
         platform::RequestPath part = target;
         part.Url = urls[i];
-        inputs.emplace_back(std::string(), drawings[i], [part](const std::vector<std::uint8_t>& pdf) {
+        inputs.emplace_back(std::string(), drawings[i], [flow, part](const std::vector<std::uint8_t>& pdf) {
             const std::string name = part.FileName();
-            shell::SendToClient(part, pdf, [name](const std::optional<std::string>& failure) {
+            shell::SendToClient(part, pdf, [flow, name](const std::optional<std::string>& failure) {
                 if (!failure) {
                     core::Logger().Log("The PDF " + name + " was sent to the browser client");
                     return;
                 }
                 core::Logger().LogError(*failure);
-                if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+                if (auto* boxes = flow->Services().Window.Boxes()) {
                     boxes->ShowError(*failure);
                 }
             });
         });
     }
-    PdfExportFlow::ExportSorviPidToPdf(
-        std::move(inputs), mode, [](const std::vector<SorviPidToPdfResult>& results) {
+    flow->ExportSorviPidToPdf(
+        std::move(inputs), mode, [flow](const std::vector<SorviPidToPdfResult>& results) {
             std::string failures;
             for (const auto& r : results) {
                 if (!r.Succeeded) {
                     failures += "\n" + r.DisplayName + ": " + r.Error;
                 }
             }
-            auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+            auto* boxes = flow->Services().Window.Boxes();
             if (!failures.empty() && boxes != nullptr) {
                 boxes->ShowError(
                     shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF") +
@@ -175,24 +145,24 @@ void SendPdfsToClient(const std::vector<std::shared_ptr<DrawingElement>>& drawin
 }
 
 // The client's save request for the PDFs of `drawings`, the file suggested as `suggested` (no extension).
-void AskClientForPdfs(std::vector<std::shared_ptr<DrawingElement>> drawings, ColorModes mode,
-                      const std::string& suggested) {
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+void AskClientForPdfs(const Flow& flow, std::vector<std::shared_ptr<DrawingElement>> drawings,
+                      ColorModes mode, const std::string& suggested) {
+    auto* files = flow->Services().Window.FilesOrNull();
     if (files == nullptr) {
         return;
     }
     try {
-        files->ShowWithClientRoute(
-            shell::OpenSaveEnum::Save, "pdf",
-            shell::FileChooserManager::StringCallback([](const std::string& path) {
-                // The client gave up control while it was asked.
-                core::Logger().LogWarning("The PDF export to " + path +
-                                          " was not started: the browser client left");
-            }),
-            shell::FileChooserManager::PathCallback([drawings, mode](const platform::RequestPath& target) {
-                SendPdfsToClient(drawings, mode, target);
-            }),
-            {}, suggested);
+        files->ShowWithClientRoute(shell::OpenSaveEnum::Save, "pdf",
+                                   shell::FileChooserManager::StringCallback([](const std::string& path) {
+                                       // The client gave up control while it was asked.
+                                       core::Logger().LogWarning("The PDF export to " + path +
+                                                                 " was not started: the browser client left");
+                                   }),
+                                   shell::FileChooserManager::PathCallback(
+                                       [flow, drawings, mode](const platform::RequestPath& target) {
+                                           SendPdfsToClient(flow, drawings, mode, target);
+                                       }),
+                                   {}, suggested);
     } catch (const base::InvalidOperationError& error) {
         core::Logger().LogWarning(error.what());
     }
@@ -200,12 +170,11 @@ void AskClientForPdfs(std::vector<std::shared_ptr<DrawingElement>> drawings, Col
 
 }  // namespace
 
-PdfExportConfigurationDialog::PdfExportConfigurationDialog(QWidget* parent) : QDialog(parent) {
+PdfExportConfigurationDialog::PdfExportConfigurationDialog(QWidget* parent, PdfExportServices services)
+    : QDialog(parent), _services(std::move(services)) {
     setObjectName("PdfExportConfigurationDialog");
     setWindowTitle(Term("App/PdfExport/TXT_Title"));
     setAttribute(Qt::WA_DeleteOnClose);
-    _sorviPidRepository = core::InstanceLocator::Resolve<SorviPidRepository>();
-    _sorviPidController = core::InstanceLocator::Resolve<SorviPidController>();
 
     auto* layout = new QVBoxLayout(this);
     auto* modes = new QHBoxLayout;
@@ -265,8 +234,8 @@ PdfExportConfigurationDialog::PdfExportConfigurationDialog(QWidget* parent) : QD
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     connect(DrawingTemplates, &QListWidget::itemSelectionChanged, this, [this] { OnListSelectionChanged(); });
 
-    if (_sorviPidRepository != nullptr) {
-        for (const auto& drawing : _sorviPidRepository->GetAllDrawings()) {
+    if (SorviPidRepository* sheets = _services.Window.SheetsOrNull()) {
+        for (const auto& drawing : sheets->GetAllDrawings()) {
             _allDrawings.push_back(SorviPidRepository::DisplayPath(*drawing));
         }
     }
@@ -275,32 +244,16 @@ PdfExportConfigurationDialog::PdfExportConfigurationDialog(QWidget* parent) : QD
     resize(520, 480);
 }
 
-PdfExportConfigurationDialog* PdfExportConfigurationDialog::Show(
-    QWidget* parent, QPointer<PdfExportConfigurationDialog>& open) {
+PdfExportConfigurationDialog* PdfExportConfigurationDialog::Show(QWidget* parent,
+                                                                 QPointer<PdfExportConfigurationDialog>& open,
+                                                                 const PdfExportServices& services) {
     if (open == nullptr) {
-        open = new PdfExportConfigurationDialog(parent);
+        open = new PdfExportConfigurationDialog(parent, services);
     }
     open->show();
     open->raise();
     open->activateWindow();
     return open;
-}
-
-void PdfExportConfigurationDialog::Install(QWidget* mainWindow) {
-    if (core::InstanceLocator::Resolve<IPdfExportProgress>() == nullptr) {
-        core::InstanceLocator::MarkLongLived<IPdfExportProgress>();
-        core::InstanceLocator::RegisterInstance<IPdfExportProgress>(std::make_shared<LoadingScreenProgress>(),
-                                                                    false);
-    }
-    if (core::InstanceLocator::Resolve<IPdfViewer>() == nullptr) {
-        core::InstanceLocator::MarkLongLived<IPdfViewer>();
-        core::InstanceLocator::RegisterInstance<IPdfViewer>(std::make_shared<DesktopPdfViewer>(), false);
-    }
-    // The command keeps the dialog it opened, so that the next use brings that one back.
-    shell::MenuCommands::Set(
-        interaction::UIID::SorviPidExportToPDF,
-        [window = QPointer<QWidget>(mainWindow),
-         open = std::make_shared<QPointer<PdfExportConfigurationDialog>>()] { Show(window, *open); });
 }
 
 bool PdfExportConfigurationDialog::IsSelected(const std::string& entry) const {
@@ -377,7 +330,8 @@ void PdfExportConfigurationDialog::RefreshIndicator() {
 
 void PdfExportConfigurationDialog::SelectCurrentDrawing() {
     ResetSelection();
-    if (SorviPidView* view = _sorviPidController != nullptr ? _sorviPidController->CurrentView() : nullptr) {
+    SorviPidController* controller = _services.Window.ViewerOrNull();
+    if (SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr) {
         if (view->Drawing() != nullptr) {
             Select(SorviPidRepository::DisplayPath(*view->Drawing()));
         }
@@ -387,8 +341,8 @@ void PdfExportConfigurationDialog::SelectCurrentDrawing() {
 
 void PdfExportConfigurationDialog::SelectOpenDrawings() {
     ResetSelection();
-    if (_sorviPidController != nullptr) {
-        for (const auto& drawing : _sorviPidController->OpenDrawings()) {
+    if (SorviPidController* controller = _services.Window.ViewerOrNull()) {
+        for (const auto& drawing : controller->OpenDrawings()) {
             Select(SorviPidRepository::DisplayPath(*drawing));
         }
     }
@@ -429,21 +383,24 @@ void PdfExportConfigurationDialog::OkButtonClick() {
         mode = ColorModeManager::CurrentColorMode();
     }
     std::vector<std::shared_ptr<DrawingElement>> drawings;
-    if (_sorviPidRepository != nullptr) {
+    if (SorviPidRepository* sheets = _services.Window.SheetsOrNull()) {
         // In the list's order, whatever order they were selected in.
-        for (const auto& drawing : _sorviPidRepository->GetAllDrawings()) {
+        for (const auto& drawing : sheets->GetAllDrawings()) {
             if (IsSelected(SorviPidRepository::DisplayPath(*drawing))) {
                 drawings.push_back(drawing);
             }
         }
     }
+    // The export outlives the dialog, which goes when it closes.
+    const auto flow = std::make_shared<const PdfExportFlow>(_services);
+    const PidWindowServices& window = flow->Services().Window;
     if (drawings.size() > 1) {
         close();
-        if (ClientInControl()) {
-            AskClientForPdfs(std::move(drawings), mode, "SorviPid2Pdf");
+        if (ClientInControl(window)) {
+            AskClientForPdfs(flow, std::move(drawings), mode, "SorviPid2Pdf");
             return;
         }
-        ShowFileChooser(true, "SorviPid2Pdf", [drawings, mode](const std::string& folder) {
+        ShowFileChooser(window, true, "SorviPid2Pdf", [flow, drawings, mode](const std::string& folder) {
             std::error_code error;
             fs::create_directories(folder, error);
             std::vector<std::string> names;
@@ -458,43 +415,44 @@ void PdfExportConfigurationDialog::OkButtonClick() {
                 exists = exists || fs::exists(inputs.back().LegacyOutputPath, error);
             }
             if (exists) {
-                AskOverwrite("App/PdfExport/TXT_OverwriteFiles",
-                             [inputs, mode] { PdfExportFlow::WritePdfsToFileSystem(inputs, mode); });
+                AskOverwrite(flow->Services().Window, "App/PdfExport/TXT_OverwriteFiles",
+                             [flow, inputs, mode] { flow->WritePdfsToFileSystem(inputs, mode); });
             } else {
-                PdfExportFlow::WritePdfsToFileSystem(std::move(inputs), mode);
+                flow->WritePdfsToFileSystem(std::move(inputs), mode);
             }
         });
         return;
     }
     // The one selected sheet, or the current one when none is selected.
     std::shared_ptr<DrawingElement> drawing = drawings.empty() ? nullptr : drawings.front();
-    if (drawing == nullptr && _sorviPidController != nullptr &&
-        _sorviPidController->CurrentView() != nullptr) {
-        drawing = _sorviPidController->CurrentView()->Drawing();
+    if (SorviPidController* controller = window.ViewerOrNull();
+        drawing == nullptr && controller != nullptr && controller->CurrentView() != nullptr) {
+        drawing = controller->CurrentView()->Drawing();
     }
     if (drawing == nullptr) {
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = window.Boxes()) {
             boxes->ShowError(shell::Localize("App/PdfExport/TXT_NoSheet"));
         }
         return;
     }
     close();
-    if (ClientInControl()) {
-        AskClientForPdfs({drawing}, mode, SafeFileName(DisplayName(*drawing)));
+    if (ClientInControl(window)) {
+        AskClientForPdfs(flow, {drawing}, mode, SafeFileName(DisplayName(*drawing)));
         return;
     }
-    ShowFileChooser(false, SafeFileName(DisplayName(*drawing)) + ".pdf",
-                    [drawing, mode](const std::string& file) {
+    ShowFileChooser(window, false, SafeFileName(DisplayName(*drawing)) + ".pdf",
+                    [flow, drawing, mode](const std::string& file) {
                         std::vector<SorviPidToPdfInput> inputs;
                         inputs.emplace_back(file, drawing, nullptr);
                         const std::string target = inputs.back().LegacyOutputPath;
                         std::error_code error;
                         if (fs::exists(target, error)) {
-                            AskOverwrite("App/PdfExport/TXT_OverwriteFile", [inputs, mode, target] {
-                                PdfExportFlow::WritePdfToFileSystem(inputs, mode, target);
-                            });
+                            AskOverwrite(flow->Services().Window, "App/PdfExport/TXT_OverwriteFile",
+                                         [flow, inputs, mode, target] {
+                                             flow->WritePdfToFileSystem(inputs, mode, target);
+                                         });
                         } else {
-                            PdfExportFlow::WritePdfToFileSystem(std::move(inputs), mode, target);
+                            flow->WritePdfToFileSystem(std::move(inputs), mode, target);
                         }
                     });
 }
@@ -516,26 +474,27 @@ std::vector<std::string> PdfExportFlow::FileNames(const std::string& folder,
 }
 
 void PdfExportFlow::WritePdfToFileSystem(std::vector<SorviPidToPdfInput> inputs, ColorModes mode,
-                                         const std::string& fileName) {
-    ExportSorviPidToPdf(std::move(inputs), mode, [fileName](const std::vector<SorviPidToPdfResult>& results) {
-        if (!results.empty() && results.front().Succeeded) {
-            OpenPdf(fileName);
-        } else if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-            boxes->ShowError(
-                shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF") +
-                (results.empty() ? std::string() : "\n" + fileName + ": " + results.front().Error));
-        }
-    });
+                                         const std::string& fileName) const {
+    ExportSorviPidToPdf(
+        std::move(inputs), mode, [flow = *this, fileName](const std::vector<SorviPidToPdfResult>& results) {
+            if (!results.empty() && results.front().Succeeded) {
+                flow.OpenPdf(fileName);
+            } else if (auto* boxes = flow._services.Window.Boxes()) {
+                boxes->ShowError(
+                    shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF") +
+                    (results.empty() ? std::string() : "\n" + fileName + ": " + results.front().Error));
+            }
+        });
 }
 
-void PdfExportFlow::WritePdfsToFileSystem(std::vector<SorviPidToPdfInput> inputs, ColorModes mode) {
-    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
+void PdfExportFlow::WritePdfsToFileSystem(std::vector<SorviPidToPdfInput> inputs, ColorModes mode) const {
+    SorviPidController* controller = _services.Window.ViewerOrNull();
     SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
     const std::shared_ptr<DrawingElement> remembered = view != nullptr ? view->Drawing() : nullptr;
     ExportSorviPidToPdf(
-        std::move(inputs), mode, [remembered](const std::vector<SorviPidToPdfResult>& results) {
-            if (SorviPidController* c = core::InstanceLocator::Resolve<SorviPidController>();
-                c != nullptr && remembered != nullptr) {
+        std::move(inputs), mode,
+        [window = _services.Window, remembered](const std::vector<SorviPidToPdfResult>& results) {
+            if (SorviPidController* c = window.ViewerOrNull(); c != nullptr && remembered != nullptr) {
                 c->ViewLoadManager()->OpenPid(remembered, {}, std::nullopt);
             }
             const auto written =
@@ -546,33 +505,34 @@ void PdfExportFlow::WritePdfsToFileSystem(std::vector<SorviPidToPdfInput> inputs
                     text += "\n" + (r.OutputPath.empty() ? r.DisplayName : r.OutputPath) + ": " + r.Error;
                 }
             }
-            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            if (auto* boxes = window.Boxes()) {
                 boxes->ShowMessage(text, shell::Localize("App/PdfExport/TXT_Information"), {});
             }
         });
 }
 
 void PdfExportFlow::ExportSorviPidToPdf(std::vector<SorviPidToPdfInput> inputs, ColorModes mode,
-                                        SorviPidToPdfExecuter::Callback callback) {
+                                        SorviPidToPdfExecuter::Callback callback) const {
     ColorModeManager::SetCurrentColorMode(mode);
     // A frame for the sheets to take the new colours before the job draws them.
-    core::ExecutionController::StartRoutine(
-        [](std::vector<SorviPidToPdfInput> in, SorviPidToPdfExecuter::Callback done) -> core::Routine {
-            co_yield nullptr;
-            if (auto* executor = core::ExecutionController::Instance()) {
-                executor->EnqueueJob(std::make_shared<SorviPidToPdfExecuter>(std::move(in), std::move(done)));
-            }
-        }(std::move(inputs), std::move(callback)));
+    core::ExecutionController::StartRoutine([](PdfExportServices services, std::vector<SorviPidToPdfInput> in,
+                                               SorviPidToPdfExecuter::Callback done) -> core::Routine {
+        co_yield nullptr;
+        if (auto* executor = services.Window.ExecutorOrNull()) {
+            executor->EnqueueJob(std::make_shared<SorviPidToPdfExecuter>(
+                services.Window.ViewerOrNull(), services.Progress, std::move(in), std::move(done)));
+        }
+    }(_services, std::move(inputs), std::move(callback)));
 }
 
-void PdfExportFlow::OpenPdf(const std::string& pdfFileName) {
-    auto* viewer = core::InstanceLocator::Resolve<IPdfViewer>();
+void PdfExportFlow::OpenPdf(const std::string& pdfFileName) const {
+    auto* viewer = _services.PdfViewer ? _services.PdfViewer() : nullptr;
     if (viewer != nullptr && viewer->Open(pdfFileName)) {
         return;
     }
     // The file is written and whole: only showing it failed, which is no PDF error.
     core::Logger().LogWarning("The PDF " + pdfFileName + " was saved but not opened: no program to show it");
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = _services.Window.Boxes()) {
         boxes->ShowMessage(core::Format(shell::Localize("App/PdfExport/TXT_SavedNotOpened"), pdfFileName),
                            shell::Localize("App/PdfExport/TXT_Information"), {});
     }

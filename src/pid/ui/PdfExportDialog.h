@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
 #include <QPointer>
 
 #include "pid/export/SorviPidToPdfExecuter.h"
+#include "pid/ui/PidWindowServices.h"
 #include "pid/view/ColorDefinitions.h"
 
 class QLabel;
@@ -24,9 +26,6 @@ class QRadioButton;
 
 namespace qzr::pid {
 
-class SorviPidController;
-class SorviPidRepository;
-
 // Shows a written PDF file (the desktop's program for PDF files); false when nothing could show it.
 class IPdfViewer {
 public:
@@ -34,15 +33,21 @@ public:
     virtual bool Open(const std::string& path) = 0;
 };
 
+// What the dialog and the export after it reach: the window's P&ID services, the viewer of written files
+// and the export's progress.
+struct PdfExportServices {
+    PidWindowServices Window;
+    std::function<IPdfViewer*()> PdfViewer;
+    SorviPidToPdfExecuter::ProgressGetter Progress;
+};
+
 class PdfExportConfigurationDialog final : public QDialog {
 public:
-    explicit PdfExportConfigurationDialog(QWidget* parent);
+    PdfExportConfigurationDialog(QWidget* parent, PdfExportServices services);
 
     // Opens the dialog over the main window, or brings back `open`, the one opened before, while it is there.
-    static PdfExportConfigurationDialog* Show(QWidget* parent, QPointer<PdfExportConfigurationDialog>& open);
-    // Registers the export command, its progress on the loading screen, the viewer of written files (the
-    // desktop's) and the dialog's opener.
-    static void Install(QWidget* mainWindow);
+    static PdfExportConfigurationDialog* Show(QWidget* parent, QPointer<PdfExportConfigurationDialog>& open,
+                                              const PdfExportServices& services);
 
     void ApplyFilter(const QString& filter);
     void SelectCurrentDrawing();
@@ -75,8 +80,7 @@ private:
     bool IsSelected(const std::string& entry) const;
     void OnListSelectionChanged();
 
-    SorviPidRepository* _sorviPidRepository = nullptr;
-    SorviPidController* _sorviPidController = nullptr;
+    PdfExportServices _services;
     std::vector<std::string> _allDrawings;
     // Compared ignoring case; in the order they were selected.
     std::vector<std::string> _selectedDrawings;
@@ -84,17 +88,29 @@ private:
 };
 
 // The export after the dialog has gone: the file choice, the overwrite question, the job, the report.
-struct PdfExportFlow {
-    static void WritePdfToFileSystem(std::vector<SorviPidToPdfInput> inputs,
-                                     ColorModeManager::ColorModes mode, const std::string& fileName);
-    static void WritePdfsToFileSystem(std::vector<SorviPidToPdfInput> inputs,
-                                      ColorModeManager::ColorModes mode);
-    static void ExportSorviPidToPdf(std::vector<SorviPidToPdfInput> inputs, ColorModeManager::ColorModes mode,
-                                    SorviPidToPdfExecuter::Callback callback);
-    static void OpenPdf(const std::string& pdfFileName);
+class PdfExportFlow {
+public:
+    explicit PdfExportFlow(PdfExportServices services) : _services(std::move(services)) {}
+
+    const PdfExportServices& Services() const { return _services; }
+
+    void WritePdfToFileSystem(std::vector<SorviPidToPdfInput> inputs, ColorModeManager::ColorModes mode,
+                              const std::string& fileName) const;
+    void WritePdfsToFileSystem(std::vector<SorviPidToPdfInput> inputs,
+                               ColorModeManager::ColorModes mode) const;
+    void ExportSorviPidToPdf(std::vector<SorviPidToPdfInput> inputs, ColorModeManager::ColorModes mode,
+                             SorviPidToPdfExecuter::Callback callback) const;
+    void OpenPdf(const std::string& pdfFileName) const;
     // One file name a sheet in the folder, unique even where display names repeat.
     static std::vector<std::string> FileNames(const std::string& folder,
                                               const std::vector<std::string>& displayNames);
+
+private:
+    PdfExportServices _services;
 };
+
+// Registers the export's progress on the window's loading screen and the viewer of written files (the
+// desktop's), and binds the menu's export command to the dialog's opener over `mainWindow`.
+void InstallPdfExportDialog(QWidget* mainWindow, PidWindowServices window);
 
 }  // namespace qzr::pid

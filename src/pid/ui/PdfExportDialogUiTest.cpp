@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include "core/jobs/Routine.h"
-#include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -55,24 +54,22 @@ protected:
             std::make_shared<testsupport::FolderDownloaderFactory>(), paths, master);
         core::RunToCompletion(repository->LoadDrawingMapping());
         ASSERT_EQ(repository->GetAllDrawings().size(), 2U);
-        core::InstanceLocator::RegisterInstance<SorviPidRepository>(repository.get(), false);
-        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxService, false);
-        core::InstanceLocator::RegisterInstance<shell::FileChooserManager>(&files, false);
-        core::InstanceLocator::RegisterInstance<IPdfViewer>(&viewer, false);
+        PdfExportServices services;
+        services.Window.Sheets = [this] { return repository.get(); };
+        services.Window.MessageBoxes = [this] { return &boxService; };
+        services.Window.Files = [this] { return &files; };
+        services.Window.Executor = [this] { return &host.executor; };
+        services.PdfViewer = [this] { return &viewer; };
         out = root / "out";
         fs::create_directories(out);
         platform::MiscDataRepository::SetLastFileBrowserPath(out.string());
-        dialog = new PdfExportConfigurationDialog(host.window.get());
+        dialog = new PdfExportConfigurationDialog(host.window.get(), services);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     }
     void TearDown() override {
         delete dialog.data();
         host.Frame();
-        core::InstanceLocator::UnregisterInstance<IPdfViewer>(&viewer);
-        core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(&files);
-        core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&boxService);
-        core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());
         fs::remove_all(root);
     }
 
