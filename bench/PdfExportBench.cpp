@@ -79,7 +79,8 @@ void BM_SheetPdfExport(benchmark::State& state) {
     auto drawing = std::make_shared<pid::DrawingElement>();
     drawing->FileName = "PID-BENCH";
     const pid::SorviPidStores stores(registry.Master());
-    pid::SorviPidView* view = pid::SorviPidView::Instantiate(nullptr, drawing, camera, stores);
+    pid::SorviPidView* view =
+        pid::SorviPidView::Instantiate(nullptr, drawing, camera, pid::SheetViewServices(stores));
     const std::string& svg = benchsupport::Sheet(kElements);
     view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
     const int withLegend = static_cast<int>(state.range(0));

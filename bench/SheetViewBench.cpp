@@ -80,8 +80,8 @@ public:
     pid::SorviPidView* Open(const std::string& svg) {
         auto drawing = std::make_shared<pid::DrawingElement>();
         drawing->FileName = "PID-BENCH";
-        pid::SorviPidView* view =
-            pid::SorviPidView::Instantiate(nullptr, drawing, Camera, pid::SorviPidStores(_registry.Master()));
+        pid::SorviPidView* view = pid::SorviPidView::Instantiate(
+            nullptr, drawing, Camera, pid::SheetViewServices(pid::SorviPidStores(_registry.Master())));
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         view->ZoomHandler->ZoomToFit();
         Frame();

@@ -112,7 +112,7 @@ struct OpenSheet {
         const pid::SorviPidStores stores(registry.Master());
         stores.SketchElements()->InitializeDrawings({drawing});
         services->Stores = stores;
-        view = pid::SorviPidView::Instantiate(nullptr, drawing, camera, stores);
+        view = pid::SorviPidView::Instantiate(nullptr, drawing, camera, pid::SheetViewServices(stores));
         const std::string svg =
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000" viewBox="0 0 2000 2000">)"
             R"(<path d="M 0 0 L 10 10" style="stroke:#000000;fill:none"/></svg>)";

@@ -169,6 +169,10 @@ void StartDrawingRepository(PidInstallation& pid,
         });
 }
 
+PDFController* PidInstallation::DocumentsController() const {
+    return PackageDocuments != nullptr ? PackageDocuments->Controller.Get() : nullptr;
+}
+
 void PidInstallation::Uninstall() {
     if (MasterElements) {
         core::InstanceLocator::UnregisterInstance(MasterElements.get());
@@ -222,6 +226,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     }
 
     pid.Gestures = std::make_shared<SheetGestures>(pid.Services.GuiState);
+    pid.Services.Gestures = pid.Gestures.get();
     core::InstanceLocator::RegisterInstance<ISheetGestureSource>(pid.Gestures, true);
     pid.Pointer = std::make_shared<SheetPointer>();
     core::InstanceLocator::RegisterInstance<ISheetPointer>(pid.Pointer, true);
@@ -268,7 +273,13 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     core::InstanceLocator::RegisterInstance<attributes::ISheetEditHighlight>(pid.EditHighlight, true);
     pid.AttributeComments = std::make_shared<SheetAttributeComments>(controller, tree);
     core::InstanceLocator::RegisterInstance<attributes::ISheetAttributeComments>(pid.AttributeComments, true);
-    views.SetServices(pid.Sheets.get(), tabs, paths, camera, SorviPidStores(pid.MasterElements));
+    SheetViewServices sheetViews{SorviPidStores(pid.MasterElements)};
+    sheetViews.Paths = paths;
+    sheetViews.Messages = messages;
+    sheetViews.Pointer = pid.Pointer;
+    sheetViews.Gestures = pid.Gestures;
+    sheetViews.Colors = pid.Colors;
+    views.SetServices(pid.Sheets.get(), tabs, paths, camera, std::move(sheetViews));
     pid.SearchViews = std::make_shared<SheetSearchViews>(pid.Sheets, views, pid.Services.MessageBoxes);
     core::InstanceLocator::RegisterInstance<attributes::ISorviPidSearchViews>(pid.SearchViews, true);
     pid.ElementDrawings =

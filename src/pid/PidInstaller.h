@@ -40,6 +40,7 @@ namespace qzr::pid {
 class DrawingRepository;
 class ElementLinks;
 class ElementSheets;
+class PDFController;
 class PDFRepository;
 class SheetAttributeComments;
 class SheetEditHighlight;
@@ -93,6 +94,9 @@ struct PidInstallation {
     PidInstallation(PidInstallation&&) noexcept;
     PidInstallation& operator=(PidInstallation&&) noexcept;
     ~PidInstallation();
+
+    // The controller of the package's PDF documents; null before StartDrawingRepository and once it went.
+    PDFController* DocumentsController() const;
 
     // Withdraws the registry and the viewer's services and ends the drawings' repository.
     void Uninstall();

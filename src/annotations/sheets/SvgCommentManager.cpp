@@ -356,9 +356,9 @@ bool SvgCommentManager::IsIsolationPointEnabled() const {
     return state->Get(core::ConfigKey::CommentsIsolationPoint).As<bool>().value_or(false);
 }
 
-std::optional<bool> SvgCommentManager::IsIsolationPointSession() {
+std::optional<bool> SvgCommentManager::IsIsolationPointSession(
+    const attributes::CustomAttributeRepositoryManager* manager) {
     // No model is loaded before the start screen's choice and between models.
-    auto* manager = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
     if (manager == nullptr) {
         return std::nullopt;
     }

@@ -24,6 +24,9 @@
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchDescriptors.h"
 
+namespace qzr::attributes {
+class CustomAttributeRepositoryManager;
+}
 namespace qzr::pid {
 class SorviPidView;
 namespace annotate {
@@ -69,8 +72,10 @@ public:
     // The source attribute of the sheets' custom attributes that isolation points carry.
     static constexpr const char* IsolationPointAttributeName = "IsolationPoint_ID";
     // Whether the sheets' custom attributes plan isolation points (one of them reads the source attribute
-    // "IsolationPoint_ID"); none while the sheets' custom attributes are not loaded.
-    static std::optional<bool> IsIsolationPointSession();
+    // "IsolationPoint_ID") in `customAttributes`, the loaded model's; none while there is no model or the
+    // sheets' custom attributes are not loaded.
+    static std::optional<bool> IsIsolationPointSession(
+        const attributes::CustomAttributeRepositoryManager* customAttributes);
     // A comment on the current view's sheet pointing at `related` (an isolation point while isolation-point
     // mode is on), kept with the sheet's comments; `descriptor` is its saved form. Null without a current
     // view.

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QWidget>
 
+#include <utility>
+
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
 #include "annotations/sheets/CommentSVGObject.h"
@@ -16,7 +18,6 @@
 #include "attributes/panel/AttributesViewController.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/Texts.h"
@@ -26,9 +27,9 @@ namespace qzr::annotations {
 
 namespace {
 
-void ShowError(const std::string& text) {
+void ShowError(const AttributeCommentServices& services, const std::string& text) {
     core::Logger().LogWarning(text);
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (auto* boxes = services.MessageBoxes ? services.MessageBoxes() : nullptr) {
         boxes->ShowError(text);
     }
 }
@@ -61,7 +62,8 @@ std::optional<DroppedRow> ReadDrop(const QMimeData* data) {
 
 class DropFilter final : public QObject {
 public:
-    explicit DropFilter(QWidget& view) : QObject(&view) {}
+    DropFilter(QWidget& view, AttributeCommentServices services)
+        : QObject(&view), _services(std::move(services)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -84,27 +86,30 @@ protected:
                 }
                 drop->setDropAction(Qt::CopyAction);
                 drop->accept();
-                CreateCommentFromAttribute(row->Source, row->Value, row->Key);
+                CreateCommentFromAttribute(_services, row->Source, row->Value, row->Key);
                 return true;
             }
             default:
                 return QObject::eventFilter(watched, event);
         }
     }
+
+private:
+    AttributeCommentServices _services;
 };
 
 }  // namespace
 
-bool CreateCommentFromAttribute(model::AttributeSource source, const std::string& value,
-                                const std::string& key) {
+bool CreateCommentFromAttribute(const AttributeCommentServices& services, model::AttributeSource source,
+                                const std::string& value, const std::string& key) {
     const std::string text = core::Utf8::IsBlank(value) ? std::string(" ") : value;
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    trees::TreeManager* tree = services.Tree ? services.Tree() : nullptr;
     if (source == model::AttributeSource::SorviPid) {
         if (tree == nullptr || !CommentSVGObject::IsAvailable(trees::ObjectTypes::Model)) {
-            ShowError(shell::Localize("App/AttributesPanel/TXT_NoSheetForComment"));
+            ShowError(services, shell::Localize("App/AttributesPanel/TXT_NoSheetForComment"));
             return false;
         }
-        const auto* sketches = core::InstanceLocator::Resolve<SheetSketchObjects>();
+        const SheetSketchObjects* sketches = services.SketchObjects ? services.SketchObjects() : nullptr;
         const auto object = sketches != nullptr ? sketches->AddSheetComment(*tree) : nullptr;
         SvgCommentManager* sheets = object != nullptr ? object->Services()->CommentManager() : nullptr;
         if (sheets == nullptr) {
@@ -118,7 +123,7 @@ bool CreateCommentFromAttribute(model::AttributeSource source, const std::string
         }
         return true;
     }
-    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    CommentManager* manager = services.Comments ? services.Comments() : nullptr;
     if (manager == nullptr) {
         return false;
     }
@@ -136,9 +141,9 @@ bool CreateCommentFromAttribute(model::AttributeSource source, const std::string
     return true;
 }
 
-void AcceptAttributeDrops(QWidget& view) {
+void AcceptAttributeDrops(QWidget& view, AttributeCommentServices services) {
     view.setAcceptDrops(true);
-    view.installEventFilter(new DropFilter(view));
+    view.installEventFilter(new DropFilter(view, std::move(services)));
 }
 
 }  // namespace qzr::annotations

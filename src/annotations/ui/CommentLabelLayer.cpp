@@ -17,10 +17,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <utility>
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
-#include "core/services/InstanceLocator.h"
+
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
@@ -177,8 +178,9 @@ void ForgetGoneLabels() {
 
 }  // namespace
 
-CommentLabelLayer::CommentLabelLayer(engine::EngineView& view)
+CommentLabelLayer::CommentLabelLayer(engine::EngineView& view, std::function<CommentManager*()> comments)
     : ViewOverlay(view, "CommentLabelLayer"),
+      _comments(std::move(comments)),
       _frameDrawn(engine::Camera::onPostRender(), [this](engine::Camera& camera) { DrawInFrame(camera); }) {
     CommentBehaviour::SetTextMeasurer([](const std::string& text, std::int32_t fontSize) {
         const QFontMetrics metrics(LabelFont(fontSize));
@@ -266,16 +268,12 @@ CommentBehaviour* CommentLabelLayer::OriginHandleAt(const QPoint& viewPoint) con
     return nullptr;
 }
 
-namespace {
-
-std::uint64_t DrawingsRevision() {
-    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+std::uint64_t CommentLabelLayer::DrawingsRevision() const {
+    CommentManager* manager = Comments();
     return manager != nullptr && manager->MarkupController() != nullptr
                ? manager->MarkupController()->Revision()
                : 0;
 }
-
-}  // namespace
 
 bool CommentLabelLayer::HasOwnContent() const {
     const auto& all = CommentBehaviour::All();
@@ -283,7 +281,7 @@ bool CommentLabelLayer::HasOwnContent() const {
                     [](const CommentBehaviour* l) { return l->OriginHandleVisible(); })) {
         return true;
     }
-    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    CommentManager* manager = Comments();
     return manager != nullptr && manager->MarkupController() != nullptr &&
            !manager->MarkupController()->ShownCommands().empty();
 }
@@ -470,7 +468,7 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
         _paintedOwnContent = true;
     }
     // The drawings of the active comment, seen from where the camera stands.
-    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    CommentManager* manager = Comments();
     const engine::Camera* camera = CommentBehaviour::ViewCamera();
     const auto tab = model::render::RenderController::CurrentTab();
     if (manager == nullptr || manager->MarkupController() == nullptr || camera == nullptr ||
@@ -542,7 +540,7 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint point = mouse->position().toPoint();
-    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    CommentManager* manager = Comments();
     Comments::Markup::MarkupController* markup = manager != nullptr ? manager->MarkupController() : nullptr;
     if (!IsLive(_pressed)) {
         _pressed = nullptr;

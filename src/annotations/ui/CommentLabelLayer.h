@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,12 +35,14 @@ class Texture2D;
 namespace qzr::annotations {
 
 class CommentBehaviour;
+class CommentManager;
 
 class CommentLabelLayer : public shell::ViewOverlay {
     Q_OBJECT
 public:
-    // Covers `view`'s screen canvas (or the view itself without one) and measures the labels' texts.
-    explicit CommentLabelLayer(engine::EngineView& view);
+    // Covers `view`'s screen canvas (or the view itself without one) and measures the labels' texts. The
+    // drawings of the active comment come from the comment manager `comments` gives (none while none).
+    CommentLabelLayer(engine::EngineView& view, std::function<CommentManager*()> comments);
     ~CommentLabelLayer() override;
 
     // The font a label of a comment font size is drawn in.
@@ -84,7 +87,10 @@ private:
     void ShowWholeText(const QPoint& globalPoint);
     // The view's right edge in this layer's coordinates.
     double ViewRight() const;
+    CommentManager* Comments() const { return _comments ? _comments() : nullptr; }
+    std::uint64_t DrawingsRevision() const;
 
+    std::function<CommentManager*()> _comments;
     std::uint64_t _paintedRevision = ~std::uint64_t{0};
     std::uint64_t _paintedDrawings = 0;
     std::int64_t _paints = 0;

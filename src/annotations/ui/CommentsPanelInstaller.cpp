@@ -44,7 +44,7 @@ CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::Engi
     reached->SketchObjects = [] { return core::InstanceLocator::Resolve<SheetSketchObjects>(); };
     reached->GuiState = [] { return core::GuiStateHandler::Instance(); };
     const CommentsPanelServicesPtr services = reached;
-    installation.Labels = new CommentLabelLayer(view);
+    installation.Labels = new CommentLabelLayer(view, reached->Comments);
     auto* dock = new QDockWidget(Term("RightMenu/Comment/TXT_Comments"), &window);
     dock->setObjectName("CommentsDock");
     installation.Panel = new CommentsPanel(services, dock);

@@ -11,7 +11,6 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
@@ -42,7 +41,7 @@ core::Routine LoadPoints(std::shared_ptr<IsolationPointHelper> helper, platform:
 // While a browser client holds control its own dialog answers and `forClient` gets its file.
 void Ask(shell::OpenSaveEnum mode, shell::FileChooserManager::StringCallback chosen,
          shell::FileChooserManager::PathCallback forClient) {
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    shell::FileChooserManager* files = IsolationPointFileChooser();
     if (files == nullptr) {
         return;
     }
@@ -78,7 +77,12 @@ public:
     }
 
 private:
-    static bool Hidden() { return !SvgCommentManager::IsIsolationPointSession().value_or(true); }
+    static bool Hidden() {
+        const SheetServices services = IsolationPointServices();
+        return !SvgCommentManager::IsIsolationPointSession(
+                    services != nullptr ? services->CustomAttributeStores() : nullptr)
+                    .value_or(true);
+    }
     void Apply() {
         if (Hidden() && _controls.isVisible()) {
             _controls.hide();

@@ -11,6 +11,10 @@
 
 class QWidget;
 
+namespace qzr::shell {
+class FileChooserManager;
+}
+
 namespace qzr::annotations {
 
 // With `window`, the sheet menu's isolation-point group there ("GroupSorviPidIsolationPoints") stays
@@ -28,5 +32,7 @@ void UninstallIsolationPointCommands();
 // What the commands' isolation points reach: the services of the sheets' tree objects while the
 // annotations are installed, none else.
 SheetServices IsolationPointServices();
+// The window's file chooser the commands ask in, none before the window has one.
+shell::FileChooserManager* IsolationPointFileChooser();
 
 }  // namespace qzr::annotations

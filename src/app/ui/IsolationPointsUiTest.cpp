@@ -30,6 +30,7 @@
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/IsolationPointCommands.h"
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
@@ -53,6 +54,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using annotations::CommentSVGObject;
+
+const attributes::CustomAttributeRepositoryManager* CustomAttributes() {
+    return core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+}
 
 class IsolationPointsUiTest : public ::testing::Test {
 protected:
@@ -464,9 +469,10 @@ void ExpectTheGroupToShow(bool planned) {
     }
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     ASSERT_NE(run.OpenFirstSheet(), nullptr);
-    ASSERT_TRUE(
-        run.RunUntil([] { return annotations::SvgCommentManager::IsIsolationPointSession().has_value(); }));
-    EXPECT_EQ(*annotations::SvgCommentManager::IsIsolationPointSession(), planned);
+    ASSERT_TRUE(run.RunUntil([] {
+        return annotations::SvgCommentManager::IsIsolationPointSession(CustomAttributes()).has_value();
+    }));
+    EXPECT_EQ(*annotations::SvgCommentManager::IsIsolationPointSession(CustomAttributes()), planned);
     auto* header = run.Window().findChild<QWidget*>("HeaderSorviPidIsolationPoints");
     ASSERT_NE(header, nullptr);
     if (planned) {

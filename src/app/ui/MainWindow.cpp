@@ -261,11 +261,11 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _attributes = attributes::InstallAttributesPanels(*this, *_view, selection, docks);
     addDockWidget(Qt::RightDockWidgetArea, &_attributes->Dock());
     resizeDocks({&_attributes->Dock()}, {300}, Qt::Horizontal);
-    _sheetAttributes = pid::InstallSheetAttributesPanel(*this, *_view, selection, docks);
+    _sheetAttributes = pid::InstallSheetAttributesPanel(*this, *_view, selection, docks, _pidWindow.Viewer);
     tabifyDockWidget(&_attributes->Dock(), &_sheetAttributes->Dock());
     _attributes->Dock().raise();
     // An attribute row let go over the 3D view becomes a comment.
-    annotations::AcceptAttributeDrops(*_view);
+    annotations::AcceptAttributeDrops(*_view, annotations::RegisteredAttributeCommentServices());
     addDockWidget(Qt::RightDockWidgetArea, &_attributes->CustomDock());
     // The custom attributes of the P&ID sheets, opened from the sheets' side menu.
     _sheetCustomAttributes = pid::InstallSheetCustomAttributesPanel(*this);
@@ -306,15 +306,15 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     pid::InstallPdfExportDialog(this, _pidWindow);
     InstallPidTabBar();
     // The menu's P&ID elements count the selection of the current sheet.
-    _sheetSelectionCount = pid::InstallSheetSelectionCount();
+    _sheetSelectionCount = pid::InstallSheetSelectionCount(_pidWindow.Viewer);
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
-    _pdfCommands = pid::InstallPdfViewerCommands();
+    _pdfCommands = pid::InstallPdfViewerCommands(_pidWindow);
     // The side menu's "Create report": the report definition selection and the report attribute editor.
     _reportCommands = output::InstallReportCommands(this);
     // The PDF views' turning indicator over the 3D view while a page is drawn.
     _pdfLoadingIndicator = pid::InstallPdfLoadingIndicator(*_view);
     // The text marker buttons show the current sheet's draw mode and highlighting.
-    pid::InstallTextMarkerListeners(*this, *_view);
+    pid::InstallTextMarkerListeners(*this, *_view, _pidWindow);
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
     // Documents linked to tickets: PDFs, texts, pictures and sketch containers open in the viewer.
@@ -414,10 +414,10 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
         [view = _view] { view->RequestPresent(); });
     connect(_view, &engine::EngineView::frameFinished, this, &MainWindow::FollowStartUp);
     // The text search of the shown sheet, over the view's corner.
-    _sheetSearch = new pid::SheetSearchBar(_view);
+    _sheetSearch = new pid::SheetSearchBar(_view, _pidWindow);
     connect(_view, &engine::EngineView::frameFinished, _sheetSearch, &pid::SheetSearchBar::Refresh);
     // The properties of the selected sketch item, over the view's lower left corner.
-    _sketchProperties = new pid::SketchItemPropertiesView(_view);
+    _sketchProperties = new pid::SketchItemPropertiesView(_view, _pidWindow);
     connect(_view, &engine::EngineView::frameFinished, _sketchProperties,
             &pid::SketchItemPropertiesView::Refresh);
     // The desktop's quit shortcut takes the same road as closing the window.
@@ -559,10 +559,10 @@ void MainWindow::FollowStartUp() {
         // The jump from a sheet element to its counterpart on another sheet, and the sketch group of the
         // sheet menu: both live in the open model's scene.
         if (!_pairs) {
-            _pairs = pid::InstallOpenPairedPid();
+            _pairs = pid::InstallOpenPairedPid(_pidWindow);
         }
         if (!_pdfPages) {
-            _pdfPages = pid::InstallPdfPageWidgets(*this);
+            _pdfPages = pid::InstallPdfPageWidgets(*this, _pidWindow);
         }
         if (!_sketchPanel) {
             _sketchPanel = annotations::InstallSheetSketchPanel(*this);

@@ -310,13 +310,15 @@ TEST_F(SheetCustomAttributesUiTest, ALabelOfACodeListValueFollowsTheValueChosenI
     ASSERT_NO_FATAL_FAILURE(OpenPanelOnAPipe(panel));
     ASSERT_TRUE(run.RunUntil(
         [&] { return panel->findChild<attributes::CodeListInputItem*>("Edit_Medium") != nullptr; }));
-    ASSERT_TRUE(
-        annotations::CreateCommentFromAttribute(attributes::AttributeSource::SorviPid, "Process", "Medium"));
+    ASSERT_TRUE(annotations::CreateCommentFromAttribute(annotations::RegisteredAttributeCommentServices(),
+                                                        attributes::AttributeSource::SorviPid, "Process",
+                                                        "Medium"));
     const auto medium = Label("Process");
     ASSERT_NE(medium, nullptr);
     EXPECT_TRUE(medium->FollowsAttributeValue());
-    ASSERT_TRUE(
-        annotations::CreateCommentFromAttribute(attributes::AttributeSource::SorviPid, "Pipe", "Type"));
+    ASSERT_TRUE(annotations::CreateCommentFromAttribute(annotations::RegisteredAttributeCommentServices(),
+                                                        attributes::AttributeSource::SorviPid, "Pipe",
+                                                        "Type"));
     const auto type = Label("Pipe");
     ASSERT_NE(type, nullptr);
     EXPECT_FALSE(type->FollowsAttributeValue()) << "no code list";
@@ -348,12 +350,14 @@ TEST_F(SheetFreeTextLabelUiTest, ALabelOfAFreeTextValueTakesTheValueTypedInThePa
     ASSERT_NO_FATAL_FAILURE(OpenPanelOnAPipe(panel));
     QLineEdit* note = nullptr;
     ASSERT_TRUE(run.RunUntil([&] { return (note = panel->findChild<QLineEdit*>("Edit_Note")) != nullptr; }));
-    ASSERT_TRUE(
-        annotations::CreateCommentFromAttribute(attributes::AttributeSource::SorviPid, "none yet", "Note"));
+    ASSERT_TRUE(annotations::CreateCommentFromAttribute(annotations::RegisteredAttributeCommentServices(),
+                                                        attributes::AttributeSource::SorviPid, "none yet",
+                                                        "Note"));
     const auto noted = Label("none yet");
     ASSERT_NE(noted, nullptr);
-    ASSERT_TRUE(
-        annotations::CreateCommentFromAttribute(attributes::AttributeSource::SorviPid, "Pipe", "Type"));
+    ASSERT_TRUE(annotations::CreateCommentFromAttribute(annotations::RegisteredAttributeCommentServices(),
+                                                        attributes::AttributeSource::SorviPid, "Pipe",
+                                                        "Type"));
     const auto type = Label("Pipe");
     ASSERT_NE(type, nullptr);
 

@@ -540,7 +540,7 @@ void PDFController::Update() {
         return;
     }
     // The mouse wheel zooms drawings only; gestures count wherever they happen.
-    if (const ISheetGestureSource* source = SorviPidZoomHandler::GestureSource()) {
+    if (const ISheetGestureSource* source = _services.Gestures) {
         _gestures.HandleGestureControllerZoom(shown->Viewer(), source->CurrentGesture(), shown->ScreenSize(),
                                               static_cast<float>(core::Time::DeltaTime()), IsDrawingPdf(),
                                               false);

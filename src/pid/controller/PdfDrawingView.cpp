@@ -340,7 +340,7 @@ void PdfDrawingView::HandleKeys() {
 }
 
 void PdfDrawingView::HandleWheelScroll() {
-    const ISheetGestureSource* source = SorviPidZoomHandler::GestureSource();
+    const ISheetGestureSource* source = _gestures;
     if (source == nullptr || _scrollSensitivity <= 0.0F) {
         return;
     }

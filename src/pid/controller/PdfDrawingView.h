@@ -46,6 +46,7 @@ class Texture2D;
 namespace qzr::pid {
 
 class ClickableArea;
+class ISheetGestureSource;
 class PdfDocument;
 
 // The GUID each 3D element of a sheet's click areas was found by.
@@ -158,6 +159,8 @@ public:
     bool PagesCoasting() const;
     // Pixels a step of the wheel scrolls the pages; 0 leaves the wheel to the zoom.
     void SetScrollSensitivity(float pixels) { _scrollSensitivity = pixels; }
+    // The gesture whose wheel steps scroll the pages (none: the wheel does not scroll them).
+    void SetGestures(const ISheetGestureSource* gestures) { _gestures = gestures; }
     // The registry of every element, in which a click on an area finds its objects.
     void SetElements(std::weak_ptr<const model::elements::MasterElementStorage> elements) {
         _elements = std::move(elements);
@@ -186,6 +189,7 @@ private:
     std::weak_ptr<const model::elements::MasterElementStorage> _elements;
     std::optional<math::types::Vector2> _pressedAt;
     float _scrollSensitivity = DefaultScrollSensitivity;
+    const ISheetGestureSource* _gestures = nullptr;
 };
 
 }  // namespace qzr::pid

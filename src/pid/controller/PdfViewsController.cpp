@@ -45,6 +45,7 @@ PdfDrawingView* PdfViewsController::CreatePDF(const PdfTab& tab, std::shared_ptr
         sceneObject(), tab, std::move(document), std::move(bytes), *_camera, _openUrl,
         std::move(configuration), _selection, _fitting, [this] { AlignScrollViewOnTop(); });
     view->SetElements(_elements);
+    view->SetGestures(_services.Gestures);
     view->SetShown(false);
     // A drawing's wheel zooms it; the pages of other PDFs scroll.
     if (tab.ViewType() == interaction::TabViewType::DrawingPdf) {

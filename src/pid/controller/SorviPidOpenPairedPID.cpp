@@ -1,7 +1,6 @@
 #include "pid/controller/SorviPidOpenPairedPID.h"
 
 #include "core/jobs/ExecutionController.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
@@ -55,7 +54,7 @@ void SorviPidOpenPairedPID::OnSelectionChanged(const DrawingState::Selection* an
     const std::uint64_t generation = ++_generation;
     SetPair(std::nullopt, nullptr);
     // The sheet's selection as the change announces it, else as the current sheet holds it.
-    const SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
+    const SorviPidController* controller = Viewer();
     std::vector<ElementIdentifier> selection;
     if (announced != nullptr) {
         selection.assign(announced->begin(), announced->end());
@@ -83,7 +82,7 @@ core::Routine SorviPidOpenPairedPID::FindCounterPair(ElementIdentifier objectId,
     // attributes of every sheet element are read once and kept.
     if (!_pairingAttributes) {
         if (!_loader) {
-            auto* executor = core::ExecutionController::Instance();
+            core::ExecutionController* executor = _services.Executor ? _services.Executor() : nullptr;
             if (executor == nullptr) {
                 co_return;
             }
@@ -121,7 +120,7 @@ core::Routine SorviPidOpenPairedPID::FindCounterPair(ElementIdentifier objectId,
     if (!value) {
         co_return;
     }
-    const auto* repository = core::InstanceLocator::Resolve<SorviPidRepository>();
+    const SorviPidRepository* repository = _services.Sheets ? _services.Sheets() : nullptr;
     // With several counterparts, the last one that names a drawing wins.
     for (const auto& [element, values] : all) {
         if (element == objectId) {
@@ -140,7 +139,7 @@ core::Routine SorviPidOpenPairedPID::FindCounterPair(ElementIdentifier objectId,
 }
 
 void SorviPidOpenPairedPID::LoadCounterPairSorviPid() {
-    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
+    SorviPidController* controller = Viewer();
     if (!_drawingToLoad || controller == nullptr || controller->ViewLoadManager() == nullptr) {
         return;
     }

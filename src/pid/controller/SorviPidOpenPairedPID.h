@@ -8,9 +8,11 @@
 // true) take no part.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "attributes/keys_and_sets/FilteredAttributeLoader.h"
 #include "core/jobs/Routine.h"
@@ -21,15 +23,32 @@
 #include "pid/repositories/DrawingState.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
+
 namespace qzr::pid {
 
 using model::elements::ElementIdentifier;
+
+class SorviPidController;
+class SorviPidRepository;
+
+// What the jump reaches of the open package: its viewer, its sheets and the executor of its attribute
+// jobs. Each getter gives null while there is none.
+struct OpenPairedPidServices {
+    std::function<SorviPidController*()> Viewer;
+    std::function<SorviPidRepository*()> Sheets;
+    std::function<core::ExecutionController*()> Executor;
+};
 
 class SorviPidOpenPairedPID final : public engine::Component {
 public:
     static constexpr const char* OpcTagAttributeKey = "Opc_opctag";
     static constexpr const char* DrawingNameAttributeKey = "Drawing_NAME";
     static constexpr const char* InStockPileAttributeKey = "INSTOCKPILE";
+
+    void SetServices(OpenPairedPidServices services) { _services = std::move(services); }
 
     // A counterpart drawing is known; the jump to the open pair is offered then.
     bool HasCounterPair() const { return _drawingToLoad != nullptr; }
@@ -59,6 +78,9 @@ private:
                                   core::OwnerToken alive);
     void SetPair(std::optional<ElementIdentifier> element, std::shared_ptr<DrawingElement> drawing);
 
+    SorviPidController* Viewer() const { return _services.Viewer ? _services.Viewer() : nullptr; }
+
+    OpenPairedPidServices _services;
     std::optional<ElementIdentifier> _focusedElement;
     ElementIdentifier _objectId;
     std::optional<ElementIdentifier> _elementToLoad;

@@ -3,7 +3,6 @@
 #include <memory>
 #include <unordered_set>
 
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Scene.h"
@@ -82,7 +81,7 @@ void SorviPidSearchPanel::Toggle() {
 }
 
 void SorviPidSearchPanel::Open() {
-    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
+    SorviPidController* controller = Viewer();
     if (_opened || controller == nullptr) {
         return;
     }
@@ -133,7 +132,7 @@ void SorviPidSearchPanel::StartSearch(const std::string& searchInput) {
 
 void SorviPidSearchPanel::SetSearchResults(std::vector<engine::TextGraphic*> results, bool hadResults) {
     if (!results.empty()) {
-        if (SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>()) {
+        if (SorviPidController* controller = Viewer()) {
             controller->CurrentPidZoomToFit();
         }
     } else {
@@ -222,7 +221,7 @@ void SorviPidSearchPanel::OnPreviousButton() {
 
 void SorviPidSearchPanel::ZoomToFocusedHit() {
     engine::TextGraphic* text = _currentSearchResults[static_cast<std::size_t>(_currentSearchResultIndex)];
-    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
+    SorviPidController* controller = Viewer();
     if (controller == nullptr || !_pidElementContainer) {
         return;
     }

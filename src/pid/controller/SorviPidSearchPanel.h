@@ -6,7 +6,9 @@
 // zooming to each. Switching to another sheet keeps searching the sheet of the opening until the search
 // is closed and opened again; when that sheet is unloaded the search closes itself.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -19,6 +21,7 @@ class TextGraphic;
 
 namespace qzr::pid {
 
+class SorviPidController;
 class SorviPidElementContainer;
 
 class SorviPidSearchPanel final : public engine::Component {
@@ -27,6 +30,9 @@ public:
     static constexpr float NoHitValidatorAlpha = 0.4F;
     static math::types::Color SearchHitColor() { return {1.0F, 0.0F, 0.0F, 0.2F}; }
     static math::types::Color SearchFocusedColor() { return {0.0F, 1.0F, 0.0F, 0.2F}; }
+
+    // The viewer whose current sheet is searched (none while it gives none).
+    void SetViewer(std::function<SorviPidController*()> viewer) { _viewer = std::move(viewer); }
 
     void Toggle();
     // Opens on the current sheet; a text already in the input is searched at once.
@@ -62,6 +68,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    SorviPidController* Viewer() const { return _viewer ? _viewer() : nullptr; }
     void SetSearchResults(std::vector<engine::TextGraphic*> results, bool hadResults);
     void UpdateSearchTotal();
     void PaintBackgrounds();
@@ -76,6 +83,7 @@ private:
     int _currentSearchIndex = -1;
     bool _opened = false;
     std::string _inputText;
+    std::function<SorviPidController*()> _viewer;
 };
 
 }  // namespace qzr::pid

@@ -162,8 +162,10 @@ protected:
         controller = layer->AddComponent<SorviPidController>(&*selection, nullptr, master, Services(),
                                                              repository.get(), tabs);
         tabs->SetTabBar(&bar);
-        controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera,
-                                                   SorviPidStores(master));
+        SheetViewServices views{SorviPidStores(master)};
+        views.Paths = paths;
+        views.Messages = Services().Messages;
+        controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera, views);
         Frames(1);
         sheets = repository->GetAllDrawings();
         ASSERT_EQ(sheets.size(), 2U);

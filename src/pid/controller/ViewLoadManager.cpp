@@ -60,9 +60,9 @@ void ViewLoadManager::OnDestroy() {
 
 void ViewLoadManager::SetServices(SorviPidRepository* repository, SorviPidTabController* tabController,
                                   std::shared_ptr<const model::ModelFilePathProvider> paths,
-                                  engine::Camera* camera, SorviPidStores stores) {
+                                  engine::Camera* camera, SheetViewServices views) {
     _sorviPidRepository = repository;
-    _stores = std::move(stores);
+    _views = std::move(views);
     _sorviPidTabController = tabController;
     _paths = std::move(paths);
     _camera = camera;
@@ -408,7 +408,7 @@ void ViewLoadManager::CreateView(const std::shared_ptr<DrawingElement>& pid, std
         SetViewActive(*current, false);
     }
     SorviPidView* view =
-        SorviPidView::Instantiate(&_sorviPidTabController->sceneObject(), pid, _camera, _stores);
+        SorviPidView::Instantiate(&_sorviPidTabController->sceneObject(), pid, _camera, _views);
     view->sceneObject().setName(pid->Path());
     _sorviPidTabController->RegisterNewSorviPidView(pid);
     _sorviPidTabController->Add(pid, view);

@@ -20,6 +20,7 @@
 #include "engine/scene/Component.h"
 #include "model/files/PriorityQueue.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/view/SheetViewServices.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/ViewerServices.h"
 #include "platform/access/RequestPath.h"
@@ -62,10 +63,10 @@ public:
     const std::shared_ptr<DrawingElement>& Current() const { return _current; }
     PIDViewLoadedEvent OnSorviPidChanged;
 
-    // The views it makes register their elements in `stores`.
+    // The views it makes reach `views` (their elements get their ids from its stores).
     void SetServices(SorviPidRepository* repository, SorviPidTabController* tabController,
                      std::shared_ptr<const model::ModelFilePathProvider> paths, engine::Camera* camera,
-                     SorviPidStores stores);
+                     SheetViewServices views);
     SorviPidRepository* Repository() const { return _sorviPidRepository; }
 
     void OpenPid(const std::shared_ptr<DrawingElement>& pid, Callback callback,
@@ -152,7 +153,7 @@ private:
     SorviPidTabController* _sorviPidTabController = nullptr;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
     engine::Camera* _camera = nullptr;
-    SorviPidStores _stores;
+    SheetViewServices _views;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -54,7 +54,7 @@ public:
         const SorviPidStores stores(_registry.Master());
         stores.SketchElements()->InitializeDrawings({drawing});
         services->Stores = stores;
-        view = SorviPidView::Instantiate(nullptr, drawing, camera, stores);
+        view = SorviPidView::Instantiate(nullptr, drawing, camera, SheetViewServices(stores));
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         services->CurrentView = [v = view] { return v; };
         Frames(2);

@@ -3,13 +3,15 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/input/UiIds.h"
 #include "pid/controller/SorviPidOpenPairedPID.h"
+#include "pid/ui/PidWindowServices.h"
 #include "shell/MenuCommands.h"
 
 namespace qzr::pid {
 
-engine::Ref<SorviPidOpenPairedPID> InstallOpenPairedPid() {
+engine::Ref<SorviPidOpenPairedPID> InstallOpenPairedPid(const PidWindowServices& services) {
     engine::Ref<SorviPidOpenPairedPID> pairs =
         engine::SceneObject::Create("SorviPidOpenPairedPID")->AddComponent<SorviPidOpenPairedPID>();
+    pairs->SetServices({services.Viewer, services.Sheets, services.Executor});
     shell::MenuCommands::Set(interaction::UIID::SorviPidJumpToOpenPair, [pairs] {
         if (SorviPidOpenPairedPID* open = pairs.Get()) {
             open->LoadCounterPairSorviPid();

@@ -8,9 +8,10 @@
 namespace qzr::pid {
 
 class SorviPidOpenPairedPID;
+struct PidWindowServices;
 
 // Adds "SorviPidOpenPairedPID" to the current scene and serves the command SorviPidJumpToOpenPair with
-// it for as long as it lives.
-engine::Ref<SorviPidOpenPairedPID> InstallOpenPairedPid();
+// it for as long as it lives. It reads the viewer, sheets and executor of `services`.
+engine::Ref<SorviPidOpenPairedPID> InstallOpenPairedPid(const PidWindowServices& services);
 
 }  // namespace qzr::pid

@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "core/services/InstanceLocator.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/PdfDrawingView.h"
 
@@ -36,15 +35,16 @@ void PdfSearchPanel::OnInputFieldEndEdit() {
         return;
     }
     engine::Ref<PdfDrawingView> searched(viewer);
-    viewer->SearchInBackground(text, [searched](const std::optional<PdfSearchHit>& hit) {
-        PdfDrawingView* view = searched.Get();
-        auto* pdfs = core::InstanceLocator::Resolve<PDFController>();
-        if (!hit || view == nullptr || pdfs == nullptr) {
-            return;
-        }
-        pdfs->CenterPageToObject(*view, hit->PdfPage, view->SearchHitVisualizer(hit->SearchHitIndex),
-                                 std::nullopt);
-    });
+    viewer->SearchInBackground(
+        text, [searched, documents = _documents](const std::optional<PdfSearchHit>& hit) {
+            PdfDrawingView* view = searched.Get();
+            PDFController* pdfs = documents ? documents() : nullptr;
+            if (!hit || view == nullptr || pdfs == nullptr) {
+                return;
+            }
+            pdfs->CenterPageToObject(*view, hit->PdfPage, view->SearchHitVisualizer(hit->SearchHitIndex),
+                                     std::nullopt);
+        });
 }
 
 }  // namespace qzr::pid

@@ -8,16 +8,23 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <utility>
+
 #include "engine/scene/Ref.h"
 
 class QLineEdit;
 
 namespace qzr::pid {
 
+class PDFController;
 class PdfDrawingView;
 
 class PdfSearchPanel {
 public:
+    // The hits are centred by the PDF viewer `documents` gives (none while it gives none).
+    explicit PdfSearchPanel(std::function<PDFController*()> documents) : _documents(std::move(documents)) {}
+
     // Binds the field to a view (null: none) and shows the view's last search text in it.
     void Init(PdfDrawingView* pdfViewer, QLineEdit* field);
     void OnInputFieldEndEdit();
@@ -26,6 +33,7 @@ public:
     bool Searching() const;
 
 private:
+    std::function<PDFController*()> _documents;
     engine::Ref<PdfDrawingView> _pdfViewer;
     QPointer<QLineEdit> _field;
 };

@@ -17,6 +17,7 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/input/UiIds.h"
 #include "pid/controller/PDFController.h"
+#include "pid/ui/PidWindowServices.h"
 #include "pid/view/PdfDocument.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/FileChooserManager.h"
@@ -27,10 +28,6 @@ namespace qzr::pid {
 namespace {
 
 using interaction::UIID;
-
-PDFController* Pdfs() {
-    return core::InstanceLocator::Resolve<PDFController>();
-}
 
 constexpr std::pair<UIID, void (PDFController::*)()> kCommands[] = {
     {UIID::PDFPageDown, &PDFController::CurrentPDFPageDown},
@@ -45,23 +42,24 @@ constexpr std::pair<UIID, void (PDFController::*)()> kCommands[] = {
 
 // Lets the user pick a PDF file and opens it in a document tab named after its path (which tells two files
 // of the same name apart).
-void LoadPDFInPDFViewer() {
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-    if (files == nullptr || Pdfs() == nullptr) {
+void LoadPDFInPDFViewer(const PidWindowServices& services) {
+    auto* files = services.FilesOrNull();
+    if (files == nullptr || services.DocumentsOrNull() == nullptr) {
         return;
     }
     try {
         files->Show(shell::OpenSaveEnum::Open, "pdf",
-                    shell::FileChooserManager::PathCallback([](platform::RequestPath path) {
-                        if (PDFController* pdfs = Pdfs()) {
-                            // A local file's tab shows its path as the desktop writes it.
-                            const QUrl url(QString::fromStdString(path.Url));
-                            const std::string name =
-                                url.isLocalFile() ? url.toLocalFile().toStdString() : path.Url;
-                            pdfs->OpenPDF(path, std::nullopt, name, interaction::TabViewType::DocumentPdf,
-                                          nullptr, std::nullopt, std::nullopt, nullptr);
-                        }
-                    }));
+                    shell::FileChooserManager::PathCallback(
+                        [documents = services.Documents](platform::RequestPath path) {
+                            if (PDFController* pdfs = documents()) {
+                                // A local file's tab shows its path as the desktop writes it.
+                                const QUrl url(QString::fromStdString(path.Url));
+                                const std::string name =
+                                    url.isLocalFile() ? url.toLocalFile().toStdString() : path.Url;
+                                pdfs->OpenPDF(path, std::nullopt, name, interaction::TabViewType::DocumentPdf,
+                                              nullptr, std::nullopt, std::nullopt, nullptr);
+                            }
+                        }));
     } catch (const base::InvalidOperationError& error) {
         // Another file dialog is open and keeps the user's attention.
         core::Logger().LogWarning(error.what());
@@ -74,8 +72,11 @@ void LoadPDFInPDFViewer() {
 // by the help; one beyond the viewer's bound is refused like any PDF.
 class PdfHelpDocumentViewer final : public shell::IHelpDocumentViewer {
 public:
+    explicit PdfHelpDocumentViewer(std::function<PDFController*()> documents)
+        : _documents(std::move(documents)) {}
+
     bool ShowHelpDocument(const std::string& name, const std::string& path) override {
-        PDFController* pdfs = Pdfs();
+        PDFController* pdfs = _documents ? _documents() : nullptr;
         if (pdfs == nullptr) {
             return false;
         }
@@ -96,18 +97,21 @@ public:
                       std::nullopt, nullptr);
         return true;
     }
+
+private:
+    std::function<PDFController*()> _documents;
 };
 
-PdfViewerCommandsInstallation::PdfViewerCommandsInstallation()
-    : _help(std::make_shared<PdfHelpDocumentViewer>()) {
+PdfViewerCommandsInstallation::PdfViewerCommandsInstallation(const PidWindowServices& services)
+    : _help(std::make_shared<PdfHelpDocumentViewer>(services.Documents)) {
     for (const auto& [id, command] : kCommands) {
-        shell::MenuCommands::Set(id, [command = command] {
-            if (PDFController* pdfs = Pdfs()) {
+        shell::MenuCommands::Set(id, [command = command, documents = services.Documents] {
+            if (PDFController* pdfs = documents ? documents() : nullptr) {
                 (pdfs->*command)();
             }
         });
     }
-    shell::MenuCommands::Set(UIID::LoadPDF, LoadPDFInPDFViewer);
+    shell::MenuCommands::Set(UIID::LoadPDF, [services] { LoadPDFInPDFViewer(services); });
     core::InstanceLocator::RegisterInstance<shell::IHelpDocumentViewer>(_help, true);
 }
 
@@ -119,8 +123,8 @@ PdfViewerCommandsInstallation::~PdfViewerCommandsInstallation() {
     core::InstanceLocator::UnregisterInstance<shell::IHelpDocumentViewer>(_help.get());
 }
 
-std::unique_ptr<PdfViewerCommandsInstallation> InstallPdfViewerCommands() {
-    return std::make_unique<PdfViewerCommandsInstallation>();
+std::unique_ptr<PdfViewerCommandsInstallation> InstallPdfViewerCommands(const PidWindowServices& services) {
+    return std::make_unique<PdfViewerCommandsInstallation>(services);
 }
 
 void UIPdfGoToHandler::SetField(QLineEdit* field) {
@@ -149,7 +153,7 @@ void UIPdfGoToHandler::SetField(QLineEdit* field) {
 }
 
 void UIPdfGoToHandler::SetPage() {
-    const PDFController* pdfs = Pdfs();
+    const PDFController* pdfs = Documents();
     if (_field == nullptr || pdfs == nullptr) {
         return;
     }
@@ -161,7 +165,7 @@ void UIPdfGoToHandler::SetPage() {
 }
 
 void UIPdfGoToHandler::CurrentPDFOnPageIndexExit() {
-    PDFController* pdfs = Pdfs();
+    PDFController* pdfs = Documents();
     if (_field == nullptr || pdfs == nullptr) {
         return;
     }
@@ -192,7 +196,7 @@ void UIPdfPageHandler::SetWidgets(QLabel* label) {
 }
 
 void UIPdfPageHandler::SetPage() {
-    const PDFController* pdfs = Pdfs();
+    const PDFController* pdfs = Documents();
     // Without a shown PDF the widgets keep what they show.
     if (_label == nullptr || pdfs == nullptr || pdfs->GetPdfViewer() == nullptr) {
         return;
@@ -208,8 +212,7 @@ void UIPdfPageHandler::SetPage() {
 namespace {
 
 // The shown PDF's page count, or none without a shown PDF.
-std::optional<int> ShownPageCount() {
-    const PDFController* pdfs = Pdfs();
+std::optional<int> ShownPageCount(const PDFController* pdfs) {
     if (pdfs == nullptr || pdfs->GetPdfViewer() == nullptr) {
         return std::nullopt;
     }
@@ -225,7 +228,7 @@ void SetShown(QWidget* element, bool shown) {
 }  // namespace
 
 void UIPdfShowElementOnMultiPagedPDF::CheckDeActivation() {
-    if (const auto count = ShownPageCount()) {
+    if (const auto count = ShownPageCount(Documents())) {
         SetShown(_element, *count > 1);
     }
 }
@@ -243,7 +246,7 @@ QPoint UIPdfShrinkElementOnMultiPagedPDF::Offset(int pageCount, float offsetX, f
 }
 
 void UIPdfShrinkElementOnMultiPagedPDF::CheckDeActivation() {
-    const auto count = ShownPageCount();
+    const auto count = ShownPageCount(Documents());
     if (_element == nullptr || !count) {
         return;
     }
@@ -254,14 +257,14 @@ void UIPdfShrinkElementOnMultiPagedPDF::CheckDeActivation() {
 }
 
 void UIPdfShowElementOnPdfIso::CheckDeActivation() {
-    const PDFController* pdfs = Pdfs();
+    const PDFController* pdfs = Documents();
     if (pdfs == nullptr || pdfs->GetPdfViewer() == nullptr) {
         return;
     }
     SetShown(_element, Shown(pdfs->IsDrawingPdf(), Inverse));
 }
 
-engine::Ref<UIPdfGoToHandler> InstallPdfPageWidgets(QWidget& window) {
+engine::Ref<UIPdfGoToHandler> InstallPdfPageWidgets(QWidget& window, const PidWindowServices& services) {
     auto* field = window.findChild<QLineEdit*>("PdfPageIndex");
     auto* count = window.findChild<QLabel*>("PdfPageCount");
     if (field == nullptr || count == nullptr) {
@@ -269,11 +272,15 @@ engine::Ref<UIPdfGoToHandler> InstallPdfPageWidgets(QWidget& window) {
     }
     engine::SceneObject* object = engine::SceneObject::Create("PdfPageWidgets");
     auto* goTo = object->AddComponent<UIPdfGoToHandler>();
+    goTo->SetDocuments(services.Documents);
     goTo->SetField(field);
-    object->AddComponent<UIPdfPageHandler>()->SetWidgets(count);
+    auto* pages = object->AddComponent<UIPdfPageHandler>();
+    pages->SetDocuments(services.Documents);
+    pages->SetWidgets(count);
     // The page box's row is for PDFs of several pages.
-    object->AddComponent<UIPdfShowElementOnMultiPagedPDF>()->SetElement(
-        window.findChild<QWidget*>("PdfPageBox"));
+    auto* box = object->AddComponent<UIPdfShowElementOnMultiPagedPDF>();
+    box->SetDocuments(services.Documents);
+    box->SetElement(window.findChild<QWidget*>("PdfPageBox"));
     return engine::Ref<UIPdfGoToHandler>(goTo);
 }
 

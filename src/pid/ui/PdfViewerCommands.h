@@ -12,21 +12,37 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
 namespace qzr::pid {
 
+class PDFController;
 class PdfHelpDocumentViewer;
+struct PidWindowServices;
+
+// The open model's PDF viewer, as the page widgets read it (none while no model is open).
+class PdfDocumentsReader {
+public:
+    void SetDocuments(std::function<PDFController*()> documents) { _documents = std::move(documents); }
+
+protected:
+    PDFController* Documents() const { return _documents ? _documents() : nullptr; }
+
+private:
+    std::function<PDFController*()> _documents;
+};
 
 // What `InstallPdfViewerCommands` made: the menu's rows and the help documents' viewer, withdrawn when it
 // goes.
 class PdfViewerCommandsInstallation {
 public:
-    PdfViewerCommandsInstallation();
+    explicit PdfViewerCommandsInstallation(const PidWindowServices& services);
     ~PdfViewerCommandsInstallation();
     PdfViewerCommandsInstallation(const PdfViewerCommandsInstallation&) = delete;
     PdfViewerCommandsInstallation& operator=(const PdfViewerCommandsInstallation&) = delete;
@@ -35,10 +51,11 @@ private:
     std::shared_ptr<PdfHelpDocumentViewer> _help;
 };
 
-std::unique_ptr<PdfViewerCommandsInstallation> InstallPdfViewerCommands();
+// The commands act on the PDF viewer of `services` and open files through its file chooser.
+std::unique_ptr<PdfViewerCommandsInstallation> InstallPdfViewerCommands(const PidWindowServices& services);
 
 // The page box: shows the shown PDF's current page (from 1) and jumps to a page number typed into it.
-class UIPdfGoToHandler final : public engine::Component {
+class UIPdfGoToHandler final : public engine::Component, public PdfDocumentsReader {
 public:
     void SetField(QLineEdit* field);
     // Shows the current page when it changed.
@@ -56,7 +73,7 @@ private:
 };
 
 // The page count beside the page box, as "/ 7" or "/12".
-class UIPdfPageHandler final : public engine::Component {
+class UIPdfPageHandler final : public engine::Component, public PdfDocumentsReader {
 public:
     void SetWidgets(QLabel* label);
     void SetPage();
@@ -71,7 +88,7 @@ private:
 
 // An element of the PDF menu shown only while the shown PDF has several pages. Without a shown PDF it
 // keeps its state.
-class UIPdfShowElementOnMultiPagedPDF : public engine::Component {
+class UIPdfShowElementOnMultiPagedPDF : public engine::Component, public PdfDocumentsReader {
 public:
     void SetElement(QWidget* element) { _element = element; }
     virtual void CheckDeActivation();
@@ -101,7 +118,7 @@ private:
 };
 
 // An element shown only in drawing tabs or, with `Inverse`, only in the tabs of other PDFs.
-class UIPdfShowElementOnPdfIso final : public engine::Component {
+class UIPdfShowElementOnPdfIso final : public engine::Component, public PdfDocumentsReader {
 public:
     bool Inverse = false;
 
@@ -117,7 +134,8 @@ private:
 };
 
 // Binds the page box "PdfPageIndex", its row "PdfPageBox" and the count "PdfPageCount" under `window` to
-// handlers in the open model's scene; null when the window has none of them.
-engine::Ref<UIPdfGoToHandler> InstallPdfPageWidgets(QWidget& window);
+// handlers in the open model's scene, which read the PDF viewer of `services`; null when the window has none
+// of them.
+engine::Ref<UIPdfGoToHandler> InstallPdfPageWidgets(QWidget& window, const PidWindowServices& services);
 
 }  // namespace qzr::pid

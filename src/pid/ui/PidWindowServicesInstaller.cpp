@@ -1,8 +1,7 @@
 #include "core/services/InstanceLocator.h"
 #include "pid/PidInstaller.h"
-#include "pid/controller/SheetServices.h"
 #include "pid/controller/SorviPidController.h"
-#include "pid/controller/SorviPidTabController.h"
+#include "pid/controller/SorviPidSeams.h"
 #include "pid/ui/PidWindowServices.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ILoadingScreen.h"
@@ -22,7 +21,7 @@ PidWindowServices InstallPidWindowServices(std::function<const PidInstallation*(
     };
     services.Documents = [pid] {
         const PidInstallation* open = pid();
-        return open != nullptr && open->PackageDocuments ? open->PackageDocuments->Controller.Get() : nullptr;
+        return open != nullptr ? open->DocumentsController() : nullptr;
     };
     services.Executor = [pid] {
         const PidInstallation* open = pid();

@@ -11,7 +11,6 @@
 #include "attributes/ui/AttributesDocks.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/AttributesUiInstaller.h"
-#include "core/services/InstanceLocator.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/ui/SheetSelection.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -23,8 +22,7 @@ namespace qzr::pid {
 namespace {
 
 // The sheet element under the pointer, when the shown sheet draws it.
-std::optional<model::elements::ElementIdentifier> SheetElementUnderPointer(const math::types::Vector2&) {
-    const auto* sheets = core::InstanceLocator::Resolve<SorviPidController>();
+std::optional<model::elements::ElementIdentifier> SheetElementUnderPointer(const SorviPidController* sheets) {
     SorviPidView* view = sheets != nullptr ? sheets->CurrentView() : nullptr;
     if (view == nullptr || view->ElementHighlighter == nullptr || view->ElementContainer == nullptr ||
         view->ElementHighlighter->OnMouserOverElements.empty()) {
@@ -41,7 +39,8 @@ std::optional<model::elements::ElementIdentifier> SheetElementUnderPointer(const
 
 SheetAttributesInstallation::SheetAttributesInstallation(QWidget& window, QWidget& view,
                                                          interaction::Selection& selection,
-                                                         const attributes::AttributesDockServices& services) {
+                                                         const attributes::AttributesDockServices& services,
+                                                         std::function<SorviPidController*()> viewer) {
     const attributes::AttributesDock made = attributes::CreateAttributesDock(
         window, attributes::AttributeSource::SorviPid, selection, "SheetAttributesDock",
         "App/AttributesPanel/TXT_SheetAttributes", services);
@@ -67,7 +66,9 @@ SheetAttributesInstallation::SheetAttributesInstallation(QWidget& window, QWidge
                                                      attributes::OpenModelAttributesPanelServices(),
                                                      attributes::AttributeSource::SorviPid);
     popup->setObjectName("SheetAttributeInfoPopup");
-    popup->Viewer().SetHitProvider(SheetElementUnderPointer);
+    popup->Viewer().SetHitProvider([viewer = std::move(viewer)](const math::types::Vector2&) {
+        return SheetElementUnderPointer(viewer ? viewer() : nullptr);
+    });
 }
 
 SheetAttributesInstallation::~SheetAttributesInstallation() {
@@ -76,8 +77,9 @@ SheetAttributesInstallation::~SheetAttributesInstallation() {
 
 std::unique_ptr<SheetAttributesInstallation> InstallSheetAttributesPanel(
     QWidget& window, QWidget& view, interaction::Selection& selection,
-    const attributes::AttributesDockServices& services) {
-    return std::make_unique<SheetAttributesInstallation>(window, view, selection, services);
+    const attributes::AttributesDockServices& services, std::function<SorviPidController*()> viewer) {
+    return std::make_unique<SheetAttributesInstallation>(window, view, selection, services,
+                                                         std::move(viewer));
 }
 
 }  // namespace qzr::pid

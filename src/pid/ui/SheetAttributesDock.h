@@ -6,6 +6,7 @@
 // the sheet element under the resting pointer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QDockWidget;
@@ -21,13 +22,16 @@ class Selection;
 
 namespace qzr::pid {
 
+class SorviPidController;
+
 // What `InstallSheetAttributesPanel` made: the dock "SheetAttributesDock" (for the window to place) and its
 // panel. It withdraws the panel's sheet selection subscription when it goes; the dock and the pop-up go
 // with the window and the view.
 class SheetAttributesInstallation {
 public:
     SheetAttributesInstallation(QWidget& window, QWidget& view, interaction::Selection& selection,
-                                const attributes::AttributesDockServices& services);
+                                const attributes::AttributesDockServices& services,
+                                std::function<SorviPidController*()> viewer);
     ~SheetAttributesInstallation();
     SheetAttributesInstallation(const SheetAttributesInstallation&) = delete;
     SheetAttributesInstallation& operator=(const SheetAttributesInstallation&) = delete;
@@ -43,9 +47,10 @@ private:
 
 // Creates the sheets' attributes dock over `window`, follows the sheets' selection, and puts the sheets'
 // attribute info pop-up over `view`. A row that leads to 3D objects selects them in `selection` (the
-// rig's, which outlives the dock).
+// rig's, which outlives the dock). The pop-up names the element under the pointer on `viewer`'s current
+// sheet.
 std::unique_ptr<SheetAttributesInstallation> InstallSheetAttributesPanel(
     QWidget& window, QWidget& view, interaction::Selection& selection,
-    const attributes::AttributesDockServices& services);
+    const attributes::AttributesDockServices& services, std::function<SorviPidController*()> viewer);
 
 }  // namespace qzr::pid

@@ -8,8 +8,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/PdfDrawingView.h"
@@ -26,21 +26,21 @@ QString Term(const char* key) {
     return QString::fromStdString(shell::Localize(key));
 }
 
-bool ASheetIsShown() {
-    const auto* tabs = core::InstanceLocator::Resolve<ISorviPidTabBar>();
+}  // namespace
+
+bool SheetSearchBar::ASheetIsShown() const {
+    const ISorviPidTabBar* tabs = _services.TabBarOrNull();
     return tabs != nullptr && tabs->ActiveTab().IsSorviPid;
 }
 
-// The PDF whose tab is shown, or null.
-PdfDrawingView* ShownPdfView() {
-    const auto* pdfs = core::InstanceLocator::Resolve<PDFController>();
+PdfDrawingView* SheetSearchBar::ShownPdfView() const {
+    const PDFController* pdfs = _services.DocumentsOrNull();
     return pdfs != nullptr ? pdfs->GetPdfViewer() : nullptr;
 }
 
-}  // namespace
-
-SheetSearchBar::SheetSearchBar(QWidget* view)
+SheetSearchBar::SheetSearchBar(QWidget* view, PidWindowServices services)
     : QWidget(view),
+      _services(std::move(services)),
       _toggle(new QToolButton(this)),
       _content(new QWidget(this)),
       _input(new QLineEdit(_content)),
@@ -133,6 +133,7 @@ SorviPidSearchPanel* SheetSearchBar::EnsureSearch() {
     if (!_search) {
         engine::SceneObject* object = engine::SceneObject::Create("SorviPidSearchPanel");
         _search = object->AddComponent<SorviPidSearchPanel>();
+        _search->SetViewer(_services.Viewer);
         _search->SetInputText(_input->text().toStdString());
     }
     return _search.Get();

@@ -13,6 +13,7 @@
 #include "engine/scene/Ref.h"
 #include "pid/ui/PdfSearchPanel.h"
 #include "pid/ui/PdfSearchPanelInitializer.h"
+#include "pid/ui/PidWindowServices.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,7 +27,9 @@ class SorviPidSearchPanel;
 class SheetSearchBar final : public QWidget {
     Q_OBJECT
 public:
-    explicit SheetSearchBar(QWidget* view);
+    // Searches the sheets of the viewer of `services` and the PDFs of its PDF viewer; shown while the tab
+    // bar of `services` shows a sheet or a PDF is shown.
+    SheetSearchBar(QWidget* view, PidWindowServices services);
     ~SheetSearchBar() override;
 
     QToolButton* SearchButton() const { return _toggle; }
@@ -56,6 +59,11 @@ private:
     };
     Shown ShownSheet();
     Shown ShownPdf(PdfDrawingView& pdf);
+    bool ASheetIsShown() const;
+    // The PDF whose tab is shown, or null.
+    PdfDrawingView* ShownPdfView() const;
+
+    PidWindowServices _services;
 
     QToolButton* _toggle;
     QWidget* _content;
@@ -66,7 +74,7 @@ private:
     engine::Ref<SorviPidSearchPanel> _search;
     bool _pdfOpen = false;
     // The search of the shown PDF, bound to the input while a PDF is shown.
-    PdfSearchPanel _pdfSearch;
+    PdfSearchPanel _pdfSearch{_services.Documents};
     // Binds it to the PDF of the shown tab once after each change of tab.
     PdfSearchPanelInitializer _pdfSearchInitializer{_pdfSearch, _input};
 };

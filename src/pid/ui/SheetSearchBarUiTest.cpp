@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "engine/text/TextGraphic.h"
 #include "pid/controller/SorviPidSearchPanel.h"
@@ -45,10 +44,12 @@ protected:
         shell::testing::App();
         ASSERT_NO_FATAL_FAILURE(LoadedSheetsTest::SetUp());
         // The bar asks the tab bar whether a sheet is in front, as the window's tab strip answers.
-        core::InstanceLocator::RegisterInstance<ISorviPidTabBar>(&bar, false);
+        PidWindowServices services;
+        services.TabBar = [this] { return &bar; };
+        services.Viewer = [this] { return controller; };
         view = std::make_unique<QWidget>();
         view->resize(640, 420);
-        searchBar = new SheetSearchBar(view.get());
+        searchBar = new SheetSearchBar(view.get(), services);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         view->activateWindow();
@@ -57,7 +58,6 @@ protected:
     void TearDown() override {
         view.reset();
         QApplication::processEvents();
-        core::InstanceLocator::UnregisterInstance<ISorviPidTabBar>(&bar);
         LoadedSheetsTest::TearDown();
     }
     // Frames of the scene, each followed by the bar's refresh, as the window's view does after a frame.

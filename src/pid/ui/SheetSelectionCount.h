@@ -4,17 +4,21 @@
 // follow it (SelectionInteractablePidSetter).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/messages/Event.h"
 
 namespace qzr::pid {
 
+class SorviPidController;
+
 // What `InstallSheetSelectionCount` made: the event raised when the sheets' selection changes, handed to
 // the menu with the count. It withdraws both when it goes.
 class SheetSelectionCountInstallation {
 public:
-    SheetSelectionCountInstallation();
+    // Counts the selection of `viewer`'s current sheet (none while it gives none).
+    explicit SheetSelectionCountInstallation(std::function<SorviPidController*()> viewer);
     ~SheetSelectionCountInstallation();
     SheetSelectionCountInstallation(const SheetSelectionCountInstallation&) = delete;
     SheetSelectionCountInstallation& operator=(const SheetSelectionCountInstallation&) = delete;
@@ -28,6 +32,7 @@ private:
 
 // Hands the menu the count of the current sheet's selected elements and an event that follows the sheets'
 // selection.
-std::unique_ptr<SheetSelectionCountInstallation> InstallSheetSelectionCount();
+std::unique_ptr<SheetSelectionCountInstallation> InstallSheetSelectionCount(
+    std::function<SorviPidController*()> viewer);
 
 }  // namespace qzr::pid

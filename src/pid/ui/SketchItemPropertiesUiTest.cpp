@@ -82,7 +82,7 @@ protected:
 
     QApplication& application = shell::testing::App();
     QWidget host;
-    SketchItemPropertiesView* view = new SketchItemPropertiesView(&host);
+    SketchItemPropertiesView* view = new SketchItemPropertiesView(&host, PidWindowServices{});
     FakeProperties properties;
 };
 

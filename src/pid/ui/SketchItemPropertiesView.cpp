@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
@@ -34,25 +34,6 @@ QString Text(const std::string& key) {
     return QString::fromStdString(shell::Localize(key));
 }
 
-// The one sketch item selected on the sheet in front, or none.
-sketch::BaseSketchItem* SelectedSketchItem() {
-    const auto* tabs = core::InstanceLocator::Resolve<ISorviPidTabBar>();
-    if (tabs == nullptr || !tabs->ActiveTab().IsSorviPid ||
-        core::InstanceLocator::Resolve<SorviPidController>() == nullptr) {
-        return nullptr;
-    }
-    SorviPidView* view = core::InstanceLocator::Resolve<SorviPidController>()->CurrentView();
-    if (view == nullptr || view->ElementContainer == nullptr || view->SelectedElements().size() != 1) {
-        return nullptr;
-    }
-    SorviPidLinePath* path = view->ElementContainer->GetPath(*view->SelectedElements().begin());
-    if (path == nullptr) {
-        return nullptr;
-    }
-    auto* item = path->GetComponentInParent<sketch::BaseSketchItem>();
-    return item != nullptr && !item->isDestroyed() ? item : nullptr;
-}
-
 bool IsInput(SketchItemPropertyType type) {
     return type == SketchItemPropertyType::Input || type == SketchItemPropertyType::InputFloat ||
            type == SketchItemPropertyType::InputUnsignedFloat || type == SketchItemPropertyType::InputInt;
@@ -71,8 +52,29 @@ bool IsDropdown(SketchItemPropertyType type) {
 
 }  // namespace
 
-SketchItemPropertiesView::SketchItemPropertiesView(QWidget* view)
-    : QWidget(view), PropertiesPanel(new QWidget(this)), _layout(new QFormLayout(PropertiesPanel)) {
+sketch::BaseSketchItem* SketchItemPropertiesView::SelectedSketchItem() const {
+    const ISorviPidTabBar* tabs = _services.TabBarOrNull();
+    SorviPidController* sheets = _services.ViewerOrNull();
+    if (tabs == nullptr || !tabs->ActiveTab().IsSorviPid || sheets == nullptr) {
+        return nullptr;
+    }
+    SorviPidView* view = sheets->CurrentView();
+    if (view == nullptr || view->ElementContainer == nullptr || view->SelectedElements().size() != 1) {
+        return nullptr;
+    }
+    SorviPidLinePath* path = view->ElementContainer->GetPath(*view->SelectedElements().begin());
+    if (path == nullptr) {
+        return nullptr;
+    }
+    auto* item = path->GetComponentInParent<sketch::BaseSketchItem>();
+    return item != nullptr && !item->isDestroyed() ? item : nullptr;
+}
+
+SketchItemPropertiesView::SketchItemPropertiesView(QWidget* view, PidWindowServices services)
+    : QWidget(view),
+      PropertiesPanel(new QWidget(this)),
+      _services(std::move(services)),
+      _layout(new QFormLayout(PropertiesPanel)) {
     setObjectName("SketchItemPropertiesView");
     setAutoFillBackground(true);
     PropertiesPanel->setObjectName("PropertiesPanel");

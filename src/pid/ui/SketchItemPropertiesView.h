@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pid/sketch/SketchItemProperties.h"
+#include "pid/ui/PidWindowServices.h"
 
 class QFormLayout;
 class QLabel;
@@ -21,7 +22,9 @@ namespace qzr::pid {
 class SketchItemPropertiesView final : public QWidget {
     Q_OBJECT
 public:
-    explicit SketchItemPropertiesView(QWidget* view);
+    // Follows the selection of the sheet in front of the viewer of `services`, while its tab bar shows a
+    // sheet.
+    SketchItemPropertiesView(QWidget* view, PidWindowServices services);
 
     // Shows the properties of a selected object, or none.
     void UpdateContent(sketch::ISketchPropertiesProvider* selected);
@@ -50,7 +53,10 @@ private:
     QWidget* Create(const std::shared_ptr<sketch::SketchItemProperty>& property);
     static void UpdateData(QWidget* widget, const sketch::SketchItemProperty& property);
     void Place();
+    // The one sketch item selected on the sheet in front, or none.
+    sketch::BaseSketchItem* SelectedSketchItem() const;
 
+    PidWindowServices _services;
     QFormLayout* _layout;
     std::vector<Editor> _editors;
     std::shared_ptr<sketch::SketchPropertiesList> _list;

@@ -1,8 +1,8 @@
 #include "pid/ui/TextMarkerListeners.h"
 
-#include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/ui/PidWindowServices.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidView.h"
@@ -11,8 +11,8 @@ namespace qzr::pid {
 
 namespace {
 
-SorviPidView* CurrentSheet() {
-    const auto* sheets = core::InstanceLocator::Resolve<SorviPidController>();
+SorviPidView* CurrentSheet(const SheetViewerGetter& viewer) {
+    const SorviPidController* sheets = viewer ? viewer() : nullptr;
     return sheets != nullptr ? sheets->CurrentView() : nullptr;
 }
 
@@ -28,11 +28,13 @@ void Mark(QAbstractButton* button, bool on) {
 SorviPidTextMarkerDrawModeListener::SorviPidTextMarkerDrawModeListener(QAbstractButton* freeDraw,
                                                                        QAbstractButton* freeLineDraw,
                                                                        QAbstractButton* rightAngleLineDraw,
-                                                                       engine::EngineView& view)
+                                                                       engine::EngineView& view,
+                                                                       SheetViewerGetter viewer)
     : QObject(&view),
       _freeDrawImage(freeDraw),
       _freeLineDrawImage(freeLineDraw),
-      _rightAngleLineDrawImage(rightAngleLineDraw) {
+      _rightAngleLineDrawImage(rightAngleLineDraw),
+      _viewer(std::move(viewer)) {
     connect(&view, &engine::EngineView::frameFinished, this, [this] {
         if (_pending) {
             _pending = false;
@@ -42,7 +44,7 @@ SorviPidTextMarkerDrawModeListener::SorviPidTextMarkerDrawModeListener(QAbstract
 }
 
 void SorviPidTextMarkerDrawModeListener::Show() {
-    const SorviPidView* sheet = CurrentSheet();
+    const SorviPidView* sheet = CurrentSheet(_viewer);
     if (sheet == nullptr || sheet->TextMarker == nullptr) {
         return;
     }
@@ -53,8 +55,9 @@ void SorviPidTextMarkerDrawModeListener::Show() {
 }
 
 SorviPidTextMarkerHighlightToggleListener::SorviPidTextMarkerHighlightToggleListener(QAbstractButton* toggle,
-                                                                                     engine::EngineView& view)
-    : QObject(&view), _textmarkerHighlightToggleImage(toggle) {
+                                                                                     engine::EngineView& view,
+                                                                                     SheetViewerGetter viewer)
+    : QObject(&view), _textmarkerHighlightToggleImage(toggle), _viewer(std::move(viewer)) {
     connect(&view, &engine::EngineView::frameFinished, this, [this] {
         if (_pending) {
             _pending = false;
@@ -64,18 +67,19 @@ SorviPidTextMarkerHighlightToggleListener::SorviPidTextMarkerHighlightToggleList
 }
 
 void SorviPidTextMarkerHighlightToggleListener::Show() {
-    const SorviPidView* sheet = CurrentSheet();
+    const SorviPidView* sheet = CurrentSheet(_viewer);
     Mark(_textmarkerHighlightToggleImage, sheet != nullptr && sheet->ElementHighlighter != nullptr &&
                                               sheet->ElementHighlighter->HiglightTextmarker());
 }
 
 void SorviPidTextMarkerToggleListener::ToggleAction() {
-    if (auto* sheets = core::InstanceLocator::Resolve<SorviPidController>()) {
+    if (SorviPidController* sheets = _viewer ? _viewer() : nullptr) {
         sheets->DeactivateTextMarkerHighlighting();
     }
 }
 
-void InstallTextMarkerListeners(QWidget& window, engine::EngineView& view) {
+void InstallTextMarkerListeners(QWidget& window, engine::EngineView& view,
+                                const PidWindowServices& services) {
     const auto button = [&window](const char* name) { return window.findChild<QAbstractButton*>(name); };
     QAbstractButton* freeDraw = button("SorviPidTextMarkerFreeDrawing");
     QAbstractButton* lineDraw = button("SorviPidTextMarkerLineDrawing");
@@ -83,7 +87,8 @@ void InstallTextMarkerListeners(QWidget& window, engine::EngineView& view) {
     QAbstractButton* tool = button("SorviPidToggleTextMarker");
     QAbstractButton* highlighting = button("SorviPidToggleTextMarkerHighlighting");
 
-    auto* drawModes = new SorviPidTextMarkerDrawModeListener(freeDraw, lineDraw, rightAngleDraw, view);
+    auto* drawModes =
+        new SorviPidTextMarkerDrawModeListener(freeDraw, lineDraw, rightAngleDraw, view, services.Viewer);
     for (QAbstractButton* b : {freeDraw, lineDraw, rightAngleDraw, tool}) {
         if (b != nullptr) {
             QObject::connect(b, &QAbstractButton::clicked, drawModes,
@@ -91,7 +96,7 @@ void InstallTextMarkerListeners(QWidget& window, engine::EngineView& view) {
         }
     }
     if (highlighting != nullptr) {
-        auto* shown = new SorviPidTextMarkerHighlightToggleListener(highlighting, view);
+        auto* shown = new SorviPidTextMarkerHighlightToggleListener(highlighting, view, services.Viewer);
         // The tool's toggle switches the highlighting off: the button follows that too.
         for (QAbstractButton* b : {highlighting, tool}) {
             if (b != nullptr) {
@@ -100,7 +105,7 @@ void InstallTextMarkerListeners(QWidget& window, engine::EngineView& view) {
         }
     }
     if (tool != nullptr) {
-        auto* toggle = new SorviPidTextMarkerToggleListener(tool);
+        auto* toggle = new SorviPidTextMarkerToggleListener(tool, services.Viewer);
         QObject::connect(tool, &QAbstractButton::clicked, toggle, [toggle] { toggle->ToggleAction(); });
     }
 }

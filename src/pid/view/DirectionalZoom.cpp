@@ -37,7 +37,7 @@ void DirectionalZoom::Init() {
 }
 
 void DirectionalZoom::LateUpdate() {
-    const ISheetGestureSource* source = SorviPidZoomHandler::GestureSource();
+    const ISheetGestureSource* source = Gestures.get();
     if (source == nullptr) {
         return;
     }

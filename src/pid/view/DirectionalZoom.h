@@ -4,6 +4,7 @@
 // under the pointer (or the pinch centre) within fixed limits and can centre or fit a region of the image;
 // DrawingDrag moves it with the primary pointer button. Both work in canvas units.
 
+#include <memory>
 #include <optional>
 
 #include "engine/scene/Component.h"
@@ -16,6 +17,8 @@ class RectTransform;
 
 namespace qzr::pid {
 
+class ISheetGestureSource;
+
 using math::types::Vector2;
 
 class DirectionalZoom final : public engine::Component {
@@ -25,6 +28,8 @@ public:
     float MinZoomLevel = 0.5F;
     // The canvas's pixel size (divided by its scale factor); taken from the screen on first use.
     std::optional<Vector2> RootCanvasSize;
+    // The gesture that zooms the element; none: it zooms only when asked.
+    std::shared_ptr<const ISheetGestureSource> Gestures;
 
     float CurrentZoom() const { return _currentZoom; }
     // Keeps the element's present size as its unzoomed size.

@@ -64,7 +64,7 @@ public:
         drawing->FileName = "PID-100";
         const SorviPidStores stores(_registry.Master());
         stores.SketchElements()->InitializeDrawings({drawing});
-        _view = SorviPidView::Instantiate(nullptr, drawing, _camera, stores);
+        _view = SorviPidView::Instantiate(nullptr, drawing, _camera, SheetViewServices(stores));
         _view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         _view->ZoomHandler->ZoomToFit();
         if (beforeDrawing) {

@@ -89,7 +89,7 @@ protected:
         drawing->DisplayName = "PID T";
         const SorviPidStores stores(registry.Master());
         stores.SketchElements()->InitializeDrawings({drawing});
-        view = SorviPidView::Instantiate(nullptr, drawing, camera, stores);
+        view = SorviPidView::Instantiate(nullptr, drawing, camera, SheetViewServices(stores));
         const std::string svg = SheetSvg();
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         SorviPidUiElementFactory::HandleSameIdItems(*view->ElementContainer);
@@ -340,7 +340,7 @@ TEST_F(SheetViewTest, ColouringByACustomAttributeGivesTheSheetItsStyles) {
     const auto medium = fixture.Add("Medium", 3, "Type", "", {}, list);
     auto colors =
         std::make_shared<SorviPidColorController>(fixture.Store, std::weak_ptr<SorviPidRepository>());
-    core::InstanceLocator::RegisterInstance<ISorviPidColorController>(colors, true);
+    view->ElementHighlighter->SetViewerParts(nullptr, colors);
     EXPECT_FALSE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled()) << "off until it colours";
     fixture.Store->DefinitionChanged();
     ASSERT_EQ(colors->ColorOptions().size(), 2U);
@@ -377,7 +377,6 @@ TEST_F(SheetViewTest, ColouringByACustomAttributeGivesTheSheetItsStyles) {
     EXPECT_FLOAT_EQ(WidthOf(a), 1.0F) << "the widened line is drawn in its own width again";
     EXPECT_EQ(changes, 1) << "the sheets are told when colouring ends";
     colors->OnColorsChanged().Unsubscribe(token);
-    core::InstanceLocator::UnregisterInstance<ISorviPidColorController>(colors.get());
 }
 
 TEST_F(SheetViewTest, AreaSelectionTakesEverythingInsideTheFence) {

@@ -36,11 +36,6 @@ using math::types::Vector3;
 
 namespace {
 
-// The pointer the P&ID installation registers; none means the pointer always counts as over the sheet.
-ISheetPointer* Pointer() {
-    return core::InstanceLocator::Resolve<ISheetPointer>();
-}
-
 // A filled rectangle drawn while an area is being selected.
 class FenceGraphic final : public engine::MeshGraphic {
 protected:
@@ -59,19 +54,23 @@ core::Event<const SorviPidSelectionChangedEventArgs&>& SorviPidElementHighlighte
 }
 
 bool SorviPidElementHighlighter::IsCustomAttributeColorModeEnabled() const {
-    const auto* colors = core::InstanceLocator::Resolve<ISorviPidColorController>();
-    return colors != nullptr && colors->IsEnabled();
+    return _colors != nullptr && _colors->IsEnabled();
 }
 
 std::optional<DisplayStyle> SorviPidElementHighlighter::GetCustomAttributeColor(
     const ElementIdentifier& id) const {
-    const auto* colors = core::InstanceLocator::Resolve<ISorviPidColorController>();
-    return colors != nullptr ? colors->GetColor(id) : std::nullopt;
+    return _colors != nullptr ? _colors->GetColor(id) : std::nullopt;
 }
 
 SorviPidElementHighlighter::SorviPidElementHighlighter() : _buffer(ColliderBufferSize, nullptr) {}
 
 SorviPidElementHighlighter::~SorviPidElementHighlighter() = default;
+
+void SorviPidElementHighlighter::SetViewerParts(std::shared_ptr<ISheetPointer> pointer,
+                                                std::shared_ptr<const ISorviPidColorController> colors) {
+    _pointer = std::move(pointer);
+    _colors = std::move(colors);
+}
 
 SorviPidView* SorviPidElementHighlighter::View() const {
     if (_view == nullptr) {

@@ -31,6 +31,7 @@ class SceneObject;
 
 namespace qzr::pid {
 
+class ISorviPidColorController;
 class SorviPidElementContainer;
 class SorviPidLinePath;
 class SorviPidView;
@@ -71,6 +72,11 @@ public:
 
     SorviPidElementHighlighter();
     ~SorviPidElementHighlighter() override;
+
+    // The viewer's pointer (none: the pointer always counts as over the sheet) and its colouring by a
+    // custom attribute (none: the sheet keeps its own colours).
+    void SetViewerParts(std::shared_ptr<ISheetPointer> pointer,
+                        std::shared_ptr<const ISorviPidColorController> colors);
 
     static core::Event<const SorviPidSelectionChangedEventArgs&>& OnSelectionChanged();
 
@@ -126,6 +132,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    ISheetPointer* Pointer() const { return _pointer.get(); }
+
+    std::shared_ptr<ISheetPointer> _pointer;
+    std::shared_ptr<const ISorviPidColorController> _colors;
     void PerformHighlighting();
     void HandleSelectedElements(const std::unordered_set<ElementIdentifier>& picked);
     void HandleSelectedElement(const ElementIdentifier& id, std::vector<ElementIdentifier>& added,

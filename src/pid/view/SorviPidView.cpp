@@ -38,14 +38,14 @@ std::function<SorviPidView*()>& CurrentProvider() {
 SorviPidView::SorviPidView() : _state(std::make_shared<DrawingState>()) {}
 
 SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared_ptr<DrawingElement> drawing,
-                                        engine::Camera* camera, SorviPidStores stores) {
+                                        engine::Camera* camera, SheetViewServices services) {
     auto* object =
         engine::SceneObject::Create(drawing && drawing->FileName ? *drawing->FileName : "SorviPid", parent);
     // Everything below the view is drawn by the sheet camera alone, which sees only this layer.
     object->setLayer(SorviPidElementHighlighter::SorviPidLayer);
     auto* view = object->AddComponent<SorviPidView>();
     view->SetDrawing(std::move(drawing));
-    view->_stores = std::move(stores);
+    view->_services = std::move(services);
     view->_state = std::make_shared<DrawingState>(view->_drawingElement);
     view->SorviPidCamera = camera;
     view->Canvas = object->AddComponent<engine::Canvas>();
@@ -68,6 +68,7 @@ SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared
     view->PanHandler = object->AddComponent<SorviPidPanHandler>();
     view->PanHandler->View = view;
     view->ElementHighlighter = object->AddComponent<SorviPidElementHighlighter>();
+    view->ElementHighlighter->SetViewerParts(view->_services.Pointer, view->_services.Colors);
     view->TextMarker = object->AddComponent<SorviPidTextMarker>();
     view->TextMarker->View = view;
     view->ZoomToSelection = object->AddComponent<SorviPidZoomToSelection>();
@@ -94,7 +95,7 @@ std::optional<std::string> SorviPidView::TabName() const {
 }
 
 std::optional<platform::RequestPath> SorviPidView::FilePath() const {
-    const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    const model::ModelFilePathProvider* paths = _services.Paths.get();
     if (!_drawingElement || paths == nullptr) {
         return std::nullopt;
     }
@@ -185,7 +186,7 @@ void SorviPidView::SetElementColor(const std::vector<ElementIdentifier>& ids, co
 }
 
 ElementIdentifier SorviPidView::GetId(const core::Guid& guid) const {
-    return _stores.GetId(guid, _drawingElement);
+    return _services.Stores.GetId(guid, _drawingElement);
 }
 
 void SorviPidView::ApplyState() {
@@ -193,7 +194,7 @@ void SorviPidView::ApplyState() {
         return;
     }
     _state->ApplyState();
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (core::MessageManager* messages = _services.Messages) {
         messages->Send(core::MessageType::SorviPidLegendSwitchTo, true);
     }
 }

@@ -15,6 +15,7 @@
 #include "model/ids/ElementIdentifier.h"
 #include "pid/repositories/DrawingState.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
+#include "pid/view/SheetViewServices.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "platform/access/RequestPath.h"
 
@@ -46,9 +47,9 @@ public:
 
     // Builds a sheet view under `parent`: the view object with its canvas and components, and the element
     // container's object below the canvas. The canvas draws with `camera`; the view's elements get their
-    // ids from `stores`.
+    // ids from the stores of `services`, which its parts reach.
     static SorviPidView* Instantiate(engine::SceneObject* parent, std::shared_ptr<DrawingElement> drawing,
-                                     engine::Camera* camera, SorviPidStores stores);
+                                     engine::Camera* camera, SheetViewServices services);
 
     // The current view of the P&ID viewer (set by the viewer's controller).
     static SorviPidView* Current();
@@ -73,7 +74,9 @@ public:
     const std::shared_ptr<DrawingElement>& Drawing() const { return _drawingElement; }
     void SetDrawing(std::shared_ptr<DrawingElement> drawing) { _drawingElement = std::move(drawing); }
     // The element stores the sheet's elements are registered in.
-    const SorviPidStores& Stores() const { return _stores; }
+    const SorviPidStores& Stores() const { return _services.Stores; }
+    // What the view and its parts reach beyond the sheet.
+    const SheetViewServices& Services() const { return _services; }
     DrawingState& State() { return *_state; }
     const std::shared_ptr<DrawingState>& SharedState() const { return _state; }
     bool IsInitiated() const { return _isInitiated; }
@@ -103,7 +106,7 @@ public:
 
 private:
     std::shared_ptr<DrawingElement> _drawingElement;
-    SorviPidStores _stores;
+    SheetViewServices _services;
     std::shared_ptr<DrawingState> _state;
     bool _isInitiated = false;
 };

@@ -23,8 +23,8 @@ namespace qzr::pid {
 using math::types::Vector2;
 using math::types::Vector3;
 
-ISheetGestureSource* SorviPidZoomHandler::GestureSource() {
-    return core::InstanceLocator::Resolve<ISheetGestureSource>();
+const ISheetGestureSource* SorviPidZoomHandler::GestureSource() const {
+    return View != nullptr ? View->Services().Gestures.get() : nullptr;
 }
 
 engine::Camera* SorviPidZoomHandler::WorldCamera() const {
@@ -277,7 +277,7 @@ void SorviPidPanHandler::Update() {
         _mobileDevice = true;
     }
     const Vector3 mouse = camera->ScreenToWorldPoint(engine::Input::mousePosition());
-    const ISheetGestureSource* source = SorviPidZoomHandler::GestureSource();
+    const ISheetGestureSource* source = View != nullptr ? View->Services().Gestures.get() : nullptr;
     const bool pan = source != nullptr && (source->CurrentGesture().MoveMode == SheetGesture::Mode::Pan ||
                                            source->PanModeActive());
     if (pan) {

@@ -46,8 +46,8 @@ public:
 class SorviPidZoomHandler final : public engine::Component {
 public:
     static inline math::types::Vector2 StandardCanvasOffset{0, 0};
-    // The gesture the P&ID installation registers; none outside the viewer.
-    static ISheetGestureSource* GestureSource();
+    // The viewer's gesture the view was given; none outside the viewer.
+    const ISheetGestureSource* GestureSource() const;
 
     SorviPidView* View = nullptr;
     float ZoomStep = 20.0F;

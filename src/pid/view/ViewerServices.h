@@ -21,6 +21,7 @@ class TreeManager;
 
 namespace qzr::pid {
 
+class ISheetGestureSource;
 class ISorviPidMessageBoxes;
 
 struct ViewerServices {
@@ -28,6 +29,8 @@ struct ViewerServices {
     core::GuiStateHandler* GuiState = nullptr;
     core::ExecutionController* Executor = nullptr;
     trees::TreeManager* Tree = nullptr;
+    // The 3D view's gesture, which pans and zooms the sheets and PDFs too (none outside the program).
+    const ISheetGestureSource* Gestures = nullptr;
     // The window's boxes of the viewer (errors, Yes/No questions, a line of text) and its plain ones.
     std::function<ISorviPidMessageBoxes*()> SheetBoxes;
     std::function<platform::IMessageBoxService*()> MessageBoxes;

@@ -1,0 +1,40 @@
+#pragma once
+
+// What a sheet view and its parts reach beyond the sheet: the element stores its elements get their ids
+// from, the package's file paths, the message bus, and the P&ID viewer's pointer, gesture and colouring by
+// a custom attribute. The P&ID installer hands them to the view loader, which hands them to each view it
+// makes; a view made without them (tests of one sheet) has no pointer (it counts as over the sheet), no
+// gesture and no colouring.
+
+#include <memory>
+#include <utility>
+
+#include "pid/view/SorviPidUtilities.h"
+
+namespace qzr::core {
+class MessageManager;
+}
+namespace qzr::model {
+class ModelFilePathProvider;
+}
+
+namespace qzr::pid {
+
+class ISheetGestureSource;
+class ISheetPointer;
+class ISorviPidColorController;
+
+struct SheetViewServices {
+    SheetViewServices() = default;
+    // Only the stores: what a sheet made alone needs.
+    explicit SheetViewServices(SorviPidStores stores) : Stores(std::move(stores)) {}
+
+    SorviPidStores Stores;
+    std::shared_ptr<const model::ModelFilePathProvider> Paths;
+    core::MessageManager* Messages = nullptr;
+    std::shared_ptr<ISheetPointer> Pointer;
+    std::shared_ptr<ISheetGestureSource> Gestures;
+    std::shared_ptr<const ISorviPidColorController> Colors;
+};
+
+}  // namespace qzr::pid
