@@ -55,9 +55,11 @@ endfunction()
 # otherwise carry the whole tree's (several hundred MB a program, some 7 GB a build), which a test run
 # never reads. Their own files are then compiled without it too (what the link drops need not be made:
 # a test file compiles about 30 % quicker and its object is a tenth of the size). The libraries, the
-# program and the benchmarks keep theirs (QZR_DEBUG_INFO says how much).
+# program and the benchmarks keep theirs (QZR_DEBUG_INFO says how much). The test files also get
+# QZR_TEST_COMPILE_OPTIONS here, for every kind of test program.
 option(QZR_TEST_DEBUG_INFO "Keep the debug information in the test programs" OFF)
 function(qzr_test_link_options test_target)
+  target_compile_options(${test_target} PRIVATE ${QZR_TEST_COMPILE_OPTIONS})
   if(NOT QZR_TEST_DEBUG_INFO)
     target_link_options(${test_target} PRIVATE -Wl,--strip-debug)
     target_compile_options(${test_target} PRIVATE -g0)
@@ -69,7 +71,6 @@ function(qzr_test_program test_target kind)
   cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINK;ENVIRONMENT" ${ARGN})
   add_executable(${test_target} ${ARG_SOURCES})
   qzr_test_link_options(${test_target})
-  target_compile_options(${test_target} PRIVATE ${QZR_TEST_COMPILE_OPTIONS})
   target_link_libraries(${test_target} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${test_target} PRIVATE QZR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   qzr_record_library(${test_target} ${ARG_FOLDER} ${ARG_LINK})

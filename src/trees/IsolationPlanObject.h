@@ -11,16 +11,12 @@
 
 #include "trees/FolderObject.h"
 #include "trees/IsolationPlans.h"
-#include "trees/TreeObjectServices.h"
 
 namespace qzr::trees {
 
-class ObjectTypeRegistry;
-
 class ZidIraduIsolationPlanObject : public FolderObject, public ISaveable {
 public:
-    // A plan of the server is saved through the plan manager of `services`.
-    explicit ZidIraduIsolationPlanObject(TreeObjectServicesPtr services);
+    ZidIraduIsolationPlanObject();
 
     ObjectTypes Type() const override { return ObjectTypes::ZidIraduIsolationPlan; }
     std::string DefaultName() const override { return "IsolationPlan"; }
@@ -33,11 +29,10 @@ public:
 
     // A locked plan object of an IsolationPlan container, named by the plan; the container reader's errors
     // for what it cannot read.
-    static ObjectPtr FromContainer(const shared::SerializationContainer& container,
-                                   const TreeObjectServicesPtr& services);
+    static ObjectPtr FromContainer(const shared::SerializationContainer& container);
 
-    static void RegisterObjectType(ObjectTypeRegistry& registry, const TreeObjectServicesPtr& services);
-    static void UnregisterObjectType(ObjectTypeRegistry& registry);
+    static void RegisterObjectType();
+    static void UnregisterObjectType();
 
     std::shared_ptr<trees::IsolationPlan> IsolationPlan =
         std::make_shared<trees::IsolationPlan>("IsolationPlan");
@@ -46,9 +41,6 @@ public:
 
 protected:
     void SetQuickActionTypes() override;
-
-private:
-    TreeObjectServicesPtr _services;
 };
 
 }  // namespace qzr::trees

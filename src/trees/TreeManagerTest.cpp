@@ -1,4 +1,3 @@
-#include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +37,7 @@ protected:
     void SetUp() override {
         RegisterBaseObjectTypes();
         testing::RegisterTestKinds();
-        manager = std::make_unique<TreeManager>("Model", ObjectTypeRegistry::Instance());
+        manager = std::make_unique<TreeManager>("Model");
         manager->OnObjectAdded.Subscribe(
             [this](ObjectPtr, ObjectPtr item) { events.push_back("added " + item->Name()); });
         manager->OnObjectRemoved.Subscribe(

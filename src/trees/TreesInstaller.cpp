@@ -10,7 +10,6 @@
 #include "trees/DrawingObject.h"
 #include "trees/FolderObject.h"
 #include "trees/IsolationPlanObject.h"
-#include "trees/IsolationPlans.h"
 #include "trees/ModelObject.h"
 #include "trees/ObjectAvailabilityMapping.h"
 #include "trees/ObjectTypeRegistry.h"
@@ -55,11 +54,11 @@ TreeObjectServicesPtr RegisteredTreeObjectServices() {
         .DrawingExport = Registered<IDrawingExportWindow>(),
         .DrawingViewer = Registered<IDrawingViewer>(),
         .DrawingWriter = Registered<const IDrawingFileWriter>(),
-        .IsolationPlans = Registered<IIsolationPlanManager>(),
     });
 }
 
-void RegisterBaseObjectTypes(ObjectTypeRegistry& registry, const TreeObjectServicesPtr& services) {
+void RegisterBaseObjectTypes(const TreeObjectServicesPtr& services) {
+    auto& registry = ObjectTypeRegistry::Instance();
     registry.RegisterFactory(ObjectTypes::Model, [] { return Make<ModelObject>(); });
     registry.RegisterFactory(ObjectTypes::Folder, [] { return Make<FolderObject>(); });
     registry.RegisterFactory(ObjectTypes::None, [] { return Make<PlaceholderObject>(); });
@@ -100,24 +99,19 @@ void RegisterBaseObjectTypes(ObjectTypeRegistry& registry, const TreeObjectServi
                             [services](const shared::SerializationContainer& c, const ObjectPtr&) {
                                 return ViewObject::FromContainer(c, services);
                             });
-    ZidIraduIsolationPlanObject::RegisterObjectType(registry, services);
+    ZidIraduIsolationPlanObject::RegisterObjectType();
 }
 
 void RegisterBaseObjectTypes() {
-    RegisterBaseObjectTypes(ObjectTypeRegistry::Instance(), RegisteredTreeObjectServices());
+    RegisterBaseObjectTypes(RegisteredTreeObjectServices());
 }
 
 TreesInstallation InstallTrees() {
+    RegisterBaseObjectTypes(RegisteredTreeObjectServices());
     TreesInstallation installation;
-    // The one registry of the program's kinds: the libraries installed later register theirs in it.
-    installation.Types = &ObjectTypeRegistry::Instance();
-    installation.Registered.Register<ObjectTypeRegistry>(installation.Types, true);
-    RegisterBaseObjectTypes(*installation.Types, RegisteredTreeObjectServices());
-    installation.Trees = std::make_shared<TreeManager>(shell::ScriptLocalization::Tree_Labels::TXT_Model(),
-                                                       *installation.Types);
+    installation.Trees = std::make_shared<TreeManager>(shell::ScriptLocalization::Tree_Labels::TXT_Model());
     installation.Registered.Register<TreeManager>(installation.Trees, true);
-    installation.Projects =
-        std::make_shared<SaveLoadManager>(*installation.Trees, Registered<platform::IMessageBoxService>());
+    installation.Projects = std::make_shared<SaveLoadManager>(*installation.Trees);
     installation.Registered.Register<SaveLoadManager>(installation.Projects, true);
     installation.Availability = std::make_shared<ObjectAvailabilityMapping>();
     installation.Registered.Register<ObjectAvailabilityMapping>(installation.Availability, true);

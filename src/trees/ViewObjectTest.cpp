@@ -12,13 +12,11 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "interaction/InteractionInstaller.h"
 #include "interaction/views/ViewModel.h"
 #include "interaction/views/ViewsManager.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/settings/ConfigModel.h"
 #include "shell/settings/SettingsController.h"
-#include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/TreesInstaller.h"
@@ -53,8 +51,7 @@ protected:
         RegisterBaseObjectTypes();
         core::InstanceLocator::RegisterInstance<IViewSaveDialog>(&dialog, false);
         core::InstanceLocator::RegisterInstance<TreeManager>(&manager, false);
-        views = engine::SceneObject::Create("Views")->AddComponent<ViewsManager>(
-            nullptr, interaction::RegisteredViewSceneServices());
+        views = engine::SceneObject::Create("Views")->AddComponent<ViewsManager>(nullptr);
     }
     void TearDown() override {
         core::InstanceLocator::ClearAll();
@@ -67,7 +64,7 @@ protected:
 
     engine::Scene scene;
     ScriptedDialog dialog;
-    TreeManager manager{"Model", ObjectTypeRegistry::Instance()};
+    TreeManager manager{"Model"};
     ViewsManager* views = nullptr;
 };
 
@@ -130,7 +127,7 @@ TEST_F(ViewObjectTest, ACopyHasItsOwnViewAndProjectFilesKeepViewsByteForByte) {
     };
     EXPECT_TRUE(bytes(first) == bytes(second)) << "an unchanged tree writes the same bytes";
 
-    TreeManager other("Model", ObjectTypeRegistry::Instance());
+    TreeManager other("Model");
     SaveLoadManager reader(other);
     bool loaded = false;
     ASSERT_TRUE(reader.Load(first, other.DocumentRoot(), [&](bool ok) { loaded = ok; }));

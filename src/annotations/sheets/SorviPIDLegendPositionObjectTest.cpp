@@ -69,8 +69,7 @@ protected:
     }
 
     std::shared_ptr<QuietBoxes> boxes = std::make_shared<QuietBoxes>();
-    std::shared_ptr<trees::TreeManager> tree =
-        std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
+    std::shared_ptr<trees::TreeManager> tree = std::make_shared<trees::TreeManager>("Model");
     trees::SaveLoadManager projects{*tree};
     std::shared_ptr<pid::DrawingElement> sheetA = std::make_shared<pid::DrawingElement>();
     std::shared_ptr<pid::DrawingElement> sheetB = std::make_shared<pid::DrawingElement>();

@@ -104,8 +104,7 @@ struct SketchTree {
     SheetServices objects;
     std::shared_ptr<SheetSketchObjects> display;
     pid::sketch::SorviPidSketchController configs{[this] { return display.get(); }};
-    std::shared_ptr<trees::TreeManager> tree =
-        std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
+    std::shared_ptr<trees::TreeManager> tree = std::make_shared<trees::TreeManager>("Model");
 };
 
 class SheetSketchPanelUiTest : public pid::testsupport::LoadedSheetsTest {

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -192,7 +193,11 @@ protected:
             QTest::mouseMove(&run.View(), at);
             math::types::Vector3 place = views.CursorController()->CursorPosition();
             int still = 0;
-            for (int frame = 0; frame < 200 && still < 5; ++frame) {
+            // A point gets at least 200 frames and 15 s: on a busy machine the picks that place the mark
+            // come frames late.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            for (int frame = 0; (frame < 200 || std::chrono::steady_clock::now() < until) && still < 5;
+                 ++frame) {
                 run.Frames(1);
                 const math::types::Vector3 now = views.CursorController()->CursorPosition();
                 still = views.CursorController()->CursorVisible() && (now - place).magnitude() < 1e-4F

@@ -377,6 +377,10 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
     if (shell::FileBrowser* files = run.WaitForFileBrowser()) {
         check.Look("file chooser (Ctrl+S)");
         const QPointer<QWidget> name = files->FilenameInput;
+        // Escape is the chooser's window shortcut: it needs that window active, which a busy machine
+        // may give it late.
+        files->FilenameInput->window()->activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(files->FilenameInput->window()));
         QTest::keyClick(files->FilenameInput, Qt::Key_Escape);
         EXPECT_TRUE(run.RunUntil([&] { return name == nullptr || !name->isVisible(); }))
             << "Escape cancels the file chooser";

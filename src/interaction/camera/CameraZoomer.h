@@ -1,14 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include "engine/scene/Component.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
-
-namespace qzr::core {
-class GuiStateHandler;
-}
 
 namespace qzr::interaction {
 
@@ -35,9 +29,7 @@ struct ZoomConfig {
 class CameraZoomer final : public engine::Component {
 public:
     // `camera` is the main camera it zooms; it outlives the zoomer.
-    // `guiState` gives the GUI state whose camera mode (orthographic or not) the zoom follows.
-    CameraZoomer(IMainCameraInterface& camera, std::function<const core::GuiStateHandler*()> guiState)
-        : _camera(camera), _guiState(std::move(guiState)) {}
+    explicit CameraZoomer(IMainCameraInterface& camera) : _camera(camera) {}
 
     // Takes the configuration and fixes the far limit at 0.9 of the camera's current far clip plane.
     void Initialise();
@@ -54,7 +46,6 @@ public:
 
 private:
     IMainCameraInterface& _camera;
-    std::function<const core::GuiStateHandler*()> _guiState;
     ZoomConfig _config;
     float _maxZoomDistance = 0.0F;
 };

@@ -11,8 +11,7 @@ namespace qzr::interaction {
 // base behaviour.
 class FreeFlightCameraController final : public CameraController {
 public:
-    FreeFlightCameraController(IMainCameraInterface& camera, LoadedModelServices model)
-        : CameraController(camera, std::move(model)) {}
+    explicit FreeFlightCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
 
     static inline float SensitivityX = 0.3F;
     static inline float SensitivityY = 0.3F;

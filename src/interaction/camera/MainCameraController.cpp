@@ -46,8 +46,7 @@ void ResetLocalPose(engine::Camera* camera) {
 
 }  // namespace
 
-MainCameraController::MainCameraController(engine::SceneObject* targetObject, LoadedModelServices model)
-    : _targetObject(targetObject), _model(std::move(model)) {}
+MainCameraController::MainCameraController(engine::SceneObject* targetObject) : _targetObject(targetObject) {}
 
 MainCameraController::~MainCameraController() = default;
 
@@ -67,7 +66,7 @@ bool MainCameraController::AreCameraTransformsEqual(const Vector3& locationA, co
 
 template <class T>
 void MainCameraController::BindControllerToCamera() {
-    T* controller = sceneObject().AddComponent<T>(*this, _model);
+    T* controller = sceneObject().AddComponent<T>(*this);
     controller->setEnabled(false);
     _cameraMovementControllers.push_back(controller);
 }
@@ -153,7 +152,7 @@ void MainCameraController::OnGuiStateChanged(core::GuiStateHandler& handler,
 void MainCameraController::Update() {
     if (_resetNearClipPlane) {
         _resetNearClipPlane = false;
-        if (core::GuiStateHandler* state = LoadedModelServices::Ask(_model.GuiState)) {
+        if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
             state->Set(core::ConfigKey::NearClipPlane, 0.1F);
         }
     }
@@ -193,7 +192,7 @@ engine::Transform& MainCameraController::CameraContainer() const {
 }
 
 bool MainCameraController::IsWalkMode() const {
-    const core::GuiStateHandler* state = LoadedModelServices::Ask(_model.GuiState);
+    const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
     return state != nullptr && state->GetValue<std::string>(core::ConfigKey::FlightMode) == "walk";
 }
 

@@ -14,8 +14,7 @@ namespace qzr::interaction {
 
 class OrbitCameraController final : public CameraController {
 public:
-    OrbitCameraController(IMainCameraInterface& camera, LoadedModelServices model)
-        : CameraController(camera, std::move(model)) {}
+    explicit OrbitCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
 
     float TurnSpeed = 0.4F;
     bool RotateAroundCameraPosition = false;

@@ -15,8 +15,7 @@ class IVrController;
 
 class VrCameraController final : public CameraController {
 public:
-    VrCameraController(IMainCameraInterface& camera, LoadedModelServices model)
-        : CameraController(camera, std::move(model)) {}
+    explicit VrCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
 
     float SensitivityX = 0.05F;
     float SensitivityY = 0.05F;

@@ -25,8 +25,7 @@ class IWalkAvatar;
 
 class WalkCameraController final : public CameraController {
 public:
-    WalkCameraController(IMainCameraInterface& camera, LoadedModelServices model)
-        : CameraController(camera, std::move(model)) {}
+    explicit WalkCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
 
     // Units per second at full input, and degrees per second of turning and tilting.
     static constexpr float ElevateSpeed = 5.0F;

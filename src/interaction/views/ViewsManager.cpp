@@ -5,7 +5,6 @@
 #include "base/Ascii.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
-#include "interaction/InteractionInstaller.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingInstaller.h"
 #include "model/elements/MasterElementStorage.h"
@@ -21,16 +20,18 @@ namespace {
 
 constexpr const char* kViewTerm = "UIScripts/Menu/Views/ViewsViewController/TXT_View";
 
-using Scene = ViewSceneServices;
-
-std::string Localized(const Scene& scene, const char* key, const char* fallback) {
-    const auto* localizer = Scene::Ask(scene.Localizer);
+std::string Localized(const char* key, const char* fallback) {
+    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
     std::string text = localizer != nullptr ? localizer->Localize(key) : std::string();
     return text.empty() || text == key ? std::string(fallback) : text;
 }
 
-void ApplyAspects(const Scene& scene, const std::vector<std::string>& names) {
-    auto* aspects = Scene::Ask(scene.Aspects);
+model::elements::MasterElementStorage* Elements() {
+    return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+}
+
+void ApplyAspects(const std::vector<std::string>& names) {
+    auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
     if (aspects == nullptr) {
         return;
     }
@@ -44,13 +45,13 @@ void ApplyAspects(const Scene& scene, const std::vector<std::string>& names) {
     }
 }
 
-void ApplyElementStates(const Scene& scene, const ElementStateMap& states, bool replace) {
-    model::elements::MasterElementStorage* elements = Scene::Ask(scene.Elements);
+void ApplyElementStates(const ElementStateMap& states, bool replace) {
+    model::elements::MasterElementStorage* elements = Elements();
     if (elements == nullptr) {
         return;
     }
     auto& store = elements->GetThreeDElementStorage();
-    auto* aspects = Scene::Ask(scene.Aspects);
+    auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
     for (auto properties : store.AllElementProperties()) {
         if (replace && properties.GetExtendedFilledColor().IsAnyPartOverridden) {
             properties.SetFilledColor(std::nullopt);
@@ -82,12 +83,12 @@ void ApplyElementStates(const Scene& scene, const ElementStateMap& states, bool 
     model::render::ColorController::UpdateAllObjectsColor();
 }
 
-void ApplyHighlight(const Scene& scene, const IViewModel& view) {
-    if (auto* gui = Scene::Ask(scene.GuiState)) {
+void ApplyHighlight(const IViewModel& view) {
+    if (auto* gui = core::GuiStateHandler::Instance()) {
         gui->Set(core::ConfigKey::Highlight, *view.HighlightEnabled);
     }
-    auto* highlight = Scene::Ask(scene.Highlight);
-    model::elements::MasterElementStorage* elements = Scene::Ask(scene.Elements);
+    auto* highlight = core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
+    model::elements::MasterElementStorage* elements = Elements();
     if (!view.HighlightedElements || highlight == nullptr || elements == nullptr) {
         return;
     }
@@ -108,8 +109,7 @@ void ApplyHighlight(const Scene& scene, const IViewModel& view) {
 
 }  // namespace
 
-ViewsManager::ViewsManager(IMainCameraInterface* camera, ViewSceneServices scene)
-    : _camera(camera), _scene(std::move(scene)) {}
+ViewsManager::ViewsManager(IMainCameraInterface* camera) : _camera(camera) {}
 
 ViewsManager::~ViewsManager() = default;
 
@@ -122,31 +122,17 @@ void ViewsManager::OnDestroy() {
 }
 
 std::string ViewsManager::DefaultName() const {
-    return Localized(_scene, kViewTerm, "View") + " " + std::to_string(_views.size() + 1);
-}
-
-ViewPtr ViewsManager::CaptureView(const ViewSceneServices& scene, const IMainCameraInterface* camera,
-                                  const ViewAreas& areas) {
-    auto view = std::make_shared<SettingsView>();
-    UpdateViewModel(scene, camera, *view, areas);
-    return view;
+    return Localized(kViewTerm, "View") + " " + std::to_string(_views.size() + 1);
 }
 
 ViewPtr ViewsManager::CaptureView(const IMainCameraInterface* camera, const ViewAreas& areas) {
-    return CaptureView(RegisteredViewSceneServices(), camera, areas);
+    auto view = std::make_shared<SettingsView>();
+    UpdateViewModel(camera, *view, areas);
+    return view;
 }
 
 void ViewsManager::UpdateViewModel(const IMainCameraInterface* camera, IViewModel& view,
                                    const ViewAreas& areas) {
-    UpdateViewModel(RegisteredViewSceneServices(), camera, view, areas);
-}
-
-void ViewsManager::PutIntoForce(IMainCameraInterface* camera, const IViewModel& view, bool replace) {
-    PutIntoForce(RegisteredViewSceneServices(), camera, view, replace);
-}
-
-void ViewsManager::UpdateViewModel(const ViewSceneServices& scene, const IMainCameraInterface* camera,
-                                   IViewModel& view, const ViewAreas& areas) {
     if (areas.Camera) {
         if (camera != nullptr) {
             view.CameraPosition = camera->Position();
@@ -156,7 +142,7 @@ void ViewsManager::UpdateViewModel(const ViewSceneServices& scene, const IMainCa
         }
     }
     if (areas.Aspects) {
-        if (const auto* aspects = Scene::Ask(scene.Aspects)) {
+        if (const auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
             auto names = std::make_shared<std::vector<std::string>>();
             bool all = true;
             for (const std::int32_t aspect : aspects->GetAllAspects()) {
@@ -179,7 +165,7 @@ void ViewsManager::UpdateViewModel(const ViewSceneServices& scene, const IMainCa
         view.CutoutActive = clipping.CutoutActive;
         view.CutoutPosition = clipping.CutoutPosition;
     }
-    model::elements::MasterElementStorage* elements = Scene::Ask(scene.Elements);
+    model::elements::MasterElementStorage* elements = Elements();
     if (areas.ElementStates && elements != nullptr) {
         // Only the elements that differ from the plain model: a view applies on a shown model without the
         // user's colours. A colour counts only when the user gave it, not the one the element has.
@@ -199,15 +185,14 @@ void ViewsManager::UpdateViewModel(const ViewSceneServices& scene, const IMainCa
         view.ObjectProperties = std::move(states);
     }
     if (areas.DayNightCycle) {
-        if (const auto* cycle = Scene::Ask(scene.DayNight)) {
+        if (const auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>()) {
             view.DayNightCycleStartTime = cycle->StartTime();
             view.DayNightCycleTimeMultiplier = cycle->TimeMultiplier();
         }
     }
     if (areas.Highlight) {
-        const auto* gui = Scene::Ask(scene.GuiState);
-        view.HighlightEnabled = gui != nullptr && gui->GetValue<bool>(core::ConfigKey::Highlight);
-        auto* highlight = Scene::Ask(scene.Highlight);
+        view.HighlightEnabled = core::GuiStateHandler::Is(core::ConfigKey::Highlight);
+        auto* highlight = core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
         if (highlight != nullptr && elements != nullptr) {
             auto list = std::make_shared<std::vector<core::Guid>>();
             for (const auto& id : highlight->Affected()) {
@@ -223,7 +208,7 @@ ViewPtr ViewsManager::CreateFromAnswer(const std::optional<ViewAreas>& areas, co
     if (!areas) {
         return nullptr;
     }
-    ViewPtr view = CaptureView(_scene, _camera, *areas);
+    ViewPtr view = CaptureView(_camera, *areas);
     std::erase_if(_views,
                   [&](const ViewPtr& known) { return base::Ascii::EqualsIgnoreCase(known->Name, name); });
     view->Name = name;
@@ -233,7 +218,7 @@ ViewPtr ViewsManager::CreateFromAnswer(const std::optional<ViewAreas>& areas, co
 }
 
 void ViewsManager::CreateView(ViewCallback callback) {
-    auto* dialog = Scene::Ask(_scene.SaveDialog);
+    auto* dialog = core::InstanceLocator::Resolve<IViewSaveDialog>();
     if (dialog == nullptr) {
         callback(CreateFromAnswer(ViewAreas{}, DefaultName()));
         return;
@@ -246,7 +231,7 @@ void ViewsManager::CreateView(ViewCallback callback) {
 }
 
 void ViewsManager::EditView(const ViewPtr& view, ViewCallback callback) {
-    auto* dialog = Scene::Ask(_scene.SaveDialog);
+    auto* dialog = core::InstanceLocator::Resolve<IViewSaveDialog>();
     const std::string name = view ? view->Name : DefaultName();
     if (dialog == nullptr) {
         callback(CreateFromAnswer(ViewAreas{}, name));
@@ -271,21 +256,20 @@ void ViewsManager::ApplyView(const ViewPtr& view, bool replace) {
         return;
     }
     _activeView = view;
-    PutIntoForce(_scene, _camera, *view, replace);
+    PutIntoForce(_camera, *view, replace);
 }
 
-void ViewsManager::PutIntoForce(const ViewSceneServices& scene, IMainCameraInterface* camera,
-                                const IViewModel& view, bool replace) {
+void ViewsManager::PutIntoForce(IMainCameraInterface* camera, const IViewModel& view, bool replace) {
     if (view.ActiveAspects) {
-        ApplyAspects(scene, *view.ActiveAspects);
+        ApplyAspects(*view.ActiveAspects);
     }
     if (view.ObjectProperties) {
-        ApplyElementStates(scene, *view.ObjectProperties, replace);
+        ApplyElementStates(*view.ObjectProperties, replace);
     }
     clipping::ApplyViewClipping(view.VolumeClippingBounds, view.VolumeClippingActive, view.CutoutPosition,
                                 view.CutoutActive);
     if (view.HighlightEnabled) {
-        ApplyHighlight(scene, view);
+        ApplyHighlight(view);
     }
     if (camera != nullptr) {
         if (view.CameraPosition) {
@@ -298,7 +282,7 @@ void ViewsManager::PutIntoForce(const ViewSceneServices& scene, IMainCameraInter
             camera->SetTarget(*view.CameraTarget);
         }
     }
-    if (auto* cycle = Scene::Ask(scene.DayNight)) {
+    if (auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>()) {
         if (view.DayNightCycleStartTime) {
             cycle->SetStartTime(*view.DayNightCycleStartTime);
         }

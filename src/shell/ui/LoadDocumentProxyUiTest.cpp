@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -83,6 +84,17 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    // Runs frames until `condition` holds (a busy machine may take its time), at most a minute.
+    bool RunUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            Run(1);
+        }
+        return true;
+    }
 
     testing::ShellHost host;
     fs::path dir;
@@ -95,39 +107,36 @@ protected:
 TEST_F(LoadDocumentProxyUiTest, ALinkFileLoadsIntoAnEmptySourceAtOnceAndAsksAppendOrReplaceOtherwise) {
     Choose("first.TXT", "docs/a.pdf|A=1|Manual\n");
     proxy.LoadDocumentLinkFile(AttributeSource::Default);
-    Run();
+    ASSERT_TRUE(RunUntil([&] { return Shown("MessageBox") != nullptr; })) << "the summary is shown";
     EXPECT_EQ(Shown("AppendOrReplaceOptionMessage"), nullptr) << "nothing to append to: no question";
     EXPECT_EQ(Links(), 1U) << "an upper-case .TXT is a text link file";
     QWidget* box = Shown("MessageBox");
-    ASSERT_NE(box, nullptr) << "the summary is shown";
     bool summary = false;
     for (QLabel* label : box->findChildren<QLabel*>()) {
         summary = summary || label->text().contains("Links file imported");
     }
     EXPECT_TRUE(summary);
     QTest::mouseClick(box->findChildren<QPushButton*>().front(), Qt::LeftButton);
-    Run(2);
+    ASSERT_TRUE(RunUntil([&] { return Shown("MessageBox") == nullptr; }));
 
     Choose("second.txt", "docs/b.pdf|Bb=2|Other\n");
     proxy.LoadDocumentLinkFile(AttributeSource::Default);
-    Run(2);
+    ASSERT_TRUE(RunUntil([&] { return Shown("AppendOrReplaceOptionMessage") != nullptr; }));
     QWidget* question = Shown("AppendOrReplaceOptionMessage");
-    ASSERT_NE(question, nullptr);
     QTest::mouseClick(question->findChild<QPushButton*>("AppendButton"), Qt::LeftButton);
-    Run();
-    EXPECT_EQ(Links(), 2U) << "appended to the links there";
+    EXPECT_TRUE(RunUntil([&] { return Links() == 2U; })) << "appended to the links there";
     EXPECT_TRUE((*caches)[AttributeSource::SorviPid].ElementsWithLink().empty())
         << "the other source is untouched";
 
     Choose("third.txt", "docs/c.pdf|Ccc=3|Third\n");
     proxy.LoadDocumentLinkFile(AttributeSource::Default);
-    Run(2);
+    ASSERT_TRUE(RunUntil([&] { return Shown("AppendOrReplaceOptionMessage") != nullptr; }));
     question = Shown("AppendOrReplaceOptionMessage");
-    ASSERT_NE(question, nullptr);
     QTest::mouseClick(question->findChild<QPushButton*>("ReplaceButton"), Qt::LeftButton);
-    Run();
-    EXPECT_EQ(Links(), 1U) << "the old links were replaced";
-    EXPECT_TRUE((*caches)[AttributeSource::Default].HasLinks(ElementIdentifier(5, ElementSource::ThreeD)));
+    EXPECT_TRUE(RunUntil([&] {
+        return Links() == 1U &&
+               (*caches)[AttributeSource::Default].HasLinks(ElementIdentifier(5, ElementSource::ThreeD));
+    })) << "the old links were replaced";
 }
 
 TEST_F(LoadDocumentProxyUiTest,

@@ -5,7 +5,6 @@
 // model objects can only be viewed. Renaming renames the animation, and project files keep it as the
 // animation's own container. An animation the player loads from a file joins the tree as one.
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,9 +13,8 @@
 #include "trees/BaseQZRObject.h"
 
 namespace qzr::trees {
-class ObjectTypeRegistry;
 class TreeManager;
-}  // namespace qzr::trees
+}
 
 namespace qzr::tools::animation {
 
@@ -27,18 +25,8 @@ class AnimationObject : public trees::BaseQZRObject,
                         public trees::IEditable,
                         public trees::IRenameable {
 public:
-    // What an animation object works with, handed by its kind's registration to each object and its
-    // copies: the animations' manager (the player's current animation), the tree and the GUI state
-    // (the player's and the editor's switches).
-    struct Services {
-        std::function<AnimationPersistenceManager*()> Animations;
-        std::function<trees::TreeManager*()> Tree;
-        std::function<core::GuiStateHandler*()> GuiState;
-    };
-    using ServicesPtr = std::shared_ptr<const Services>;
-
-    explicit AnimationObject(ServicesPtr services);
-    AnimationObject(ServicesPtr services, std::shared_ptr<AnimationConfiguration> animation);
+    AnimationObject();
+    explicit AnimationObject(std::shared_ptr<AnimationConfiguration> animation);
     ~AnimationObject() override;
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::Animation; }
@@ -66,13 +54,12 @@ public:
     const std::shared_ptr<AnimationConfiguration>& Animation() const { return _animation; }
 
     static bool IsAvailable(trees::ObjectTypes parentType);
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
-                                          const ServicesPtr& services);
-    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services);
-    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static void RegisterObjectType();
+    static void UnregisterObjectType();
     // An animation that becomes the player's current one (a file loaded) without a tree object gets one at
-    // the tree's root (of `services`, whose objects it is). Until the manager goes.
-    static void FollowLoadedAnimations(AnimationPersistenceManager& manager, Services services);
+    // the tree's root. Until the manager goes.
+    static void FollowLoadedAnimations(AnimationPersistenceManager& manager);
 
 protected:
     void SetQuickActionTypes() override;
@@ -83,7 +70,6 @@ private:
     void LoadAnimation(std::function<void(bool)> complete);
     void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
 
-    ServicesPtr _services;
     std::shared_ptr<AnimationConfiguration> _animation;
     bool _currentlyEditable = true;
     bool _currentlyEdited = false;

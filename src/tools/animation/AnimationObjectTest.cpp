@@ -48,9 +48,15 @@ class AnimationObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         core::Time::BeginFrame();
-        AnimationObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), services);
+        core::InstanceLocator::RegisterInstance<AnimationPersistenceManager>(manager, true);
+        core::InstanceLocator::RegisterInstance<trees::TreeManager>(&tree, false);
+        AnimationObject::RegisterObjectType();
     }
-    void TearDown() override { AnimationObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance()); }
+    void TearDown() override {
+        AnimationObject::UnregisterObjectType();
+        core::InstanceLocator::UnregisterInstance<trees::TreeManager>(&tree);
+        core::InstanceLocator::UnregisterInstance<AnimationPersistenceManager>(manager.get());
+    }
     void Frames() {
         for (int i = 0; i < 3; ++i) {
             clock.Advance(0.02);
@@ -65,16 +71,12 @@ protected:
     core::GuiStateHandler gui;
     std::shared_ptr<AnimationPersistenceManager> manager =
         std::make_shared<AnimationPersistenceManager>(std::make_shared<NoObjects>());
-    trees::TreeManager tree{"Plant", trees::ObjectTypeRegistry::Instance()};
-    // The objects work with this test's manager, tree and GUI state.
-    const AnimationObject::Services services{[this] { return manager.get(); }, [this] { return &tree; },
-                                             [this] { return &gui; }};
-    const AnimationObject::ServicesPtr held = std::make_shared<const AnimationObject::Services>(services);
+    trees::TreeManager tree{"Plant"};
 };
 
 TEST_F(AnimationObjectTest, ViewingOpensThePlayerAndEditingBothWithoutReloadingTheCurrentAnimation) {
-    const auto sketch = trees::Make<AnimationObject>(held, Animation("Sketch flight", false));
-    const auto pumps = trees::Make<AnimationObject>(held, Animation("Pumps", true));
+    const auto sketch = trees::Make<AnimationObject>(Animation("Sketch flight", false));
+    const auto pumps = trees::Make<AnimationObject>(Animation("Pumps", true));
     struct Step {
         const char* name;
         std::shared_ptr<AnimationObject> object;
@@ -104,7 +106,7 @@ TEST_F(AnimationObjectTest, ViewingOpensThePlayerAndEditingBothWithoutReloadingT
 }
 
 TEST_F(AnimationObjectTest, ProjectFilesKeepTheRenamedAnimationAndModelAnimationsStayViewOnly) {
-    const auto pumps = trees::Make<AnimationObject>(held, Animation("Pumps", true));
+    const auto pumps = trees::Make<AnimationObject>(Animation("Pumps", true));
     EXPECT_EQ(pumps->QuickActions().size(), 1U) << "model object animations are only viewed";
     EXPECT_FALSE(pumps->CurrentlyEditable());
     pumps->Rename("Pump colours");
@@ -130,20 +132,20 @@ TEST_F(AnimationObjectTest, ProjectFilesKeepTheRenamedAnimationAndModelAnimation
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->Animation(), pumps->Animation());
     EXPECT_EQ(copy->Animation()->Identifier, pumps->Animation()->Identifier);
-    const auto sketch = trees::Make<AnimationObject>(held, Animation("Sketch flight", false));
+    const auto sketch = trees::Make<AnimationObject>(Animation("Sketch flight", false));
     EXPECT_EQ(sketch->QuickActions().size(), 2U);
 }
 
 TEST_F(AnimationObjectTest, AProjectSavedAndOpenedAgainAndAgainHoldsTheAnimationOnce) {
     trees::RegisterBaseObjectTypes();
-    const auto pumps = trees::Make<AnimationObject>(held, Animation("Pumps", true));
+    const auto pumps = trees::Make<AnimationObject>(Animation("Pumps", true));
     tree.LoadAtRoot(pumps);
     trees::SaveLoadManager projects(tree);
     std::vector<std::uint8_t> bytes = projects.SaveToBytes(tree.DocumentRoot());
     const std::size_t first = bytes.size();
     qzr::testing::ScopedLogCapture log;
     for (int round = 0; round < 5; ++round) {
-        trees::TreeManager reopened("Plant", trees::ObjectTypeRegistry::Instance());
+        trees::TreeManager reopened("Plant");
         trees::SaveLoadManager reader(reopened);
         ASSERT_TRUE(reader.LoadData(bytes, "p.qzrf", reopened.DocumentRoot()));
         ASSERT_EQ(reopened.DocumentRoot()->Children().size(), 1U);
@@ -164,8 +166,8 @@ TEST_F(AnimationObjectTest, AProjectSavedAndOpenedAgainAndAgainHoldsTheAnimation
 }
 
 TEST_F(AnimationObjectTest, RemovingTheCurrentAnimationClosesThePlayerAndAnotherDoesNot) {
-    const auto shown = trees::Make<AnimationObject>(held, Animation("Shown", true));
-    const auto other = trees::Make<AnimationObject>(held, Animation("Other", true));
+    const auto shown = trees::Make<AnimationObject>(Animation("Shown", true));
+    const auto other = trees::Make<AnimationObject>(Animation("Other", true));
     shown->View();
     Frames();
     ASSERT_TRUE(Is(ConfigKey::AnimationActive));
@@ -176,7 +178,7 @@ TEST_F(AnimationObjectTest, RemovingTheCurrentAnimationClosesThePlayerAndAnother
 }
 
 TEST_F(AnimationObjectTest, AnAnimationLoadedIntoThePlayerJoinsTheTreeOnce) {
-    AnimationObject::FollowLoadedAnimations(*manager, services);
+    AnimationObject::FollowLoadedAnimations(*manager);
     const auto loaded = Animation("From a file", true);
     manager->Load(loaded);
     Frames();

@@ -114,8 +114,9 @@ ObjectPtr MeasurementObject::CreateCopy() {
     return copy;
 }
 
-void MeasurementObject::RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services) {
+void MeasurementObject::RegisterObjectType(Services services) {
     auto held = std::make_shared<const Services>(std::move(services));
+    auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(trees::ObjectTypes::MeasureSnapshot,
                              [held] { return trees::Make<MeasurementObject>(held); });
     registry.RegisterReader(shared::FeatureTypes::MeasurementSnapshot,
@@ -124,7 +125,8 @@ void MeasurementObject::RegisterObjectType(trees::ObjectTypeRegistry& registry, 
                             });
 }
 
-void MeasurementObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
+void MeasurementObject::UnregisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.UnregisterFactory(trees::ObjectTypes::MeasureSnapshot);
     registry.UnregisterReader(shared::FeatureTypes::MeasurementSnapshot);
 }

@@ -16,9 +16,8 @@ namespace qzr::core {
 class GuiStateHandler;
 }
 namespace qzr::trees {
-class ObjectTypeRegistry;
 class TreeManager;
-}  // namespace qzr::trees
+}
 
 namespace qzr::tools {
 
@@ -72,8 +71,8 @@ public:
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
                                           std::shared_ptr<const Services> services);
     // The kind's factory and reader, whose snapshots work with `services`.
-    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services);
-    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
+    static void RegisterObjectType(Services services);
+    static void UnregisterObjectType();
 
 protected:
     void SetQuickActionTypes() override {

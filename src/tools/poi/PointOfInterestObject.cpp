@@ -95,8 +95,8 @@ ObjectPtr PointOfInterestObject::FromContainer(const shared::SerializationContai
     return object;
 }
 
-void PointOfInterestObject::RegisterObjectType(trees::ObjectTypeRegistry& registry,
-                                               ControllerSource controller) {
+void PointOfInterestObject::RegisterObjectType(ControllerSource controller) {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(trees::ObjectTypes::PointOfInterest,
                              [controller] { return trees::Make<PointOfInterestObject>(controller); });
     registry.RegisterReader(shared::FeatureTypes::PointOfInterest,
@@ -105,7 +105,8 @@ void PointOfInterestObject::RegisterObjectType(trees::ObjectTypeRegistry& regist
                             });
 }
 
-void PointOfInterestObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
+void PointOfInterestObject::UnregisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.UnregisterFactory(trees::ObjectTypes::PointOfInterest);
     registry.UnregisterReader(shared::FeatureTypes::PointOfInterest);
 }

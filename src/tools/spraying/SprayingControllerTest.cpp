@@ -26,7 +26,6 @@
 #include "tools/spraying/SprayingExport.h"
 #include "tools/spraying/SprayingObject.h"
 #include "tools/spraying/SprayingTestSupport.h"
-#include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::tools::spraying {
@@ -40,7 +39,7 @@ class SprayingControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         trees::RegisterBaseObjectTypes();
-        SprayingObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), *held);
+        SprayingObject::RegisterObjectType();
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(&tree, false);
         model = std::make_unique<LaserscanModel>(
             std::vector<LaserscanModel::Part>{LaserscanModel::RandomPart(11, 800, 6.0F, 0.5F),
@@ -66,7 +65,7 @@ protected:
         core::InstanceLocator::RegisterInstance<SprayingController>(controller, false);
     }
     void TearDown() override {
-        SprayingObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
+        SprayingObject::UnregisterObjectType();
         core::InstanceLocator::ClearAll();
     }
     std::shared_ptr<SprayingObject> Edited() const {
@@ -82,17 +81,13 @@ protected:
     engine::Scene scene;
     core::ExecutionController executor;
     ::qzr::testing::FrameDriver frames{executor, 0.0};
-    trees::TreeManager tree{"Plant", trees::ObjectTypeRegistry::Instance()};
+    trees::TreeManager tree{"Plant"};
     model::elements::SprayingElementStorage sprayings;
     std::unique_ptr<LaserscanModel> model;
     core::DateTime conversion = core::DateTime(2026, 1, 12, 10, 15, 0, core::DateTimeKind::Utc);
     std::vector<std::string> errors;
     std::vector<std::string> loading;
     SprayingController* controller = nullptr;
-    // The spraying objects work with this test's controller, GUI state and tree.
-    const SprayingObject::ServicesPtr held =
-        std::make_shared<const SprayingObject::Services>(SprayingObject::Services{
-            [this] { return controller; }, [this] { return &state; }, [this] { return &tree; }});
 };
 
 TEST_F(SprayingControllerTest, TheSprayModeOpensANewSprayingAndFinishingKeepsItsTrianglesForTheNextOpening) {
@@ -269,9 +264,9 @@ TEST_F(SprayingControllerTest, AFileOfSeveralSprayingsGivesAFolderWithEachOfThem
     persisted.Descriptors.push_back(second);
     container->Content = persisted.ToJson();
 
-    const trees::ObjectPtr one = SprayingObject::FromFile(*controller->ToContainer(*object->Element()), held);
+    const trees::ObjectPtr one = SprayingObject::FromFile(*controller->ToContainer(*object->Element()));
     EXPECT_NE(dynamic_cast<SprayingObject*>(one.get()), nullptr) << "one spraying: the spraying itself";
-    const trees::ObjectPtr read = SprayingObject::FromFile(*container, held);
+    const trees::ObjectPtr read = SprayingObject::FromFile(*container);
     ASSERT_EQ(read->Type(), trees::ObjectTypes::Folder);
     ASSERT_EQ(read->Children().size(), 2U);
     auto* a = dynamic_cast<SprayingObject*>(read->Children()[0].get());

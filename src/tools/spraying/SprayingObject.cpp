@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "model/render/RenderController.h"
 #include "shared/containers/FeatureTypes.h"
@@ -12,34 +13,23 @@
 #include "trees/FolderObject.h"
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
-#include "trees/TreeObjectServices.h"
 
 namespace qzr::tools::spraying {
 
-using trees::Ask;
 using trees::ObjectPtr;
 
-namespace {
-
-SprayingController* ControllerOf(const SprayingObject::ServicesPtr& services) {
-    return services ? Ask(services->Controller) : nullptr;
-}
-
-}  // namespace
-
-SprayingObject::SprayingObject(ServicesPtr services)
-    : _services(services ? std::move(services) : std::make_shared<const Services>()) {
+SprayingObject::SprayingObject() {
     SetDefaultName(shell::Localize("Tree/Labels/TXT_Spraying"));
 }
 
 SprayingObject::~SprayingObject() = default;
 
-SprayingController* SprayingObject::Controller() const {
-    return ControllerOf(_services);
+SprayingController* SprayingObject::Controller() {
+    return core::InstanceLocator::Resolve<SprayingController>();
 }
 
-void SprayingObject::SetSprayMode(bool on) const {
-    if (auto* state = Ask(_services->GuiState)) {
+void SprayingObject::SetSprayMode(bool on) {
+    if (auto* state = core::GuiStateHandler::Instance()) {
         state->Set(core::ConfigKey::SprayMode, on);
     }
 }
@@ -62,7 +52,7 @@ void SprayingObject::CreateNewInstance(const ObjectPtr&) {
 }
 
 void SprayingObject::DefaultAction() {
-    if (auto* tree = Ask(_services->Tree)) {
+    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
         tree->EditObject(shared_from_this());
     }
 }
@@ -126,17 +116,16 @@ ObjectPtr SprayingObject::CreateCopy() {
     if (controller == nullptr || !_element) {
         throw base::InvalidOperationError("The spraying cannot be copied without the spray mode.");
     }
-    return FromSpecificDescriptor(*controller->ToContainer(*_element), nullptr, _services);
+    return FromSpecificDescriptor(*controller->ToContainer(*_element), nullptr);
 }
 
 ObjectPtr SprayingObject::FromSpecificDescriptor(const shared::SerializationContainer& container,
-                                                 const SprayingDescriptor* descriptor,
-                                                 const ServicesPtr& services) {
-    SprayingController* controller = ControllerOf(services);
+                                                 const SprayingDescriptor* descriptor) {
+    SprayingController* controller = Controller();
     if (controller == nullptr) {
         throw base::InvalidOperationError("Sprayings cannot be loaded without the spray mode.");
     }
-    auto object = trees::Make<SprayingObject>(services);
+    auto object = trees::Make<SprayingObject>();
     object->_element = controller->ParseContainer(container, descriptor);
     object->SetName(descriptor != nullptr ? descriptor->Name : object->_element->DisplayName());
     if (descriptor != nullptr) {
@@ -146,42 +135,40 @@ ObjectPtr SprayingObject::FromSpecificDescriptor(const shared::SerializationCont
     return object;
 }
 
-ObjectPtr SprayingObject::FromContainer(const shared::SerializationContainer& container,
-                                        const ServicesPtr& services) {
-    return FromSpecificDescriptor(container, nullptr, services);
+ObjectPtr SprayingObject::FromContainer(const shared::SerializationContainer& container) {
+    return FromSpecificDescriptor(container, nullptr);
 }
 
-ObjectPtr SprayingObject::FromFile(const shared::SerializationContainer& container,
-                                   const ServicesPtr& services) {
-    SprayingController* controller = ControllerOf(services);
+ObjectPtr SprayingObject::FromFile(const shared::SerializationContainer& container) {
+    SprayingController* controller = Controller();
     if (controller == nullptr) {
         throw base::InvalidOperationError("Sprayings cannot be loaded without the spray mode.");
     }
     const PersistedSpraying persisted = controller->ReadContainer(container);
     if (persisted.Descriptors.size() <= 1) {
-        return FromContainer(container, services);
+        return FromContainer(container);
     }
     // Each spraying of the file gets a version of its own, so that none replaces another.
     auto folder = trees::Make<trees::FolderObject>();
     folder->SetName(container.Info ? container.Info->Name : std::string());
     int index = 0;
     for (const SprayingDescriptor& descriptor : persisted.Descriptors) {
-        folder->AddAt(FromSpecificDescriptor(container, &descriptor, services), index++);
+        folder->AddAt(FromSpecificDescriptor(container, &descriptor), index++);
     }
     return folder;
 }
 
-void SprayingObject::RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services) {
-    auto held = std::make_shared<const Services>(std::move(services));
-    registry.RegisterFactory(trees::ObjectTypes::Spraying,
-                             [held] { return trees::Make<SprayingObject>(held); });
+void SprayingObject::RegisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.RegisterFactory(trees::ObjectTypes::Spraying, [] { return trees::Make<SprayingObject>(); });
     registry.RegisterReader(shared::FeatureTypes::Spraying,
-                            [held](const shared::SerializationContainer& container, const ObjectPtr&) {
-                                return FromFile(container, held);
+                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
+                                return FromFile(container);
                             });
 }
 
-void SprayingObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
+void SprayingObject::UnregisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.UnregisterFactory(trees::ObjectTypes::Spraying);
     registry.UnregisterReader(shared::FeatureTypes::Spraying);
 }

@@ -61,9 +61,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     core::InstanceLocator::RegisterInstance<shell::FileChooserManager>(chooser, false);
     auto controller = std::make_shared<TwoDToThreeDController>(&host.executor);
     core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(controller, false);
-    TwoDToThreeDObject::Services services;
-    services.Controller = [&controller] { return controller.get(); };
-    TwoDToThreeDObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), services);
+    TwoDToThreeDObject::RegisterObjectType();
     QMainWindow main;
     main.resize(900, 700);
     TwoDToThreeDMappingPanel* panel = InstallTwoDToThreeDMapping(main);
@@ -73,8 +71,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     EXPECT_FALSE(panel->isVisible()) << "the mapping view is closed until a mapping is opened";
 
     // A new mapping object on the 3D tab: the picture question opens; the user picks the file.
-    auto object =
-        trees::Make<TwoDToThreeDObject>(std::make_shared<const TwoDToThreeDObject::Services>(services));
+    auto object = trees::Make<TwoDToThreeDObject>();
     object->CreateNewInstance(nullptr);
     EXPECT_TRUE(object->CreatedSuccessfully());
     host.Frame();
@@ -145,7 +142,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     EXPECT_FALSE(panel->isVisible());
 
     object->Dispose();
-    TwoDToThreeDObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
+    TwoDToThreeDObject::UnregisterObjectType();
     core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(controller.get());
     core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(chooser.get());
     platform::StoredSettings::SetCurrent(nullptr);

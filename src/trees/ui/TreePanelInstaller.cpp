@@ -27,11 +27,7 @@ std::function<T*()> Registered() {
 
 TreePanelServices RegisteredTreePanelServices() {
     return TreePanelServices{
-        .Types = []() -> const ObjectTypeRegistry* {
-            // The kinds of the tree the panel shows.
-            const auto* trees = core::InstanceLocator::Resolve<TreeManager>();
-            return trees != nullptr ? &trees->Types() : nullptr;
-        },
+        .Types = []() -> const ObjectTypeRegistry* { return &ObjectTypeRegistry::Instance(); },
         .Trees = Registered<TreeManager>(),
         .Projects = Registered<SaveLoadManager>(),
         .Availability = Registered<ObjectAvailabilityMapping>(),
