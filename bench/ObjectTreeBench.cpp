@@ -15,6 +15,7 @@
 #include "core/services/InstanceLocator.h"
 #include "trees/FolderObject.h"
 #include "trees/ObjectAvailabilityMapping.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/TestObjects.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
@@ -40,7 +41,7 @@ QApplication& App() {
 std::shared_ptr<trees::TreeManager> Project(int64_t objects) {
     trees::RegisterBaseObjectTypes();
     trees::testing::RegisterTestKinds();
-    auto manager = std::make_shared<trees::TreeManager>("Model");
+    auto manager = std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
     trees::ObjectPtr folder;
     for (int64_t i = 0; i < objects; ++i) {
         if (i % 101 == 0) {

@@ -13,6 +13,7 @@
 
 #include "shared/containers/SerializationContainer.h"
 #include "trees/FolderObject.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -33,7 +34,7 @@ Fixture& Data() {
     static Fixture fixture = [] {
         RegisterBaseObjectTypes();
         Fixture f;
-        f.manager = std::make_unique<TreeManager>("Model");
+        f.manager = std::make_unique<TreeManager>("Model", ObjectTypeRegistry::Instance());
         f.projects = std::make_unique<SaveLoadManager>(*f.manager);
         auto root = f.manager->DocumentRoot();
         for (int g = 0; g < 100; ++g) {

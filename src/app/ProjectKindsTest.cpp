@@ -97,8 +97,8 @@ TEST(ProjectKindsTest, EveryKindIsReadBackAsItselfAndWrittenAgainWithTheSameCont
     annotations::CommentObject::RegisterObjectType({}, {});
     annotations::MarkupObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
     annotations::SorviPIDLegendPositionObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
-    tools::MeasurementObject::RegisterObjectType({});
-    tools::animation::AnimationObject::RegisterObjectType();
+    tools::MeasurementObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
+    tools::animation::AnimationObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
 
     std::vector<std::uint8_t> bytes;
     WrittenProject().Serialize(bytes);
@@ -107,7 +107,7 @@ TEST(ProjectKindsTest, EveryKindIsReadBackAsItselfAndWrittenAgainWithTheSameCont
     qzr::testing::ScopedLogCapture log;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        TreeManager tree("Model");
+        TreeManager tree("Model", ObjectTypeRegistry::Instance());
         SaveLoadManager projects(tree);
         ASSERT_TRUE(projects.LoadData(bytes, "kinds.qzrf", tree.DocumentRoot()));
         EXPECT_TRUE(tree.DocumentRoot()->UnreadChildren.empty())

@@ -42,9 +42,9 @@ TreeManager& Manager() {
         qzr::annotations::SorviPIDObject::RegisterObjectType(ObjectTypeRegistry::Instance());
         qzr::packages::PackageObject::RegisterObjectType();
         // The snapshots and points read reach no measuring tools or points of interest (no program).
-        qzr::tools::MeasurementObject::RegisterObjectType({});
-        qzr::tools::PointOfInterestObject::RegisterObjectType({});
-        return new TreeManager("Model");
+        qzr::tools::MeasurementObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
+        qzr::tools::PointOfInterestObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
+        return new TreeManager("Model", ObjectTypeRegistry::Instance());
     }();
     return *manager;
 }

@@ -4,6 +4,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/IAvatarInput.h"
 #include "interaction/camera/IVrController.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/picking/MeshColliderRepository.h"
@@ -12,9 +13,15 @@
 #include "interaction/picking/SketchItemRaycaster.h"
 #include "interaction/selection/IProjectionSphereController.h"
 #include "interaction/selection/SelectionController.h"
+#include "interaction/views/ViewsManager.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
+#include "model/meshes/AspectController.h"
+#include "model/render/ColorControllers.h"
+#include "model/render/DayNightCycle.h"
+#include "model/render/GraphicsClipping.h"
 #include "model/render/ShapeRenderer.h"
+#include "platform/access/IStatusBar.h"
 
 namespace qzr::interaction {
 
@@ -39,6 +46,23 @@ LoadedModelServices RegisteredLoadedModelServices() {
         .GuiState = [] { return core::GuiStateHandler::Instance(); },
         .Raycasts = [] { return core::InstanceLocator::Resolve<RaycastManager>(); },
         .Vr = [] { return core::InstanceLocator::Resolve<IVrController>(); },
+        .AvatarInput = [] { return core::InstanceLocator::Resolve<IAvatarInput>(); },
+        .Clipping = [] { return &model::render::GraphicsClipping::Instance(); },
+    };
+}
+
+views::ViewSceneServices RegisteredViewSceneServices() {
+    return views::ViewSceneServices{
+        .Elements = [] { return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(); },
+        .Aspects = [] { return core::InstanceLocator::Resolve<model::meshes::AspectController>(); },
+        .Highlight =
+            [] { return core::InstanceLocator::Resolve<model::render::BackgroundColorController>(); },
+        .DayNight = [] { return core::InstanceLocator::Resolve<model::render::DayNightCycle>(); },
+        .GuiState = [] { return core::GuiStateHandler::Instance(); },
+        .Localizer = []() -> const platform::ITermLocalizer* {
+            return core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+        },
+        .SaveDialog = [] { return core::InstanceLocator::Resolve<views::IViewSaveDialog>(); },
     };
 }
 

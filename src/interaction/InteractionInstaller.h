@@ -9,6 +9,7 @@
 #include "core/services/Registrations.h"
 #include "interaction/camera/LoadedModelServices.h"
 #include "interaction/selection/Selection.h"
+#include "interaction/views/ViewSceneServices.h"
 
 namespace qzr::engine {
 class SceneObject;
@@ -53,6 +54,8 @@ InteractionInstallation InstallInteraction(Selection& selection);
 // The open model's services as the running program registers them: each getter looks its service up
 // when asked.
 LoadedModelServices RegisteredLoadedModelServices();
+// The same for what saved views read from the scene and put back into it.
+views::ViewSceneServices RegisteredViewSceneServices();
 
 // Registers the mesh collider cache and the raycasters of the streamed meshes and of the 3D sketches'
 // items (which share the cache) with the raycast manager, and adds the selection controller, which picks

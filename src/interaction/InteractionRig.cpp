@@ -53,11 +53,11 @@ InteractionRig AddInteraction(engine::Camera& camera) {
     eye.setLocalPosition(math::types::Vector3::zero);
     eye.setLocalRotation(math::types::Quaternion::identity);
     rig.CameraTarget = engine::SceneObject::Create("CameraTarget");
-    rig.Camera = camera.sceneObject().AddComponent<MainCameraController>(rig.CameraTarget);
+    rig.Model = RegisteredLoadedModelServices();
+    rig.Camera = camera.sceneObject().AddComponent<MainCameraController>(rig.CameraTarget, rig.Model);
 
     engine::SceneObject* interaction = engine::SceneObject::Create("Interaction");
     rig.Selection = &interaction->AddComponent<SelectionOwner>()->Selection();
-    rig.Model = RegisteredLoadedModelServices();
     rig.Fitting = interaction->AddComponent<CameraFittingController>(rig.Camera, rig.Model);
     rig.Hotkeys = interaction->AddComponent<HotkeyController>();
     rig.DoubleClicks =

@@ -12,6 +12,7 @@
 #include "packages/PackageJson.h"
 #include "packages/PackageObject.h"
 #include "packages/PackageWorkbook.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -147,7 +148,7 @@ TEST(PackageFileTest, APackageFileOpensAsPackageObjectsInFoldersNamedByTheirPath
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         auto tree = std::make_shared<PackagesTree>(nullptr);
         PackageObject::SetPackagesSource(tree, {}, {}, {});
-        trees::TreeManager manager("Model");
+        trees::TreeManager manager("Model", trees::ObjectTypeRegistry::Instance());
         trees::SaveLoadManager projects(manager);
         ASSERT_EQ(projects.AllLoadableEndings(), "qzrf|json|xlsx");
         ASSERT_TRUE(projects.Load(path, manager.DocumentRoot()));

@@ -31,6 +31,7 @@
 #include "model/files/QzrcExport.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/MeshController.h"
+#include "pid/controller/PdfViewsController.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
@@ -66,6 +67,7 @@
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarInputController.h"
 #include "trees/IsolationPlans.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -96,6 +98,20 @@ void ToolsInstallation::Uninstall() {
 }
 
 namespace {
+
+template <typename T>
+std::function<T*()> Registered() {
+    return [] { return core::InstanceLocator::Resolve<std::remove_const_t<T>>(); };
+}
+
+// The registry of the tree's kinds, which the tree library installed before this one.
+trees::ObjectTypeRegistry& TreeKinds() {
+    auto* kinds = core::InstanceLocator::Resolve<trees::ObjectTypeRegistry>();
+    if (kinds == nullptr) {
+        throw base::InvalidOperationError("The tools are installed before the object tree's kinds.");
+    }
+    return *kinds;
+}
 
 // A repository of attribute stores over the default source's custom attributes (a store of its own
 // without them), registered with the default source's changeable repositories.
@@ -158,17 +174,16 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     core::Registrations& registered = installation.Registered;
     installation.Measuring = std::make_shared<MeasureController>(camera, ProgramMeasureRaycasting());
     registered.Register<MeasureController>(installation.Measuring, true);
-    MeasurementObject::RegisterObjectType(
-        {[] { return core::InstanceLocator::Resolve<MeasureController>(); },
-         core::GuiStateHandler::Instance(),
-         [] { return core::InstanceLocator::Resolve<trees::TreeManager>(); }});
-    registered.OnUninstall(&MeasurementObject::UnregisterObjectType);
+    trees::ObjectTypeRegistry& kinds = TreeKinds();
+    MeasurementObject::RegisterObjectType(kinds,
+                                          {Registered<MeasureController>(), core::GuiStateHandler::Instance(),
+                                           Registered<trees::TreeManager>()});
+    registered.OnUninstall([&kinds] { MeasurementObject::UnregisterObjectType(kinds); });
     installation.PointsOfInterest = std::make_shared<PointOfInterestController>(
         camera, selection, fitting, ProgramPointOfInterestServices());
     registered.Register<PointOfInterestController>(installation.PointsOfInterest, true);
-    PointOfInterestObject::RegisterObjectType(
-        [] { return core::InstanceLocator::Resolve<PointOfInterestController>(); });
-    registered.OnUninstall(&PointOfInterestObject::UnregisterObjectType);
+    PointOfInterestObject::RegisterObjectType(kinds, Registered<PointOfInterestController>());
+    registered.OnUninstall([&kinds] { PointOfInterestObject::UnregisterObjectType(kinds); });
     installation.Mapping = std::make_shared<TwoDToThreeDController>(core::ExecutionController::Instance());
     if (fitting != nullptr) {
         installation.Mapping->FocusCamera = [fitting](const math::types::Vector3& min,
@@ -193,15 +208,20 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     mapping->SetMapper(installation.Mapper.get());
     registered.OnUninstall([mapping] { mapping->SetMapper(nullptr); });
     registered.Register<TwoDToThreeDMapper>(installation.Mapper.get(), true);
-    TwoDToThreeDObject::RegisterObjectType();
-    registered.OnUninstall(&TwoDToThreeDObject::UnregisterObjectType);
+    TwoDToThreeDObject::RegisterObjectType(
+        kinds, {Registered<TwoDToThreeDController>(), Registered<const pid::PdfViewsController>(),
+                Registered<platform::IMessageBoxService>()});
+    registered.OnUninstall([&kinds] { TwoDToThreeDObject::UnregisterObjectType(kinds); });
     installation.Animations =
         std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());
     registered.Register<animation::AnimationPersistenceManager>(installation.Animations, true);
     // Animations are objects of the user tree, kept in project files; one loaded from a file joins it.
-    animation::AnimationObject::RegisterObjectType();
-    registered.OnUninstall(&animation::AnimationObject::UnregisterObjectType);
-    animation::AnimationObject::FollowLoadedAnimations(*installation.Animations);
+    const animation::AnimationObject::Services animationServices{
+        Registered<animation::AnimationPersistenceManager>(), Registered<trees::TreeManager>(),
+        [] { return core::GuiStateHandler::Instance(); }};
+    animation::AnimationObject::RegisterObjectType(kinds, animationServices);
+    registered.OnUninstall([&kinds] { animation::AnimationObject::UnregisterObjectType(kinds); });
+    animation::AnimationObject::FollowLoadedAnimations(*installation.Animations, animationServices);
     installation.IsolationPlans = std::make_shared<IsolationPlanManager>(IsolationPlanManager::Services{
         [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); },
         [] { return core::InstanceLocator::Resolve<trees::SaveLoadManager>(); },
@@ -369,8 +389,11 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
     engine::SceneObject* object = engine::SceneObject::Create("SprayingController", &management);
     installation.Spraying = object->AddComponent<spraying::SprayingController>(std::move(dependencies));
     installation.Registered.Register<spraying::SprayingController>(installation.Spraying, false);
-    spraying::SprayingObject::RegisterObjectType();
-    installation.Registered.OnUninstall(&spraying::SprayingObject::UnregisterObjectType);
+    trees::ObjectTypeRegistry& kinds = TreeKinds();
+    spraying::SprayingObject::RegisterObjectType(
+        kinds, {Registered<spraying::SprayingController>(), [] { return core::GuiStateHandler::Instance(); },
+                Registered<trees::TreeManager>()});
+    installation.Registered.OnUninstall([&kinds] { spraying::SprayingObject::UnregisterObjectType(kinds); });
 }
 
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,

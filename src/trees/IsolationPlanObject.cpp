@@ -1,7 +1,6 @@
 #include "trees/IsolationPlanObject.h"
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
@@ -9,7 +8,8 @@
 
 namespace qzr::trees {
 
-ZidIraduIsolationPlanObject::ZidIraduIsolationPlanObject() {
+ZidIraduIsolationPlanObject::ZidIraduIsolationPlanObject(TreeObjectServicesPtr services)
+    : _services(std::move(services)) {
     SetDefaultName("IsolationPlan");
     SetIsLocked(true);
 }
@@ -29,7 +29,7 @@ core::Routine ZidIraduIsolationPlanObject::ToContainer(ContainerCallback callbac
 }
 
 void ZidIraduIsolationPlanObject::Save() {
-    auto* plans = core::InstanceLocator::Resolve<IIsolationPlanManager>();
+    auto* plans = _services ? Ask(_services->IsolationPlans) : nullptr;
     if (!ZidIraduId.empty() && plans != nullptr) {
         plans->StartSaveOnServer(std::static_pointer_cast<ZidIraduIsolationPlanObject>(shared_from_this()),
                                  {}, {});
@@ -40,23 +40,26 @@ void ZidIraduIsolationPlanObject::Save() {
                                std::nullopt, 5.0, true, true);
 }
 
-ObjectPtr ZidIraduIsolationPlanObject::FromContainer(const shared::SerializationContainer& container) {
+ObjectPtr ZidIraduIsolationPlanObject::FromContainer(const shared::SerializationContainer& container,
+                                                     const TreeObjectServicesPtr& services) {
     const PersistenceIsolationPlan persisted = PersistenceIsolationPlan::Parse(&container);
-    auto object = Make<ZidIraduIsolationPlanObject>();
+    auto object = Make<ZidIraduIsolationPlanObject>(services);
     object->IsolationPlan =
         std::make_shared<trees::IsolationPlan>(persisted.Name, persisted.Identifier, persisted.Version);
     object->SetName(persisted.Name);
     return object;
 }
 
-void ZidIraduIsolationPlanObject::RegisterObjectType() {
-    ObjectTypeRegistry::Instance().RegisterReader(
-        shared::FeatureTypes::IsolationPlan,
-        [](const shared::SerializationContainer& c, const ObjectPtr&) { return FromContainer(c); });
+void ZidIraduIsolationPlanObject::RegisterObjectType(ObjectTypeRegistry& registry,
+                                                     const TreeObjectServicesPtr& services) {
+    registry.RegisterReader(shared::FeatureTypes::IsolationPlan,
+                            [services](const shared::SerializationContainer& c, const ObjectPtr&) {
+                                return FromContainer(c, services);
+                            });
 }
 
-void ZidIraduIsolationPlanObject::UnregisterObjectType() {
-    ObjectTypeRegistry::Instance().UnregisterReader(shared::FeatureTypes::IsolationPlan);
+void ZidIraduIsolationPlanObject::UnregisterObjectType(ObjectTypeRegistry& registry) {
+    registry.UnregisterReader(shared::FeatureTypes::IsolationPlan);
 }
 
 }  // namespace qzr::trees

@@ -11,12 +11,16 @@
 
 #include "trees/FolderObject.h"
 #include "trees/IsolationPlans.h"
+#include "trees/TreeObjectServices.h"
 
 namespace qzr::trees {
 
+class ObjectTypeRegistry;
+
 class ZidIraduIsolationPlanObject : public FolderObject, public ISaveable {
 public:
-    ZidIraduIsolationPlanObject();
+    // A plan of the server is saved through the plan manager of `services`.
+    explicit ZidIraduIsolationPlanObject(TreeObjectServicesPtr services);
 
     ObjectTypes Type() const override { return ObjectTypes::ZidIraduIsolationPlan; }
     std::string DefaultName() const override { return "IsolationPlan"; }
@@ -29,10 +33,11 @@ public:
 
     // A locked plan object of an IsolationPlan container, named by the plan; the container reader's errors
     // for what it cannot read.
-    static ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                   const TreeObjectServicesPtr& services);
 
-    static void RegisterObjectType();
-    static void UnregisterObjectType();
+    static void RegisterObjectType(ObjectTypeRegistry& registry, const TreeObjectServicesPtr& services);
+    static void UnregisterObjectType(ObjectTypeRegistry& registry);
 
     std::shared_ptr<trees::IsolationPlan> IsolationPlan =
         std::make_shared<trees::IsolationPlan>("IsolationPlan");
@@ -41,6 +46,9 @@ public:
 
 protected:
     void SetQuickActionTypes() override;
+
+private:
+    TreeObjectServicesPtr _services;
 };
 
 }  // namespace qzr::trees

@@ -8,6 +8,7 @@
 
 #include "testing/fuzz/FuzzSeeds.h"
 #include "trees/FolderObject.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/ProjectFuzzing.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -19,7 +20,7 @@ using namespace qzr::trees;
 TreeManager& Manager() {
     static TreeManager* manager = [] {
         RegisterBaseObjectTypes();
-        return new TreeManager("Model");
+        return new TreeManager("Model", ObjectTypeRegistry::Instance());
     }();
     return *manager;
 }

@@ -89,20 +89,18 @@ protected:
         // A kind whose reader makes nothing here, as a P&ID sketch whose sheet the package lacks.
         registry.RegisterReader(FeatureTypes::SorvipidSketch,
                                 [](const SerializationContainer&, const ObjectPtr&) { return ObjectPtr(); });
-        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
     }
     void TearDown() override {
         auto& registry = ObjectTypeRegistry::Instance();
         registry.UnregisterReader(FeatureTypes::AnimationConfiguration);
         registry.RegisterOwnParts(FeatureTypes::AnimationConfiguration, {});
         registry.UnregisterReader(FeatureTypes::SorvipidSketch);
-        core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(boxes.get());
     }
 
     // Reads the project bytes into a new tree and saves that tree again.
     std::vector<std::uint8_t> ReadAndSave(const std::vector<std::uint8_t>& bytes) {
-        TreeManager tree("Model");
-        SaveLoadManager projects(tree);
+        TreeManager tree("Model", ObjectTypeRegistry::Instance());
+        SaveLoadManager projects(tree, [this]() -> platform::IMessageBoxService* { return boxes.get(); });
         EXPECT_TRUE(projects.LoadData(bytes, "p.qzrf", tree.DocumentRoot()));
         return projects.SaveToBytes(tree.DocumentRoot());
     }
@@ -132,8 +130,8 @@ TEST_F(ProjectPartsTest, AnObjectsOwnPartsAndItsChildrenAreWrittenOnceSaveAfterS
     EXPECT_TRUE(boxes->shown.empty()) << ::testing::PrintToString(boxes->shown);
 
     // The reader got its part and not the child, which became an object of its own.
-    TreeManager tree("Model");
-    SaveLoadManager projects(tree);
+    TreeManager tree("Model", ObjectTypeRegistry::Instance());
+    SaveLoadManager projects(tree, [this]() -> platform::IMessageBoxService* { return boxes.get(); });
     ASSERT_TRUE(projects.LoadData(bytes, "p.qzrf", tree.DocumentRoot()));
     ASSERT_EQ(tree.DocumentRoot()->Children().size(), 1u);
     const auto* read = dynamic_cast<const KeepingObject*>(tree.DocumentRoot()->Children()[0].get());
@@ -163,8 +161,8 @@ TEST_F(ProjectPartsTest, WhatCannotBeShownOrSwellsOutOfProportionIsKeptAndSavedA
     ASSERT_LT(bytes.size(), 64u << 10);
 
     qzr::testing::ScopedLogCapture log;
-    TreeManager tree("Model");
-    SaveLoadManager projects(tree);
+    TreeManager tree("Model", ObjectTypeRegistry::Instance());
+    SaveLoadManager projects(tree, [this]() -> platform::IMessageBoxService* { return boxes.get(); });
     ASSERT_TRUE(projects.LoadData(bytes, "p.qzrf", tree.DocumentRoot()));
     EXPECT_TRUE(log->Contains("the container \"View 1\" would expand to more than"))
         << ::testing::PrintToString(log->Texts(core::LogLevel::Error));
@@ -204,8 +202,8 @@ TEST_F(ProjectPartsTest, ASaveWritesTheProjectsIdentityAndEachObjectsDateAsRead)
     EXPECT_EQ(saved.Dependencies.at("note")->Info->CreatedDate, note->Info->CreatedDate);
 
     // A project made here gets an identity at its first save and keeps it.
-    TreeManager tree("Model");
-    SaveLoadManager projects(tree);
+    TreeManager tree("Model", ObjectTypeRegistry::Instance());
+    SaveLoadManager projects(tree, [this]() -> platform::IMessageBoxService* { return boxes.get(); });
     tree.AddNewObject(tree.DocumentRoot(), ObjectTypes::Comment, std::string("new"));
     const auto first = SerializationContainer::Parse(projects.SaveToBytes(tree.DocumentRoot()));
     const auto second = SerializationContainer::Parse(projects.SaveToBytes(tree.DocumentRoot()));

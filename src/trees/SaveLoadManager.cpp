@@ -68,13 +68,6 @@ std::string Extension(const std::string& name) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-void ShowError(const std::string& text) {
-    core::Logger().LogError(text);
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-        boxes->ShowError(text);
-    }
-}
-
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -99,7 +92,17 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 
 }  // namespace
 
+SaveLoadManager::SaveLoadManager(TreeManager& manager, Boxes boxes)
+    : _manager(manager), _boxes(std::move(boxes)) {}
+
 SaveLoadManager::SaveLoadManager(TreeManager& manager) : _manager(manager) {}
+
+void SaveLoadManager::ShowError(const std::string& text) const {
+    core::Logger().LogError(text);
+    if (auto* boxes = _boxes ? _boxes() : nullptr) {
+        boxes->ShowError(text);
+    }
+}
 
 namespace {
 
@@ -125,7 +128,7 @@ FeatureTypes ContainerFileType(const std::string& ending) {
 
 std::string SaveLoadManager::AllLoadableEndings() const {
     const auto& types = shared::ContainerFileTypes::Shared();
-    const auto& registry = ObjectTypeRegistry::Instance();
+    const auto& registry = _manager.Types();
     std::vector<std::string> endings{types[FeatureTypes::Files]};
     const auto offer = [&](const std::string& ending) {
         if (std::find(endings.begin(), endings.end(), ending) == endings.end()) {
@@ -355,18 +358,19 @@ void SaveLoadManager::MarkSaved(const std::vector<ObjectPtr>& written) {
 namespace {
 
 // Why no reader here opens a file of this name; none when one does.
-std::optional<std::string> EndingRefusal(const std::string& name) {
+std::optional<std::string> EndingRefusal(const ObjectTypeRegistry& types, const std::string& name) {
     const std::string ending = Extension(std::filesystem::path(name).filename().string());
-    if (ObjectTypeRegistry::Instance().FindFileReader(ending) != nullptr ||
-        ContainerFileType(ending) != FeatureTypes::Unknown) {
+    if (types.FindFileReader(ending) != nullptr || ContainerFileType(ending) != FeatureTypes::Unknown) {
         return std::nullopt;
     }
     return ending.empty() ? std::string("the file name has no ending that tells its kind")
                           : "no reader here opens files ending in \"." + ending + "\"";
 }
 
-bool LoadFailed(const std::string& name, const std::string& cause,
-                const std::function<void(bool)>& successCallback) {
+}  // namespace
+
+bool SaveLoadManager::LoadFailed(const std::string& name, const std::string& cause,
+                                 const std::function<void(bool)>& successCallback) const {
     ShowError(core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorLoadingProject(), name, cause));
     if (successCallback) {
         successCallback(false);
@@ -374,11 +378,9 @@ bool LoadFailed(const std::string& name, const std::string& cause,
     return false;
 }
 
-}  // namespace
-
 bool SaveLoadManager::Load(const std::string& path, const ObjectPtr& parent,
                            const std::function<void(bool)>& successCallback) {
-    if (const auto refusal = EndingRefusal(path)) {
+    if (const auto refusal = EndingRefusal(_manager.Types(), path)) {
         return LoadFailed(path, *refusal, successCallback);
     }
     std::vector<std::uint8_t> bytes;
@@ -392,7 +394,7 @@ bool SaveLoadManager::Load(const std::string& path, const ObjectPtr& parent,
 
 bool SaveLoadManager::LoadFile(std::span<const std::uint8_t> bytes, const std::string& name,
                                const ObjectPtr& parent, const std::function<void(bool)>& successCallback) {
-    if (const auto refusal = EndingRefusal(name)) {
+    if (const auto refusal = EndingRefusal(_manager.Types(), name)) {
         return LoadFailed(name, *refusal, successCallback);
     }
     if (bytes.size() > MaxProjectFileBytes) {
@@ -401,7 +403,7 @@ bool SaveLoadManager::LoadFile(std::span<const std::uint8_t> bytes, const std::s
                           successCallback);
     }
     const std::string ending = Extension(std::filesystem::path(name).filename().string());
-    const ObjectTypeRegistry::FileReader* reader = ObjectTypeRegistry::Instance().FindFileReader(ending);
+    const ObjectTypeRegistry::FileReader* reader = _manager.Types().FindFileReader(ending);
     if (reader == nullptr) {
         return LoadData(bytes, name, parent, successCallback);
     }
@@ -474,7 +476,7 @@ bool SaveLoadManager::LoadData(std::span<const std::uint8_t> bytes, const std::s
         const std::string text = core::Format(shell::ScriptLocalization::Tree_Labels::TXT_UnreadObjectsKept(),
                                               name, _unreadCauses.size(), causes);
         core::Logger().LogWarning(text);
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = _boxes ? _boxes() : nullptr) {
             boxes->ShowMessage(text, std::filesystem::path(name).filename().string(), {});
         }
     }
@@ -549,7 +551,7 @@ ObjectPtr SaveLoadManager::Load(const SerializationContainer& container, const O
         }
         return last;
     }
-    if (ObjectTypeRegistry::Instance().FindReader(type) != nullptr && type != FeatureTypes::Folder) {
+    if (_manager.Types().FindReader(type) != nullptr && type != FeatureTypes::Folder) {
         auto object = LoadFromContainerRecursive(container, nullptr);
         if (object) {
             _manager.LoadAtRoot(object);
@@ -566,7 +568,7 @@ ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContain
         throw base::FormatError(container.RefusedCause);
     }
     const FeatureTypes type = container.Info ? container.Info->FeatureType : FeatureTypes::Unknown;
-    const auto& registry = ObjectTypeRegistry::Instance();
+    const auto& registry = _manager.Types();
     const auto* reader = registry.FindReader(type);
     if (reader == nullptr) {
         throw base::ArgumentError("Unknown object type: " + shared::ToString(type));

@@ -24,6 +24,10 @@
 #include "trees/IBaseQZRObject.h"
 #include "trees/ObjectTypeRegistry.h"
 
+namespace qzr::platform {
+class IMessageBoxService;
+}
+
 namespace qzr::trees {
 
 class TreeManager;
@@ -39,6 +43,11 @@ public:
     // them too.
     static int MaxNestingDepth() { return ReadLimits().MaxNestingDepth; }
 
+    // What a load could not read is shown in the boxes `boxes` gives (none: only logged). The kinds it
+    // reads and offers are those of `manager`'s registry.
+    using Boxes = std::function<platform::IMessageBoxService*()>;
+    SaveLoadManager(TreeManager& manager, Boxes boxes);
+    // The same for a reader whose errors are only logged (tools and tests working on files).
     explicit SaveLoadManager(TreeManager& manager);
 
     // The open dialog's filter: of "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac" the endings that Load
@@ -86,7 +95,8 @@ public:
     ObjectPtr Load(const shared::SerializationContainer& container, const ObjectPtr& parent,
                    bool callDefaultAction);
     // Gets each object made from a nested container or a file of a container, with its key there.
-    using LoadedEntryCallback = std::function<void(const std::string& key, bool file, const ObjectPtr& object)>;
+    using LoadedEntryCallback =
+        std::function<void(const std::string& key, bool file, const ObjectPtr& object)>;
     // Makes the tree object of `container` and everything nested in it under `parent` (may be null),
     // announcing nothing. A nested container that cannot be read is logged and skipped.
     ObjectPtr LoadFromContainerRecursive(const shared::SerializationContainer& container,
@@ -134,12 +144,17 @@ public:
     core::Event<> ProjectLoaded;
 
 private:
+    void ShowError(const std::string& text) const;
+    // Tells of a file that cannot be read and hands the failure to the callback; false.
+    bool LoadFailed(const std::string& name, const std::string& cause,
+                    const std::function<void(bool)>& successCallback) const;
     void PlaceFileObjects(const std::vector<ObjectTypeRegistry::FileObject>& objects);
     ContainerPtr SaveDependenciesRecursive(const ObjectPtr& item,
                                            shared::SerializationContainer* parentContainer,
                                            bool ignoreSelected, std::vector<ObjectPtr>* written, int depth);
 
     TreeManager& _manager;
+    Boxes _boxes;
     std::vector<ObjectPtr> _saveList;
     // The causes of the objects the load in progress could not read, for telling the user once it ends.
     std::vector<std::string> _unreadCauses;

@@ -13,6 +13,7 @@
 #include "testing/core/NginxServer.h"
 #include "testing/platform/RequestTestEnvironment.h"
 #include "trees/FolderObject.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -40,7 +41,7 @@ protected:
 };
 
 TEST_F(SaveLoadManagerPeerTest, ZipfileReadsOurProjectAsNestedContainers) {
-    TreeManager manager("Plant");
+    TreeManager manager("Plant", ObjectTypeRegistry::Instance());
     auto folder = manager.AddNewObject(manager.DocumentRoot(), ObjectTypes::Folder, std::string("Area 1"));
     manager.AddNewObject(folder, ObjectTypes::Folder, std::string("Pumps"));
     auto file = Make<FileObject>("pdf", std::vector<std::uint8_t>{'%', 'P', 'D', 'F'}, "report.pdf");
@@ -90,7 +91,7 @@ TEST_F(SaveLoadManagerPeerTest, AProjectWrittenByZipfileIsReadIntoTheTree) {
         path, status);
     ASSERT_EQ(status, 0) << output;
 
-    TreeManager manager("Plant");
+    TreeManager manager("Plant", ObjectTypeRegistry::Instance());
     SaveLoadManager projects(manager);
     ASSERT_TRUE(projects.Load(path, manager.DocumentRoot()));
     const auto& children = manager.DocumentRoot()->Children();
@@ -109,7 +110,7 @@ TEST_F(SaveLoadManagerPeerTest, APackageOnAWebServerSendsItsProjectFileIntoTheTr
     }
     testing::NginxServer server;
     ASSERT_TRUE(server.Running()) << server.Error();
-    TreeManager written("Plant");
+    TreeManager written("Plant", ObjectTypeRegistry::Instance());
     auto area = written.AddNewObject(written.DocumentRoot(), ObjectTypes::Folder, std::string("Area 7"));
     written.AddNewObject(area, ObjectTypes::Folder, std::string("Pumps"));
     SaveLoadManager writer(written);
@@ -117,8 +118,9 @@ TEST_F(SaveLoadManagerPeerTest, APackageOnAWebServerSendsItsProjectFileIntoTheTr
     server.WriteFile("Data/default.qzrf", std::string(bytes.begin(), bytes.end()));
 
     testing::RequestTestEnvironment env;
-    TreeManager manager("Plant");
-    SaveLoadManager projects(manager);
+    TreeManager manager("Plant", ObjectTypeRegistry::Instance());
+    SaveLoadManager projects(manager,
+                             [&env]() -> platform::IMessageBoxService* { return &env.MessageBoxes; });
     core::InstanceLocator::RegisterInstance<TreeManager>(&manager, false);
     core::InstanceLocator::RegisterInstance<SaveLoadManager>(&projects, false);
     auto factory = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr);

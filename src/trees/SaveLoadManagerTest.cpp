@@ -94,9 +94,10 @@ protected:
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         boxes = std::make_shared<RecordingBoxes>();
+        // The kinds' objects (drawings) show theirs through the registered services.
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
-        manager = std::make_unique<TreeManager>("Model");
-        projects = std::make_unique<SaveLoadManager>(*manager);
+        manager = std::make_unique<TreeManager>("Model", ObjectTypeRegistry::Instance());
+        projects = std::make_unique<SaveLoadManager>(*manager, Boxes());
     }
     void TearDown() override {
         core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(boxes.get());
@@ -124,6 +125,11 @@ protected:
     std::string Path(const std::string& name) const { return (folder / name).string(); }
 
     std::filesystem::path folder;
+    // The boxes a reader of this test shows its errors in.
+    SaveLoadManager::Boxes Boxes() {
+        return [this]() -> platform::IMessageBoxService* { return boxes.get(); };
+    }
+
     std::shared_ptr<RecordingBoxes> boxes;
     std::unique_ptr<TreeManager> manager;
     std::unique_ptr<SaveLoadManager> projects;
@@ -145,8 +151,8 @@ TEST_F(SaveLoadManagerTest, AProjectReadBackGivesTheSameTreeAndAnUnchangedTreeTh
     EXPECT_TRUE(container.Dependencies.contains("n(1)"));
     EXPECT_EQ(container.Content, "{}");
 
-    TreeManager other("Other");
-    SaveLoadManager reader(other);
+    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    SaveLoadManager reader(other, Boxes());
     bool outcome = false;
     ASSERT_TRUE(reader.Load(path, other.DocumentRoot(), [&outcome](bool ok) { outcome = ok; }));
     EXPECT_TRUE(outcome);
@@ -166,8 +172,8 @@ TEST_F(SaveLoadManagerTest, OnlyTheTickedPartIsWritten) {
     n->SetSelected(false);
     const std::string path = Path("part.qzrf");
     ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
-    TreeManager other("Other");
-    SaveLoadManager reader(other);
+    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    SaveLoadManager reader(other, Boxes());
     ASSERT_TRUE(reader.Load(path, other.DocumentRoot()));
     EXPECT_EQ(Describe(*other.DocumentRoot()), "Other[n[b=two],c=three]");
     // The left-out folder keeps its unsaved mark; the written ones lose theirs.
@@ -491,8 +497,8 @@ TEST_F(SaveLoadManagerTest, NamesAContainerWouldRefuseAsAKeyAreSavedAndReadBack)
     file->SetParent(root);
     const std::string path = Path("names.qzrf");
     ASSERT_NO_THROW(ASSERT_TRUE(projects->Save(path, root)));
-    TreeManager other("Other");
-    SaveLoadManager reader(other);
+    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    SaveLoadManager reader(other, Boxes());
     ASSERT_TRUE(reader.Load(path, other.DocumentRoot()))
         << (boxes->errors.empty() ? "" : boxes->errors.back());
     std::vector<std::string> read;
@@ -513,8 +519,8 @@ TEST_F(SaveLoadManagerTest, WhatIsSavedCanBeOpenedAndTooDeepANestingIsRefusedAtS
     }
     const std::string path = Path("deep.qzrf");
     ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
-    TreeManager other("Other");
-    SaveLoadManager reader(other);
+    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    SaveLoadManager reader(other, Boxes());
     ASSERT_TRUE(reader.Load(path, other.DocumentRoot()));
     const auto saved = ReadAll(path);
 
@@ -623,8 +629,8 @@ TEST_F(SaveLoadManagerTest, ADrawingTravelsInAProjectWithItsPartsAndWritesTheSam
     ASSERT_TRUE(container.Dependencies.contains("Plan"));
     EXPECT_EQ(container.Dependencies.find("Plan")->second->Info->FeatureType, shared::FeatureTypes::Drawing);
 
-    TreeManager other("Other");
-    SaveLoadManager reader(other);
+    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    SaveLoadManager reader(other, Boxes());
     ASSERT_TRUE(reader.Load(path, other.DocumentRoot()));
     ASSERT_EQ(other.DocumentRoot()->Children().size(), 1U);
     const auto read = std::dynamic_pointer_cast<DrawingObject>(other.DocumentRoot()->Children().front());

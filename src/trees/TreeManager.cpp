@@ -49,7 +49,7 @@ void AddObjectsOf(const BaseActionParameter* p, std::vector<ObjectPtr>& out) {
 
 }  // namespace
 
-TreeManager::TreeManager(const std::string& modelName) {
+TreeManager::TreeManager(const std::string& modelName, const ObjectTypeRegistry& types) : _types(types) {
     FillActions();
     _undoRedoActive = false;
     _root = AddNewObject(nullptr, ObjectTypes::Model, modelName);
@@ -236,7 +236,7 @@ void TreeManager::StepReference(BaseActionParameter& base) {
     if (PlaceAgain(p)) {
         return;
     }
-    const auto* factory = ObjectTypeRegistry::Instance().FindFactory(p.Item->Type());
+    const auto* factory = _types.FindFactory(p.Item->Type());
     if (factory == nullptr) {
         core::Logger().LogError(core::Format("Missing object type mapping for object type: {0}",
                                              trees::ToString(p.Item->Type())));
@@ -267,7 +267,7 @@ void TreeManager::StepRemoveMade(BaseActionParameter& base) {
 
 ObjectPtr TreeManager::AddNewObject(const ObjectPtr& parentObj, ObjectTypes type,
                                     const std::optional<std::string>& name) {
-    const auto* factory = ObjectTypeRegistry::Instance().FindFactory(type);
+    const auto* factory = _types.FindFactory(type);
     if (factory == nullptr) {
         core::Logger().LogError(
             core::Format("Missing object type mapping for object type: {0}", trees::ToString(type)));

@@ -25,6 +25,8 @@
 
 namespace qzr::trees {
 
+class ObjectTypeRegistry;
+
 struct BaseActionParameter {
     virtual ~BaseActionParameter() = default;
     ObjectPtr Item;
@@ -74,13 +76,16 @@ public:
     // Undo keeps at most this many records; the oldest go first.
     static constexpr std::size_t MaxUndoSteps = 1000;
 
-    // Makes the model root (named `modelName`) and the workflow root, not recorded.
-    explicit TreeManager(const std::string& modelName);
+    // Makes the model root (named `modelName`) and the workflow root, not recorded. New objects and
+    // references are made by the kinds registered in `types`, which outlives the manager.
+    TreeManager(const std::string& modelName, const ObjectTypeRegistry& types);
     ~TreeManager();
     TreeManager(const TreeManager&) = delete;
     TreeManager& operator=(const TreeManager&) = delete;
 
     const ObjectPtr& DocumentRoot() const { return _root; }
+    // The kinds this tree makes and reads its objects by.
+    const ObjectTypeRegistry& Types() const { return _types; }
     const ObjectPtr& TavRoot() const { return _tavRoot; }
     bool UndoRedoSkipNextOperation() const { return _skipNextOperation; }
     void SetUndoRedoSkipNextOperation(bool value) { _skipNextOperation = value; }
@@ -156,6 +161,7 @@ public:
     core::Event<ObjectPtr> OnEditNode;
 
 private:
+    const ObjectTypeRegistry& _types;
     void FillActions();
     static ObjectPtr Target(const BaseActionParameter& p);
     void StepAdd(BaseActionParameter& p);

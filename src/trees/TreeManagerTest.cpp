@@ -1,3 +1,4 @@
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         RegisterBaseObjectTypes();
         testing::RegisterTestKinds();
-        manager = std::make_unique<TreeManager>("Model");
+        manager = std::make_unique<TreeManager>("Model", ObjectTypeRegistry::Instance());
         manager->OnObjectAdded.Subscribe(
             [this](ObjectPtr, ObjectPtr item) { events.push_back("added " + item->Name()); });
         manager->OnObjectRemoved.Subscribe(

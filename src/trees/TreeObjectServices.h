@@ -1,8 +1,8 @@
 #pragma once
 
-// What the tree's own kinds of objects (pictures, drawings, saved views, tickets) work with, handed to
-// each through its kind's factory and reader (RegisterBaseObjectTypes) and on to its copies. The tree
-// manager comes and goes with the open package, the viewers, dialogs and devices with the window: each
+// What the tree's own kinds of objects (pictures, drawings, saved views, tickets, isolation plans) work with,
+// handed to each through its kind's factory and reader (RegisterBaseObjectTypes) and on to its copies. The
+// tree manager comes and goes with the open package, the viewers, dialogs and devices with the window: each
 // is a getter that gives what is there when asked (none while it is not). The tree library's installer
 // fills them (RegisteredTreeObjectServices).
 
@@ -29,6 +29,7 @@ class IDrawingExportWindow;
 class IDrawingFileWriter;
 class IDrawingViewer;
 class IFileSaveChooser;
+class IIsolationPlanManager;
 class IPictureViewer;
 class TreeManager;
 
@@ -45,6 +46,8 @@ struct TreeObjectServices {
     std::function<IDrawingExportWindow*()> DrawingExport;
     std::function<IDrawingViewer*()> DrawingViewer;
     std::function<const IDrawingFileWriter*()> DrawingWriter;
+    // Where an isolation plan of the server is saved.
+    std::function<IIsolationPlanManager*()> IsolationPlans;
 };
 
 using TreeObjectServicesPtr = std::shared_ptr<const TreeObjectServices>;

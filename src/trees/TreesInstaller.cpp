@@ -10,6 +10,7 @@
 #include "trees/DrawingObject.h"
 #include "trees/FolderObject.h"
 #include "trees/IsolationPlanObject.h"
+#include "trees/IsolationPlans.h"
 #include "trees/ModelObject.h"
 #include "trees/ObjectAvailabilityMapping.h"
 #include "trees/ObjectTypeRegistry.h"
@@ -54,11 +55,11 @@ TreeObjectServicesPtr RegisteredTreeObjectServices() {
         .DrawingExport = Registered<IDrawingExportWindow>(),
         .DrawingViewer = Registered<IDrawingViewer>(),
         .DrawingWriter = Registered<const IDrawingFileWriter>(),
+        .IsolationPlans = Registered<IIsolationPlanManager>(),
     });
 }
 
-void RegisterBaseObjectTypes(const TreeObjectServicesPtr& services) {
-    auto& registry = ObjectTypeRegistry::Instance();
+void RegisterBaseObjectTypes(ObjectTypeRegistry& registry, const TreeObjectServicesPtr& services) {
     registry.RegisterFactory(ObjectTypes::Model, [] { return Make<ModelObject>(); });
     registry.RegisterFactory(ObjectTypes::Folder, [] { return Make<FolderObject>(); });
     registry.RegisterFactory(ObjectTypes::None, [] { return Make<PlaceholderObject>(); });
@@ -99,19 +100,24 @@ void RegisterBaseObjectTypes(const TreeObjectServicesPtr& services) {
                             [services](const shared::SerializationContainer& c, const ObjectPtr&) {
                                 return ViewObject::FromContainer(c, services);
                             });
-    ZidIraduIsolationPlanObject::RegisterObjectType();
+    ZidIraduIsolationPlanObject::RegisterObjectType(registry, services);
 }
 
 void RegisterBaseObjectTypes() {
-    RegisterBaseObjectTypes(RegisteredTreeObjectServices());
+    RegisterBaseObjectTypes(ObjectTypeRegistry::Instance(), RegisteredTreeObjectServices());
 }
 
 TreesInstallation InstallTrees() {
-    RegisterBaseObjectTypes(RegisteredTreeObjectServices());
     TreesInstallation installation;
-    installation.Trees = std::make_shared<TreeManager>(shell::ScriptLocalization::Tree_Labels::TXT_Model());
+    // The one registry of the program's kinds: the libraries installed later register theirs in it.
+    installation.Types = &ObjectTypeRegistry::Instance();
+    installation.Registered.Register<ObjectTypeRegistry>(installation.Types, true);
+    RegisterBaseObjectTypes(*installation.Types, RegisteredTreeObjectServices());
+    installation.Trees = std::make_shared<TreeManager>(shell::ScriptLocalization::Tree_Labels::TXT_Model(),
+                                                       *installation.Types);
     installation.Registered.Register<TreeManager>(installation.Trees, true);
-    installation.Projects = std::make_shared<SaveLoadManager>(*installation.Trees);
+    installation.Projects =
+        std::make_shared<SaveLoadManager>(*installation.Trees, Registered<platform::IMessageBoxService>());
     installation.Registered.Register<SaveLoadManager>(installation.Projects, true);
     installation.Availability = std::make_shared<ObjectAvailabilityMapping>();
     installation.Registered.Register<ObjectAvailabilityMapping>(installation.Availability, true);

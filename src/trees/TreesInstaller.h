@@ -12,14 +12,17 @@
 namespace qzr::trees {
 
 class ObjectAvailabilityMapping;
+class ObjectTypeRegistry;
 class SaveLoadManager;
 class TreeManager;
 
 struct TreesInstallation {
+    // The kinds of tree objects the program knows; the later libraries register theirs here.
+    ObjectTypeRegistry* Types = nullptr;
     std::shared_ptr<TreeManager> Trees;
     std::shared_ptr<SaveLoadManager> Projects;
     std::shared_ptr<ObjectAvailabilityMapping> Availability;
-    // The three registrations; last, so that they go before the services.
+    // The registrations; last, so that they go before the services.
     core::Registrations Registered;
 
     TreesInstallation();
@@ -43,6 +46,6 @@ TreeObjectServicesPtr RegisteredTreeObjectServices();
 // Registers the factories and container readers of the kinds this library holds (model, folder,
 // placeholder, workflow root, drawing, screenshot, photo, view, isolation plan; the ticket factory asks
 // for a workflow login); the objects they make work with `services`.
-void RegisterBaseObjectTypes(const TreeObjectServicesPtr& services);
+void RegisterBaseObjectTypes(ObjectTypeRegistry& registry, const TreeObjectServicesPtr& services);
 
 }  // namespace qzr::trees

@@ -12,11 +12,13 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/InteractionInstaller.h"
 #include "interaction/views/ViewModel.h"
 #include "interaction/views/ViewsManager.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/settings/ConfigModel.h"
 #include "shell/settings/SettingsController.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/TreesInstaller.h"
@@ -51,7 +53,8 @@ protected:
         RegisterBaseObjectTypes();
         core::InstanceLocator::RegisterInstance<IViewSaveDialog>(&dialog, false);
         core::InstanceLocator::RegisterInstance<TreeManager>(&manager, false);
-        views = engine::SceneObject::Create("Views")->AddComponent<ViewsManager>(nullptr);
+        views = engine::SceneObject::Create("Views")->AddComponent<ViewsManager>(
+            nullptr, interaction::RegisteredViewSceneServices());
     }
     void TearDown() override {
         core::InstanceLocator::ClearAll();
@@ -64,7 +67,7 @@ protected:
 
     engine::Scene scene;
     ScriptedDialog dialog;
-    TreeManager manager{"Model"};
+    TreeManager manager{"Model", ObjectTypeRegistry::Instance()};
     ViewsManager* views = nullptr;
 };
 
@@ -127,7 +130,7 @@ TEST_F(ViewObjectTest, ACopyHasItsOwnViewAndProjectFilesKeepViewsByteForByte) {
     };
     EXPECT_TRUE(bytes(first) == bytes(second)) << "an unchanged tree writes the same bytes";
 
-    TreeManager other("Model");
+    TreeManager other("Model", ObjectTypeRegistry::Instance());
     SaveLoadManager reader(other);
     bool loaded = false;
     ASSERT_TRUE(reader.Load(first, other.DocumentRoot(), [&](bool ok) { loaded = ok; }));

@@ -485,7 +485,7 @@ protected:
 TEST_F(MarkupControllerTest, AMarkupCollectionFileOpensEachMarkupBelowTheObjectOfItsSheet) {
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
     ASSERT_NE(tree, nullptr);
-    trees::SaveLoadManager projects(*tree);
+    trees::SaveLoadManager projects(*tree, [this]() -> platform::IMessageBoxService* { return &boxes; });
     EXPECT_NE(("|" + projects.AllLoadableEndings() + "|").find("|qzrmk|"), std::string::npos)
         << projects.AllLoadableEndings();
     auto folder = trees::Make<trees::FolderObject>();

@@ -69,7 +69,8 @@ protected:
     }
 
     std::shared_ptr<QuietBoxes> boxes = std::make_shared<QuietBoxes>();
-    std::shared_ptr<trees::TreeManager> tree = std::make_shared<trees::TreeManager>("Model");
+    std::shared_ptr<trees::TreeManager> tree =
+        std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
     trees::SaveLoadManager projects{*tree};
     std::shared_ptr<pid::DrawingElement> sheetA = std::make_shared<pid::DrawingElement>();
     std::shared_ptr<pid::DrawingElement> sheetB = std::make_shared<pid::DrawingElement>();

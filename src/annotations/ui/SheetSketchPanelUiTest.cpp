@@ -104,7 +104,8 @@ struct SketchTree {
     SheetServices objects;
     std::shared_ptr<SheetSketchObjects> display;
     pid::sketch::SorviPidSketchController configs{[this] { return display.get(); }};
-    std::shared_ptr<trees::TreeManager> tree = std::make_shared<trees::TreeManager>("Model");
+    std::shared_ptr<trees::TreeManager> tree =
+        std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
 };
 
 class SheetSketchPanelUiTest : public pid::testsupport::LoadedSheetsTest {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/scene/Component.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "interaction/input/Gesture.h"
 #include "math/types/Bounds.h"
 #include "math/types/Quaternion.h"
@@ -47,15 +48,19 @@ public:
     float GetMaxCornerCenterForwardDistance(const math::types::Bounds& box) const;
 
 protected:
-    // `camera` is the main camera controller that made this one and moves it; it outlives it.
-    explicit CameraController(IMainCameraInterface& camera) : _mainCamera(camera) {}
+    // `camera` is the main camera controller that made this one and moves it; it outlives it. `model` is
+    // what of the open model the controller reads (the GUI state, the avatars, the clipping).
+    CameraController(IMainCameraInterface& camera, LoadedModelServices model)
+        : _mainCamera(camera), _model(std::move(model)) {}
     IMainCameraInterface& MainCamera() const { return _mainCamera; }
+    const LoadedModelServices& Model() const { return _model; }
     // Keeps the viewing direction and the distance from the camera to the box centre, and makes the centre
     // the target.
     void CenterKeepingDistance(const math::types::Bounds& box);
 
 private:
     IMainCameraInterface& _mainCamera;
+    LoadedModelServices _model;
     CameraZoomer* _zoomer = nullptr;
 };
 

@@ -64,7 +64,7 @@ void CameraZoomer::Zoom(float zoom, const math::types::Vector2& screenPosition, 
     if (zoom == 0.0F || !camera->AllowCameraMovement()) {
         return;
     }
-    if (const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+    if (const core::GuiStateHandler* state = _guiState ? _guiState() : nullptr;
         state != nullptr && state->GetValue<std::string>(core::ConfigKey::CameraMode) == "orthographic") {
         camera->SetOrthographicSize(camera->OrthographicSize() - 2.0F * zoom);
         RequestResponsiveScreenUpdate();

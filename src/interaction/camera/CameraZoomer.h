@@ -1,8 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/scene/Component.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
+
+namespace qzr::core {
+class GuiStateHandler;
+}
 
 namespace qzr::interaction {
 
@@ -29,7 +35,9 @@ struct ZoomConfig {
 class CameraZoomer final : public engine::Component {
 public:
     // `camera` is the main camera it zooms; it outlives the zoomer.
-    explicit CameraZoomer(IMainCameraInterface& camera) : _camera(camera) {}
+    // `guiState` gives the GUI state whose camera mode (orthographic or not) the zoom follows.
+    CameraZoomer(IMainCameraInterface& camera, std::function<const core::GuiStateHandler*()> guiState)
+        : _camera(camera), _guiState(std::move(guiState)) {}
 
     // Takes the configuration and fixes the far limit at 0.9 of the camera's current far clip plane.
     void Initialise();
@@ -46,6 +54,7 @@ public:
 
 private:
     IMainCameraInterface& _camera;
+    std::function<const core::GuiStateHandler*()> _guiState;
     ZoomConfig _config;
     float _maxZoomDistance = 0.0F;
 };

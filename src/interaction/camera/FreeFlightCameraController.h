@@ -11,7 +11,8 @@ namespace qzr::interaction {
 // base behaviour.
 class FreeFlightCameraController final : public CameraController {
 public:
-    explicit FreeFlightCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
+    FreeFlightCameraController(IMainCameraInterface& camera, LoadedModelServices model)
+        : CameraController(camera, std::move(model)) {}
 
     static inline float SensitivityX = 0.3F;
     static inline float SensitivityY = 0.3F;

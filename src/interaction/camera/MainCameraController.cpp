@@ -46,7 +46,8 @@ void ResetLocalPose(engine::Camera* camera) {
 
 }  // namespace
 
-MainCameraController::MainCameraController(engine::SceneObject* targetObject) : _targetObject(targetObject) {}
+MainCameraController::MainCameraController(engine::SceneObject* targetObject, LoadedModelServices model)
+    : _targetObject(targetObject), _model(std::move(model)) {}
 
 MainCameraController::~MainCameraController() = default;
 
@@ -66,7 +67,7 @@ bool MainCameraController::AreCameraTransformsEqual(const Vector3& locationA, co
 
 template <class T>
 void MainCameraController::BindControllerToCamera() {
-    T* controller = sceneObject().AddComponent<T>(*this);
+    T* controller = sceneObject().AddComponent<T>(*this, _model);
     controller->setEnabled(false);
     _cameraMovementControllers.push_back(controller);
 }
@@ -152,7 +153,7 @@ void MainCameraController::OnGuiStateChanged(core::GuiStateHandler& handler,
 void MainCameraController::Update() {
     if (_resetNearClipPlane) {
         _resetNearClipPlane = false;
-        if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+        if (core::GuiStateHandler* state = LoadedModelServices::Ask(_model.GuiState)) {
             state->Set(core::ConfigKey::NearClipPlane, 0.1F);
         }
     }
@@ -192,7 +193,7 @@ engine::Transform& MainCameraController::CameraContainer() const {
 }
 
 bool MainCameraController::IsWalkMode() const {
-    const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+    const core::GuiStateHandler* state = LoadedModelServices::Ask(_model.GuiState);
     return state != nullptr && state->GetValue<std::string>(core::ConfigKey::FlightMode) == "walk";
 }
 

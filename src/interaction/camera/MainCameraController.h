@@ -14,6 +14,7 @@
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/LoadedModelServices.h"
 
 namespace qzr::core {
 class GuiStateHandler;
@@ -33,8 +34,9 @@ public:
     // Seconds without movement after which the camera is idle.
     static constexpr float IdleDelay = 0.3F;
 
-    // `targetObject` marks the camera target; it must outlive the component.
-    explicit MainCameraController(engine::SceneObject* targetObject);
+    // `targetObject` marks the camera target; it must outlive the component. `model` is what of the open
+    // model the camera and its movement controllers read.
+    MainCameraController(engine::SceneObject* targetObject, LoadedModelServices model);
     ~MainCameraController() override;
 
     static const std::string& CurrentCameraModeName();
@@ -145,6 +147,7 @@ private:
     std::optional<std::uint64_t> _guiStateToken;
     // The near clip plane is put back to its least value one frame after a lower one was asked for.
     bool _resetNearClipPlane = false;
+    LoadedModelServices _model;
 };
 
 }  // namespace qzr::interaction

@@ -14,7 +14,8 @@ namespace qzr::interaction {
 
 class OrbitCameraController final : public CameraController {
 public:
-    explicit OrbitCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
+    OrbitCameraController(IMainCameraInterface& camera, LoadedModelServices model)
+        : CameraController(camera, std::move(model)) {}
 
     float TurnSpeed = 0.4F;
     bool RotateAroundCameraPosition = false;

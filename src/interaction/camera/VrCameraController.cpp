@@ -34,9 +34,8 @@ void VrCameraController::OnDestroy() {
 IVrController* VrCameraController::LiveVrController() const {
     // The service locator owns the VR controller and may let it go before this component (a scene torn
     // down after its services): only the one still registered is used.
-    return _vrController != nullptr && core::InstanceLocator::Resolve<IVrController>() == _vrController
-               ? _vrController
-               : nullptr;
+    return _vrController != nullptr && LoadedModelServices::Ask(Model().Vr) == _vrController ? _vrController
+                                                                                             : nullptr;
 }
 
 void VrCameraController::Subscribe() {
@@ -58,7 +57,7 @@ void VrCameraController::Unsubscribe() {
 }
 
 void VrCameraController::SwitchToPreviousCamera() {
-    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* state = LoadedModelServices::Ask(Model().GuiState)) {
         state->Set(core::ConfigKey::FlightMode, _previousCamera);
     }
 }

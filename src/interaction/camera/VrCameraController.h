@@ -15,7 +15,8 @@ class IVrController;
 
 class VrCameraController final : public CameraController {
 public:
-    explicit VrCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
+    VrCameraController(IMainCameraInterface& camera, LoadedModelServices model)
+        : CameraController(camera, std::move(model)) {}
 
     float SensitivityX = 0.05F;
     float SensitivityY = 0.05F;

@@ -45,7 +45,7 @@ void WalkCameraController::Awake() {
 }
 
 IWalkAvatar* WalkCameraController::FocusedAvatar() const {
-    auto* input = core::InstanceLocator::Resolve<IAvatarInput>();
+    auto* input = LoadedModelServices::Ask(Model().AvatarInput);
     return input != nullptr ? input->FocusedWalkAvatar() : nullptr;
 }
 
@@ -63,8 +63,9 @@ void WalkCameraController::OnSwitchOut() {
         SetAvatarCameraPosition(Gesture());
     }
     // The cut belongs to walking: the other camera modes see the whole model.
-    if (_clippingEnabled) {
-        model::render::GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+    if (auto* clipping = LoadedModelServices::Ask(Model().Clipping);
+        _clippingEnabled && clipping != nullptr) {
+        clipping->DisableInvertedVolumeClipping();
         _clippingEnabled = false;
     }
     _joystickIndex = -1;
@@ -220,17 +221,20 @@ void WalkCameraController::SetAvatarCameraPosition(const Gesture& gesture) {
 }
 
 void WalkCameraController::UpdateClipping() {
-    auto& clipping = model::render::GraphicsClipping::Instance();
+    auto* clipping = LoadedModelServices::Ask(Model().Clipping);
+    if (clipping == nullptr) {
+        return;
+    }
     if (FocusedAvatar() == nullptr) {
         if (_clippingEnabled) {
-            clipping.DisableInvertedVolumeClipping();
+            clipping->DisableInvertedVolumeClipping();
             _clippingEnabled = false;
         }
         return;
     }
     const Bounds box = GetClippingBounds();
-    if (!_clippingEnabled || !clipping.InvertedBounds || !clipping.InvertedBounds->Equals(box)) {
-        clipping.ClipInvertedVolume(box);
+    if (!_clippingEnabled || !clipping->InvertedBounds || !clipping->InvertedBounds->Equals(box)) {
+        clipping->ClipInvertedVolume(box);
     }
     _clippingEnabled = true;
 }
@@ -241,8 +245,8 @@ Bounds WalkCameraController::GetClippingBounds() const {
     if (avatar == nullptr) {
         return Bounds(camera.Position(), Vector3::zero);
     }
-    return GetClippingBounds(avatar->ColliderBounds(), avatar->FigureTransform().position(), camera.Position(),
-                             camera.FarClipPlane());
+    return GetClippingBounds(avatar->ColliderBounds(), avatar->FigureTransform().position(),
+                             camera.Position(), camera.FarClipPlane());
 }
 
 Bounds WalkCameraController::GetClippingBounds(const std::optional<Bounds>& collider, const Vector3& figure,
@@ -277,7 +281,7 @@ void WalkCameraController::Pitch(float degrees) {
 }
 
 void WalkCameraController::Walk(float degrees, float distance) {
-    if (auto* input = core::InstanceLocator::Resolve<IAvatarInput>(); input && input->FocusedWalkAvatar()) {
+    if (auto* input = LoadedModelServices::Ask(Model().AvatarInput); input && input->FocusedWalkAvatar()) {
         input->MoveAvatar({degrees, distance}, true);
         return;
     }
@@ -299,7 +303,7 @@ void WalkCameraController::Elevate(float distance) {
     if (distance == 0.0F) {
         return;
     }
-    if (auto* input = core::InstanceLocator::Resolve<IAvatarInput>(); input && input->FocusedWalkAvatar()) {
+    if (auto* input = LoadedModelServices::Ask(Model().AvatarInput); input && input->FocusedWalkAvatar()) {
         input->Elevate(distance);
         return;
     }
@@ -312,7 +316,7 @@ void WalkCameraController::Strafe(float distance) {
     if (distance == 0.0F) {
         return;
     }
-    if (auto* input = core::InstanceLocator::Resolve<IAvatarInput>(); input && input->FocusedWalkAvatar()) {
+    if (auto* input = LoadedModelServices::Ask(Model().AvatarInput); input && input->FocusedWalkAvatar()) {
         input->Strafe({distance, 0.0F});
         return;
     }
@@ -354,7 +358,7 @@ void WalkCameraController::HandleKeyboardMovement() {
     if (degrees == 0.0F && distance == 0.0F) {
         return;
     }
-    if (auto* input = core::InstanceLocator::Resolve<IAvatarInput>(); input && input->FocusedWalkAvatar()) {
+    if (auto* input = LoadedModelServices::Ask(Model().AvatarInput); input && input->FocusedWalkAvatar()) {
         // A lifting frame does not fall back to the ground.
         input->MoveAvatar({degrees, distance}, !elevating);
         return;

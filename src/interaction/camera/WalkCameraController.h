@@ -25,7 +25,8 @@ class IWalkAvatar;
 
 class WalkCameraController final : public CameraController {
 public:
-    explicit WalkCameraController(IMainCameraInterface& camera) : CameraController(camera) {}
+    WalkCameraController(IMainCameraInterface& camera, LoadedModelServices model)
+        : CameraController(camera, std::move(model)) {}
 
     // Units per second at full input, and degrees per second of turning and tilting.
     static constexpr float ElevateSpeed = 5.0F;

@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/InteractionInstaller.h"
 #include "interaction/camera/LoadedModelServices.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
@@ -22,7 +23,7 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterfa
     engine::SceneObject* aids = engine::SceneObject::Create("ViewAids");
     aids->AddComponent<RenderModeController>(model);
     aids->AddComponent<CommonViewsHost>(&camera, model);
-    aids->AddComponent<ViewsManager>(&camera);
+    aids->AddComponent<ViewsManager>(&camera, RegisteredViewSceneServices());
     aids->AddComponent<CustomAttributeBoundingBoxDrawer>(&camera);
     aids->AddComponent<DebugBoundingBoxDrawer>(&camera);
     aids->AddComponent<OctreeBoundingBoxDrawer>(&camera);

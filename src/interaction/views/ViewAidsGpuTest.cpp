@@ -15,6 +15,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/InteractionInstaller.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
@@ -42,7 +43,8 @@ protected:
         target->Create();
         camera->setTargetTexture(target);
         // The main camera whose pictures get the boxes.
-        main = eye->AddComponent<MainCameraController>(engine::SceneObject::Create("Target"));
+        main = eye->AddComponent<MainCameraController>(engine::SceneObject::Create("Target"),
+                                                       RegisteredLoadedModelServices());
         // What the render controller does for the cameras it renders: its post-render event.
         token = engine::Camera::onPostRender().Subscribe([](engine::Camera& rendered) {
             model::render::RenderController::OnCameraPostRender().Invoke(rendered);

@@ -5,6 +5,7 @@
 #include "base/Ascii.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "interaction/InteractionInstaller.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingInstaller.h"
 #include "model/elements/MasterElementStorage.h"
@@ -20,18 +21,16 @@ namespace {
 
 constexpr const char* kViewTerm = "UIScripts/Menu/Views/ViewsViewController/TXT_View";
 
-std::string Localized(const char* key, const char* fallback) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+using Scene = ViewSceneServices;
+
+std::string Localized(const Scene& scene, const char* key, const char* fallback) {
+    const auto* localizer = Scene::Ask(scene.Localizer);
     std::string text = localizer != nullptr ? localizer->Localize(key) : std::string();
     return text.empty() || text == key ? std::string(fallback) : text;
 }
 
-model::elements::MasterElementStorage* Elements() {
-    return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-}
-
-void ApplyAspects(const std::vector<std::string>& names) {
-    auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
+void ApplyAspects(const Scene& scene, const std::vector<std::string>& names) {
+    auto* aspects = Scene::Ask(scene.Aspects);
     if (aspects == nullptr) {
         return;
     }
@@ -45,13 +44,13 @@ void ApplyAspects(const std::vector<std::string>& names) {
     }
 }
 
-void ApplyElementStates(const ElementStateMap& states, bool replace) {
-    model::elements::MasterElementStorage* elements = Elements();
+void ApplyElementStates(const Scene& scene, const ElementStateMap& states, bool replace) {
+    model::elements::MasterElementStorage* elements = Scene::Ask(scene.Elements);
     if (elements == nullptr) {
         return;
     }
     auto& store = elements->GetThreeDElementStorage();
-    auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
+    auto* aspects = Scene::Ask(scene.Aspects);
     for (auto properties : store.AllElementProperties()) {
         if (replace && properties.GetExtendedFilledColor().IsAnyPartOverridden) {
             properties.SetFilledColor(std::nullopt);
@@ -83,12 +82,12 @@ void ApplyElementStates(const ElementStateMap& states, bool replace) {
     model::render::ColorController::UpdateAllObjectsColor();
 }
 
-void ApplyHighlight(const IViewModel& view) {
-    if (auto* gui = core::GuiStateHandler::Instance()) {
+void ApplyHighlight(const Scene& scene, const IViewModel& view) {
+    if (auto* gui = Scene::Ask(scene.GuiState)) {
         gui->Set(core::ConfigKey::Highlight, *view.HighlightEnabled);
     }
-    auto* highlight = core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
-    model::elements::MasterElementStorage* elements = Elements();
+    auto* highlight = Scene::Ask(scene.Highlight);
+    model::elements::MasterElementStorage* elements = Scene::Ask(scene.Elements);
     if (!view.HighlightedElements || highlight == nullptr || elements == nullptr) {
         return;
     }
@@ -109,7 +108,8 @@ void ApplyHighlight(const IViewModel& view) {
 
 }  // namespace
 
-ViewsManager::ViewsManager(IMainCameraInterface* camera) : _camera(camera) {}
+ViewsManager::ViewsManager(IMainCameraInterface* camera, ViewSceneServices scene)
+    : _camera(camera), _scene(std::move(scene)) {}
 
 ViewsManager::~ViewsManager() = default;
 
@@ -122,17 +122,31 @@ void ViewsManager::OnDestroy() {
 }
 
 std::string ViewsManager::DefaultName() const {
-    return Localized(kViewTerm, "View") + " " + std::to_string(_views.size() + 1);
+    return Localized(_scene, kViewTerm, "View") + " " + std::to_string(_views.size() + 1);
+}
+
+ViewPtr ViewsManager::CaptureView(const ViewSceneServices& scene, const IMainCameraInterface* camera,
+                                  const ViewAreas& areas) {
+    auto view = std::make_shared<SettingsView>();
+    UpdateViewModel(scene, camera, *view, areas);
+    return view;
 }
 
 ViewPtr ViewsManager::CaptureView(const IMainCameraInterface* camera, const ViewAreas& areas) {
-    auto view = std::make_shared<SettingsView>();
-    UpdateViewModel(camera, *view, areas);
-    return view;
+    return CaptureView(RegisteredViewSceneServices(), camera, areas);
 }
 
 void ViewsManager::UpdateViewModel(const IMainCameraInterface* camera, IViewModel& view,
                                    const ViewAreas& areas) {
+    UpdateViewModel(RegisteredViewSceneServices(), camera, view, areas);
+}
+
+void ViewsManager::PutIntoForce(IMainCameraInterface* camera, const IViewModel& view, bool replace) {
+    PutIntoForce(RegisteredViewSceneServices(), camera, view, replace);
+}
+
+void ViewsManager::UpdateViewModel(const ViewSceneServices& scene, const IMainCameraInterface* camera,
+                                   IViewModel& view, const ViewAreas& areas) {
     if (areas.Camera) {
         if (camera != nullptr) {
             view.CameraPosition = camera->Position();
@@ -142,7 +156,7 @@ void ViewsManager::UpdateViewModel(const IMainCameraInterface* camera, IViewMode
         }
     }
     if (areas.Aspects) {
-        if (const auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
+        if (const auto* aspects = Scene::Ask(scene.Aspects)) {
             auto names = std::make_shared<std::vector<std::string>>();
             bool all = true;
             for (const std::int32_t aspect : aspects->GetAllAspects()) {
@@ -165,7 +179,7 @@ void ViewsManager::UpdateViewModel(const IMainCameraInterface* camera, IViewMode
         view.CutoutActive = clipping.CutoutActive;
         view.CutoutPosition = clipping.CutoutPosition;
     }
-    model::elements::MasterElementStorage* elements = Elements();
+    model::elements::MasterElementStorage* elements = Scene::Ask(scene.Elements);
     if (areas.ElementStates && elements != nullptr) {
         // Only the elements that differ from the plain model: a view applies on a shown model without the
         // user's colours. A colour counts only when the user gave it, not the one the element has.
@@ -185,14 +199,15 @@ void ViewsManager::UpdateViewModel(const IMainCameraInterface* camera, IViewMode
         view.ObjectProperties = std::move(states);
     }
     if (areas.DayNightCycle) {
-        if (const auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>()) {
+        if (const auto* cycle = Scene::Ask(scene.DayNight)) {
             view.DayNightCycleStartTime = cycle->StartTime();
             view.DayNightCycleTimeMultiplier = cycle->TimeMultiplier();
         }
     }
     if (areas.Highlight) {
-        view.HighlightEnabled = core::GuiStateHandler::Is(core::ConfigKey::Highlight);
-        auto* highlight = core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
+        const auto* gui = Scene::Ask(scene.GuiState);
+        view.HighlightEnabled = gui != nullptr && gui->GetValue<bool>(core::ConfigKey::Highlight);
+        auto* highlight = Scene::Ask(scene.Highlight);
         if (highlight != nullptr && elements != nullptr) {
             auto list = std::make_shared<std::vector<core::Guid>>();
             for (const auto& id : highlight->Affected()) {
@@ -208,7 +223,7 @@ ViewPtr ViewsManager::CreateFromAnswer(const std::optional<ViewAreas>& areas, co
     if (!areas) {
         return nullptr;
     }
-    ViewPtr view = CaptureView(_camera, *areas);
+    ViewPtr view = CaptureView(_scene, _camera, *areas);
     std::erase_if(_views,
                   [&](const ViewPtr& known) { return base::Ascii::EqualsIgnoreCase(known->Name, name); });
     view->Name = name;
@@ -218,7 +233,7 @@ ViewPtr ViewsManager::CreateFromAnswer(const std::optional<ViewAreas>& areas, co
 }
 
 void ViewsManager::CreateView(ViewCallback callback) {
-    auto* dialog = core::InstanceLocator::Resolve<IViewSaveDialog>();
+    auto* dialog = Scene::Ask(_scene.SaveDialog);
     if (dialog == nullptr) {
         callback(CreateFromAnswer(ViewAreas{}, DefaultName()));
         return;
@@ -231,7 +246,7 @@ void ViewsManager::CreateView(ViewCallback callback) {
 }
 
 void ViewsManager::EditView(const ViewPtr& view, ViewCallback callback) {
-    auto* dialog = core::InstanceLocator::Resolve<IViewSaveDialog>();
+    auto* dialog = Scene::Ask(_scene.SaveDialog);
     const std::string name = view ? view->Name : DefaultName();
     if (dialog == nullptr) {
         callback(CreateFromAnswer(ViewAreas{}, name));
@@ -256,20 +271,21 @@ void ViewsManager::ApplyView(const ViewPtr& view, bool replace) {
         return;
     }
     _activeView = view;
-    PutIntoForce(_camera, *view, replace);
+    PutIntoForce(_scene, _camera, *view, replace);
 }
 
-void ViewsManager::PutIntoForce(IMainCameraInterface* camera, const IViewModel& view, bool replace) {
+void ViewsManager::PutIntoForce(const ViewSceneServices& scene, IMainCameraInterface* camera,
+                                const IViewModel& view, bool replace) {
     if (view.ActiveAspects) {
-        ApplyAspects(*view.ActiveAspects);
+        ApplyAspects(scene, *view.ActiveAspects);
     }
     if (view.ObjectProperties) {
-        ApplyElementStates(*view.ObjectProperties, replace);
+        ApplyElementStates(scene, *view.ObjectProperties, replace);
     }
     clipping::ApplyViewClipping(view.VolumeClippingBounds, view.VolumeClippingActive, view.CutoutPosition,
                                 view.CutoutActive);
     if (view.HighlightEnabled) {
-        ApplyHighlight(view);
+        ApplyHighlight(scene, view);
     }
     if (camera != nullptr) {
         if (view.CameraPosition) {
@@ -282,7 +298,7 @@ void ViewsManager::PutIntoForce(IMainCameraInterface* camera, const IViewModel& 
             camera->SetTarget(*view.CameraTarget);
         }
     }
-    if (auto* cycle = core::InstanceLocator::Resolve<model::render::DayNightCycle>()) {
+    if (auto* cycle = Scene::Ask(scene.DayNight)) {
         if (view.DayNightCycleStartTime) {
             cycle->SetStartTime(*view.DayNightCycleStartTime);
         }

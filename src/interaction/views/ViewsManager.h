@@ -11,6 +11,7 @@
 
 #include "engine/scene/Component.h"
 #include "interaction/views/SettingsView.h"
+#include "interaction/views/ViewSceneServices.h"
 
 namespace qzr::interaction {
 class IMainCameraInterface;
@@ -33,8 +34,8 @@ public:
     using ViewCallback = std::function<void(ViewPtr)>;
 
     // `camera` is the main camera whose place views keep and restore (none: they keep no camera); it
-    // outlives the component.
-    explicit ViewsManager(IMainCameraInterface* camera);
+    // outlives the component. Views read and restore the rest of the scene through `scene`.
+    ViewsManager(IMainCameraInterface* camera, ViewSceneServices scene);
     ~ViewsManager() override;
 
     // Asks for the areas and the name, then makes a view of the current scene; the callback gets the new
@@ -54,15 +55,23 @@ public:
     // "View" in the current language, a blank and the number of views plus one.
     std::string DefaultName() const;
     // A view of the current scene for the areas.
-    static ViewPtr CaptureView(const IMainCameraInterface* camera, const ViewAreas& areas);
+    static ViewPtr CaptureView(const ViewSceneServices& scene, const IMainCameraInterface* camera,
+                               const ViewAreas& areas);
     // Fills `view` from the current scene, area by area: camera (its rotation without roll), aspects (an
     // empty list when every aspect is on), clipping, the element states that differ from the plain model
     // (hidden, or coloured by the user), the highlight. Areas not ticked stay as they are. The camera is
     // `camera`'s (none: the camera area stays as it is).
-    static void UpdateViewModel(const IMainCameraInterface* camera, IViewModel& view, const ViewAreas& areas);
+    static void UpdateViewModel(const ViewSceneServices& scene, const IMainCameraInterface* camera,
+                                IViewModel& view, const ViewAreas& areas);
     // Puts a view into force: aspects, element states (with `replace` the user's colours are cleared
     // first), clipping, highlight, then the camera, so that the view's camera wins over a clipping fit.
     // Parts the view does not hold stay as they are; the camera placed is `camera` (none: no camera moves).
+    static void PutIntoForce(const ViewSceneServices& scene, IMainCameraInterface* camera,
+                             const IViewModel& view, bool replace);
+    // The same three with the scene's registered services (RegisteredViewSceneServices), for the settings'
+    // views.
+    static ViewPtr CaptureView(const IMainCameraInterface* camera, const ViewAreas& areas);
+    static void UpdateViewModel(const IMainCameraInterface* camera, IViewModel& view, const ViewAreas& areas);
     static void PutIntoForce(IMainCameraInterface* camera, const IViewModel& view, bool replace);
     // Makes the view of the answer (null when there are no areas) and keeps it.
     ViewPtr CreateFromAnswer(const std::optional<ViewAreas>& areas, const std::string& name);
@@ -73,6 +82,7 @@ protected:
 
 private:
     IMainCameraInterface* _camera;
+    ViewSceneServices _scene;
     std::vector<ViewPtr> _views;
     ViewPtr _activeView;
 };

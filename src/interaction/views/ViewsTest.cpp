@@ -290,7 +290,7 @@ TEST_F(ViewsTest, AStartTimeInUtcIsWrittenInUtcAndReadBackTheSame) {
 }
 
 TEST_F(ViewsTest, TheManagerNamesReplacesAndRestoresViews) {
-    auto* manager = eye->AddComponent<ViewsManager>(rig.Camera);
+    auto* manager = eye->AddComponent<ViewsManager>(rig.Camera, RegisteredViewSceneServices());
     EXPECT_EQ(manager->DefaultName(), "View 1");
     Main().SetPosition({1, 2, 3});
     Frame();
@@ -389,7 +389,7 @@ TEST_F(ViewsTest, TheMinimapZoomsWithinItsTableAndItsWedgeFadesLookingStraightDo
     std::vector<math::types::Color32> pixels(16 * 16);
     std::array<std::int32_t, 256> histogram{};
     MiniMapRenderer::BuildPicture({0, 0, 0}, 1.0F, 16, 16, 8.0F, 8.0F, {10, 20, 30, 255}, pixels, histogram,
-                                 RegisteredLoadedModelServices());
+                                  RegisteredLoadedModelServices());
     for (const auto& pixel : pixels) {
         ASSERT_EQ(pixel, (math::types::Color32{10, 20, 30, 0}));
     }
@@ -497,7 +497,8 @@ TEST_F(ViewsTest, TheHeightBarAndTheHeightMapTakeThePlantsBoxOnceItIsWorkedOut) 
 
     // The height map asked for in the same frame as the store appears does not wait for a worker.
     FloorController::Reset();
-    auto* other = engine::SceneObject::Create("Other")->AddComponent<RenderModeController>(RegisteredLoadedModelServices());
+    auto* other = engine::SceneObject::Create("Other")->AddComponent<RenderModeController>(
+        RegisteredLoadedModelServices());
     Frame();
     other->setRenderMode(RenderMode::HeightMap);
     EXPECT_TRUE(other->HeightMapLimits().Equals(*plant.expected));
@@ -520,9 +521,10 @@ TEST_F(ViewsTest, TheLoadingCircleFillsWithTheLoadPercentage) {
 TEST_F(ViewsTest, AViewKeepsAndPutsBackTheCameraItsManagerWasGivenBesideAnotherMainCamera) {
     engine::SceneObject* other = engine::SceneObject::Create("OtherEye");
     other->AddComponent<engine::Camera>();
-    auto* second = other->AddComponent<MainCameraController>(engine::SceneObject::Create("OtherTarget"));
+    auto* second = other->AddComponent<MainCameraController>(engine::SceneObject::Create("OtherTarget"),
+                                                             RegisteredLoadedModelServices());
     Frame();
-    auto* manager = eye->AddComponent<ViewsManager>(rig.Camera);
+    auto* manager = eye->AddComponent<ViewsManager>(rig.Camera, RegisteredViewSceneServices());
     Main().SetPosition({1, 2, 3});
     second->SetPosition({40, 50, 60});
     Frame();

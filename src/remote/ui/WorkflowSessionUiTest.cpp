@@ -33,9 +33,9 @@
 #include "platform/settings/StoredSettings.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/PanelController.h"
-#include "remote/ui/WorkflowPanelInstaller.h"
 #include "remote/ui/RemoteUiTestSupport.h"
 #include "remote/ui/WorkflowPanel.h"
+#include "remote/ui/WorkflowPanelInstaller.h"
 #include "remote/ui/WorkflowProperty.h"
 #include "remote/ui/WorkflowViews.h"
 #include "remote/workflow/WorkflowStandInTestSupport.h"
@@ -48,6 +48,7 @@
 #include "testing/platform/RequestTestEnvironment.h"
 #include "trees/FolderObject.h"
 #include "trees/ObjectAvailabilityMapping.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
@@ -129,7 +130,8 @@ protected:
     void LogIn(const std::string& user) {
         QTest::mouseClick(panel->LoginButton, Qt::LeftButton);
         ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
-        const auto redirect = browser.Login(opened.back(), provider->Issuer() + "/loginRedirect.html", user, "any");
+        const auto redirect =
+            browser.Login(opened.back(), provider->Issuer() + "/loginRedirect.html", user, "any");
         ASSERT_TRUE(redirect) << browser.Error();
         platform::AuthenticationManager::FinishAuth(redirect->substr(redirect->find('?') + 1));
         ASSERT_TRUE(RunUntil([&] { return manager->TavRoot()->Children().size() == 2; }))
@@ -201,9 +203,11 @@ protected:
     shell::settings::SettingsTargets targets;
     platform::AuthenticationManager authentication{nullptr};
     platform::FileDownloaderFactory downloaders{nullptr, nullptr, &authentication};
-    std::shared_ptr<trees::TreeManager> manager = std::make_shared<trees::TreeManager>("Model");
+    std::shared_ptr<trees::TreeManager> manager =
+        std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
     trees::SaveLoadManager projects{*manager};
-    std::shared_ptr<trees::ObjectAvailabilityMapping> availability = std::make_shared<trees::ObjectAvailabilityMapping>();
+    std::shared_ptr<trees::ObjectAvailabilityMapping> availability =
+        std::make_shared<trees::ObjectAvailabilityMapping>();
     std::unique_ptr<QWidget> window;
     trees::TreePanelController* tree = nullptr;
     std::unique_ptr<PanelController> panel;
@@ -219,10 +223,12 @@ TEST_F(WorkflowSessionUiTest, AUserLogsInFiltersTheListOpensATicketEditsAPropert
 
     QTest::mouseClick(panel->LoginButton, Qt::LeftButton);
     ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
-    const auto redirect = browser.Login(opened.back(), provider->Issuer() + "/loginRedirect.html", "ann", "any");
+    const auto redirect =
+        browser.Login(opened.back(), provider->Issuer() + "/loginRedirect.html", "ann", "any");
     ASSERT_TRUE(redirect) << browser.Error();
     platform::AuthenticationManager::FinishAuth(redirect->substr(redirect->find('?') + 1));
-    ASSERT_TRUE(RunUntil([&] { return root->Children().size() == 2; })) << panel->Status->text().toStdString();
+    ASSERT_TRUE(RunUntil([&] { return root->Children().size() == 2; }))
+        << panel->Status->text().toStdString();
     EXPECT_EQ(TicketNames(), (std::vector<std::string>{"100 - Leaking flange", "101 - Valve stuck"}));
     // The shell's status bar tells the user, not as an error.
     EXPECT_EQ(env.StatusBar.InfoMessages, (std::vector<std::string>{"Logged in to " + server->Url()}));
@@ -258,9 +264,10 @@ TEST_F(WorkflowSessionUiTest, AUserLogsInFiltersTheListOpensATicketEditsAPropert
     // The row's double click, as the view reports it.
     emit view->doubleClicked(view->indexAt(RowRect(ticket).center()));
     ASSERT_TRUE(RunUntil([&] {
-        return panel->View()->Header->text() == "WORKFLOW - #101" && panel->View()->Feed->Elements().size() == 1;
-    })) << panel->View()->Header->text().toStdString() << " edited "
-        << dynamic_cast<trees::IEditable&>(*ticket).CurrentlyEdited() << " record "
+        return panel->View()->Header->text() == "WORKFLOW - #101" &&
+               panel->View()->Feed->Elements().size() == 1;
+    })) << panel->View()->Header->text().toStdString()
+        << " edited " << dynamic_cast<trees::IEditable&>(*ticket).CurrentlyEdited() << " record "
         << std::dynamic_pointer_cast<workflow::TavTicketObject>(ticket)->UpdateTicket.has_value() << " "
         << panel->Status->text().toStdString();
     const auto* entry = panel->View()->Feed->Elements()[0];
@@ -270,7 +277,8 @@ TEST_F(WorkflowSessionUiTest, AUserLogsInFiltersTheListOpensATicketEditsAPropert
     for (const auto* change : entry->Properties()) {
         rows.push_back(change->Key->text().toStdString() + "=" + change->Value->text().toStdString());
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Name=Valve stuck", "Assigned=Ann Operator", "State=Waiting for parts"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Name=Valve stuck", "Assigned=Ann Operator",
+                                              "State=Waiting for parts"}));
 
     // The properties of the ticket's template, filled from the ticket.
     QTest::mouseClick(panel->View()->ToggleProperties, Qt::LeftButton);
@@ -289,7 +297,8 @@ TEST_F(WorkflowSessionUiTest, AUserLogsInFiltersTheListOpensATicketEditsAPropert
     QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
 
     // The server gets the ticket with the new value, and the panel shows the ticket as the server has it now.
-    ASSERT_TRUE(RunUntil([&] { return panel->Status->text() == "Workflow updated"; })) << panel->Status->text().toStdString();
+    ASSERT_TRUE(RunUntil([&] { return panel->Status->text() == "Workflow updated"; }))
+        << panel->Status->text().toStdString();
     EXPECT_EQ(env.StatusBar.InfoMessages.back(), "Workflow updated");
     const auto put = server->Last("PUT", "/api/tickets/101");
     ASSERT_FALSE(put.is_null());
@@ -306,7 +315,8 @@ TEST_F(WorkflowSessionUiTest, AUserLogsInFiltersTheListOpensATicketEditsAPropert
 TEST_F(WorkflowSessionUiTest, ASaveTheTemplateRefusesShowsWhyAndSendsNothingAndUnknownTicketsAreReported) {
     QTest::mouseClick(panel->LoginButton, Qt::LeftButton);
     ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
-    const auto redirect = browser.Login(opened.back(), provider->Issuer() + "/loginRedirect.html", "bo", "any");
+    const auto redirect =
+        browser.Login(opened.back(), provider->Issuer() + "/loginRedirect.html", "bo", "any");
     ASSERT_TRUE(redirect) << browser.Error();
     platform::AuthenticationManager::FinishAuth(redirect->substr(redirect->find('?') + 1));
     const auto root = manager->TavRoot();
@@ -340,7 +350,8 @@ TEST_F(WorkflowSessionUiTest, ASaveTheTemplateRefusesShowsWhyAndSendsNothingAndU
     ASSERT_TRUE(RunUntil([&] { return panel->View()->Header->text() == "WORKFLOW - #100"; }));
 }
 
-TEST_F(WorkflowSessionUiTest, ObjectsPutBelowATicketAreUploadedOnSaveLinkedAndComeBackLockedAndItsDocumentsOpen) {
+TEST_F(WorkflowSessionUiTest,
+       ObjectsPutBelowATicketAreUploadedOnSaveLinkedAndComeBackLockedAndItsDocumentsOpen) {
     LogIn("ann");
     const auto ticket = OpenTicket(100);
     ASSERT_NE(ticket, nullptr);
@@ -401,7 +412,8 @@ TEST_F(WorkflowSessionUiTest, ObjectsPutBelowATicketAreUploadedOnSaveLinkedAndCo
     const auto back = ticket->Children()[0];
     EXPECT_EQ(dynamic_cast<trees::FileObject&>(*back).FileContent, Bytes("flange seen from the north"));
     EXPECT_EQ(Names(ticket->Children()[1]), (std::vector<std::string>{"readings.csv"}));
-    for (const auto& object : {ticket->Children()[0], ticket->Children()[1], ticket->Children()[1]->Children()[0]}) {
+    for (const auto& object :
+         {ticket->Children()[0], ticket->Children()[1], ticket->Children()[1]->Children()[0]}) {
         EXPECT_TRUE(object->IsLocked()) << object->Name();
         EXPECT_NE(tree->TreeView->FindNode(object.get()), nullptr) << object->Name();
     }
@@ -423,11 +435,13 @@ TEST_F(WorkflowSessionUiTest, ObjectsPutBelowATicketAreUploadedOnSaveLinkedAndCo
     }));
     EXPECT_EQ(Names(temp), (std::vector<std::string>{"Ticket: 101 - Inspection notes?v1"}));
     EXPECT_EQ(Names(temp->Children()[0]), (std::vector<std::string>{"readings.csv"}));
-    EXPECT_EQ(env.StatusBar.InfoMessages.back(), "Document attached to folder [Model/Temp]: Ticket: 101 - Inspection notes?v1");
+    EXPECT_EQ(env.StatusBar.InfoMessages.back(),
+              "Document attached to folder [Model/Temp]: Ticket: 101 - Inspection notes?v1");
     env.Executor.StartRoutine(panel->Open(101, fileId));
     ASSERT_TRUE(RunUntil([&] { return temp->Children().size() == 2; }));
     EXPECT_EQ(temp->Children()[1]->Name(), "photo.txt");
-    EXPECT_EQ(dynamic_cast<trees::FileObject&>(*temp->Children()[1]).FileContent, Bytes("flange seen from the north"));
+    EXPECT_EQ(dynamic_cast<trees::FileObject&>(*temp->Children()[1]).FileContent,
+              Bytes("flange seen from the north"));
     EXPECT_NE(tree->TreeView->FindNode(temp->Children()[1].get()), nullptr);
 }
 
@@ -474,7 +488,8 @@ TEST_F(WorkflowSessionUiTest, ATicketTakesSeveralStakeholdersInTheOrderTheUserTi
     QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
     ASSERT_TRUE(RunUntil([&] { return panel->Status->text() == "Workflow updated"; }))
         << panel->Status->text().toStdString();
-    const auto body = core::OrderedJson::parse(server->Last("PUT", "/api/tickets/100")["body"].get<std::string>());
+    const auto body =
+        core::OrderedJson::parse(server->Last("PUT", "/api/tickets/100")["body"].get<std::string>());
     std::vector<int> accounts;
     for (const auto& account : body["Ticket"]["AccountStakeholders"]) {
         accounts.push_back(account["AccountId"].get<int>());
@@ -510,8 +525,10 @@ TEST_F(WorkflowSessionUiTest, AFileSavedIntoTheOpenTicketGoesToItsFolderAndItsNe
 
     // The save dialog as the program shows it, on a window's screen canvas.
     qzr::testing::TempFolder folder{"qzr-ticket-save-"};
-    platform::StoredSettings::SetCurrent(std::make_shared<platform::StoredSettings>(folder.Path() / "settings.json"));
-    const std::shared_ptr<void> settingsGo(nullptr, [](void*) { platform::StoredSettings::SetCurrent(nullptr); });
+    platform::StoredSettings::SetCurrent(
+        std::make_shared<platform::StoredSettings>(folder.Path() / "settings.json"));
+    const std::shared_ptr<void> settingsGo(nullptr,
+                                           [](void*) { platform::StoredSettings::SetCurrent(nullptr); });
     platform::MiscDataRepository::SetLastFileBrowserPath(folder.Path().string());
     engine::Scene scene;
     QMainWindow files;
@@ -522,7 +539,8 @@ TEST_F(WorkflowSessionUiTest, AFileSavedIntoTheOpenTicketGoesToItsFolderAndItsNe
     shell::FileChooserManager chooser;
 
     // A caller that does not write through the save routines is offered no ticket.
-    chooser.Show(shell::OpenSaveEnum::Save, "csv", shell::FileChooserManager::PathCallback([](platform::RequestPath) {}));
+    chooser.Show(shell::OpenSaveEnum::Save, "csv",
+                 shell::FileChooserManager::PathCallback([](platform::RequestPath) {}));
     ASSERT_NE(chooser.CurrentFileBrowser(), nullptr);
     EXPECT_TRUE(chooser.CurrentFileBrowser()->toTicketToggle->isHidden());
     chooser.CurrentFileBrowser()->CancelButtonClicked();
@@ -540,13 +558,15 @@ TEST_F(WorkflowSessionUiTest, AFileSavedIntoTheOpenTicketGoesToItsFolderAndItsNe
     ASSERT_NE(browser, nullptr);
     QCheckBox* toTicket = browser->toTicketToggle;
     ASSERT_FALSE(toTicket->isHidden());
-    EXPECT_TRUE(toTicket->text().contains(QString::fromStdString(ticket->Name()))) << toTicket->text().toStdString();
+    EXPECT_TRUE(toTicket->text().contains(QString::fromStdString(ticket->Name())))
+        << toTicket->text().toStdString();
     QTest::mouseClick(toTicket, Qt::LeftButton, {}, QPoint(4, toTicket->height() / 2));
     ASSERT_TRUE(toTicket->isChecked());
     QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
 
     ASSERT_TRUE(RunUntil([&] { return written != nullptr; }));
-    EXPECT_FALSE(written->ErrorMessage().has_value() && !written->ErrorMessage()->empty()) << *written->ErrorMessage();
+    EXPECT_FALSE(written->ErrorMessage().has_value() && !written->ErrorMessage()->empty())
+        << *written->ErrorMessage();
     const auto parts = Parts();
     ASSERT_EQ(parts.count("readings.csv"), 1u);
     EXPECT_EQ(parts.at("readings.csv")["path"], "/api/documents/1000");

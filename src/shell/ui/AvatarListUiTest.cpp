@@ -18,6 +18,7 @@
 #include "core/state/ModeType.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/InteractionInstaller.h"
 #include "interaction/camera/MainCameraController.h"
 #include "model/files/ObjectRepository.h"
 #include "shell/IAvatarController.h"
@@ -166,8 +167,8 @@ TEST(AvatarListUiTest, ABuiltInEntryIsDraggedIntoTheViewAndTheSelectedAvatarsCon
     engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
     eye->setTag("MainCamera");
     eye->AddComponent<engine::Camera>();
-    auto* main =
-        eye->AddComponent<interaction::MainCameraController>(engine::SceneObject::Create("CameraTarget"));
+    auto* main = eye->AddComponent<interaction::MainCameraController>(
+        engine::SceneObject::Create("CameraTarget"), interaction::RegisteredLoadedModelServices());
     auto* control = engine::SceneObject::Create("AvatarControl", nullptr)
                         ->AddComponent<AvatarControl>(host.canvas, main, Registered(), host.Store());
     host.Frames(2);

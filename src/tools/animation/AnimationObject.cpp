@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/services/InstanceLocator.h"
 #include "model/render/RenderController.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/SerializationContainer.h"
@@ -10,16 +9,23 @@
 #include "tools/animation/AnimationPersistenceManager.h"
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
+#include "trees/TreeObjectServices.h"
 
 namespace qzr::tools::animation {
 
 using core::ConfigKey;
+using trees::Ask;
 using trees::ObjectPtr;
 
 namespace {
 
-void SetState(ConfigKey key, bool value) {
-    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+AnimationObject::ServicesPtr Held(AnimationObject::ServicesPtr services) {
+    return services ? std::move(services) : std::make_shared<const AnimationObject::Services>();
+}
+
+// Sets the GUI state's switch unless it is so already.
+void SetState(const AnimationObject::Services& services, ConfigKey key, bool value) {
+    if (core::GuiStateHandler* state = Ask(services.GuiState);
         state != nullptr && state->GetValue<bool>(key) != value) {
         state->Set(key, value);
     }
@@ -27,10 +33,12 @@ void SetState(ConfigKey key, bool value) {
 
 }  // namespace
 
-AnimationObject::AnimationObject() : _animation(std::make_shared<AnimationConfiguration>()) {}
+AnimationObject::AnimationObject(ServicesPtr services)
+    : _services(Held(std::move(services))), _animation(std::make_shared<AnimationConfiguration>()) {}
 
-AnimationObject::AnimationObject(std::shared_ptr<AnimationConfiguration> animation)
-    : _animation(animation ? std::move(animation) : std::make_shared<AnimationConfiguration>()) {
+AnimationObject::AnimationObject(ServicesPtr services, std::shared_ptr<AnimationConfiguration> animation)
+    : _services(Held(std::move(services))),
+      _animation(animation ? std::move(animation) : std::make_shared<AnimationConfiguration>()) {
     // Animations of model objects are played, never edited.
     if (_animation->GetAnimationTargetType() == AnimationTargetType::Object) {
         _currentlyEditable = false;
@@ -61,7 +69,7 @@ bool AnimationObject::IsAvailable(trees::ObjectTypes) {
 }
 
 void AnimationObject::CreateNewInstance(const ObjectPtr&) {
-    auto* manager = core::InstanceLocator::Resolve<AnimationPersistenceManager>();
+    auto* manager = Ask(_services->Animations);
     if (manager == nullptr) {
         SetCreatedSuccessfully(false);
         return;
@@ -80,24 +88,24 @@ void AnimationObject::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e)
     if (e.Key != ConfigKey::EditingAnimation || e.GetNewValue<bool>() || !_currentlyEdited) {
         return;
     }
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    if (auto* tree = Ask(_services->Tree)) {
         tree->FinishEditing(shared_from_this(), false, true);
     }
 }
 
 void AnimationObject::DefaultAction() {
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    if (auto* tree = Ask(_services->Tree)) {
         tree->ViewObject(shared_from_this());
     }
 }
 
 void AnimationObject::LoadAnimation(std::function<void(bool)> complete) {
-    auto* manager = core::InstanceLocator::Resolve<AnimationPersistenceManager>();
+    auto* manager = Ask(_services->Animations);
     if (manager == nullptr) {
         return;
     }
     if (manager->CurrentConfiguration() != _animation) {
-        SetState(ConfigKey::AnimationActive, false);
+        SetState(*_services, ConfigKey::AnimationActive, false);
         manager->Load(_animation, std::move(complete));
         return;
     }
@@ -107,9 +115,9 @@ void AnimationObject::LoadAnimation(std::function<void(bool)> complete) {
 }
 
 void AnimationObject::Edit() {
-    LoadAnimation([](bool) {
-        SetState(ConfigKey::AnimationActive, true);
-        SetState(ConfigKey::EditingAnimation, true);
+    LoadAnimation([services = _services](bool) {
+        SetState(*services, ConfigKey::AnimationActive, true);
+        SetState(*services, ConfigKey::EditingAnimation, true);
     });
 }
 
@@ -118,9 +126,9 @@ void AnimationObject::View() {
         Edit();
         return;
     }
-    LoadAnimation([](bool) {
-        SetState(ConfigKey::EditingAnimation, false);
-        SetState(ConfigKey::AnimationActive, true);
+    LoadAnimation([services = _services](bool) {
+        SetState(*services, ConfigKey::EditingAnimation, false);
+        SetState(*services, ConfigKey::AnimationActive, true);
     });
 }
 
@@ -129,10 +137,10 @@ void AnimationObject::Rename(const std::string& newName) {
 }
 
 void AnimationObject::Dispose() {
-    auto* manager = core::InstanceLocator::Resolve<AnimationPersistenceManager>();
+    auto* manager = Ask(_services->Animations);
     if (manager != nullptr &&
         (!manager->CurrentConfiguration() || manager->CurrentConfiguration() == _animation)) {
-        SetState(ConfigKey::AnimationActive, false);
+        SetState(*_services, ConfigKey::AnimationActive, false);
     }
     if (_stateToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_stateToken);
@@ -145,24 +153,26 @@ core::Routine AnimationObject::ToContainer(trees::ContainerCallback callback) {
     co_return;
 }
 
-ObjectPtr AnimationObject::FromContainer(const shared::SerializationContainer& container) {
+ObjectPtr AnimationObject::FromContainer(const shared::SerializationContainer& container,
+                                         const ServicesPtr& services) {
     // Reading takes nothing out of the stored container, which a copy keeps whole either way.
     shared::SerializationContainer copy = container;
     auto object = trees::Make<AnimationObject>(
-        std::make_shared<AnimationConfiguration>(AnimationConfiguration::Parse(&copy)));
+        services, std::make_shared<AnimationConfiguration>(AnimationConfiguration::Parse(&copy)));
     object->SetName(object->_animation->Name);
     object->SetCreatedSuccessfully(true);
     return object;
 }
 
 ObjectPtr AnimationObject::CreateCopy() {
-    return FromContainer(*_animation->ToContainer());
+    return FromContainer(*_animation->ToContainer(), _services);
 }
 
-void AnimationObject::FollowLoadedAnimations(AnimationPersistenceManager& manager) {
-    manager.CurrentChanged.Subscribe([&manager] {
+void AnimationObject::FollowLoadedAnimations(AnimationPersistenceManager& manager, Services services) {
+    auto held = std::make_shared<const Services>(std::move(services));
+    manager.CurrentChanged.Subscribe([&manager, held] {
         const std::shared_ptr<AnimationConfiguration>& current = manager.CurrentConfiguration();
-        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        auto* tree = Ask(held->Tree);
         if (!current || tree == nullptr) {
             return;
         }
@@ -172,27 +182,27 @@ void AnimationObject::FollowLoadedAnimations(AnimationPersistenceManager& manage
                 return;
             }
         }
-        auto object = trees::Make<AnimationObject>(current);
+        auto object = trees::Make<AnimationObject>(held, current);
         object->SetName(current->Name.empty() ? object->DefaultName() : current->Name);
         object->SetCreatedSuccessfully(true);
         tree->LoadAtRoot(object);
     });
 }
 
-void AnimationObject::RegisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
-    registry.RegisterFactory(trees::ObjectTypes::Animation, [] { return trees::Make<AnimationObject>(); });
+void AnimationObject::RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services) {
+    auto held = std::make_shared<const Services>(std::move(services));
+    registry.RegisterFactory(trees::ObjectTypes::Animation,
+                             [held] { return trees::Make<AnimationObject>(held); });
     registry.RegisterReader(shared::FeatureTypes::AnimationConfiguration,
-                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
-                                return FromContainer(container);
+                            [held](const shared::SerializationContainer& container, const ObjectPtr&) {
+                                return FromContainer(container, held);
                             });
     // The definition nested in a configuration is read with it, and is no object of the tree.
     registry.RegisterOwnParts(shared::FeatureTypes::AnimationConfiguration,
                               {shared::FeatureTypes::AnimationDefinition});
 }
 
-void AnimationObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void AnimationObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.UnregisterFactory(trees::ObjectTypes::Animation);
     registry.UnregisterReader(shared::FeatureTypes::AnimationConfiguration);
     registry.RegisterOwnParts(shared::FeatureTypes::AnimationConfiguration, {});

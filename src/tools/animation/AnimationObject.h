@@ -5,6 +5,7 @@
 // model objects can only be viewed. Renaming renames the animation, and project files keep it as the
 // animation's own container. An animation the player loads from a file joins the tree as one.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,9 @@
 #include "trees/BaseQZRObject.h"
 
 namespace qzr::trees {
+class ObjectTypeRegistry;
 class TreeManager;
-}
+}  // namespace qzr::trees
 
 namespace qzr::tools::animation {
 
@@ -25,8 +27,18 @@ class AnimationObject : public trees::BaseQZRObject,
                         public trees::IEditable,
                         public trees::IRenameable {
 public:
-    AnimationObject();
-    explicit AnimationObject(std::shared_ptr<AnimationConfiguration> animation);
+    // What an animation object works with, handed by its kind's registration to each object and its
+    // copies: the animations' manager (the player's current animation), the tree and the GUI state
+    // (the player's and the editor's switches).
+    struct Services {
+        std::function<AnimationPersistenceManager*()> Animations;
+        std::function<trees::TreeManager*()> Tree;
+        std::function<core::GuiStateHandler*()> GuiState;
+    };
+    using ServicesPtr = std::shared_ptr<const Services>;
+
+    explicit AnimationObject(ServicesPtr services);
+    AnimationObject(ServicesPtr services, std::shared_ptr<AnimationConfiguration> animation);
     ~AnimationObject() override;
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::Animation; }
@@ -54,12 +66,13 @@ public:
     const std::shared_ptr<AnimationConfiguration>& Animation() const { return _animation; }
 
     static bool IsAvailable(trees::ObjectTypes parentType);
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
-    static void RegisterObjectType();
-    static void UnregisterObjectType();
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          const ServicesPtr& services);
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
     // An animation that becomes the player's current one (a file loaded) without a tree object gets one at
-    // the tree's root. Until the manager goes.
-    static void FollowLoadedAnimations(AnimationPersistenceManager& manager);
+    // the tree's root (of `services`, whose objects it is). Until the manager goes.
+    static void FollowLoadedAnimations(AnimationPersistenceManager& manager, Services services);
 
 protected:
     void SetQuickActionTypes() override;
@@ -70,6 +83,7 @@ private:
     void LoadAnimation(std::function<void(bool)> complete);
     void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
 
+    ServicesPtr _services;
     std::shared_ptr<AnimationConfiguration> _animation;
     bool _currentlyEditable = true;
     bool _currentlyEdited = false;

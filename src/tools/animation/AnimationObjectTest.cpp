@@ -48,15 +48,9 @@ class AnimationObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         core::Time::BeginFrame();
-        core::InstanceLocator::RegisterInstance<AnimationPersistenceManager>(manager, true);
-        core::InstanceLocator::RegisterInstance<trees::TreeManager>(&tree, false);
-        AnimationObject::RegisterObjectType();
+        AnimationObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), services);
     }
-    void TearDown() override {
-        AnimationObject::UnregisterObjectType();
-        core::InstanceLocator::UnregisterInstance<trees::TreeManager>(&tree);
-        core::InstanceLocator::UnregisterInstance<AnimationPersistenceManager>(manager.get());
-    }
+    void TearDown() override { AnimationObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance()); }
     void Frames() {
         for (int i = 0; i < 3; ++i) {
             clock.Advance(0.02);
@@ -71,12 +65,16 @@ protected:
     core::GuiStateHandler gui;
     std::shared_ptr<AnimationPersistenceManager> manager =
         std::make_shared<AnimationPersistenceManager>(std::make_shared<NoObjects>());
-    trees::TreeManager tree{"Plant"};
+    trees::TreeManager tree{"Plant", trees::ObjectTypeRegistry::Instance()};
+    // The objects work with this test's manager, tree and GUI state.
+    const AnimationObject::Services services{[this] { return manager.get(); }, [this] { return &tree; },
+                                             [this] { return &gui; }};
+    const AnimationObject::ServicesPtr held = std::make_shared<const AnimationObject::Services>(services);
 };
 
 TEST_F(AnimationObjectTest, ViewingOpensThePlayerAndEditingBothWithoutReloadingTheCurrentAnimation) {
-    const auto sketch = trees::Make<AnimationObject>(Animation("Sketch flight", false));
-    const auto pumps = trees::Make<AnimationObject>(Animation("Pumps", true));
+    const auto sketch = trees::Make<AnimationObject>(held, Animation("Sketch flight", false));
+    const auto pumps = trees::Make<AnimationObject>(held, Animation("Pumps", true));
     struct Step {
         const char* name;
         std::shared_ptr<AnimationObject> object;
@@ -106,7 +104,7 @@ TEST_F(AnimationObjectTest, ViewingOpensThePlayerAndEditingBothWithoutReloadingT
 }
 
 TEST_F(AnimationObjectTest, ProjectFilesKeepTheRenamedAnimationAndModelAnimationsStayViewOnly) {
-    const auto pumps = trees::Make<AnimationObject>(Animation("Pumps", true));
+    const auto pumps = trees::Make<AnimationObject>(held, Animation("Pumps", true));
     EXPECT_EQ(pumps->QuickActions().size(), 1U) << "model object animations are only viewed";
     EXPECT_FALSE(pumps->CurrentlyEditable());
     pumps->Rename("Pump colours");
@@ -132,20 +130,20 @@ TEST_F(AnimationObjectTest, ProjectFilesKeepTheRenamedAnimationAndModelAnimation
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->Animation(), pumps->Animation());
     EXPECT_EQ(copy->Animation()->Identifier, pumps->Animation()->Identifier);
-    const auto sketch = trees::Make<AnimationObject>(Animation("Sketch flight", false));
+    const auto sketch = trees::Make<AnimationObject>(held, Animation("Sketch flight", false));
     EXPECT_EQ(sketch->QuickActions().size(), 2U);
 }
 
 TEST_F(AnimationObjectTest, AProjectSavedAndOpenedAgainAndAgainHoldsTheAnimationOnce) {
     trees::RegisterBaseObjectTypes();
-    const auto pumps = trees::Make<AnimationObject>(Animation("Pumps", true));
+    const auto pumps = trees::Make<AnimationObject>(held, Animation("Pumps", true));
     tree.LoadAtRoot(pumps);
     trees::SaveLoadManager projects(tree);
     std::vector<std::uint8_t> bytes = projects.SaveToBytes(tree.DocumentRoot());
     const std::size_t first = bytes.size();
     qzr::testing::ScopedLogCapture log;
     for (int round = 0; round < 5; ++round) {
-        trees::TreeManager reopened("Plant");
+        trees::TreeManager reopened("Plant", trees::ObjectTypeRegistry::Instance());
         trees::SaveLoadManager reader(reopened);
         ASSERT_TRUE(reader.LoadData(bytes, "p.qzrf", reopened.DocumentRoot()));
         ASSERT_EQ(reopened.DocumentRoot()->Children().size(), 1U);
@@ -166,8 +164,8 @@ TEST_F(AnimationObjectTest, AProjectSavedAndOpenedAgainAndAgainHoldsTheAnimation
 }
 
 TEST_F(AnimationObjectTest, RemovingTheCurrentAnimationClosesThePlayerAndAnotherDoesNot) {
-    const auto shown = trees::Make<AnimationObject>(Animation("Shown", true));
-    const auto other = trees::Make<AnimationObject>(Animation("Other", true));
+    const auto shown = trees::Make<AnimationObject>(held, Animation("Shown", true));
+    const auto other = trees::Make<AnimationObject>(held, Animation("Other", true));
     shown->View();
     Frames();
     ASSERT_TRUE(Is(ConfigKey::AnimationActive));
@@ -178,7 +176,7 @@ TEST_F(AnimationObjectTest, RemovingTheCurrentAnimationClosesThePlayerAndAnother
 }
 
 TEST_F(AnimationObjectTest, AnAnimationLoadedIntoThePlayerJoinsTheTreeOnce) {
-    AnimationObject::FollowLoadedAnimations(*manager);
+    AnimationObject::FollowLoadedAnimations(*manager, services);
     const auto loaded = Animation("From a file", true);
     manager->Load(loaded);
     Frames();

@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "core/text/Utf8.h"
 #include "interaction/input/UiIds.h"
@@ -16,11 +15,13 @@
 #include "tools/mapping/TwoDToThreeDPersistenceManager.h"
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
+#include "trees/TreeObjectServices.h"
 
 namespace qzr::tools {
 
 namespace {
 
+using trees::Ask;
 using trees::ObjectPtr;
 using Entry = ProjectionMappingConfigurationEntry;
 using Tab = interaction::TabViewType;
@@ -29,14 +30,15 @@ Tab CurrentTab() {
     return static_cast<Tab>(model::render::RenderController::CurrentTab());
 }
 
-TwoDToThreeDController* Controller() {
-    return core::InstanceLocator::Resolve<TwoDToThreeDController>();
-}
-
 }  // namespace
 
-TwoDToThreeDObject::TwoDToThreeDObject() {
+TwoDToThreeDObject::TwoDToThreeDObject(ServicesPtr services)
+    : _services(services ? std::move(services) : std::make_shared<const Services>()) {
     SetDefaultName("choose name");
+}
+
+TwoDToThreeDController* TwoDToThreeDObject::Controller() const {
+    return Ask(_services->Controller);
 }
 
 TwoDToThreeDObject::~TwoDToThreeDObject() {
@@ -59,7 +61,7 @@ void TwoDToThreeDObject::CreateNewInstance(const ObjectPtr&) {
     }
     const Tab tab = CurrentTab();
     if (tab == Tab::DrawingPdf || tab == Tab::DocumentPdf) {
-        const auto* views = core::InstanceLocator::Resolve<pid::PdfViewsController>();
+        const auto* views = Ask(_services->PdfViews);
         const pid::PdfViewData* data = views != nullptr ? views->GetCurrentDrawingSheetData() : nullptr;
         const std::string path = data != nullptr ? data->PdfFilePath.value_or(data->PdfName) : std::string();
         if (data == nullptr || !data->Tab.Drawing) {
@@ -96,7 +98,7 @@ void TwoDToThreeDObject::CreateNewInstance(const ObjectPtr&) {
         return;
     }
     if (tab != Tab::Root) {
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = Ask(_services->Boxes)) {
             boxes->ShowError(shell::Localize("Resources/Prefabs/UI/TXT_SelectDrawingTab"));
         }
         SetCreatedSuccessfully(false);
@@ -111,7 +113,7 @@ void TwoDToThreeDObject::CreateNewInstance(const ObjectPtr&) {
     controller->ShowPictureSelection(
         [self](const std::optional<model::SerializationModel::Picture>& picture) {
             auto object = std::dynamic_pointer_cast<TwoDToThreeDObject>(self.lock());
-            TwoDToThreeDController* controller = Controller();
+            TwoDToThreeDController* controller = object ? object->Controller() : nullptr;
             if (!object || controller == nullptr) {
                 return;
             }
@@ -244,7 +246,7 @@ void TwoDToThreeDObject::Dispose() {
 }
 
 ObjectPtr TwoDToThreeDObject::CreateCopy() {
-    auto copy = trees::Make<TwoDToThreeDObject>();
+    auto copy = trees::Make<TwoDToThreeDObject>(_services);
     copy->SetName("Copy of " + Name());
     TwoDToThreeDController* controller = Controller();
     if (_mappingConfiguration == nullptr || controller == nullptr) {
@@ -273,12 +275,13 @@ core::Routine TwoDToThreeDObject::ToContainer(trees::ContainerCallback callback)
     co_return;
 }
 
-ObjectPtr TwoDToThreeDObject::FromContainer(const shared::SerializationContainer& container) {
-    TwoDToThreeDController* controller = Controller();
+ObjectPtr TwoDToThreeDObject::FromContainer(const shared::SerializationContainer& container,
+                                            const ServicesPtr& services) {
+    TwoDToThreeDController* controller = services ? Ask(services->Controller) : nullptr;
     if (controller == nullptr) {
         throw base::InvalidOperationError("2D-to-3D mappings cannot be loaded without their controller.");
     }
-    auto object = trees::Make<TwoDToThreeDObject>();
+    auto object = trees::Make<TwoDToThreeDObject>(services);
     auto entry = TwoDToThreeDPersistenceManager::ParseContainer(&container);
     entry->UpdateSourceIfNull();
     if (Entry::IsSphereMappingType(entry.get())) {
@@ -296,18 +299,17 @@ ObjectPtr TwoDToThreeDObject::FromContainer(const shared::SerializationContainer
     return object;
 }
 
-void TwoDToThreeDObject::RegisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void TwoDToThreeDObject::RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services) {
+    auto held = std::make_shared<const Services>(std::move(services));
     registry.RegisterFactory(trees::ObjectTypes::TwoDToThreeD,
-                             [] { return trees::Make<TwoDToThreeDObject>(); });
+                             [held] { return trees::Make<TwoDToThreeDObject>(held); });
     registry.RegisterReader(shared::FeatureTypes::TwoDToThreeD,
-                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
-                                return FromContainer(container);
+                            [held](const shared::SerializationContainer& container, const ObjectPtr&) {
+                                return FromContainer(container, held);
                             });
 }
 
-void TwoDToThreeDObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void TwoDToThreeDObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.UnregisterFactory(trees::ObjectTypes::TwoDToThreeD);
     registry.UnregisterReader(shared::FeatureTypes::TwoDToThreeD);
 }

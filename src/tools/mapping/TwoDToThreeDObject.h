@@ -5,12 +5,24 @@
 // mapping view on its entry, showing switches its projection, renaming names the mapping. Saved in project
 // files as the mapping's own qzrtt container.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/messages/Event.h"
 #include "tools/mapping/ProjectionMappingConfiguration.h"
 #include "trees/BaseQZRObject.h"
+
+namespace qzr::pid {
+class PdfViewsController;
+}
+namespace qzr::platform {
+class IMessageBoxService;
+}
+namespace qzr::trees {
+class ObjectTypeRegistry;
+}
 
 namespace qzr::tools {
 
@@ -21,7 +33,16 @@ class TwoDToThreeDObject : public trees::BaseQZRObject,
                            public trees::IRenameable,
                            public trees::IShowable {
 public:
-    TwoDToThreeDObject();
+    // What a mapping object works with, handed by its kind's registration to each object and its copies:
+    // the mapping's controller, the drawing tabs (the page mapped when one is open) and the boxes.
+    struct Services {
+        std::function<TwoDToThreeDController*()> Controller;
+        std::function<const pid::PdfViewsController*()> PdfViews;
+        std::function<platform::IMessageBoxService*()> Boxes;
+    };
+    using ServicesPtr = std::shared_ptr<const Services>;
+
+    explicit TwoDToThreeDObject(ServicesPtr services);
     ~TwoDToThreeDObject() override;
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::TwoDToThreeD; }
@@ -51,9 +72,10 @@ public:
     void AssignAndOpen(ProjectionMappingConfigurationEntry* mapping);
 
     static bool IsAvailable(trees::ObjectTypes parentType);
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
-    static void RegisterObjectType();
-    static void UnregisterObjectType();
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          const ServicesPtr& services);
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
 
 protected:
     void SetQuickActionTypes() override {
@@ -62,10 +84,12 @@ protected:
     }
 
 private:
+    TwoDToThreeDController* Controller() const;
     void Assign(ProjectionMappingConfigurationEntry* mapping);
     void Listen(TwoDToThreeDController& controller);
     void StopListening();
 
+    ServicesPtr _services;
     ProjectionMappingConfigurationEntry* _mappingConfiguration = nullptr;
     bool _currentlyEdited = false;
     bool _hasChanges = false;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "core/jobs/ExecutionController.h"
-#include "core/services/InstanceLocator.h"
 #include "shared/containers/SerializationContainer.h"
 #include "tools/mapping/TwoDToThreeDController.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
@@ -38,13 +37,7 @@ struct CountingMapper : ITwoDToThreeDMapper {
 
 class TwoDToThreeDObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        controller->SetMapper(&mapper);
-        core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(controller, false);
-    }
-    void TearDown() override {
-        core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(controller.get());
-    }
+    void SetUp() override { controller->SetMapper(&mapper); }
 
     // A saved mapping of the given kind, read back as the project file loader does.
     std::shared_ptr<TwoDToThreeDObject> Loaded(MappingType type, bool active) {
@@ -55,12 +48,16 @@ protected:
         configuration.MappingType = type;
         configuration.MappedCoordinates = std::vector<MappedCoordinates>(3);
         const auto container = TwoDToThreeDPersistenceManager::ToContainer(entry);
-        return std::dynamic_pointer_cast<TwoDToThreeDObject>(TwoDToThreeDObject::FromContainer(*container));
+        return std::dynamic_pointer_cast<TwoDToThreeDObject>(
+            TwoDToThreeDObject::FromContainer(*container, services));
     }
 
     core::ExecutionController executor;
     CountingMapper mapper;
     std::shared_ptr<TwoDToThreeDController> controller = std::make_shared<TwoDToThreeDController>(&executor);
+    // The objects reach this test's controller.
+    const TwoDToThreeDObject::ServicesPtr services = std::make_shared<const TwoDToThreeDObject::Services>(
+        TwoDToThreeDObject::Services{[this] { return controller.get(); }, {}, {}});
 };
 
 TEST_F(TwoDToThreeDObjectTest, ProjectFilesBringOrthogonalProjectionsBackShownAndPicturesHidden) {
@@ -110,7 +107,7 @@ TEST_F(TwoDToThreeDObjectTest, CopiesHaveTheirOwnMappingAndObjectsWithoutOneOnly
     copy->Dispose();
     EXPECT_EQ(controller->Configuration().Values.size(), 1u);
 
-    TwoDToThreeDObject empty;
+    TwoDToThreeDObject empty(services);
     empty.Rename("Alone");
     EXPECT_EQ(empty.Name(), "Alone");
     empty.Show(true, false);

@@ -114,9 +114,8 @@ ObjectPtr MeasurementObject::CreateCopy() {
     return copy;
 }
 
-void MeasurementObject::RegisterObjectType(Services services) {
+void MeasurementObject::RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services) {
     auto held = std::make_shared<const Services>(std::move(services));
-    auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(trees::ObjectTypes::MeasureSnapshot,
                              [held] { return trees::Make<MeasurementObject>(held); });
     registry.RegisterReader(shared::FeatureTypes::MeasurementSnapshot,
@@ -125,8 +124,7 @@ void MeasurementObject::RegisterObjectType(Services services) {
                             });
 }
 
-void MeasurementObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void MeasurementObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.UnregisterFactory(trees::ObjectTypes::MeasureSnapshot);
     registry.UnregisterReader(shared::FeatureTypes::MeasurementSnapshot);
 }

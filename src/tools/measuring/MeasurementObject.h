@@ -16,8 +16,9 @@ namespace qzr::core {
 class GuiStateHandler;
 }
 namespace qzr::trees {
+class ObjectTypeRegistry;
 class TreeManager;
-}
+}  // namespace qzr::trees
 
 namespace qzr::tools {
 
@@ -71,8 +72,8 @@ public:
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
                                           std::shared_ptr<const Services> services);
     // The kind's factory and reader, whose snapshots work with `services`.
-    static void RegisterObjectType(Services services);
-    static void UnregisterObjectType();
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
 
 protected:
     void SetQuickActionTypes() override {

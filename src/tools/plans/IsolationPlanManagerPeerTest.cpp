@@ -22,6 +22,7 @@
 #include "testing/platform/RequestTestEnvironment.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "trees/FolderObject.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -133,7 +134,7 @@ protected:
     }
 
     testing::RequestTestEnvironment _env;
-    trees::TreeManager _tree{"Plant"};
+    trees::TreeManager _tree{"Plant", trees::ObjectTypeRegistry::Instance()};
     trees::SaveLoadManager _projects{_tree};
     fs::path _dir;
     int _port = 0;

@@ -95,8 +95,8 @@ ObjectPtr PointOfInterestObject::FromContainer(const shared::SerializationContai
     return object;
 }
 
-void PointOfInterestObject::RegisterObjectType(ControllerSource controller) {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void PointOfInterestObject::RegisterObjectType(trees::ObjectTypeRegistry& registry,
+                                               ControllerSource controller) {
     registry.RegisterFactory(trees::ObjectTypes::PointOfInterest,
                              [controller] { return trees::Make<PointOfInterestObject>(controller); });
     registry.RegisterReader(shared::FeatureTypes::PointOfInterest,
@@ -105,8 +105,7 @@ void PointOfInterestObject::RegisterObjectType(ControllerSource controller) {
                             });
 }
 
-void PointOfInterestObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void PointOfInterestObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.UnregisterFactory(trees::ObjectTypes::PointOfInterest);
     registry.UnregisterReader(shared::FeatureTypes::PointOfInterest);
 }

@@ -11,6 +11,10 @@
 #include "tools/poi/PointsOfInterest.h"
 #include "trees/BaseQZRObject.h"
 
+namespace qzr::trees {
+class ObjectTypeRegistry;
+}
+
 namespace qzr::tools {
 
 class PointOfInterestObject : public trees::BaseQZRObject,
@@ -40,8 +44,8 @@ public:
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
                                           const ControllerSource& controller);
     // The kind's factory and reader, whose objects reach the points through `controller`.
-    static void RegisterObjectType(ControllerSource controller);
-    static void UnregisterObjectType();
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, ControllerSource controller);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
 
 protected:
     void SetQuickActionTypes() override { AddQuickAction(trees::ActionTypes::View); }

@@ -26,6 +26,7 @@
 #include "tools/spraying/SprayingExport.h"
 #include "tools/spraying/SprayingObject.h"
 #include "tools/spraying/SprayingTestSupport.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::tools::spraying {
@@ -39,7 +40,7 @@ class SprayingControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         trees::RegisterBaseObjectTypes();
-        SprayingObject::RegisterObjectType();
+        SprayingObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), *held);
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(&tree, false);
         model = std::make_unique<LaserscanModel>(
             std::vector<LaserscanModel::Part>{LaserscanModel::RandomPart(11, 800, 6.0F, 0.5F),
@@ -65,7 +66,7 @@ protected:
         core::InstanceLocator::RegisterInstance<SprayingController>(controller, false);
     }
     void TearDown() override {
-        SprayingObject::UnregisterObjectType();
+        SprayingObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
         core::InstanceLocator::ClearAll();
     }
     std::shared_ptr<SprayingObject> Edited() const {
@@ -81,13 +82,17 @@ protected:
     engine::Scene scene;
     core::ExecutionController executor;
     ::qzr::testing::FrameDriver frames{executor, 0.0};
-    trees::TreeManager tree{"Plant"};
+    trees::TreeManager tree{"Plant", trees::ObjectTypeRegistry::Instance()};
     model::elements::SprayingElementStorage sprayings;
     std::unique_ptr<LaserscanModel> model;
     core::DateTime conversion = core::DateTime(2026, 1, 12, 10, 15, 0, core::DateTimeKind::Utc);
     std::vector<std::string> errors;
     std::vector<std::string> loading;
     SprayingController* controller = nullptr;
+    // The spraying objects work with this test's controller, GUI state and tree.
+    const SprayingObject::ServicesPtr held =
+        std::make_shared<const SprayingObject::Services>(SprayingObject::Services{
+            [this] { return controller; }, [this] { return &state; }, [this] { return &tree; }});
 };
 
 TEST_F(SprayingControllerTest, TheSprayModeOpensANewSprayingAndFinishingKeepsItsTrianglesForTheNextOpening) {
@@ -264,9 +269,9 @@ TEST_F(SprayingControllerTest, AFileOfSeveralSprayingsGivesAFolderWithEachOfThem
     persisted.Descriptors.push_back(second);
     container->Content = persisted.ToJson();
 
-    const trees::ObjectPtr one = SprayingObject::FromFile(*controller->ToContainer(*object->Element()));
+    const trees::ObjectPtr one = SprayingObject::FromFile(*controller->ToContainer(*object->Element()), held);
     EXPECT_NE(dynamic_cast<SprayingObject*>(one.get()), nullptr) << "one spraying: the spraying itself";
-    const trees::ObjectPtr read = SprayingObject::FromFile(*container);
+    const trees::ObjectPtr read = SprayingObject::FromFile(*container, held);
     ASSERT_EQ(read->Type(), trees::ObjectTypes::Folder);
     ASSERT_EQ(read->Children().size(), 2U);
     auto* a = dynamic_cast<SprayingObject*>(read->Children()[0].get());

@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "model/render/RenderController.h"
 #include "shared/containers/FeatureTypes.h"
@@ -13,23 +12,34 @@
 #include "trees/FolderObject.h"
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/TreeManager.h"
+#include "trees/TreeObjectServices.h"
 
 namespace qzr::tools::spraying {
 
+using trees::Ask;
 using trees::ObjectPtr;
 
-SprayingObject::SprayingObject() {
+namespace {
+
+SprayingController* ControllerOf(const SprayingObject::ServicesPtr& services) {
+    return services ? Ask(services->Controller) : nullptr;
+}
+
+}  // namespace
+
+SprayingObject::SprayingObject(ServicesPtr services)
+    : _services(services ? std::move(services) : std::make_shared<const Services>()) {
     SetDefaultName(shell::Localize("Tree/Labels/TXT_Spraying"));
 }
 
 SprayingObject::~SprayingObject() = default;
 
-SprayingController* SprayingObject::Controller() {
-    return core::InstanceLocator::Resolve<SprayingController>();
+SprayingController* SprayingObject::Controller() const {
+    return ControllerOf(_services);
 }
 
-void SprayingObject::SetSprayMode(bool on) {
-    if (auto* state = core::GuiStateHandler::Instance()) {
+void SprayingObject::SetSprayMode(bool on) const {
+    if (auto* state = Ask(_services->GuiState)) {
         state->Set(core::ConfigKey::SprayMode, on);
     }
 }
@@ -52,7 +62,7 @@ void SprayingObject::CreateNewInstance(const ObjectPtr&) {
 }
 
 void SprayingObject::DefaultAction() {
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    if (auto* tree = Ask(_services->Tree)) {
         tree->EditObject(shared_from_this());
     }
 }
@@ -116,16 +126,17 @@ ObjectPtr SprayingObject::CreateCopy() {
     if (controller == nullptr || !_element) {
         throw base::InvalidOperationError("The spraying cannot be copied without the spray mode.");
     }
-    return FromSpecificDescriptor(*controller->ToContainer(*_element), nullptr);
+    return FromSpecificDescriptor(*controller->ToContainer(*_element), nullptr, _services);
 }
 
 ObjectPtr SprayingObject::FromSpecificDescriptor(const shared::SerializationContainer& container,
-                                                 const SprayingDescriptor* descriptor) {
-    SprayingController* controller = Controller();
+                                                 const SprayingDescriptor* descriptor,
+                                                 const ServicesPtr& services) {
+    SprayingController* controller = ControllerOf(services);
     if (controller == nullptr) {
         throw base::InvalidOperationError("Sprayings cannot be loaded without the spray mode.");
     }
-    auto object = trees::Make<SprayingObject>();
+    auto object = trees::Make<SprayingObject>(services);
     object->_element = controller->ParseContainer(container, descriptor);
     object->SetName(descriptor != nullptr ? descriptor->Name : object->_element->DisplayName());
     if (descriptor != nullptr) {
@@ -135,40 +146,42 @@ ObjectPtr SprayingObject::FromSpecificDescriptor(const shared::SerializationCont
     return object;
 }
 
-ObjectPtr SprayingObject::FromContainer(const shared::SerializationContainer& container) {
-    return FromSpecificDescriptor(container, nullptr);
+ObjectPtr SprayingObject::FromContainer(const shared::SerializationContainer& container,
+                                        const ServicesPtr& services) {
+    return FromSpecificDescriptor(container, nullptr, services);
 }
 
-ObjectPtr SprayingObject::FromFile(const shared::SerializationContainer& container) {
-    SprayingController* controller = Controller();
+ObjectPtr SprayingObject::FromFile(const shared::SerializationContainer& container,
+                                   const ServicesPtr& services) {
+    SprayingController* controller = ControllerOf(services);
     if (controller == nullptr) {
         throw base::InvalidOperationError("Sprayings cannot be loaded without the spray mode.");
     }
     const PersistedSpraying persisted = controller->ReadContainer(container);
     if (persisted.Descriptors.size() <= 1) {
-        return FromContainer(container);
+        return FromContainer(container, services);
     }
     // Each spraying of the file gets a version of its own, so that none replaces another.
     auto folder = trees::Make<trees::FolderObject>();
     folder->SetName(container.Info ? container.Info->Name : std::string());
     int index = 0;
     for (const SprayingDescriptor& descriptor : persisted.Descriptors) {
-        folder->AddAt(FromSpecificDescriptor(container, &descriptor), index++);
+        folder->AddAt(FromSpecificDescriptor(container, &descriptor, services), index++);
     }
     return folder;
 }
 
-void SprayingObject::RegisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
-    registry.RegisterFactory(trees::ObjectTypes::Spraying, [] { return trees::Make<SprayingObject>(); });
+void SprayingObject::RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services) {
+    auto held = std::make_shared<const Services>(std::move(services));
+    registry.RegisterFactory(trees::ObjectTypes::Spraying,
+                             [held] { return trees::Make<SprayingObject>(held); });
     registry.RegisterReader(shared::FeatureTypes::Spraying,
-                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
-                                return FromFile(container);
+                            [held](const shared::SerializationContainer& container, const ObjectPtr&) {
+                                return FromFile(container, held);
                             });
 }
 
-void SprayingObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void SprayingObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.UnregisterFactory(trees::ObjectTypes::Spraying);
     registry.UnregisterReader(shared::FeatureTypes::Spraying);
 }

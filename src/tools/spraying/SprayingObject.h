@@ -4,11 +4,20 @@
 // painting and switches the spray mode on, finishing switches the mode off. Saved in project files as the
 // spraying's container.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "tools/spraying/SprayedElement.h"
 #include "trees/BaseQZRObject.h"
+
+namespace qzr::core {
+class GuiStateHandler;
+}
+namespace qzr::trees {
+class ObjectTypeRegistry;
+class TreeManager;
+}  // namespace qzr::trees
 
 namespace qzr::tools::spraying {
 
@@ -19,7 +28,16 @@ class SprayingObject : public trees::BaseQZRObject,
                        public trees::IRenameable,
                        public trees::ISaveable {
 public:
-    SprayingObject();
+    // What a spraying object works with, handed by its kind's registration to each object and its
+    // copies: the spray mode's controller, the GUI state (the spray mode's switch) and the tree.
+    struct Services {
+        std::function<SprayingController*()> Controller;
+        std::function<core::GuiStateHandler*()> GuiState;
+        std::function<trees::TreeManager*()> Tree;
+    };
+    using ServicesPtr = std::shared_ptr<const Services>;
+
+    explicit SprayingObject(ServicesPtr services);
     ~SprayingObject() override;
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::Spraying; }
@@ -46,13 +64,16 @@ public:
     static bool IsAvailable(trees::ObjectTypes parentType);
     // `descriptor`: one spraying of a file of several (its name becomes the object's).
     static trees::ObjectPtr FromSpecificDescriptor(const shared::SerializationContainer& container,
-                                                   const SprayingDescriptor* descriptor);
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+                                                   const SprayingDescriptor* descriptor,
+                                                   const ServicesPtr& services);
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          const ServicesPtr& services);
     // What a spraying file gives the tree: its spraying, or for a file of several sprayings a folder of
     // the file's name with one object for each.
-    static trees::ObjectPtr FromFile(const shared::SerializationContainer& container);
-    static void RegisterObjectType();
-    static void UnregisterObjectType();
+    static trees::ObjectPtr FromFile(const shared::SerializationContainer& container,
+                                     const ServicesPtr& services);
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, Services services);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
 
 protected:
     void SetQuickActionTypes() override {
@@ -61,8 +82,10 @@ protected:
     }
 
 private:
-    static SprayingController* Controller();
-    static void SetSprayMode(bool on);
+    SprayingController* Controller() const;
+    void SetSprayMode(bool on) const;
+
+    ServicesPtr _services;
 
     std::unique_ptr<SprayedElement> _element;
     bool _currentlyEditable = true;

@@ -61,7 +61,9 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     core::InstanceLocator::RegisterInstance<shell::FileChooserManager>(chooser, false);
     auto controller = std::make_shared<TwoDToThreeDController>(&host.executor);
     core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(controller, false);
-    TwoDToThreeDObject::RegisterObjectType();
+    TwoDToThreeDObject::Services services;
+    services.Controller = [&controller] { return controller.get(); };
+    TwoDToThreeDObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), services);
     QMainWindow main;
     main.resize(900, 700);
     TwoDToThreeDMappingPanel* panel = InstallTwoDToThreeDMapping(main);
@@ -71,7 +73,8 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     EXPECT_FALSE(panel->isVisible()) << "the mapping view is closed until a mapping is opened";
 
     // A new mapping object on the 3D tab: the picture question opens; the user picks the file.
-    auto object = trees::Make<TwoDToThreeDObject>();
+    auto object =
+        trees::Make<TwoDToThreeDObject>(std::make_shared<const TwoDToThreeDObject::Services>(services));
     object->CreateNewInstance(nullptr);
     EXPECT_TRUE(object->CreatedSuccessfully());
     host.Frame();
@@ -142,7 +145,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     EXPECT_FALSE(panel->isVisible());
 
     object->Dispose();
-    TwoDToThreeDObject::UnregisterObjectType();
+    TwoDToThreeDObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
     core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(controller.get());
     core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(chooser.get());
     platform::StoredSettings::SetCurrent(nullptr);

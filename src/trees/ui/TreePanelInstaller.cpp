@@ -27,7 +27,11 @@ std::function<T*()> Registered() {
 
 TreePanelServices RegisteredTreePanelServices() {
     return TreePanelServices{
-        .Types = []() -> const ObjectTypeRegistry* { return &ObjectTypeRegistry::Instance(); },
+        .Types = []() -> const ObjectTypeRegistry* {
+            // The kinds of the tree the panel shows.
+            const auto* trees = core::InstanceLocator::Resolve<TreeManager>();
+            return trees != nullptr ? &trees->Types() : nullptr;
+        },
         .Trees = Registered<TreeManager>(),
         .Projects = Registered<SaveLoadManager>(),
         .Availability = Registered<ObjectAvailabilityMapping>(),

@@ -23,6 +23,7 @@
 #include "core/services/InstanceLocator.h"
 #include "trees/FolderObject.h"
 #include "trees/ObjectAvailabilityMapping.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/TestObjects.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
@@ -85,7 +86,8 @@ protected:
     }
     QModelIndex RowOf(const ObjectPtr& o) const { return view->Model()->IndexOf(view->FindNode(o.get())); }
 
-    std::shared_ptr<TreeManager> manager = std::make_shared<TreeManager>("Model");
+    std::shared_ptr<TreeManager> manager =
+        std::make_shared<TreeManager>("Model", ObjectTypeRegistry::Instance());
     std::shared_ptr<ObjectAvailabilityMapping> availability = std::make_shared<ObjectAvailabilityMapping>();
     std::optional<TreePanelController> panel;
     ObjectsTreeView* view = nullptr;
@@ -351,8 +353,8 @@ public:
 
 class CountingChoices final : public platform::IMessageBoxService {
 public:
-    void ShowYesNo(const std::string&, const std::string&, platform::MessageBoxResult, platform::MessageBoxResult,
-                   std::function<void(platform::MessageBoxResult)>) override {}
+    void ShowYesNo(const std::string&, const std::string&, platform::MessageBoxResult,
+                   platform::MessageBoxResult, std::function<void(platform::MessageBoxResult)>) override {}
     void ShowError(const std::string&) override {}
     void ShowChoice(const std::string&, const std::string&, const std::array<std::string, 3>&, int, int,
                     std::function<void(int)>) override {
@@ -377,12 +379,13 @@ TEST_F(TreePanelTest, QuittingWithChangedObjectsAsksToSaveUnlessTheInstanceOnlyS
         bool done = false;
         core::ExecutionController jobs;
         qzr::testing::FrameDriver frames(jobs);
-        core::ExecutionController::StartRoutine(
-            [](TreePanelController& tree, shell::ApplicationWantsToQuitEventArgs& a, bool& d) -> core::Routine {
-                core::Routine guard = tree.ApplicationWantsToQuit(a);
-                co_yield std::move(guard);
-                d = true;
-            }(*panel, args, done));
+        core::ExecutionController::StartRoutine([](TreePanelController& tree,
+                                                   shell::ApplicationWantsToQuitEventArgs& a,
+                                                   bool& d) -> core::Routine {
+            core::Routine guard = tree.ApplicationWantsToQuit(a);
+            co_yield std::move(guard);
+            d = true;
+        }(*panel, args, done));
         ASSERT_TRUE(frames.RunUntil([&] { return done || boxes.choices > 0; }, 50));
         EXPECT_EQ(boxes.choices, streamingOnly ? 0 : 1);
         EXPECT_EQ(done, streamingOnly);
