@@ -5,6 +5,7 @@
 
 #include "api/ApiInstaller.h"
 #include "app/ResetController.h"
+#include "app/ResetServicesInstaller.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/logging/IDebugLogger.h"
@@ -29,8 +30,9 @@ HeadlessInstance::HeadlessInstance(const StartScene& scene, const Setup& setup) 
         -> interaction::IMainCameraInterface* { return camera.Get(); };
     services.Selection = scene.Selection;
     services.Fitting = scene.Fitting;
-    services.ResetView = [camera = engine::Ref<interaction::MainCameraController>(scene.MainCamera)] {
-        ResetController::Reset(camera.Get());
+    services.ResetView = [camera = engine::Ref<interaction::MainCameraController>(scene.MainCamera),
+                          reset = OpenPackageResetServices(OpenPackage(scene.OpenSetup))] {
+        ResetController::Reset(camera.Get(), reset);
     };
     services.ShowError = [](const std::string& text) { core::Logger().LogError(text); };
     // The package was given at start; no model selection ever shows.

@@ -50,7 +50,7 @@ void InstallMenuCommands(interaction::HotkeyController& hotkeys, interaction::Ma
     hotkeys.SetSelectedTab([]() -> std::optional<interaction::TabViewType> {
         return static_cast<interaction::TabViewType>(model::render::RenderController::CurrentTab());
     });
-    ResetController::InstallCommand(camera);
+    ResetController::InstallCommand(camera, services.Reset);
     const engine::Ref<interaction::CameraFittingController> fitter(fitting);
     MenuCommands::Set(UIID::Centre, [fitter] {
         if (auto* f = fitter.Get()) {

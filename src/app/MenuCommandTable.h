@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "app/ResetController.h"
+
 namespace qzr::interaction {
 class CameraFittingController;
 class HotkeyController;
@@ -30,6 +32,8 @@ struct MenuCommandServices {
     std::function<pid::SorviPidController*()> Sheets;
     std::function<model::meshes::AspectController*()> Aspects;
     std::function<platform::IMessageBoxService*()> MessageBoxes;
+    // What the reset view command acts on besides the camera.
+    ResetServices Reset;
 };
 
 // Fills the table and sends the hotkeys' commands through it, in the tab the view renders; the reset view

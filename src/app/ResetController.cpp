@@ -1,7 +1,8 @@
 #include "app/ResetController.h"
 
+#include <utility>
+
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Ref.h"
 #include "interaction/camera/MainCameraController.h"
@@ -16,14 +17,24 @@
 
 namespace qzr::app {
 
-void ResetController::Reset(interaction::IMainCameraInterface* camera) {
+namespace {
+
+// The service a getter answers, or null when there is no getter.
+template <class T>
+T* Current(const std::function<T*()>& getter) {
+    return getter ? getter() : nullptr;
+}
+
+}  // namespace
+
+void ResetController::Reset(interaction::IMainCameraInterface* camera, const ResetServices& services) {
     if (camera != nullptr) {
         camera->ResetView();
     }
-    if (auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
+    if (auto* aspects = Current(services.Aspects)) {
         aspects->SetAllAspectStates(true);
     }
-    if (auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+    if (auto* elements = Current(services.Elements)) {
         for (const model::elements::ElementIdentifier& id : elements->AllThreeDElements()) {
             elements->SetFilledColor(id, std::nullopt);
             elements->SetEnabled(id, true);
@@ -31,31 +42,32 @@ void ResetController::Reset(interaction::IMainCameraInterface* camera) {
         model::render::ColorController::UpdateAllObjectsColor();
     }
     // Without a model the owners of the clipping modes are gone: there is nothing left to switch off.
-    auto& clipping = interaction::clipping::ClippingController::Instance();
-    try {
-        clipping.DisableClipping();
-    } catch (const base::InvalidOperationError&) {
-        clipping.SetActiveClippingMode(interaction::clipping::ClippingMode::None);
+    if (auto* clipping = Current(services.Clipping)) {
+        try {
+            clipping->DisableClipping();
+        } catch (const base::InvalidOperationError&) {
+            clipping->SetActiveClippingMode(interaction::clipping::ClippingMode::None);
+        }
     }
-    if (auto* settings = core::InstanceLocator::Resolve<shell::settings::SettingsController>()) {
+    if (auto* settings = Current(services.Settings)) {
         settings->ResetViews();
     }
     shell::settings::SettingsLoadOrderController::Reset();
-    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* state = Current(services.GuiState)) {
         state->Set(core::ConfigKey::FlightMode, "orbit");
     }
-    if (auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>()) {
+    if (auto* tabs = Current(services.Tabs)) {
         tabs->SwitchTo3DTab();
     }
-    if (auto* background = core::InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
+    if (auto* background = Current(services.Background)) {
         background->ClearHighlight();
     }
 }
 
-void ResetController::InstallCommand(interaction::MainCameraController* camera) {
-    shell::MenuCommands::Set(
-        interaction::UIID::ResetView,
-        [main = engine::Ref<interaction::MainCameraController>(camera)] { Reset(main.Get()); });
+void ResetController::InstallCommand(interaction::MainCameraController* camera, ResetServices services) {
+    shell::MenuCommands::Set(interaction::UIID::ResetView,
+                             [main = engine::Ref<interaction::MainCameraController>(camera),
+                              services = std::move(services)] { Reset(main.Get(), services); });
 }
 
 }  // namespace qzr::app

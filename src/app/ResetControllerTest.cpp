@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/repositories/RepositoryTestSupport.h"
@@ -34,19 +33,18 @@ TEST(ResetControllerTest, ShowsEveryElementWithoutFillColourInOrbitModeOnThe3DTa
     master->SetFilledColor(ids[1], math::types::Color32(255, 0, 0, 255));
     ASSERT_NE(master->GetFilledColor(ids[1]), ownColour);
     CountingTabBar tabs;
-    core::InstanceLocator::RegisterInstance(master, false);
-    core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(&tabs, false);
+    ResetServices services;
+    services.Elements = [&master] { return master.get(); };
+    services.GuiState = [&state] { return &state; };
+    services.Tabs = [&tabs] { return &tabs; };
 
-    ResetController::Reset(nullptr);
+    ResetController::Reset(nullptr, services);
     for (const auto& id : ids) {
         EXPECT_TRUE(master->GetEnabled(id));
         EXPECT_EQ(master->GetFilledColor(id), ownColour) << "the fill colour is cleared";
     }
     EXPECT_EQ(state.GetValue<std::string>(core::ConfigKey::FlightMode), "orbit");
     EXPECT_EQ(tabs.switchedTo3D, 1);
-
-    core::InstanceLocator::UnregisterInstance<pid::ISorviPidTabBar>(&tabs);
-    core::InstanceLocator::UnregisterInstance(master.get());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/ModelInstaller.h"
+#include "pid/PidInstaller.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsLoadOrderController.h"
@@ -65,7 +67,10 @@ TEST(SettingsViewsTest, AViewPutsBackHiddenAndColouredElementsAndTheResetStartsT
     SettingsLoadOrderController::ModelDefaultConfigLoaded = true;
     SettingsLoadOrderController::LauncherPathDefaultConfigLoaded = true;
     SettingsLoadOrderController::ModelDefaultFilesLoaded = true;
-    ResetController::Reset(nullptr);
+    ResetServices reset;
+    reset.Elements = [&master] { return master.get(); };
+    reset.Settings = [controller] { return controller; };
+    ResetController::Reset(nullptr, reset);
     EXPECT_TRUE(controller->GetViewList().empty());
     EXPECT_FALSE(SettingsLoadOrderController::DefaultConfigLoaded());
     EXPECT_TRUE(SettingsLoadOrderController::ModelDefaultFilesLoaded) << "the default files load once";
@@ -82,7 +87,9 @@ TEST(SettingsViewsTest, TheViewsOfALoadedConfigurationGoIntoTheUserObjectTree) {
     trees::TreesInstallation installedTrees = trees::InstallTrees();
     attributes::AttributeInstallation attributes;
     const annotations::AnnotationsInstallation annotations;
-    auto joins = JoinSettings(attributes, annotations, {});
+    const model::ModelInstallation model;
+    const pid::PidInstallation pid;
+    auto joins = JoinSettings(attributes, annotations, installedTrees, model, pid, {});
     ASSERT_TRUE(joins.LoadViewObject);
     auto* controller =
         engine::SceneObject::Create("Settings")

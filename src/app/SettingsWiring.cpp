@@ -8,8 +8,9 @@
 #include "attributes/AttributeInstaller.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "core/jobs/ExecutionController.h"
-#include "core/services/InstanceLocator.h"
+#include "model/ModelInstaller.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "pid/PidInstaller.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "platform/access/RequestPath.h"
@@ -23,6 +24,9 @@ namespace qzr::app {
 
 shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& attributes,
                                             const annotations::AnnotationsInstallation& annotations,
+                                            const trees::TreesInstallation& trees,
+                                            const model::ModelInstallation& model,
+                                            const pid::PidInstallation& pid,
                                             std::function<core::Routine()> loadActiveAttributes) {
     using model::AttributeSource;
     shell::settings::SettingsJoins targets;
@@ -70,23 +74,27 @@ shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& a
             trees::RegisteredTreeObjectServices(), view,
             source == shell::settings::SettingsController::ConfigSource::DefaultConfig, replace);
     };
-    targets.Loads.OpenStartupDrawing = [](const std::string& drawing) {
-        if (pid::SorviPidController* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
+    targets.Loads.OpenStartupDrawing = [&pid](const std::string& drawing) {
+        if (pid::SorviPidController* sheets = pid.Viewer.Get()) {
             sheets->ViewLoadManager()->OpenPid(drawing, {});
         }
     };
     // A package brings its default files as a project file; they load below the root of the user object
     // tree. A package on a web server sends them through the downloader.
-    targets.Loads.LoadDefaultFiles = [](const std::string& path, std::function<void(bool)> done) {
-        auto* files = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
-        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    targets.Loads.LoadDefaultFiles = [projects = std::weak_ptr<trees::SaveLoadManager>(trees.Projects),
+                                      objects = std::weak_ptr<trees::TreeManager>(trees.Trees),
+                                      modelPaths =
+                                          std::weak_ptr<const model::ModelFilePathProvider>(model.Paths)](
+                                         const std::string& path, std::function<void(bool)> done) {
+        const auto files = projects.lock();
+        const auto tree = objects.lock();
         if (files == nullptr || tree == nullptr) {
             done(false);
             return;
         }
         if (path.find("://") != std::string::npos) {
             platform::RequestPath request(path);
-            if (const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>()) {
+            if (const auto paths = modelPaths.lock()) {
                 request = paths->AsOptional(shell::settings::SettingsLoadOrderController::DefaultFilesPath);
             }
             request.IsOptionalFile = true;

@@ -9,8 +9,6 @@
 #include <utility>
 
 #include "annotations/comments/AutomaticLabelingController.h"
-#include "api/commands/ApiResult.h"
-#include "api/controller/ApiController.h"
 #include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
@@ -43,22 +41,6 @@ namespace qzr::app {
 
 namespace {
 
-// The results of a command a streaming client sent over its command channel, answered on that channel.
-class ClientChannelAnswer final : public api::ICallbackHandler {
-public:
-    explicit ClientChannelAnswer(std::shared_ptr<remote::streaming::RemoteCommandCallbackHandler> answer)
-        : _answer(std::move(answer)) {}
-    bool ResultCallback(api::ErrorType errorType, const std::optional<std::string>& errorMessage,
-                        std::int64_t requestId, const core::OrderedJson* resultData, bool) override {
-        return _answer->ResultCallback(
-            api::ApiCommandDataHelper::BuildJsonResult(errorType, errorMessage, requestId, resultData),
-            errorMessage);
-    }
-
-private:
-    std::shared_ptr<remote::streaming::RemoteCommandCallbackHandler> _answer;
-};
-
 // A large plant's readers free much of what they decoded once the first streaming pass is over; the
 // allocator keeps such memory for later use unless asked to give it back, and the first full picture,
 // which comes next, needs memory of its own.
@@ -79,13 +61,9 @@ constexpr int kStreamingStep = 5;
 // The texts of the start-up steps.
 using Texts = shell::ScriptLocalization::App_Setup;
 
-shell::ILoadingScreen* LoadingScreen() {
-    return core::InstanceLocator::Resolve<shell::ILoadingScreen>();
-}
-
-// Step `step` of start-up begins (the streaming is step kStreamingStep).
-void LoadingStep(int step, const std::string& text) {
-    if (shell::ILoadingScreen* screen = LoadingScreen()) {
+// Step `step` of start-up begins (the streaming is step kStreamingStep) on `screen` (none: nothing shows).
+void LoadingStep(shell::ILoadingScreen* screen, int step, const std::string& text) {
+    if (screen != nullptr) {
         screen->NextStep();
         screen->SetProgress(kStreamingShare * static_cast<float>(step) / kStreamingStep);
         screen->SetText(text);
@@ -93,8 +71,8 @@ void LoadingStep(int step, const std::string& text) {
 }
 
 // While the first pass streams, the bar follows its share loaded.
-void ShowStreamingProgress() {
-    if (shell::ILoadingScreen* screen = LoadingScreen()) {
+void ShowStreamingProgress(shell::ILoadingScreen* screen) {
+    if (screen != nullptr) {
         const float streamed =
             model::streaming::ModelStats::MeshControllerWorking()
                 ? std::clamp(model::streaming::ModelStats::LoadPercent.load() / 100.0F, 0.0F, 1.0F)
@@ -110,17 +88,19 @@ constexpr std::chrono::seconds kFirstPictureLimit{30};
 // The plant's first picture is drawn under the loading screen, which goes in the frame that shows it:
 // the user never sees an empty view after the bar, and the view takes the pointer from that frame on. A
 // large plant's first picture is drawn in parts over many frames.
-core::Routine DrawFirstPicture() {
+core::Routine DrawFirstPicture(std::function<shell::ILoadingScreen*()> loadingScreen) {
     using model::render::RenderController;
-    shell::ILoadingScreen* screen = LoadingScreen();
+    shell::ILoadingScreen* screen = loadingScreen();
     bool shown = false;
-    const core::ScopedSubscription<> onPicture(RenderController::OnRequiredFrameRendered(), [&shown] {
-        shown = true;
-        // Before the frame reaches the screen: the picture comes without the veil over it.
-        if (shell::ILoadingScreen* screen = LoadingScreen()) {
-            screen->SetEnabled(false);
-        }
-    });
+    const core::ScopedSubscription<> onPicture(RenderController::OnRequiredFrameRendered(),
+                                               [&shown, &loadingScreen] {
+                                                   shown = true;
+                                                   // Before the frame reaches the screen: the picture comes
+                                                   // without the veil over it.
+                                                   if (shell::ILoadingScreen* screen = loadingScreen()) {
+                                                       screen->SetEnabled(false);
+                                                   }
+                                               });
     RenderController::SetLoadingScreenEnabled(false);
     if (screen == nullptr || !screen->Enabled()) {
         co_return;
@@ -145,10 +125,18 @@ std::string PackageDisplayName(const std::string& modelPath) {
 }
 
 Setup::Setup(std::string modelPath, StartCamera* camera, interaction::Selection& selection,
-             interaction::CameraFittingController* fitting)
-    : _modelPath(std::move(modelPath)), _camera(camera), _selection(selection), _fitting(fitting) {
+             interaction::CameraFittingController* fitting, SetupServices services)
+    : _modelPath(std::move(modelPath)),
+      _camera(camera),
+      _selection(selection),
+      _fitting(fitting),
+      _services(std::move(services)) {
     // The window, the command line's run and the tests find the running start-up here.
     core::InstanceLocator::RegisterInstance<Setup>(this, false);
+}
+
+shell::ILoadingScreen* Setup::LoadingScreen() const {
+    return _services.LoadingScreen ? _services.LoadingScreen() : nullptr;
 }
 
 Setup::~Setup() {
@@ -177,8 +165,8 @@ void Setup::Awake() {
     Installed("trees", [this] { _trees.Uninstall(); });
     // A project file read into the tree: its sheet sketches and comments are checked against the sheets,
     // and the sheets in memory show their states again.
-    _trees.Projects->ProjectLoaded.Subscribe([] {
-        if (auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
+    _trees.Projects->ProjectLoaded.Subscribe([this] {
+        if (auto* sheets = _pid.Viewer.Get()) {
             sheets->StartCreateRelatedSketchItems();
         }
     });
@@ -193,8 +181,8 @@ void Setup::Awake() {
     Installed("sketches", [this] { _sketches.Uninstall(); });
     _output = output::InstallOutput(
         camera,
-        [] {
-            const auto* labels = annotations::AutomaticLabelingController::Instance();
+        [this] {
+            const auto* labels = _annotations.Labels.get();
             return labels != nullptr && labels->Active();
         },
         &_selection);
@@ -279,7 +267,7 @@ bool Setup::IsSettled() const {
     // The start-up routine ends after the streaming, once the package's configuration is in force and the
     // loading screen has gone: a plant that streams quickly must not count as settled before. The textures
     // of the parts shown count too: their levels are planned and loaded after the parts.
-    const core::ExecutionController* executor = core::ExecutionController::Instance();
+    const core::ExecutionController* executor = _core.Executor;
     const bool startingUp = executor != nullptr && executor->IsRunning(_loading);
     return _state == LoadState::Loaded && !startingUp && _model.MeshController != nullptr &&
            model::streaming::ModelStats::InitialLoadingDone &&
@@ -332,8 +320,9 @@ core::Routine Setup::PreInitialization() {
     ShowStatus(core::Format(Texts::TXT_OpeningModel(), name));
     // On every road out, also a failure: the loading screen never stays over the view.
     struct HideLoadingScreen {
+        const Setup& setup;
         ~HideLoadingScreen() {
-            if (shell::ILoadingScreen* screen = LoadingScreen()) {
+            if (shell::ILoadingScreen* screen = setup.LoadingScreen()) {
                 screen->SetEnabled(false);
             }
             model::render::RenderController::SetLoadingScreenEnabled(false);
@@ -342,14 +331,15 @@ core::Routine Setup::PreInitialization() {
     // What went wrong while the model was already shown; the user is told once the load has ended.
     std::string problem;
     {
-        HideLoadingScreen hide;
+        const HideLoadingScreen hide{*this};
         try {
             // The package is read through the factory the model check made (bound to the saved copy, if any).
             co_yield model::CheckPackage(_model);
             co_yield model::LoadProjectInfo(_model);
-            LoadingStep(1, shell::ScriptLocalization::Setup::TXT_LoadingOctree());
+            LoadingStep(LoadingScreen(), 1, shell::ScriptLocalization::Setup::TXT_LoadingOctree());
             try {
-                co_yield model::LoadOctree(_model, [] { LoadingStep(2, Texts::TXT_DecodingOctree()); });
+                co_yield model::LoadOctree(
+                    _model, [this] { LoadingStep(LoadingScreen(), 2, Texts::TXT_DecodingOctree()); });
             } catch (const model::ModelValidationError&) {
                 if (shell::ILoadingScreen* screen = LoadingScreen()) {
                     screen->SetText(shell::ScriptLocalization::Setup::TXT_ModelDataIsCorrupt());
@@ -360,7 +350,7 @@ core::Routine Setup::PreInitialization() {
             Installed("pid", [this] { _pid.Uninstall(); });
             pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core.Messages.get(), _trees.Trees.get());
             co_yield model::LoadMeshIndexes(_model);
-            LoadingStep(3, Texts::TXT_PlacingCamera());
+            LoadingStep(LoadingScreen(), 3, Texts::TXT_PlacingCamera());
 
             // The home view on the model's bounds is the start view (the reset returns to it), then the
             // components that stream it to the screen.
@@ -373,6 +363,7 @@ core::Routine Setup::PreInitialization() {
                 main->RestAtPresentPlace();
             }
             engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
+            _management = engine::Ref<engine::SceneObject>(management);
             model::AddStreamingComponents(_model, *management, _camera);
             _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
             interaction::InstallPicking(_interaction, *management, _model.MeshController, camera);
@@ -404,7 +395,7 @@ core::Routine Setup::PreInitialization() {
                                      &_selection, camera);
             model::AddColorComponents(_model, *management);
             // The model shows and answers picks without its attributes; without them a selection lists none.
-            LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
+            LoadingStep(LoadingScreen(), 4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
             try {
                 co_yield attributes::LoadAttributeStores(_attributes, *_model.Paths);
             } catch (const attributes::AttributeKeysError& error) {
@@ -422,7 +413,8 @@ core::Routine Setup::PreInitialization() {
             // configurations and the package's default files, one after the other.
             _settings = shell::settings::InstallSettings(
                 &sceneObject(), _camera != nullptr ? _camera->Controller() : nullptr,
-                JoinSettings(_attributes, _annotations, [this] { return LoadActiveAttributes(); }));
+                JoinSettings(_attributes, _annotations, _trees, _model, _pid,
+                             [this] { return LoadActiveAttributes(); }));
             Installed("settings", [this] { _settings.Uninstall(); });
             _state = LoadState::Loaded;
             core::Logger().Log("Model loaded: " + _modelPath);
@@ -434,29 +426,21 @@ core::Routine Setup::PreInitialization() {
             }
             // A configuration that names a signalling service makes this a render-streaming instance.
             if (_settings.Targets) {
-                remote::StartRenderStreaming(
-                    _remote, _settings.Targets->RenderStreaming,
-                    [](const std::string& command,
-                       std::shared_ptr<remote::streaming::RemoteCommandCallbackHandler> answer) {
-                        if (auto* api = core::InstanceLocator::Resolve<api::ApiController>()) {
-                            api->ExecuteCommandFromWebClient(
-                                command, answer ? std::make_shared<ClientChannelAnswer>(std::move(answer))
-                                                : api::DummyCallbackHandler::Instance());
-                        }
-                    });
+                remote::StartRenderStreaming(_remote, _settings.Targets->RenderStreaming,
+                                             _services.RunApiCommand);
                 // The signalling session, started last, goes first: its routine and connection use the
                 // services below (the remote installation's own step then finds nothing left to undo).
                 Installed("render streaming", [this] { _remote.Uninstall(); });
             }
-            LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
+            LoadingStep(LoadingScreen(), kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
             while (!model::streaming::ModelStats::InitialLoadingDone) {
-                ShowStreamingProgress();
+                ShowStreamingProgress(LoadingScreen());
                 co_yield nullptr;
             }
             if (shell::ILoadingScreen* screen = LoadingScreen()) {
                 screen->NextStep();
             }
-            co_yield DrawFirstPicture();
+            co_yield DrawFirstPicture([this] { return LoadingScreen(); });
         } catch (const std::exception& error) {
             Fail(error.what());
         }
@@ -467,7 +451,7 @@ core::Routine Setup::PreInitialization() {
         problem = core::Format(Texts::TXT_CannotOpenPackage(), _failure);
     }
     if (!problem.empty()) {
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (auto* boxes = _services.MessageBoxes ? _services.MessageBoxes() : nullptr) {
             boxes->ShowError(problem);
         }
     }

@@ -21,6 +21,7 @@
 #include "core/jobs/Routine.h"
 #include "core/services/Registrations.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "interaction/InteractionInstaller.h"
 #include "model/ModelInstaller.h"
 #include "output/OutputInstaller.h"
@@ -33,9 +34,13 @@
 #include "trees/TreesInstaller.h"
 #include "trees/hierarchy/HierarchyInstaller.h"
 
-namespace qzr::shell {
-class StatusMessage;
+namespace qzr::platform {
+class IMessageBoxService;
 }
+namespace qzr::shell {
+class ILoadingScreen;
+class StatusMessage;
+}  // namespace qzr::shell
 
 namespace qzr::interaction {
 class CameraFittingController;
@@ -46,6 +51,15 @@ namespace qzr::app {
 
 class StartCamera;
 
+// What a start-up reaches beyond what it installs, each read when it is used (an empty getter, or null:
+// passed over): the window's loading screen and message boxes, and the command API of the run, through
+// which a render-streaming client's commands run.
+struct SetupServices {
+    std::function<shell::ILoadingScreen*()> LoadingScreen;
+    std::function<platform::IMessageBoxService*()> MessageBoxes;
+    remote::streaming::RemoteApiCommandEntry RunApiCommand;
+};
+
 class Setup final : public engine::Component {
 public:
     enum class LoadState { Loading, Loaded, Failed };
@@ -55,7 +69,7 @@ public:
     // view's, which the services that select are handed, and `fitting` its camera fitting (or none), which
     // the services that fit the camera are handed; both outlive the start-up.
     Setup(std::string modelPath, StartCamera* camera, interaction::Selection& selection,
-          interaction::CameraFittingController* fitting);
+          interaction::CameraFittingController* fitting, SetupServices services);
     ~Setup() override;
 
     LoadState State() const { return _state; }
@@ -100,6 +114,9 @@ public:
     const sketches::SketchesInstallation& Sketches() const { return _sketches; }
     const remote::RemoteServices& Remote() const { return _remote; }
     const shell::settings::SettingsInstallation& Settings() const { return _settings; }
+    // The package's "ManagementObject", which carries the components of picking, clipping, colours and
+    // the tools (they go with the scene); none before the octree is read.
+    engine::SceneObject* Management() const { return _management.Get(); }
 
 protected:
     void Awake() override;
@@ -112,6 +129,8 @@ private:
     core::Routine ReportStreaming();
     void StartRepositories();
     void ShowStatus(const std::string& text);
+    // The window's loading screen, or null.
+    shell::ILoadingScreen* LoadingScreen() const;
     core::Routine LoadActiveAttributes();
     void Fail(const std::string& message);
     // `name` was installed: the log says so, and at shutdown `uninstall` runs, the newest installation
@@ -122,6 +141,7 @@ private:
     StartCamera* _camera;
     interaction::Selection& _selection;
     interaction::CameraFittingController* _fitting;
+    SetupServices _services;
     LoadState _state = LoadState::Loading;
     std::string _failure;
     // What each library installed (src/app/README.md lists them in start-up order); _installed undoes
@@ -141,6 +161,7 @@ private:
     remote::RemoteServices _remote;
     pid::PidInstallation _pid;
     shell::settings::SettingsInstallation _settings;
+    engine::Ref<engine::SceneObject> _management;
     core::Registrations _installed;
     core::RoutineHandle _loading;
     core::RoutineHandle _reporting;

@@ -51,7 +51,7 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
             interaction::ScopedSelection selection;
             engine::Scene scene;
             auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(
-                root.string(), nullptr, *selection, nullptr);
+                root.string(), nullptr, *selection, nullptr, SetupServices{});
             // The attribute services are there from the first frame, each key repository with the
             // custom attributes of its source.
             auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
@@ -99,8 +99,8 @@ TEST(SetupTest, ShutdownUndoesTheInstallationsInTheReverseOfTheStartUpOrder) {
     {
         interaction::ScopedSelection selection;
         engine::Scene scene;
-        auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(root.string(), nullptr,
-                                                                                     *selection, nullptr);
+        auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(
+            root.string(), nullptr, *selection, nullptr, SetupServices{});
         // The package is read on a worker: frames run until its failure is known.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (setup->State() == app::Setup::LoadState::Loading &&
@@ -140,7 +140,8 @@ TEST(SetupTest, TheOpenPackagesGettersAnswerTheServicesOfTheStartUpOpenWhenCalle
     EXPECT_EQ(tree(), nullptr);
     EXPECT_EQ(model(), nullptr);
     EXPECT_EQ(path(), "");
-    auto* setup = object->AddComponent<app::Setup>(root.string(), nullptr, *selection, nullptr);
+    auto* setup =
+        object->AddComponent<app::Setup>(root.string(), nullptr, *selection, nullptr, SetupServices{});
     EXPECT_EQ(open.Current(), setup);
     ASSERT_NE(tree(), nullptr);
     EXPECT_EQ(tree(), core::InstanceLocator::Resolve<trees::TreeManager>());
@@ -169,8 +170,8 @@ TEST(SetupTest, AStartUpThatGoesWhileReadingThePackageLeavesNothingRunning) {
     {
         interaction::ScopedSelection selection;
         engine::Scene scene;
-        auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(root.string(), nullptr,
-                                                                                     *selection, nullptr);
+        auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(
+            root.string(), nullptr, *selection, nullptr, SetupServices{});
         engine::Application::Frame();
         ASSERT_EQ(setup->State(), app::Setup::LoadState::Loading);
     }

@@ -2,7 +2,9 @@
 
 #include "annotations/markup/Targets.h"
 #include "app/MenuCommandTable.h"
+#include "app/ResetServicesInstaller.h"
 #include "app/Setup.h"
+#include "app/SetupServicesInstaller.h"
 #include "app/StartCamera.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -156,6 +158,7 @@ MenuCommandServices OpenPackageMenuServices() {
         const Setup* setup = OpenSetup();
         return setup != nullptr ? setup->MessageBoxes() : nullptr;
     };
+    services.Reset = OpenPackageResetServices(OpenPackage([]() -> const Setup* { return OpenSetup(); }));
     return services;
 }
 
@@ -166,11 +169,11 @@ bool OpenModel(const std::string& path) {
     Setup* failed = CurrentSetup(g_setup);
     if (failed == nullptr) {
         core::Globals::LoadedProjectPath = path;
-        g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting);
+        g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting, RegisteredSetupServices());
         return true;
     }
     // The executor of a start-up goes with it; this one must be another's.
-    if (g_replacing || !failed->FailedWithoutTrace() || core::ExecutionController::Instance() == nullptr ||
+    if (g_replacing || !failed->FailedWithoutTrace() || failed->Core().Executor == nullptr ||
         failed->OwnsExecutor()) {
         return false;
     }
@@ -183,7 +186,8 @@ bool OpenModel(const std::string& path) {
         g_replacing = false;
         if (g_setup != nullptr) {
             core::Globals::LoadedProjectPath = path;
-            g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting);
+            g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting,
+                                         RegisteredSetupServices());
         }
     }(path));
     return true;

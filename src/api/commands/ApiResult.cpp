@@ -58,11 +58,6 @@ std::string_view ErrorTypeName(ErrorType type) {
     return "Unknown";
 }
 
-std::shared_ptr<ICallbackHandler> DummyCallbackHandler::Instance() {
-    static const std::shared_ptr<ICallbackHandler> instance = std::make_shared<DummyCallbackHandler>();
-    return instance;
-}
-
 std::string ApiCommandDataHelper::BuildJsonResult(ErrorType errorType,
                                                   const std::optional<std::string>& errorMessage,
                                                   std::int64_t requestId,

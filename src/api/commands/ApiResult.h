@@ -44,7 +44,6 @@ public:
 // every result.
 class DummyCallbackHandler final : public ICallbackHandler {
 public:
-    static std::shared_ptr<ICallbackHandler> Instance();
     bool ResultCallback(ErrorType, const std::optional<std::string>&, std::int64_t, const core::OrderedJson*,
                         bool) override {
         return false;

@@ -84,7 +84,7 @@ void ApiController::WakeFrames() {
 
 void ApiController::Server_OnApiMessage(const ApiEventAgs& e) {
     const std::shared_ptr<ICallbackHandler> handler =
-        e.ResultCallbackHandler ? e.ResultCallbackHandler : DummyCallbackHandler::Instance();
+        e.ResultCallbackHandler ? e.ResultCallbackHandler : std::make_shared<DummyCallbackHandler>();
     if (!e.Valid()) {
         const std::int64_t requestId = e.CommandBatch ? e.CommandBatch->RequestId : -1;
         try {
@@ -173,14 +173,14 @@ void ApiController::SetInitialQuery(const std::optional<std::string>& query, boo
         batch->Add(CommandType::Fit);
     }
     batch->GivenAtStart = givenAtStart;
-    Server_OnApiMessage(ApiEventAgs(batch, DummyCallbackHandler::Instance()));
+    Server_OnApiMessage(ApiEventAgs(batch, std::make_shared<DummyCallbackHandler>()));
 }
 
 void ApiController::ExecuteQueryString(std::string_view query, CommandSource source,
                                        const std::optional<std::string>& batchModel) {
     auto batch = ParseCommandBatch(query, source);
     batch->Model = batchModel;
-    Server_OnApiMessage(ApiEventAgs(batch, DummyCallbackHandler::Instance()));
+    Server_OnApiMessage(ApiEventAgs(batch, std::make_shared<DummyCallbackHandler>()));
 }
 
 void ApiController::ExecuteCommandFromWebClient(std::string_view commandBatchJson,

@@ -100,7 +100,7 @@ CommandExecutor::~CommandExecutor() {
 }
 
 void CommandExecutor::EnqueueApiCommand(std::shared_ptr<ApiCommandBatch> batch) {
-    EnqueueApiCommand(std::move(batch), DummyCallbackHandler::Instance());
+    EnqueueApiCommand(std::move(batch), std::make_shared<DummyCallbackHandler>());
 }
 
 void CommandExecutor::EnqueueApiCommand(std::shared_ptr<ApiCommandBatch> batch,

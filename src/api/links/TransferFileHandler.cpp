@@ -128,7 +128,7 @@ void TransferFileHandler::ChangesFound() {
     ::close(fd);
     _lines.TakeLines([this](std::string_view line) {
         if (auto batch = CommandFileLines::BatchOfLine(line); batch && _onApiMessage) {
-            _onApiMessage(ApiEventAgs(std::move(batch), DummyCallbackHandler::Instance()));
+            _onApiMessage(ApiEventAgs(std::move(batch), std::make_shared<DummyCallbackHandler>()));
         }
     });
 }

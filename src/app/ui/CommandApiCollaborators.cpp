@@ -20,6 +20,7 @@
 #include "annotations/ui/IsolationPointCommands.h"
 #include "api/controller/IViewerCommands.h"
 #include "app/ResetController.h"
+#include "app/ResetServicesInstaller.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
@@ -88,8 +89,9 @@ void AddViewAndProgram(api::ApiCollaborators& collaborators, const StartScene& s
     collaborators.MainCamera = [camera = engine::Ref<interaction::MainCameraController>(scene.MainCamera)]()
         -> interaction::IMainCameraInterface* { return camera.Get(); };
     collaborators.Selection = scene.Selection;
-    collaborators.ResetView = [camera = engine::Ref<interaction::MainCameraController>(scene.MainCamera)] {
-        ResetController::Reset(camera.Get());
+    collaborators.ResetView = [camera = engine::Ref<interaction::MainCameraController>(scene.MainCamera),
+                               reset = OpenPackageResetServices(services.Package)] {
+        ResetController::Reset(camera.Get(), reset);
     };
     collaborators.Fitting = scene.Fitting;
     collaborators.ShowError = [messageBoxes = services.MessageBoxes](const std::string& text) {
@@ -113,7 +115,8 @@ void AddViewAndProgram(api::ApiCollaborators& collaborators, const StartScene& s
 
 // The start screen opens and copies models for the commands.
 void AddStartScreenRoads(api::ApiCollaborators& collaborators,
-                         const std::shared_ptr<QPointer<MainWindow>>& mainWindow) {
+                         const std::shared_ptr<QPointer<MainWindow>>& mainWindow,
+                         const core::ExecutionController& jobs) {
     // A request that names a model opens it from the start screen; one from a link asks first.
     collaborators.OpenModel = [mainWindow](const std::string& path, bool fromLink) {
         MainWindow* window = mainWindow->data();
@@ -141,8 +144,8 @@ void AddStartScreenRoads(api::ApiCollaborators& collaborators,
         return true;
     };
     // The offline copy goes through the start screen's model selection, while it is there.
-    collaborators.CacheModel = [mainWindow](const std::string& path,
-                                            bool forceOverride) -> std::optional<core::Routine> {
+    collaborators.CacheModel = [mainWindow, &jobs](const std::string& path,
+                                                   bool forceOverride) -> std::optional<core::Routine> {
         MainWindow* window = mainWindow->data();
         const QPointer<StartScreen> start = window != nullptr ? window->startScreen() : nullptr;
         if (!start || start->Selector() == nullptr) {
@@ -155,12 +158,9 @@ void AddStartScreenRoads(api::ApiCollaborators& collaborators,
         // The selection owns the copy and stops it when it goes; the command waits for it to end.
         const core::RoutineHandle copying =
             start->Selector()->StartCacheProject(path, forceOverride, everything);
-        return [](core::RoutineHandle handle) -> core::Routine {
-            co_yield core::WaitUntil{[handle] {
-                const auto* jobs = core::ExecutionController::Instance();
-                return jobs == nullptr || !jobs->IsRunning(handle);
-            }};
-        }(copying);
+        return [](core::RoutineHandle handle, const core::ExecutionController* jobs) -> core::Routine {
+            co_yield core::WaitUntil{[handle, jobs] { return !jobs->IsRunning(handle); }};
+        }(copying, &jobs);
     };
     collaborators.ModelSelectionShown = [mainWindow] {
         const MainWindow* window = mainWindow->data();
@@ -476,10 +476,11 @@ void AddObjReader(api::ApiCollaborators& collaborators) {
 
 api::ApiCollaborators CommandApiCollaborators(const StartScene& scene, const WindowServices& services,
                                               std::shared_ptr<QPointer<MainWindow>> window,
-                                              const std::optional<std::string>& initialQuery) {
+                                              const std::optional<std::string>& initialQuery,
+                                              const core::ExecutionController& jobs) {
     api::ApiCollaborators collaborators;
     AddViewAndProgram(collaborators, scene, services);
-    AddStartScreenRoads(collaborators, window);
+    AddStartScreenRoads(collaborators, window, jobs);
     AddFileLoaders(collaborators, services);
     AddProgramRoads(collaborators);
     AddRenderStreaming(collaborators, services, window);

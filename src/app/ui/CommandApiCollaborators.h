@@ -12,15 +12,21 @@
 
 #include "api/ApiInstaller.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
+
 namespace qzr::app {
 
 class MainWindow;
 struct StartScene;
 struct WindowServices;
 
-// `window` points at the window once it exists; `initialQuery` is the request of the command line.
+// `window` points at the window once it exists; `initialQuery` is the request of the command line; `jobs`
+// is the job executor of the run, which outlives the command API.
 api::ApiCollaborators CommandApiCollaborators(const StartScene& scene, const WindowServices& services,
                                               std::shared_ptr<QPointer<MainWindow>> window,
-                                              const std::optional<std::string>& initialQuery);
+                                              const std::optional<std::string>& initialQuery,
+                                              const core::ExecutionController& jobs);
 
 }  // namespace qzr::app

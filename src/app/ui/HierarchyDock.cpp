@@ -85,6 +85,12 @@ trees::HierarchySideList TreeList(std::string (*title)(), std::function<DrawingL
             }};
 }
 
+// The PDF controller of the open package, which opens drawings and documents in their tabs (the P&ID
+// installation does not hand it out).
+pid::PDFController* PdfController() {
+    return core::InstanceLocator::Resolve<pid::PDFController>();
+}
+
 std::vector<trees::HierarchySideList> SideLists(const OpenPackage& open) {
     std::vector<trees::HierarchySideList> lists;
     lists.push_back(TreeList(
@@ -95,7 +101,7 @@ std::vector<trees::HierarchySideList> SideLists(const OpenPackage& open) {
             return drawings ? drawings->GetDrawings() : DrawingList();
         },
         [](const std::shared_ptr<pid::DrawingElement>& drawing) {
-            if (auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>()) {
+            if (auto* pdfs = PdfController()) {
                 pdfs->OpenDrawing(drawing, std::nullopt, nullptr);
             }
         },
@@ -107,8 +113,9 @@ std::vector<trees::HierarchySideList> SideLists(const OpenPackage& open) {
             pid::SorviPidRepository* sheets = setup != nullptr ? setup->Pid().Sheets.get() : nullptr;
             return sheets ? sheets->GetAllDrawings() : DrawingList();
         },
-        [](const std::shared_ptr<pid::DrawingElement>& drawing) {
-            if (auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>()) {
+        [open](const std::shared_ptr<pid::DrawingElement>& drawing) {
+            const Setup* setup = open.Current();
+            if (auto* controller = setup != nullptr ? setup->Pid().Viewer.Get() : nullptr) {
                 controller->ViewLoadManager()->OpenPid(drawing, nullptr, std::nullopt);
             }
         },
@@ -121,7 +128,7 @@ std::vector<trees::HierarchySideList> SideLists(const OpenPackage& open) {
             return documents ? documents->GetDrawings() : DrawingList();
         },
         [](const std::shared_ptr<pid::DrawingElement>& document) {
-            if (auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>()) {
+            if (auto* pdfs = PdfController()) {
                 pdfs->OpenDocument(document, nullptr);
             }
         },
@@ -200,8 +207,9 @@ void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction
             // cost a whole walk of the widget tree per frame.
             const QPointer<trees::TreeBar> bar(AddTreeBar(*window, *tree, *panel, *selection, open));
             // The panel reads its tree only while that tree is the registered one.
-            QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree, bar] {
-                const bool current = core::InstanceLocator::Resolve<trees::AttributeTree>() == tree;
+            QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree, bar, open] {
+                const Setup* setup = open.Current();
+                const bool current = setup != nullptr && setup->Hierarchy().Tree.get() == tree;
                 dock->setEnabled(current);
                 if (current) {
                     panel->Synchronize();

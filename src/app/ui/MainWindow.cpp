@@ -49,6 +49,7 @@
 #include "app/ui/CommentMarkerLabels.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
+#include "app/ui/PidTabBarInstaller.h"
 #include "app/ui/ProgramAnimationScene.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/SketchModelMeshes.h"
@@ -284,7 +285,11 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The animation editor, opened by the menu's "Create animation"; the animations play on the points of
     // interest, the open sketches' items and the animated camera.
     tools::InstallAnimationEditor(*this);
-    InstallAnimationScene(camera, selection);
+    InstallAnimationScene(
+        camera, selection,
+        {_services.SketchViews,
+         _services.Package.Service(&Setup::Tools, &tools::ToolsInstallation::PointsOfInterest),
+         _services.Package.Service(&Setup::Tools, &tools::ToolsInstallation::Animations)});
     // The tree's animations open the player and the editor.
     tools::InstallAnimationTreeViews(*this);
     // Walk mode's joystick over the view while a press or touch steers.
@@ -387,7 +392,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view, selection, _services.Package);
     // The user object tree beside it.
-    AddObjectTreeDock(*this, *_view);
+    AddObjectTreeDock(*this, *_view, _services.Package);
     // The packages panel, opened from the side menu.
     packages::AddPackagesDock(*this, selection);
     // The panels that other libraries make take their titles in the user's language as well.

@@ -6,7 +6,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "core/services/InstanceLocator.h"
+#include "app/OpenPackage.h"
+#include "app/Setup.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/ui/EngineView.h"
 #include "shell/MenuCommands.h"
@@ -19,9 +20,9 @@ namespace qzr::app {
 
 namespace {
 
-// The panel's keys in the GUI state follow the dock: the tree bar hides its levels while the panel shows.
-void WriteShown(bool shown) {
-    core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+// The panel's keys in the GUI state `store` (none: nothing to write) follow the dock: the tree bar hides its
+// levels while the panel shows.
+void WriteShown(core::GuiStateHandler* store, bool shown) {
     if (store == nullptr) {
         return;
     }
@@ -34,7 +35,7 @@ void WriteShown(bool shown) {
 
 }  // namespace
 
-void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view) {
+void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view, const OpenPackage& open) {
     auto* dock = new QDockWidget(
         QString::fromStdString(shell::ScriptLocalization::Trees_ObjectTree::TXT_Title()), &window);
     dock->setObjectName("ObjectTreeDock");
@@ -46,7 +47,9 @@ void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view) {
     toggle->setShortcutContext(Qt::WindowShortcut);
     window.addAction(toggle);
     QObject::connect(dock, &QDockWidget::visibilityChanged, dock,
-                     [dock](bool) { WriteShown(dock->isVisible()); });
+                     [dock, state = open.Service(&Setup::Core, &core::CoreInstallation::GuiState)](bool) {
+                         WriteShown(state(), dock->isVisible());
+                     });
     // The side menu's button and a configuration that sets the key show and hide it too.
     shell::MenuCommands::Set(interaction::UIID::ShowTreePanel, [dock = QPointer<QDockWidget>(dock)] {
         if (dock) {
@@ -64,28 +67,29 @@ void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view) {
             }
         });
     // A package brings its tree manager with the start-up; another package a new one, and a new panel. The
-    // panel lets go of a manager that left the locator.
-    QObject::connect(&view, &engine::EngineView::frameFinished, dock, [dock] {
-        auto* manager = core::InstanceLocator::Resolve<trees::TreeManager>();
-        auto* panel = qobject_cast<trees::TreePanelController*>(dock->widget());
-        const trees::TreeManager* shown = panel != nullptr ? panel->BoundManager() : nullptr;
-        if (manager == shown) {
-            return;
-        }
-        if (panel != nullptr) {
-            panel->Unbind();
-        }
-        if (manager == nullptr) {
-            dock->setEnabled(false);
-            return;
-        }
-        delete panel;
-        auto* fresh = new trees::TreePanelController(trees::RegisteredTreePanelServices(),
-                                                     trees::DefaultImageMappings(), dock);
-        dock->setWidget(fresh);
-        dock->setEnabled(true);
-        fresh->Bind(*manager);
-    });
+    // panel lets go of a manager that went with its package.
+    QObject::connect(&view, &engine::EngineView::frameFinished, dock,
+                     [dock, managers = open.Service(&Setup::Trees, &trees::TreesInstallation::Trees)] {
+                         trees::TreeManager* manager = managers();
+                         auto* panel = qobject_cast<trees::TreePanelController*>(dock->widget());
+                         const trees::TreeManager* shown = panel != nullptr ? panel->BoundManager() : nullptr;
+                         if (manager == shown) {
+                             return;
+                         }
+                         if (panel != nullptr) {
+                             panel->Unbind();
+                         }
+                         if (manager == nullptr) {
+                             dock->setEnabled(false);
+                             return;
+                         }
+                         delete panel;
+                         auto* fresh = new trees::TreePanelController(trees::RegisteredTreePanelServices(),
+                                                                      trees::DefaultImageMappings(), dock);
+                         dock->setWidget(fresh);
+                         dock->setEnabled(true);
+                         fresh->Bind(*manager);
+                     });
 }
 
 }  // namespace qzr::app

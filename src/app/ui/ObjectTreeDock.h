@@ -12,8 +12,10 @@ class EngineView;
 
 namespace qzr::app {
 
-// Docks the panel (hidden) and gives it the tree manager of every package that opens (looked for after
-// every frame of the view).
-void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view);
+class OpenPackage;
+
+// Docks the panel (hidden) and gives it the tree manager of every package that `open` opens (looked for
+// after every frame of the view); the panel's shown state goes to the open package's GUI state.
+void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view, const OpenPackage& open);
 
 }  // namespace qzr::app

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "interaction/selection/Selection.h"
 #include "sketches/items/SketchItemPicking.h"
 #include "sketches/items/SketchItemsController.h"
@@ -22,10 +21,6 @@ namespace qzr::app {
 namespace {
 
 constexpr const char* ModelName = "Model";
-
-sketches::SketchViewsController* SketchViews() {
-    return core::InstanceLocator::Resolve<sketches::SketchViewsController>();
-}
 
 // While an animation sets an item's values, its edits are no steps of the sketch's history.
 class AnimatingContext final : public sketches::properties::ISketchPropertiesContext {
@@ -92,7 +87,10 @@ private:
 // anew); an item that is gone has no attributes.
 class SketchAnimatable final : public tools::animation::IAnimatableItem {
 public:
-    SketchAnimatable(const core::Guid& sketch, const core::Guid& uid) : _sketch(sketch), _uid(uid) {}
+    // `views` answers the open sketches' views (none while there are none).
+    SketchAnimatable(const core::Guid& sketch, const core::Guid& uid,
+                     std::function<sketches::SketchViewsController*()> views)
+        : _sketch(sketch), _uid(uid), _views(std::move(views)) {}
 
     core::Guid Uid() const override { return _uid; }
     std::string Name() const override {
@@ -145,7 +143,7 @@ public:
 
     const core::Guid& Sketch() const { return _sketch; }
     std::shared_ptr<sketches::SketchView> View() const {
-        sketches::SketchViewsController* views = SketchViews();
+        sketches::SketchViewsController* views = _views ? _views() : nullptr;
         return views != nullptr ? views->Get(_sketch) : nullptr;
     }
     sketches::items::SketchItem* Live() const {
@@ -180,6 +178,7 @@ private:
 
     core::Guid _sketch;
     core::Guid _uid;
+    std::function<sketches::SketchViewsController*()> _views;
     mutable std::string _name;
     mutable sketches::items::SketchItem* _item = nullptr;
     mutable core::OwnerToken _token;
@@ -187,8 +186,10 @@ private:
 };
 
 ProgramAnimationScene::ProgramAnimationScene(interaction::IMainCameraInterface* camera,
-                                             interaction::Selection& selection, std::function<void()> gone)
+                                             interaction::Selection& selection,
+                                             AnimationSceneServices services, std::function<void()> gone)
     : _selection(selection),
+      _services(std::move(services)),
       _camera(std::make_unique<tools::animation::AnimatedCameraController>(camera)),
       _gone(std::move(gone)) {
     _selectionChanged =
@@ -209,7 +210,7 @@ ProgramAnimationScene::~ProgramAnimationScene() {
 }
 
 bool ProgramAnimationScene::SketchOpen(const core::Guid& sketch) const {
-    sketches::SketchViewsController* views = SketchViews();
+    sketches::SketchViewsController* views = Views();
     return sketch == _model || (views != nullptr && views->Get(sketch) != nullptr);
 }
 
@@ -234,13 +235,17 @@ void ProgramAnimationScene::SetSketchClosedHandler(std::function<void()> handler
         _alive);
 }
 
+sketches::SketchViewsController* ProgramAnimationScene::Views() const {
+    return _services.SketchViews ? _services.SketchViews() : nullptr;
+}
+
 core::Guid ProgramAnimationScene::SketchIdentifier() const {
-    sketches::SketchViewsController* views = SketchViews();
+    sketches::SketchViewsController* views = Views();
     return views != nullptr && views->Current() != nullptr ? views->Current()->Identifier : _model;
 }
 
 std::string ProgramAnimationScene::SketchDisplayName() const {
-    sketches::SketchViewsController* views = SketchViews();
+    sketches::SketchViewsController* views = Views();
     return views != nullptr && views->Current() != nullptr ? views->Current()->DisplayName : ModelName;
 }
 
@@ -269,7 +274,7 @@ tools::animation::IAnimatableItem* ProgramAnimationScene::ItemOf(tools::PointOfI
 SketchAnimatable* ProgramAnimationScene::SketchItemOf(const core::Guid& sketch, const core::Guid& uid) const {
     auto& item = _sketchItems[uid];
     if (!item) {
-        item = std::make_unique<SketchAnimatable>(sketch, uid);
+        item = std::make_unique<SketchAnimatable>(sketch, uid, _services.SketchViews);
     }
     return item.get();
 }
@@ -279,7 +284,7 @@ std::vector<tools::animation::IAnimatableItem*> ProgramAnimationScene::Selection
     if (_cameraSelected && _camera->CameraSketchItem() != nullptr) {
         items.push_back(_camera->CameraSketchItem());
     }
-    sketches::SketchViewsController* views = SketchViews();
+    sketches::SketchViewsController* views = Views();
     sketches::SketchView* current = views != nullptr ? views->Current() : nullptr;
     for (interaction::ISelectable* selected : _selection.SelectedElements()) {
         if (!_selection.IsAlive(selected)) {
@@ -335,7 +340,7 @@ tools::animation::IAnimatableItem* ProgramAnimationScene::FindItem(const core::G
     if (auto* camera = _camera->Find(uid)) {
         return camera;
     }
-    if (auto* points = core::InstanceLocator::Resolve<tools::PointOfInterestController>()) {
+    if (auto* points = _services.PointsOfInterest ? _services.PointsOfInterest() : nullptr) {
         for (tools::PointOfInterest* point : points->Points()) {
             if (point->Identifier() == uid && point->AttributeStore() != nullptr) {
                 return ItemOf(*point);
@@ -345,7 +350,7 @@ tools::animation::IAnimatableItem* ProgramAnimationScene::FindItem(const core::G
     if (const auto known = _sketchItems.find(uid); known != _sketchItems.end() && known->second->Live()) {
         return known->second.get();
     }
-    if (sketches::SketchViewsController* views = SketchViews()) {
+    if (sketches::SketchViewsController* views = Views()) {
         for (const auto& view : views->OpenViews()) {
             if (view->ItemsController() == nullptr) {
                 continue;
@@ -379,7 +384,7 @@ std::array<double, 6> ProgramAnimationScene::MainCameraPlace() const {
 }
 
 void ProgramAnimationScene::RestoreItems(const tools::animation::AnimationConfiguration& configuration) {
-    sketches::SketchViewsController* views = SketchViews();
+    sketches::SketchViewsController* views = Views();
     for (const auto& dependency : configuration.Sketches) {
         // The model's dependency keeps its identifier.
         if (dependency.SketchName() == ModelName &&
@@ -397,19 +402,18 @@ void ProgramAnimationScene::StartFlyAnimation() {
     _camera->StartFlyAnimation();
 }
 
-void InstallAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection) {
+void InstallAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection,
+                           AnimationSceneServices services) {
     // The scene goes with its model's service (unregistered first), so the next model's is awaited then.
     core::InitializationObserver::Observe<tools::animation::AnimationPersistenceManager>(
-        [camera, &selection](tools::animation::AnimationPersistenceManager* manager) {
+        [camera, &selection, services](tools::animation::AnimationPersistenceManager* manager) {
             std::weak_ptr<tools::animation::AnimationPersistenceManager> owner = manager->weak_from_this();
-            manager->SetScene(
-                std::make_shared<ProgramAnimationScene>(camera, selection, [camera, &selection, owner] {
+            manager->SetScene(std::make_shared<ProgramAnimationScene>(
+                camera, selection, services, [camera, &selection, services, owner] {
                     // A scene replaced on a service that is still there is not awaited again.
                     const auto alive = owner.lock();
-                    if (!alive ||
-                        core::InstanceLocator::Resolve<tools::animation::AnimationPersistenceManager>() !=
-                            alive.get()) {
-                        InstallAnimationScene(camera, selection);
+                    if (!alive || !services.Animations || services.Animations() != alive.get()) {
+                        InstallAnimationScene(camera, selection, services);
                     }
                 }));
         });

@@ -21,7 +21,8 @@ class SketchViewsController;
 }
 namespace qzr::tools {
 class PointOfInterest;
-}
+class PointOfInterestController;
+}  // namespace qzr::tools
 namespace qzr::tools::animation {
 class AnimatedCameraController;
 class AnimationPersistenceManager;
@@ -32,11 +33,19 @@ namespace qzr::app {
 class SketchAnimatable;
 class PointAnimatable;
 
+// What the scene finds its items in, each read when it acts (none while there is none): the open 3D
+// sketches' views, the points of interest and the animation service of the open package.
+struct AnimationSceneServices {
+    std::function<sketches::SketchViewsController*()> SketchViews;
+    std::function<tools::PointOfInterestController*()> PointsOfInterest;
+    std::function<tools::animation::AnimationPersistenceManager*()> Animations;
+};
+
 class ProgramAnimationScene final : public tools::animation::IAnimationScene {
 public:
     // `camera` (may be none) and `selection` outlive the scene; `gone` (may be empty) is called when it goes.
     ProgramAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection,
-                          std::function<void()> gone = {});
+                          AnimationSceneServices services, std::function<void()> gone = {});
     ~ProgramAnimationScene() override;
 
     // The open sketch in front, else the model.
@@ -62,8 +71,10 @@ public:
 private:
     tools::animation::IAnimatableItem* ItemOf(tools::PointOfInterest& point) const;
     SketchAnimatable* SketchItemOf(const core::Guid& sketch, const core::Guid& item) const;
+    sketches::SketchViewsController* Views() const;
 
     interaction::Selection& _selection;
+    AnimationSceneServices _services;
     // The points of interest and the camera belong to the model (a loaded animation's model keeps its
     // identifier).
     core::Guid _model = core::Guid::NewGuid();
@@ -88,6 +99,7 @@ private:
 // Gives the animation service of the loaded model, once it is there, the program's scene (which its
 // player plays and its editor edits on), and so each model's after it when the scene goes with its model;
 // `camera` (may be none) and `selection` last the run.
-void InstallAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection);
+void InstallAnimationScene(interaction::IMainCameraInterface* camera, interaction::Selection& selection,
+                           AnimationSceneServices services);
 
 }  // namespace qzr::app

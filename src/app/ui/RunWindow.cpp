@@ -196,16 +196,13 @@ int RunWindow(int argc, char** argv, int width, int height, const std::optional<
             std::make_shared<QtDeviceDisplayInfo>(*screen));
     }
     // The job executor of the whole run: start-ups that fail make way for others without taking it along.
-    std::unique_ptr<core::ExecutionController> jobs;
-    if (core::ExecutionController::Instance() == nullptr) {
-        jobs = std::make_unique<core::ExecutionController>();
-    }
+    core::ExecutionController jobs;
     const StartScene scene = CreateStartScene();
     // Other programs drive the viewer through the command API for the whole run.
     const WindowServices services = InstallWindowServices(scene);
     auto mainWindow = std::make_shared<QPointer<MainWindow>>();
     api::ApiInstallation commandApi =
-        api::InstallApi(CommandApiCollaborators(scene, services, mainWindow, model));
+        api::InstallApi(CommandApiCollaborators(scene, services, mainWindow, model, jobs));
     MainWindow window(scene);
     *mainWindow = &window;
     InstallLinkGenerator(window, commandApi);

@@ -1,14 +1,5 @@
 #include "app/ui/ThreeDViewTabs.h"
 
-#include <memory>
-
-#include "attributes/ui/AttributesPanel.h"
-#include "core/services/InstanceLocator.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneObject.h"
-#include "pid/ui/ShellPidTabBar.h"
-
 #include "model/render/RenderController.h"
 #include "shell/ui/TabButtonController.h"
 
@@ -33,46 +24,6 @@ void FollowTabsInThreeDView(shell::TabButtonController& tabs) {
             e.NewValue != nullptr ? e.NewValue->ViewType() : shell::TabViewType::Root;
         RenderController::OnTabChanged(static_cast<RenderController::TabViewType>(kind));
     });
-}
-
-namespace {
-
-// The tab controller takes its place when the shell's components start, in the first frame.
-class Installer final : public engine::Component {
-protected:
-    void Update() override {
-        static std::unique_ptr<pid::ShellPidTabBar> bar;
-        if (shell::TabButtonController* tabs = shell::TabButtonController::Instance()) {
-            if (bar) {
-                core::InstanceLocator::UnregisterInstance<pid::IPdfTabBar>(bar.get());
-                core::InstanceLocator::UnregisterInstance<pid::ISorviPidTabBar>(bar.get());
-                core::InstanceLocator::UnregisterInstance<attributes::IThreeDTabSwitcher>(bar.get());
-            }
-            bar = std::make_unique<pid::ShellPidTabBar>(*tabs);
-            FollowTabsInThreeDView(*tabs);
-            core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(bar.get(), true);
-            core::InstanceLocator::RegisterInstance<pid::IPdfTabBar>(bar.get(), true);
-            core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(bar.get(), true);
-            // The links of PDF pages open in the desktop's programs for them.
-            if (core::InstanceLocator::Resolve<attributes::IUrlOpener>() == nullptr) {
-                core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(
-                    std::make_shared<attributes::QtUrlOpener>(), true);
-                core::InstanceLocator::MarkLongLived<attributes::IUrlOpener>();
-            }
-            if (core::InstanceLocator::Resolve<pid::ISorviPidMessageBoxes>() == nullptr) {
-                core::InstanceLocator::RegisterInstance<pid::ISorviPidMessageBoxes>(
-                    std::make_shared<pid::ShellPidMessageBoxes>(), true);
-                core::InstanceLocator::MarkLongLived<pid::ISorviPidMessageBoxes>();
-            }
-            engine::Destroy(&sceneObject());
-        }
-    }
-};
-
-}  // namespace
-
-void InstallPidTabBar() {
-    engine::SceneObject::Create("SorviPidTabBar")->AddComponent<Installer>();
 }
 
 }  // namespace qzr::app

@@ -12,8 +12,4 @@ namespace qzr::app {
 // Subscribes for as long as the tab controller lives.
 void FollowTabsInThreeDView(shell::TabButtonController& tabs);
 
-// Makes the P&ID tab bar for the shell's tab controller and announces it once that controller has
-// started, with the message boxes; the 3D view then follows the tabs.
-void InstallPidTabBar();
-
 }  // namespace qzr::app
