@@ -17,6 +17,8 @@ public:
     virtual void ResetTemporaryColor() = 0;
     virtual void SetColor(const std::optional<math::types::Color>& color, bool keepOpacity) = 0;
     virtual void SetTemporaryColor(const math::types::Color& color) = 0;
+    // Whether the item's colour reaches this object and is read from it (a symbol's markers keep their own).
+    virtual bool FollowsItemColor() const { return true; }
 };
 
 }  // namespace qzr::sketches::items

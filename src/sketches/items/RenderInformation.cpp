@@ -17,13 +17,16 @@
 #include "math/mesh/PseudoMesh.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/ConeShapeDefinition.h"
+#include "math/shapes/ConnectorMarkers.h"
 #include "math/shapes/CylinderShapeDefinition.h"
 #include "math/shapes/EccentricCircularConeShapeDefinition.h"
 #include "math/shapes/EccentricRectangularPrismShapeDefinition.h"
 #include "math/shapes/EccentricTransitionElementShapeDefinition.h"
 #include "math/shapes/ExtrudedSolidShapeDefinition.h"
 #include "math/shapes/ExtrudedTextShapeDefinition.h"
+#include "math/shapes/HandleMarkers.h"
 #include "math/shapes/HexagonalSolidShapeDefinition.h"
+#include "math/shapes/HvacConnectorShapeDefinition.h"
 #include "math/shapes/OctagonalSolidShapeDefinition.h"
 #include "math/shapes/PipingConnectorShapeDefinition.h"
 #include "math/shapes/PlyShapeDefinition.h"
@@ -298,8 +301,10 @@ const std::unordered_map<std::type_index, AddFunction>& Map() {
         Entry<math::CylinderShapeDefinition>(&M::AddCylinderRenderInformation),
         Entry<math::ConeShapeDefinition>(&M::AddConeRenderInformation),
         Entry<math::EccentricCircularConeShapeDefinition>(&M::AddEccentricCircularConeRenderInformation),
-        Entry<math::TruncatedRectangularPrismShapeDefinition>(&M::AddTruncatedRectangularPrismRenderInformation),
-        Entry<math::EccentricRectangularPrismShapeDefinition>(&M::AddEccentricRectangularPrismRenderInformation),
+        Entry<math::TruncatedRectangularPrismShapeDefinition>(
+            &M::AddTruncatedRectangularPrismRenderInformation),
+        Entry<math::EccentricRectangularPrismShapeDefinition>(
+            &M::AddEccentricRectangularPrismRenderInformation),
         Entry<math::OctagonalSolidShapeDefinition>(&M::AddOctagonalSolidRenderInformation),
         Entry<math::HexagonalSolidShapeDefinition>(&M::AddHexagonalSolidRenderInformation),
         Entry<math::BoxShapeDefinition>(&M::AddBoxRenderInformation),
@@ -309,13 +314,28 @@ const std::unordered_map<std::type_index, AddFunction>& Map() {
         Entry<math::SphericalSegmentShapeDefinition>(&M::AddSphericalSegmentRenderInformation),
         Entry<math::RotationalSolidShapeDefinition>(&M::AddRotationalSolidRenderInformation),
         Entry<math::TransitionElementShapeDefinition>(&M::AddTransitionElementRenderInformation),
-        Entry<math::EccentricTransitionElementShapeDefinition>(&M::AddEccentricTransitionElementRenderInformation),
+        Entry<math::EccentricTransitionElementShapeDefinition>(
+            &M::AddEccentricTransitionElementRenderInformation),
         Entry<math::TorusShapeDefinition>(&M::AddTorusRenderInformation),
         Entry<math::RectangularTorusShapeDefinition>(&M::AddRectangularTorusRenderInformation),
         Entry<math::PlyShapeDefinition>(&M::AddPlyRenderInformation),
         Entry<math::VesselEndShapeDefinition>(&M::AddVesselEndRenderInformation),
         Entry<math::ExtrudedTextShapeDefinition>(&M::AddExtrudedTextRenderInformation),
         Entry<math::PipingConnectorShapeDefinition>(&M::AddPipingConnectorRenderInformation),
+        Entry<math::SmartPipingConnectorShapeDefinition>(&M::AddPipingConnectorRenderInformation),
+        Entry<math::HvacConnectorShapeDefinition>(&M::AddHvacConnectorRenderInformation),
+        Entry<math::CableConnectorShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::CableTrayConnectorShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::ConduitConnectorShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::FoundationConnectorShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::HangerConnectorShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::ElbowPipingConnectorShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::CentreOfGravityShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::ControlPointShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::PointShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::SmartControlPointShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::DatumPointShapeDefinition>(&M::AddMarkerRenderInformation),
+        Entry<math::OperatorShapeDefinition>(&M::AddMarkerRenderInformation),
     };
     return map;
 }
@@ -330,15 +350,18 @@ RenderInformation* ShapeRenderMap::AddConeRenderInformation(engine::SceneObject&
     return sceneObject.AddComponent<ConeRenderInformation>();
 }
 
-RenderInformation* ShapeRenderMap::AddEccentricCircularConeRenderInformation(engine::SceneObject& sceneObject) {
+RenderInformation* ShapeRenderMap::AddEccentricCircularConeRenderInformation(
+    engine::SceneObject& sceneObject) {
     return sceneObject.AddComponent<EccentricCircularConeRenderInformation>();
 }
 
-RenderInformation* ShapeRenderMap::AddTruncatedRectangularPrismRenderInformation(engine::SceneObject& sceneObject) {
+RenderInformation* ShapeRenderMap::AddTruncatedRectangularPrismRenderInformation(
+    engine::SceneObject& sceneObject) {
     return sceneObject.AddComponent<TruncatedRectangularPrismRenderInformation>();
 }
 
-RenderInformation* ShapeRenderMap::AddEccentricRectangularPrismRenderInformation(engine::SceneObject& sceneObject) {
+RenderInformation* ShapeRenderMap::AddEccentricRectangularPrismRenderInformation(
+    engine::SceneObject& sceneObject) {
     return sceneObject.AddComponent<EccentricRectangularPrismRenderInformation>();
 }
 
@@ -378,7 +401,8 @@ RenderInformation* ShapeRenderMap::AddTransitionElementRenderInformation(engine:
     return sceneObject.AddComponent<TransitionElementRenderInformation>();
 }
 
-RenderInformation* ShapeRenderMap::AddEccentricTransitionElementRenderInformation(engine::SceneObject& sceneObject) {
+RenderInformation* ShapeRenderMap::AddEccentricTransitionElementRenderInformation(
+    engine::SceneObject& sceneObject) {
     return sceneObject.AddComponent<EccentricTransitionElementRenderInformation>();
 }
 
@@ -404,6 +428,14 @@ RenderInformation* ShapeRenderMap::AddExtrudedTextRenderInformation(engine::Scen
 
 RenderInformation* ShapeRenderMap::AddPipingConnectorRenderInformation(engine::SceneObject& sceneObject) {
     return sceneObject.AddComponent<PipingConnectorRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddHvacConnectorRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<HvacConnectorRenderInformation>();
+}
+
+RenderInformation* ShapeRenderMap::AddMarkerRenderInformation(engine::SceneObject& sceneObject) {
+    return sceneObject.AddComponent<MarkerRenderInformation>();
 }
 
 RenderInformation* ShapeRenderMap::AddUnknownRenderInformation(engine::SceneObject& sceneObject) {

@@ -149,6 +149,10 @@ public:
 class VesselEndRenderInformation final : public RenderInformation {};
 class ExtrudedTextRenderInformation final : public RenderInformation {};
 class PipingConnectorRenderInformation final : public RenderInformation {};
+class HvacConnectorRenderInformation final : public RenderInformation {};
+// The places a symbol marks: the connectors of cables, trays, conduits, foundations, hangers and elbows,
+// points, datum points and operators.
+class MarkerRenderInformation final : public RenderInformation {};
 class UnknownRenderInformation final : public RenderInformation {};
 
 // Steel members: the profile is applied to the item once the initial shape is placed.
@@ -189,13 +193,16 @@ public:
     static RenderInformation* AddSphericalSegmentRenderInformation(engine::SceneObject& sceneObject);
     static RenderInformation* AddRotationalSolidRenderInformation(engine::SceneObject& sceneObject);
     static RenderInformation* AddTransitionElementRenderInformation(engine::SceneObject& sceneObject);
-    static RenderInformation* AddEccentricTransitionElementRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddEccentricTransitionElementRenderInformation(
+        engine::SceneObject& sceneObject);
     static RenderInformation* AddTorusRenderInformation(engine::SceneObject& sceneObject);
     static RenderInformation* AddRectangularTorusRenderInformation(engine::SceneObject& sceneObject);
     static RenderInformation* AddPlyRenderInformation(engine::SceneObject& sceneObject);
     static RenderInformation* AddVesselEndRenderInformation(engine::SceneObject& sceneObject);
     static RenderInformation* AddExtrudedTextRenderInformation(engine::SceneObject& sceneObject);
     static RenderInformation* AddPipingConnectorRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddHvacConnectorRenderInformation(engine::SceneObject& sceneObject);
+    static RenderInformation* AddMarkerRenderInformation(engine::SceneObject& sceneObject);
     static RenderInformation* AddUnknownRenderInformation(engine::SceneObject& sceneObject);
 };
 

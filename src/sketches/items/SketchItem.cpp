@@ -118,10 +118,13 @@ void SketchItem::RequestResponsiveUpdate() const {
 }
 
 Rgba SketchItem::GetColor() const {
-    for (const auto* behaviour : GetComponentsInChildren<ISketchItemMaterialBehaviour>(false)) {
-        return behaviour->CurrentColor();
+    const auto behaviours = GetComponentsInChildren<ISketchItemMaterialBehaviour>(false);
+    for (const auto* behaviour : behaviours) {
+        if (behaviour->FollowsItemColor()) {
+            return behaviour->CurrentColor();
+        }
     }
-    return kNoMaterialColor;
+    return behaviours.empty() ? kNoMaterialColor : behaviours.front()->CurrentColor();
 }
 
 std::optional<Rgba> SketchItem::Color() const {

@@ -6,8 +6,8 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/IMaterialStorage.h"
@@ -124,6 +124,36 @@ void SketchItemMaterialBehaviour::OverwriteBackupColor(const std::optional<Color
 void SketchItemMaterialBehaviour::ChangeMaterial() {
     if (auto* renderer = RendererOfObject(); renderer != nullptr && _opaqueMaterial) {
         renderer->setSharedMaterial(_opaqueMaterial);
+    }
+}
+
+void MarkerMaterialBehaviour::Fix(const Color& color) {
+    _fixed = false;
+    SketchItemMaterialBehaviour::SetColor(color, false);
+    _fixed = true;
+}
+
+void MarkerMaterialBehaviour::SetColor(const std::optional<Color>& color, bool keepOpacity) {
+    if (!_fixed) {
+        SketchItemMaterialBehaviour::SetColor(color, keepOpacity);
+    }
+}
+
+void MarkerMaterialBehaviour::OverwriteBackupColor(const std::optional<Color>& color, bool keepOpacity) {
+    if (!_fixed) {
+        SketchItemMaterialBehaviour::OverwriteBackupColor(color, keepOpacity);
+    }
+}
+
+void MarkerMaterialBehaviour::SetTemporaryColor(const Color& color) {
+    if (!_fixed) {
+        SketchItemMaterialBehaviour::SetTemporaryColor(color);
+    }
+}
+
+void MarkerMaterialBehaviour::ResetTemporaryColor() {
+    if (!_fixed) {
+        SketchItemMaterialBehaviour::ResetTemporaryColor();
     }
 }
 

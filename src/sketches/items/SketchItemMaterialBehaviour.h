@@ -95,6 +95,21 @@ public:
     void ApplyColorAsVertexColors(const math::types::Color& color) override;
 };
 
+// A symbol's marker (a connector, point or operator): once fixed, it keeps its colour whatever the item's
+// colour and selection, and the item's colour is not read from it.
+class MarkerMaterialBehaviour final : public SketchItemMaterialBehaviour {
+public:
+    void Fix(const math::types::Color& color);
+    bool FollowsItemColor() const override { return !_fixed; }
+    void SetColor(const std::optional<math::types::Color>& color, bool keepOpacity) override;
+    void OverwriteBackupColor(const std::optional<math::types::Color>& color, bool keepOpacity) override;
+    void SetTemporaryColor(const math::types::Color& color) override;
+    void ResetTemporaryColor() override;
+
+private:
+    bool _fixed = false;
+};
+
 // For objects that keep the colour of their material whatever the item does.
 class DummySketchItemMaterialBehaviour final : public ISketchItemMaterialBehaviour {
 public:
