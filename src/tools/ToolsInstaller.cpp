@@ -498,6 +498,7 @@ void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& 
                           interaction::Selection* selection) {
     AvatarController::RegisterTemplates();
     installation.Avatars = management.AddComponent<AvatarController>(camera, raycasts, selection);
+    installation.Avatars->SetUndoKeys(core::InstanceLocator::Resolve<interaction::HotkeyController>());
     installation.AvatarInput =
         management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);
 }

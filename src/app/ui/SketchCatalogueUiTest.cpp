@@ -29,6 +29,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "interaction/camera/MainCameraController.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/MediaPlayerDialog.h"
@@ -105,6 +106,29 @@ ws.append(['End'])
 wb.save(sys.argv[1])
 )";
 
+// A vessel's dished head of 1 m and, above it, the operator of its valve (a red handwheel).
+constexpr const char* kVesselScript = R"(
+import sys, openpyxl
+def p(name, value, quantity='length'):
+    return '<node Name="%s" Type="Parameter" Value="%s" Quantity="%s" Visible="-1"/>' % (name, value, quantity)
+def g(name, kind, children, value=''):
+    return '<node Name="%s" Type="%s" Value="%s" Visible="-1">%s</node>' % (name, kind, value, children)
+head = g('Head', 'VesselEnd', g('Geometry', 'Geometry', p('D1', '1') + p('L1', '0.05') + p('EndType', '1', '')), '1')
+wheel = g('Wheel', 'Operator', g('Geometry', 'Geometry', p('L1', '0.3') + p('D1', '0.2')) +
+          g('Translation', 'Translation', p('X', '0') + p('Y', '0') + p('Z', '0.7')), '1')
+xml = g('Project', 'Project', g('Settings', 'Settings', g('Description', 'Description', '')) +
+        g('Symbol', 'Symbol', g('Parameters', 'Parameters', p('L1', '0')) + g('Geometry', 'Geometry', head + wheel)))
+wb = openpyxl.Workbook()
+ws = wb.active; ws.title = 'Code'
+ws['A1'] = 'Version'; ws['A2'] = 17; ws['A3'] = xml
+ws = wb.create_sheet('Symbol')
+ws['A1'] = 'Start'
+ws.append([None, 'Name', 'L1'])
+ws.append([None, 'Only', 1000])
+ws.append(['End'])
+wb.save(sys.argv[1])
+)";
+
 constexpr const char* kCubeObj = R"(v -0.5 0 -0.5
 v 0.5 0 -0.5
 v 0.5 1 -0.5
@@ -141,6 +165,7 @@ void WriteCatalogue(const std::filesystem::path& root) {
     std::ofstream(folder / "Broken.xlsx") << "this is no workbook";
     test::Python(folder, kSymbolScript, (folder / "Valves.xlsx").string());
     test::Python(folder, kSymbolScript, (folder / "PipeValves.xlsx").string());
+    test::Python(folder, kVesselScript, (folder / "Vessel.xlsx").string());
     test::Python(folder, kConfigurationScript, (data / "symbolinterpreterconfig.xlsx").string());
     std::filesystem::remove(folder / "script.py");
 }
@@ -234,6 +259,30 @@ protected:
     // Sets the camera onto `box` and waits until it rests there.
     void Frame(const math::types::Bounds& box) { ASSERT_TRUE(run.FrameAndWaitForRest(box)); }
 
+    // Opens a sketch file of these items (their JSON) as a user opens one, and gives its parametric symbol.
+    void LoadSymbolSketch(const std::string& items, sketches::items::SketchParametricSymbol*& symbol) {
+        run.WaitUntilLoaded();
+        sketches::SketchViewsController* views = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
+        }));
+        ASSERT_NE(views->Persistence(), nullptr);
+        const auto file =
+            std::filesystem::temp_directory_path() /
+            ("qzr-catalogue-symbols-" + std::to_string(QCoreApplication::applicationPid()) + ".json");
+        std::ofstream(file) << R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [)" << items
+                            << "]}";
+        std::optional<bool> loaded;
+        core::ExecutionController::StartRoutine(views->Persistence()->LoadSketchSteps(
+            file, std::string("Symbols"), [&](bool ok) { loaded = ok; }));
+        ASSERT_TRUE(run.RunUntil([&] { return loaded.has_value(); }));
+        std::filesystem::remove(file);
+        ASSERT_EQ(loaded, true);
+        ASSERT_NE(views->Current(), nullptr);
+        symbol = Placed<sketches::items::SketchParametricSymbol>(*views->Current());
+        ASSERT_NE(symbol, nullptr);
+    }
+
     // What PlaceAFittingOnAPipe made, once it is made.
     struct PlacedFitting {
         sketches::SketchViewsController* views = nullptr;
@@ -306,29 +355,47 @@ protected:
 // A sketch file with a parametric symbol whose workbook no one has opened yet (nothing was picked in the
 // catalogue): the load reads the workbook first, so the symbol is drawn from it.
 TEST_F(SketchCatalogueUiTest, ALoadedSketchsSymbolIsDrawnFromItsWorkbookThatTheLoadReadsFirst) {
-    run.WaitUntilLoaded();
-    sketches::SketchViewsController* views = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        return (views = core::InstanceLocator::Resolve<sketches::SketchViewsController>()) != nullptr;
-    }));
-    ASSERT_NE(views->Persistence(), nullptr);
-    const auto file =
-        std::filesystem::temp_directory_path() /
-        ("qzr-catalogue-symbols-" + std::to_string(QCoreApplication::applicationPid()) + ".json");
-    std::ofstream(file) << R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [
-        {"Type": 3001, "Name": "Valve", "ExcelPath": "Data/catalogue/Valves.xlsx", "UsedVariant": "Large",
-         "DynamicProperties": {"Symbol Attributes/L1": "1000"}}]})";
-    std::optional<bool> loaded;
-    core::ExecutionController::StartRoutine(
-        views->Persistence()->LoadSketchSteps(file, std::string("Symbols"), [&](bool ok) { loaded = ok; }));
-    ASSERT_TRUE(run.RunUntil([&] { return loaded.has_value(); }));
-    std::filesystem::remove(file);
-    ASSERT_EQ(loaded, true);
-    ASSERT_NE(views->Current(), nullptr);
-    auto* symbol = Placed<sketches::items::SketchParametricSymbol>(*views->Current());
-    ASSERT_NE(symbol, nullptr);
+    sketches::items::SketchParametricSymbol* symbol = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadSymbolSketch(
+        R"({"Type": 3001, "Name": "Valve", "ExcelPath": "Data/catalogue/Valves.xlsx", "UsedVariant": "Large",
+            "DynamicProperties": {"Symbol Attributes/L1": "1000"}})",
+        symbol));
     ASSERT_EQ(symbol->RenderInformations().size(), 1u) << "drawn from its workbook";
     EXPECT_NEAR(symbol->ItemBounds().extents.x, 0.5F, 0.01F) << "a cube of 1000 mm";
+}
+
+// A symbol with a vessel's head and the operator of its valve, placed high above the plant: both are in the
+// picture, the operator as its red handwheel; hidden, the symbol leaves neither.
+TEST_F(SketchCatalogueUiTest, AVesselHeadAndAnOperatorOfASymbolAreInThePicture) {
+    sketches::items::SketchParametricSymbol* symbol = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadSymbolSketch(
+        R"({"Type": 3001, "Name": "Vessel", "ExcelPath": "Data/catalogue/Vessel.xlsx", "UsedVariant": "Only",
+            "Color": "#3366CCFF", "Position": {"X": 0, "Y": 100, "Z": 100}})",
+        symbol));
+    ASSERT_EQ(symbol->RenderInformations().size(), 2U) << "the head and the operator";
+    auto* head = symbol->RenderInformations()[0];
+    const math::types::Bounds headBox = head->GetComponent<engine::MeshRenderer>()->bounds();
+    EXPECT_NEAR(headBox.extents.z, 0.5F, 0.02F) << "a head of 1 m across";
+    math::types::Bounds box = symbol->ItemBounds();
+    box.Expand(0.5F);
+    ASSERT_NO_FATAL_FAILURE(Frame(box));
+
+    const auto red = [](const QColor& c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; };
+    const QPoint centre = OnView(headBox.center);
+    const QRect middle(centre - QPoint(10, 10), QSize(21, 21));
+    QImage shown;
+    ASSERT_TRUE(run.RunUntil([&] {
+        shown = run.ViewPicture();
+        return test::SampleWindowRun::CountPixels(shown, red) > 20;
+    })) << "the red handwheel shows";
+    symbol->SetState(false);
+    QImage hidden;
+    ASSERT_TRUE(run.RunUntil([&] {
+        hidden = run.ViewPicture();
+        return test::SampleWindowRun::CountPixels(hidden, red) == 0;
+    })) << "the hidden symbol leaves no red";
+    EXPECT_GT(test::MeanDifference(shown.copy(middle), hidden.copy(middle)), 10.0)
+        << "the head covers the middle";
 }
 
 // A piping symbol picked in the catalogue and clicked onto a sketch pipe becomes a fitting of that pipe: the

@@ -128,16 +128,7 @@ protected:
         run.Frames(2);
     }
     // Holds Ctrl and the key down while the view takes a frame, as a user's key stroke spans frames.
-    void CtrlKey(Qt::Key key) {
-        QWidget* view = &run.View();
-        view->setFocus();
-        QTest::keyPress(view, Qt::Key_Control);
-        QTest::keyPress(view, key, Qt::ControlModifier);
-        run.Frames(1);
-        QTest::keyRelease(view, key, Qt::ControlModifier);
-        QTest::keyRelease(view, Qt::Key_Control);
-        run.Frames(1);
-    }
+    void CtrlKey(Qt::Key key) { run.CtrlKey(key); }
     // A click on the tab of that caption in the tab bar.
     void ClickTab(const QString& caption) {
         QPushButton* label = nullptr;

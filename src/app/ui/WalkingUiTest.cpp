@@ -119,6 +119,16 @@ TEST(WalkingUiTest, AWorkerDraggedFromTheAvatarListStandsOnThePlantAndWalkModeSt
     ASSERT_TRUE(run.RunUntil([&] { return !avatars->DraggingHandle(); }));
     EXPECT_EQ(avatars->FocusedAvatar(), placed);
 
+    // The drag is one undo step: Ctrl+Z puts the figure back where the drag found it, Ctrl+Y moves it to
+    // where it was let go again.
+    run.CtrlKey(Qt::Key_Z);
+    EXPECT_TRUE(run.RunUntil([&] { return (placed->transform().position() - *surface).magnitude() < 0.05F; }))
+        << placed->transform().position().ToString() << " for " << surface->ToString();
+    EXPECT_FALSE(avatars->DragHistory().CanUndo()) << "one drag, one step";
+    run.CtrlKey(Qt::Key_Y);
+    EXPECT_TRUE(run.RunUntil([&] { return (placed->transform().position() - *second).magnitude() < 0.05F; }))
+        << placed->transform().position().ToString() << " for " << second->ToString();
+
     // The list's walk switch: the camera goes behind the figure, the arrow key walks it on.
     auto* walk = run.Window().findChild<QAbstractButton*>("WalkMode");
     ASSERT_NE(walk, nullptr);

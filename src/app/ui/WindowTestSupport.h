@@ -219,6 +219,17 @@ public:
         });
         return found;
     }
+    // Ctrl with `key` pressed in the 3D view, held over a frame (the hotkeys read the keys each frame).
+    void CtrlKey(Qt::Key key) {
+        QWidget* view = &View();
+        view->setFocus();
+        QTest::keyPress(view, Qt::Key_Control);
+        QTest::keyPress(view, key, Qt::ControlModifier);
+        Frames(1);
+        QTest::keyRelease(view, key, Qt::ControlModifier);
+        QTest::keyRelease(view, Qt::Key_Control);
+        Frames(1);
+    }
     // Frames, then the events in which Qt composes and shows what they drew. Where those events resize the
     // view (the status bar comes or goes), Qt gives it a new, empty framebuffer, which one more frame fills.
     void Frames(int count) {

@@ -112,6 +112,9 @@ void SymbolDesignerDefinition::ExtractDefinition(shared::workbook::Workbook& wor
     ParameterMapping = {};
     try {
         auto symbol = std::make_unique<symbols::Symbol>();
+        // The size of the symbol's markers (connectors, points, operators): rods of 0.2, 0.1 and 0.05 m,
+        // a handwheel of 0.1 m, points of 0.01 m. Without it they would be drawn at no size at all.
+        symbol->GlobalScale = kMarkerScale;
         if (!symbol->LoadExcelFile(workbook)) {
             Error = "the workbook has no sheet \"Code\"";
             return;

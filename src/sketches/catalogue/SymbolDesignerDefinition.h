@@ -36,6 +36,8 @@ class Workbook;
 namespace qzr::sketches::catalogue {
 
 inline constexpr std::string_view kSymbolAttributes = "Symbol Attributes/";
+// The global scale of a catalogue symbol, in metres: the size of its markers.
+inline constexpr double kMarkerScale = 0.1;
 
 // Parameter values in the order they were given; names compare without regard to case.
 class ParameterValues {

@@ -166,6 +166,7 @@ void AvatarController::Start() {
 }
 
 void AvatarController::OnDestroy() {
+    SetUndoKeys(nullptr);
     if (_pointerDownToken) {
         interaction::GestureController::OnModelPointerDown().Unsubscribe(*_pointerDownToken);
         _pointerDownToken.reset();
@@ -257,6 +258,10 @@ bool AvatarController::HandlePointerDown(const math::types::Vector2& screenPosit
     }
     _draggedHandle = nearest;
     _draggedLifetime = nearest->lifetimeToken();
+    if (AvatarSelection* figure = nearest->ActiveAvatar()) {
+        _draggedFigure = &figure->sceneObject();
+        _dragStart = AvatarDragHistory::PoseOf(figure->sceneObject());
+    }
     if (_camera != nullptr) {
         _cameraHalt = _camera->HaltCameraMovement();
     }
@@ -282,9 +287,46 @@ void AvatarController::HandlePointerUp() {
     if (_draggedHandle != nullptr && !_draggedLifetime.expired()) {
         _draggedHandle->OnEndDrag();
     }
+    if (engine::SceneObject* figure = _draggedFigure.Get(); figure != nullptr && _draggedHandle != nullptr) {
+        _dragHistory.Record(*figure, _dragStart, AvatarDragHistory::PoseOf(*figure));
+    }
+    _draggedFigure = nullptr;
     _draggedHandle = nullptr;
     _cameraHalt.reset();
     _selectionHalt.reset();
+}
+
+void AvatarController::SetUndoKeys(interaction::HotkeyController* hotkeys) {
+    if (interaction::HotkeyController* old = _hotkeys.Get()) {
+        for (const auto& key : _undoKeys) {
+            old->DeRegister(key);
+        }
+    }
+    _undoKeys.clear();
+    _hotkeys = hotkeys;
+    if (hotkeys == nullptr) {
+        return;
+    }
+    const std::vector<interaction::TabViewType> inPlant{interaction::TabViewType::Root};
+    _undoKeys.push_back(hotkeys->Register([this] { UndoHandleDrag(); }, engine::KeyCode::Z, inPlant, true));
+    _undoKeys.push_back(hotkeys->Register([this] { RedoHandleDrag(); }, engine::KeyCode::Y, inPlant, true));
+}
+
+void AvatarController::UndoHandleDrag() {
+    StepHandleDrag(false);
+}
+
+void AvatarController::RedoHandleDrag() {
+    StepHandleDrag(true);
+}
+
+void AvatarController::StepHandleDrag(bool redo) {
+    if (DraggingHandle() || !(redo ? _dragHistory.CanRedo() : _dragHistory.CanUndo())) {
+        return;
+    }
+    redo ? _dragHistory.Redo() : _dragHistory.Undo();
+    PlaceHandles();
+    RequestResponsiveUpdate();
 }
 
 void AvatarController::AbortPlacement() {

@@ -14,10 +14,12 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "interaction/camera/LockCounter.h"
+#include "interaction/input/HotkeyController.h"
 #include "math/types/Ray.h"
 #include "model/projects/SmallDataModels.h"
 #include "shell/IAvatarController.h"
 #include "tools/walking/Avatar.h"
+#include "tools/walking/AvatarDragHistory.h"
 
 namespace qzr::interaction {
 class IMainCameraInterface;
@@ -118,6 +120,12 @@ public:
     void HandleDrag(const math::types::Vector2& screenPosition);
     void HandlePointerUp();
     bool DraggingHandle() const { return _draggedHandle != nullptr; }
+    // Each finished handle drag is one step of this history; Ctrl+Z and Ctrl+Y in the plant's tab undo and
+    // redo it once the installer has handed over the keys (`SetUndoKeys`).
+    AvatarDragHistory& DragHistory() { return _dragHistory; }
+    void SetUndoKeys(interaction::HotkeyController* hotkeys);
+    void UndoHandleDrag();
+    void RedoHandleDrag();
 
 protected:
     void Start() override;
@@ -128,6 +136,7 @@ private:
     // Puts the handles at the focused figure, or hides them.
     void PlaceHandles();
     void AbortPlacement();
+    void StepHandleDrag(bool redo);
     // Imports the saved avatar's object again and puts it where it stood.
     void AddCustomObject(const model::AvatarDataModel& record);
 
@@ -152,6 +161,12 @@ private:
     std::unique_ptr<interaction::LockCounter::HaltHandle> _cameraHalt;
     std::unique_ptr<interaction::LockCounter::HaltHandle> _selectionHalt;
     std::optional<std::uint64_t> _pointerDownToken;
+    AvatarDragHistory _dragHistory;
+    // The dragged figure and where it stood when the drag began.
+    engine::Ref<engine::SceneObject> _draggedFigure;
+    AvatarDragHistory::Pose _dragStart;
+    engine::Ref<interaction::HotkeyController> _hotkeys;
+    std::vector<interaction::HotkeyController::HotkeyHandle> _undoKeys;
 };
 
 }  // namespace qzr::tools
