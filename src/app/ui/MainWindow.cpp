@@ -233,7 +233,7 @@ OnDemandFrameRenderer& WindowFrames() {
 MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     : QMainWindow(parent),
       _services(InstallWindowServices(scene)),
-      _pidWindow(pid::InstallPidWindowServices(_services.Package.Installation(&Setup::Pid))),
+      _pidWindow(pid::InstallPidWindowServices()),
       _view(new engine::EngineView(this)),
       _pages(new QStackedWidget(this)) {
     interaction::Selection& selection = *scene.Selection;

@@ -26,7 +26,6 @@ class ISorviPidTabBar;
 class PDFController;
 class SorviPidController;
 class SorviPidRepository;
-struct PidInstallation;
 
 struct PidWindowServices {
     // The open package's P&ID viewer: its controller, its sheets, its PDF documents' controller.
@@ -55,7 +54,8 @@ struct PidWindowServices {
     shell::ILoadingScreen* LoadingScreenOrNull() const { return LoadingScreen ? LoadingScreen() : nullptr; }
 };
 
-// The services over `pid`, the P&ID installation of the package open in the window (null while none is).
-PidWindowServices InstallPidWindowServices(std::function<const PidInstallation*()> pid);
+// The services as the open package's P&ID installation and the window register them, each asked for when
+// it is used.
+PidWindowServices InstallPidWindowServices();
 
 }  // namespace qzr::pid

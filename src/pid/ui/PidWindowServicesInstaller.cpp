@@ -1,7 +1,9 @@
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
-#include "pid/PidInstaller.h"
+#include "pid/controller/PDFController.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/repositories/SorviPidRepository.h"
 #include "pid/ui/PidWindowServices.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ILoadingScreen.h"
@@ -9,24 +11,14 @@
 
 namespace qzr::pid {
 
-PidWindowServices InstallPidWindowServices(std::function<const PidInstallation*()> pid) {
+PidWindowServices InstallPidWindowServices() {
     PidWindowServices services;
-    services.Viewer = [pid] {
-        const PidInstallation* open = pid();
-        return open != nullptr ? open->Viewer.Get() : nullptr;
-    };
-    services.Sheets = [pid] {
-        const PidInstallation* open = pid();
-        return open != nullptr ? open->Sheets.get() : nullptr;
-    };
-    services.Documents = [pid] {
-        const PidInstallation* open = pid();
-        return open != nullptr ? open->DocumentsController() : nullptr;
-    };
-    services.Executor = [pid] {
-        const PidInstallation* open = pid();
-        return open != nullptr ? open->Services.Executor : nullptr;
-    };
+    // The open package's viewer, its sheets and its PDF documents' controller as they registered themselves
+    // (the controllers once awake), and the program's executor.
+    services.Viewer = [] { return core::InstanceLocator::Resolve<SorviPidController>(); };
+    services.Sheets = [] { return core::InstanceLocator::Resolve<SorviPidRepository>(); };
+    services.Documents = [] { return core::InstanceLocator::Resolve<PDFController>(); };
+    services.Executor = [] { return core::ExecutionController::Instance(); };
     // The window's own: registered by the shell and the tab bar while the window builds them.
     services.TabBar = [] { return core::InstanceLocator::Resolve<ISorviPidTabBar>(); };
     services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
