@@ -383,19 +383,20 @@ TEST_F(SketchCatalogueUiTest, AVesselHeadAndAnOperatorOfASymbolAreInThePicture) 
     const auto red = [](const QColor& c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; };
     const QPoint centre = OnView(headBox.center);
     const QRect middle(centre - QPoint(10, 10), QSize(21, 21));
-    QImage shown;
-    ASSERT_TRUE(run.RunUntil([&] {
-        shown = run.ViewPicture();
-        return test::SampleWindowRun::CountPixels(shown, red) > 20;
-    })) << "the red handwheel shows";
+    // The picture without the symbol first, then with it until the handwheel and the head have come.
     symbol->SetState(false);
     QImage hidden;
     ASSERT_TRUE(run.RunUntil([&] {
         hidden = run.ViewPicture();
         return test::SampleWindowRun::CountPixels(hidden, red) == 0;
     })) << "the hidden symbol leaves no red";
-    EXPECT_GT(test::MeanDifference(shown.copy(middle), hidden.copy(middle)), 10.0)
-        << "the head covers the middle";
+    symbol->SetState(true);
+    QImage shown;
+    EXPECT_TRUE(run.RunUntil([&] {
+        shown = run.ViewPicture();
+        return test::SampleWindowRun::CountPixels(shown, red) > 20 &&
+               test::MeanDifference(shown.copy(middle), hidden.copy(middle)) > 10.0;
+    })) << "the red handwheel shows and the head covers the middle";
 }
 
 // A piping symbol picked in the catalogue and clicked onto a sketch pipe becomes a fitting of that pipe: the
