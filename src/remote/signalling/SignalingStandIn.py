@@ -28,7 +28,6 @@ import json
 import os
 import secrets
 import socket
-import ssl
 import sys
 import threading
 import urllib.parse
@@ -36,7 +35,9 @@ import uuid
 
 import websockets
 
-SEPARATOR = "\x1e"
+sys.dont_write_bytecode = True  # HubStandIn is read from the source tree, which stays clean
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from HubStandIn import SEPARATOR, hub_messages, relay, run, send, start_front  # noqa: E402
 CLIENT_ID = "signaling-api"
 SCOPE = "tav_api"
 
@@ -206,9 +207,6 @@ def hub_server(state):
             return HTTPStatus(401), [("Content-Type", "text/plain")], b"unauthorized"
         return None
 
-    async def send(socket, message):
-        await socket.send(json.dumps(message) + SEPARATOR)
-
     async def handler(socket, path):
         with state.lock:
             state.hub_sockets.add(socket)
@@ -221,62 +219,49 @@ def hub_server(state):
                 state.hub_sockets.discard(socket)
 
     async def converse(socket):
-        buffer = ""
-        handshaken = False
-        async for frame in socket:
-            buffer += frame
-            while SEPARATOR in buffer:
-                text, buffer = buffer.split(SEPARATOR, 1)
-                message = json.loads(text)
-                state.record(kind="hub", message=message)
-                if not handshaken:
-                    handshaken = True
-                    await socket.send("{}" + SEPARATOR)
-                    continue
-                if message.get("type") != 1:
-                    continue
-                target = message.get("target")
-                arguments = message.get("arguments", [])
-                invocation = message.get("invocationId")
-                result = None
-                if target == "CreateSession":
-                    request = arguments[0] if arguments else {}
-                    session = request.get("streamingConnectionId") or uuid.uuid4().hex
-                    result = {"sessionId": session, "maxIdleTime": 60, "errorMessage": None}
-                elif target == "IceServers":
-                    result = ice_config()
-                elif target == "PostAnswer" and len(arguments) == 2:
-                    with state.lock:
-                        state.answers[arguments[1]["connectionId"]] = arguments[1]["sdp"]
-                elif target == "PostCandidate" and len(arguments) == 2:
-                    with state.lock:
-                        state.candidates.setdefault(arguments[1]["connectionId"], []).append(
-                            {"candidate": arguments[1]["candidate"],
-                             "sdpMLineIndex": arguments[1]["sdpMLineIndex"]})
-                if invocation is not None and target in state.args.mute:
-                    continue
-                if invocation is not None:
-                    if target in ("PostAnswer", "PostCandidate", "UpdatePeerStatus", "RemoteLogMessage",
-                                  "DeleteSession"):
-                        await send(socket, {"type": 3, "invocationId": invocation})
-                    elif target in ("CreateSession", "IceServers"):
-                        await send(socket, {"type": 3, "invocationId": invocation, "result": result})
-                    else:
-                        await send(socket, {"type": 3, "invocationId": invocation,
-                                            "error": "Unknown method " + str(target)})
-                if target == "IceServers" and state.args.drop_hub_after_ice and not state.dropped:
-                    state.dropped = True
-                    state.record(kind="hub-dropped")
-                    socket.transport.close()
-                    return
-                if target == "CreateSession":
-                    await send(socket, {"type": 1, "target": "GetRemoteLogMessage",
-                                        "arguments": [{"message": "welcome", "Code": "200", "LogLevel": 2}]})
-                    await send(socket, {"type": 1, "target": "GetOffer",
-                                        "arguments": [{"connectionId": "c0ffee00-1", "sdp": "v=0"}]})
-                    if state.args.command:
-                        await send(socket, {"type": 1, "target": "GetQzrApiCommand",
-                                            "arguments": [state.args.command]})
+        async for message in hub_messages(socket, state.record):
+            target = message.get("target")
+            arguments = message.get("arguments", [])
+            invocation = message.get("invocationId")
+            result = None
+            if target == "CreateSession":
+                request = arguments[0] if arguments else {}
+                session = request.get("streamingConnectionId") or uuid.uuid4().hex
+                result = {"sessionId": session, "maxIdleTime": 60, "errorMessage": None}
+            elif target == "IceServers":
+                result = ice_config()
+            elif target == "PostAnswer" and len(arguments) == 2:
+                with state.lock:
+                    state.answers[arguments[1]["connectionId"]] = arguments[1]["sdp"]
+            elif target == "PostCandidate" and len(arguments) == 2:
+                with state.lock:
+                    state.candidates.setdefault(arguments[1]["connectionId"], []).append(
+                        {"candidate": arguments[1]["candidate"],
+                         "sdpMLineIndex": arguments[1]["sdpMLineIndex"]})
+            if invocation is not None and target in state.args.mute:
+                continue
+            if invocation is not None:
+                if target in ("PostAnswer", "PostCandidate", "UpdatePeerStatus", "RemoteLogMessage",
+                              "DeleteSession"):
+                    await send(socket, {"type": 3, "invocationId": invocation})
+                elif target in ("CreateSession", "IceServers"):
+                    await send(socket, {"type": 3, "invocationId": invocation, "result": result})
+                else:
+                    await send(socket, {"type": 3, "invocationId": invocation,
+                                        "error": "Unknown method " + str(target)})
+            if target == "IceServers" and state.args.drop_hub_after_ice and not state.dropped:
+                state.dropped = True
+                state.record(kind="hub-dropped")
+                socket.transport.close()
+                return
+            if target == "CreateSession":
+                await send(socket, {"type": 1, "target": "GetRemoteLogMessage",
+                                    "arguments": [{"message": "welcome", "Code": "200", "LogLevel": 2}]})
+                await send(socket, {"type": 1, "target": "GetOffer",
+                                    "arguments": [{"connectionId": "c0ffee00-1", "sdp": "v=0"}]})
+                if state.args.command:
+                    await send(socket, {"type": 1, "target": "GetQzrApiCommand",
+                                        "arguments": [state.args.command]})
 
     return websockets.serve(handler, "127.0.0.1", 0, process_request=process_request)
 
@@ -299,51 +284,19 @@ def main():
     state.http_port = web.server_address[1]
     threading.Thread(target=web.serve_forever, daemon=True).start()
 
-    async def run():
+    async def serve():
         state.loop = asyncio.get_running_loop()
         hub = await hub_server(state)
-        hub_inner = hub.sockets[0].getsockname()[1]
 
-        async def pipe(reader, writer):
-            try:
-                while True:
-                    data = await reader.read(65536)
-                    if not data:
-                        break
-                    writer.write(data)
-                    await writer.drain()
-            except (ConnectionError, asyncio.CancelledError):
-                pass
-            finally:
-                writer.close()
+        async def to_http(reader, writer, head):
+            await relay(reader, writer, head, state.http_port)
 
-        async def relay(reader, writer):
-            head = b""
-            while b"\r\n\r\n" not in head:
-                data = await reader.read(4096)
-                if not data:
-                    writer.close()
-                    return
-                head += data
-            upgrade = b"upgrade: websocket" in head.split(b"\r\n\r\n", 1)[0].lower()
-            inner_reader, inner_writer = await asyncio.open_connection(
-                "127.0.0.1", hub_inner if upgrade else state.http_port)
-            inner_writer.write(head)
-            await asyncio.gather(pipe(reader, inner_writer), pipe(inner_reader, writer))
-
-        tls = None
-        if args.tls:
-            tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            tls.load_cert_chain(args.tls[0], args.tls[1])
-        server = await asyncio.start_server(relay, "127.0.0.1", 0, ssl=tls)
+        server = await start_front(hub.sockets[0].getsockname()[1], to_http, args.tls)
         state.hub_port = server.sockets[0].getsockname()[1]
         print("ready %d %d" % (state.http_port, state.hub_port), flush=True)
         await asyncio.Future()
 
-    try:
-        asyncio.run(run())
-    except KeyboardInterrupt:
-        pass
+    run(serve)
 
 
 if __name__ == "__main__":

@@ -16,14 +16,17 @@ import argparse
 import asyncio
 from http import HTTPStatus
 import json
-import ssl
+import os
+import sys
 import threading
 import urllib.parse
 import uuid
 
 import websockets
 
-SEPARATOR = "\x1e"
+sys.dont_write_bytecode = True  # HubStandIn is read from the source tree, which stays clean
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from HubStandIn import SEPARATOR, headers_of, hub_messages, run, send, start_front  # noqa: E402
 
 
 class Hub:
@@ -74,38 +77,40 @@ class Hub:
             self.record(kind="hub-closed")
 
     async def converse(self, socket):
-        buffer = ""
-        handshaken = False
-        async for frame in socket:
-            buffer += frame
-            while SEPARATOR in buffer:
-                text, buffer = buffer.split(SEPARATOR, 1)
-                message = json.loads(text)
-                self.record(kind="hub", message=message)
-                if not handshaken:
-                    handshaken = True
-                    await socket.send("{}" + SEPARATOR)
-                    continue
-                if message.get("type") == 6:
-                    await socket.send(json.dumps({"type": 6}) + SEPARATOR)
-                    continue
-                if message.get("type") != 1:
-                    continue
-                invocation = message.get("invocationId")
-                if message.get("target") == "SendMessage":
-                    push = json.dumps({"type": 1, "target": "ReceiveMessage",
-                                       "arguments": message.get("arguments", [])[:2]}) + SEPARATOR
-                    for other in list(self.sockets):
-                        try:
-                            await other.send(push)
-                        except websockets.exceptions.ConnectionClosed:
-                            pass
-                    if invocation is not None:
-                        await socket.send(json.dumps({"type": 3, "invocationId": invocation,
-                                                      "result": None}) + SEPARATOR)
-                elif invocation is not None:
-                    await socket.send(json.dumps({"type": 3, "invocationId": invocation,
-                                                  "error": "Unknown method"}) + SEPARATOR)
+        async for message in hub_messages(socket, self.record, answer_pings=True):
+            invocation = message.get("invocationId")
+            if message.get("target") == "SendMessage":
+                push = json.dumps({"type": 1, "target": "ReceiveMessage",
+                                   "arguments": message.get("arguments", [])[:2]}) + SEPARATOR
+                for other in list(self.sockets):
+                    try:
+                        await other.send(push)
+                    except websockets.exceptions.ConnectionClosed:
+                        pass
+                if invocation is not None:
+                    await send(socket, {"type": 3, "invocationId": invocation, "result": None})
+            elif invocation is not None:
+                await send(socket, {"type": 3, "invocationId": invocation, "error": "Unknown method"})
+
+    async def answer(self, reader, writer, head):
+        """A plain request on the front port: the negotiation, answered as JSON."""
+        lines = head.split(b"\r\n\r\n", 1)[0].decode("latin-1").split("\r\n")
+        method, target = lines[0].split(" ")[:2]
+        headers = headers_of(head)
+        length = int(headers.get("content-length", "0") or 0)
+        body = head.split(b"\r\n\r\n", 1)[1]
+        while len(body) < length:
+            data = await reader.read(length - len(body))
+            if not data:
+                break
+            body += data
+        status, answer = self.negotiate(method, target, headers)
+        data = json.dumps(answer).encode()
+        writer.write(("HTTP/1.1 %d %s\r\nContent-Type: application/json\r\nContent-Length: %d\r\n"
+                      "Connection: close\r\n\r\n" % (status, HTTPStatus(status).phrase, len(data))).encode()
+                     + data)
+        await writer.drain()
+        writer.close()
 
 
 def main():
@@ -117,69 +122,13 @@ def main():
     args = parser.parse_args()
     hub = Hub(args)
 
-    async def run():
+    async def serve():
         inner = await websockets.serve(hub.handler, "127.0.0.1", 0, process_request=hub.process_request)
-        inner_port = inner.sockets[0].getsockname()[1]
-
-        async def pipe(reader, writer):
-            try:
-                while True:
-                    data = await reader.read(65536)
-                    if not data:
-                        break
-                    writer.write(data)
-                    await writer.drain()
-            except (ConnectionError, asyncio.CancelledError):
-                pass
-            finally:
-                writer.close()
-
-        async def serve(reader, writer):
-            head = b""
-            while b"\r\n\r\n" not in head:
-                data = await reader.read(4096)
-                if not data:
-                    writer.close()
-                    return
-                head += data
-            lines = head.split(b"\r\n\r\n", 1)[0].decode("latin-1").split("\r\n")
-            method, target = lines[0].split(" ")[:2]
-            headers = {}
-            for line in lines[1:]:
-                name, _, value = line.partition(":")
-                headers[name.strip().lower()] = value.strip()
-            if headers.get("upgrade", "").lower() == "websocket":
-                inner_reader, inner_writer = await asyncio.open_connection("127.0.0.1", inner_port)
-                inner_writer.write(head)
-                await asyncio.gather(pipe(reader, inner_writer), pipe(inner_reader, writer))
-                return
-            length = int(headers.get("content-length", "0") or 0)
-            body = head.split(b"\r\n\r\n", 1)[1]
-            while len(body) < length:
-                data = await reader.read(length - len(body))
-                if not data:
-                    break
-                body += data
-            status, answer = hub.negotiate(method, target, headers)
-            data = json.dumps(answer).encode()
-            writer.write(("HTTP/1.1 %d %s\r\nContent-Type: application/json\r\nContent-Length: %d\r\n"
-                          "Connection: close\r\n\r\n" % (status, HTTPStatus(status).phrase, len(data))).encode()
-                         + data)
-            await writer.drain()
-            writer.close()
-
-        tls = None
-        if args.tls:
-            tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            tls.load_cert_chain(args.tls[0], args.tls[1])
-        server = await asyncio.start_server(serve, "127.0.0.1", 0, ssl=tls)
+        server = await start_front(inner.sockets[0].getsockname()[1], hub.answer, args.tls)
         print("ready %d" % server.sockets[0].getsockname()[1], flush=True)
         await asyncio.Future()
 
-    try:
-        asyncio.run(run())
-    except KeyboardInterrupt:
-        pass
+    run(serve)
 
 
 if __name__ == "__main__":
