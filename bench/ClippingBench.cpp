@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "StartSceneBench.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/services/Globals.h"
@@ -48,13 +49,10 @@
 namespace {
 
 using namespace qzr;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
 
 constexpr auto kTimeout = std::chrono::seconds(900);
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 std::filesystem::path Package(bool& written) {
     written = false;
@@ -86,14 +84,7 @@ double Median(std::vector<double> values) {
 }
 
 bool RunFrames(const std::function<bool()>& done, Clock::duration timeout = kTimeout) {
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Clock::now() - start > timeout) {
-            return false;
-        }
-        engine::Application::Frame();
-    }
-    return true;
+    return bench::RunFrames(done, timeout);
 }
 
 std::vector<math::types::Color32> Picture() {
@@ -105,15 +96,8 @@ struct Turning {
     float angle = 0.0F;
     // Turns the camera a little about its target and runs one frame that renders.
     void Frame() {
-        const math::types::Vector3 target = camera->Target();
-        const float distance = math::types::Vector3::Distance(camera->Position(), target);
         angle += 0.5F;
-        camera->SetRotation(math::types::Quaternion::Euler(30.0F, angle, 0.0F));
-        camera->SetPosition(target - camera->Forward() * distance);
-        camera->SetTarget(target);
-        model::render::RenderController::ForceScreenUpdate(
-            model::render::RenderController::UpdateType::Immediate);
-        engine::Application::Frame();
+        bench::TurnedFrame(*camera, angle);
     }
     // The median frame after ten to settle in, and the longest.
     std::pair<double, double> MedianFrameMs(int frames) {
@@ -134,23 +118,14 @@ struct Turning {
 void BM_ClippingOnAMillionObjects(benchmark::State& state) {
     bool written = false;
     const std::filesystem::path folder = Package(written);
-    std::unique_ptr<engine::gl::EglHeadlessContext> context;
-    try {
-        context = std::make_unique<engine::gl::EglHeadlessContext>();
-    } catch (const std::exception&) {
+    const std::unique_ptr<engine::gl::EglHeadlessContext> context = bench::HeadlessContext();
+    if (!context) {
         state.SkipWithError("no headless OpenGL");
         return;
     }
-    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
-    engine::SceneRenderer::Install();
-    core::Globals::LoadedProjectPath = folder.string() + "/";
-    interaction::MainCameraController* mainCamera = app::CreateStartScene().MainCamera;
+    interaction::MainCameraController* mainCamera = bench::StartLoadedPlant(folder, 1280, 800, kTimeout);
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
-    if (setup == nullptr || !RunFrames([&] {
-            return setup->State() == app::Setup::LoadState::Failed ||
-                   (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
-        }) ||
-        setup->State() != app::Setup::LoadState::Loaded) {
+    if (mainCamera == nullptr) {
         state.SkipWithError("the plant did not load");
         return;
     }

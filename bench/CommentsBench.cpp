@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowBench.h"
 #include "WindowBenchMain.h"
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentManager.h"
@@ -42,38 +43,21 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct OpenWindow {
-    OpenWindow() {
+struct OpenWindow : bench::MainWindowBench {
+    OpenWindow() : MainWindowBench("bench_comments") {
         root = std::filesystem::temp_directory_path() / ("qzr_comments_bench_" + std::to_string(::getpid()));
         bench::RemoveFoldersWhenDone(root);
         testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
-        engine::EngineView::ConfigureDefaultFormat();
-        application = std::make_unique<QApplication>(argc, argv);
+        StartApplication();
         core::Globals::LoadedProjectPath = root.string();
-        const app::StartScene started = app::CreateStartScene();
-        mainCamera = started.MainCamera;
-        window = std::make_unique<app::MainWindow>(started);
-        window->resize(1280, 800);
-        window->show();
+        ShowWindow();
         window->view()->setRunning(false);
-        const auto deadline = Clock::now() + std::chrono::minutes(5);
-        while (Clock::now() < deadline &&
-               !(core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
-                 core::InstanceLocator::Resolve<app::Setup>()->State() == app::Setup::LoadState::Loaded &&
-                 core::InstanceLocator::Resolve<app::Setup>()->IsSettled())) {
-            Frames(1);
-        }
+        FramesUntilLoaded(std::chrono::minutes(5));
         Frames(5);
     }
     ~OpenWindow() {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            QApplication::processEvents();
-            window->view()->RunFrame();
-        }
     }
     annotations::CommentManager& Comments() {
         return *core::InstanceLocator::Resolve<annotations::CommentManager>();
@@ -114,13 +98,6 @@ struct OpenWindow {
     }
 
     std::filesystem::path root;
-    int argc = 1;
-    char name[16] = "bench_comments";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QApplication> application;
-    engine::Scene scene;
-    interaction::MainCameraController* mainCamera = nullptr;
-    std::unique_ptr<app::MainWindow> window;
 };
 
 OpenWindow& Window() {

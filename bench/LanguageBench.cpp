@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowBench.h"
 #include "WindowBenchMain.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
@@ -30,18 +31,13 @@ namespace {
 
 using namespace qzr;
 
-struct OpenWindow {
-    OpenWindow() {
-        engine::EngineView::ConfigureDefaultFormat();
+struct OpenWindow : bench::MainWindowBench {
+    OpenWindow() : MainWindowBench("bench_language") {
         app::SetApplicationIdentity();
-        application = std::make_unique<QApplication>(argc, argv);
+        StartApplication();
         shell::InstallLocalization(nullptr, std::string("en"));
         core::Globals::LoadedProjectPath.clear();
-        const app::StartScene started = app::CreateStartScene();
-        mainCamera = started.MainCamera;
-        window = std::make_unique<app::MainWindow>(started);
-        window->resize(1280, 800);
-        window->show();
+        ShowWindow();
         for (int i = 0; i < 1000 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         }
@@ -55,14 +51,6 @@ struct OpenWindow {
             window->view()->RunFrame();
         }
     }
-
-    int argc = 1;
-    char name[16] = "bench_language";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QApplication> application;
-    engine::Scene scene;
-    interaction::MainCameraController* mainCamera = nullptr;
-    std::unique_ptr<app::MainWindow> window;
 };
 
 OpenWindow& Window() {

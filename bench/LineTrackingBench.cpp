@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CachedSamplePackage.h"
+#include "StartSceneBench.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/services/Globals.h"
@@ -34,21 +35,11 @@
 namespace {
 
 using namespace qzr;
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using bench::Clock;
+using bench::Ms;
 
 bool RunFrames(const std::function<bool()>& done, Clock::duration timeout = std::chrono::seconds(900)) {
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Clock::now() - start > timeout) {
-            return false;
-        }
-        engine::Application::Frame();
-    }
-    return true;
+    return bench::RunFrames(done, timeout);
 }
 
 double Median(std::vector<double> values) {
@@ -80,23 +71,14 @@ Step Track(tools::LineTrackingController& tracking, const model::elements::Eleme
 
 void BM_LineTrackingStepOnAMillionObjects(benchmark::State& state) {
     const std::filesystem::path folder = bench::CachedSamplePackage(1'000'000);
-    std::unique_ptr<engine::gl::EglHeadlessContext> context;
-    try {
-        context = std::make_unique<engine::gl::EglHeadlessContext>();
-    } catch (const std::exception&) {
+    const std::unique_ptr<engine::gl::EglHeadlessContext> context = bench::HeadlessContext();
+    if (!context) {
         state.SkipWithError("no headless OpenGL");
         return;
     }
-    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
-    engine::SceneRenderer::Install();
-    core::Globals::LoadedProjectPath = folder.string() + "/";
-    interaction::MainCameraController* camera = app::CreateStartScene().MainCamera;
-    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
-    if (setup == nullptr || !RunFrames([&] {
-            return setup->State() == app::Setup::LoadState::Failed ||
-                   (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
-        }) ||
-        setup->State() != app::Setup::LoadState::Loaded) {
+    interaction::MainCameraController* camera =
+        bench::StartLoadedPlant(folder, 1280, 800, std::chrono::seconds(900));
+    if (camera == nullptr) {
         state.SkipWithError("the plant did not load");
         return;
     }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "CachedSamplePackage.h"
+#include "MainWindowBench.h"
 #include "WindowBenchMain.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
@@ -62,10 +63,9 @@ struct Package {
     }
 };
 
-struct OpenWindow {
-    OpenWindow() {
-        engine::EngineView::ConfigureDefaultFormat();
-        application = std::make_unique<QApplication>(argc, argv);
+struct OpenWindow : bench::MainWindowBench {
+    OpenWindow() : MainWindowBench("bench_searchpanel") {
+        StartApplication();
         // The history goes to a folder of the run's own.
         settingsFolder = package.Root.string() + "-settings-" + std::to_string(::getpid());
         std::filesystem::create_directories(settingsFolder);
@@ -74,17 +74,9 @@ struct OpenWindow {
         platform::StoredSettings::SetCurrent(
             std::make_shared<platform::StoredSettings>(settingsFolder / "settings.json"));
         core::Globals::LoadedProjectPath = package.Root.string();
-        const app::StartScene started = app::CreateStartScene();
-        mainCamera = started.MainCamera;
-        window = std::make_unique<app::MainWindow>(started);
-        window->resize(1280, 800);
-        window->show();
+        ShowWindow();
         const auto start = Clock::now();
-        RunUntil([&] {
-            return core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
-                   core::InstanceLocator::Resolve<app::Setup>()->State() == app::Setup::LoadState::Loaded &&
-                   core::InstanceLocator::Resolve<app::Setup>()->IsSettled();
-        });
+        RunUntil(&MainWindowBench::Loaded);
         std::printf("package loaded in the window in %.0f ms\n", Since(start));
         window->ShowSearchPanel();
         Frames(5);
@@ -103,24 +95,11 @@ struct OpenWindow {
             ++frames;
         }
     }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            QApplication::processEvents();
-            window->view()->RunFrame();
-        }
-    }
 
     // Frames run so far: the search's jobs take a step a frame.
     long frames = 0;
-    int argc = 1;
-    char name[20] = "bench_searchpanel";
-    char* argv[2] = {name, nullptr};
     Package package;
     std::filesystem::path settingsFolder;
-    std::unique_ptr<QApplication> application;
-    engine::Scene scene;
-    interaction::MainCameraController* mainCamera = nullptr;
-    std::unique_ptr<app::MainWindow> window;
 };
 
 OpenWindow& Window() {

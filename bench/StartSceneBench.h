@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "CameraTurn.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/services/Globals.h"
@@ -24,6 +25,8 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "model/render/RenderController.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
@@ -105,6 +108,46 @@ inline bool RunFrames(const std::function<bool()>& done, Clock::duration timeout
     return true;
 }
 
+// Runs frames until `done`; false when the time ran out first.
+inline bool RunFrames(const std::function<bool()>& done, Clock::duration timeout = std::chrono::minutes(5)) {
+    long frames = 0;
+    return RunFrames(done, timeout, frames);
+}
+
+// Runs frames, counting them, until the start-up has loaded its package and settled; false when the package
+// did not load or the time ran out first.
+inline bool LoadAndSettle(Clock::duration timeout, long& frames) {
+    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
+    return setup != nullptr &&
+           RunFrames(
+               [&] {
+                   return setup->State() == app::Setup::LoadState::Failed ||
+                          (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
+               },
+               timeout, frames) &&
+           setup->State() == app::Setup::LoadState::Loaded;
+}
+
+// Starts the program on the package in `folder` (a headless context must be current), every frame drawing a
+// picture into a target of `width` x `height`, and waits until it has loaded and settled. Its main camera;
+// null when the package did not load in time.
+inline interaction::MainCameraController* StartLoadedPlant(
+    const std::filesystem::path& folder, int width = 1280, int height = 800,
+    Clock::duration timeout = std::chrono::minutes(5)) {
+    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(width, height, 24, 1));
+    engine::SceneRenderer::Install();
+    core::Globals::LoadedProjectPath = folder.string() + "/";
+    interaction::MainCameraController* camera = app::CreateStartScene().MainCamera;
+    long frames = 0;
+    return LoadAndSettle(timeout, frames) ? camera : nullptr;
+}
+
+// Turns the camera about its target to `angle` degrees and runs one frame that draws the new picture.
+inline void TurnedFrame(interaction::IMainCameraInterface& camera, float angle) {
+    TurnAboutTarget(camera, angle);
+    engine::Application::Frame();
+}
+
 // Starts the program on the package in `folder` (a headless context must be current), waits until it has
 // loaded and settled, draws a picture and lets the view come to rest: the follow-up picture a screen update
 // schedules a few frames on would otherwise be drawn during the work timed next. False when the package
@@ -115,15 +158,7 @@ inline bool StartProgram(const std::string& folder, Clock::duration timeout, lon
     engine::Application::setRenderer(&onDemand);
     core::Globals::LoadedProjectPath = folder + "/";
     app::CreateStartScene();
-    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
-    if (setup == nullptr ||
-        !RunFrames(
-            [&] {
-                return setup->State() == app::Setup::LoadState::Failed ||
-                       (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
-            },
-            timeout, frames) ||
-        setup->State() != app::Setup::LoadState::Loaded) {
+    if (!LoadAndSettle(timeout, frames)) {
         return false;
     }
     using model::render::RenderController;

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "StartSceneBench.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/services/Globals.h"
@@ -44,26 +45,12 @@
 namespace {
 
 using namespace qzr;
+using bench::Clock;
+using bench::Ms;
 using remote::streaming::VideoFrame;
-using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kFrames = 120;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-bool RunFrames(const std::function<bool()>& done) {
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Clock::now() - start > std::chrono::minutes(5)) {
-            return false;
-        }
-        engine::Application::Frame();
-    }
-    return true;
-}
 
 // The plant's pictures while the camera turns; empty when it cannot be drawn (the reason in `error`).
 std::vector<VideoFrame> PlantFrames(std::string& error, double& captureMs) {
@@ -80,37 +67,21 @@ std::vector<VideoFrame> PlantFrames(std::string& error, double& captureMs) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qzr-streaming-bench";
     std::filesystem::remove_all(folder);
     testing::SamplePackage::Write(testing::SamplePlant::Build(), folder);
-    static std::unique_ptr<engine::gl::EglHeadlessContext> context;
-    try {
-        context = std::make_unique<engine::gl::EglHeadlessContext>();
-    } catch (const std::exception&) {
+    static const std::unique_ptr<engine::gl::EglHeadlessContext> context = bench::HeadlessContext();
+    if (!context) {
         failure = error = "no headless OpenGL";
         return frames;
     }
-    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1));
-    engine::SceneRenderer::Install();
-    core::Globals::LoadedProjectPath = folder.string() + "/";
-    interaction::MainCameraController* camera = app::CreateStartScene().MainCamera;
-    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
-    if (setup == nullptr || !RunFrames([&] {
-            return setup->State() == app::Setup::LoadState::Failed ||
-                   (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
-        }) ||
-        setup->State() != app::Setup::LoadState::Loaded) {
+    interaction::MainCameraController* camera = bench::StartLoadedPlant(folder, kWidth, kHeight);
+    if (camera == nullptr) {
         failure = error = "the plant did not load";
         return frames;
     }
     float angle = 0.0F;
     double total = 0.0;
     for (int i = 0; i < kFrames; ++i) {
-        const math::types::Vector3 target = camera->Target();
-        const float distance = math::types::Vector3::Distance(camera->Position(), target);
         angle += 1.0F;
-        camera->SetRotation(math::types::Quaternion::Euler(30.0F, angle, 0.0F));
-        camera->SetPosition(target - camera->Forward() * distance);
-        camera->SetTarget(target);
-        model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Immediate);
-        engine::Application::Frame();
+        bench::TurnedFrame(*camera, angle);
         const auto start = Clock::now();
         frames.push_back(remote::streaming::CaptureScreenFrame());
         total += Ms(Clock::now() - start);
@@ -175,8 +146,11 @@ void BM_StreamedDemoPlant(benchmark::State& state) {
     }
     std::printf("taking a %d x %d picture of the plant: %.2f ms\n", kWidth, kHeight, captureMs);
     for (auto _ : state) {
-        remote::streaming::WebRtcStream stream(
-            {.Width = kWidth, .Height = kHeight, .FramesPerSecond = 30, .BitrateKbps = 4000, .StunServer = {}});
+        remote::streaming::WebRtcStream stream({.Width = kWidth,
+                                                .Height = kHeight,
+                                                .FramesPerSecond = 30,
+                                                .BitrateKbps = 4000,
+                                                .StunServer = {}});
         std::string startError;
         if (!stream.Start(startError)) {
             state.SkipWithError(startError.c_str());
@@ -252,13 +226,14 @@ void BM_BaselineGStreamerVp8(benchmark::State& state) {
         GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
         GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
         GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBA", "width", G_TYPE_INT,
-                                            kWidth, "height", G_TYPE_INT, kHeight, "framerate", GST_TYPE_FRACTION,
-                                            30, 1, nullptr);
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBA", "width",
+                                            G_TYPE_INT, kWidth, "height", G_TYPE_INT, kHeight, "framerate",
+                                            GST_TYPE_FRACTION, 30, 1, nullptr);
         gst_app_src_set_caps(GST_APP_SRC(source), caps);
         gst_caps_unref(caps);
         Latencies latencies;
-        g_signal_connect(sink, "new-sample", G_CALLBACK(+[](GstElement* element, gpointer data) -> GstFlowReturn {
+        g_signal_connect(sink, "new-sample",
+                         G_CALLBACK(+[](GstElement* element, gpointer data) -> GstFlowReturn {
                              GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(element));
                              if (sample)
                                  gst_sample_unref(sample);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "StartSceneBench.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/services/Globals.h"
@@ -32,44 +33,20 @@
 namespace {
 
 using namespace qzr;
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-bool RunFrames(const std::function<bool()>& done) {
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Clock::now() - start > std::chrono::minutes(5)) {
-            return false;
-        }
-        engine::Application::Frame();
-    }
-    return true;
-}
+using bench::Clock;
+using bench::Ms;
 
 void BM_DemoPlantFrameTimeWithTextures(benchmark::State& state) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qzr-texture-frame-bench";
     std::filesystem::remove_all(folder);
     testing::SamplePackage::Write(testing::SamplePlant::Build(), folder);
-    std::unique_ptr<engine::gl::EglHeadlessContext> context;
-    try {
-        context = std::make_unique<engine::gl::EglHeadlessContext>();
-    } catch (const std::exception&) {
+    const std::unique_ptr<engine::gl::EglHeadlessContext> context = bench::HeadlessContext();
+    if (!context) {
         state.SkipWithError("no headless OpenGL");
         return;
     }
-    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
-    engine::SceneRenderer::Install();
-    core::Globals::LoadedProjectPath = folder.string() + "/";
-    interaction::MainCameraController* camera = app::CreateStartScene().MainCamera;
-    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
-    if (setup == nullptr || !RunFrames([&] {
-            return setup->State() == app::Setup::LoadState::Failed ||
-                   (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
-        }) ||
-        setup->State() != app::Setup::LoadState::Loaded) {
+    interaction::MainCameraController* camera = bench::StartLoadedPlant(folder);
+    if (camera == nullptr) {
         state.SkipWithError("the plant did not load");
         return;
     }
@@ -77,15 +54,8 @@ void BM_DemoPlantFrameTimeWithTextures(benchmark::State& state) {
     std::vector<double> times;
     float angle = 0.0F;
     auto turn = [&] {
-        const math::types::Vector3 target = camera->Target();
-        const float distance = math::types::Vector3::Distance(camera->Position(), target);
         angle += 0.5F;
-        camera->SetRotation(math::types::Quaternion::Euler(30.0F, angle, 0.0F));
-        camera->SetPosition(target - camera->Forward() * distance);
-        camera->SetTarget(target);
-        model::render::RenderController::ForceScreenUpdate(
-            model::render::RenderController::UpdateType::Immediate);
-        engine::Application::Frame();
+        bench::TurnedFrame(*camera, angle);
     };
     for (auto _ : state) {
         for (int i = 0; i < 10; ++i) {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "CameraTurn.h"
+#include "MainWindowBench.h"
 #include "WindowBenchMain.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
@@ -43,52 +45,30 @@ namespace {
 using namespace qzr;
 using Clock = std::chrono::steady_clock;
 
-struct OpenWindow {
-    OpenWindow() {
+struct OpenWindow : bench::MainWindowBench {
+    OpenWindow() : MainWindowBench("bench_viewaids") {
         root = std::filesystem::temp_directory_path() / ("qzr_view_aids_bench_" + std::to_string(::getpid()));
         bench::RemoveFoldersWhenDone(root);
         bench::RemoveFoldersWhenDone(root.string() + "-settings");
         testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
-        engine::EngineView::ConfigureDefaultFormat();
-        application = std::make_unique<QApplication>(argc, argv);
+        StartApplication();
         std::filesystem::create_directories(root.string() + "-settings");
         platform::StoredSettings::SetCurrent(
             std::make_shared<platform::StoredSettings>(root.string() + "-settings/settings.json"));
         core::Globals::LoadedProjectPath = root.string();
-        const app::StartScene started = app::CreateStartScene();
-        mainCamera = started.MainCamera;
-        window = std::make_unique<app::MainWindow>(started);
-        window->resize(1280, 800);
-        window->show();
-        const auto deadline = Clock::now() + std::chrono::minutes(5);
-        while (!(core::InstanceLocator::Resolve<app::Setup>() != nullptr &&
-                 core::InstanceLocator::Resolve<app::Setup>()->State() == app::Setup::LoadState::Loaded &&
-                 core::InstanceLocator::Resolve<app::Setup>()->IsSettled()) &&
-               Clock::now() < deadline) {
-            Frame();
-        }
+        ShowWindow();
+        FramesUntilLoaded(std::chrono::minutes(5));
     }
     ~OpenWindow() {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
         std::filesystem::remove_all(root.string() + "-settings", ignored);
     }
-    void Frame() {
-        QApplication::processEvents();
-        window->view()->RunFrame();
-    }
     // Turns the camera a little about its target and runs one frame that renders and composes.
     void TurnFrame() {
-        interaction::IMainCameraInterface* camera = mainCamera;
-        const math::types::Vector3 target = camera->Target();
-        const float distance = math::types::Vector3::Distance(camera->Position(), target);
         angle += 0.5F;
-        camera->SetRotation(math::types::Quaternion::Euler(30.0F, angle, 0.0F));
-        camera->SetPosition(target - camera->Forward() * distance);
-        camera->SetTarget(target);
-        model::render::RenderController::ForceScreenUpdate(
-            model::render::RenderController::UpdateType::Immediate);
-        Frame();
+        bench::TurnAboutTarget(*mainCamera, angle);
+        Frames(1);
     }
     void ShowAids(bool shown) {
         auto* gui = core::GuiStateHandler::Instance();
@@ -109,15 +89,8 @@ struct OpenWindow {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
     }
 
-    int argc = 1;
-    char name[16] = "bench_viewaids";
-    char* argv[2] = {name, nullptr};
     float angle = 0.0F;
     std::filesystem::path root;
-    std::unique_ptr<QApplication> application;
-    engine::Scene scene;
-    interaction::MainCameraController* mainCamera = nullptr;
-    std::unique_ptr<app::MainWindow> window;
 };
 
 OpenWindow* Open() {

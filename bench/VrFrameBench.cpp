@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "StartSceneBench.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/services/Globals.h"
@@ -31,23 +32,10 @@
 namespace {
 
 using namespace qzr;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
+using bench::RunFrames;
 using model::render::RenderController;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-bool RunFrames(const std::function<bool()>& done) {
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Clock::now() - start > std::chrono::minutes(5)) {
-            return false;
-        }
-        engine::Application::Frame();
-    }
-    return true;
-}
 
 // The median of `count` frames that each draw a new picture.
 double MedianFrame(int count) {
@@ -68,23 +56,12 @@ void BM_DemoPlantStereoFrameAgainstMono(benchmark::State& state) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qzr-vr-frame-bench";
     std::filesystem::remove_all(folder);
     testing::SamplePackage::Write(testing::SamplePlant::Build(), folder);
-    std::unique_ptr<engine::gl::EglHeadlessContext> context;
-    try {
-        context = std::make_unique<engine::gl::EglHeadlessContext>();
-    } catch (const std::exception&) {
+    const std::unique_ptr<engine::gl::EglHeadlessContext> context = bench::HeadlessContext();
+    if (!context) {
         state.SkipWithError("no headless OpenGL");
         return;
     }
-    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
-    engine::SceneRenderer::Install();
-    core::Globals::LoadedProjectPath = folder.string() + "/";
-    app::CreateStartScene();
-    const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
-    if (setup == nullptr || !RunFrames([&] {
-            return setup->State() == app::Setup::LoadState::Failed ||
-                   (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
-        }) ||
-        setup->State() != app::Setup::LoadState::Loaded) {
+    if (bench::StartLoadedPlant(folder) == nullptr) {
         state.SkipWithError("the plant did not load");
         return;
     }

@@ -1,0 +1,71 @@
+#pragma once
+
+// The program's main window in a benchmark: the application, the start scene over the package named by
+// core::Globals::LoadedProjectPath in a shown 1280 x 800 window, and its frames run by hand.
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "app/Setup.h"
+#include "app/StartScene.h"
+#include "app/ui/MainWindow.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/EngineView.h"
+#include "interaction/camera/MainCameraController.h"
+
+namespace qzr::bench {
+
+struct MainWindowBench {
+    // `program` names the process to Qt.
+    explicit MainWindowBench(const char* program) { std::snprintf(name, sizeof name, "%s", program); }
+
+    // The application, with the 3D view's OpenGL format.
+    void StartApplication() {
+        engine::EngineView::ConfigureDefaultFormat();
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+
+    // The start scene in the shown main window.
+    void ShowWindow() {
+        const app::StartScene started = app::CreateStartScene();
+        mainCamera = started.MainCamera;
+        window = std::make_unique<app::MainWindow>(started);
+        window->resize(1280, 800);
+        window->show();
+    }
+
+    // Whether the start-up has loaded its package and settled.
+    static bool Loaded() {
+        const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
+        return setup != nullptr && setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled();
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            QApplication::processEvents();
+            window->view()->RunFrame();
+        }
+    }
+
+    // Runs frames until the package has loaded and settled, for `timeout` at the most.
+    void FramesUntilLoaded(std::chrono::steady_clock::duration timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline && !Loaded()) {
+            Frames(1);
+        }
+    }
+
+    int argc = 1;
+    char name[32] = {};
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> application;
+    engine::Scene scene;
+    interaction::MainCameraController* mainCamera = nullptr;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+}  // namespace qzr::bench
