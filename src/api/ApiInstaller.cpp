@@ -18,6 +18,7 @@
 #include "core/messages/MessageManager.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "interaction/clipping/ClippingController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -60,32 +61,6 @@ void ApiInstallation::Uninstall() {
     Viewer.reset();
 }
 
-namespace {
-
-// The open model's services as their installers register them, read when a command acts.
-ViewerModelServices RegisteredModelServices() {
-    using core::InstanceLocator;
-    ViewerModelServices services;
-    services.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
-    services.AttributeKeys = [] { return InstanceLocator::Resolve<attributes::AttributeKeyManager>(); };
-    services.Aspects = [] { return InstanceLocator::Resolve<model::meshes::AspectController>(); };
-    services.Paths = [] { return InstanceLocator::Resolve<model::ModelFilePathProvider>(); };
-    services.Downloaders = [] { return InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
-    services.ProjectInfo = [] { return InstanceLocator::Resolve<model::ProjectInfoRepository>(); };
-    services.LinkSearch = [] { return InstanceLocator::Resolve<model::ILinkConditionSearch>(); };
-    services.CustomAttributes = [] {
-        return InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
-    };
-    services.CustomAttributeLoads = [] {
-        return InstanceLocator::Resolve<attributes::CustomAttributePersistenceRepository>();
-    };
-    services.Messages = [] { return InstanceLocator::Resolve<core::MessageManager>(); };
-    services.MessageBoxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
-    return services;
-}
-
-}  // namespace
-
 ApiInstallation InstallApi(ApiCollaborators collaborators) {
     ApiInstallation installation;
     if (collaborators.Selection == nullptr) {
@@ -106,7 +81,8 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     viewer->SetSiteCameraOverlays(std::move(collaborators.SiteCameraOverlay));
     viewer->SetPointsOfInterest(std::move(collaborators.PointsOfInterest));
     viewer->SetObjReader(std::move(collaborators.ObjReader));
-    viewer->SetModelServices(RegisteredModelServices());
+    viewer->SetModelServices(std::move(collaborators.Model));
+    viewer->SetClipping(&interaction::clipping::ClippingController::Instance());
     installation.Viewer = std::move(viewer);
     installation.Controller = std::make_unique<ApiController>(*installation.Viewer);
     installation.Controller->Start();

@@ -89,6 +89,8 @@ struct ApiCollaborators {
     PointOfInterestPlacer PointsOfInterest;
     // Reads the OBJ models the clients place in their 3D drawings; none: PlaceObj fails.
     ObjModelReader ObjReader;
+    // The open model's services (and the window's and the run's) that the commands read when they act.
+    ViewerModelServices Model;
     // Whether the TCP server starts.
     bool StartServer = true;
     // Shows why a link was refused (on the main thread).

@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/DrawingState.h"
@@ -16,31 +15,6 @@ namespace qzr::api {
 namespace {
 
 using model::elements::ElementIdentifier;
-
-pid::SorviPidController& Controller() {
-    auto* controller = core::InstanceLocator::Resolve<pid::SorviPidController>();
-    if (controller == nullptr) {
-        throw std::runtime_error("The P&ID viewer is not running");
-    }
-    return *controller;
-}
-
-pid::ViewLoadManager& Loader() {
-    pid::ViewLoadManager* loader = Controller().ViewLoadManager();
-    if (loader == nullptr) {
-        throw std::runtime_error("The P&ID viewer opens no drawings");
-    }
-    return *loader;
-}
-
-// The repository of the package now open.
-pid::SorviPidRepository& Repository() {
-    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
-    if (repository == nullptr) {
-        throw std::runtime_error("The model has no P&ID drawings");
-    }
-    return *repository;
-}
 
 // The first display state of the drawing, or null when the repository keeps none.
 pid::DrawingState* FirstState(pid::SorviPidRepository& repository,
@@ -69,6 +43,35 @@ bool Take(DrawingFilter& filter, const char* pseudoName) {
 }
 
 }  // namespace
+
+SorviPidApiFacade::SorviPidApiFacade(std::function<pid::SorviPidController*()> controller,
+                                     std::function<pid::SorviPidRepository*()> repository)
+    : _controller(std::move(controller)), _repository(std::move(repository)) {}
+
+pid::SorviPidController& SorviPidApiFacade::Controller() const {
+    auto* controller = _controller ? _controller() : nullptr;
+    if (controller == nullptr) {
+        throw std::runtime_error("The P&ID viewer is not running");
+    }
+    return *controller;
+}
+
+pid::ViewLoadManager& SorviPidApiFacade::Loader() const {
+    pid::ViewLoadManager* loader = Controller().ViewLoadManager();
+    if (loader == nullptr) {
+        throw std::runtime_error("The P&ID viewer opens no drawings");
+    }
+    return *loader;
+}
+
+// The repository of the package now open.
+pid::SorviPidRepository& SorviPidApiFacade::Repository() const {
+    auto* repository = _repository ? _repository() : nullptr;
+    if (repository == nullptr) {
+        throw std::runtime_error("The model has no P&ID drawings");
+    }
+    return *repository;
+}
 
 std::vector<ElementIdentifier> SorviPidApiFacade::Filter(const std::vector<ElementIdentifier>& elements,
                                                          std::optional<DrawingFilter>& filter) {

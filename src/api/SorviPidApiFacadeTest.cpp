@@ -34,7 +34,7 @@ protected:
         Frames(10);
     }
 
-    SorviPidApiFacade facade;
+    SorviPidApiFacade facade{[this] { return controller; }, [this] { return repository.get(); }};
 };
 
 std::vector<ElementIdentifier> Sorted(std::vector<ElementIdentifier> ids) {

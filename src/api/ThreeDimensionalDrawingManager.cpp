@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "api/RequiredService.h"
+#include "api/ViewerModelServices.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
@@ -134,7 +134,8 @@ void ThreeDimensionalDrawing::DrawLabel(const shared::ApiModel::PlaceTextParamet
 }
 
 void ThreeDimensionalDrawing::PlacePoi(const shared::ApiModel::PlacePoiParameter& parameter,
-                                       const PointOfInterestPlacer& placer) {
+                                       const PointOfInterestPlacer& placer,
+                                       const std::function<model::DocumentLinkCacheManager*()>& linkCaches) {
     if (!placer.Place) {
         throw std::runtime_error("This viewer places no points of interest");
     }
@@ -150,9 +151,8 @@ void ThreeDimensionalDrawing::PlacePoi(const shared::ApiModel::PlacePoiParameter
             data.Source = model::SerializationModel::LinkSource::ModelLinks;
             links.push_back(std::make_shared<const model::SerializationModel::LinkData>(std::move(data)));
         }
-        RequiredService<model::DocumentLinkCacheManager>(
-            "No model is loaded")[model::AttributeSource::Default]
-            .AddLinks(placed.Id, links);
+        Required(linkCaches, "No model is loaded")[model::AttributeSource::Default].AddLinks(placed.Id,
+                                                                                             links);
     }
     RequestScreenUpdate();
 }
@@ -199,7 +199,7 @@ void ThreeDimensionalDrawingManager::PlaceText(const shared::ApiModel::PlaceText
 }
 
 void ThreeDimensionalDrawingManager::PlacePoi(const shared::ApiModel::PlacePoiParameter& parameter) {
-    Get(parameter.DrawingId).PlacePoi(parameter, _points);
+    Get(parameter.DrawingId).PlacePoi(parameter, _points, _linkCaches);
 }
 
 void ThreeDimensionalDrawingManager::PlaceObj(const shared::ApiModel::PlaceObjParameter& parameter,
@@ -223,10 +223,7 @@ void ThreeDimensionalDrawingManager::PlaceObj(const shared::ApiModel::PlaceObjPa
         meshes.emplace_back(std::move(mesh), math::types::Color(part.Color));
     }
     static const model::MaterialStorage modelMaterials;
-    const engine::IMaterialStorage* materials = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
-    if (materials == nullptr) {
-        materials = &modelMaterials;
-    }
+    const engine::IMaterialStorage* materials = &modelMaterials;
     ThreeDimensionalDrawing& drawing = Get(parameter.DrawingId);
     const std::string name = std::filesystem::path(path).stem().string();
     for (const shared::ApiModel::ObjInstance& instance : parameter.Instances) {

@@ -26,6 +26,10 @@ namespace qzr::shell {
 class LineRendererHelper;
 }
 
+namespace qzr::model {
+class DocumentLinkCacheManager;
+}
+
 namespace qzr::api {
 
 // The API model's values as the scene takes them.
@@ -78,7 +82,9 @@ public:
     void PlaceLine(const shared::ApiModel::DrawLineParameter& parameter);
     void DrawLabel(const shared::ApiModel::PlaceTextParameter& parameter);
     // The point's links go into the 3D source's document link cache, where they stay.
-    void PlacePoi(const shared::ApiModel::PlacePoiParameter& parameter, const PointOfInterestPlacer& placer);
+    // The point's links go to the link caches `linkCaches` answers (none: a point with links fails).
+    void PlacePoi(const shared::ApiModel::PlacePoiParameter& parameter, const PointOfInterestPlacer& placer,
+                  const std::function<model::DocumentLinkCacheManager*()>& linkCaches);
     // The container with everything under it, and the points of interest; their links stay.
     void Destroy();
 
@@ -100,6 +106,10 @@ public:
     ~ThreeDimensionalDrawingManager();
     void SetPointsOfInterest(PointOfInterestPlacer points) { _points = std::move(points); }
     void SetObjReader(ObjModelReader reader) { _readObj = std::move(reader); }
+    // The open model's link caches, which the points' links join.
+    void SetLinkCaches(std::function<model::DocumentLinkCacheManager*()> linkCaches) {
+        _linkCaches = std::move(linkCaches);
+    }
 
     // The drawing of that id ("Default" for an empty one), made when absent. Ids differ by case.
     ThreeDimensionalDrawing& Get(const std::string& drawingId);
@@ -118,6 +128,7 @@ public:
 private:
     PointOfInterestPlacer _points;
     ObjModelReader _readObj;
+    std::function<model::DocumentLinkCacheManager*()> _linkCaches;
     std::map<std::string, std::unique_ptr<ThreeDimensionalDrawing>> _drawings;
 };
 

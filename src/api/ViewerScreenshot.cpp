@@ -54,7 +54,7 @@ core::Routine ViewerServices::TakeScreenshot(ScreenshotParameters parameters,
     }
     if (parameters.ModelInBestQuality.value_or(false)) {
         // Every visible part at full detail, drawn batch by batch into one picture.
-        auto* service = core::InstanceLocator::Resolve<model::render::IScreenshotService>();
+        auto* service = Current(_model.Screenshots);
         if (service == nullptr) {
             throw std::runtime_error("No picture at full detail can be taken before the model shows");
         }

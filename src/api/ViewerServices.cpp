@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "api/RequiredService.h"
 #include "api/SorviPidApiFacade.h"
 #include "api/controller/LoadAddress.h"
 #include "attributes/custom/CustomAttributeStore.h"
@@ -132,7 +131,8 @@ ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*(
       _fitting(fitting),
       _openModel(std::move(openModel)),
       _resetView(std::move(resetView)),
-      _sorviPid(std::make_unique<SorviPidApiFacade>()),
+      _sorviPid(std::make_unique<SorviPidApiFacade>([this] { return Current(_model.Sheets); },
+                                                    [this] { return Current(_model.SheetList); })),
       _loaders(std::move(loaders)),
       _cacheModel(std::move(cacheModel)),
       _plansAndComments(std::move(plansAndComments)),
@@ -236,13 +236,12 @@ void ViewerServices::Fit(const std::vector<ElementIdentifier>& elements, bool fi
 }
 
 void ViewerServices::Highlight(const std::vector<ElementIdentifier>& elements) {
-    RequiredService<model::render::BackgroundColorController>("Objects cannot be highlighted yet")
+    Required(_model.Background, "Objects cannot be highlighted yet")
         .SetHighlight(std::unordered_set<ElementIdentifier>(elements.begin(), elements.end()));
 }
 
 void ViewerServices::ClearHighlight() {
-    RequiredService<model::render::BackgroundColorController>("Objects cannot be highlighted yet")
-        .ClearHighlight();
+    Required(_model.Background, "Objects cannot be highlighted yet").ClearHighlight();
 }
 
 void ViewerServices::SetFilledColor(const std::vector<ElementIdentifier>& elements,
@@ -314,8 +313,15 @@ void ViewerServices::SetCamera(const CameraPose& pose) {
     camera->SetRotation(pose.Rotation);
 }
 
+interaction::clipping::ClippingController& ViewerServices::ClippingOfTheRun() const {
+    if (_clipping == nullptr) {
+        throw std::runtime_error("The view cannot be clipped now");
+    }
+    return *_clipping;
+}
+
 void ViewerServices::ClipToElements(const std::vector<ElementIdentifier>& elements, bool selection) {
-    auto& clipping = interaction::clipping::ClippingController::Instance();
+    auto& clipping = ClippingOfTheRun();
     const std::span<const ElementIdentifier> objects(elements);
     if (selection) {
         clipping.SetSorviVolumeClipping(objects);
@@ -325,7 +331,7 @@ void ViewerServices::ClipToElements(const std::vector<ElementIdentifier>& elemen
 }
 
 void ViewerServices::SetClippingOffset(bool selection, float offset) {
-    auto& clipping = interaction::clipping::ClippingController::Instance();
+    auto& clipping = ClippingOfTheRun();
     if (selection) {
         clipping.SetSorviVolumeClippingOffset(offset);
     } else {
@@ -334,12 +340,12 @@ void ViewerServices::SetClippingOffset(bool selection, float offset) {
 }
 
 void ViewerServices::ClipToBox(const math::types::Bounds& box) {
-    interaction::clipping::ClippingController::Instance().SetVolumeClipping(box, true);
+    ClippingOfTheRun().SetVolumeClipping(box, true);
 }
 
 IViewerCommands::Clipping ViewerServices::ActiveClipping() const {
     using interaction::clipping::ClippingMode;
-    const auto& controller = interaction::clipping::ClippingController::Instance();
+    const auto& controller = ClippingOfTheRun();
     Clipping clipping;
     switch (controller.ActiveClippingMode()) {
         case ClippingMode::None:
@@ -362,7 +368,7 @@ IViewerCommands::Clipping ViewerServices::ActiveClipping() const {
 }
 
 void ViewerServices::ClearClipping() {
-    interaction::clipping::ClippingController::Instance().DisableClipping();
+    ClippingOfTheRun().DisableClipping();
 }
 
 void ViewerServices::SetClipPlanes(double nearDistance, double farDistance) {
@@ -391,6 +397,11 @@ void ViewerServices::ResetView() {
     _resetView();
 }
 
+void ViewerServices::SetModelServices(ViewerModelServices services) {
+    _model = std::move(services);
+    _drawings->SetLinkCaches(_model.LinkCaches);
+}
+
 ISorviPidApiFacade* ViewerServices::SorviPid() {
     return _sorviPid.get();
 }
@@ -408,14 +419,15 @@ std::unique_ptr<IViewerCommands::EventSubscription> ViewerServices::OnModelPoint
     std::function<void(const PointerClick&)> handler) {
     return std::make_unique<EventHandlerSubscription<const interaction::PointerEventData&>>(
         interaction::GestureController::OnModelPointerClick(),
-        [handler = std::move(handler)](const interaction::PointerEventData& data) {
+        [handler = std::move(handler),
+         guiState = _model.GuiState](const interaction::PointerEventData& data) {
             PointerClick click;
             click.Button = data.button;
             click.Dragging = data.dragging;
             click.X = data.position.x;
             click.Y = data.position.y;
             // A model point only where the view shows the model itself.
-            const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+            const core::GuiStateHandler* state = Current(guiState);
             const auto mode = state != nullptr ? state->GetValue<core::ModeType>(core::ConfigKey::Mode)
                                                : core::ModeType::Default3DViewer;
             if ((mode == core::ModeType::Default3DViewer || mode == core::ModeType::SketchMode) &&
@@ -509,7 +521,7 @@ bool ViewerServices::DestroyDrawing(const std::string& drawingId) {
 }
 
 void ViewerServices::SearchFallback(const std::string& text, bool search) {
-    auto& panel = RequiredService<attributes::ISearchInputItem>("There is no search to fall back to");
+    auto& panel = Required(_model.SearchInput, "There is no search to fall back to");
     panel.ClearResult();
     panel.SetInputText(text);
     if (search) {

@@ -20,6 +20,9 @@ class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
 
+namespace qzr::interaction::clipping {
+class ClippingController;
+}
 namespace qzr::api {
 
 class ViewerServices final : public IViewerCommands {
@@ -107,6 +110,7 @@ public:
     void LookAt(const math::types::Vector3& position, const math::types::Vector3& target) override;
     void ResetView() override;
     ISorviPidApiFacade* SorviPid() override;
+    const ViewerModelServices& ModelServices() const override { return _model; }
     std::optional<std::vector<std::string>> AttributeNames(model::AttributeSource source) const override;
     std::optional<std::vector<std::string>> AspectNames() const override;
     std::vector<core::Guid> SelectedObjects() const override;
@@ -168,7 +172,9 @@ public:
     // Ends the program; none: the quit command fails.
     void SetQuit(std::function<void()> quit) { _quit = std::move(quit); }
     // The open model's services the commands read (ApiInstaller.cpp hands in the registered ones).
-    void SetModelServices(ViewerModelServices services) { _model = std::move(services); }
+    void SetModelServices(ViewerModelServices services);
+    // The clipping of the run, which the clipping commands set and read (none: they fail).
+    void SetClipping(interaction::clipping::ClippingController* clipping) { _clipping = clipping; }
     core::OrderedJson RenderStreamingInfo() override;
     void LockForStreamingClient(const std::string& clientId) override;
     // None: the render-streaming commands fail.
@@ -207,10 +213,13 @@ public:
 private:
     // The camera rests and the streaming has nothing left to load.
     bool ModelSettled() const;
+    // The run's clipping; a runtime error without one.
+    interaction::clipping::ClippingController& ClippingOfTheRun() const;
 
     std::function<interaction::IMainCameraInterface*()> _mainCamera;
     interaction::Selection& _selection;
     engine::Ref<interaction::CameraFittingController> _fitting;
+    interaction::clipping::ClippingController* _clipping = nullptr;
     ModelOpener _openModel;
     std::function<void()> _resetView;
     std::unique_ptr<ISorviPidApiFacade> _sorviPid;

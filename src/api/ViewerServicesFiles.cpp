@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "api/RequiredService.h"
 #include "api/ViewerServices.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
@@ -60,10 +59,9 @@ std::vector<std::uint8_t> Bytes(const platform::IFileDownloader& downloader) {
     return data ? data->ToArray() : std::vector<std::uint8_t>();
 }
 
-void LoadIntoTree(const std::vector<std::uint8_t>& bytes) {
-    auto& projects =
-        RequiredService<trees::SaveLoadManager>("Saved files cannot be loaded before a model is");
-    auto& tree = RequiredService<trees::TreeManager>("Saved files cannot be loaded before a model is");
+void LoadIntoTree(const ViewerModelServices& services, const std::vector<std::uint8_t>& bytes) {
+    auto& projects = Required(services.Projects, "Saved files cannot be loaded before a model is");
+    auto& tree = Required(services.Trees, "Saved files cannot be loaded before a model is");
     const shared::SerializationContainer container = shared::SerializationContainer::Parse(bytes);
     projects.Load(container, tree.DocumentRoot(), true);
 }
@@ -91,7 +89,7 @@ std::string InsidePackage(const std::string& address) {
 }  // namespace
 
 core::Routine ViewerServices::LoadConfiguration(std::string address, bool merge) {
-    auto& settings = RequiredService<shell::ISettingsController>("The configuration cannot be loaded yet");
+    auto& settings = Required(_model.Settings, "The configuration cannot be loaded yet");
     const std::shared_ptr<platform::IFileDownloader> downloader = StartDownload(_model, address);
     co_yield core::WaitUntil{[w = downloader.get()] { return w->IsDone(); }};
     if (const auto error = Failure(*downloader)) {
@@ -124,15 +122,15 @@ core::Routine ViewerServices::LoadContainer(std::string address) {
     if (bytes.empty()) {
         throw std::runtime_error("Loading the requested config returned an empty result");
     }
-    LoadIntoTree(bytes);
+    LoadIntoTree(_model, bytes);
 }
 
 void ViewerServices::LoadContainerBytes(const std::vector<std::uint8_t>& bytes) {
-    LoadIntoTree(bytes);
+    LoadIntoTree(_model, bytes);
 }
 
 core::Routine ViewerServices::LoadPackage(std::string address, bool replace) {
-    auto& tree = RequiredService<trees::TreeManager>("Package files cannot be loaded before a model is");
+    auto& tree = Required(_model.Trees, "Package files cannot be loaded before a model is");
     if (replace) {
         tree.RemoveAllObjectsOfType(trees::ObjectTypes::Package, true);
     }
@@ -163,7 +161,7 @@ void ViewerServices::LoadLinkFile(const std::string& address, model::AttributeSo
 }
 
 void ViewerServices::ClearLinks(model::AttributeSource source) {
-    RequiredService<model::DocumentLinkCacheManager>("No model is loaded")[source].Clear();
+    Required(_model.LinkCaches, "No model is loaded")[source].Clear();
 }
 
 void ViewerServices::LoadSketch(const std::string& address, const std::optional<std::string>& viewName) {
@@ -196,8 +194,8 @@ IViewerCommands::ProjectInformation ViewerServices::ProjectInfo() const {
 
 std::optional<std::vector<std::uint8_t>> ViewerServices::ExportPackages() {
     constexpr const char* kMissing = "Packages cannot be exported before a model is loaded";
-    auto& saving = RequiredService<trees::SaveLoadManager>(kMissing);
-    auto& tree = RequiredService<trees::TreeManager>(kMissing);
+    auto& saving = Required(_model.Projects, kMissing);
+    auto& tree = Required(_model.Trees, kMissing);
     const auto container = saving.SerializeWithFilter(tree.DocumentRoot(), {trees::ObjectTypes::Package});
     if (!container) {
         return std::nullopt;

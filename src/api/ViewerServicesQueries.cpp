@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "api/RequiredService.h"
 #include "api/ViewerServices.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
@@ -120,7 +119,7 @@ std::vector<IViewerCommands::ObjectColors> ViewerServices::Colors(
 core::Routine ViewerServices::LoadAttributes(
     std::vector<ElementIdentifier> elements, model::AttributeSource source,
     std::function<void(std::vector<std::pair<core::Guid, AttributeValues>>)> onLoaded) {
-    auto* jobs = core::ExecutionController::Instance();
+    auto* jobs = Current(_model.Executor);
     if (jobs == nullptr) {
         throw std::runtime_error("Attributes cannot be loaded now");
     }
@@ -147,8 +146,8 @@ core::Routine ViewerServices::LoadAttributes(
 core::Routine ViewerServices::CollectSnapGeometry(
     std::vector<ElementIdentifier> elements, std::function<void(std::vector<SnapGeometry>)> onCollected) {
     model::elements::MasterElementStorage& storage = Storage(_model);
-    auto& meshes = RequiredService<model::render::MeshController>("The model's meshes are not there yet");
-    auto& colliders = RequiredService<interaction::MeshColliderRepository>("The model cannot be picked yet");
+    auto& meshes = Required(_model.Meshes, "The model's meshes are not there yet");
+    auto& colliders = Required(_model.Colliders, "The model cannot be picked yet");
     const std::shared_ptr<model::meshes::MeshRepository> repository = meshes.MeshRepository();
     if (repository == nullptr) {
         throw std::runtime_error("The model's meshes are not there yet");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/ApiInstaller.h"
+#include "app/ApiModelServicesInstaller.h"
 #include "app/ResetController.h"
 #include "app/ResetServicesInstaller.h"
 #include "app/Setup.h"
@@ -35,6 +36,7 @@ HeadlessInstance::HeadlessInstance(const StartScene& scene, const Setup& setup) 
         ResetController::Reset(camera.Get(), reset);
     };
     services.ShowError = [](const std::string& text) { core::Logger().LogError(text); };
+    services.Model = OpenPackageApiServices(OpenPackage(scene.OpenSetup), setup.Core().Executor);
     // The package was given at start; no model selection ever shows.
     services.ModelSelectionShown = [] { return false; };
     services.Quit = [this] { _quitAt = std::chrono::steady_clock::now() + kQuitAnswerTime; };

@@ -29,12 +29,20 @@ namespace qzr::api::api_controller_test {
 class FakeViewer final : public IViewerCommands {
 public:
     bool ConfigLoaded = true;
+    // How often the executors have asked whether the configuration is loaded.
+    mutable int ConfigAsked = 0;
     std::string Model = "/models/A";
     std::map<std::string, std::vector<ElementIdentifier>> Hits;
     std::vector<std::string> Done;
     std::optional<CameraPose> Pose = CameraPose{};
+    // The open model's services the commands read (the test's GUI state and executor).
+    ViewerModelServices Services;
 
-    bool DefaultConfigLoaded() const override { return ConfigLoaded; }
+    const ViewerModelServices& ModelServices() const override { return Services; }
+    bool DefaultConfigLoaded() const override {
+        ++ConfigAsked;
+        return ConfigLoaded;
+    }
     std::string LoadedModelPath() const override { return Model; }
     bool OpenModel(const std::string& path, bool fromLink) override {
         Done.push_back("open " + path + (fromLink ? " (link)" : ""));
@@ -213,7 +221,11 @@ private:
 
 class ApiControllerTest : public ::testing::Test {
 protected:
-    ApiControllerTest() : frames(jobs) { controller.Start(); }
+    ApiControllerTest() : frames(jobs) {
+        viewer.Services.GuiState = [] { return core::GuiStateHandler::Instance(); };
+        viewer.Services.Executor = [this] { return &jobs; };
+        controller.Start();
+    }
 
     std::shared_ptr<RecordingHandler> Send(const std::string& json) {
         auto handler = std::make_shared<RecordingHandler>();
@@ -222,6 +234,12 @@ protected:
     }
     bool RunUntilResults(const RecordingHandler& handler, std::size_t count) {
         return frames.RunUntil([&] { return handler.Results().size() >= count; }, 100);
+    }
+    // Runs frames until the executors have asked twice more whether the model's configuration is loaded,
+    // so that a batch waiting for it has had its turn to look.
+    bool RunUntilTheConfigurationWasAsked() {
+        const int asked = viewer.ConfigAsked;
+        return frames.RunUntil([&] { return viewer.ConfigAsked >= asked + 2; }, 100);
     }
     // Runs one command on the objects of "Tag=V-101"; its first result (none in time), and in
     // viewer.Done what it did, the search left out.

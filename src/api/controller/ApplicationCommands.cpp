@@ -9,7 +9,6 @@
 #include "api/controller/SavePath.h"
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/crypto/Base64.h"
 #include "shell/Texts.h"
@@ -87,7 +86,7 @@ core::Routine ApplicationCommands::Run(IViewerCommands& viewer, std::shared_ptr<
                                    : std::get_if<std::string>(&command->Parameters.front());
             const auto* title =
                 command->Parameters.size() < 2 ? nullptr : std::get_if<std::string>(&command->Parameters[1]);
-            auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+            auto* boxes = Current(viewer.ModelServices().MessageBoxes);
             if (text == nullptr || boxes == nullptr) {
                 throw std::runtime_error(text == nullptr ? "ShowMessage needs the message"
                                                          : "No message can be shown yet");
@@ -105,7 +104,7 @@ core::Routine ApplicationCommands::Run(IViewerCommands& viewer, std::shared_ptr<
                 *command->AdditionalParameters->GetMessageCallback;
             const std::string title = TitleOf(box);
             const std::array<std::string, 3> buttons = ButtonsOf(box);
-            auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+            auto* boxes = Current(viewer.ModelServices().MessageBoxes);
             if (boxes == nullptr) {
                 throw std::runtime_error("No message can be shown yet");
             }

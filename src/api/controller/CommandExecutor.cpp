@@ -84,8 +84,8 @@ const CommandTypeSet& CommandExecutor::SorvipidEnabledCommands() {
     return commands;
 }
 
-void CommandExecutor::EnsureFileTreeOpen() {
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+void CommandExecutor::EnsureFileTreeOpen(const IViewerCommands& viewer) {
+    if (core::GuiStateHandler* store = Current(viewer.ModelServices().GuiState)) {
         store->Set(core::ConfigKey::TreePanelShown, true);
     }
 }
@@ -150,10 +150,10 @@ core::Routine CommandExecutor::Execute() {
             }
             core::Routine routine = ExecuteApiCommandBatch(*item);
             if (_mode == Mode::Priority) {
-                std::erase_if(_running, [](core::RoutineHandle handle) {
-                    const auto* jobs = core::ExecutionController::Instance();
-                    return jobs == nullptr || !jobs->IsRunning(handle);
-                });
+                std::erase_if(_running,
+                              [jobs = Current(_viewer.ModelServices().Executor)](core::RoutineHandle handle) {
+                                  return jobs == nullptr || !jobs->IsRunning(handle);
+                              });
                 _running.push_back(
                     core::ExecutionController::StartRoutine(TryEnumerate(std::move(routine), *item)));
                 continue;

@@ -59,9 +59,9 @@ public:
     static const CommandTypeSet& OnlyExecuteWhenElementsFound();
     static const CommandTypeSet& SorvipidEnabledCommands();
     // Shows the user object tree panel, where workflow tickets and isolation plans appear, by switching on
-    // its toggle in the GUI state (the key the side menu's tree button switches); without a GUI state it
-    // does nothing.
-    static void EnsureFileTreeOpen();
+    // its toggle in the GUI state of `viewer`'s model (the key the side menu's tree button switches);
+    // without a GUI state it does nothing.
+    static void EnsureFileTreeOpen(const IViewerCommands& viewer);
 
     // The event hub the event commands register with; none: they fail. It must outlive the executor's
     // batches.

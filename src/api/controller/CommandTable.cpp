@@ -29,10 +29,11 @@ core::Routine Model(CommandCall& call) {
     return ModelCommands::Run(call.Viewer, call.Relay, call.Command, call.Data);
 }
 core::Routine CustomAttribute(CommandCall& call) {
-    return CustomAttributeCommands::Run(call.Command, call.Viewer.LoadedModelPath(), call.Data);
+    return CustomAttributeCommands::Run(call.Viewer.ModelServices(), call.Command,
+                                        call.Viewer.LoadedModelPath(), call.Data);
 }
 core::Routine Tree(CommandCall& call) {
-    return TreeCommands::Run(call.Command, call.Elements, call.Data);
+    return TreeCommands::Run(call.Viewer.ModelServices(), call.Command, call.Elements, call.Data);
 }
 core::Routine Application(CommandCall& call) {
     return ApplicationCommands::Run(call.Viewer, call.Command, call.Data);

@@ -11,7 +11,6 @@
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "core/jobs/ExecutionController.h"
-#include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/RequestPath.h"
 #include "shared/api/ParameterBase.h"
@@ -28,8 +27,9 @@ model::AttributeSource SourceOf(const ApiCommand& command) {
     return command.Batch != nullptr ? command.Batch->Mode : model::AttributeSource::Default;
 }
 
-std::shared_ptr<attributes::CustomAttributeStore> Store(model::AttributeSource source) {
-    auto* stores = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+std::shared_ptr<attributes::CustomAttributeStore> Store(const ViewerModelServices& services,
+                                                        model::AttributeSource source) {
+    auto* stores = Current(services.CustomAttributes);
     std::shared_ptr<attributes::CustomAttributeStore> store = stores != nullptr ? (*stores)[source] : nullptr;
     if (!store) {
         throw std::runtime_error("The model has no custom attributes yet");
@@ -108,8 +108,8 @@ void CustomAttributeCommands::CheckAppendedIds(const std::set<std::int32_t>& use
     }
 }
 
-core::Routine CustomAttributeCommands::Run(std::shared_ptr<ApiCommand> command, std::string modelPath,
-                                           core::OrderedJson& data) {
+core::Routine CustomAttributeCommands::Run(ViewerModelServices services, std::shared_ptr<ApiCommand> command,
+                                           std::string modelPath, core::OrderedJson& data) {
     const model::AttributeSource source = SourceOf(*command);
     const std::string name = CommandName(command->Command);
     switch (command->Command) {
@@ -118,19 +118,19 @@ core::Routine CustomAttributeCommands::Run(std::shared_ptr<ApiCommand> command, 
             if (!record) {
                 throw std::runtime_error(name + " needs its parameter record");
             }
-            Store(source);
+            Store(services, source);
             core::Routine integrating = attributes::CustomAttributePersistenceRepository::IntegrateChangeset(
                 record->ChangeSet, source, true, record->ShowLoadScreen);
             co_yield std::move(integrating);
             co_return;
         }
         case CommandType::ClearCustomAttributes:
-            Store(source);
+            Store(services, source);
             attributes::CustomAttributePersistenceRepository::SetToDefault(source);
             co_return;
         case CommandType::GetCustomAttributeConfiguration: {
             core::OrderedJson definitions = core::OrderedJson::array();
-            for (const CustomAttributeDefinition& definition : Store(source)->UsedConfiguration) {
+            for (const CustomAttributeDefinition& definition : Store(services, source)->UsedConfiguration) {
                 definitions.push_back(Published(definition));
             }
             data[name] = std::move(definitions);
@@ -141,7 +141,7 @@ core::Routine CustomAttributeCommands::Run(std::shared_ptr<ApiCommand> command, 
             if (!record) {
                 throw std::runtime_error(name + " needs its parameter record");
             }
-            const std::shared_ptr<attributes::CustomAttributeStore> store = Store(source);
+            const std::shared_ptr<attributes::CustomAttributeStore> store = Store(services, source);
             std::vector<CustomAttributeDefinition> definitions;
             std::vector<std::int32_t> appended;
             for (const auto& general : record->GeneralDefinitions) {
@@ -160,7 +160,7 @@ core::Routine CustomAttributeCommands::Run(std::shared_ptr<ApiCommand> command, 
                 }
                 CheckAppendedIds(used, appended);
             }
-            auto* controller = core::InstanceLocator::Resolve<attributes::CustomAttributeController>();
+            auto* controller = Current(services.CustomAttributeSetup);
             if (controller == nullptr) {
                 throw std::runtime_error("The custom attributes cannot be configured yet");
             }
@@ -174,20 +174,20 @@ core::Routine CustomAttributeCommands::Run(std::shared_ptr<ApiCommand> command, 
             if (!record) {
                 throw std::runtime_error(name + " needs its parameter record");
             }
-            Store(source);
+            Store(services, source);
             data[name] = attributes::CustomAttributePersistenceRepository::ExportChanges(
                 source, record->ExportAllAttributes);
             co_return;
         }
         case CommandType::LoadCustomAttributeConfigurationFile: {
             const std::string address = LoadAddress::Check(TextParameter(*command, 0), modelPath);
-            Store(source);
-            auto* workbooks = core::InstanceLocator::Resolve<attributes::CustomAttributeExcelRepository>();
+            Store(services, source);
+            auto* workbooks = Current(services.CustomAttributeWorkbooks);
             if (workbooks == nullptr) {
                 throw std::runtime_error("The custom attributes cannot be configured yet");
             }
             // Answered at once; the workbook's load reports to the user.
-            const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+            const auto* paths = Current(services.Paths);
             workbooks->StartLoad(paths != nullptr
                                      ? std::make_shared<platform::RequestPath>(paths->AsUserInput(address))
                                      : std::make_shared<platform::RequestPath>(address),
@@ -196,9 +196,8 @@ core::Routine CustomAttributeCommands::Run(std::shared_ptr<ApiCommand> command, 
         }
         case CommandType::LoadCustomAttributeDataFile: {
             const std::string address = LoadAddress::Check(TextParameter(*command, 0), modelPath);
-            Store(source);
-            auto* persistence =
-                core::InstanceLocator::Resolve<attributes::CustomAttributePersistenceRepository>();
+            Store(services, source);
+            auto* persistence = Current(services.CustomAttributeLoads);
             if (persistence == nullptr) {
                 throw std::runtime_error("The custom attribute values cannot be loaded yet");
             }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api/ViewerModelServices.h"
 #include "api/commands/ApiCommand.h"
 #include "core/jobs/Routine.h"
 #include "core/json/OrderedJson.h"
@@ -20,8 +21,9 @@ class CustomAttributeCommands {
 public:
     // Fills `data`, which the caller keeps until the routine has ended. The files loaded are read only from
     // inside the model at `modelPath` (its folder, or its server).
-    static core::Routine Run(std::shared_ptr<ApiCommand> command, std::string modelPath,
-                             core::OrderedJson& data);
+    // `services` answer the open model's custom attribute stores, their setup, workbooks, loads and paths.
+    static core::Routine Run(ViewerModelServices services, std::shared_ptr<ApiCommand> command,
+                             std::string modelPath, core::OrderedJson& data);
     // Appended definitions may not reuse a source definition id the store has: "Ids are already present in
     // configuration:" and each such id after a blank, in the order of the used ids.
     static void CheckAppendedIds(const std::set<std::int32_t>& used,

@@ -79,6 +79,11 @@ ISorviPidApiFacade* IViewerCommands::SorviPid() {
     return nullptr;
 }
 
+const ViewerModelServices& IViewerCommands::ModelServices() const {
+    static const ViewerModelServices none;
+    return none;
+}
+
 std::optional<std::vector<std::string>> IViewerCommands::AttributeNames(model::AttributeSource) const {
     Unavailable("read the model");
 }

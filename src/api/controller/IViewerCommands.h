@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "api/ViewerModelServices.h"
 #include "core/ids/Guid.h"
 #include "core/jobs/Routine.h"
 #include "core/json/OrderedJson.h"
@@ -104,6 +105,9 @@ public:
 
     // The P&ID viewer, which the batches on P&ID drawings work on; none: those commands fail.
     virtual ISorviPidApiFacade* SorviPid();
+    // The open model's services that the command groups read when they act; none: the commands that
+    // need them fail.
+    virtual const ViewerModelServices& ModelServices() const;
 
     // What the object queries read of the model. Objects are named by their object identifiers.
     // None where the model has no attribute names or no aspect table yet.

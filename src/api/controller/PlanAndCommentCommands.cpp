@@ -18,11 +18,11 @@ void PlanAndCommentCommands::Run(IViewerCommands& viewer, const ApiCommand& comm
                                         TextParameter(command, 2));
             break;
         case CommandType::ZidIraduCreateIsolationPlan:
-            CommandExecutor::EnsureFileTreeOpen();
+            CommandExecutor::EnsureFileTreeOpen(viewer);
             viewer.CreateIsolationPlan(TextParameter(command, 0), TextParameter(command, 1));
             break;
         case CommandType::ZidIraduOpenIsolationPlan:
-            CommandExecutor::EnsureFileTreeOpen();
+            CommandExecutor::EnsureFileTreeOpen(viewer);
             viewer.OpenIsolationPlan(TextParameter(command, 0));
             break;
         case CommandType::OrvandelGetComments: {

@@ -118,7 +118,7 @@ core::Routine SessionCommands::TavLogin(CommandCall& call) {
         call.Answered = true;
         co_return;
     }
-    CommandExecutor::EnsureFileTreeOpen();
+    CommandExecutor::EnsureFileTreeOpen(call.Viewer);
     co_yield nullptr;
     core::Routine login = call.Viewer.LoginToWorkflow(authority, connection);
     co_yield std::move(login);
@@ -139,7 +139,7 @@ core::Routine SessionCommands::TavOpenTicket(CommandCall& call) {
         call.Command->Parameters.size() > 1 ? number(TextParameter(*call.Command, 1)) : std::nullopt;
     core::Logger().Log("TavOpenFolder: " + std::to_string(ticket) + "/" +
                        (folder ? std::to_string(*folder) : std::string()));
-    CommandExecutor::EnsureFileTreeOpen();
+    CommandExecutor::EnsureFileTreeOpen(call.Viewer);
     core::Routine opening = call.Viewer.OpenWorkflowTicket(ticket, folder);
     co_yield std::move(opening);
 }

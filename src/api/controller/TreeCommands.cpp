@@ -6,7 +6,6 @@
 #include "api/commands/ApiResult.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "base/Ascii.h"
-#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "trees/hierarchy/AttributeNode.h"
 
@@ -17,8 +16,8 @@ namespace {
 using attributes::AttributeNodeIdentifier;
 using attributes::AttributeNodeType;
 
-std::shared_ptr<trees::AttributeTree> Tree() {
-    auto* tree = core::InstanceLocator::Resolve<trees::AttributeTree>();
+std::shared_ptr<trees::AttributeTree> Tree(const ViewerModelServices& services) {
+    auto* tree = Current(services.Hierarchy);
     if (tree == nullptr || !tree->HasElements()) {
         throw std::runtime_error("The model has no hierarchy tree yet");
     }
@@ -26,8 +25,8 @@ std::shared_ptr<trees::AttributeTree> Tree() {
     return tree->shared_from_this();
 }
 
-attributes::IAttributeKeyRepository& Keys() {
-    auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
+attributes::IAttributeKeyRepository& Keys(const ViewerModelServices& services) {
+    auto* keys = Current(services.AttributeKeys);
     if (keys == nullptr) {
         throw std::runtime_error("The model has no attribute keys yet");
     }
@@ -102,14 +101,14 @@ void TreeCommands::CheckTreeConfiguration(const std::vector<std::string>& wanted
     }
 }
 
-core::Routine TreeCommands::Run(std::shared_ptr<ApiCommand> command,
+core::Routine TreeCommands::Run(ViewerModelServices services, std::shared_ptr<ApiCommand> command,
                                 std::shared_ptr<const std::vector<ElementIdentifier>> elements,
                                 core::OrderedJson& data) {
     const std::string name = CommandName(command->Command);
     switch (command->Command) {
         case CommandType::GetTreeConfiguration: {
             core::OrderedJson keys = core::OrderedJson::array();
-            if (const attributes::KeyList active = Keys().ActiveAttributeKeys()) {
+            if (const attributes::KeyList active = Keys(services).ActiveAttributeKeys()) {
                 for (const std::string& key : *active) {
                     keys.push_back(key);
                 }
@@ -124,20 +123,20 @@ core::Routine TreeCommands::Run(std::shared_ptr<ApiCommand> command,
                     wanted.push_back(*key);
                 }
             }
-            attributes::IAttributeKeyRepository& keys = Keys();
+            attributes::IAttributeKeyRepository& keys = Keys(services);
             const attributes::KeyList all = keys.AllAttributeKeysList();
             CheckTreeConfiguration(wanted, all ? *all : std::vector<std::string>{});
             keys.SetAttributeKeys(wanted);
             co_return;
         }
         case CommandType::GetTreeRootNode: {
-            const std::shared_ptr<trees::AttributeTree> tree = Tree();
+            const std::shared_ptr<trees::AttributeTree> tree = Tree(services);
             data[name] = Node(*tree, tree->Root());
             co_return;
         }
         case CommandType::GetTreeStructure: {
-            const std::shared_ptr<trees::AttributeTree> tree = Tree();
-            const auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+            const std::shared_ptr<trees::AttributeTree> tree = Tree(services);
+            const auto* storage = Current(services.Elements);
             if (storage == nullptr) {
                 throw std::runtime_error("No model is loaded");
             }
@@ -164,7 +163,7 @@ core::Routine TreeCommands::Run(std::shared_ptr<ApiCommand> command,
         case CommandType::GetTreeFolderSiblings:
         case CommandType::GetTreeFolderChildren:
         case CommandType::GetTreeNodesOfFolder: {
-            const std::shared_ptr<trees::AttributeTree> tree = Tree();
+            const std::shared_ptr<trees::AttributeTree> tree = Tree(services);
             tree->Root();
             const AttributeNodeIdentifier folder = FolderNamed(*tree, *command);
             if (command->Command == CommandType::GetTreeNodesOfFolder) {

@@ -18,7 +18,8 @@ namespace qzr::api {
 class TreeCommands {
 public:
     // Fills `data`, which the caller keeps until the routine has ended.
-    static core::Routine Run(std::shared_ptr<ApiCommand> command,
+    // `services` answer the open model's hierarchy tree, attribute keys and objects.
+    static core::Routine Run(ViewerModelServices services, std::shared_ptr<ApiCommand> command,
                              std::shared_ptr<const std::vector<ElementIdentifier>> elements,
                              core::OrderedJson& data);
     // The levels asked for, checked in order against every attribute key (ignoring case): the first unknown

@@ -27,8 +27,11 @@ public:
     void Fit(const std::vector<ElementIdentifier>&, bool) override {}
     std::optional<CameraPose> Camera() const override { return std::nullopt; }
     void SetCamera(const CameraPose&) override {}
+    const ViewerModelServices& ModelServices() const override { return Services; }
 
     std::vector<ElementIdentifier> Found;
+    // The open model's services the commands read; none unless the test hands them.
+    ViewerModelServices Services;
 };
 
 }  // namespace qzr::api

@@ -17,7 +17,6 @@
 #include "api/commands/ApiResult.h"
 #include "api/controller/ApiController.h"
 #include "api/controller/ViewerStub.h"
-#include "core/services/InstanceLocator.h"
 #include "shell/Texts.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/MessageBoxManager.h"
@@ -51,11 +50,8 @@ private:
 class MessageCallbackUiTest : public ::testing::Test {
 protected:
     MessageCallbackUiTest() {
-        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&service, false);
+        viewer.Services.MessageBoxes = [this] { return &service; };
         controller.Start();
-    }
-    ~MessageCallbackUiTest() override {
-        core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&service);
     }
 
     std::shared_ptr<Answers> Ask(const std::string& record) {

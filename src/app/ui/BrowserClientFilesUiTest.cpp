@@ -4,6 +4,7 @@
 // custom attributes' workbooks and changesets, the sheets' isolation points and the sketches' OBJ import go
 // to the client as downloads or come from its uploads, and no file dialog opens on the instance.
 
+#include "app/ApiModelServicesInstaller.h"
 #include "app/ui/BrowserClientFilesUiTestSupport.h"
 
 namespace qzr::app {
@@ -450,6 +451,7 @@ TEST_F(BrowserClientFilesUiTest, TheLinkPicturesAndTheEditedAnimationGoToTheClie
     services.MainCamera = [this] { return &run.MainCamera(); };
     services.Selection = &run.ViewSelection();
     services.StartServer = false;
+    services.Model = OpenPackageApiServices(run.Window().services().Package, nullptr);
     const api::ApiInstallation commandApi = api::InstallApi(std::move(services));
     InstallLinkGenerator(run.Window(), commandApi);
     InstallQrScanner(run.Window(), commandApi);

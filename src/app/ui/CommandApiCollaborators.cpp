@@ -19,6 +19,7 @@
 #include "annotations/comments/CommentObject.h"
 #include "annotations/ui/IsolationPointCommands.h"
 #include "api/controller/IViewerCommands.h"
+#include "app/ApiModelServicesInstaller.h"
 #include "app/ResetController.h"
 #include "app/ResetServicesInstaller.h"
 #include "app/Setup.h"
@@ -477,7 +478,7 @@ void AddObjReader(api::ApiCollaborators& collaborators) {
 api::ApiCollaborators CommandApiCollaborators(const StartScene& scene, const WindowServices& services,
                                               std::shared_ptr<QPointer<MainWindow>> window,
                                               const std::optional<std::string>& initialQuery,
-                                              const core::ExecutionController& jobs) {
+                                              core::ExecutionController& jobs) {
     api::ApiCollaborators collaborators;
     AddViewAndProgram(collaborators, scene, services);
     AddStartScreenRoads(collaborators, window, jobs);
@@ -490,6 +491,7 @@ api::ApiCollaborators CommandApiCollaborators(const StartScene& scene, const Win
     AddComments(collaborators, services);
     AddPointsOfInterest(collaborators, services);
     AddObjReader(collaborators);
+    collaborators.Model = OpenPackageApiServices(services.Package, &jobs);
     collaborators.InitialQuery = initialQuery;
     return collaborators;
 }

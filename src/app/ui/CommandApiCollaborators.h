@@ -27,6 +27,6 @@ struct WindowServices;
 api::ApiCollaborators CommandApiCollaborators(const StartScene& scene, const WindowServices& services,
                                               std::shared_ptr<QPointer<MainWindow>> window,
                                               const std::optional<std::string>& initialQuery,
-                                              const core::ExecutionController& jobs);
+                                              core::ExecutionController& jobs);
 
 }  // namespace qzr::app

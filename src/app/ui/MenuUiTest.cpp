@@ -24,6 +24,7 @@
 
 #include "api/ApiInstaller.h"
 #include "api/ui/QrGeneratorPanelController.h"
+#include "app/ApiModelServicesInstaller.h"
 #include "app/MenuCommandTable.h"
 #include "app/SetupTestSupport.h"
 #include "app/StartScene.h"
@@ -283,6 +284,7 @@ TEST_F(MenuUiTest, TheLinkGeneratorOpensFromTheToolsDropdownWithALinkOfTheSelect
     services.MainCamera = [] { return &run->MainCamera(); };
     services.Selection = &run->ViewSelection();
     services.StartServer = false;
+    services.Model = OpenPackageApiServices(run->Window().services().Package, nullptr);
     api::ApiInstallation commandApi = api::InstallApi(std::move(services));
     InstallLinkGenerator(run->Window(), commandApi);
     const auto element = FirstElement();

@@ -22,31 +22,33 @@
 #include <vector>
 
 #include "core/services/InstanceLocator.h"
+#include "pid/ui/DocumentViewerTabs.h"
+#include "pid/ui/TabStripTestSupport.h"
+#include "pid/view/PdfTestSupport.h"
 #include "platform/access/RequestPath.h"
 #include "platform/auth/AuthenticationDomain.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/HeaderTable.h"
 #include "platform/download/FileDownloader.h"
-#include "remote/workflow/WorkflowDataAccess.h"
-#include "testing/core/ReadyProcess.h"
-#include "testing/core/TempFolder.h"
-#include "pid/ui/DocumentViewerTabs.h"
-#include "pid/ui/TabStripTestSupport.h"
-#include "pid/view/PdfTestSupport.h"
 #include "remote/ui/DocumentLinkHandler.h"
 #include "remote/ui/DocumentLinkInstaller.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowPopups.h"
+#include "remote/workflow/WorkflowDataAccess.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TabButtonController.h"
+#include "testing/core/ReadyProcess.h"
+#include "testing/core/TempFolder.h"
 
 namespace qzr::remote::ui {
 namespace {
 
 using workflow::DocumentLinkDto;
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 std::vector<std::uint8_t> Png(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -136,7 +138,8 @@ TEST_F(DocumentLinkUiTest, ASketchContainerIsDownloadedAndHandedToTheSketchLoade
     ASSERT_TRUE(handler->Open(Link("Routing.QZRSK", "sk")));
     // Without a loader (no model open) it says so.
     ASSERT_EQ(shell::Statusbar::GetMessages(false).size(), 1u);
-    EXPECT_EQ(shell::Statusbar::GetMessages(false)[0], "3D sketches cannot be opened from the workflow here: Routing.QZRSK");
+    EXPECT_EQ(shell::Statusbar::GetMessages(false)[0],
+              "3D sketches cannot be opened from the workflow here: Routing.QZRSK");
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> loaded;
     handler->LoadSketch = [&](const std::string& name, std::vector<std::uint8_t> bytes) {
         loaded.emplace_back(name, std::move(bytes));
@@ -181,7 +184,8 @@ TEST_F(DocumentLinkUiTest, AKindTheViewerCannotShowIsRefusedAndAFailedDownloadOp
 class UploadTarget final : public workflow::IWorkflowUploadTarget {
 public:
     std::int32_t UploadFolderId() const override { return 4; }
-    void OnUploadFinished(const platform::RequestPath&, const std::vector<workflow::UploadResultDto>& answer) override {
+    void OnUploadFinished(const platform::RequestPath&,
+                          const std::vector<workflow::UploadResultDto>& answer) override {
         results = answer;
         done = true;
     }
@@ -191,7 +195,8 @@ public:
 
 TEST_F(DocumentLinkUiTest, ADocumentOfTheWorkflowServerOpensInItsTabThroughTheSignedInClient) {
     qzr::testing::TempFolder folder("qzr-linked-");
-    qzr::testing::ReadyProcess server({"/usr/bin/python3", QT_TESTCASE_SOURCEDIR "/workflow/WorkflowStandIn.py",
+    qzr::testing::ReadyProcess server({"/usr/bin/python3",
+                                       QT_TESTCASE_SOURCEDIR "/workflow/WorkflowStandIn.py",
                                        (folder.Path() / "record.jsonl").string()});
     ASSERT_FALSE(server.Ports().empty());
     const std::string address = "http://127.0.0.1:" + std::to_string(server.Ports()[0]);
@@ -227,7 +232,8 @@ TEST_F(DocumentLinkUiTest, ADocumentOfTheWorkflowServerOpensInItsTabThroughTheSi
     elsewhere.Name = "other.txt";
     elsewhere.DownloadUrl = "files/1\r\nHost: evil.example";
     handler->Open(elsewhere);
-    ASSERT_TRUE(shell::testing::FramesUntil(host, [&] { return !shell::Statusbar::GetMessages(false).empty(); }));
+    ASSERT_TRUE(
+        shell::testing::FramesUntil(host, [&] { return !shell::Statusbar::GetMessages(false).empty(); }));
     EXPECT_NE(shell::Statusbar::GetMessages(false).back().find("does not lead to the workflow server"),
               std::string::npos);
     core::InstanceLocator::UnregisterInstance<workflow::WorkflowDataAccess>(&client);
@@ -238,8 +244,9 @@ TEST_F(DocumentLinkUiTest, AnUploadTheServerRefusesOrAnswersWithoutResultsStillR
     for (const std::string fault : {"status", "garbage"}) {
         SCOPED_TRACE(fault);
         qzr::testing::TempFolder folder("qzr-upload-");
-        qzr::testing::ReadyProcess server({"/usr/bin/python3", QT_TESTCASE_SOURCEDIR "/workflow/WorkflowStandIn.py",
-                                           (folder.Path() / "record.jsonl").string(), "--upload-fault", fault});
+        qzr::testing::ReadyProcess server(
+            {"/usr/bin/python3", QT_TESTCASE_SOURCEDIR "/workflow/WorkflowStandIn.py",
+             (folder.Path() / "record.jsonl").string(), "--upload-fault", fault});
         ASSERT_FALSE(server.Ports().empty());
         const std::string address = "http://127.0.0.1:" + std::to_string(server.Ports()[0]);
         workflow::WorkflowDataAccess::SetTavConnection(address);
@@ -321,9 +328,12 @@ TEST_F(DocumentLinkUiTest, APdfOpensInAWindowOfItsOwnPageByPage) {
         std::string GetCodeListValue(std::int32_t, std::int32_t) const override { return {}; }
     } lookup;
     workflow::RevisionDto revision;
-    revision.DocumentLinks = std::vector<DocumentLinkDto>{Link("Inspection.pdf", "pdf"), Link("photo.png", "pic")};
+    revision.DocumentLinks =
+        std::vector<DocumentLinkDto>{Link("Inspection.pdf", "pdf"), Link("photo.png", "pic")};
     FeedEntry entry(host.window.get());
-    entry.Init(revision, nullptr, lookup, {}, [](const DocumentLinkDto&) {});
+    entry.Init(
+        revision, nullptr, lookup, {}, [](const DocumentLinkDto&) {},
+        [this](const DocumentLinkDto& link) { handler->OpenPdfInWindow(link); });
     ASSERT_EQ(entry.Thumbnails().size(), 2U);
     EXPECT_TRUE(entry.Thumbnails()[1]->actions().isEmpty());
     ASSERT_EQ(entry.Thumbnails()[0]->actions().size(), 1);
@@ -363,7 +373,8 @@ TEST_F(DocumentLinkUiTest, APdfOpensInAWindowOfItsOwnPageByPage) {
     handler->OpenPdfInWindow(Link("Broken.pdf", "junk"));
     ASSERT_EQ(popups().size(), 1);
     popup = popups()[0];
-    ASSERT_TRUE(shell::testing::FramesUntil(host, [&] { return !popup->Page->text().startsWith("Reading"); }));
+    ASSERT_TRUE(
+        shell::testing::FramesUntil(host, [&] { return !popup->Page->text().startsWith("Reading"); }));
     EXPECT_TRUE(popup->Page->text().contains("Broken.pdf")) << popup->Page->text().toStdString();
     EXPECT_FALSE(popup->NextButton->isEnabled());
     EXPECT_EQ(popup->PageCount(), 0);

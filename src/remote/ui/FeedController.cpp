@@ -62,7 +62,7 @@ void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::Temp
 
 void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
                      const workflow::IFeedLookup& lookup, const Thumbnail::Fetch& fetch,
-                     const Thumbnail::OpenDocument& open) {
+                     const Thumbnail::OpenDocument& open, const Thumbnail::OpenDocument& openInWindow) {
     for (auto* thumbnail : _thumbnails) {
         delete thumbnail;
     }
@@ -72,17 +72,13 @@ void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::Temp
         auto* thumbnail = new Thumbnail(fetch, open, ThumbnailContainer);
         _thumbnails.push_back(thumbnail);
         thumbnail->Init(link);
-        if (DocumentLinkHandler::KeyOf(link.Name) == ".pdf") {
+        if (openInWindow && DocumentLinkHandler::KeyOf(link.Name) == ".pdf") {
             // A click opens the PDF in a document tab; the context menu offers a window of its own.
             auto* inWindow = new QAction(
                 QString::fromStdString(shell::ScriptLocalization::Remote_Workflow::TXT_OpenInWindow()),
                 thumbnail);
             inWindow->setObjectName("OpenInWindow");
-            connect(inWindow, &QAction::triggered, thumbnail, [link] {
-                if (auto* handler = core::InstanceLocator::Resolve<DocumentLinkHandler>()) {
-                    handler->OpenPdfInWindow(link);
-                }
-            });
+            connect(inWindow, &QAction::triggered, thumbnail, [link, openInWindow] { openInWindow(link); });
             thumbnail->addAction(inWindow);
             thumbnail->setContextMenuPolicy(Qt::ActionsContextMenu);
         }
@@ -108,13 +104,18 @@ void FeedEntry::Init(const workflow::RevisionDto& revision, const workflow::Temp
     }
 }
 
-FeedController::FeedController(QWidget* parent)
+FeedController::FeedController(QWidget* parent, std::function<DocumentLinkHandler*()> documents)
     : QWidget(parent),
       // The last login's client fetches the pictures; the program's linked-document handler opens them.
       ThumbnailFetch(ClientLinkDownloader()),
-      ThumbnailOpen([](const workflow::DocumentLinkDto& link) {
-          if (auto* handler = core::InstanceLocator::Resolve<DocumentLinkHandler>()) {
+      ThumbnailOpen([documents](const workflow::DocumentLinkDto& link) {
+          if (auto* handler = documents ? documents() : nullptr) {
               handler->Open(link);
+          }
+      }),
+      ThumbnailOpenInWindow([documents](const workflow::DocumentLinkDto& link) {
+          if (auto* handler = documents ? documents() : nullptr) {
+              handler->OpenPdfInWindow(link);
           }
       }) {
     auto* column = new QVBoxLayout(this);
@@ -136,7 +137,7 @@ void FeedController::Populate(const std::vector<workflow::RevisionDto>& feed,
     for (const auto& revision : feed) {
         auto* entry = new FeedEntry(FeedContainer);
         _elements.push_back(entry);
-        entry->Init(revision, ticketTemplate, lookup, ThumbnailFetch, ThumbnailOpen);
+        entry->Init(revision, ticketTemplate, lookup, ThumbnailFetch, ThumbnailOpen, ThumbnailOpenInWindow);
         FeedContainer->layout()->addWidget(entry);
         entry->show();
     }

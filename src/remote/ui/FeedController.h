@@ -4,6 +4,7 @@
 // them, each naming its author and time, its comment and what it changed.
 
 #include <QWidget>
+#include <functional>
 
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ class QLabel;
 class QVBoxLayout;
 
 namespace qzr::remote::ui {
+
+class DocumentLinkHandler;
 
 // A change row: a label and a value.
 class PropertyChangesEntry : public QWidget {
@@ -40,10 +43,11 @@ public:
     void Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
               const workflow::IFeedLookup& lookup);
     // As above, with a thumbnail per document the revision attached, in its order, fetching their
-    // pictures and opening their documents through these.
+    // pictures and opening their documents through these; a PDF's context menu opens it in a window of
+    // its own through `openInWindow` (none: no such entry).
     void Init(const workflow::RevisionDto& revision, const workflow::TemplateDto* ticketTemplate,
               const workflow::IFeedLookup& lookup, const Thumbnail::Fetch& fetch,
-              const Thumbnail::OpenDocument& open);
+              const Thumbnail::OpenDocument& open, const Thumbnail::OpenDocument& openInWindow = {});
 
     QLabel* Metadata = nullptr;
     QLabel* Comment = nullptr;
@@ -62,7 +66,9 @@ class FeedController : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FeedController(QWidget* parent = nullptr);
+    // `documents` answers the program's linked-document handler, which opens the entries' pictures and
+    // PDFs (none: they do not open).
+    FeedController(QWidget* parent, std::function<DocumentLinkHandler*()> documents);
     // Replaces the entries by one per revision of `feed`, in its order.
     void Populate(const std::vector<workflow::RevisionDto>& feed, const workflow::TemplateDto* ticketTemplate,
                   const workflow::IFeedLookup& lookup);
@@ -71,6 +77,7 @@ public:
     // How the entries' thumbnails fetch their pictures and open their documents (none: no requests).
     Thumbnail::Fetch ThumbnailFetch;
     Thumbnail::OpenDocument ThumbnailOpen;
+    Thumbnail::OpenDocument ThumbnailOpenInWindow;
     const std::vector<FeedEntry*>& Elements() const { return _elements; }
 
 private:

@@ -37,9 +37,9 @@ TEST(FeedUiTest, TheFeedShowsEachRevisionWithWhatItChanged) {
     App();
     const OneCodeList lookup;
     workflow::TemplateDto ticketTemplate;
-    signalling::ReadValue(
-        core::OrderedJson::parse(R"({"Groups":[{"Properties":[{"Name":"State","Type":5,"CodeListId":11}]}]})"),
-        "template", ticketTemplate);
+    signalling::ReadValue(core::OrderedJson::parse(
+                              R"({"Groups":[{"Properties":[{"Name":"State","Type":5,"CodeListId":11}]}]})"),
+                          "template", ticketTemplate);
     workflow::RevisionDto commented;
     commented.Account = workflow::AccountDto{1, "Field team"};
     commented.CreatedDate = core::DateTime(2021, 3, 4, 10, 15, 0, core::DateTimeKind::Local);
@@ -50,7 +50,7 @@ TEST(FeedUiTest, TheFeedShowsEachRevisionWithWhatItChanged) {
     changed.ChangedName = "Pump";
     changed.Properties.Set("state", std::int64_t{7});
 
-    FeedController feed;
+    FeedController feed(nullptr, {});
     feed.resize(400, 400);
     feed.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&feed));

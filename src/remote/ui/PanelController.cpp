@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -69,7 +70,7 @@ QPushButton* Button(QLayout* row, QWidget* parent, shell::TermAccessor text, con
 }  // namespace
 
 PanelController::PanelController(QWidget* parent, WorkflowPanelServices services)
-    : _view(new WorkflowPanel(parent)), _services(std::move(services)) {
+    : _view(new WorkflowPanel(parent, services.Documents)), _services(std::move(services)) {
     auto* column = static_cast<QVBoxLayout*>(_view->layout());
     // The buttons go on more rows in a narrow panel, each with its whole text.
     auto* buttonRows = new QWidget(_view);
@@ -265,7 +266,15 @@ void PanelController::LoadIntoTree(const workflow::TicketDto& ticket) {
     if (manager == nullptr) {
         return;
     }
-    auto object = trees::Make<workflow::TavTicketObject>(ticket.TicketId, ticket.FolderId, DataAccess);
+    workflow::TicketServices services;
+    services.Panel = [panel = QPointer<PanelController>(this)]() -> workflow::IWorkflowPanel* {
+        return panel.data();
+    };
+    services.GuiState = _services.GuiState;
+    services.Projects = _services.Projects;
+    services.MessageBoxes = _services.MessageBoxes;
+    auto object = trees::Make<workflow::TavTicketObject>(ticket.TicketId, ticket.FolderId, DataAccess,
+                                                         std::move(services));
     object->SetName(workflow::TavTicketObject::GetName(ticket));
     object->SetParent(manager->TavRoot());
     if (auto* view = TreeView()) {

@@ -43,7 +43,8 @@ std::string TicketAddress(const std::string& serverAddress, std::int32_t ticketI
     return serverAddress + "/workflows/" + std::to_string(ticketId);
 }
 
-WorkflowPanel::WorkflowPanel(QWidget* parent) : QWidget(parent) {
+WorkflowPanel::WorkflowPanel(QWidget* parent, std::function<DocumentLinkHandler*()> documents)
+    : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     Header = new QLabel(this);
     Header->setTextFormat(Qt::PlainText);
@@ -77,7 +78,7 @@ WorkflowPanel::WorkflowPanel(QWidget* parent) : QWidget(parent) {
 
     auto* feedScroll = new QScrollArea(this);
     feedScroll->setWidgetResizable(true);
-    Feed = new FeedController();
+    Feed = new FeedController(nullptr, std::move(documents));
     feedScroll->setWidget(Feed);
     FeedPanel = feedScroll;
     column->addWidget(FeedPanel, 1);

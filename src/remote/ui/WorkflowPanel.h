@@ -4,6 +4,7 @@
 // properties, and the fixed fields of a ticket with their check.
 
 #include <QWidget>
+#include <functional>
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@ class QToolButton;
 namespace qzr::remote::ui {
 
 class ChatHub;
+class DocumentLinkHandler;
 class FeedController;
 class WorkflowDropdown;
 class WorkflowInput;
@@ -24,7 +26,8 @@ std::string TicketAddress(const std::string& serverAddress, std::int32_t ticketI
 
 class WorkflowPanel : public QWidget {
 public:
-    explicit WorkflowPanel(QWidget* parent = nullptr);
+    // `documents` answers the program's linked-document handler, which opens the feed's documents.
+    explicit WorkflowPanel(QWidget* parent = nullptr, std::function<DocumentLinkHandler*()> documents = {});
 
     void ShowFeed();
     void ShowProperties();

@@ -12,6 +12,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
+#include "remote/ui/DocumentLinkHandler.h"
 #include "remote/ui/PanelController.h"
 #include "remote/ui/WorkflowPanelServices.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -40,6 +41,7 @@ WorkflowPanelServices RegisteredWorkflowPanelServices(platform::AuthenticationMa
     services.ModelPaths = [] { return core::InstanceLocator::Resolve<model::ModelFilePathProvider>(); };
     services.Projects = [] { return core::InstanceLocator::Resolve<trees::SaveLoadManager>(); };
     services.GuiState = [] { return core::GuiStateHandler::Instance(); };
+    services.Documents = [] { return core::InstanceLocator::Resolve<DocumentLinkHandler>(); };
     services.Authentication = [authentication] {
         return authentication != nullptr ? authentication : platform::AuthenticationManager::Instance();
     };

@@ -29,6 +29,8 @@ class TreeManager;
 
 namespace qzr::remote::ui {
 
+class DocumentLinkHandler;
+
 struct WorkflowPanelServices {
     std::function<trees::TreeManager*()> Tree;
     std::function<trees::ObjectsTreeView*()> TreeView;
@@ -41,6 +43,8 @@ struct WorkflowPanelServices {
     std::function<trees::SaveLoadManager*()> Projects;
     std::function<core::GuiStateHandler*()> GuiState;
     std::function<platform::AuthenticationManager*()> Authentication;
+    // The program's linked-document handler, which opens the feed's documents.
+    std::function<DocumentLinkHandler*()> Documents;
 };
 
 }  // namespace qzr::remote::ui

@@ -67,16 +67,19 @@ TEST(WorkflowViewsUiTest, TheViewDialogMarksTheCurrentViewAndMakesTheChosenOneTh
         std::vector<QString> labels;
     };
     const std::vector<Case> cases{
-        {"no default", {View(4, "Open leaks", false), View(9, "<b>Mine</b>", false)},
+        {"no default",
+         {View(4, "Open leaks", false), View(9, "<b>Mine</b>", false)},
          {"No view (current active)", "Open leaks", "<b>Mine</b>"}},
-        {"a default", {View(4, "Open leaks", false), View(9, "Mine", true), View(11, "Also", true)},
+        {"a default",
+         {View(4, "Open leaks", false), View(9, "Mine", true), View(11, "Also", true)},
          {"No view", "Open leaks", "Mine (current active)", "Also"}},
     };
     for (const auto& [name, views, labels] : cases) {
         SCOPED_TRACE(name);
         std::vector<std::int32_t> posted;
         QPointer<ViewSelectionHandler> dialog = ViewSelectionHandler::Show(
-            host.window.get(), &views, [&](const TicketViewDto& view) { posted.push_back(view.TicketViewId); });
+            host.window.get(), &views,
+            [&](const TicketViewDto& view) { posted.push_back(view.TicketViewId); });
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         std::vector<QString> shown;
@@ -93,10 +96,12 @@ TEST(WorkflowViewsUiTest, TheViewDialogMarksTheCurrentViewAndMakesTheChosenOneTh
 
 TEST(WorkflowViewsUiTest, WithoutALoginTheViewDialogSaysSoAndDoesNotOpen) {
     shell::testing::ShellHost host;
-    core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&shell::testing::MessageBoxes(), false);
+    core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&shell::testing::MessageBoxes(),
+                                                                          false);
     bool posted = false;
-    EXPECT_EQ(ViewSelectionHandler::Show(host.window.get(), nullptr, [&](const TicketViewDto&) { posted = true; }),
-              nullptr);
+    EXPECT_EQ(
+        ViewSelectionHandler::Show(host.window.get(), nullptr, [&](const TicketViewDto&) { posted = true; }),
+        nullptr);
     host.Frame();
     EXPECT_TRUE(shell::testing::ShowsText(host.window.get(), "Please login first"));
     EXPECT_TRUE(host.window->findChildren<ViewSelectionHandler*>().empty());
@@ -132,7 +137,8 @@ TEST(WorkflowViewsUiTest, AThumbnailShowsItsDocumentAndItsMenuPreviewsOnceAtATim
 
     QTest::mouseClick(thumbnail, Qt::LeftButton);
     QMenu* menu = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (menu = thumbnail->findChild<QMenu*>()) != nullptr && menu->isVisible(); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return (menu = thumbnail->findChild<QMenu*>()) != nullptr && menu->isVisible(); }));
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), "Show preview");
     EXPECT_EQ(menu->actions()[1]->text(), "Open");
@@ -165,8 +171,9 @@ TEST(WorkflowViewsUiTest, TheFeedShowsTheDocumentsOfARevisionAsThumbnailsThatOpe
     shell::testing::ShellHost host;
     std::vector<std::string> requested;
     std::vector<std::int32_t> opened;
-    FeedController feed(host.window.get());
-    feed.ThumbnailFetch = [&](const DocumentLinkDto& link, int returnType, std::function<void(DownloadedDocument)> done) {
+    FeedController feed(host.window.get(), {});
+    feed.ThumbnailFetch = [&](const DocumentLinkDto& link, int returnType,
+                              std::function<void(DownloadedDocument)> done) {
         requested.push_back(link.Name + "#" + std::to_string(returnType));
         done({Png(8, 8), std::nullopt});
     };
@@ -202,7 +209,8 @@ TEST(WorkflowViewsUiTest, TheFeedShowsTheDocumentsOfARevisionAsThumbnailsThatOpe
 
 TEST(WorkflowViewsUiTest, TheErrorPopupClosesItselfAfterItsTimeOrAtOnceWhenTold) {
     shell::testing::ShellHost host;
-    QPointer<WorkflowErrorPopup> timed = WorkflowPopupFactory::ShowErrorPopup("The ticket could not be saved");
+    QPointer<WorkflowErrorPopup> timed =
+        WorkflowPopupFactory::ShowErrorPopup("The ticket could not be saved");
     ASSERT_NE(timed, nullptr);
     EXPECT_EQ(timed->parentWidget(), WorkflowPopupFactory::ScreenCanvas());
     EXPECT_EQ(timed->Text->text(), "The ticket could not be saved");
@@ -220,7 +228,8 @@ TEST(WorkflowViewsUiTest, TheAttachmentPopupNeedsADescriptionAndDoesNotUploadYet
     shell::testing::ShellHost host;
     QPointer<WorkflowAttachmentPopup> popup = WorkflowPopupFactory::ShowAttachmentPopup(nullptr);
     ASSERT_NE(popup, nullptr);
-    popup->SetFileChooser([](QWidget*) { return std::optional<std::string>("/home/ops/reports/flange.jpg"); });
+    popup->SetFileChooser(
+        [](QWidget*) { return std::optional<std::string>("/home/ops/reports/flange.jpg"); });
     QTest::mouseClick(popup->OpenButton, Qt::LeftButton);
     EXPECT_EQ(popup->Filename->text(), "flange.jpg");
     ASSERT_NE(popup->RequestPath, nullptr);

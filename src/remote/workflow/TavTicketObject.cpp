@@ -5,9 +5,9 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "platform/access/IFileDownloader.h"
-#include "remote/workflow/WorkflowDataAccess.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
+#include "remote/workflow/WorkflowDataAccess.h"
 #include "shared/containers/SerializationContainer.h"
 #include "trees/FolderObject.h"
 #include "trees/SaveLoadManager.h"
@@ -18,8 +18,11 @@
 namespace qzr::remote::workflow {
 
 TavTicketObject::TavTicketObject(std::int32_t ticketId, std::int32_t folderId,
-                                 std::shared_ptr<WorkflowDataAccess> dataAccess)
-    : TicketId(ticketId), FolderId(folderId), DataAccess(std::move(dataAccess)) {
+                                 std::shared_ptr<WorkflowDataAccess> dataAccess, TicketServices services)
+    : TicketId(ticketId),
+      FolderId(folderId),
+      DataAccess(std::move(dataAccess)),
+      _services(std::move(services)) {
     SetIsLocked(true);
     // Objects put below the ticket go to the server at the next save; one taken out of the tree is
     // forgotten.
@@ -31,11 +34,12 @@ TavTicketObject::TavTicketObject(std::int32_t ticketId, std::int32_t folderId,
                     Register(item, false);
                 }
             }),
-            _trackedTree->OnObjectMoved.Subscribe([this](trees::ObjectPtr item, trees::ObjectPtr parent, int) {
-                if (parent.get() == this && item) {
-                    Register(item, false);
-                }
-            }),
+            _trackedTree->OnObjectMoved.Subscribe(
+                [this](trees::ObjectPtr item, trees::ObjectPtr parent, int) {
+                    if (parent.get() == this && item) {
+                        Register(item, false);
+                    }
+                }),
             _trackedTree->OnObjectRemoved.Subscribe([this](trees::ObjectPtr item) {
                 std::erase_if(_synchronization,
                               [&](const TavSynchronization& entry) { return entry.Object == item; });
@@ -67,7 +71,7 @@ core::Routine TavTicketObject::ToContainer(trees::ContainerCallback) {
 }
 
 IWorkflowPanel* TavTicketObject::Panel() const {
-    return core::InstanceLocator::Resolve<IWorkflowPanel>();
+    return _services.Panel ? _services.Panel() : nullptr;
 }
 
 std::shared_ptr<TavTicketObject> TavTicketObject::Self() {
@@ -83,7 +87,7 @@ void TavTicketObject::DefaultAction() {
 }
 
 void TavTicketObject::Edit() {
-    if (auto* state = core::GuiStateHandler::Instance()) {
+    if (auto* state = _services.GuiState ? _services.GuiState() : nullptr) {
         state->Set(core::ConfigKey::ShowTavPanel, true);
     }
     if (UpdateTicket) {
@@ -172,7 +176,8 @@ void TavTicketObject::RefreshFromServer(std::function<void()> done) {
                 }
                 ticket->Feed = std::move(feed);
                 if (auto* panel = ticket->Panel()) {
-                    panel->UpdateFeed(ticket->Feed, client->FindTemplate(ticket->UpdateTicket->Ticket.TemplateId));
+                    panel->UpdateFeed(ticket->Feed,
+                                      client->FindTemplate(ticket->UpdateTicket->Ticket.TemplateId));
                 }
             });
             finished(*self);
@@ -186,8 +191,9 @@ void TavTicketObject::RefreshFromServer(std::function<void()> done) {
             self->UpdateTicket.reset();
             self->BaseQZRObject::SetLoading(false);
             if (auto* panel = self->Panel()) {
-                panel->ShowStatus("The ticket " + std::to_string(self->TicketId) + " could not be loaded: " + cause,
-                                  30, true);
+                panel->ShowStatus(
+                    "The ticket " + std::to_string(self->TicketId) + " could not be loaded: " + cause, 30,
+                    true);
                 panel->UpdateUi();
                 panel->RefreshTree();
             }
@@ -206,7 +212,7 @@ void TavTicketObject::LoadAttachedObjects(const platform::IFileDownloader& downl
     if (const auto error = download.ErrorMessage(); error && !error->empty()) {
         return;
     }
-    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    auto* projects = _services.Projects ? _services.Projects() : nullptr;
     auto* manager = Manager();
     if (projects == nullptr || manager == nullptr) {
         return;
@@ -215,7 +221,8 @@ void TavTicketObject::LoadAttachedObjects(const platform::IFileDownloader& downl
     const auto bytes = buffer ? buffer->ToArray() : std::vector<std::uint8_t>();
     trees::ObjectPtr top;
     try {
-        const auto container = shared::SerializationContainer::Parse(bytes, trees::SaveLoadManager::ReadLimits());
+        const auto container =
+            shared::SerializationContainer::Parse(bytes, trees::SaveLoadManager::ReadLimits());
         if (!container.Dependencies.empty() && container.Dependencies.begin()->second->Content) {
             DocumentVersionIdMappingDto mapping = ReadWorkflowAnswer<DocumentVersionIdMappingDto>(
                 *container.Dependencies.begin()->second->Content);
@@ -223,7 +230,8 @@ void TavTicketObject::LoadAttachedObjects(const platform::IFileDownloader& downl
         }
         auto& mapping = _mapping;
         top = projects->LoadFromContainerRecursive(
-            container, nullptr, [&mapping](const std::string& key, bool file, const trees::ObjectPtr& object) {
+            container, nullptr,
+            [&mapping](const std::string& key, bool file, const trees::ObjectPtr& object) {
                 for (const auto& [version, named] : file ? mapping.Files : mapping.Containers) {
                     if (version != 0 && named == key) {
                         mapping.ResolvedObjects[version] = object;
@@ -231,12 +239,12 @@ void TavTicketObject::LoadAttachedObjects(const platform::IFileDownloader& downl
                 }
             });
     } catch (const std::exception& error) {
-        core::Logger().LogError("The objects of the ticket " + std::to_string(TicketId) + " from " + download.Url() +
-                                " cannot be read: " + error.what());
+        core::Logger().LogError("The objects of the ticket " + std::to_string(TicketId) + " from " +
+                                download.Url() + " cannot be read: " + error.what());
         if (auto* panel = Panel()) {
-            panel->ShowStatus("The objects of the ticket " + std::to_string(TicketId) + " cannot be read: " +
-                                  error.what(),
-                              30, true);
+            panel->ShowStatus(
+                "The objects of the ticket " + std::to_string(TicketId) + " cannot be read: " + error.what(),
+                30, true);
         }
         return;
     }
@@ -269,8 +277,8 @@ void TavTicketObject::SetLocked(std::vector<trees::ObjectPtr> below) {
 }
 
 TavSynchronization* TavTicketObject::Entry(const trees::IBaseQZRObject* item) {
-    const auto found = std::ranges::find_if(_synchronization,
-                                            [&](const TavSynchronization& entry) { return entry.Object.get() == item; });
+    const auto found = std::ranges::find_if(
+        _synchronization, [&](const TavSynchronization& entry) { return entry.Object.get() == item; });
     return found == _synchronization.end() ? nullptr : &*found;
 }
 
@@ -302,14 +310,14 @@ bool TavTicketObject::OpenDocument(std::int32_t documentVersionId) {
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> TavTicketObject::UploadBytes(const trees::ObjectPtr& object) {
+std::optional<std::vector<std::uint8_t>> TavTicketObject::UploadBytes(const trees::ObjectPtr& object) const {
     if (object->Type() == trees::ObjectTypes::File) {
         if (const auto* file = dynamic_cast<const trees::FileObject*>(object.get())) {
             return file->FileContent;
         }
         return std::nullopt;
     }
-    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    auto* projects = _services.Projects ? _services.Projects() : nullptr;
     if (projects == nullptr) {
         return std::nullopt;
     }
@@ -323,8 +331,8 @@ std::optional<std::vector<std::uint8_t>> TavTicketObject::UploadBytes(const tree
         container->Serialize(bytes);
         return bytes;
     } catch (const std::exception& error) {
-        core::Logger().LogError("The object " + object->Name() + " cannot be written for the workflow server: " +
-                                error.what());
+        core::Logger().LogError("The object " + object->Name() +
+                                " cannot be written for the workflow server: " + error.what());
         return std::nullopt;
     }
 }
@@ -350,7 +358,8 @@ core::Routine TavTicketObject::SaveChanges() {
     _sending = true;
     _failedUploads.clear();
     for (const auto& child : Children()) {
-        if (const auto* editable = dynamic_cast<const trees::IEditable*>(child.get()); editable && editable->HasChanges()) {
+        if (const auto* editable = dynamic_cast<const trees::IEditable*>(child.get());
+            editable && editable->HasChanges()) {
             ActivateSync(child);
         }
     }
@@ -373,8 +382,9 @@ core::Routine TavTicketObject::SaveChanges() {
         }
         const auto bytes = UploadBytes(object);
         if (!bytes) {
-            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-                boxes->ShowMessage("Serializing [" + object->Name() + "] failed - Reverting changes", "", [] {});
+            if (auto* boxes = _services.MessageBoxes ? _services.MessageBoxes() : nullptr) {
+                boxes->ShowMessage("Serializing [" + object->Name() + "] failed - Reverting changes", "",
+                                   [] {});
             }
             _sending = false;
             RefreshFromServer();
@@ -383,7 +393,8 @@ core::Routine TavTicketObject::SaveChanges() {
         DataAccess->UploadDocument(self, object->Name(), *bytes, object);
     }
     const auto uploading = [this] {
-        return std::ranges::count_if(_synchronization, [](const TavSynchronization& e) { return e.Uploading; });
+        return std::ranges::count_if(_synchronization,
+                                     [](const TavSynchronization& e) { return e.Uploading; });
     };
     std::size_t shown = _synchronization.size() + 1;
     while (uploading() > 0) {
@@ -392,8 +403,9 @@ core::Routine TavTicketObject::SaveChanges() {
         if (done != shown) {
             shown = done;
             if (auto* panel = Panel()) {
-                panel->ShowStatus("Upload state: " + std::to_string(done) + "/" + std::to_string(_synchronization.size()),
-                                  2, false);
+                panel->ShowStatus(
+                    "Upload state: " + std::to_string(done) + "/" + std::to_string(_synchronization.size()),
+                    2, false);
             }
         }
     }
@@ -410,14 +422,16 @@ core::Routine TavTicketObject::SaveChanges() {
         }
         co_return;
     }
-    DataAccess->PutTicket(*UpdateTicket, [weak = std::weak_ptr<TavTicketObject>(self)](const platform::IFileDownloader& request) {
+    DataAccess->PutTicket(*UpdateTicket, [weak = std::weak_ptr<TavTicketObject>(self)](
+                                             const platform::IFileDownloader& request) {
         if (auto ticket = weak.lock()) {
             ticket->OnRequestFinished(request);
         }
     });
 }
 
-void TavTicketObject::OnUploadFinished(const platform::RequestPath& path, const std::vector<UploadResultDto>& results) {
+void TavTicketObject::OnUploadFinished(const platform::RequestPath& path,
+                                       const std::vector<UploadResultDto>& results) {
     const auto source = WorkflowDataAccess::UploadSource(path);
     core::Logger().LogDebug("Upload finished - " + path.ToString());
     for (const auto& result : results) {
@@ -467,8 +481,9 @@ void TavTicketObject::OnRequestFinished(const platform::IFileDownloader& request
             TicketId = answer.Ticket.TicketId;
             FolderId = answer.Ticket.FolderId;
         } catch (const std::exception& readError) {
-            core::Logger().LogError(std::string("The workflow server's answer to the ticket update cannot be read: ") +
-                                    readError.what());
+            core::Logger().LogError(
+                std::string("The workflow server's answer to the ticket update cannot be read: ") +
+                readError.what());
         }
         std::weak_ptr<TavTicketObject> weak = Self();
         RefreshFromServer([weak] {
@@ -485,8 +500,9 @@ void TavTicketObject::OnRequestFinished(const platform::IFileDownloader& request
             validation = request.Text();
         }
         if (panel) {
-            panel->ShowStatus("Workflow update failed: \n" + request.ErrorMessage().value_or("") + "\n" + validation, 5,
-                              true);
+            panel->ShowStatus(
+                "Workflow update failed: \n" + request.ErrorMessage().value_or("") + "\n" + validation, 5,
+                true);
         }
     }
     if (panel) {

@@ -21,8 +21,15 @@
 #include "remote/workflow/WorkflowDtos.h"
 #include "trees/BaseQZRObject.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
 namespace qzr::platform {
 class IFileDownloader;
+class IMessageBoxService;
+}  // namespace qzr::platform
+namespace qzr::trees {
+class SaveLoadManager;
 }
 
 namespace qzr::remote::workflow {
@@ -40,6 +47,16 @@ public:
     virtual void RefreshTree() = 0;
     // A message of the status bar, for `seconds`; an error in the error's colours.
     virtual void ShowStatus(const std::string& text, double seconds, bool error) = 0;
+};
+
+// What a ticket object reaches beyond its server, each read when it acts (null, or an empty getter: passed
+// over): the workflow panel that shows it, the GUI state whose toggle shows that panel, the project files'
+// reader and writer of its attached objects, and the message boxes.
+struct TicketServices {
+    std::function<IWorkflowPanel*()> Panel;
+    std::function<core::GuiStateHandler*()> GuiState;
+    std::function<trees::SaveLoadManager*()> Projects;
+    std::function<platform::IMessageBoxService*()> MessageBoxes;
 };
 
 // The state of one object attached to a ticket.
@@ -61,7 +78,8 @@ public:
         std::map<std::int32_t, std::weak_ptr<trees::IBaseQZRObject>> ResolvedObjects;
     };
 
-    TavTicketObject(std::int32_t ticketId, std::int32_t folderId, std::shared_ptr<WorkflowDataAccess> dataAccess);
+    TavTicketObject(std::int32_t ticketId, std::int32_t folderId,
+                    std::shared_ptr<WorkflowDataAccess> dataAccess, TicketServices services);
     ~TavTicketObject() override;
 
     // "<TicketId> - <Name>".
@@ -114,7 +132,8 @@ public:
     bool OpenDocument(std::int32_t documentVersionId);
 
     std::int32_t UploadFolderId() const override { return FolderId; }
-    void OnUploadFinished(const platform::RequestPath& path, const std::vector<UploadResultDto>& results) override;
+    void OnUploadFinished(const platform::RequestPath& path,
+                          const std::vector<UploadResultDto>& results) override;
 
 protected:
     void SetQuickActionTypes() override { AddQuickAction(trees::ActionTypes::Edit); }
@@ -125,8 +144,9 @@ private:
     TavSynchronization* Entry(const trees::IBaseQZRObject* item);
     void LoadAttachedObjects(const platform::IFileDownloader& download);
     // The bytes an attached object is stored as on the server; none when it yields none.
-    static std::optional<std::vector<std::uint8_t>> UploadBytes(const trees::ObjectPtr& object);
+    std::optional<std::vector<std::uint8_t>> UploadBytes(const trees::ObjectPtr& object) const;
 
+    TicketServices _services;
     std::vector<TavSynchronization> _synchronization;
     ExtendedMapping _mapping;
     trees::TreeManager* _trackedTree = nullptr;
