@@ -105,7 +105,8 @@ TEST_F(ApiControllerTest, DefaultBatchesWaitForTheModelWhilePriorityBatchesRun) 
     viewer.ConfigLoaded = false;
     const auto waiting = Send(R"({"Command":"GetCameraView","RequestId":1,"CommandParameters":[]})");
     const auto priority = Send(R"({"Command":"LoadModel","RequestId":2,"CommandParameters":[]})");
-    frames.RunFrames(5);
+    ASSERT_TRUE(RunUntilResults(*priority, 1));
+    ASSERT_TRUE(RunUntilTheConfigurationWasAsked());
     EXPECT_TRUE(waiting->Results().empty());
     ASSERT_EQ(priority->Results().size(), 1U) << "LoadModel is refused from outside at once";
     EXPECT_EQ(priority->Results()[0].Type, ErrorType::ParserError);
@@ -133,7 +134,7 @@ TEST_F(ApiControllerTest, OnTheStartScreenALinksModelOpensThenItsCommandsRun) {
     controller.SetInitialQuery(std::string("/models/B?Name=P-1"));
     ASSERT_TRUE(frames.RunUntil([&] { return !viewer.Done.empty(); }, 50));
     EXPECT_EQ(viewer.Done.front(), "open /models/B (link)");
-    frames.RunFrames(3);
+    ASSERT_TRUE(RunUntilTheConfigurationWasAsked());
     EXPECT_EQ(viewer.Done.size(), 1U) << "the rest waits for the model's configuration";
     viewer.ConfigLoaded = true;
     ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 4; }, 50));
@@ -249,10 +250,14 @@ TEST_F(ApiControllerTest, AScannedTextRunsAsALinkOrAsTheQueryOfOne) {
             std::string(scanned) == "P-101"
                 ? std::vector<std::string>{"search Name=P-101", "select 1", "fit 1", "fall back to P-101"}
                 : std::vector<std::string>{"search Tag=T-1&CMD!Select", "select 2"};
-        EXPECT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= expected.size(); }, 50)) << scanned;
-        // Nothing more comes after the link's last step.
-        frames.RunFrames(2);
-        EXPECT_EQ(viewer.Done, expected) << scanned;
+        // Nothing more comes after the link's last step: the next scanned code's command follows it.
+        deeplinks.CallScanned("CMD!ClearSelection");
+        EXPECT_TRUE(
+            frames.RunUntil([&] { return !viewer.Done.empty() && viewer.Done.back() == "clear"; }, 100))
+            << scanned;
+        std::vector<std::string> withMarker = expected;
+        withMarker.emplace_back("clear");
+        EXPECT_EQ(viewer.Done, withMarker) << scanned;
     }
     core::Globals::LoadedProjectPath = loaded;
 }
@@ -270,8 +275,11 @@ TEST_F(ApiControllerTest, AScannedCodeHasTheRightsOfALinkAndReachesOnlyTheLoaded
     // A code for another model runs nothing there.
     viewer.Done.clear();
     deeplinks.CallScanned("qzrapi:///models/Other?CMD!ClearSelection");
-    frames.RunFrames(3);
-    EXPECT_TRUE(viewer.Done.empty());
+    // The next code, for the loaded model, runs after it.
+    viewer.Hits["Name=P-7&CMD!Select"] = {ElementIdentifier{}};
+    deeplinks.CallScanned("?Name=P-7&CMD!Select");
+    ASSERT_TRUE(frames.RunUntil([&] { return viewer.Done.size() >= 2; }, 100));
+    EXPECT_EQ(viewer.Done, (std::vector<std::string>{"search Name=P-7&CMD!Select", "select 1"}));
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_NE(refused[0].find("Invalid Target for API-Call."), std::string::npos) << refused[0];
     core::Globals::LoadedProjectPath = loaded;

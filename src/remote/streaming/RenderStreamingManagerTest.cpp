@@ -165,7 +165,9 @@ TEST_F(RenderStreamingManagerTest, ControlIsRequestedHandedOverAndTakenBackLocal
     Connect("b");
     std::vector<std::string> changed;
     manager->StreamingConnectionChanged.Subscribe(
-        [&changed](const RenderStreamingConnectionInfo& connection) { changed.push_back(connection.ToString()); });
+        [&changed](const RenderStreamingConnectionInfo& connection) {
+            changed.push_back(connection.ToString());
+        });
 
     manager->RequestRemoteControl("b");
     EXPECT_EQ(Controlling(), std::vector<std::string>{"b"});
@@ -204,7 +206,8 @@ TEST_F(RenderStreamingManagerTest, TheLastClientGoingEndsTheProgramAfterTheDelay
 
     Connect("b");
     manager->RemoveConnection("b");
-    frames.RunFrames(5);
+    ASSERT_TRUE(frames.RunUntil([this] { return status.size() == 2; }, 40));
+    EXPECT_EQ(status.back(), "error: Initiating shut down in 2000 milliseconds");
     Connect("c");
     ASSERT_TRUE(frames.RunUntil([this] { return status.size() == 3; }, 40));
     EXPECT_EQ(status.back(), "Shutdown aborted due to 1 active connections.");
@@ -214,10 +217,10 @@ TEST_F(RenderStreamingManagerTest, TheLastClientGoingEndsTheProgramAfterTheDelay
 
 TEST_F(RenderStreamingManagerTest, AConfigurationIsRefusedWhileAClientIsConnected) {
     std::vector<std::pair<bool, bool>> changes;  // (current set, previous set)
-    manager->ConfigChanged.Subscribe(
-        [&changes](const RenderStreamingManager::ConfigPtr& current, const RenderStreamingManager::ConfigPtr& previous) {
-            changes.emplace_back(current != nullptr, previous != nullptr);
-        });
+    manager->ConfigChanged.Subscribe([&changes](const RenderStreamingManager::ConfigPtr& current,
+                                                const RenderStreamingManager::ConfigPtr& previous) {
+        changes.emplace_back(current != nullptr, previous != nullptr);
+    });
     auto first = std::make_shared<RenderStreamingConfig>();
     first->AutoConnect = true;
     first->UrlSignaling = "http://127.0.0.1:9/signaling";
@@ -228,8 +231,9 @@ TEST_F(RenderStreamingManagerTest, AConfigurationIsRefusedWhileAClientIsConnecte
     manager->GetConnection("a");
     manager->SetConfig(std::make_shared<RenderStreamingConfig>());
     EXPECT_EQ(manager->Config(), first);
-    EXPECT_EQ(logger->Lines.back(),
-              "warning: Rejecting config update for render streaming because there active connections were found");
+    EXPECT_EQ(
+        logger->Lines.back(),
+        "warning: Rejecting config update for render streaming because there active connections were found");
     EXPECT_EQ(changes, (std::vector<std::pair<bool, bool>>{{true, false}}));
 }
 
@@ -391,7 +395,8 @@ TEST_F(RenderStreamingManagerTest, ALinkToAFileOfTheModelSendsItsContentAndNoOth
             EXPECT_EQ(downloads[0].FileName, "P-101.txt");
             EXPECT_EQ(downloads[0].MimeType, "text/plain");
             ASSERT_TRUE(downloads[0].Data.has_value());
-            EXPECT_EQ(std::string(downloads[0].Data->Bytes.begin(), downloads[0].Data->Bytes.end()), "pump P-101");
+            EXPECT_EQ(std::string(downloads[0].Data->Bytes.begin(), downloads[0].Data->Bytes.end()),
+                      "pump P-101");
         } else {
             EXPECT_TRUE(downloads.empty());
             ASSERT_FALSE(logger->Lines.empty());
@@ -408,8 +413,10 @@ TEST_F(RenderStreamingManagerTest, AFileSavedForTheClientOnAWorkerIsSentOnTheMai
     saved.IsWebRtcRequest = true;
     saved.SuggestedFileName = "Report";
     saved.HttpRequestOptions->Method = platform::HttpMethod::Post;
-    saved.HttpRequestOptions->Data = std::make_shared<platform::ByteArray>(platform::ByteArray{'a', ';', 'b'});
-    std::thread worker([&] { static_cast<platform::IRenderStreamingDownload&>(*manager).DownloadToClient(saved); });
+    saved.HttpRequestOptions->Data =
+        std::make_shared<platform::ByteArray>(platform::ByteArray{'a', ';', 'b'});
+    std::thread worker(
+        [&] { static_cast<platform::IRenderStreamingDownload&>(*manager).DownloadToClient(saved); });
     worker.join();
     EXPECT_TRUE(sent->Sent.empty()) << "sent from the worker";
     ASSERT_TRUE(RunUntilDone([&] { return !sent->Sent.empty(); }));
@@ -419,10 +426,12 @@ TEST_F(RenderStreamingManagerTest, AFileSavedForTheClientOnAWorkerIsSentOnTheMai
     EXPECT_EQ(downloads[0].MimeType, "text/csv");
 
     // A job still queued when the manager goes does nothing.
-    std::thread late([&] { static_cast<platform::IRenderStreamingDownload&>(*manager).DownloadToClient(saved); });
+    std::thread late(
+        [&] { static_cast<platform::IRenderStreamingDownload&>(*manager).DownloadToClient(saved); });
     late.join();
     manager.reset();
-    frames.RunFrames(2);
+    EXPECT_TRUE(RunUntilDone([&] { return executor.JobCount() == 0; }));
+    EXPECT_EQ(sent->Messages<StreamingClientDownloadMessage>(log).size(), 1U);
 }
 
 }  // namespace
