@@ -25,7 +25,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/SelectionController.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/MenuItemManager.h"
 #include "shell/ui/MenuItems.h"
 #include "testing/core/TestClock.h"
@@ -50,26 +50,23 @@ struct Menu {
     Menu(int elements, interaction::Selection& selection) {
         core::InstanceLocator::RegisterInstance(manager, true);
         auto* layout = new QVBoxLayout(&window);
-        shell::MenuCommands::Set(UIID::Fit, [this] { ran = std::chrono::steady_clock::now(); });
+        commands.Set(UIID::Fit, [this] { ran = std::chrono::steady_clock::now(); });
         for (int i = 0; i < elements; ++i) {
             auto* button = new QToolButton(&window);
             button->setText("Fit");
             layout->addWidget(button);
             buttons.push_back(button);
             engine::SceneObject* object = engine::SceneObject::Create("Fit", nullptr);
-            object->AddComponent<shell::ButtonCommand>(button, UIID::Fit);
+            object->AddComponent<shell::ButtonCommand>(button, UIID::Fit, commands);
             object->AddComponent<shell::MenuItemActivator>(UIID::Fit);
-            object->AddComponent<shell::CommandActivator>(UIID::Fit);
+            object->AddComponent<shell::CommandActivator>(UIID::Fit, commands);
             object->AddComponent<shell::SelectionInteractableSetter>(
                 shell::SelectionInteractableSetter::Type::Any, &selection);
         }
         window.show();
         Frame();
     }
-    ~Menu() {
-        shell::MenuCommands::Clear();
-        core::InstanceLocator::ClearAll();
-    }
+    ~Menu() { core::InstanceLocator::ClearAll(); }
     void Frame() {
         clock.Advance(0.016);
         engine::Application::Frame();
@@ -77,6 +74,8 @@ struct Menu {
     }
 
     QApplication& app = App();
+    // The table the menu's buttons run through; it outlives them.
+    shell::CommandTable commands{nullptr};
     testing::TestClock clock;
     core::ExecutionController executor;
     core::GuiStateHandler store;

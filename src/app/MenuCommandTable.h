@@ -23,6 +23,12 @@ class SorviPidController;
 namespace qzr::platform {
 class IMessageBoxService;
 }
+namespace qzr::shell {
+class CommandTable;
+}
+namespace qzr::shell {
+class CommandTable;
+}
 
 namespace qzr::app {
 
@@ -36,10 +42,12 @@ struct MenuCommandServices {
     ResetServices Reset;
 };
 
-// Fills the table and sends the hotkeys' commands through it, in the tab the view renders; the reset view
-// command resets `camera`, the rig's main camera, and the centre and fit commands move it with `fitting`,
-// the rig's camera fitting (each while it is there); the package's commands act on `services`.
-void InstallMenuCommands(interaction::HotkeyController& hotkeys, interaction::MainCameraController* camera,
+// Fills `commands`, the run's table, and sends the hotkeys' commands through it, in the tab the view
+// renders; the reset view command resets `camera`, the rig's main camera, and the centre and fit commands
+// move it with `fitting`, the rig's camera fitting (each while it is there); the package's commands act on
+// `services`. The table outlives the hotkeys.
+void InstallMenuCommands(shell::CommandTable& commands, interaction::HotkeyController& hotkeys,
+                         interaction::MainCameraController* camera,
                          interaction::CameraFittingController* fitting, const MenuCommandServices& services);
 
 }  // namespace qzr::app

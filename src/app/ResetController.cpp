@@ -11,7 +11,7 @@
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
 #include "pid/controller/SorviPidSeams.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 
@@ -64,10 +64,11 @@ void ResetController::Reset(interaction::IMainCameraInterface* camera, const Res
     }
 }
 
-void ResetController::InstallCommand(interaction::MainCameraController* camera, ResetServices services) {
-    shell::MenuCommands::Set(interaction::UIID::ResetView,
-                             [main = engine::Ref<interaction::MainCameraController>(camera),
-                              services = std::move(services)] { Reset(main.Get(), services); });
+void ResetController::InstallCommand(interaction::MainCameraController* camera, ResetServices services,
+                                     shell::CommandTable& commands) {
+    commands.Set(interaction::UIID::ResetView,
+                 [main = engine::Ref<interaction::MainCameraController>(camera),
+                  services = std::move(services)] { Reset(main.Get(), services); });
 }
 
 }  // namespace qzr::app

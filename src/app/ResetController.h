@@ -28,6 +28,10 @@ namespace qzr::shell::settings {
 class SettingsController;
 }
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::app {
 
 // What the reset acts on, each read when it runs (null, or an empty getter: passed over).
@@ -49,9 +53,10 @@ class ResetController {
 public:
     // `camera` is the main camera put back to its home view (none: no camera moves).
     static void Reset(interaction::IMainCameraInterface* camera, const ResetServices& services);
-    // Makes the reset-view command (its button and its hotkey) run Reset on `camera`, the rig's main
-    // camera, while it lives.
-    static void InstallCommand(interaction::MainCameraController* camera, ResetServices services);
+    // Makes the reset-view command (its button and its hotkey; a row of `commands`) run Reset on `camera`,
+    // the rig's main camera, while it lives.
+    static void InstallCommand(interaction::MainCameraController* camera, ResetServices services,
+                               shell::CommandTable& commands);
 };
 
 }  // namespace qzr::app

@@ -28,6 +28,7 @@
 #include "model/render/SkyAssets.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "platform/PlatformInstaller.h"
+#include "shell/MenuCommands.h"
 #include "tools/ToolsInstaller.h"
 
 namespace qzr::app {
@@ -127,7 +128,8 @@ StartScene CreateStartScene() {
             [](bool on) { model::render::RenderController::SetVrModeEnabled(on); });
     });
 
-    InstallMenuCommands(*rig.Hotkeys, rig.Camera, rig.Fitting, OpenPackageMenuServices());
+    shell::CommandTable& commands = shell::MenuCommands::RunTable();
+    InstallMenuCommands(commands, *rig.Hotkeys, rig.Camera, rig.Fitting, OpenPackageMenuServices());
     g_setup = setup;
     g_replacing = false;
     g_startCamera = startCamera;
@@ -136,12 +138,11 @@ StartScene CreateStartScene() {
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
-    return {camera,
-            rig.Selection,
-            rig.Camera,
-            rig.Fitting,
-            vr,
-            [object = engine::Ref<engine::SceneObject>(setup)] { return CurrentSetup(object.Get()); }};
+    return {
+        camera,     rig.Selection,
+        rig.Camera, rig.Fitting,
+        vr,         [object = engine::Ref<engine::SceneObject>(setup)] { return CurrentSetup(object.Get()); },
+        &commands};
 }
 
 MenuCommandServices OpenPackageMenuServices() {

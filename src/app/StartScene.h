@@ -18,6 +18,9 @@ class CameraFittingController;
 class MainCameraController;
 class Selection;
 }  // namespace qzr::interaction
+namespace qzr::shell {
+class CommandTable;
+}
 namespace qzr::tools::vr {
 class VrController;
 }
@@ -40,6 +43,9 @@ struct StartScene {
     // The start-up of the package being opened or open, which holds what the libraries installed for it;
     // null on the start screen and once the scene has gone.
     std::function<Setup*()> OpenSetup;
+    // The command table of the run, through which the menus and the hotkeys run their commands; the
+    // window's installers set their rows in it.
+    shell::CommandTable* Commands = nullptr;
 };
 
 // Creates the start scene in the current scene and returns its main camera, selection, main camera

@@ -1,24 +1,16 @@
 #include "shell/MenuCommands.h"
 
 #include <algorithm>
-#include <unordered_map>
 
-#include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Extensions.h"
-#include "shell/UIMapping.h"
 
 namespace qzr::shell {
 
 using interaction::UIID;
 
 namespace {
-
-std::unordered_map<UIID, MenuCommands::Action>& Rows() {
-    static std::unordered_map<UIID, MenuCommands::Action> rows;
-    return rows;
-}
 
 // The address without what must not travel with a shared link: the user info of a web address, its
 // query and its fragment.
@@ -61,53 +53,9 @@ std::string PercentEncodePath(std::string_view text) {
 
 }  // namespace
 
-void MenuCommands::Set(UIID id, Action action) {
-    if (!action) {
-        Remove(id);
-        return;
-    }
-    const bool added = !Rows().contains(id);
-    Rows()[id] = std::move(action);
-    if (added) {
-        OnCommandsChanged().Invoke(id);
-    }
-}
-
-void MenuCommands::Remove(UIID id) {
-    if (Rows().erase(id) > 0) {
-        OnCommandsChanged().Invoke(id);
-    }
-}
-
-bool MenuCommands::Has(UIID id) {
-    return Rows().contains(id);
-}
-
-void MenuCommands::Clear() {
-    Rows().clear();
-    OnCommandsChanged().Invoke(UIID::All);
-}
-
-void MenuCommands::Execute(UIID id) {
-    const auto it = Rows().find(id);
-    if (it != Rows().end()) {
-        // A copy: the command may replace its own row.
-        const Action action = it->second;
-        action();
-        return;
-    }
-    int taken = 0;
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
-        taken = messages->Send(core::MessageType::ProcessButtonCommand, id);
-    }
-    if (taken == 0) {
-        core::Logger().LogWarning("Unhandled button type " + UiidName(id));
-    }
-}
-
-core::Event<UIID>& MenuCommands::OnCommandsChanged() {
-    static core::Event<UIID> event;
-    return event;
+CommandTable& MenuCommands::RunTable() {
+    static CommandTable table([] { return core::InstanceLocator::Resolve<core::MessageManager>(); });
+    return table;
 }
 
 std::string CreateObjectLink(std::string_view packagePath, const core::Guid& uid) {

@@ -1,39 +1,32 @@
 #pragma once
 
-// The one table through which menu buttons and hotkeys run their commands: a menu element identifier
-// maps to the call of the service that owns the command. The services register their rows when they are
-// built into the program; an identifier without a row goes out on the message bus as a button command
-// (and is logged when no one takes it). A menu element whose identifier has no row is hidden rather than
-// left as a button that does nothing.
+// The command table of the run for the callers that are not yet handed it: every call goes to the one
+// table that the shell's installer hands to the menus (`ShellServices::Commands`). Services built by an
+// installer take the table as an argument instead.
 
-#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/ids/Guid.h"
-#include "core/messages/Event.h"
-#include "interaction/input/UiIds.h"
+#include "shell/CommandTable.h"
 
 namespace qzr::shell {
 
 class MenuCommands {
 public:
     using UIID = interaction::UIID;
-    using Action = std::function<void()>;
+    using Action = CommandTable::Action;
 
-    // Adds or replaces the row of `id`; an empty action removes it.
-    static void Set(UIID id, Action action);
-    static void Remove(UIID id);
-    static bool Has(UIID id);
-    // Every row goes.
-    static void Clear();
+    // The run's table.
+    static CommandTable& RunTable();
 
-    // Runs the row of `id` once; without one, sends the identifier as a button command on the message bus
-    // and warns "Unhandled button type <name>" when no listener took it.
-    static void Execute(UIID id);
-
-    // Raised with the identifier whose row came or went.
-    static core::Event<UIID>& OnCommandsChanged();
+    static void Set(UIID id, Action action) { RunTable().Set(id, std::move(action)); }
+    static void Remove(UIID id) { RunTable().Remove(id); }
+    static bool Has(UIID id) { return RunTable().Has(id); }
+    static void Clear() { RunTable().Clear(); }
+    static void Execute(UIID id) { RunTable().Execute(id); }
+    static core::Event<UIID>& OnCommandsChanged() { return RunTable().OnCommandsChanged(); }
 };
 
 // The link that opens this package and selects and fits one object: "qzrapi://", the package's address,

@@ -33,6 +33,10 @@ namespace qzr::engine {
 class EngineView;
 }
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::annotations {
 
 class CommentLabelLayer;
@@ -186,7 +190,9 @@ struct CommentsPanelInstallation {
 
 // Adds the comments panel as a dock of `window` (shown while the GUI state ShowCommentsPanel is true),
 // the label layer over `view`, the menu commands ShowCommentsPanel and ResetComments, and the key
-// Ctrl+Shift+C that opens the panel with the keyboard in its input.
-CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::EngineView& view);
+// Ctrl+Shift+C that opens the panel with the keyboard in its input. The commands are rows of `commands`,
+// which outlives the window.
+CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::EngineView& view,
+                                               shell::CommandTable& commands);
 
 }  // namespace qzr::annotations

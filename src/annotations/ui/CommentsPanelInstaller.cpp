@@ -17,7 +17,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/ScrollViews.h"
@@ -33,7 +33,8 @@ QString Term(const char* key) {
 
 }  // namespace
 
-CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::EngineView& view) {
+CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::EngineView& view,
+                                               shell::CommandTable& commands) {
     CommentsPanelInstallation installation;
     // What comes with each model (the comment managers, the tree and its sketch objects) is asked for
     // when it is used.
@@ -79,24 +80,23 @@ CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::Engi
             }
         }
     });
-    shell::MenuCommands::Set(
-        interaction::UIID::ShowCommentsPanel, [dock = QPointer<QDockWidget>(dock), services] {
-            if (dock.isNull()) {
-                return;
-            }
-            const bool shown = !dock->isHidden();
-            shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(!shown));
-            if (services->State() == nullptr) {
-                dock->setVisible(!shown);
-            }
-        });
-    shell::MenuCommands::Set(interaction::UIID::ResetComments, [services] {
+    commands.Set(interaction::UIID::ShowCommentsPanel, [dock = QPointer<QDockWidget>(dock), services] {
+        if (dock.isNull()) {
+            return;
+        }
+        const bool shown = !dock->isHidden();
+        shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(!shown));
+        if (services->State() == nullptr) {
+            dock->setVisible(!shown);
+        }
+    });
+    commands.Set(interaction::UIID::ResetComments, [services] {
         if (CommentManager* manager = services->CommentsOfModel()) {
             manager->ResetComments(true);
         }
     });
     // The attributes the automatic labels of the 3D view show, in the attribute list editor.
-    shell::MenuCommands::Set(interaction::UIID::ConfigureAutoLabelingAttributes, [] {
+    commands.Set(interaction::UIID::ConfigureAutoLabelingAttributes, [] {
         auto* editors = core::InstanceLocator::Resolve<attributes::DragConfigManager>();
         if (editors == nullptr || core::InstanceLocator::Resolve<AutomaticLabelingController>() == nullptr) {
             return;

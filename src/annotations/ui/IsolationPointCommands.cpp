@@ -11,7 +11,7 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/ui/FileChooserManager.h"
@@ -92,14 +92,14 @@ private:
     QWidget& _controls;
 };
 
-void InstallIsolationPointCommands(QWidget* window) {
+void InstallIsolationPointCommands(shell::CommandTable& commands, QWidget* window) {
     if (window != nullptr) {
         if (auto* controls = window->findChild<QWidget*>("GroupSorviPidIsolationPoints")) {
             new SorviPidIsolationPoints(*controls);
         }
     }
-    shell::MenuCommands::Set(UIID::SorviPidSaveIsolationPoints, [] { StoreIsolationPointConfiguration(); });
-    shell::MenuCommands::Set(UIID::SorviPidLoadIsolationPoints, [] {
+    commands.Set(UIID::SorviPidSaveIsolationPoints, [] { StoreIsolationPointConfiguration(); });
+    commands.Set(UIID::SorviPidLoadIsolationPoints, [] {
         Ask(
             shell::OpenSaveEnum::Open, [](const std::string& path) { LoadOrm(path); },
             [](platform::RequestPath upload) {
@@ -153,9 +153,9 @@ void LoadOrm(const std::string& location, std::function<void(bool)> done) {
                    platform::RequestPath(location), std::move(done)));
 }
 
-void UninstallIsolationPointCommands() {
-    shell::MenuCommands::Remove(UIID::SorviPidSaveIsolationPoints);
-    shell::MenuCommands::Remove(UIID::SorviPidLoadIsolationPoints);
+void UninstallIsolationPointCommands(shell::CommandTable& commands) {
+    commands.Remove(UIID::SorviPidSaveIsolationPoints);
+    commands.Remove(UIID::SorviPidLoadIsolationPoints);
 }
 
 }  // namespace qzr::annotations

@@ -30,7 +30,7 @@
 #include "interaction/input/UiIds.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "shared/colors/ColorHelper.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/Texts.h"
 #include "shell/ui/BoundedPicture.h"
 #include "shell/ui/ColorPickerManager.h"
@@ -586,7 +586,7 @@ void StartNewMarkup(const MarkupPanelServices& services) {
 }  // namespace
 
 MarkupPanelInstallation AddMarkupPanel(QMainWindow& window, engine::EngineView& view,
-                                       MarkupPanelServices services) {
+                                       MarkupPanelServices services, shell::CommandTable& commands) {
     MarkupPanelInstallation installation;
     auto* dock = new QDockWidget(Term("Markup/TXT_Header"), &window);
     dock->setObjectName("MarkupDock");
@@ -645,7 +645,7 @@ MarkupPanelInstallation AddMarkupPanel(QMainWindow& window, engine::EngineView& 
             CloseEditKeepingTheDrawingShown(services);
         }
     });
-    shell::MenuCommands::Set(interaction::UIID::ShowMarkupPanel, [services] {
+    commands.Set(interaction::UIID::ShowMarkupPanel, [services] {
         MarkupTargetHandler* handler = services.Handler();
         // A second press ends the edit; a markup that is only shown gives way to a new one.
         if (handler != nullptr && handler->ActiveMarkupController() != nullptr &&

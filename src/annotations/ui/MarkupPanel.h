@@ -29,7 +29,8 @@ class IPdfTabBar;
 }
 namespace qzr::shell {
 class ColorPickerManager;
-}
+class CommandTable;
+}  // namespace qzr::shell
 namespace qzr::trees {
 class TreeManager;
 }
@@ -130,10 +131,12 @@ struct MarkupPanelInstallation {
 
 // The panel in a dock that follows the GUI state ShowMarkupPanel, the pointer layer and the text window
 // over `view`, the pictures of markups taken from the view, and the menu command ShowMarkupPanel: a new
-// markup of the view in front, drawn at once (or, with a markup open, applying and closing it).
-MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineView& view);
+// markup of the view in front, drawn at once (or, with a markup open, applying and closing it), a row of
+// `commands`, which outlives the window.
+MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineView& view,
+                                           shell::CommandTable& commands);
 // The same, reaching the program through `services`.
 MarkupPanelInstallation AddMarkupPanel(QMainWindow& window, engine::EngineView& view,
-                                       MarkupPanelServices services);
+                                       MarkupPanelServices services, shell::CommandTable& commands);
 
 }  // namespace qzr::annotations

@@ -7,7 +7,8 @@
 
 namespace qzr::annotations {
 
-MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineView& view) {
+MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineView& view,
+                                           shell::CommandTable& commands) {
     // The target handler and the tree come with each model, the PDF tabs and the colour pickers with the
     // window: each is asked for when it is used.
     MarkupPanelServices services;
@@ -15,7 +16,7 @@ MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineVi
     services.Tree = [] { return core::InstanceLocator::Resolve<trees::TreeManager>(); };
     services.ColorPickers = [] { return core::InstanceLocator::Resolve<shell::ColorPickerManager>(); };
     services.PdfTabs = [] { return core::InstanceLocator::Resolve<pid::IPdfTabBar>(); };
-    return AddMarkupPanel(window, view, std::move(services));
+    return AddMarkupPanel(window, view, std::move(services), commands);
 }
 
 }  // namespace qzr::annotations

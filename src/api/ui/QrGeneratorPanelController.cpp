@@ -13,7 +13,7 @@
 
 #include "api/links/QrCode.h"
 #include "interaction/input/UiIds.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TermBinding.h"
@@ -369,10 +369,10 @@ void QrGeneratorPanelController::PrepareCurrentSelection() {
     }
 }
 
-void InstallLinkGenerator(QWidget* window, LinkGeneratorSources sources) {
+void InstallLinkGenerator(QWidget* window, LinkGeneratorSources sources, shell::CommandTable& commands) {
     QPointer<QWidget> owner(window);
     auto panel = std::make_shared<QPointer<QrGeneratorPanelController>>();
-    shell::MenuCommands::Set(interaction::UIID::DeeplinkGeneratorView, [owner, panel, sources] {
+    commands.Set(interaction::UIID::DeeplinkGeneratorView, [owner, panel, sources] {
         if (!owner) {
             return;
         }
@@ -385,8 +385,8 @@ void InstallLinkGenerator(QWidget* window, LinkGeneratorSources sources) {
     });
 }
 
-void UninstallLinkGenerator() {
-    shell::MenuCommands::Remove(interaction::UIID::DeeplinkGeneratorView);
+void UninstallLinkGenerator(shell::CommandTable& commands) {
+    commands.Remove(interaction::UIID::DeeplinkGeneratorView);
 }
 
 }  // namespace qzr::api

@@ -22,6 +22,10 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::api {
 
 // What the panel reads of the viewer and how it asks the user, handed in by whoever opens it.
@@ -95,8 +99,8 @@ private:
     bool _showing = false;
 };
 
-// Offers the panel as the menu's "Link generator" command; it opens over `window`.
-void InstallLinkGenerator(QWidget* window, LinkGeneratorSources sources);
-void UninstallLinkGenerator();
+// Offers the panel as the menu's "Link generator" command, a row of `commands`; it opens over `window`.
+void InstallLinkGenerator(QWidget* window, LinkGeneratorSources sources, shell::CommandTable& commands);
+void UninstallLinkGenerator(shell::CommandTable& commands);
 
 }  // namespace qzr::api

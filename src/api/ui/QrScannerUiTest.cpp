@@ -18,7 +18,6 @@
 #include "api/ui/QRDecodeController.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/input/UiIds.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TabButtonController.h"
 #include "testing/base/RunCommand.h"
@@ -45,11 +44,10 @@ protected:
         services.ChoosePictures = [this](std::function<void(const std::string&)> chosen,
                                          std::function<void(platform::RequestPath)>) { chosen(pictures); };
         services.Run = [this](const std::string& text) { ran.push_back(text); };
-        tab = InstallQrScanner(*host.canvas, std::move(services));
+        tab = InstallQrScanner(*host.canvas, std::move(services), host.commands);
         host.Frame();
     }
     ~QrScannerUiTest() override {
-        shell::MenuCommands::Remove(interaction::UIID::QRDecodeView);
         engine::Destroy(&tab->sceneObject());
         engine::Destroy(&tabs->sceneObject());
         host.Frame();
@@ -70,7 +68,7 @@ protected:
     }
     // The scanner as the tools menu opens it: in its tab, in front.
     QrScannerView* Open() {
-        shell::MenuCommands::Execute(interaction::UIID::QRDecodeView);
+        host.commands.Execute(interaction::UIID::QRDecodeView);
         EXPECT_TRUE(FramesUntil(host, [&] { return tabs->IsActiveTab(shell::TabViewType::QRDecodeView); }));
         QrScannerView* view = tab->View();
         EXPECT_NE(view, nullptr);
@@ -142,7 +140,7 @@ TEST_F(QrScannerUiTest, TheScannerFollowsItsTabAndACancelledScanRunsNothing) {
     // The 3D tab in front hides the scanner; the menu brings the open tab back with what it found.
     tabs->SwitchTo3DTab();
     ASSERT_TRUE(FramesUntil(host, [&] { return !view->isVisible(); }));
-    shell::MenuCommands::Execute(interaction::UIID::QRDecodeView);
+    host.commands.Execute(interaction::UIID::QRDecodeView);
     ASSERT_TRUE(FramesUntil(host, [&] { return view->isVisible(); }));
     EXPECT_EQ(tabs->OpenTabs().size(), 1U);
     EXPECT_EQ(tab->View(), view);

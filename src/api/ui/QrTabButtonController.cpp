@@ -5,7 +5,7 @@
 
 #include "engine/scene/SceneObject.h"
 #include "interaction/input/UiIds.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/TabButtonController.h"
 
@@ -51,7 +51,8 @@ void QrTabButtonController::Close() {
     }
 }
 
-QrTabButtonController* InstallQrScanner(QWidget& view, QrScannerServices services) {
+QrTabButtonController* InstallQrScanner(QWidget& view, QrScannerServices services,
+                                        shell::CommandTable& commands) {
     auto* canvas = new QWidget(&view);
     canvas->setObjectName("QrScannerCanvas");
     canvas->setAutoFillBackground(true);
@@ -73,7 +74,7 @@ QrTabButtonController* InstallQrScanner(QWidget& view, QrScannerServices service
     };
     new Fitter(&view, canvas);
     const engine::Ref<QrTabButtonController> tab(controller);
-    shell::MenuCommands::Set(interaction::UIID::QRDecodeView, [tab] {
+    commands.Set(interaction::UIID::QRDecodeView, [tab] {
         if (QrTabButtonController* open = tab.Get()) {
             open->OnOpenView();
             if (open->MainCanvas != nullptr) {

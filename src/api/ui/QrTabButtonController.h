@@ -11,6 +11,10 @@
 #include "api/ui/QrScannerView.h"
 #include "shell/ui/GenericTabButtonController.h"
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::api {
 
 class QrTabButtonController final : public shell::GenericTabButtonController {
@@ -33,7 +37,8 @@ private:
 };
 
 // Makes the tab's controller over `view` (a widget of the window that stays while the program runs) and
-// the menu command QRDecodeView that opens it.
-QrTabButtonController* InstallQrScanner(QWidget& view, QrScannerServices services);
+// the menu command QRDecodeView that opens it, a row of `commands`, which outlives the window.
+QrTabButtonController* InstallQrScanner(QWidget& view, QrScannerServices services,
+                                        shell::CommandTable& commands);
 
 }  // namespace qzr::api

@@ -457,7 +457,7 @@ TEST_F(BrowserClientFilesUiTest, TheLinkPicturesAndTheEditedAnimationGoToTheClie
     InstallQrScanner(run.Window(), commandApi);
     struct Uninstall {
         ~Uninstall() {
-            api::UninstallLinkGenerator();
+            api::UninstallLinkGenerator(shell::MenuCommands::RunTable());
             shell::MenuCommands::Remove(interaction::UIID::QRDecodeView);
         }
     } uninstall;

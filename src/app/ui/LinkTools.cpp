@@ -57,7 +57,7 @@ void InstallLinkGenerator(MainWindow& window, const api::ApiInstallation& comman
                                 std::function<void(platform::RequestPath)> forClient) {
         trees::AskForFile(true, "png", "link.png", std::move(chosen), std::move(forClient));
     };
-    api::InstallLinkGenerator(&window, std::move(sources));
+    api::InstallLinkGenerator(&window, std::move(sources), window.commands());
 }
 
 // The tools menu's QR code scanner in a tab over the 3D view: the device's camera, or a picture the user
@@ -76,7 +76,7 @@ void InstallQrScanner(MainWindow& window, const api::ApiInstallation& commandApi
             deeplinks->CallScanned(text);
         }
     };
-    api::InstallQrScanner(*window.view(), std::move(services));
+    api::InstallQrScanner(*window.view(), std::move(services), window.commands());
     // The photo objects' camera: offered only where the device lists one.
     new api::DeviceCameraController(
         &window,

@@ -120,7 +120,7 @@
 #include "remote/ui/RemoteTextInput.h"
 #include "remote/ui/WorkflowPanelInstaller.h"
 #include "shared/containers/SerializationContainer.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -234,6 +234,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     : QMainWindow(parent),
       _services(InstallWindowServices(scene)),
       _pidWindow(pid::InstallPidWindowServices()),
+      _commands(*scene.Commands),
       _view(new engine::EngineView(this)),
       _pages(new QStackedWidget(this)) {
     interaction::Selection& selection = *scene.Selection;
@@ -242,7 +243,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running
     // behind it, so the checks it starts are stepped frame by frame.
-    _pages->addWidget(shell::CreateShell(_view, _pages, camera, &selection));
+    _pages->addWidget(shell::CreateShell(_view, _pages, camera, &selection, _commands));
     if (core::Globals::LoadedProjectPath.empty()) {
         _pages->setCurrentWidget(AddStartScreen());
     }
@@ -259,7 +260,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     docks.MainCamera = camera;
     docks.Fitting = scene.Fitting;
     docks.BindTitle = [](QDockWidget& dock, const char* term) { BindDockTitle(&dock, term); };
-    _attributes = attributes::InstallAttributesPanels(*this, *_view, selection, docks);
+    _attributes = attributes::InstallAttributesPanels(*this, *_view, selection, docks, _commands);
     addDockWidget(Qt::RightDockWidgetArea, &_attributes->Dock());
     resizeDocks({&_attributes->Dock()}, {300}, Qt::Horizontal);
     _sheetAttributes = pid::InstallSheetAttributesPanel(*this, *_view, selection, docks, _pidWindow.Viewer);
@@ -269,22 +270,22 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     annotations::AcceptAttributeDrops(*_view, annotations::RegisteredAttributeCommentServices());
     addDockWidget(Qt::RightDockWidgetArea, &_attributes->CustomDock());
     // The custom attributes of the P&ID sheets, opened from the sheets' side menu.
-    _sheetCustomAttributes = pid::InstallSheetCustomAttributesPanel(*this);
+    _sheetCustomAttributes = pid::InstallSheetCustomAttributesPanel(*this, _commands);
     addDockWidget(Qt::RightDockWidgetArea, &_sheetCustomAttributes->Dock());
-    annotations::InstallCommentsPanel(*this, *_view);
-    annotations::InstallIsolationPointCommands(this);
-    annotations::InstallMarkupPanel(*this, *_view);
-    tools::InstallMeasuring(*this, *_view);
+    annotations::InstallCommentsPanel(*this, *_view, _commands);
+    annotations::InstallIsolationPointCommands(_commands, this);
+    annotations::InstallMarkupPanel(*this, *_view, _commands);
+    tools::InstallMeasuring(*this, *_view, _commands);
     // The mapping view of the 2D-to-3D mappings, opened by the mapping objects of the tree.
-    tools::InstallTwoDToThreeDMapping(*this, _view);
+    tools::InstallTwoDToThreeDMapping(*this, _commands, _view);
     // The animation player, opened by the menu's animation file commands.
-    tools::InstallAnimationPlayer(*this);
+    tools::InstallAnimationPlayer(*this, _commands);
     // The panel of the entered projection sphere, shown while one is entered.
     tools::projectionsphere::InstallProjectionSpherePanel(*this);
     tools::zuviveroruziz::InstallZuviverOruzizPanel(*this);
     // The animation editor, opened by the menu's "Create animation"; the animations play on the points of
     // interest, the open sketches' items and the animated camera.
-    tools::InstallAnimationEditor(*this);
+    tools::InstallAnimationEditor(*this, _commands);
     InstallAnimationScene(
         camera, selection,
         {_services.SketchViews,
@@ -299,23 +300,23 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
         tools::InstallVrWindow(*this, *_view, *scene.Vr, camera);
     }
     // The centre-of-gravity mode: its cones in the scene, their labels as 3D comment labels, and its report.
-    tools::InstallCenterOfGravity(*_view, scene.Fitting, new CommentMarkerLabels(_view));
+    tools::InstallCenterOfGravity(*_view, scene.Fitting, new CommentMarkerLabels(_view), _commands);
     tools::InstallIsolationPlanUnlockAtQuit();
     // The spray panel, shown while the spray mode is on.
     tools::InstallSprayingPanel(*this);
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
-    _attributeListEditors = trees::InstallAttributeListEditors(*this);
+    _attributeListEditors = trees::InstallAttributeListEditors(*this, _commands);
     // The menu's export of objects (OBJ, DGN) and import of OBJ objects.
-    _objectFileCommands = output::ui::InstallObjectFileCommands(*this, scene.Selection);
-    pid::InstallSheetLabelAttributes();
-    pid::InstallPdfExportDialog(this, _pidWindow);
+    _objectFileCommands = output::ui::InstallObjectFileCommands(*this, scene.Selection, _commands);
+    pid::InstallSheetLabelAttributes(_commands);
+    pid::InstallPdfExportDialog(this, _pidWindow, _commands);
     InstallPidTabBar();
     // The menu's P&ID elements count the selection of the current sheet.
     _sheetSelectionCount = pid::InstallSheetSelectionCount(_pidWindow.Viewer);
     // The PDF menu's commands and the help documents in the program's own PDF viewer.
-    _pdfCommands = pid::InstallPdfViewerCommands(_pidWindow);
+    _pdfCommands = pid::InstallPdfViewerCommands(_pidWindow, _commands);
     // The side menu's "Create report": the report definition selection and the report attribute editor.
-    _reportCommands = output::InstallReportCommands(this);
+    _reportCommands = output::InstallReportCommands(this, _commands);
     // The PDF views' turning indicator over the 3D view while a page is drawn.
     _pdfLoadingIndicator = pid::InstallPdfLoadingIndicator(*_view);
     // The text marker buttons show the current sheet's draw mode and highlighting.
@@ -352,7 +353,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _reportTabs = output::InstallReportTab(*_view, &selection, scene.Fitting);
     // The two-sided isometric sheets of the tools menu.
     _twoSidedIso = output::InstallTwoSidedISO(
-        camera, &selection, scene.Fitting,
+        camera, &selection, scene.Fitting, _commands,
         {[open = _services.Package] {
              if (const Setup* setup = open.Current(); setup != nullptr && setup->Annotations().Labels) {
                  setup->Annotations().Labels->ClearCreatedLabels();
@@ -365,13 +366,13 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
              }
          }});
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
-    _workcards = output::InstallWorkcardPanel(*this, scene.Fitting);
+    _workcards = output::InstallWorkcardPanel(*this, scene.Fitting, _commands);
     // The workflow panel in a dock, switched by the menu's "Workflow" command.
     _workflow = remote::ui::InstallWorkflowPanel(*this);
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);
-    tools::InstallPrinting(*_view, camera);
+    tools::InstallPrinting(*_view, camera, _commands);
     // The 3D sketches, each in a tab of its own, opened from the side menu. Model objects made into a
     // sketch item bring their meshes through the object export, and the older converted records their OBJ
     // text.
@@ -392,9 +393,9 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view, selection, _services.Package);
     // The user object tree beside it.
-    AddObjectTreeDock(*this, *_view, _services.Package);
+    AddObjectTreeDock(*this, *_view, _services.Package, _commands);
     // The packages panel, opened from the side menu.
-    packages::AddPackagesDock(*this, selection);
+    packages::AddPackagesDock(*this, selection, _commands);
     // The panels that other libraries make take their titles in the user's language as well.
     for (const auto& [name, term] :
          {std::pair{"SearchDock", "RightMenu/Search/TXT_InputPlaceholder"},
@@ -441,7 +442,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     another->setShortcutContext(Qt::WindowShortcut);
     connect(another, &QAction::triggered, this, &MainWindow::OpenAnotherModel);
     addAction(another);
-    shell::MenuCommands::Set(interaction::UIID::OpenAnotherModel, [this] { OpenAnotherModel(); });
+    _commands.Set(interaction::UIID::OpenAnotherModel, [this] { OpenAnotherModel(); });
 }
 
 void MainWindow::OpenAnotherModel() {
@@ -458,7 +459,7 @@ bool StartScreenRestartRequested() {
 
 MainWindow::~MainWindow() {
     _sheetAttributes.reset();
-    shell::MenuCommands::Remove(interaction::UIID::OpenAnotherModel);
+    _commands.Remove(interaction::UIID::OpenAnotherModel);
     _attributes.reset();
     _sheetCustomAttributes.reset();
     _attributeListEditors.reset();
@@ -468,7 +469,7 @@ MainWindow::~MainWindow() {
     _reportCommands.reset();
     _pdfLoadingIndicator.reset();
     _workcards.reset();
-    pid::UninstallSheetLabelAttributes();
+    pid::UninstallSheetLabelAttributes(_commands);
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;
     engine::SceneRenderer::Install();
@@ -564,7 +565,7 @@ void MainWindow::FollowStartUp() {
         // The jump from a sheet element to its counterpart on another sheet, and the sketch group of the
         // sheet menu: both live in the open model's scene.
         if (!_pairs) {
-            _pairs = pid::InstallOpenPairedPid(_pidWindow);
+            _pairs = pid::InstallOpenPairedPid(_pidWindow, _commands);
         }
         if (!_pdfPages) {
             _pdfPages = pid::InstallPdfPageWidgets(*this, _pidWindow);

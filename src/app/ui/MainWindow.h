@@ -79,8 +79,9 @@ class MainCameraController;
 }
 
 namespace qzr::shell {
+class CommandTable;
 class StartScreen;
-}
+}  // namespace qzr::shell
 
 namespace qzr::app {
 
@@ -99,6 +100,8 @@ public:
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }
+    // The run's command table, in which the window's installers set their rows.
+    shell::CommandTable& commands() const { return _commands; }
     // The open package's start-up and the services the window's commands reach.
     const WindowServices& services() const { return _services; }
     attributes::SearchPanelController* searchPanel() const;
@@ -151,6 +154,8 @@ private:
     WindowServices _services;
     // What the P&ID widgets and commands reach of the open package's P&ID viewer and of the window.
     pid::PidWindowServices _pidWindow;
+    // The run's command table, in which the window's installers set their rows.
+    shell::CommandTable& _commands;
     engine::EngineView* _view;
     QStackedWidget* _pages;
     std::unique_ptr<attributes::SearchPanelInstallation> _search;

@@ -328,7 +328,7 @@ TEST_F(MenuUiTest, TheLinkGeneratorOpensFromTheToolsDropdownWithALinkOfTheSelect
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_FALSE(warning->isVisible()) << "the sample's objects have a Type";
     panel->close();
-    api::UninstallLinkGenerator();
+    api::UninstallLinkGenerator(run->Window().commands());
 }
 
 TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsHidden) {
@@ -362,7 +362,8 @@ TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsH
     EXPECT_TRUE(Shown("TopFit"));
     auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>();
     ASSERT_NE(hotkeys, nullptr);
-    InstallMenuCommands(*hotkeys, &run->MainCamera(), run->Fitting(), OpenPackageMenuServices());
+    InstallMenuCommands(shell::MenuCommands::RunTable(), *hotkeys, &run->MainCamera(), run->Fitting(),
+                        OpenPackageMenuServices());
 }
 
 TEST_F(MenuUiTest, TheTopMenuCollapsesAndItsKeyFollows) {

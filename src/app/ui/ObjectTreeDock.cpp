@@ -10,7 +10,7 @@
 #include "app/Setup.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/ui/EngineView.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/TreePanelController.h"
@@ -35,7 +35,8 @@ void WriteShown(core::GuiStateHandler* store, bool shown) {
 
 }  // namespace
 
-void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view, const OpenPackage& open) {
+void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view, const OpenPackage& open,
+                       shell::CommandTable& commands) {
     auto* dock = new QDockWidget(
         QString::fromStdString(shell::ScriptLocalization::Trees_ObjectTree::TXT_Title()), &window);
     dock->setObjectName("ObjectTreeDock");
@@ -51,7 +52,7 @@ void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view, const Open
                          WriteShown(state(), dock->isVisible());
                      });
     // The side menu's button and a configuration that sets the key show and hide it too.
-    shell::MenuCommands::Set(interaction::UIID::ShowTreePanel, [dock = QPointer<QDockWidget>(dock)] {
+    commands.Set(interaction::UIID::ShowTreePanel, [dock = QPointer<QDockWidget>(dock)] {
         if (dock) {
             dock->setVisible(!dock->isVisible());
         }

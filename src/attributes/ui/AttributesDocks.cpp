@@ -10,7 +10,7 @@
 #include "attributes/ui/AttributesUiInstaller.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "interaction/input/UiIds.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/ui/ScrollViews.h"
 #include "shell/ui/TermBinding.h"
 
@@ -63,8 +63,10 @@ AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source,
 
 AttributesPanelsInstallation::AttributesPanelsInstallation(QWidget& window, QWidget& view,
                                                            interaction::Selection& selection,
-                                                           const AttributesDockServices& services)
-    : _attributes(CreateAttributesDock(window, AttributeSource::Default, selection, "AttributesDock",
+                                                           const AttributesDockServices& services,
+                                                           shell::CommandTable& commands)
+    : _commands(commands),
+      _attributes(CreateAttributesDock(window, AttributeSource::Default, selection, "AttributesDock",
                                        "RightMenu/Attributes/TXT_Attributes", services)),
       _customDock(CreateDock(window, "CustomAttributesDock",
                              "RightMenu/CustomAttributes/TXT_CustomAttributes", services)),
@@ -81,11 +83,11 @@ AttributesPanelsInstallation::AttributesPanelsInstallation(QWidget& window, QWid
     _customDock->hide();
     // The priority attributes of the object under the resting pointer.
     new AttributeInfoPopup(&view, selection, services.MainCamera, OpenModelAttributesPanelServices());
-    shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel, [this] { ShowCustom(); });
+    _commands.Set(interaction::UIID::ShowCustomAttributePanel, [this] { ShowCustom(); });
 }
 
 AttributesPanelsInstallation::~AttributesPanelsInstallation() {
-    shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
+    _commands.Remove(interaction::UIID::ShowCustomAttributePanel);
 }
 
 void AttributesPanelsInstallation::ShowCustom() const {
@@ -95,10 +97,11 @@ void AttributesPanelsInstallation::ShowCustom() const {
     _customDock->raise();
 }
 
-std::unique_ptr<AttributesPanelsInstallation> InstallAttributesPanels(
-    QWidget& window, QWidget& view, interaction::Selection& selection,
-    const AttributesDockServices& services) {
-    return std::make_unique<AttributesPanelsInstallation>(window, view, selection, services);
+std::unique_ptr<AttributesPanelsInstallation> InstallAttributesPanels(QWidget& window, QWidget& view,
+                                                                      interaction::Selection& selection,
+                                                                      const AttributesDockServices& services,
+                                                                      shell::CommandTable& commands) {
+    return std::make_unique<AttributesPanelsInstallation>(window, view, selection, services, commands);
 }
 
 }  // namespace qzr::attributes

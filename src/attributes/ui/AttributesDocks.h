@@ -21,6 +21,10 @@ class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::attributes {
 
 class AttributesPanel;
@@ -67,7 +71,7 @@ AttributesDock CreateAttributesDock(QWidget& window, AttributeSource source,
 class AttributesPanelsInstallation {
 public:
     AttributesPanelsInstallation(QWidget& window, QWidget& view, interaction::Selection& selection,
-                                 const AttributesDockServices& services);
+                                 const AttributesDockServices& services, shell::CommandTable& commands);
     ~AttributesPanelsInstallation();
     AttributesPanelsInstallation(const AttributesPanelsInstallation&) = delete;
     AttributesPanelsInstallation& operator=(const AttributesPanelsInstallation&) = delete;
@@ -80,15 +84,18 @@ public:
     void ShowCustom() const;
 
 private:
+    shell::CommandTable& _commands;
     AttributesDock _attributes;
     QDockWidget* _customDock;
     CustomAttributesPanel* _customPanel;
 };
 
 // Creates the two docks over `window` and the attribute info pop-up over the 3D view `view`, and serves the
-// command that opens the custom attributes panel. They follow `selection` (the rig's), which outlives them.
+// command that opens the custom attributes panel as a row of `commands`. They follow `selection` (the
+// rig's); both outlive them.
 std::unique_ptr<AttributesPanelsInstallation> InstallAttributesPanels(QWidget& window, QWidget& view,
                                                                       interaction::Selection& selection,
-                                                                      const AttributesDockServices& services);
+                                                                      const AttributesDockServices& services,
+                                                                      shell::CommandTable& commands);
 
 }  // namespace qzr::attributes

@@ -22,7 +22,7 @@
 #include "interaction/input/UiIds.h"
 #include "interaction/selection/ISelectable.h"
 #include "interaction/selection/Selection.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 
 namespace qzr::attributes {
 namespace {
@@ -45,6 +45,7 @@ TEST(AttributesDocksUiTest, TheDocksAskTheWindowsChooserAndTheirCommandGoesWithT
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     interaction::ScopedSelection selection;
+    shell::CommandTable commands(nullptr);
     QMainWindow window;
     auto* view = new QWidget(&window);
     window.setCentralWidget(view);
@@ -59,7 +60,7 @@ TEST(AttributesDocksUiTest, TheDocksAskTheWindowsChooserAndTheirCommandGoesWithT
         titles.push_back(dock.objectName().toStdString() + " " + term);
     };
     {
-        auto installed = InstallAttributesPanels(window, *view, *selection, services);
+        auto installed = InstallAttributesPanels(window, *view, *selection, services, commands);
         window.addDockWidget(Qt::RightDockWidgetArea, &installed->Dock());
         window.addDockWidget(Qt::RightDockWidgetArea, &installed->CustomDock());
         window.show();
@@ -86,12 +87,12 @@ TEST(AttributesDocksUiTest, TheDocksAskTheWindowsChooserAndTheirCommandGoesWithT
         selection->ClearSelection();
         EXPECT_TRUE(installed->Panel().Controller().CurrentlySelectedObjects().empty());
 
-        ASSERT_TRUE(shell::MenuCommands::Has(UIID::ShowCustomAttributePanel));
-        shell::MenuCommands::Execute(UIID::ShowCustomAttributePanel);
+        ASSERT_TRUE(commands.Has(UIID::ShowCustomAttributePanel));
+        commands.Execute(UIID::ShowCustomAttributePanel);
         EXPECT_TRUE(QTest::qWaitFor([&] { return installed->CustomPanel().isVisible(); }, 10000));
     }
     // The window's docks stay its own; the command no longer reaches them.
-    EXPECT_FALSE(shell::MenuCommands::Has(UIID::ShowCustomAttributePanel));
+    EXPECT_FALSE(commands.Has(UIID::ShowCustomAttributePanel));
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include "platform/ServiceGetter.h"
 #include "platform/access/HttpRequestOptions.h"
 #include "shared/uri/Uri.h"
+#include "shell/CommandTable.h"
 #include "shell/IAvatarController.h"
 #include "shell/IObjectImporter.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/AvatarList.h"
 #include "shell/ui/FileChooserManager.h"
 
@@ -61,24 +61,24 @@ void ImportObject(const ObjectFileWindow& services) {
 }  // namespace
 
 ObjectFileCommands::ObjectFileCommands(QWidget& window, interaction::Selection* selection,
-                                       ObjectFileWindow services)
-    : _state(std::make_unique<State>()) {
+                                       ObjectFileWindow services, shell::CommandTable& commands)
+    : _commands(commands), _state(std::make_unique<State>()) {
     _state->Window = &window;
     _state->Selection = selection;
     _state->Services = std::move(services);
     State* state = _state.get();
-    shell::MenuCommands::Set(UIID::ExportObjects, [state] {
+    _commands.Set(UIID::ExportObjects, [state] {
         if (state->Window) {
             ObjectExportSettingsPanel::Show(state->Window, state->Settings, state->Selection,
                                             state->Services);
         }
     });
-    shell::MenuCommands::Set(UIID::ImportObject, [state] { ImportObject(state->Services); });
+    _commands.Set(UIID::ImportObject, [state] { ImportObject(state->Services); });
 }
 
 ObjectFileCommands::~ObjectFileCommands() {
-    shell::MenuCommands::Remove(UIID::ExportObjects);
-    shell::MenuCommands::Remove(UIID::ImportObject);
+    _commands.Remove(UIID::ExportObjects);
+    _commands.Remove(UIID::ImportObject);
 }
 
 }  // namespace qzr::output::ui

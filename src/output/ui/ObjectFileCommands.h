@@ -13,19 +13,25 @@ class QWidget;
 namespace qzr::interaction {
 class Selection;
 }
+namespace qzr::shell {
+class CommandTable;
+}
 
 namespace qzr::output::ui {
 
 class ObjectFileCommands {
 public:
-    // `services`: what the commands and the export panel work with.
-    ObjectFileCommands(QWidget& window, interaction::Selection* selection, ObjectFileWindow services);
+    // `services`: what the commands and the export panel work with; the commands are rows of `commands`,
+    // which outlives them.
+    ObjectFileCommands(QWidget& window, interaction::Selection* selection, ObjectFileWindow services,
+                       shell::CommandTable& commands);
     ~ObjectFileCommands();
     ObjectFileCommands(const ObjectFileCommands&) = delete;
     ObjectFileCommands& operator=(const ObjectFileCommands&) = delete;
 
 private:
     struct State;
+    shell::CommandTable& _commands;
     std::unique_ptr<State> _state;
 };
 

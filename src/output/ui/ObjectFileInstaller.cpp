@@ -42,8 +42,9 @@ ObjectFileWindow ObjectFileServices() {
 }
 
 std::unique_ptr<ObjectFileCommands> InstallObjectFileCommands(QWidget& window,
-                                                              interaction::Selection* selection) {
-    return std::make_unique<ObjectFileCommands>(window, selection, ObjectFileServices());
+                                                              interaction::Selection* selection,
+                                                              shell::CommandTable& commands) {
+    return std::make_unique<ObjectFileCommands>(window, selection, ObjectFileServices(), commands);
 }
 
 }  // namespace qzr::output::ui

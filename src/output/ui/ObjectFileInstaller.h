@@ -11,8 +11,9 @@ namespace qzr::output::ui {
 // The window's and the open model's services of the commands, each found when a command asks.
 ObjectFileWindow ObjectFileServices();
 
-// Adds the two commands to the menu for as long as the returned installation lives.
+// Adds the two commands to the menu (rows of `commands`) for as long as the returned installation lives.
 std::unique_ptr<ObjectFileCommands> InstallObjectFileCommands(QWidget& window,
-                                                              interaction::Selection* selection);
+                                                              interaction::Selection* selection,
+                                                              shell::CommandTable& commands);
 
 }  // namespace qzr::output::ui

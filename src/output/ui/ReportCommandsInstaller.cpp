@@ -11,7 +11,8 @@
 
 namespace qzr::output {
 
-std::unique_ptr<ReportCommandsInstallation> InstallReportCommands(QWidget* window) {
+std::unique_ptr<ReportCommandsInstallation> InstallReportCommands(QWidget* window,
+                                                                  shell::CommandTable& commands) {
     using core::InstanceLocator;
     ReportDialogServices services;
     services.Creator = InstanceLocator::Resolve<ReportCreator>();
@@ -31,7 +32,7 @@ std::unique_ptr<ReportCommandsInstallation> InstallReportCommands(QWidget* windo
     };
     services.SetExecutionContext = [](IReportAttributeConfig& config) { SetReportExecutionContext(config); };
     services.FileChooser = [] { return InstanceLocator::Resolve<shell::FileChooserManager>(); };
-    return std::make_unique<ReportCommandsInstallation>(window, std::move(services));
+    return std::make_unique<ReportCommandsInstallation>(window, std::move(services), commands);
 }
 
 }  // namespace qzr::output

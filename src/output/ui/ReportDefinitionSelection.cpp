@@ -22,7 +22,7 @@
 #include "output/reports/ReportCreator.h"
 #include "output/reports/SorviPidReportAttributeConfig.h"
 #include "platform/access/IFileDownloader.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/TabInfo.h"
 #include "shell/Texts.h"
 #include "shell/ui/FileChooserManager.h"
@@ -434,21 +434,22 @@ void ReportFileChooser::ChooseReportFile(const std::optional<std::string>& sugge
     }
 }
 
-ReportCommandsInstallation::ReportCommandsInstallation(QWidget* window, ReportDialogServices services)
-    : _chooser(std::make_shared<ReportFileChooser>(services.FileChooser)) {
+ReportCommandsInstallation::ReportCommandsInstallation(QWidget* window, ReportDialogServices services,
+                                                       shell::CommandTable& commands)
+    : _commands(commands), _chooser(std::make_shared<ReportFileChooser>(services.FileChooser)) {
     core::InstanceLocator::RegisterInstance<IReportFileChooser>(_chooser, false);
-    shell::MenuCommands::Set(interaction::UIID::CreateReport, [window = QPointer<QWidget>(window), services] {
+    _commands.Set(interaction::UIID::CreateReport, [window = QPointer<QWidget>(window), services] {
         ReportDefinitionSelectionHandler::Show(model::AttributeSource::Default, services, window);
     });
-    shell::MenuCommands::Set(
+    _commands.Set(
         interaction::UIID::ConfigureSorviPidReportAttributes, [window = QPointer<QWidget>(window), services] {
             ReportDefinitionSelectionHandler::Show(model::AttributeSource::SorviPid, services, window);
         });
 }
 
 ReportCommandsInstallation::~ReportCommandsInstallation() {
-    shell::MenuCommands::Remove(interaction::UIID::CreateReport);
-    shell::MenuCommands::Remove(interaction::UIID::ConfigureSorviPidReportAttributes);
+    _commands.Remove(interaction::UIID::CreateReport);
+    _commands.Remove(interaction::UIID::ConfigureSorviPidReportAttributes);
     core::InstanceLocator::UnregisterInstance<IReportFileChooser>(_chooser.get());
 }
 

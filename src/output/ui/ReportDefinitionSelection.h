@@ -33,8 +33,9 @@ class AttributeListEditor;
 }
 
 namespace qzr::shell {
+class CommandTable;
 class FileChooserManager;
-}
+}  // namespace qzr::shell
 
 namespace qzr::output {
 
@@ -211,12 +212,14 @@ private:
 // sheets) and the report file chooser, withdrawn when it goes.
 class ReportCommandsInstallation {
 public:
-    ReportCommandsInstallation(QWidget* window, ReportDialogServices services);
+    // The commands are rows of `commands`, which outlives the installation.
+    ReportCommandsInstallation(QWidget* window, ReportDialogServices services, shell::CommandTable& commands);
     ~ReportCommandsInstallation();
     ReportCommandsInstallation(const ReportCommandsInstallation&) = delete;
     ReportCommandsInstallation& operator=(const ReportCommandsInstallation&) = delete;
 
 private:
+    shell::CommandTable& _commands;
     std::shared_ptr<ReportFileChooser> _chooser;
 };
 

@@ -26,6 +26,7 @@ std::function<T*()> Registered() {
 std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraInterface* camera,
                                                        interaction::Selection* selection,
                                                        interaction::CameraFittingController* fitting,
+                                                       shell::CommandTable& commands,
                                                        TwoSidedISOLabels labels) {
     // The window registers its boxes, dialogs and tabs after the libraries are installed, and the
     // drawings and files come and go with the open model.
@@ -42,7 +43,7 @@ std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraI
         return core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
     };
     return std::make_unique<TwoSidedISOManager>(
-        TwoSidedISOServices{camera, selection, fitting, std::move(labels), {}}, std::move(window));
+        TwoSidedISOServices{camera, selection, fitting, std::move(labels), {}}, std::move(window), commands);
 }
 
 }  // namespace qzr::output

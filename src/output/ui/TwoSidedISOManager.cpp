@@ -20,8 +20,8 @@
 #include "platform/access/CustomIO.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
+#include "shell/CommandTable.h"
 #include "shell/ILoadingScreen.h"
-#include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 
@@ -65,17 +65,21 @@ const std::vector<TwoSidedISOManager::Perspective>& TwoSidedISOManager::Perspect
     return perspectives;
 }
 
-TwoSidedISOManager::TwoSidedISOManager(TwoSidedISOServices services, TwoSidedISOWindow window)
-    : _services(services), _window(std::move(window)), _builder(WithPdfQuestion(std::move(services))) {
-    shell::MenuCommands::Set(UIID::ShowTwoSidedISO, [this] { SimulateTwoSidedISO(); });
-    shell::MenuCommands::Set(UIID::GenerateTwoSidedISOPDF, [this] { CreateTwoSidedISO_PDF(); });
-    shell::MenuCommands::Set(UIID::ConfigureTwoSidedISOPerspective, [this] { SelectISOPerspective(); });
-    shell::MenuCommands::Set(UIID::LoadTwoSidedISOBatchFile, [this] { TwoSidedISOBatchGeneration(); });
+TwoSidedISOManager::TwoSidedISOManager(TwoSidedISOServices services, TwoSidedISOWindow window,
+                                       shell::CommandTable& commands)
+    : _services(services),
+      _window(std::move(window)),
+      _commands(commands),
+      _builder(WithPdfQuestion(std::move(services))) {
+    _commands.Set(UIID::ShowTwoSidedISO, [this] { SimulateTwoSidedISO(); });
+    _commands.Set(UIID::GenerateTwoSidedISOPDF, [this] { CreateTwoSidedISO_PDF(); });
+    _commands.Set(UIID::ConfigureTwoSidedISOPerspective, [this] { SelectISOPerspective(); });
+    _commands.Set(UIID::LoadTwoSidedISOBatchFile, [this] { TwoSidedISOBatchGeneration(); });
 }
 
 TwoSidedISOManager::~TwoSidedISOManager() {
     for (const UIID id : kCommands) {
-        shell::MenuCommands::Remove(id);
+        _commands.Remove(id);
     }
     core::ExecutionController::StopRoutine(_routine);
 }

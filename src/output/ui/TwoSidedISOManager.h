@@ -31,6 +31,7 @@ namespace qzr::platform {
 class IMessageBoxService;
 }
 namespace qzr::shell {
+class CommandTable;
 class FileChooserManager;
 class ILoadingScreen;
 }  // namespace qzr::shell
@@ -71,8 +72,8 @@ public:
         std::string Message;
     };
 
-    // Registers the menu commands; they go with the manager.
-    TwoSidedISOManager(TwoSidedISOServices services, TwoSidedISOWindow window);
+    // Sets the menu commands as rows of `commands`, which outlives the manager; they go with it.
+    TwoSidedISOManager(TwoSidedISOServices services, TwoSidedISOWindow window, shell::CommandTable& commands);
     ~TwoSidedISOManager();
     TwoSidedISOManager(const TwoSidedISOManager&) = delete;
     TwoSidedISOManager& operator=(const TwoSidedISOManager&) = delete;
@@ -136,6 +137,7 @@ private:
 
     TwoSidedISOServices _services;
     TwoSidedISOWindow _window;
+    shell::CommandTable& _commands;
     TwoSidedISOBuilder _builder;
     core::RoutineHandle _routine{};
     std::optional<platform::RequestPath> _clientPdf;

@@ -29,7 +29,7 @@
 #include "platform/IBrowserClientServices.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::output {
@@ -178,7 +178,7 @@ core::Routine SelectAllResultRows(std::shared_ptr<ReportGeneratorResult> result,
 
 void AddReportServices(WorkcardViewController::Services& services, const Definitions& definitions,
                        model::AttributeSource source, QPointer<QObject> alive,
-                       interaction::CameraFittingController* fitting) {
+                       interaction::CameraFittingController* fitting, shell::CommandTable& commands) {
     services.GoToReport = [definitions, source](const std::string& name) {
         const auto definition = FindDefinition(definitions, name);
         if (!definition) {
@@ -211,13 +211,14 @@ void AddReportServices(WorkcardViewController::Services& services, const Definit
         }
         return true;
     };
-    services.OpenReportSelection = [] { shell::MenuCommands::Execute(interaction::UIID::CreateReport); };
+    services.OpenReportSelection = [&commands] { commands.Execute(interaction::UIID::CreateReport); };
 }
 
 class Installation final : public WorkcardPanelInstallation {
 public:
-    Installation(QMainWindow& window, interaction::CameraFittingController* fitting)
-        : _window(&window), _dock(new QDockWidget(&window)), _fitting(fitting) {
+    Installation(QMainWindow& window, interaction::CameraFittingController* fitting,
+                 shell::CommandTable& commands)
+        : _window(&window), _dock(new QDockWidget(&window)), _fitting(fitting), _commands(commands) {
         _dock->setObjectName("WorkcardDock");
         _dock->setWindowTitle(QObject::tr("Work card"));
         _dock->hide();
@@ -235,7 +236,7 @@ public:
     }
     ~Installation() override {
         core::ExecutionController::StopRoutine(_loading);
-        shell::MenuCommands::Remove(interaction::UIID::OpenWorkCardView);
+        _commands.Remove(interaction::UIID::OpenWorkCardView);
     }
 
     QDockWidget& Dock() override { return *_dock; }
@@ -249,7 +250,7 @@ public:
         const auto source = model::AttributeSource::Default;
         auto definitions = std::make_shared<ReportDefinitions>();
         WorkcardViewController::Services services = PanelServices(source);
-        AddReportServices(services, definitions, source, _dock.data(), _fitting);
+        AddReportServices(services, definitions, source, _dock.data(), _fitting, _commands);
         _dock->setWidget(new WorkcardViewController(repository->ExcelLines(), std::move(services), _dock));
         LoadDefinitions(definitions, source);
         _dock->show();
@@ -272,7 +273,7 @@ private:
 
     void Offer(bool offered) {
         if (offered) {
-            shell::MenuCommands::Set(interaction::UIID::OpenWorkCardView, [this] { Open(); });
+            _commands.Set(interaction::UIID::OpenWorkCardView, [this] { Open(); });
             // The menu's button takes the package's icon, when it brings one.
             auto* button =
                 _window != nullptr ? _window->findChild<QAbstractButton*>("OpenWorkCardView") : nullptr;
@@ -283,22 +284,24 @@ private:
         } else {
             // The package goes: its downloads with it.
             core::ExecutionController::StopRoutine(_loading);
-            shell::MenuCommands::Remove(interaction::UIID::OpenWorkCardView);
+            _commands.Remove(interaction::UIID::OpenWorkCardView);
         }
     }
 
     QPointer<QMainWindow> _window;
     QPointer<QDockWidget> _dock;
     interaction::CameraFittingController* _fitting;
+    shell::CommandTable& _commands;
     core::RoutineHandle _loading;
     core::Lifetime _lifetime;
 };
 
 }  // namespace
 
-std::unique_ptr<WorkcardPanelInstallation> InstallWorkcardPanel(
-    QMainWindow& window, interaction::CameraFittingController* fitting) {
-    return std::make_unique<Installation>(window, fitting);
+std::unique_ptr<WorkcardPanelInstallation> InstallWorkcardPanel(QMainWindow& window,
+                                                                interaction::CameraFittingController* fitting,
+                                                                shell::CommandTable& commands) {
+    return std::make_unique<Installation>(window, fitting, commands);
 }
 
 }  // namespace qzr::output

@@ -11,6 +11,9 @@ class QDockWidget;
 namespace qzr::interaction {
 class CameraFittingController;
 }
+namespace qzr::shell {
+class CommandTable;
+}
 
 namespace qzr::output {
 
@@ -22,8 +25,10 @@ public:
     virtual void Open() = 0;
 };
 
-// `fitting` fits the camera to a card's report objects (null: the camera stays).
-std::unique_ptr<WorkcardPanelInstallation> InstallWorkcardPanel(
-    QMainWindow& window, interaction::CameraFittingController* fitting);
+// `fitting` fits the camera to a card's report objects (null: the camera stays); the menu's command is a
+// row of `commands`, through which the panel also opens the report selection. `commands` outlives it.
+std::unique_ptr<WorkcardPanelInstallation> InstallWorkcardPanel(QMainWindow& window,
+                                                                interaction::CameraFittingController* fitting,
+                                                                shell::CommandTable& commands);
 
 }  // namespace qzr::output

@@ -27,6 +27,7 @@
 #include "core/text/Utf8.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/ElementStorage.h"
+#include "shell/CommandTable.h"
 #include "shell/localization/TranslationManager.h"
 
 namespace qzr::packages {
@@ -422,8 +423,9 @@ TEST_F(PackagesPanelTest, TheModelsDefaultPackageFilesAreLoadedWhenTheyExist) {
 }
 
 TEST_F(PackagesPanelTest, ClosingThePanelEndsTheHighlightAndThePopup) {
+    shell::CommandTable commands(nullptr);
     QMainWindow window;
-    PackagesPanel* panel = AddPackagesDock(window, *ViewSelection);
+    PackagesPanel* panel = AddPackagesDock(window, *ViewSelection, commands);
     window.resize(900, 700);
     window.show();
     auto* dock = window.findChild<QDockWidget*>("PackagesDock");

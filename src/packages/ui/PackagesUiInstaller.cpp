@@ -13,7 +13,7 @@
 #include "packages/PackageObject.h"
 #include "packages/PackageVolume.h"
 #include "platform/access/IMessageBoxService.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/ScrollViews.h"
@@ -44,7 +44,8 @@ PackagesPanelServices PanelServices() {
     return services;
 }
 
-PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection) {
+PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection,
+                               shell::CommandTable& commands) {
     auto* dock = new QDockWidget(
         QString::fromStdString(shell::ScriptLocalization::RightMenu_Package::TXT_Packages()), &window);
     dock->setObjectName("PackagesDock");
@@ -85,7 +86,7 @@ PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& sele
                              panel->EnablePackageSelectionButtons(panel->CurrentPackageItem());
                          }
                      });
-    shell::MenuCommands::Set(interaction::UIID::ShowPackagesPanel, [dock = QPointer<QDockWidget>(dock)] {
+    commands.Set(interaction::UIID::ShowPackagesPanel, [dock = QPointer<QDockWidget>(dock)] {
         if (dock) {
             dock->setVisible(!dock->isVisible());
             if (dock->isVisible()) {

@@ -9,14 +9,18 @@ class QMainWindow;
 namespace qzr::interaction {
 class Selection;
 }
+namespace qzr::shell {
+class CommandTable;
+}
 
 namespace qzr::packages {
 
 // The window's and the open model's services of the panel, each found when the panel asks.
 PackagesPanelServices PanelServices();
 
-// Docks the panel in the window, hidden, and lets the side menu's command show it; its packages select in
-// `selection`, which outlives the window.
-PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection);
+// Docks the panel in the window, hidden, and lets the side menu's command (a row of `commands`) show it;
+// its packages select in `selection`. Both outlive the window.
+PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection,
+                               shell::CommandTable& commands);
 
 }  // namespace qzr::packages

@@ -5,13 +5,18 @@
 
 #include "engine/scene/Ref.h"
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::pid {
 
 class SorviPidOpenPairedPID;
 struct PidWindowServices;
 
-// Adds "SorviPidOpenPairedPID" to the current scene and serves the command SorviPidJumpToOpenPair with
-// it for as long as it lives. It reads the viewer, sheets and executor of `services`.
-engine::Ref<SorviPidOpenPairedPID> InstallOpenPairedPid(const PidWindowServices& services);
+// Adds "SorviPidOpenPairedPID" to the current scene and serves the command SorviPidJumpToOpenPair, a row
+// of `commands`, with it for as long as it lives. It reads the viewer, sheets and executor of `services`.
+engine::Ref<SorviPidOpenPairedPID> InstallOpenPairedPid(const PidWindowServices& services,
+                                                        shell::CommandTable& commands);
 
 }  // namespace qzr::pid

@@ -24,6 +24,10 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::pid {
 
 // Shows a written PDF file (the desktop's program for PDF files); false when nothing could show it.
@@ -110,7 +114,8 @@ private:
 };
 
 // Registers the export's progress on the window's loading screen and the viewer of written files (the
-// desktop's), and binds the menu's export command to the dialog's opener over `mainWindow`.
-void InstallPdfExportDialog(QWidget* mainWindow, PidWindowServices window);
+// desktop's), and binds the menu's export command (a row of `commands`) to the dialog's opener over
+// `mainWindow`.
+void InstallPdfExportDialog(QWidget* mainWindow, PidWindowServices window, shell::CommandTable& commands);
 
 }  // namespace qzr::pid

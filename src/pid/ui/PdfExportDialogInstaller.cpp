@@ -7,8 +7,8 @@
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
 #include "pid/ui/PdfExportDialog.h"
+#include "shell/CommandTable.h"
 #include "shell/ILoadingScreen.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/WrittenFileOpener.h"
 
 namespace qzr::pid {
@@ -50,7 +50,7 @@ public:
 
 }  // namespace
 
-void InstallPdfExportDialog(QWidget* mainWindow, PidWindowServices window) {
+void InstallPdfExportDialog(QWidget* mainWindow, PidWindowServices window, shell::CommandTable& commands) {
     // Registered for the program's run: the sheets' isolation plans show their PDFs' progress too, and
     // tests put a viewer of their own in the desktop's place.
     if (core::InstanceLocator::Resolve<IPdfExportProgress>() == nullptr) {
@@ -67,11 +67,11 @@ void InstallPdfExportDialog(QWidget* mainWindow, PidWindowServices window) {
     services.PdfViewer = [] { return core::InstanceLocator::Resolve<IPdfViewer>(); };
     services.Progress = [] { return core::InstanceLocator::Resolve<IPdfExportProgress>(); };
     // The command keeps the dialog it opened, so that the next use brings that one back.
-    shell::MenuCommands::Set(interaction::UIID::SorviPidExportToPDF,
-                             [parent = QPointer<QWidget>(mainWindow), services,
-                              open = std::make_shared<QPointer<PdfExportConfigurationDialog>>()] {
-                                 PdfExportConfigurationDialog::Show(parent, *open, services);
-                             });
+    commands.Set(interaction::UIID::SorviPidExportToPDF,
+                 [parent = QPointer<QWidget>(mainWindow), services,
+                  open = std::make_shared<QPointer<PdfExportConfigurationDialog>>()] {
+                     PdfExportConfigurationDialog::Show(parent, *open, services);
+                 });
 }
 
 }  // namespace qzr::pid

@@ -19,7 +19,7 @@
 #include "pid/controller/PDFController.h"
 #include "pid/ui/PidWindowServices.h"
 #include "pid/view/PdfDocument.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/HelpViewer.h"
 
@@ -102,29 +102,31 @@ private:
     std::function<PDFController*()> _documents;
 };
 
-PdfViewerCommandsInstallation::PdfViewerCommandsInstallation(const PidWindowServices& services)
-    : _help(std::make_shared<PdfHelpDocumentViewer>(services.Documents)) {
+PdfViewerCommandsInstallation::PdfViewerCommandsInstallation(const PidWindowServices& services,
+                                                             shell::CommandTable& commands)
+    : _commands(commands), _help(std::make_shared<PdfHelpDocumentViewer>(services.Documents)) {
     for (const auto& [id, command] : kCommands) {
-        shell::MenuCommands::Set(id, [command = command, documents = services.Documents] {
+        _commands.Set(id, [command = command, documents = services.Documents] {
             if (PDFController* pdfs = documents ? documents() : nullptr) {
                 (pdfs->*command)();
             }
         });
     }
-    shell::MenuCommands::Set(UIID::LoadPDF, [services] { LoadPDFInPDFViewer(services); });
+    _commands.Set(UIID::LoadPDF, [services] { LoadPDFInPDFViewer(services); });
     core::InstanceLocator::RegisterInstance<shell::IHelpDocumentViewer>(_help, true);
 }
 
 PdfViewerCommandsInstallation::~PdfViewerCommandsInstallation() {
     for (const auto& [id, command] : kCommands) {
-        shell::MenuCommands::Remove(id);
+        _commands.Remove(id);
     }
-    shell::MenuCommands::Remove(UIID::LoadPDF);
+    _commands.Remove(UIID::LoadPDF);
     core::InstanceLocator::UnregisterInstance<shell::IHelpDocumentViewer>(_help.get());
 }
 
-std::unique_ptr<PdfViewerCommandsInstallation> InstallPdfViewerCommands(const PidWindowServices& services) {
-    return std::make_unique<PdfViewerCommandsInstallation>(services);
+std::unique_ptr<PdfViewerCommandsInstallation> InstallPdfViewerCommands(const PidWindowServices& services,
+                                                                        shell::CommandTable& commands) {
+    return std::make_unique<PdfViewerCommandsInstallation>(services, commands);
 }
 
 void UIPdfGoToHandler::SetField(QLineEdit* field) {

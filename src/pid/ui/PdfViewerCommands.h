@@ -20,6 +20,10 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::pid {
 
 class PDFController;
@@ -42,17 +46,21 @@ private:
 // goes.
 class PdfViewerCommandsInstallation {
 public:
-    explicit PdfViewerCommandsInstallation(const PidWindowServices& services);
+    // The rows are set in `commands`, which outlives the installation.
+    PdfViewerCommandsInstallation(const PidWindowServices& services, shell::CommandTable& commands);
     ~PdfViewerCommandsInstallation();
     PdfViewerCommandsInstallation(const PdfViewerCommandsInstallation&) = delete;
     PdfViewerCommandsInstallation& operator=(const PdfViewerCommandsInstallation&) = delete;
 
 private:
+    shell::CommandTable& _commands;
     std::shared_ptr<PdfHelpDocumentViewer> _help;
 };
 
-// The commands act on the PDF viewer of `services` and open files through its file chooser.
-std::unique_ptr<PdfViewerCommandsInstallation> InstallPdfViewerCommands(const PidWindowServices& services);
+// The commands act on the PDF viewer of `services` and open files through its file chooser; their rows are
+// set in `commands`, which outlives the installation.
+std::unique_ptr<PdfViewerCommandsInstallation> InstallPdfViewerCommands(const PidWindowServices& services,
+                                                                        shell::CommandTable& commands);
 
 // The page box: shows the shown PDF's current page (from 1) and jumps to a page number typed into it.
 class UIPdfGoToHandler final : public engine::Component, public PdfDocumentsReader {

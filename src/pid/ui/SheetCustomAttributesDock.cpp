@@ -11,12 +11,13 @@
 #include "interaction/input/UiIds.h"
 #include "pid/ui/SheetSelection.h"
 #include "pid/view/SorviPidElementHighlighter.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 
 namespace qzr::pid {
 
-SheetCustomAttributesInstallation::SheetCustomAttributesInstallation(QWidget& window)
-    : _dock(new QDockWidget(&window)) {
+SheetCustomAttributesInstallation::SheetCustomAttributesInstallation(QWidget& window,
+                                                                     shell::CommandTable& commands)
+    : _commands(commands), _dock(new QDockWidget(&window)) {
     _dock->setObjectName("SheetCustomAttributesDock");
     _dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     // It is told the sheets' selection below.
@@ -37,11 +38,11 @@ SheetCustomAttributesInstallation::SheetCustomAttributesInstallation(QWidget& wi
                 panel->Editor().OnSelectionChanged(std::move(selected));
             }
         });
-    shell::MenuCommands::Set(interaction::UIID::ShowSorvipidCustomAttributePanel, [this] { Show(); });
+    _commands.Set(interaction::UIID::ShowSorvipidCustomAttributePanel, [this] { Show(); });
 }
 
 SheetCustomAttributesInstallation::~SheetCustomAttributesInstallation() {
-    shell::MenuCommands::Remove(interaction::UIID::ShowSorvipidCustomAttributePanel);
+    _commands.Remove(interaction::UIID::ShowSorvipidCustomAttributePanel);
     SorviPidElementHighlighter::OnSelectionChanged().Unsubscribe(_selection);
 }
 
@@ -51,8 +52,9 @@ void SheetCustomAttributesInstallation::Show() const {
     _dock->raise();
 }
 
-std::unique_ptr<SheetCustomAttributesInstallation> InstallSheetCustomAttributesPanel(QWidget& window) {
-    return std::make_unique<SheetCustomAttributesInstallation>(window);
+std::unique_ptr<SheetCustomAttributesInstallation> InstallSheetCustomAttributesPanel(
+    QWidget& window, shell::CommandTable& commands) {
+    return std::make_unique<SheetCustomAttributesInstallation>(window, commands);
 }
 
 }  // namespace qzr::pid

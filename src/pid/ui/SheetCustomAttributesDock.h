@@ -13,6 +13,9 @@ class QWidget;
 namespace qzr::attributes {
 class CustomAttributesPanel;
 }
+namespace qzr::shell {
+class CommandTable;
+}
 
 namespace qzr::pid {
 
@@ -21,7 +24,7 @@ namespace qzr::pid {
 // window that holds it.
 class SheetCustomAttributesInstallation {
 public:
-    explicit SheetCustomAttributesInstallation(QWidget& window);
+    SheetCustomAttributesInstallation(QWidget& window, shell::CommandTable& commands);
     ~SheetCustomAttributesInstallation();
     SheetCustomAttributesInstallation(const SheetCustomAttributesInstallation&) = delete;
     SheetCustomAttributesInstallation& operator=(const SheetCustomAttributesInstallation&) = delete;
@@ -32,12 +35,15 @@ public:
     void Show() const;
 
 private:
+    shell::CommandTable& _commands;
     QDockWidget* _dock;
     attributes::CustomAttributesPanel* _panel;
     std::uint64_t _selection = 0;
 };
 
-// Creates the dock over `window` (hidden), follows the sheets' selection and serves the command.
-std::unique_ptr<SheetCustomAttributesInstallation> InstallSheetCustomAttributesPanel(QWidget& window);
+// Creates the dock over `window` (hidden), follows the sheets' selection and serves the command as a row
+// of `commands`, which outlives the installation.
+std::unique_ptr<SheetCustomAttributesInstallation> InstallSheetCustomAttributesPanel(
+    QWidget& window, shell::CommandTable& commands);
 
 }  // namespace qzr::pid

@@ -8,7 +8,7 @@
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
 #include "pid/annotate/AutomaticLabeling.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 
 namespace qzr::pid {
 
@@ -31,13 +31,13 @@ void ShowSheetLabelAttributes() {
 
 }  // namespace
 
-void InstallSheetLabelAttributes() {
-    shell::MenuCommands::Set(interaction::UIID::ConfigureSorviPidAutoLabelingAttributes,
-                             [] { ShowSheetLabelAttributes(); });
+void InstallSheetLabelAttributes(shell::CommandTable& commands) {
+    commands.Set(interaction::UIID::ConfigureSorviPidAutoLabelingAttributes,
+                 [] { ShowSheetLabelAttributes(); });
 }
 
-void UninstallSheetLabelAttributes() {
-    shell::MenuCommands::Remove(interaction::UIID::ConfigureSorviPidAutoLabelingAttributes);
+void UninstallSheetLabelAttributes(shell::CommandTable& commands) {
+    commands.Remove(interaction::UIID::ConfigureSorviPidAutoLabelingAttributes);
 }
 
 }  // namespace qzr::pid

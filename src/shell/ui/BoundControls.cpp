@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "core/logging/IDebugLogger.h"
@@ -15,7 +13,6 @@
 #include "core/units/UnitSystemConverter.h"
 #include "math/text/NumberText.h"
 #include "model/render/DayNightCycle.h"
-#include "shell/MenuCommands.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/UiControls.h"
 
@@ -25,16 +22,6 @@ using core::ConfigKey;
 using interaction::UIID;
 
 namespace {
-
-std::unordered_set<UIID>& Running() {
-    static std::unordered_set<UIID> running;
-    return running;
-}
-
-std::unordered_map<UIID, ToggleCommand::Command>& Commands() {
-    static std::unordered_map<UIID, ToggleCommand::Command> commands;
-    return commands;
-}
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -86,20 +73,6 @@ void ToggleConfigKey::OnStoreChanged(const core::GuiStateChangedEventArgs& args)
     }
 }
 
-void ToggleCommand::SetCommand(interaction::UIID uiid, Command command) {
-    if (command) {
-        Commands()[uiid] = std::move(command);
-    } else {
-        Commands().erase(uiid);
-    }
-    // The elements that offer the command follow whether it exists.
-    MenuCommands::OnCommandsChanged().Invoke(uiid);
-}
-
-bool ToggleCommand::HasCommand(interaction::UIID uiid) {
-    return Commands().contains(uiid);
-}
-
 void ToggleCommand::Start() {
     if (UIID == UIID::Undefined) {
         core::Logger().LogError("Toggle type not set [" + UiidName(UIID) +
@@ -112,20 +85,8 @@ void ToggleCommand::Start() {
         // A command that writes its key flips the other toggles of its element, whose handlers would run
         // it again from inside itself (and two toggles of one element would never stop): while an
         // element's command runs, its toggles only show the key.
-        if (alive.expired() || Running().contains(UIID)) {
-            return;
-        }
-        const auto it = Commands().find(UIID);
-        if (it != Commands().end()) {
-            const Command command = it->second;
-            Running().insert(UIID);
-            try {
-                command(on != Inverse);
-            } catch (...) {
-                Running().erase(UIID);
-                throw;
-            }
-            Running().erase(UIID);
+        if (!alive.expired()) {
+            _commands.Toggle(UIID, on != Inverse);
         }
     });
     ListenToStore();

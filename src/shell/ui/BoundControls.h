@@ -18,6 +18,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/UiIds.h"
+#include "shell/CommandTable.h"
 #include "shell/ModelSources.h"
 #include "shell/UIMapping.h"
 
@@ -64,16 +65,11 @@ private:
 // follows the mapped key.
 class ToggleCommand : public GuiStateBoundControl {
 public:
-    using Command = std::function<void(bool on)>;
-
-    explicit ToggleCommand(UiToggle* toggle) : _toggle(toggle) {}
+    // Runs the toggle command of its element in `commands`, which the feature that owns it sets when it
+    // starts (an element without one does nothing).
+    ToggleCommand(UiToggle* toggle, CommandTable& commands) : _toggle(toggle), _commands(commands) {}
     bool SynchronizeConfig = false;
     bool Inverse = false;
-
-    // The command an element runs; the feature that owns it registers it when it starts (an element
-    // without one does nothing). An empty command removes it.
-    static void SetCommand(interaction::UIID uiid, Command command);
-    static bool HasCommand(interaction::UIID uiid);
 
 protected:
     void Start() override;
@@ -81,6 +77,7 @@ protected:
 
 private:
     UiToggle* _toggle;
+    CommandTable& _commands;
 };
 
 // A slider that shows the mapped key as a float and writes changes, at once or after DebounceTime

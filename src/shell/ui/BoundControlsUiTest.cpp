@@ -53,9 +53,10 @@ TEST(BoundControlsUiTest, AToggleWithoutMappingIsReportedOnceAndWritesNothing) {
 TEST(BoundControlsUiTest, AToggleCommandRunsItsCommandAlsoWhenTheKeyChangesElsewhere) {
     ShellHost host;
     std::vector<bool> runs;
-    ToggleCommand::SetCommand(UIID::ShowOnly, [&](bool on) { runs.push_back(on); });
+    host.commands.SetToggle(UIID::ShowOnly, [&](bool on) { runs.push_back(on); });
     auto* box = new QCheckBox("Show only", host.canvas);
-    auto* control = engine::SceneObject::Create("Toggle")->AddComponent<ToggleCommand>(new UiToggle(box));
+    auto* control =
+        engine::SceneObject::Create("Toggle")->AddComponent<ToggleCommand>(new UiToggle(box), host.commands);
     control->UIID = UIID::ShowOnly;
     control->SynchronizeConfig = true;
     host.Frame();
@@ -70,7 +71,6 @@ TEST(BoundControlsUiTest, AToggleCommandRunsItsCommandAlsoWhenTheKeyChangesElsew
     host.guiState.Set(ConfigKey::ShowOnly, false);
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(runs, (std::vector<bool>{true, false}));
-    ToggleCommand::SetCommand(UIID::ShowOnly, {});
 }
 
 TEST(BoundControlsUiTest, ADebouncedSliderWritesOnlyTheLastValueAfterThePause) {

@@ -18,7 +18,7 @@
 #include "engine/scene/Templates.h"
 #include "math/types/Color32.h"
 #include "shared/colors/ColorHelper.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/ShellTemplates.h"
@@ -305,9 +305,9 @@ namespace {
 
 // A menu command that edits a colour key, and with an opacity key its opacity in percent, through the
 // popup.
-void SetPopupCommand(interaction::UIID id, core::ConfigKey colorKey,
+void SetPopupCommand(CommandTable& commands, interaction::UIID id, core::ConfigKey colorKey,
                      std::optional<core::ConfigKey> opacityKey) {
-    MenuCommands::Set(id, [colorKey, opacityKey] {
+    commands.Set(id, [colorKey, opacityKey] {
         auto* pickers = core::InstanceLocator::Resolve<ColorPickerManager>();
         core::GuiStateHandler* store = core::GuiStateHandler::Instance();
         if (pickers == nullptr || store == nullptr) {
@@ -349,14 +349,14 @@ void SetPopupCommand(interaction::UIID id, core::ConfigKey colorKey,
 
 }  // namespace
 
-void InstallColorPickerCommands() {
+void InstallColorPickerCommands(CommandTable& commands) {
     if (core::InstanceLocator::Resolve<ColorPickerManager>() == nullptr) {
         core::InstanceLocator::RegisterInstance(std::make_shared<ColorPickerManager>(), true);
         core::InstanceLocator::MarkLongLived<ColorPickerManager>();
     }
-    SetPopupCommand(interaction::UIID::HighlightColour, core::ConfigKey::HighlightStyle,
+    SetPopupCommand(commands, interaction::UIID::HighlightColour, core::ConfigKey::HighlightStyle,
                     core::ConfigKey::HighlightOpacity);
-    SetPopupCommand(interaction::UIID::BackgroundItemColour, core::ConfigKey::BackgroundItemStyle,
+    SetPopupCommand(commands, interaction::UIID::BackgroundItemColour, core::ConfigKey::BackgroundItemStyle,
                     core::ConfigKey::BackgroundItemOpacity);
 }
 

@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace qzr::shell {
 
+class CommandTable;
+
 class DialogBackground;
 
 class ColorPickerUIHandler final : public WidgetComponent {
@@ -123,6 +125,6 @@ private:
 };
 
 // The menu commands that edit a colour key (and an opacity key) of the GUI state through the popup.
-void InstallColorPickerCommands();
+void InstallColorPickerCommands(CommandTable& commands);
 
 }  // namespace qzr::shell

@@ -16,7 +16,7 @@
 #include "core/text/Format.h"
 #include "interaction/input/UiIds.h"
 #include "platform/access/IMessageBoxService.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/localization/ScriptLocalization.h"
 
 namespace qzr::shell {
@@ -156,11 +156,11 @@ void HelpViewer::SetOpener(Opener opener) {
     CustomOpener() = std::move(opener);
 }
 
-void InstallHelpCommands(platform::IMessageBoxService& boxes) {
-    MenuCommands::Set(interaction::UIID::ShowManual,
-                      [&boxes] { HelpViewer::ShowHelp(HelpViewer::Manual, boxes); });
-    MenuCommands::Set(interaction::UIID::SorviPidHelp,
-                      [&boxes] { HelpViewer::ShowHelp(HelpViewer::SorviPidManual, boxes); });
+void InstallHelpCommands(platform::IMessageBoxService& boxes, CommandTable& commands) {
+    commands.Set(interaction::UIID::ShowManual,
+                 [&boxes] { HelpViewer::ShowHelp(HelpViewer::Manual, boxes); });
+    commands.Set(interaction::UIID::SorviPidHelp,
+                 [&boxes] { HelpViewer::ShowHelp(HelpViewer::SorviPidManual, boxes); });
 }
 
 }  // namespace qzr::shell

@@ -14,6 +14,8 @@ class IMessageBoxService;
 
 namespace qzr::shell {
 
+class CommandTable;
+
 // The program's own PDF viewer as the help uses it.
 class IHelpDocumentViewer {
 public:
@@ -40,6 +42,6 @@ public:
 };
 
 // The menu commands ShowManual and SorviPidHelp; their failures are shown in `boxes`, which outlives them.
-void InstallHelpCommands(platform::IMessageBoxService& boxes);
+void InstallHelpCommands(platform::IMessageBoxService& boxes, CommandTable& commands);
 
 }  // namespace qzr::shell

@@ -10,7 +10,6 @@
 
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "testing/base/RunCommand.h"
@@ -29,10 +28,10 @@ TEST(HelpViewerUiTest, TheMenuOpensTheManualsAsPdfFilesAndAFailureIsShown) {
         opened.push_back(path);
         return viewerThere;
     });
-    InstallHelpCommands(testing::MessageBoxes());
+    InstallHelpCommands(testing::MessageBoxes(), host.commands);
 
-    MenuCommands::Execute(interaction::UIID::ShowManual);
-    MenuCommands::Execute(interaction::UIID::SorviPidHelp);
+    host.commands.Execute(interaction::UIID::ShowManual);
+    host.commands.Execute(interaction::UIID::SorviPidHelp);
     ASSERT_EQ(opened.size(), 2U);
     EXPECT_NE(opened[0].find("Manual.pdf"), std::string::npos) << opened[0];
     EXPECT_NE(opened[1].find("SorviPID Manual.pdf"), std::string::npos) << opened[1];
@@ -65,8 +64,6 @@ TEST(HelpViewerUiTest, TheMenuOpensTheManualsAsPdfFilesAndAFailureIsShown) {
     EXPECT_EQ(error, "Help/../Secrets is not a help document of the program");
 
     HelpViewer::SetOpener({});
-    MenuCommands::Remove(interaction::UIID::ShowManual);
-    MenuCommands::Remove(interaction::UIID::SorviPidHelp);
     QStandardPaths::setTestModeEnabled(false);
 }
 

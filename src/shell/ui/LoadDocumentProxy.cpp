@@ -20,7 +20,7 @@
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/uri/PathHelper.h"
 #include "shared/uri/Uri.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/ColorFileSelectionHandler.h"
@@ -372,7 +372,7 @@ void InstallDocumentLoading(platform::IMessageBoxService& boxes) {
     }
 }
 
-void InstallColorCommands() {
+void InstallColorCommands(CommandTable& commands) {
     using interaction::UIID;
     const auto onLoader = [](auto call) {
         return [call] {
@@ -381,16 +381,14 @@ void InstallColorCommands() {
             }
         };
     };
-    MenuCommands::Set(UIID::LoadColorFile, [] { ColorFileSelectionHandler::Show(AttributeSource::Default); });
-    MenuCommands::Set(UIID::SorviPidLoadColorFile,
-                      [] { ColorFileSelectionHandler::Show(AttributeSource::SorviPid); });
-    MenuCommands::Set(UIID::LoadLinkFile, onLoader([](LoadDocumentProxy& l) {
-                          l.LoadDocumentLinkFile(AttributeSource::Default);
-                      }));
-    MenuCommands::Set(UIID::SorviPidLoadLinkFile, onLoader([](LoadDocumentProxy& l) {
-                          l.LoadDocumentLinkFile(AttributeSource::SorviPid);
-                      }));
-    InstallColorPickerCommands();
+    commands.Set(UIID::LoadColorFile, [] { ColorFileSelectionHandler::Show(AttributeSource::Default); });
+    commands.Set(UIID::SorviPidLoadColorFile,
+                 [] { ColorFileSelectionHandler::Show(AttributeSource::SorviPid); });
+    commands.Set(UIID::LoadLinkFile,
+                 onLoader([](LoadDocumentProxy& l) { l.LoadDocumentLinkFile(AttributeSource::Default); }));
+    commands.Set(UIID::SorviPidLoadLinkFile,
+                 onLoader([](LoadDocumentProxy& l) { l.LoadDocumentLinkFile(AttributeSource::SorviPid); }));
+    InstallColorPickerCommands(commands);
 }
 
 }  // namespace qzr::shell

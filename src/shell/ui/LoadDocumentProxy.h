@@ -22,6 +22,8 @@ class RequestPath;
 
 namespace qzr::shell {
 
+class CommandTable;
+
 class LoadDocumentProxy {
 public:
     // The filter of the file chooser for both kinds of file.
@@ -84,6 +86,6 @@ public:
 // service locator (long-lived).
 void InstallDocumentLoading(platform::IMessageBoxService& boxes);
 // The menu commands of colour and link files and of the colour popups.
-void InstallColorCommands();
+void InstallColorCommands(CommandTable& commands);
 
 }  // namespace qzr::shell

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/scene/SceneObject.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/ShowOnly.h"
 #include "shell/Texts.h"
 #include "shell/ui/FlightModeMenu.h"
@@ -73,11 +73,12 @@ ToolsDropdown* AddTools(const Place& place) {
     object->AddComponent<MenuItemActivator>(UIID::ToolsButton);
     auto* tools = object->AddComponent<ToolsDropdown>(button);
     auto offered = std::make_shared<std::vector<UIID>>();
-    const auto refresh = [tools, offered] {
+    CommandTable* commands = &place.Commands();
+    const auto refresh = [tools, offered, commands] {
         tools->Options.clear();
         offered->clear();
         for (const Command& command : kTools) {
-            if (MenuCommands::Has(command.Id)) {
+            if (commands->Has(command.Id)) {
                 offered->push_back(command.Id);
                 tools->Options.push_back(
                     OptionData{Caption(QString::fromUtf8(command.Caption)), std::nullopt});
@@ -85,14 +86,14 @@ ToolsDropdown* AddTools(const Place& place) {
         }
     };
     refresh();
-    MenuCommands::OnCommandsChanged().Subscribe([refresh, alive = tools->lifetimeToken()](UIID) {
+    commands->OnCommandsChanged().Subscribe([refresh, alive = tools->lifetimeToken()](UIID) {
         if (!alive.expired()) {
             refresh();
         }
     });
-    tools->OnValueChanged.Subscribe([offered](std::int32_t index) {
+    tools->OnValueChanged.Subscribe([offered, commands](std::int32_t index) {
         if (index >= 0 && static_cast<std::size_t>(index) < offered->size()) {
-            MenuCommands::Execute((*offered)[static_cast<std::size_t>(index)]);
+            commands->Execute((*offered)[static_cast<std::size_t>(index)]);
         }
     });
     return tools;

@@ -3,7 +3,7 @@
 // The menus of the main window: the top menu bar over the view and the side menu beside it, with one
 // menu per view mode (the 3D viewer's and the P&ID sheets'), their collapsible groups, the flight-mode
 // choice and the tools drop-down. Every element carries its identifier: buttons run their command
-// through MenuCommands, the hidden-menu-items setting hides them, elements whose command no service of
+// through the command table, the hidden-menu-items setting hides them, elements whose command no service of
 // this program offers are hidden, and the GUI state keys and the selections enable and check them.
 
 #include <string>

@@ -10,6 +10,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/DayNightCycle.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shell/CommandTable.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShowOnly.h"
 #include "shell/ui/BoundControls.h"
@@ -60,34 +61,35 @@ void ChooseDayStart(CalendarManager& calendar, const std::function<model::render
 
 void InstallOwnCommands(const ShellServices& services, ShowOnly& showOnly,
                         interaction::Selection* selection) {
-    ToggleCommand::SetCommand(UIID::ShowOnly, [shown = engine::Ref<ShowOnly>(&showOnly)](bool on) {
+    CommandTable& commands = *services.Commands;
+    commands.SetToggle(UIID::ShowOnly, [shown = engine::Ref<ShowOnly>(&showOnly)](bool on) {
         if (ShowOnly* service = shown.Get()) {
             on ? service->Run() : service->Reset();
         }
     });
-    MenuCommands::Set(UIID::CreateLink,
-                      [selection = interaction::SelectionHandle(selection), elements = services.Elements] {
-                          ShowObjectLink(selection.Get(), elements());
-                      });
+    commands.Set(UIID::CreateLink,
+                 [selection = interaction::SelectionHandle(selection), elements = services.Elements] {
+                     ShowObjectLink(selection.Get(), elements());
+                 });
     platform::IMessageBoxService& boxes = *services.Boxes;
     const std::weak_ptr<ISettingsController> settings = services.Settings;
-    MenuCommands::Set(UIID::SaveSettings, [&boxes, settings] {
+    commands.Set(UIID::SaveSettings, [&boxes, settings] {
         if (const std::shared_ptr<ISettingsController> current = settings.lock()) {
             current->AskSaveAreas([&boxes, settings](const ConfigAreaSettings& areas) {
                 SettingsViewController(settings).SaveConfig(areas, boxes);
             });
         }
     });
-    MenuCommands::Set(UIID::LoadSettings,
-                      [&boxes, settings] { SettingsViewController(settings).LoadConfig(boxes); });
+    commands.Set(UIID::LoadSettings,
+                 [&boxes, settings] { SettingsViewController(settings).LoadConfig(boxes); });
     if (services.Calendar != nullptr) {
-        MenuCommands::Set(UIID::DayNightCycleStartTime,
-                          [calendar = services.Calendar, cycles = services.DayNightCycle] {
-                              ChooseDayStart(*calendar, cycles);
-                          });
+        commands.Set(UIID::DayNightCycleStartTime,
+                     [calendar = services.Calendar, cycles = services.DayNightCycle] {
+                         ChooseDayStart(*calendar, cycles);
+                     });
     }
-    InstallColorCommands();
-    InstallHelpCommands(boxes);
+    InstallColorCommands(commands);
+    InstallHelpCommands(boxes, commands);
 }
 
 }  // namespace qzr::shell::menu

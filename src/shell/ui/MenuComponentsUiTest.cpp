@@ -13,7 +13,6 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/SelectionController.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/FlightModeToggleCommand.h"
 #include "shell/ui/InteractableSetterForSorviPidSelection.h"
 #include "shell/ui/MenuGroups.h"
@@ -33,10 +32,7 @@ using testing::ShellHost;
 
 struct MenuHost : ShellHost {
     MenuHost() { core::InstanceLocator::RegisterInstance(manager, true); }
-    ~MenuHost() {
-        MenuCommands::Clear();
-        core::InstanceLocator::ClearAll();
-    }
+    ~MenuHost() { core::InstanceLocator::ClearAll(); }
     // A button element on the canvas.
     engine::SceneObject* Element(const char* name, QToolButton** button = nullptr) {
         auto* b = new QToolButton(canvas);
@@ -95,14 +91,14 @@ TEST(MenuComponentsUiTest, AnElementWithoutCommandIsHiddenUntilAServiceOffersIt)
     MenuHost host;
     QToolButton* button = nullptr;
     engine::SceneObject* object = host.Element("Screenshot", &button);
-    object->AddComponent<CommandActivator>(UIID::GenerateScreenshot);
+    object->AddComponent<CommandActivator>(UIID::GenerateScreenshot, host.commands);
     host.Frame();
     EXPECT_FALSE(button->isVisible());
     int shots = 0;
-    MenuCommands::Set(UIID::GenerateScreenshot, [&] { ++shots; });
+    host.commands.Set(UIID::GenerateScreenshot, [&] { ++shots; });
     EXPECT_TRUE(button->isVisible());
     engine::SceneObject* press = host.Element("Press", &button);
-    press->AddComponent<ButtonCommand>(button, UIID::GenerateScreenshot);
+    press->AddComponent<ButtonCommand>(button, UIID::GenerateScreenshot, host.commands);
     host.Frame();
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(shots, 1);

@@ -7,7 +7,6 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "engine/scene/SceneObject.h"
-#include "shell/MenuCommands.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/UiControls.h"
@@ -69,17 +68,14 @@ void MenuItem::SetVisible(bool show) {
     sceneObject().SetActive(show);
 }
 
-ButtonCommand::ButtonCommand(QAbstractButton* button, interaction::UIID id) : MenuItem(button, id) {}
-
-void ButtonCommand::Execute(interaction::UIID id) {
-    MenuCommands::Execute(id);
-}
+ButtonCommand::ButtonCommand(QAbstractButton* button, interaction::UIID id, CommandTable& commands)
+    : MenuItem(button, id), _commands(commands) {}
 
 void ButtonCommand::Start() {
     if (auto* button = qobject_cast<QAbstractButton*>(widget())) {
-        QObject::connect(button, &QAbstractButton::clicked, button, [id = UIID, alive = lifetimeToken()] {
+        QObject::connect(button, &QAbstractButton::clicked, button, [this, alive = lifetimeToken()] {
             if (!alive.expired()) {
-                Execute(id);
+                _commands.Execute(UIID);
             }
         });
     }
@@ -132,7 +128,7 @@ void MenuItemActivator::OnDestroy() {
 }
 
 bool CommandActivator::IsVisible() const {
-    return MenuCommands::Has(Id) || ToggleCommand::HasCommand(Id);
+    return _commands.Offers(Id);
 }
 
 void CommandActivator::SetActiveState(bool newValue) {
@@ -144,7 +140,7 @@ void CommandActivator::Awake() {
         sceneObject().SetActive(false);
         _hasChangedActiveState = true;
     }
-    _token = MenuCommands::OnCommandsChanged().Subscribe([this, alive = lifetimeToken()](UIID changed) {
+    _token = _commands.OnCommandsChanged().Subscribe([this, alive = lifetimeToken()](UIID changed) {
         if (!alive.expired() && (changed == Id || changed == UIID::All)) {
             SetActiveState(IsVisible());
         }
@@ -152,7 +148,7 @@ void CommandActivator::Awake() {
 }
 
 void CommandActivator::OnDestroy() {
-    MenuCommands::OnCommandsChanged().Unsubscribe(_token);
+    _commands.OnCommandsChanged().Unsubscribe(_token);
 }
 
 bool KeyCondition::ValueFromState() const {

@@ -3,7 +3,8 @@
 // The menu elements and the small components beside them that decide whether an element is shown and
 // whether it can be used. Each element is a scene object holding its widget (MenuItem): hiding the object
 // hides the widget. Several activators on one object are combined by AND, and so are several
-// interactable setters. Every command button runs its element's command through MenuCommands.
+// interactable setters. Every command button runs its element's command through the command table it is
+// handed.
 
 #include <QAbstractButton>
 #include <QIcon>
@@ -22,6 +23,7 @@
 #include "interaction/input/UiIds.h"
 #include "interaction/selection/Selection.h"
 #include "math/types/Color32.h"
+#include "shell/CommandTable.h"
 #include "shell/MenuItemManager.h"
 #include "shell/ui/UiControls.h"
 #include "shell/ui/WidgetComponent.h"
@@ -46,13 +48,14 @@ public:
 // A button whose click runs its element's command.
 class ButtonCommand : public MenuItem {
 public:
-    ButtonCommand(QAbstractButton* button, interaction::UIID id);
-
-    // The dispatch of every button and hotkey.
-    static void Execute(interaction::UIID id);
+    // Its click runs the row of `id` in `commands`.
+    ButtonCommand(QAbstractButton* button, interaction::UIID id, CommandTable& commands);
 
 protected:
     void Start() override;
+
+private:
+    CommandTable& _commands;
 };
 
 // Hides its element while the configuration's hidden menu items name it (or a parent it depends on).
@@ -83,7 +86,8 @@ private:
 // that would do nothing. Follows the commands as services register and withdraw them.
 class CommandActivator : public engine::Component, public IMenuItemActivator {
 public:
-    explicit CommandActivator(interaction::UIID id) : Id(id) {}
+    // Follows the row and the toggle command of `id` in `commands`.
+    CommandActivator(interaction::UIID id, CommandTable& commands) : Id(id), _commands(commands) {}
     interaction::UIID Id = interaction::UIID::Undefined;
 
     bool IsVisible() const override;
@@ -94,6 +98,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    CommandTable& _commands;
     std::uint64_t _token = 0;
     bool _hasChangedActiveState = false;
 };

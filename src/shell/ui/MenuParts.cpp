@@ -49,9 +49,9 @@ engine::SceneObject* AddCommand(const Place& place, const Command& command) {
     QToolButton* button = NewButton(place, name, QString::fromUtf8(command.Caption),
                                     MenuTip(command.TooltipTerm, command.Tooltip));
     engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + name, place.Object);
-    object->AddComponent<ButtonCommand>(button, command.Id);
+    object->AddComponent<ButtonCommand>(button, command.Id, place.Commands());
     object->AddComponent<MenuItemActivator>(command.Id);
-    object->AddComponent<CommandActivator>(command.Id);
+    object->AddComponent<CommandActivator>(command.Id, place.Commands());
     return object;
 }
 
@@ -62,11 +62,11 @@ engine::SceneObject* AddShowOnly(const Place& place) {
     auto* toggle = new UiToggle(button);
     engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + "ShowOnly", place.Object);
     object->AddComponent<MenuItem>(button, UIID::ShowOnly);
-    auto* command = object->AddComponent<ToggleCommand>(toggle);
+    auto* command = object->AddComponent<ToggleCommand>(toggle, place.Commands());
     command->UIID = UIID::ShowOnly;
     command->SynchronizeConfig = true;
     object->AddComponent<MenuItemActivator>(UIID::ShowOnly);
-    object->AddComponent<CommandActivator>(UIID::ShowOnly);
+    object->AddComponent<CommandActivator>(UIID::ShowOnly, place.Commands());
     object->AddComponent<SelectionAndToggleInteractableSetter>(SelectionInteractableSetter::Type::Any,
                                                                place.Selection, toggle);
     return object;

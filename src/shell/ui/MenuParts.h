@@ -62,6 +62,9 @@ struct Place {
     // The shell's services, which the place's elements are handed as they are built (each element keeps
     // copies of the getters and pointers it needs: the services outlive the menus, this struct need not).
     const ShellServices* Services = nullptr;
+
+    // The command table of the run, which the place's buttons and toggles run through.
+    CommandTable& Commands() const { return *Services->Commands; }
 };
 
 // Its caption and tooltip follow the language.
@@ -91,9 +94,9 @@ void AddUndoRedo(const Place& place, UIID undo, UIID redo) {
         button->setIcon(button->style()->standardIcon(b.Icon));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + name, place.Object);
-        object->AddComponent<Button>(button, b.Id);
+        object->AddComponent<Button>(button, b.Id, place.Commands());
         object->AddComponent<MenuItemActivator>(b.Id);
-        object->AddComponent<CommandActivator>(b.Id);
+        object->AddComponent<CommandActivator>(b.Id, place.Commands());
     }
 }
 

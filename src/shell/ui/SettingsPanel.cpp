@@ -38,7 +38,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "platform/settings/StoredSettings.h"
 #include "shared/colors/ColorHelper.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/MenuItemManager.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/localization/TranslationManager.h"
@@ -140,7 +140,8 @@ void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std:
     }
 }
 
-SettingsPanelController::SettingsPanelController(QWidget* canvas) : _canvas(canvas) {}
+SettingsPanelController::SettingsPanelController(QWidget* canvas, CommandTable& commands)
+    : _canvas(canvas), _commands(commands) {}
 
 SettingsPanelController::~SettingsPanelController() {
     delete _panel;
@@ -153,7 +154,7 @@ void SettingsPanelController::Start() {
 
 void SettingsPanelController::Register() {
     core::InstanceLocator::RegisterInstance(this, true);
-    MenuCommands::Set(interaction::UIID::SettingsButton, [this] { Show(); });
+    _commands.Set(interaction::UIID::SettingsButton, [this] { Show(); });
     // Kiosk mode puts this window full screen.
     core::InstanceLocator::RegisterInstance<settings::IKioskWindow>(this, false);
 }
@@ -186,7 +187,7 @@ void SettingsPanelController::OnDestroy() {
 }
 
 void SettingsPanelController::Unregister() {
-    MenuCommands::Remove(interaction::UIID::SettingsButton);
+    _commands.Remove(interaction::UIID::SettingsButton);
     core::InstanceLocator::UnregisterInstance<settings::IKioskWindow>(this);
     core::InstanceLocator::UnregisterInstance(this);
 }

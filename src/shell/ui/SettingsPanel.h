@@ -25,12 +25,14 @@ class QVBoxLayout;
 
 namespace qzr::shell {
 
+class CommandTable;
 struct TabChangedEventArgs;
 
 class SettingsPanelController : public engine::Component, public settings::IKioskWindow {
 public:
-    // The panel is made on `canvas`, the screen canvas over the 3D view.
-    explicit SettingsPanelController(QWidget* canvas);
+    // The panel is made on `canvas`, the screen canvas over the 3D view; its menu command is a row of
+    // `commands`.
+    SettingsPanelController(QWidget* canvas, CommandTable& commands);
     ~SettingsPanelController() override;
 
     std::string SettingsKey = "Settings";
@@ -59,6 +61,7 @@ protected:
     // Registers the panel and its menu command; undone by Unregister.
     virtual void Register();
     virtual void Unregister();
+    CommandTable& Commands() const { return _commands; }
 
 private:
     void Build();
@@ -72,6 +75,7 @@ private:
     void ShowError(const std::string& text);
 
     QPointer<QWidget> _canvas;
+    CommandTable& _commands;
     QPointer<QWidget> _panel;
     QPointer<QScrollArea> _scroll;
     QPointer<QLabel> _viewerVersion;

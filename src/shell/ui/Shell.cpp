@@ -93,10 +93,10 @@ private:
 }  // namespace
 
 QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
-                     interaction::Selection* selection) {
+                     interaction::Selection* selection, CommandTable& commands) {
     auto* root = new QWidget(parent);
     root->setObjectName("Shell");
-    const ShellServices services = InstallShellServices(*root);
+    const ShellServices services = InstallShellServices(*root, commands);
     platform::IMessageBoxService& boxes = *services.Boxes;
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -155,8 +155,8 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     // The one view mode, from the features' mode messages; the menus follow it.
     shell->AddComponent<ModeSetter>(services.Messages, services.GuiState);
     // The settings panel, a tab over the 3D view.
-    shell->AddComponent<SettingsPanelController>(view->screenCanvas());
-    shell->AddComponent<SorviPidSettingsPanelController>(view->screenCanvas());
+    shell->AddComponent<SettingsPanelController>(view->screenCanvas(), *services.Commands);
+    shell->AddComponent<SorviPidSettingsPanelController>(view->screenCanvas(), *services.Commands);
     // The pan modes of the sheets and of the PDF tabs, over the view both draw in.
     for (const auto& [key, uiid] :
          {std::pair{core::ConfigKey::SorviPidPanMode, interaction::UIID::SorviPidPanMode},

@@ -16,11 +16,14 @@ class Selection;
 
 namespace qzr::shell {
 
+class CommandTable;
+
 // Returns the widget that holds strip, view and status bar; the view is moved into it. The menu's camera
 // widgets show and move `camera`, the main camera (or none), which outlives the shell's widgets; its
-// selection commands follow and act on `selection`, the 3D view's (or none).
+// selection commands follow and act on `selection`, the 3D view's (or none). The menus run their commands
+// through `commands`, the run's table, which outlives the shell.
 QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
-                     interaction::Selection* selection);
+                     interaction::Selection* selection, CommandTable& commands);
 
 // The window's close: true when the program may quit now, otherwise the quit question decides (with
 // `toStartScreen`, the question whether to close the model for the start screen).

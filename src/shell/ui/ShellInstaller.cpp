@@ -118,12 +118,13 @@ void InstallLoginDialogs(QObject& root) {
 
 }  // namespace
 
-ShellServices InstallShellServices(QWidget& root) {
+ShellServices InstallShellServices(QWidget& root, CommandTable& commands) {
     RegisterDialogTemplates();
     ShellServices services;
     services.Boxes = &RegisterMessageBoxes();
     RegisterServices(*services.Boxes);
     services.Calendar = core::InstanceLocator::Resolve<CalendarManager>();
+    services.Commands = &commands;
     InstallLoginDialogs(root);
     // The views panel and the configuration file commands reach the settings controller through it;
     // its dialogs open over this window.

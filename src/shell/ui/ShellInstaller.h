@@ -23,12 +23,15 @@ class IMessageBoxService;
 namespace qzr::shell {
 
 class CalendarManager;
+class CommandTable;
 class ISettingsController;
 
 struct ShellServices {
     // Kept for the run (a later window of the same run finds them).
     platform::IMessageBoxService* Boxes = nullptr;
     CalendarManager* Calendar = nullptr;
+    // The command table of the run, which the menus' buttons, toggles and hotkeys run through.
+    CommandTable* Commands = nullptr;
     // The settings controller of this window; its dialogs open over the shell's root.
     std::shared_ptr<ISettingsController> Settings;
     // What comes with the open model: none while no model is open.
@@ -42,7 +45,8 @@ struct ShellServices {
 };
 
 // Makes and registers the shell's services (those an earlier window of this run left are kept), with
-// `root` the shell's root widget, over which the settings' dialogs open.
-ShellServices InstallShellServices(QWidget& root);
+// `root` the shell's root widget, over which the settings' dialogs open, and `commands` the run's command
+// table, which outlives the services.
+ShellServices InstallShellServices(QWidget& root, CommandTable& commands);
 
 }  // namespace qzr::shell

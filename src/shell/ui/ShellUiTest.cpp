@@ -18,6 +18,7 @@
 #include "engine/ui/EngineView.h"
 #include "interaction/selection/Selection.h"
 #include "platform/access/IStatusBar.h"
+#include "shell/CommandTable.h"
 #include "shell/MenuItemManager.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
@@ -41,7 +42,7 @@ public:
         window = std::make_unique<QWidget>();
         view = new engine::EngineView();
         view->setRunning(false);
-        shell = CreateShell(view, window.get(), nullptr, &*selection);
+        shell = CreateShell(view, window.get(), nullptr, &*selection, commands);
         Resize(640, 480);
         window->show();
     }
@@ -81,6 +82,8 @@ private:
     const bool _formatSet = (engine::EngineView::ConfigureDefaultFormat(), testing::App(), true);
 
 public:
+    // The run's command table, which outlives the shell's widgets.
+    CommandTable commands{nullptr};
     qzr::testing::TestClock clock;
     core::ExecutionController executor;
     core::GuiStateHandler guiState;

@@ -20,6 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "interaction/selection/Selection.h"
+#include "shell/CommandTable.h"
 #include "shell/ModelSources.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/MessageBoxManager.h"
@@ -87,6 +88,8 @@ public:
         return [this] { return &guiState; };
     }
 
+    // The command table the host's menu elements are handed; it outlives them.
+    CommandTable commands{nullptr};
     qzr::testing::TestClock clock;
     core::ExecutionController executor;
     core::GuiStateHandler guiState;

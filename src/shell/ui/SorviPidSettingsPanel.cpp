@@ -5,22 +5,22 @@
 #include <QVBoxLayout>
 
 #include "core/services/InstanceLocator.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/ui/SettingsRows.h"
 
 namespace qzr::shell {
 
 using namespace settingsrows;
 
-SorviPidSettingsPanelController::SorviPidSettingsPanelController(QWidget* canvas)
-    : SettingsPanelController(canvas) {}
+SorviPidSettingsPanelController::SorviPidSettingsPanelController(QWidget* canvas, CommandTable& commands)
+    : SettingsPanelController(canvas, commands) {}
 
 SorviPidSettingsPanelController::~SorviPidSettingsPanelController() = default;
 
 void SorviPidSettingsPanelController::Register() {
     SettingsKey = "SorviPidSettings";
     core::InstanceLocator::RegisterInstance(this, true);
-    MenuCommands::Set(interaction::UIID::OpenSorviPidConfigTab, [this] { Show(); });
+    Commands().Set(interaction::UIID::OpenSorviPidConfigTab, [this] { Show(); });
 }
 
 std::string SorviPidSettingsPanelController::TabText() const {
@@ -28,7 +28,7 @@ std::string SorviPidSettingsPanelController::TabText() const {
 }
 
 void SorviPidSettingsPanelController::Unregister() {
-    MenuCommands::Remove(interaction::UIID::OpenSorviPidConfigTab);
+    Commands().Remove(interaction::UIID::OpenSorviPidConfigTab);
     core::InstanceLocator::UnregisterInstance(this);
 }
 

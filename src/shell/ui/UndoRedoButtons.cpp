@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/services/InstanceLocator.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::shell {
@@ -44,8 +43,9 @@ std::vector<UndoRedoButtonBase*>& Buttons() {
 
 }  // namespace
 
-UndoRedoButtonBase::UndoRedoButtonBase(QAbstractButton* button, Id id, Id undo, Id redo)
-    : MenuItem(button, id), _undo(undo), _redo(redo) {
+UndoRedoButtonBase::UndoRedoButtonBase(QAbstractButton* button, Id id, Id undo, Id redo,
+                                       CommandTable& commands)
+    : MenuItem(button, id), _undo(undo), _redo(redo), _commands(commands) {
     Buttons().push_back(this);
 }
 
@@ -81,7 +81,7 @@ void UndoRedoButtonBase::Start() {
             });
     }
     // The feature that owns the histories may come after the menu: its commands announce it.
-    _commandsToken = MenuCommands::OnCommandsChanged().Subscribe([this, alive = lifetimeToken()](Id changed) {
+    _commandsToken = _commands.OnCommandsChanged().Subscribe([this, alive = lifetimeToken()](Id changed) {
         if (!alive.expired() && (changed == UIID || changed == Id::All)) {
             RegisterAtUnRedoManager();
         }
@@ -94,7 +94,7 @@ void UndoRedoButtonBase::OnDestroy() {
         _tabs->OnTabChanged.Unsubscribe(_tabToken);
     }
     _tabs = nullptr;
-    MenuCommands::OnCommandsChanged().Unsubscribe(_commandsToken);
+    _commands.OnCommandsChanged().Unsubscribe(_commandsToken);
     if (auto manager = _manager.lock()) {
         manager->ForgetButton(this);
     }
@@ -129,7 +129,7 @@ void UndoRedoButtonBase::RegisterAt(const std::shared_ptr<UndoRedoManager>& mana
 
 void UndoRedoButtonBase::OnButtonClick() {
     if (UIID != _undo && UIID != _redo) {
-        MenuCommands::Execute(UIID);
+        _commands.Execute(UIID);
         return;
     }
     IUndoRedoHistories* histories = Histories();
@@ -163,8 +163,8 @@ void UndoRedoButtonBase::ActivateButton(bool show) {
     }
 }
 
-ConditionalButtonCommand::ConditionalButtonCommand(QAbstractButton* button, Id id)
-    : UndoRedoButtonBase(button, id, Id::SketchUndo, Id::SketchRedo) {}
+ConditionalButtonCommand::ConditionalButtonCommand(QAbstractButton* button, Id id, CommandTable& commands)
+    : UndoRedoButtonBase(button, id, Id::SketchUndo, Id::SketchRedo, commands) {}
 
 IUndoRedoHistories* ConditionalButtonCommand::Histories() const {
     return core::InstanceLocator::Resolve<ISketchUndoRedoHistories>();
@@ -177,8 +177,8 @@ void ConditionalButtonCommand::OnTabChanged(const TabChangedEventArgs& e) {
     }
 }
 
-UnRedoConditionalButton::UnRedoConditionalButton(QAbstractButton* button, Id id)
-    : UndoRedoButtonBase(button, id, Id::SketchItemUndo, Id::SketchItemRedo) {}
+UnRedoConditionalButton::UnRedoConditionalButton(QAbstractButton* button, Id id, CommandTable& commands)
+    : UndoRedoButtonBase(button, id, Id::SketchItemUndo, Id::SketchItemRedo, commands) {}
 
 IUndoRedoHistories* UnRedoConditionalButton::Histories() const {
     return core::InstanceLocator::Resolve<IPidSketchUndoRedoHistories>();

@@ -28,8 +28,10 @@ QIcon TintedIcon(const QIcon& icon, const QColor& color, const QSize& size);
 
 class UndoRedoButtonBase : public MenuItem, public IUndoRedoButton {
 public:
+    // A click of a button that is neither `undo` nor `redo` runs its row in `commands`, whose changes it
+    // follows to find the feature's histories once they come.
     UndoRedoButtonBase(QAbstractButton* button, interaction::UIID id, interaction::UIID undo,
-                       interaction::UIID redo);
+                       interaction::UIID redo, CommandTable& commands);
     ~UndoRedoButtonBase() override;
 
     // The icon tinted by the button's state; without one the button's own icon when it starts.
@@ -56,6 +58,7 @@ private:
 
     interaction::UIID _undo;
     interaction::UIID _redo;
+    CommandTable& _commands;
     std::weak_ptr<UndoRedoManager> _manager;
     TabButtonController* _tabs = nullptr;
     std::uint64_t _tabToken = 0;
@@ -65,7 +68,7 @@ private:
 // The undo (SketchUndo) or redo (SketchRedo) button of the 3D sketches.
 class ConditionalButtonCommand : public UndoRedoButtonBase {
 public:
-    ConditionalButtonCommand(QAbstractButton* button, interaction::UIID id);
+    ConditionalButtonCommand(QAbstractButton* button, interaction::UIID id, CommandTable& commands);
 
 protected:
     IUndoRedoHistories* Histories() const override;
@@ -76,7 +79,7 @@ protected:
 // The undo (SketchItemUndo) or redo (SketchItemRedo) button of the sketches on P&ID sheets.
 class UnRedoConditionalButton : public UndoRedoButtonBase {
 public:
-    UnRedoConditionalButton(QAbstractButton* button, interaction::UIID id);
+    UnRedoConditionalButton(QAbstractButton* button, interaction::UIID id, CommandTable& commands);
 
 protected:
     IUndoRedoHistories* Histories() const override;

@@ -125,9 +125,10 @@ void UndoAndRedoFollowTheViewInFront(UIID undoId, UIID redoId) {
         buttons[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
         buttons[i]->move(40 * i, 0);
         engine::SceneObject* object = engine::SceneObject::Create(UiidName(ids[i]));
-        object->AddComponent<Button>(buttons[i], ids[i]);
+        // The features register their histories' commands in the run's table.
+        object->AddComponent<Button>(buttons[i], ids[i], MenuCommands::RunTable());
         object->AddComponent<MenuItemActivator>(ids[i]);
-        object->AddComponent<CommandActivator>(ids[i]);
+        object->AddComponent<CommandActivator>(ids[i], MenuCommands::RunTable());
     }
     QToolButton* undo = buttons[0];
     QToolButton* redo = buttons[1];

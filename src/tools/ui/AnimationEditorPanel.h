@@ -37,6 +37,7 @@ namespace qzr::engine {
 class SceneObject;
 }
 namespace qzr::shell {
+class CommandTable;
 class ColorPickerManager;
 class DoubleClickHandler;
 }  // namespace qzr::shell
@@ -155,8 +156,8 @@ private:
     bool _refreshing = false;
 };
 
-// Adds the editor to the window and the menu's "Create animation".
-// (Defined with the other window parts' installers in ToolsUiInstaller.cpp.)
-AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window);
+// Adds the editor to the window and the menu's "Create animation", a row of `commands`, which outlives
+// the window. (Defined with the other window parts' installers in ToolsUiInstaller.cpp.)
+AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window, shell::CommandTable& commands);
 
 }  // namespace qzr::tools

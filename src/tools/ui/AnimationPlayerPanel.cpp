@@ -21,7 +21,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/FeatureTypes.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 #include "tools/animation/AnimationPersistenceManager.h"
@@ -91,8 +91,9 @@ std::string AnimationFileExtension() {
     return shared::ContainerFileTypes::Shared()[shared::FeatureTypes::AnimationConfiguration];
 }
 
-AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent, AnimationPanelServices services)
-    : QDockWidget(Text(Terms::TXT_Header()), parent), _services(std::move(services)) {
+AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent, AnimationPanelServices services,
+                                           shell::CommandTable& commands)
+    : QDockWidget(Text(Terms::TXT_Header()), parent), _services(std::move(services)), _commands(commands) {
     setObjectName("AnimationPlayer");
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
@@ -226,7 +227,7 @@ AnimationPlayerPanel::AnimationPlayerPanel(QWidget* parent, AnimationPanelServic
     // The editor takes the open animation; the player gives way to it.
     connect(_edit, &QPushButton::clicked, this, [this] {
         hide();
-        shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+        _commands.Execute(interaction::UIID::CreateAnimation);
     });
     connect(_close, &QPushButton::clicked, this, [this] {
         if (_controller) {

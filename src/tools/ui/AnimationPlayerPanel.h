@@ -26,6 +26,10 @@ class QMainWindow;
 class QPushButton;
 class QSlider;
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::tools {
 
 namespace animation {
@@ -34,7 +38,8 @@ class AnimationPersistenceManager;
 
 class AnimationPlayerPanel final : public QDockWidget {
 public:
-    AnimationPlayerPanel(QWidget* parent, AnimationPanelServices services);
+    // Its Edit button runs the menu's "Create animation" in `commands`, which outlives the panel.
+    AnimationPlayerPanel(QWidget* parent, AnimationPanelServices services, shell::CommandTable& commands);
     ~AnimationPlayerPanel() override;
 
     // Follows the animation service of the loaded model (kept while the panel shows its animation).
@@ -106,10 +111,13 @@ private:
     std::optional<animation::AnimationBeginType> _speedsFor;
     bool _refreshing = false;
     AnimationPanelServices _services;
+    shell::CommandTable& _commands;
 };
 
-// Adds the player to the window and the menu's animation file commands.
-AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window);  // in ToolsUiInstaller.cpp
+// Adds the player to the window and the menu's animation file commands, rows of `commands`, which outlives
+// the window.
+AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window,
+                                             shell::CommandTable& commands);  // in ToolsUiInstaller.cpp
 
 // Sends an animation file's `bytes` to a remote browser client as the download `target`; `status` then
 // shows `saved`, or the failure (which is also logged).

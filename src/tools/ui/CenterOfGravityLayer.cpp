@@ -18,7 +18,7 @@
 #include "interaction/input/UiIds.h"
 #include "model/elements/ElementStorage.h"
 #include "model/render/RenderController.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/settings/SettingsController.h"
 #include "tools/cog/COGExporter.h"
 #include "tools/cog/CenterOfGravityController.h"
@@ -76,17 +76,17 @@ std::shared_ptr<engine::Mesh> ConeMesh() {
 }  // namespace
 
 CenterOfGravityLayer::CenterOfGravityLayer(engine::EngineView& view, CenterOfGravityLayerServices services,
-                                           IMarkerLabels* labels)
+                                           IMarkerLabels* labels, shell::CommandTable& commands)
     : ViewOverlay(view, "CenterOfGravityLayer"),
       _labels(labels),
+      _commands(commands),
       _threeDElements(std::move(services.ThreeDElements)),
       _guiState(std::move(services.GuiState)),
       _controller(std::make_unique<CenterOfGravityController>(std::move(services.Environment))),
       _exporter(std::make_unique<COGExporter>(*_controller, std::move(services.ExportInterface))) {
     core::InstanceLocator::RegisterInstance<CenterOfGravityController>(_controller.get(), true);
     core::InstanceLocator::RegisterInstance<model::render::ICenterOfGravityColors>(_controller.get(), false);
-    shell::MenuCommands::Set(interaction::UIID::ExportCOG,
-                             [exporter = _exporter.get()] { exporter->Export(); });
+    _commands.Set(interaction::UIID::ExportCOG, [exporter = _exporter.get()] { exporter->Export(); });
     const auto applySettings = [controller = _controller.get(), loadStates = std::move(services.LoadStates)] {
         if (auto states = loadStates ? loadStates() : std::nullopt) {
             controller->SetConfig(std::move(states));
@@ -98,7 +98,7 @@ CenterOfGravityLayer::CenterOfGravityLayer(engine::EngineView& view, CenterOfGra
 
 CenterOfGravityLayer::~CenterOfGravityLayer() {
     shell::settings::SettingsController::OnSettingsChanged().Unsubscribe(_settingsToken);
-    shell::MenuCommands::Remove(interaction::UIID::ExportCOG);
+    _commands.Remove(interaction::UIID::ExportCOG);
     if (_watchedStorage) {
         _watchedStorage->OnElementPropertyChanged.Unsubscribe(_propertyToken);
     }

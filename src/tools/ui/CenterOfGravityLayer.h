@@ -34,6 +34,10 @@ namespace qzr::model::elements {
 class ElementStorage;
 }
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::tools {
 
 class IMarkerLabels;
@@ -52,9 +56,10 @@ struct CenterOfGravityLayerServices {
 class CenterOfGravityLayer : public shell::ViewOverlay {
     Q_OBJECT
 public:
-    // `labels` (or none) shows the markers' labels and outlives the layer.
+    // `labels` (or none) shows the markers' labels; its command ExportCOG is a row of `commands`. Both
+    // outlive the layer.
     CenterOfGravityLayer(engine::EngineView& view, CenterOfGravityLayerServices services,
-                         IMarkerLabels* labels);
+                         IMarkerLabels* labels, shell::CommandTable& commands);
 
     static constexpr const char* MarkerTemplatePath = "Prefabs/CenterOfGravityCones";
     // The cone of a marker: its tip at the object's origin, the base above; a renderer among its children
@@ -76,6 +81,7 @@ private:
     void PlaceMarkers();
 
     IMarkerLabels* _labels = nullptr;
+    shell::CommandTable& _commands;
     std::function<std::shared_ptr<model::elements::ElementStorage>()> _threeDElements;
     std::function<core::GuiStateHandler*()> _guiState;
     engine::Ref<engine::SceneObject> _centerOfGravityCone;
@@ -96,6 +102,6 @@ private:
 // ToolsUiInstaller.cpp.)
 CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,
                                              interaction::CameraFittingController* fitting,
-                                             IMarkerLabels* labels);
+                                             IMarkerLabels* labels, shell::CommandTable& commands);
 
 }  // namespace qzr::tools

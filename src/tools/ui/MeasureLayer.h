@@ -26,6 +26,10 @@ class Camera;
 class EngineView;
 }  // namespace qzr::engine
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::tools {
 
 class MeasureController;
@@ -105,7 +109,9 @@ struct MeasuringInstallation {
 
 // The layer over the view, the side menu's measuring commands (distance, point, point of interest, the jump
 // to the GPS position), the letters of the axis-lock toggles and the key Ctrl+Shift+M, which starts a
-// distance measurement. (Defined with the other window parts' installers in ToolsUiInstaller.cpp.)
-MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& view);
+// distance measurement; the commands are rows of `commands`, which outlives the window. (Defined with the
+// other window parts' installers in ToolsUiInstaller.cpp.)
+MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& view,
+                                       shell::CommandTable& commands);
 
 }  // namespace qzr::tools

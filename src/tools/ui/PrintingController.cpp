@@ -27,7 +27,7 @@
 #include "model/render/RenderBuffer.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 
@@ -302,16 +302,15 @@ void PrintingController::Awake() {
         _hotkey = hotkeys->Register(interaction::UIID::GenerateScreenshot, engine::KeyCode::Q,
                                     {interaction::TabViewType::Sketch, interaction::TabViewType::Root}, true);
     }
-    shell::MenuCommands::Set(interaction::UIID::GenerateScreenshot,
-                             [printing = engine::Ref<PrintingController>(this)] {
-                                 if (PrintingController* alive = printing.Get()) {
-                                     alive->CreateScreenshot();
-                                 }
-                             });
+    _commands.Set(interaction::UIID::GenerateScreenshot, [printing = engine::Ref<PrintingController>(this)] {
+        if (PrintingController* alive = printing.Get()) {
+            alive->CreateScreenshot();
+        }
+    });
 }
 
 void PrintingController::OnDestroy() {
-    shell::MenuCommands::Remove(interaction::UIID::GenerateScreenshot);
+    _commands.Remove(interaction::UIID::GenerateScreenshot);
     if (_hotkey) {
         if (auto* hotkeys = _services.Hotkeys ? _services.Hotkeys() : nullptr) {
             hotkeys->DeRegister(_hotkey);

@@ -37,15 +37,18 @@ namespace qzr::platform {
 class IMessageBoxService;
 }
 namespace qzr::shell {
+class CommandTable;
 class FileChooserManager;
-}
+}  // namespace qzr::shell
 
 namespace qzr::tools {
 
 // Keeps a printing controller in the scene the view shows: after each frame one is added when none is
 // registered (at start and after a scene change). The isometric view turns `camera`, the start scene's
-// main camera, while it lives. (Defined with the other window parts' installers in ToolsUiInstaller.cpp.)
-void InstallPrinting(engine::EngineView& view, interaction::MainCameraController* camera);
+// main camera, while it lives; its command is a row of `commands`, which outlives the view. (Defined with
+// the other window parts' installers in ToolsUiInstaller.cpp.)
+void InstallPrinting(engine::EngineView& view, interaction::MainCameraController* camera,
+                     shell::CommandTable& commands);
 
 // What the screenshots work with; a getter gives none while its service is not there: the message boxes
 // that tell a failure, the file chooser of the menu command, the screenshot service that waits for the
@@ -113,9 +116,11 @@ private:
 
 class PrintingController : public engine::Component {
 public:
-    // `camera` is the main camera the isometric view turns (none, or once it has gone: nothing turns).
-    PrintingController(engine::Ref<interaction::MainCameraController> camera, PrintingServices services)
-        : _camera(std::move(camera)), _services(std::move(services)) {}
+    // `camera` is the main camera the isometric view turns (none, or once it has gone: nothing turns); the
+    // screenshot command is a row of `commands`, which outlives the controller.
+    PrintingController(engine::Ref<interaction::MainCameraController> camera, PrintingServices services,
+                       shell::CommandTable& commands)
+        : _camera(std::move(camera)), _services(std::move(services)), _commands(commands) {}
 
     // From the camera's target towards the camera, in scene axes (y up).
     static const std::map<std::string, math::types::Vector3>& IsoVectors();
@@ -143,6 +148,7 @@ protected:
 private:
     engine::Ref<interaction::MainCameraController> _camera;
     PrintingServices _services;
+    shell::CommandTable& _commands;
     ScreenshotBuilder* _screenshotBuilder = nullptr;
     interaction::HotkeyController::HotkeyHandle _hotkey;
 };

@@ -110,8 +110,8 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
     core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(manager, false);
     QMainWindow main;
     main.resize(1200, 700);
-    AnimationPlayerPanel* player = InstallAnimationPlayer(main);
-    AnimationEditorPanel* panel = InstallAnimationEditor(main);
+    AnimationPlayerPanel* player = InstallAnimationPlayer(main, shell::MenuCommands::RunTable());
+    AnimationEditorPanel* panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     main.activateWindow();
@@ -283,7 +283,7 @@ struct OneItemEditor {
             scene->item.Attributes().Set(key, value);
         }
         main.resize(1000, 600);
-        panel = InstallAnimationEditor(main);
+        panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
         main.show();
     }
     bool Open() {
@@ -416,7 +416,7 @@ TEST(AnimationEditorUiTest, DraggingTheDelayLabelStepsTheDelay) {
     auto scene = std::make_shared<OneItemScene>();
     QMainWindow main;
     main.resize(1000, 600);
-    AnimationEditorPanel* panel = InstallAnimationEditor(main);
+    AnimationEditorPanel* panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     panel->Open(manager, scene);
@@ -452,7 +452,7 @@ TEST(AnimationEditorUiTest, ATimeStampIsDraggedInFromItsButtonAndOntoTheDeleteBu
     auto scene = std::make_shared<OneItemScene>();
     QMainWindow main;
     main.resize(1200, 600);
-    AnimationEditorPanel* panel = InstallAnimationEditor(main);
+    AnimationEditorPanel* panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     main.activateWindow();
@@ -523,7 +523,7 @@ TEST(AnimationEditorUiTest, TheEditorSetsItsKeysInTheGuiStateThatCameAfterIt) {
     QMainWindow main;
     main.resize(1000, 600);
     ASSERT_EQ(core::GuiStateHandler::Instance(), nullptr);
-    AnimationEditorPanel* panel = InstallAnimationEditor(main);
+    AnimationEditorPanel* panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
     ShellHost host(1000, 600);
     auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
     manager->SetScene(std::make_shared<OneItemScene>());

@@ -77,7 +77,7 @@ TEST(AnimationPlayerUiTest, AChosenFilePlaysInThePlayer) {
     core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(manager, false);
     QMainWindow main;
     main.resize(900, 700);
-    AnimationPlayerPanel* panel = InstallAnimationPlayer(main);
+    AnimationPlayerPanel* panel = InstallAnimationPlayer(main, shell::MenuCommands::RunTable());
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     EXPECT_FALSE(panel->isVisible());
@@ -129,7 +129,7 @@ struct PlayerWindow {
         EXPECT_TRUE(FramesUntil(
             host, [&] { return loaded; }, 0.5));
         main.resize(900, 700);
-        panel = InstallAnimationPlayer(main);
+        panel = InstallAnimationPlayer(main, shell::MenuCommands::RunTable());
         panel->Bind(manager);
         main.show();
         panel->show();

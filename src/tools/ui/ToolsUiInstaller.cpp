@@ -30,8 +30,8 @@
 #include "model/render/IScreenshotService.h"
 #include "model/render/MeshController.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shell/CommandTable.h"
 #include "shell/ILoadingScreen.h"
-#include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/settings/SettingsTargets.h"
@@ -245,8 +245,8 @@ CenterOfGravityLayerServices ProgramCenterOfGravityServices(interaction::CameraF
 
 CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,
                                              interaction::CameraFittingController* fitting,
-                                             IMarkerLabels* labels) {
-    return new CenterOfGravityLayer(view, ProgramCenterOfGravityServices(fitting), labels);
+                                             IMarkerLabels* labels, shell::CommandTable& commands) {
+    return new CenterOfGravityLayer(view, ProgramCenterOfGravityServices(fitting), labels, commands);
 }
 
 // --- Screenshots ------------------------------------------------------------------------------------
@@ -262,14 +262,15 @@ PrintingServices ProgramPrintingServices() {
     return services;
 }
 
-void InstallPrinting(engine::EngineView& view, interaction::MainCameraController* camera) {
+void InstallPrinting(engine::EngineView& view, interaction::MainCameraController* camera,
+                     shell::CommandTable& commands) {
     QObject::connect(&view, &engine::EngineView::frameFinished, &view,
                      [camera = engine::Ref<interaction::MainCameraController>(camera),
-                      services = ProgramPrintingServices()] {
+                      services = ProgramPrintingServices(), &commands] {
                          if (core::InstanceLocator::Resolve<PrintingController>() == nullptr &&
                              services.Hotkeys() != nullptr) {
                              engine::SceneObject::Create("PrintingController")
-                                 ->AddComponent<PrintingController>(camera, services);
+                                 ->AddComponent<PrintingController>(camera, services, commands);
                          }
                      });
 }
@@ -296,7 +297,8 @@ SprayingPanel* InstallSprayingPanel(QMainWindow& window) {
 
 // --- Measuring and the mapping view -----------------------------------------------------------------
 
-MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& view) {
+MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& view,
+                                       shell::CommandTable& commands) {
     MeasuringInstallation installation;
     installation.Layer = new MeasureLayer(view, "MeasureLayer", MeasuringTools);
     const auto distance = [] {
@@ -305,14 +307,14 @@ MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& 
             controller->CreateChainedMeasurement();
         }
     };
-    shell::MenuCommands::Set(interaction::UIID::CreateDistanceMeasurement, distance);
-    shell::MenuCommands::Set(interaction::UIID::CreatePointMeasurement, [] {
+    commands.Set(interaction::UIID::CreateDistanceMeasurement, distance);
+    commands.Set(interaction::UIID::CreatePointMeasurement, [] {
         EnsureMeasuring();
         if (MeasureController* controller = MeasuringTools()) {
             controller->CreatePointMeasurement();
         }
     });
-    shell::MenuCommands::Set(interaction::UIID::JumpToGpsPosition, [] {
+    commands.Set(interaction::UIID::JumpToGpsPosition, [] {
         if (GpsController* gps = core::InstanceLocator::Resolve<GpsController>()) {
             gps->StartLocate();
         }
@@ -357,7 +359,8 @@ MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& 
     return installation;
 }
 
-TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window, engine::EngineView* view) {
+TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window, shell::CommandTable& commands,
+                                                     engine::EngineView* view) {
     auto* controller = core::InstanceLocator::Resolve<TwoDToThreeDController>();
     if (controller == nullptr) {
         return nullptr;
@@ -365,12 +368,12 @@ TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window, engine
     using interaction::UIID;
     auto* pins = core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>();
     if (pins != nullptr) {
-        shell::MenuCommands::Set(UIID::CreateMapping2D3DPointMeasurement, [] {
+        commands.Set(UIID::CreateMapping2D3DPointMeasurement, [] {
             if (auto* points = core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>()) {
                 points->CreateMappingMeasurement();
             }
         });
-        shell::MenuCommands::Set(UIID::DeleteMapping2D3DPointMeasurement, [] {
+        commands.Set(UIID::DeleteMapping2D3DPointMeasurement, [] {
             if (auto* points = core::InstanceLocator::Resolve<TwoDThreeDMappingMeasureController>()) {
                 points->DeleteMappingMeasurement();
             }
@@ -394,22 +397,22 @@ TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window, engine
             [] { return MeasuringCamera(); });
     }
     // A successful store closes the view; a refused one leaves it open with the reason.
-    shell::MenuCommands::Set(UIID::Store2D3DProjectionConfig, [] {
+    commands.Set(UIID::Store2D3DProjectionConfig, [] {
         if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
             mapping->StoreProjectionConfig([mapping] { mapping->Toggle2DTo3DMapper(nullptr, true); });
         }
     });
-    shell::MenuCommands::Set(UIID::Refresh2D3DProjection, [] {
+    commands.Set(UIID::Refresh2D3DProjection, [] {
         if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
             mapping->RefreshCurrentEditedProjections();
         }
     });
-    shell::MenuCommands::Set(UIID::Close2D3DPMapper, [] {
+    commands.Set(UIID::Close2D3DPMapper, [] {
         if (auto* mapping = core::InstanceLocator::Resolve<TwoDToThreeDController>()) {
             mapping->Toggle2DTo3DMapper(nullptr, true);
         }
     });
-    auto* panel = new TwoDToThreeDMappingPanel(&window, *controller, pins);
+    auto* panel = new TwoDToThreeDMappingPanel(&window, *controller, commands, pins);
     window.addDockWidget(Qt::LeftDockWidgetArea, panel);
     panel->hide();
     // A new picture mapping asks which picture to map; a chosen JPEG file becomes a mapping before the
@@ -456,12 +459,12 @@ AnimationPanelServices ProgramAnimationPanelServices() {
     return services;
 }
 
-AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window) {
+AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window, shell::CommandTable& commands) {
     auto* panel = new AnimationEditorPanel(&window, ProgramAnimationPanelServices());
     window.addDockWidget(Qt::BottomDockWidgetArea, panel);
     panel->hide();
     const QPointer<AnimationEditorPanel> guarded(panel);
-    shell::MenuCommands::Set(interaction::UIID::CreateAnimation, [guarded] {
+    commands.Set(interaction::UIID::CreateAnimation, [guarded] {
         if (!guarded.isNull()) {
             guarded->OpenLoadedModel();
         }
@@ -469,14 +472,14 @@ AnimationEditorPanel* InstallAnimationEditor(QMainWindow& window) {
     return panel;
 }
 
-AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window) {
+AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window, shell::CommandTable& commands) {
     const AnimationPanelServices services = ProgramAnimationPanelServices();
-    auto* panel = new AnimationPlayerPanel(&window, services);
+    auto* panel = new AnimationPlayerPanel(&window, services, commands);
     window.addDockWidget(Qt::BottomDockWidgetArea, panel);
     panel->hide();
     using interaction::UIID;
     const QPointer<AnimationPlayerPanel> guarded(panel);
-    shell::MenuCommands::Set(UIID::LoadAnimationFile, [guarded, chooserOf = services.FileChooser] {
+    commands.Set(UIID::LoadAnimationFile, [guarded, chooserOf = services.FileChooser] {
         shell::FileChooserManager* chooser = chooserOf();
         if (chooser == nullptr || guarded.isNull() || !guarded->BindLoadedModel()) {
             return;
@@ -495,7 +498,7 @@ AnimationPlayerPanel* InstallAnimationPlayer(QMainWindow& window) {
             }));
     });
     const QPointer<QMainWindow> frame(&window);
-    shell::MenuCommands::Set(UIID::SaveAnimationFile, [guarded, frame, chooserOf = services.FileChooser] {
+    commands.Set(UIID::SaveAnimationFile, [guarded, frame, chooserOf = services.FileChooser] {
         shell::FileChooserManager* chooser = chooserOf();
         if (chooser == nullptr || guarded.isNull() || frame.isNull()) {
             return;

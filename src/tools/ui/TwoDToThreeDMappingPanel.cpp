@@ -18,7 +18,7 @@
 
 #include "base/Errors.h"
 #include "pid/view/PdfDocument.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "tools/mapping/TwoDThreeDMappingMeasureController.h"
@@ -76,6 +76,7 @@ void TwoDToThreeDUIMapper::Update() {
 }
 
 TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeDController& controller,
+                                                   shell::CommandTable& commands,
                                                    TwoDThreeDMappingMeasureController* pins)
     : QDockWidget(QString::fromStdString(shell::Localize("Tree/Labels/TXT_TwoDToThreeD")), parent),
       _controller(controller),
@@ -167,16 +168,16 @@ TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeD
     });
     using interaction::UIID;
     QObject::connect(_save, &QPushButton::clicked, this,
-                     [] { shell::MenuCommands::Execute(UIID::Store2D3DProjectionConfig); });
+                     [&commands] { commands.Execute(UIID::Store2D3DProjectionConfig); });
     QObject::connect(_refresh, &QPushButton::clicked, this,
-                     [] { shell::MenuCommands::Execute(UIID::Refresh2D3DProjection); });
+                     [&commands] { commands.Execute(UIID::Refresh2D3DProjection); });
     QObject::connect(_discard, &QPushButton::clicked, this,
-                     [] { shell::MenuCommands::Execute(UIID::Close2D3DPMapper); });
+                     [&commands] { commands.Execute(UIID::Close2D3DPMapper); });
     if (_addPin != nullptr) {
         QObject::connect(_addPin, &QPushButton::clicked, this,
-                         [] { shell::MenuCommands::Execute(UIID::CreateMapping2D3DPointMeasurement); });
+                         [&commands] { commands.Execute(UIID::CreateMapping2D3DPointMeasurement); });
         QObject::connect(_removePin, &QPushButton::clicked, this,
-                         [] { shell::MenuCommands::Execute(UIID::DeleteMapping2D3DPointMeasurement); });
+                         [&commands] { commands.Execute(UIID::DeleteMapping2D3DPointMeasurement); });
     }
     // Closing the dock closes the view without saving.
     QObject::connect(toggleViewAction(), &QAction::triggered, this, [this](bool checked) {

@@ -27,6 +27,10 @@ namespace qzr::engine {
 class EngineView;
 }
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::tools {
 
 class ColorToDropdownMapper;
@@ -61,8 +65,10 @@ private:
 
 class TwoDToThreeDMappingPanel final : public QDockWidget, public ITwoDToThreeDMappingView {
 public:
-    // `pins` (none: the view places no pins) holds the pin pairs of the page.
+    // `pins` (none: the view places no pins) holds the pin pairs of the page; the buttons run their rows of
+    // `commands`, which outlives the panel.
     TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeDController& controller,
+                             shell::CommandTable& commands,
                              TwoDThreeDMappingMeasureController* pins = nullptr);
     ~TwoDToThreeDMappingPanel() override;
 
@@ -121,7 +127,8 @@ private:
 
 // Adds the dock to the window (hidden until a mapping is opened) for the registered mapping controller,
 // with the registered pins (their model points drawn and dragged over `view`, when given) and the pin
-// commands; none without a mapping controller.
-TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window, engine::EngineView* view = nullptr);
+// commands, rows of `commands` (which outlives the window); none without a mapping controller.
+TwoDToThreeDMappingPanel* InstallTwoDToThreeDMapping(QMainWindow& window, shell::CommandTable& commands,
+                                                     engine::EngineView* view = nullptr);
 
 }  // namespace qzr::tools

@@ -7,7 +7,7 @@
 #include "attributes/ui/DragConfigManager.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/settings/SettingKeys.h"
 #include "shell/settings/SettingsTargets.h"
 #include "shell/settings/UserConfiguration.h"
@@ -42,17 +42,18 @@ void KeepPriorityAttributes(QDialog* editor, attributes::AttributeSource source)
 
 }  // namespace
 
-AttributeListEditorsInstallation::AttributeListEditorsInstallation(QWidget& window)
-    : _editors(std::make_unique<attributes::DragConfigManager>(&window)) {
+AttributeListEditorsInstallation::AttributeListEditorsInstallation(QWidget& window,
+                                                                   shell::CommandTable& commands)
+    : _commands(commands), _editors(std::make_unique<attributes::DragConfigManager>(&window)) {
     core::InstanceLocator::MarkLongLived<attributes::DragConfigManager>();
     core::InstanceLocator::RegisterInstance<attributes::DragConfigManager>(_editors.get(), false);
     attributes::DragConfigManager* editors = _editors.get();
-    shell::MenuCommands::Set(UIID::TreeConfiguration, [editors] { editors->ShowTreeConfiguration(); });
-    shell::MenuCommands::Set(UIID::ConfigurePriorityAttributes, [editors] {
+    _commands.Set(UIID::TreeConfiguration, [editors] { editors->ShowTreeConfiguration(); });
+    _commands.Set(UIID::ConfigurePriorityAttributes, [editors] {
         KeepPriorityAttributes(editors->ShowPriorityAttributes(attributes::AttributeSource::Default),
                                attributes::AttributeSource::Default);
     });
-    shell::MenuCommands::Set(UIID::ConfigureSorviPidPriorityAttributes, [editors] {
+    _commands.Set(UIID::ConfigureSorviPidPriorityAttributes, [editors] {
         KeepPriorityAttributes(editors->ShowPriorityAttributes(attributes::AttributeSource::SorviPid),
                                attributes::AttributeSource::SorviPid);
     });
@@ -60,13 +61,14 @@ AttributeListEditorsInstallation::AttributeListEditorsInstallation(QWidget& wind
 
 AttributeListEditorsInstallation::~AttributeListEditorsInstallation() {
     for (const UIID id : kCommands) {
-        shell::MenuCommands::Remove(id);
+        _commands.Remove(id);
     }
     core::InstanceLocator::UnregisterInstance<attributes::DragConfigManager>(_editors.get());
 }
 
-std::unique_ptr<AttributeListEditorsInstallation> InstallAttributeListEditors(QWidget& window) {
-    return std::make_unique<AttributeListEditorsInstallation>(window);
+std::unique_ptr<AttributeListEditorsInstallation> InstallAttributeListEditors(QWidget& window,
+                                                                              shell::CommandTable& commands) {
+    return std::make_unique<AttributeListEditorsInstallation>(window, commands);
 }
 
 }  // namespace qzr::trees

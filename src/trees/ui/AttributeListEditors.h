@@ -12,13 +12,16 @@ class QWidget;
 namespace qzr::attributes {
 class DragConfigManager;
 }
+namespace qzr::shell {
+class CommandTable;
+}
 
 namespace qzr::trees {
 
 // What `InstallAttributeListEditors` made; it withdraws the commands and the registration when it goes.
 class AttributeListEditorsInstallation {
 public:
-    explicit AttributeListEditorsInstallation(QWidget& window);
+    AttributeListEditorsInstallation(QWidget& window, shell::CommandTable& commands);
     ~AttributeListEditorsInstallation();
     AttributeListEditorsInstallation(const AttributeListEditorsInstallation&) = delete;
     AttributeListEditorsInstallation& operator=(const AttributeListEditorsInstallation&) = delete;
@@ -26,10 +29,13 @@ public:
     attributes::DragConfigManager& Editors() const { return *_editors; }
 
 private:
+    shell::CommandTable& _commands;
     std::unique_ptr<attributes::DragConfigManager> _editors;
 };
 
-// Creates the editors over `window`, registers them as `DragConfigManager` and serves the commands.
-std::unique_ptr<AttributeListEditorsInstallation> InstallAttributeListEditors(QWidget& window);
+// Creates the editors over `window`, registers them as `DragConfigManager` and serves the commands as rows
+// of `commands`, which outlives the installation.
+std::unique_ptr<AttributeListEditorsInstallation> InstallAttributeListEditors(QWidget& window,
+                                                                              shell::CommandTable& commands);
 
 }  // namespace qzr::trees
