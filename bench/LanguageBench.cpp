@@ -43,7 +43,7 @@ struct OpenWindow : bench::MainWindowBench {
         }
         // The quit question waits behind the start screen, with its texts bound to their terms.
         shell::CloseMessageManager::SetPlatformQuit([] {});
-        if (shell::CloseMessageManager* quit = shell::CloseMessageManager::Instance()) {
+        if (shell::CloseMessageManager* quit = window->quitRoad()) {
             quit->HandleWantsToQuit();
         }
         for (int i = 0; i < 20; ++i) {

@@ -204,7 +204,18 @@ void AddFileLoaders(api::ApiCollaborators& collaborators, const WindowServices& 
     collaborators.Loaders.IsolationPoints = [](const std::string& address) { annotations::LoadOrm(address); };
 }
 
-void AddProgramRoads(api::ApiCollaborators& collaborators) {
+// The window's quit without the question (the features still finish their work), or the quit of a program
+// whose window has gone.
+void ForceQuit(MainWindow* window) {
+    if (window != nullptr) {
+        window->ForceQuit();
+    } else {
+        shell::CloseMessageManager::QuitWithoutShell();
+    }
+}
+
+void AddProgramRoads(api::ApiCollaborators& collaborators,
+                     const std::shared_ptr<QPointer<MainWindow>>& mainWindow) {
     // Screenshots from other programs go into the user's own picture and document folders only.
     for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
         if (const QString folder = QStandardPaths::writableLocation(location); !folder.isEmpty()) {
@@ -213,8 +224,8 @@ void AddProgramRoads(api::ApiCollaborators& collaborators) {
     }
     // A moment later, so that the answer of the request is on its way first.
     // Without the question: the features still finish their work first.
-    collaborators.Quit = [] {
-        QTimer::singleShot(250, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
+    collaborators.Quit = [mainWindow] {
+        QTimer::singleShot(250, qApp, [mainWindow] { ForceQuit(*mainWindow); });
     };
 }
 
@@ -239,9 +250,8 @@ void AddRenderStreaming(api::ApiCollaborators& collaborators, const WindowServic
     // A streaming instance ends without asking once its last client has gone.
     core::InitializationObserver::Observe<remote::streaming::RenderStreamingManager>(
         [mainWindow](remote::streaming::RenderStreamingManager* manager) {
-            manager->SetCloseApplication([] {
-                QTimer::singleShot(0, qApp, [] { shell::CloseMessageManager::ForceCloseApplication(); });
-            });
+            manager->SetCloseApplication(
+                [mainWindow] { QTimer::singleShot(0, qApp, [mainWindow] { ForceQuit(*mainWindow); }); });
             // The client in control types into the window's focused text field.
             manager->TypeIntoFocusedField = &remote::ui::TypeIntoFocusedField;
             // A touch on a text field lets the client offer its own text entry there.
@@ -483,7 +493,7 @@ api::ApiCollaborators CommandApiCollaborators(const StartScene& scene, const Win
     AddViewAndProgram(collaborators, scene, services);
     AddStartScreenRoads(collaborators, window, jobs);
     AddFileLoaders(collaborators, services);
-    AddProgramRoads(collaborators);
+    AddProgramRoads(collaborators, window);
     AddRenderStreaming(collaborators, services, window);
     AddSiteCameras(collaborators, services);
     AddIsolationPlans(collaborators, services);

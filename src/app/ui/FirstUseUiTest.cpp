@@ -88,12 +88,12 @@ TEST(FirstUseUiTest, TheStartScreenHasOneNameAndClosesAtOnceByCtrlQOrTheWindowsC
     path->setFocus();
     QTest::keyClick(path, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !run.window->isVisible(); }, 30000));
-    ASSERT_NE(shell::CloseMessageManager::Instance(), nullptr);
-    EXPECT_FALSE(shell::CloseMessageManager::Instance()->QuestionRunning());
+    ASSERT_NE(run.window->quitRoad(), nullptr);
+    EXPECT_FALSE(run.window->quitRoad()->QuestionRunning());
     run.window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(run.window.get()));
     EXPECT_TRUE(run.window->close());
-    EXPECT_FALSE(shell::CloseMessageManager::Instance()->QuestionRunning());
+    EXPECT_FALSE(run.window->quitRoad()->QuestionRunning());
 }
 
 TEST(FirstUseUiTest, APackageThatDoesNotOpenHandsBackToTheStartScreenWhichOpensAnother) {
@@ -234,9 +234,8 @@ TEST(FirstUseUiTest, OpenAnotherModelAsksToCloseTheModelAndOnYesEndsTheRunForThe
     shell::CloseMessageManager::SetPlatformQuit([&quits] { ++quits; });
     run.Window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-    const auto question = [] {
-        return shell::CloseMessageManager::Instance() != nullptr &&
-               shell::CloseMessageManager::Instance()->QuestionRunning();
+    const auto question = [&run] {
+        return run.Window().quitRoad() != nullptr && run.Window().quitRoad()->QuestionRunning();
     };
     const auto answer = [&run](const char* name) {
         QPushButton* button = nullptr;

@@ -243,7 +243,9 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running
     // behind it, so the checks it starts are stepped frame by frame.
-    _pages->addWidget(shell::CreateShell(_view, _pages, camera, &selection, _commands));
+    const shell::ShellWidgets shellWidgets = shell::CreateShell(_view, _pages, camera, &selection, _commands);
+    _pages->addWidget(shellWidgets.Root);
+    _quit = shellWidgets.Quit;
     if (core::Globals::LoadedProjectPath.empty()) {
         _pages->setCurrentWidget(AddStartScreen());
     }
@@ -453,6 +455,14 @@ void MainWindow::OpenAnotherModel() {
     close();
 }
 
+void MainWindow::ForceQuit() {
+    if (shell::CloseMessageManager* quit = _quit.Get()) {
+        quit->ForceCloseApplication();
+    } else {
+        shell::CloseMessageManager::QuitWithoutShell();
+    }
+}
+
 bool StartScreenRestartRequested() {
     return g_restartToStartScreen;
 }
@@ -630,7 +640,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         g_restartToStartScreen = false;  // the window's own close button quits
     }
     // Before a model opens nothing can be unsaved: the start screen closes at once.
-    if (startScreen() != nullptr || shell::ShellAllowsQuit(g_restartToStartScreen)) {
+    if (startScreen() != nullptr || shell::ShellAllowsQuit(_quit.Get(), g_restartToStartScreen)) {
         event->accept();
     } else {
         event->ignore();

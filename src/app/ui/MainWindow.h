@@ -79,6 +79,7 @@ class MainCameraController;
 }
 
 namespace qzr::shell {
+class CloseMessageManager;
 class CommandTable;
 class StartScreen;
 }  // namespace qzr::shell
@@ -137,6 +138,10 @@ public:
     // again on its start screen (Ctrl+Shift+O and the menu's "Open another model"). A model is opened once
     // per run, so another model means another run.
     void OpenAnotherModel();
+    // The shell's quit road (none once the shell has gone).
+    shell::CloseMessageManager* quitRoad() const { return _quit.Get(); }
+    // Quits without the question, after the features finished their work (the command API's quit).
+    void ForceQuit();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -158,6 +163,7 @@ private:
     shell::CommandTable& _commands;
     engine::EngineView* _view;
     QStackedWidget* _pages;
+    engine::Ref<shell::CloseMessageManager> _quit;
     std::unique_ptr<attributes::SearchPanelInstallation> _search;
     std::unique_ptr<attributes::AttributesPanelsInstallation> _attributes;
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;

@@ -17,11 +17,6 @@ namespace qzr::shell {
 
 namespace {
 
-CloseMessageManager*& TheInstance() {
-    static CloseMessageManager* instance = nullptr;
-    return instance;
-}
-
 template <class Handler>
 struct Subscribers {
     std::vector<std::pair<int, std::shared_ptr<Handler>>> list;
@@ -70,19 +65,10 @@ core::Routine StepThrough(core::Routine steps) {
 
 }  // namespace
 
-CloseMessageManager::CloseMessageManager(platform::IMessageBoxService& boxes) : _boxes(boxes) {
-    TheInstance() = this;
-}
+CloseMessageManager::CloseMessageManager(platform::IMessageBoxService& boxes) : _boxes(boxes) {}
 
 CloseMessageManager::~CloseMessageManager() {
-    if (TheInstance() == this) {
-        TheInstance() = nullptr;
-    }
     core::ExecutionController::StopRoutine(_executor);
-}
-
-CloseMessageManager* CloseMessageManager::Instance() {
-    return TheInstance();
 }
 
 int CloseMessageManager::SubscribeOnApplicationWantsToQuit(WantsToQuitHandler handler) {
@@ -132,17 +118,16 @@ bool CloseMessageManager::HandleWantsToQuit(bool toStartScreen) {
 }
 
 void CloseMessageManager::TryAskToCloseApplication(bool forceClose) {
-    CloseMessageManager* instance = Instance();
-    if ((instance == nullptr || instance->HandleWantsToQuit()) && forceClose) {
+    if (HandleWantsToQuit() && forceClose) {
         ForceCloseApplication();
     }
 }
 
 void CloseMessageManager::ForceCloseApplication() {
-    if (CloseMessageManager* instance = Instance()) {
-        instance->PerformApplicationQuit();
-        return;
-    }
+    PerformApplicationQuit();
+}
+
+void CloseMessageManager::QuitWithoutShell() {
     core::Logger().LogError("CloseMessageManager is not available");
     core::ExecutionController::StartRoutine([]() -> core::Routine {
         co_yield core::WaitForSeconds{0.2};

@@ -28,11 +28,9 @@ public:
     using WantsToQuitHandler = std::function<core::Routine(ApplicationWantsToQuitEventArgs&)>;
     using BeforeQuitHandler = std::function<core::Routine()>;
 
-    // The quit question is asked in `boxes`.
+    // The quit question is asked in `boxes`. The shell makes one and hands it to the window.
     explicit CloseMessageManager(platform::IMessageBoxService& boxes);
     ~CloseMessageManager() override;
-
-    static CloseMessageManager* Instance();
 
     // Subscribers in subscription order; each token unsubscribes its handler.
     static int SubscribeOnApplicationWantsToQuit(WantsToQuitHandler handler);
@@ -41,9 +39,12 @@ public:
     static void UnsubscribeBeforeApplicationQuit(int token);
 
     // The menu's quit: starts the question; with forceClose a request that may quit at once does so.
-    static void TryAskToCloseApplication(bool forceClose);
+    void TryAskToCloseApplication(bool forceClose);
     // Quits without the question, after the BeforeApplicationQuit subscribers.
-    static void ForceCloseApplication();
+    void ForceCloseApplication();
+    // The quit of a program whose shell has gone (or never came): logs that and quits a fifth of a second
+    // later, without the question and without the subscribers.
+    static void QuitWithoutShell();
 
     // The window's quit request: true lets it quit now. Otherwise the question decides, and the program
     // quits later through the platform's quit. With `toStartScreen` the window closes only to show the

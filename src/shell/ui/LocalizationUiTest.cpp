@@ -28,8 +28,8 @@ struct QuitQuestion {
 };
 
 // The quit question as the user meets it: the window's close asks, the box opens on the screen canvas.
-QuitQuestion AskToQuit(testing::ShellHost& host) {
-    EXPECT_FALSE(CloseMessageManager::Instance()->HandleWantsToQuit());
+QuitQuestion AskToQuit(testing::ShellHost& host, CloseMessageManager& quit) {
+    EXPECT_FALSE(quit.HandleWantsToQuit());
     host.Frames(2);
     QuitQuestion question;
     for (QPushButton* button : host.window->findChildren<QPushButton*>("YesButton")) {
@@ -61,14 +61,14 @@ protected:
 TEST_F(LocalizationUiTest, TheOpenQuitQuestionIsShownAgainInTheLanguageTheUserPicks) {
     testing::ShellHost host;
     engine::SceneObject* shell = engine::SceneObject::Create("Shell");
-    shell->AddComponent<CloseMessageManager>(testing::MessageBoxes());
+    auto* quit = shell->AddComponent<CloseMessageManager>(testing::MessageBoxes());
     auto* switcher = shell->AddComponent<FontSwitcher>();
     auto* languages = new SetLanguageDropdown(host.window.get());
     languages->move(8, 8);
     languages->show();
     host.Frames(1);
 
-    const QuitQuestion question = AskToQuit(host);
+    const QuitQuestion question = AskToQuit(host, *quit);
     ASSERT_NE(question.yes, nullptr) << "the quit question is open";
     EXPECT_EQ(question.title->text(), "Quit");
     EXPECT_EQ(question.message->text(), "Do you really want to quit?");
@@ -110,7 +110,7 @@ TEST_F(LocalizationUiTest, TheOpenQuitQuestionIsShownAgainInTheLanguageTheUserPi
     QTest::mouseClick(question.no, Qt::LeftButton);
     host.Frames(2);
     EXPECT_TRUE(no.isNull() || !no->isVisible()) << "the answer closes the box";
-    EXPECT_FALSE(CloseMessageManager::Instance()->QuestionRunning());
+    EXPECT_FALSE(quit->QuestionRunning());
     delete languages;
 }
 
@@ -157,8 +157,9 @@ TEST_F(LocalizationUiTest, BothQuitButtonsShowTheirWholeTextAtTwiceTheScale) {
     setenv("QT_SCALE_FACTOR", "2", 1);
     testing::ShellHost host(800, 600);
     ASSERT_DOUBLE_EQ(host.window->devicePixelRatioF(), 2.0);
-    engine::SceneObject::Create("Shell")->AddComponent<CloseMessageManager>(testing::MessageBoxes());
-    const QuitQuestion question = AskToQuit(host);
+    auto* quit =
+        engine::SceneObject::Create("Shell")->AddComponent<CloseMessageManager>(testing::MessageBoxes());
+    const QuitQuestion question = AskToQuit(host, *quit);
     ASSERT_NE(question.yes, nullptr);
     for (const char* code : {"en", "de"}) {
         TranslationManager::SetLanguage(code);

@@ -17,6 +17,7 @@
 #include "core/jobs/Routine.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/time/Time.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "shell/ui/CloseMessageManager.h"
@@ -267,12 +268,14 @@ void ButtonPressedTimer::Update() {
     }
 }
 
-ApplicationQuitButton::ApplicationQuitButton(QAbstractButton* button) {
-    QObject::connect(button, &QAbstractButton::clicked, button, [alive = lifetimeToken()] {
-        if (!alive.expired()) {
-            CloseMessageManager::TryAskToCloseApplication(false);
-        }
-    });
+ApplicationQuitButton::ApplicationQuitButton(QAbstractButton* button, CloseMessageManager& quit) {
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [alive = lifetimeToken(), road = engine::Ref<CloseMessageManager>(&quit)] {
+                         CloseMessageManager* open = road.Get();
+                         if (!alive.expired() && open != nullptr) {
+                             open->TryAskToCloseApplication(false);
+                         }
+                     });
 }
 
 LoadTextFromResource::LoadTextFromResource(QLabel* label, QString resourcePath)

@@ -25,6 +25,7 @@ class QScrollBar;
 
 namespace qzr::shell {
 
+class CloseMessageManager;
 class UiToggle;
 
 // Lets the middle mouse button drag the view like the left one; the right button does nothing of the kind.
@@ -170,10 +171,10 @@ private:
     double _timePointerDown = 0.0;
 };
 
-// A button that quits the program when the quit road allows it.
+// A button that quits the program when `quit`, the shell's quit road, allows it.
 class ApplicationQuitButton : public engine::Component {
 public:
-    explicit ApplicationQuitButton(QAbstractButton* button);
+    ApplicationQuitButton(QAbstractButton* button, CloseMessageManager& quit);
 };
 
 // Shows a text resource (a file or a Qt resource path) in its label.

@@ -121,9 +121,9 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen,
+void ChooseConfigurationFile(FileChooserManager* files, bool save,
+                             std::function<void(std::string path)> chosen,
                              std::function<void(platform::RequestPath file)> forClient) {
-    auto* files = core::InstanceLocator::Resolve<FileChooserManager>();
     if (files == nullptr) {
         return;
     }
@@ -140,8 +140,8 @@ void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std:
     }
 }
 
-SettingsPanelController::SettingsPanelController(QWidget* canvas, CommandTable& commands)
-    : _canvas(canvas), _commands(commands) {}
+SettingsPanelController::SettingsPanelController(QWidget* canvas, const ShellServices& services)
+    : _canvas(canvas), _services(services) {}
 
 SettingsPanelController::~SettingsPanelController() {
     delete _panel;
@@ -154,7 +154,7 @@ void SettingsPanelController::Start() {
 
 void SettingsPanelController::Register() {
     core::InstanceLocator::RegisterInstance(this, true);
-    _commands.Set(interaction::UIID::SettingsButton, [this] { Show(); });
+    Commands().Set(interaction::UIID::SettingsButton, [this] { Show(); });
     // Kiosk mode puts this window full screen.
     core::InstanceLocator::RegisterInstance<settings::IKioskWindow>(this, false);
 }
@@ -169,25 +169,27 @@ void SettingsPanelController::ShowFullScreen(bool fullScreen) {
 
 void SettingsPanelController::Update() {
     if (!_subscribed) {
-        if (auto* tabs = TabButtonController::Instance()) {
+        if (TabButtonController* tabs = _services.Tabs()) {
             _tabToken =
                 tabs->OnTabChanged.Subscribe([this](const TabChangedEventArgs& args) { OnTabChanged(args); });
+            _tabs = tabs;
             _subscribed = true;
         }
     }
 }
 
 void SettingsPanelController::OnDestroy() {
-    if (_subscribed) {
-        if (auto* tabs = TabButtonController::Instance()) {
-            tabs->OnTabChanged.Unsubscribe(_tabToken);
-        }
+    // The tab bar it subscribed to, while it is still the window's.
+    if (_subscribed && _services.Tabs() == _tabs && _tabs != nullptr) {
+        _tabs->OnTabChanged.Unsubscribe(_tabToken);
     }
+    _tabs = nullptr;
+    _subscribed = false;
     Unregister();
 }
 
 void SettingsPanelController::Unregister() {
-    _commands.Remove(interaction::UIID::SettingsButton);
+    Commands().Remove(interaction::UIID::SettingsButton);
     core::InstanceLocator::UnregisterInstance<settings::IKioskWindow>(this);
     core::InstanceLocator::UnregisterInstance(this);
 }
@@ -243,7 +245,7 @@ void SettingsPanelController::MakeRoomForThePage() {
 }
 
 void SettingsPanelController::Show() {
-    auto* tabs = TabButtonController::Instance();
+    TabButtonController* tabs = _services.Tabs();
     if (tabs == nullptr) {
         return;
     }
@@ -258,7 +260,7 @@ void SettingsPanelController::Show() {
 
 // The tab reads "Settings" in the user's language; its key stays the same.
 void SettingsPanelController::ShowTabName() const {
-    auto* tabs = TabButtonController::Instance();
+    TabButtonController* tabs = _services.Tabs();
     if (TabButtonBehaviour* tab = tabs != nullptr ? tabs->Find(Tab()) : nullptr) {
         tab->SetText(TabText());
     }
@@ -273,7 +275,7 @@ void SettingsPanelController::FillAbout() {
         _viewerVersion->setText(QString::fromStdString(
             About::TXT_ViewerVersion() + ": " + model::ProjectInfoRepository::GetApplicationVersion()));
     }
-    const auto* repository = core::InstanceLocator::Resolve<model::ProjectInfoRepository>();
+    const model::ProjectInfoRepository* repository = _services.ProjectInfo();
     if (repository == nullptr || !repository->ProjectInfo()) {
         return;
     }
@@ -383,10 +385,10 @@ void SettingsPanelController::AddFileRows(QWidget* content, QVBoxLayout* layout,
     filesLayout->addWidget(views);
     QObject::connect(exportButton, &QPushButton::clicked, exportButton, [this] { ExportConfiguration(); });
     QObject::connect(importButton, &QPushButton::clicked, importButton, [this] { ImportConfiguration(); });
-    const auto refreshViews = [views] {
+    const auto refreshViews = [views, settingsOf = _services.ModelSettings] {
         const QSignalBlocker block(views);
         views->clear();
-        if (const auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>()) {
+        if (const settings::SettingsController* controller = settingsOf()) {
             for (const auto& view : controller->GetViewList()) {
                 views->addItem(QString::fromStdString(view->Name));
             }
@@ -394,23 +396,22 @@ void SettingsPanelController::AddFileRows(QWidget* content, QVBoxLayout* layout,
         views->setCurrentIndex(-1);
     };
     QObject::connect(saveView, &QPushButton::clicked, saveView, [this, refreshViews] {
-        auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>();
+        settings::SettingsController* controller = _services.ModelSettings();
         if (controller == nullptr) {
             return;
         }
         ViewModelAreaSelectionHandler::ShowSave(
             _panel, controller->GetDefaultViewName(),
-            [refreshViews](std::optional<settings::ViewModelAreaSettings> areas,
-                           std::optional<std::string> name) {
-                if (auto* settings = core::InstanceLocator::Resolve<settings::SettingsController>();
-                    settings && areas && name) {
+            [refreshViews, settingsOf = _services.ModelSettings](
+                std::optional<settings::ViewModelAreaSettings> areas, std::optional<std::string> name) {
+                if (settings::SettingsController* settings = settingsOf(); settings && areas && name) {
                     settings->CreateView(areas, *name, {});
                     refreshViews();
                 }
             });
     });
-    QObject::connect(views, &QComboBox::activated, views, [views](int) {
-        if (auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>()) {
+    QObject::connect(views, &QComboBox::activated, views, [views, settingsOf = _services.ModelSettings](int) {
+        if (settings::SettingsController* controller = settingsOf()) {
             controller->ChangeView(views->currentText().toStdString());
         }
     });
@@ -424,15 +425,15 @@ void SettingsPanelController::AddFileRows(QWidget* content, QVBoxLayout* layout,
 
 void SettingsPanelController::ShowError(const std::string& text) {
     core::Logger().LogError(text);
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-        boxes->ShowError(text);
+    if (_services.Boxes != nullptr) {
+        _services.Boxes->ShowError(text);
     }
 }
 
 void SettingsPanelController::ExportConfiguration() {
     ConfigAreaSelectionHandler::ShowSave(_panel, [this, alive = lifetimeToken()](
                                                      const settings::ConfigAreaSettings& areas) {
-        auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>();
+        settings::SettingsController* controller = _services.ModelSettings();
         if (alive.expired() || controller == nullptr) {
             return;
         }
@@ -440,8 +441,9 @@ void SettingsPanelController::ExportConfiguration() {
             controller->SetDefaultViewToCurrent();
         }
         // The chosen areas as the file's text, handed to `write`.
-        const auto withText = [alive, areas](std::function<void(const std::string& text)> write) {
-            auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>();
+        const auto withText = [alive, areas, settingsOf = _services.ModelSettings](
+                                  std::function<void(const std::string& text)> write) {
+            settings::SettingsController* controller = settingsOf();
             if (alive.expired() || controller == nullptr) {
                 return;
             }
@@ -450,7 +452,7 @@ void SettingsPanelController::ExportConfiguration() {
             });
         };
         ChooseConfigurationFile(
-            _panel, true,
+            _services.Files(), true,
             [this, alive, withText](const std::string& path) {
                 withText([this, alive, path](const std::string& text) {
                     const std::string temporary = path + ".tmp";
@@ -489,7 +491,7 @@ void SettingsPanelController::ExportConfiguration() {
 
 void SettingsPanelController::ImportConfiguration() {
     ChooseConfigurationFile(
-        _panel, false,
+        _services.Files(), false,
         [this, alive = lifetimeToken()](const std::string& path) {
             if (!alive.expired()) {
                 ImportConfigurationFile(path);
@@ -531,7 +533,7 @@ void SettingsPanelController::ImportConfigurationText(const std::string& path, c
         _panel, config->ExtractedAreas,
         [this, alive = lifetimeToken(), config, path](const settings::ConfigAreaSettings& areas,
                                                       bool replace) {
-            auto* controller = core::InstanceLocator::Resolve<settings::SettingsController>();
+            settings::SettingsController* controller = _services.ModelSettings();
             if (alive.expired() || controller == nullptr) {
                 return;
             }

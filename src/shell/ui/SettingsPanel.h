@@ -19,6 +19,7 @@
 #include "platform/access/RequestPath.h"
 #include "shell/TabInfo.h"
 #include "shell/settings/SettingsTargets.h"
+#include "shell/ui/ShellInstaller.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -26,13 +27,17 @@ class QVBoxLayout;
 namespace qzr::shell {
 
 class CommandTable;
+class FileChooserManager;
+class TabButtonController;
 struct TabChangedEventArgs;
 
 class SettingsPanelController : public engine::Component, public settings::IKioskWindow {
 public:
-    // The panel is made on `canvas`, the screen canvas over the 3D view; its menu command is a row of
-    // `commands`.
-    SettingsPanelController(QWidget* canvas, CommandTable& commands);
+    // The panel is made on `canvas`, the screen canvas over the 3D view; its menu command is a row of the
+    // shell's command table, its failures go to the shell's message boxes, its files through the window's
+    // chooser, and it reads the open model's settings and project information through the getters of
+    // `services`.
+    SettingsPanelController(QWidget* canvas, const ShellServices& services);
     ~SettingsPanelController() override;
 
     std::string SettingsKey = "Settings";
@@ -61,7 +66,7 @@ protected:
     // Registers the panel and its menu command; undone by Unregister.
     virtual void Register();
     virtual void Unregister();
-    CommandTable& Commands() const { return _commands; }
+    CommandTable& Commands() const { return *_services.Commands; }
 
 private:
     void Build();
@@ -75,7 +80,7 @@ private:
     void ShowError(const std::string& text);
 
     QPointer<QWidget> _canvas;
-    CommandTable& _commands;
+    ShellServices _services;
     QPointer<QWidget> _panel;
     QPointer<QScrollArea> _scroll;
     QPointer<QLabel> _viewerVersion;
@@ -83,14 +88,16 @@ private:
     QPointer<QLabel> _converterVersion;
     QPointer<QLabel> _companyInfo;
     bool _subscribed = false;
+    TabButtonController* _tabs = nullptr;
     std::uint64_t _tabToken = 0;
     bool _isActive = false;
 };
 
-// Asks for a configuration file ("qzr") through the shell's file chooser; `chosen` only when the user
-// picked one. While a browser client holds control its own dialog answers: `forClient` gets its upload or
-// the file to send it.
-void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen,
+// Asks for a configuration file ("qzr") through `files`, the shell's file chooser (none: nothing is asked);
+// `chosen` only when the user picked one. While a browser client holds control its own dialog answers:
+// `forClient` gets its upload or the file to send it.
+void ChooseConfigurationFile(FileChooserManager* files, bool save,
+                             std::function<void(std::string path)> chosen,
                              std::function<void(platform::RequestPath file)> forClient);
 
 }  // namespace qzr::shell

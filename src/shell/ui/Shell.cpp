@@ -92,8 +92,8 @@ private:
 
 }  // namespace
 
-QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
-                     interaction::Selection* selection, CommandTable& commands) {
+ShellWidgets CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
+                         interaction::Selection* selection, CommandTable& commands) {
     auto* root = new QWidget(parent);
     root->setObjectName("Shell");
     const ShellServices services = InstallShellServices(*root, commands);
@@ -149,14 +149,14 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     shell->AddComponent<StandaloneWindowMaximizer>();
     shell->AddComponent<TabButtonController>(strip, boxes, strip->Row());
     shell->AddComponent<StatusbarController>(bar, text);
-    shell->AddComponent<CloseMessageManager>(boxes);
+    auto* quit = shell->AddComponent<CloseMessageManager>(boxes);
     // The interface's font takes the current language's default font first.
     shell->AddComponent<FontSwitcher>();
     // The one view mode, from the features' mode messages; the menus follow it.
     shell->AddComponent<ModeSetter>(services.Messages, services.GuiState);
     // The settings panel, a tab over the 3D view.
-    shell->AddComponent<SettingsPanelController>(view->screenCanvas(), *services.Commands);
-    shell->AddComponent<SorviPidSettingsPanelController>(view->screenCanvas(), *services.Commands);
+    shell->AddComponent<SettingsPanelController>(view->screenCanvas(), services);
+    shell->AddComponent<SorviPidSettingsPanelController>(view->screenCanvas(), services);
     // The pan modes of the sheets and of the PDF tabs, over the view both draw in.
     for (const auto& [key, uiid] :
          {std::pair{core::ConfigKey::SorviPidPanMode, interaction::UIID::SorviPidPanMode},
@@ -167,12 +167,11 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMa
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
     shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;
-    return root;
+    return {root, quit};
 }
 
-bool ShellAllowsQuit(bool toStartScreen) {
-    CloseMessageManager* manager = CloseMessageManager::Instance();
-    return manager == nullptr || manager->HandleWantsToQuit(toStartScreen);
+bool ShellAllowsQuit(CloseMessageManager* quit, bool toStartScreen) {
+    return quit == nullptr || quit->HandleWantsToQuit(toStartScreen);
 }
 
 }  // namespace qzr::shell

@@ -4,6 +4,8 @@
 // bar below it, and the loading screen and dialogs over it on its screen canvas. It registers the
 // shell's services and adds its components to the current scene.
 
+#include "engine/scene/Ref.h"
+
 class QWidget;
 
 namespace qzr::engine {
@@ -16,17 +18,26 @@ class Selection;
 
 namespace qzr::shell {
 
+class CloseMessageManager;
 class CommandTable;
 
-// Returns the widget that holds strip, view and status bar; the view is moved into it. The menu's camera
-// widgets show and move `camera`, the main camera (or none), which outlives the shell's widgets; its
-// selection commands follow and act on `selection`, the 3D view's (or none). The menus run their commands
-// through `commands`, the run's table, which outlives the shell.
-QWidget* CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
-                     interaction::Selection* selection, CommandTable& commands);
+// What CreateShell made: the widget that holds strip, view and status bar, and the quit road, which goes
+// with the shell's scene objects.
+struct ShellWidgets {
+    QWidget* Root = nullptr;
+    engine::Ref<CloseMessageManager> Quit;
+};
 
-// The window's close: true when the program may quit now, otherwise the quit question decides (with
-// `toStartScreen`, the question whether to close the model for the start screen).
-bool ShellAllowsQuit(bool toStartScreen = false);
+// Lays the shell out; the view is moved into its root widget. The menu's camera widgets show and move
+// `camera`, the main camera (or none), which outlives the shell's widgets; its selection commands follow
+// and act on `selection`, the 3D view's (or none). The menus run their commands through `commands`, the
+// run's table, which outlives the shell.
+ShellWidgets CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
+                         interaction::Selection* selection, CommandTable& commands);
+
+// The window's close: true when the program may quit now (also once `quit`, the shell's quit road, has
+// gone), otherwise the quit question decides (with `toStartScreen`, the question whether to close the
+// model for the start screen).
+bool ShellAllowsQuit(CloseMessageManager* quit, bool toStartScreen = false);
 
 }  // namespace qzr::shell

@@ -9,6 +9,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/files/ProjectInfoRepository.h"
 #include "model/render/DayNightCycle.h"
 #include "model/render/ISorviPidColouring.h"
 #include "platform/access/IMessageBoxService.h"
@@ -20,6 +21,7 @@
 #include "shell/MenuItemManager.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/LocalizationInstaller.h"
+#include "shell/settings/SettingsController.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/CalendarPopup.h"
 #include "shell/ui/ContextMenuManager.h"
@@ -29,6 +31,7 @@
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/SettingsControllerService.h"
 #include "shell/ui/ShellTemplates.h"
+#include "shell/ui/TabButtonController.h"
 #include "shell/ui/TooltipManager.h"
 #include "shell/ui/WaitBoxService.h"
 
@@ -141,6 +144,10 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands) {
     services.Elements = [] {
         return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     };
+    services.Files = [] { return core::InstanceLocator::Resolve<FileChooserManager>(); };
+    services.Tabs = [] { return TabButtonController::Instance(); };
+    services.ProjectInfo = [] { return core::InstanceLocator::Resolve<model::ProjectInfoRepository>(); };
+    services.ModelSettings = [] { return core::InstanceLocator::Resolve<settings::SettingsController>(); };
     return services;
 }
 

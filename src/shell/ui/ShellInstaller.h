@@ -16,6 +16,9 @@ namespace qzr::model::render {
 class DayNightCycle;
 class ISorviPidColouring;
 }  // namespace qzr::model::render
+namespace qzr::model {
+class ProjectInfoRepository;
+}
 namespace qzr::platform {
 class IMessageBoxService;
 }
@@ -24,7 +27,12 @@ namespace qzr::shell {
 
 class CalendarManager;
 class CommandTable;
+class FileChooserManager;
 class ISettingsController;
+class TabButtonController;
+namespace settings {
+class SettingsController;
+}
 
 struct ShellServices {
     // Kept for the run (a later window of the same run finds them).
@@ -42,6 +50,12 @@ struct ShellServices {
     std::function<model::render::ISorviPidColouring*()> SheetColouring;
     std::function<model::render::DayNightCycle*()> DayNightCycle;
     ElementsSource Elements;
+    // The window's file chooser and tab bar (none until they are made).
+    std::function<FileChooserManager*()> Files;
+    std::function<TabButtonController*()> Tabs;
+    // The open model's project information and the controller of its settings.
+    std::function<const model::ProjectInfoRepository*()> ProjectInfo;
+    std::function<settings::SettingsController*()> ModelSettings;
 };
 
 // Makes and registers the shell's services (those an earlier window of this run left are kept), with

@@ -10,8 +10,8 @@
 
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
-#include "platform/IBrowserClientServices.h"
 #include "engine/scene/SceneObject.h"
+#include "platform/IBrowserClientServices.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/DialogFrame.h"
@@ -218,7 +218,7 @@ TEST_F(QuitTest, TheQuestionDecidesNoKeepsTheProgramYesQuitsAfterTheLastWork) {
     EXPECT_EQ(quits, 0);
     EXPECT_FALSE(manager->QuestionRunning());
 
-    CloseMessageManager::TryAskToCloseApplication(true);
+    manager->TryAskToCloseApplication(true);
     host.Frame();
     QTest::mouseClick(Button("YesButton"), Qt::LeftButton);
     host.Frames(4);
@@ -303,7 +303,7 @@ TEST_F(QuitTest, EmbeddedWindowsQuitAtOnceAndForceCloseSkipsTheQuestion) {
         finished = true;
         co_return;
     }));
-    CloseMessageManager::ForceCloseApplication();
+    manager->ForceCloseApplication();
     host.Frames(3);
     EXPECT_TRUE(finished);
     EXPECT_EQ(quits, 1);
@@ -313,7 +313,7 @@ TEST_F(QuitTest, EmbeddedWindowsQuitAtOnceAndForceCloseSkipsTheQuestion) {
 TEST_F(QuitTest, WithoutTheComponentForceCloseStillQuitsAfterAFifthOfASecond) {
     engine::Destroy(&manager->sceneObject());
     host.Frame();
-    CloseMessageManager::ForceCloseApplication();
+    CloseMessageManager::QuitWithoutShell();
     host.Frame(0.1);
     EXPECT_EQ(quits, 0);
     host.Frame(0.15);

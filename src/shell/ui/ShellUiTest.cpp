@@ -42,7 +42,9 @@ public:
         window = std::make_unique<QWidget>();
         view = new engine::EngineView();
         view->setRunning(false);
-        shell = CreateShell(view, window.get(), nullptr, &*selection, commands);
+        const ShellWidgets made = CreateShell(view, window.get(), nullptr, &*selection, commands);
+        shell = made.Root;
+        quit = made.Quit;
         Resize(640, 480);
         window->show();
     }
@@ -92,6 +94,7 @@ public:
     std::unique_ptr<QWidget> window;
     engine::EngineView* view = nullptr;
     QWidget* shell = nullptr;
+    engine::Ref<CloseMessageManager> quit;
 };
 
 // The shell around the real 3D view: the strip and status bar beside it, the loading screen over it.
@@ -165,7 +168,7 @@ TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
         LoadingScreen::SetEnabled(false);
 
         // The window's close asks first.
-        EXPECT_FALSE(ShellAllowsQuit());
+        EXPECT_FALSE(ShellAllowsQuit(host.quit.Get()));
         frames(1);
         bool asked = false;
         for (QPushButton* b : window->findChildren<QPushButton*>("NoButton")) {

@@ -12,8 +12,9 @@ namespace qzr::shell {
 
 using namespace settingsrows;
 
-SorviPidSettingsPanelController::SorviPidSettingsPanelController(QWidget* canvas, CommandTable& commands)
-    : SettingsPanelController(canvas, commands) {}
+SorviPidSettingsPanelController::SorviPidSettingsPanelController(QWidget* canvas,
+                                                                 const ShellServices& services)
+    : SettingsPanelController(canvas, services) {}
 
 SorviPidSettingsPanelController::~SorviPidSettingsPanelController() = default;
 

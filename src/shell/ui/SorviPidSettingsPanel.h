@@ -13,7 +13,7 @@ namespace qzr::shell {
 // lines, in a tab of its own (menu command OpenSorviPidConfigTab).
 class SorviPidSettingsPanelController final : public SettingsPanelController {
 public:
-    SorviPidSettingsPanelController(QWidget* canvas, CommandTable& commands);
+    SorviPidSettingsPanelController(QWidget* canvas, const ShellServices& services);
     ~SorviPidSettingsPanelController() override;
 
 protected:
