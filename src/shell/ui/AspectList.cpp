@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/services/InstanceLocator.h"
 #include "model/meshes/AspectController.h"
 #include "shell/ui/CheckboxButton.h"
 #include "shell/ui/TextOrder.h"
@@ -17,13 +16,18 @@ namespace qzr::shell {
 
 namespace {
 
-model::meshes::AspectController* Aspects() {
-    return core::InstanceLocator::Resolve<model::meshes::AspectController>();
+model::meshes::AspectController* Aspects(const AspectListServices& services) {
+    return services.Aspects ? services.Aspects() : nullptr;
+}
+
+core::MessageManager* Messages(const AspectListServices& services) {
+    return services.Messages ? services.Messages() : nullptr;
 }
 
 }  // namespace
 
-AspectItem::AspectItem(QWidget* parent, QBoxLayout* layout) : QObject(parent) {
+AspectItem::AspectItem(QWidget* parent, QBoxLayout* layout, AspectListServices services)
+    : QObject(parent), _services(std::move(services)) {
     Checkbox = CheckboxButton::Create(parent, QString());
     Checkbox->button()->setObjectName("AspectItem");
     layout->addWidget(Checkbox->button());
@@ -62,7 +66,8 @@ void AspectItem::AddListeners() {
             }
         },
         _lifetime.Token());
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    _messages = Messages(_services);
+    if (core::MessageManager* messages = _messages) {
         _messageHandle = messages->Register<model::meshes::AspectController*>(
             core::MessageType::ActiveAspectsChanged, _lifetime.Token(),
             [this](model::meshes::AspectController* const&, const core::MessageInfo&) {
@@ -80,23 +85,25 @@ void AspectItem::RemoveListeners() {
         Checkbox->OnCheckedChanged.Unsubscribe(_checkToken);
     }
     core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_stateToken);
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
-        messages->Unregister(_messageHandle);
+    // A bus that has gone with its model took the entry's listener along.
+    if (_messages != nullptr && Messages(_services) == _messages) {
+        _messages->Unregister(_messageHandle);
     }
+    _messages = nullptr;
     _messageHandle = {};
 }
 
 void AspectItem::OnCheckedChanged(bool state) {
     // The message this raises is not for this entry: it already shows the new state.
     RemoveListeners();
-    if (auto* aspects = Aspects()) {
+    if (auto* aspects = Aspects(_services)) {
         aspects->SetAspectState(_aspectId, state);
     }
     AddListeners();
 }
 
 void AspectItem::UpdateCheckstate() {
-    auto* aspects = Aspects();
+    auto* aspects = Aspects(_services);
     if (aspects == nullptr) {
         return;
     }
@@ -105,7 +112,8 @@ void AspectItem::UpdateCheckstate() {
     AddListeners();
 }
 
-AspectListController::AspectListController(QWidget* listPanel) : _listPanel(listPanel) {}
+AspectListController::AspectListController(QWidget* listPanel, AspectListServices services)
+    : _listPanel(listPanel), _services(std::move(services)) {}
 
 void AspectListController::Start() {
     Update();
@@ -116,7 +124,7 @@ void AspectListController::Update() {
     if (!core::GuiStateHandler::IsInitialized()) {
         return;
     }
-    auto* aspects = Aspects();
+    auto* aspects = Aspects(_services);
     if (aspects == nullptr || aspects == _filledFor) {
         return;
     }
@@ -151,7 +159,7 @@ void AspectListController::Fill(model::meshes::AspectController& aspects) {
         return collator.compare(a.name, b.name) < 0;
     });
     for (const Entry& entry : entries) {
-        auto* item = new AspectItem(_listPanel, layout);
+        auto* item = new AspectItem(_listPanel, layout, _services);
         item->Initialize(entry.name.toStdString(), entry.id, aspects.IsAspectEnabled(entry.id));
         _items.emplace_back(item);
     }

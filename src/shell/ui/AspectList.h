@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/messages/MessageManager.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
+#include "shell/ModelSources.h"
 
 class QBoxLayout;
 class QWidget;
@@ -28,12 +30,19 @@ namespace qzr::shell {
 
 class CheckboxButton;
 
+// What the list reaches of the open model, each read when it acts (none while no model is open): its
+// aspects and its message bus, which tells of aspects switched elsewhere.
+struct AspectListServices {
+    std::function<model::meshes::AspectController*()> Aspects;
+    MessagesSource Messages;
+};
+
 class AspectItem : public QObject {
     Q_OBJECT
 
 public:
     // Makes the entry's check box under `parent` and adds it to `layout`.
-    AspectItem(QWidget* parent, QBoxLayout* layout);
+    AspectItem(QWidget* parent, QBoxLayout* layout, AspectListServices services);
     ~AspectItem() override;
 
     void Initialize(const std::string& aspectName, std::int32_t aspectId, bool visible);
@@ -49,6 +58,9 @@ public:
 private:
     void OnCheckedChanged(bool state);
 
+    AspectListServices _services;
+    // The bus the entry listens on, so that it leaves the one it joined.
+    core::MessageManager* _messages = nullptr;
     std::int32_t _aspectId = 0;
     core::Event<bool>::Token _checkToken = 0;
     core::GuiStateHandler::ChangedEvent::Token _stateToken = 0;
@@ -60,7 +72,7 @@ private:
 class AspectListController : public engine::Component {
 public:
     // `listPanel` gets one entry per aspect, in the layout it holds.
-    explicit AspectListController(QWidget* listPanel);
+    AspectListController(QWidget* listPanel, AspectListServices services);
 
     bool Initialized() const { return _initialized; }
     const std::vector<QPointer<AspectItem>>& Items() const { return _items; }
@@ -74,6 +86,7 @@ private:
     void Fill(model::meshes::AspectController& aspects);
 
     QPointer<QWidget> _listPanel;
+    AspectListServices _services;
     std::vector<QPointer<AspectItem>> _items;
     const model::meshes::AspectController* _filledFor = nullptr;
     bool _initialized = false;

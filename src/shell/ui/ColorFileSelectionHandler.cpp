@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
@@ -89,11 +88,13 @@ ColorFileSelectionHandler::ColorFileSelectionHandler() {
     SetWidget(Background, true);
 }
 
-ColorFileSelectionHandler* ColorFileSelectionHandler::Show(model::AttributeSource attributeSource) {
+ColorFileSelectionHandler* ColorFileSelectionHandler::Show(LoadDocumentProxy& loader,
+                                                           model::AttributeSource attributeSource) {
     RegisterTemplate();
     auto* dialog =
         engine::Templates::Instantiate<ColorFileSelectionHandler>(TemplatePath, ScreenCanvasObject());
     if (dialog != nullptr) {
+        dialog->_loader = &loader;
         dialog->AttributeSource = attributeSource;
     }
     return dialog;
@@ -137,8 +138,12 @@ void ColorFileSelectionHandler::OnDestroy() {
 }
 
 core::Routine ColorFileSelectionHandler::FillList() {
-    auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
-    auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+    if (_loader == nullptr) {
+        co_return;
+    }
+    const DocumentLoadingServices& services = _loader->Services();
+    const model::ModelFilePathProvider* paths = services.Paths ? services.Paths() : nullptr;
+    platform::IFileDownloaderFactory* factory = services.Downloads ? services.Downloads() : nullptr;
     if (paths == nullptr || factory == nullptr) {
         co_return;
     }
@@ -152,7 +157,7 @@ core::Routine ColorFileSelectionHandler::FillList() {
         co_return;
     }
     // The owner may have gone while the index downloaded.
-    paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    paths = services.Paths();
     if (paths == nullptr) {
         co_return;
     }
@@ -179,17 +184,17 @@ std::function<void()> ColorFileSelectionHandler::LoadColorFile(const platform::R
         if (alive.expired()) {
             return;
         }
-        if (auto* loader = core::InstanceLocator::Resolve<LoadDocumentProxy>()) {
-            loader->LoadColorMappingFileWithPath(std::make_shared<platform::RequestPath>(colorFilePath), true,
-                                                 AttributeSource);
+        if (_loader != nullptr) {
+            _loader->LoadColorMappingFileWithPath(std::make_shared<platform::RequestPath>(colorFilePath),
+                                                  true, AttributeSource);
         }
         Close();
     };
 }
 
 void ColorFileSelectionHandler::OnOpenLocalFileClicked() {
-    if (auto* loader = core::InstanceLocator::Resolve<LoadDocumentProxy>()) {
-        loader->LoadColorMapping(AttributeSource);
+    if (_loader != nullptr) {
+        _loader->LoadColorMapping(AttributeSource);
     }
     Close();
 }

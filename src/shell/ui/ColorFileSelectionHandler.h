@@ -22,6 +22,7 @@ class RequestPath;
 namespace qzr::shell {
 
 class DialogBackground;
+class LoadDocumentProxy;
 
 class ColorFileSelectionHandler final : public WidgetComponent {
 public:
@@ -29,8 +30,9 @@ public:
 
     ColorFileSelectionHandler();
 
-    // Opens a dialog under the screen canvas for the source.
-    static ColorFileSelectionHandler* Show(model::AttributeSource attributeSource);
+    // Opens a dialog under the screen canvas for the source; `loader` lists the package's colour files and
+    // loads the one chosen (it outlives the dialog).
+    static ColorFileSelectionHandler* Show(LoadDocumentProxy& loader, model::AttributeSource attributeSource);
     // A panel larger than the canvas (its pixels over its scale factor) shrinks to it; smaller stays.
     static QSize FitToResolution(QSize panel, QSize canvasPixels, double scaleFactor);
     static void FitToResolution(QWidget* panel, QWidget* canvas);
@@ -57,6 +59,7 @@ protected:
 private:
     core::Routine FillList();
 
+    LoadDocumentProxy* _loader = nullptr;
     core::RoutineHandle _fill;
 };
 

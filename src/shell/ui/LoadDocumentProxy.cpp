@@ -8,7 +8,6 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "core/text/Utf8.h"
 #include "model/LinkServicesInstaller.h"
@@ -29,6 +28,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/ListSelection.h"
+#include "shell/ui/ShellInstaller.h"
 #include "shell/ui/WidgetComponent.h"
 
 namespace qzr::shell {
@@ -43,12 +43,16 @@ LoadDocumentProxy::FileChooser& Chooser() {
     return chooser;
 }
 
+template <class Service>
+Service* Read(const std::function<Service*()>& getter) {
+    return getter ? getter() : nullptr;
+}
+
 // The shell's file chooser: the one place of this library that asks the user for a file. While a remote
 // browser client holds control its own dialog answers, and the upload, which carries the file's bytes, is
 // read instead of a file of this computer.
-void ChooseFileWithDialog(const std::string& filter,
+void ChooseFileWithDialog(FileChooserManager* files, const std::string& filter,
                           std::function<void(std::shared_ptr<platform::RequestPath>)> onChosen) {
-    auto* files = core::InstanceLocator::Resolve<FileChooserManager>();
     if (files == nullptr) {
         return;
     }
@@ -65,16 +69,6 @@ void ChooseFileWithDialog(const std::string& filter,
     } catch (const base::InvalidOperationError& error) {
         // Another file dialog is open: it keeps the user's attention.
         core::Logger().LogWarning(error.what());
-    }
-}
-
-void ChooseFile(std::function<void(std::shared_ptr<platform::RequestPath>)> onChosen) {
-    if (Chooser()) {
-        Chooser()(LoadDocumentProxy::FileFilter, [onChosen = std::move(onChosen)](const std::string& chosen) {
-            onChosen(std::make_shared<platform::RequestPath>(chosen));
-        });
-    } else {
-        ChooseFileWithDialog(LoadDocumentProxy::FileFilter, std::move(onChosen));
     }
 }
 
@@ -113,15 +107,16 @@ std::shared_ptr<shared::IExcelElement> OpenWorkbook(std::string_view name,
     return shared::ExcelWrapper::OpenXls(bytes);
 }
 
-void Enqueue(std::shared_ptr<core::IExecutable> job) {
-    if (auto* executor = core::ExecutionController::Instance()) {
+void Enqueue(core::ExecutionController* executor, std::shared_ptr<core::IExecutable> job) {
+    if (executor != nullptr) {
         executor->EnqueueJob(std::move(job));
     }
 }
 
 }  // namespace
 
-LoadDocumentProxy::LoadDocumentProxy(platform::IMessageBoxService& boxes) : _boxes(boxes) {}
+LoadDocumentProxy::LoadDocumentProxy(platform::IMessageBoxService& boxes, DocumentLoadingServices services)
+    : _boxes(boxes), _services(std::move(services)) {}
 
 LoadDocumentProxy::~LoadDocumentProxy() {
     *_alive = false;
@@ -134,16 +129,34 @@ void LoadDocumentProxy::SetFileChooser(FileChooser chooser) {
     Chooser() = std::move(chooser);
 }
 
+void LoadDocumentProxy::ChooseFile(
+    std::function<void(std::shared_ptr<platform::RequestPath>)> onChosen) const {
+    if (Chooser()) {
+        Chooser()(FileFilter, [onChosen = std::move(onChosen)](const std::string& chosen) {
+            onChosen(std::make_shared<platform::RequestPath>(chosen));
+        });
+    } else {
+        ChooseFileWithDialog(Read(_services.Files), FileFilter, std::move(onChosen));
+    }
+}
+
+void LoadDocumentProxy::Enqueue(std::shared_ptr<core::IExecutable> job) const {
+    qzr::shell::Enqueue(Read(_services.Executor), std::move(job));
+}
+
+bool LoadDocumentProxy::IsAllowed(std::string_view address) const {
+    return IsAllowedAddress(address, Read(_services.Paths));
+}
+
 void LoadDocumentProxy::LoadDocumentLinkFile(AttributeSource source) {
-    auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
-    if (caches == nullptr) {
+    if (Read(_services.LinkCaches) == nullptr) {
         return;
     }
     ChooseFile([this, source, alive = _alive](std::shared_ptr<platform::RequestPath> path) {
         if (!*alive) {
             return;
         }
-        auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+        model::DocumentLinkCacheManager* caches = Read(_services.LinkCaches);
         if (caches == nullptr) {
             return;
         }
@@ -173,8 +186,9 @@ void LoadDocumentProxy::LoadDocumentLinkFile(AttributeSource source) {
 void LoadDocumentProxy::LoadLinks(std::shared_ptr<platform::RequestPath> path, AttributeSource source,
                                   bool clear, model::DocumentLinkCache::LoadedCallback onLoaded) {
     Enqueue(std::make_shared<platform::FileDownload>(
-        path, [path, source, clear, onLoaded](std::shared_ptr<platform::IFileDownloader> downloader) {
-            auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+        path, [path, source, clear, onLoaded,
+               linkCaches = _services.LinkCaches](std::shared_ptr<platform::IFileDownloader> downloader) {
+            model::DocumentLinkCacheManager* caches = Read(linkCaches);
             if (caches == nullptr || downloader == nullptr || Failed(*downloader)) {
                 return;
             }
@@ -226,13 +240,16 @@ void LoadDocumentProxy::LoadColorMappingFileWithPath(std::shared_ptr<platform::R
         };
     }
     Enqueue(std::make_shared<platform::FileDownload>(
-        path, [path, source, handler, boxes = &_boxes](shared::ChunkedData content) {
+        path,
+        [path, source, handler, boxes = &_boxes, executor = _services.Executor](shared::ChunkedData content) {
             if (!content) {
                 return;
             }
             try {
-                Enqueue(CreateColorLoader(source, EndsWithIgnoreCase(path->Extension().value_or(""), "txt"),
-                                          path->Url, Bytes(content), handler));
+                qzr::shell::Enqueue(
+                    Read(executor),
+                    CreateColorLoader(source, EndsWithIgnoreCase(path->Extension().value_or(""), "txt"),
+                                      path->Url, Bytes(content), handler));
             } catch (const std::exception& error) {
                 core::Logger().LogError(
                     core::Format("Colour file {0} cannot be read: {1}", path->FileName(), error.what()));
@@ -242,7 +259,7 @@ void LoadDocumentProxy::LoadColorMappingFileWithPath(std::shared_ptr<platform::R
 }
 
 void LoadDocumentProxy::LoadColorMappingFileWithPath(const std::string& path) {
-    if (!IsAllowedAddress(path)) {
+    if (!IsAllowed(path)) {
         core::Logger().LogWarning("Colour file refused: its address leaves the package");
         return;
     }
@@ -250,7 +267,8 @@ void LoadDocumentProxy::LoadColorMappingFileWithPath(const std::string& path) {
                                  AttributeSource::Default);
 }
 
-bool LoadDocumentProxy::IsAllowedAddress(std::string_view address) {
+bool LoadDocumentProxy::IsAllowedAddress(std::string_view address,
+                                         const model::ModelFilePathProvider* package) {
     // A bare absolute path or drive is no package-relative name, and no address either.
     if (!address.empty() &&
         (address.front() == '/' || address.front() == '\\' || (address.size() > 1 && address[1] == ':'))) {
@@ -265,16 +283,15 @@ bool LoadDocumentProxy::IsAllowedAddress(std::string_view address) {
             return false;
         }
         // Local files only for a package that is a local folder itself.
-        const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
-        const std::string prefix = paths != nullptr ? paths->ModelPath().value_or("") : std::string();
-        const auto package = shared::Uri::TryParse(prefix);
-        return !prefix.empty() && (!package || package->Scheme() == "file");
+        const std::string prefix = package != nullptr ? package->ModelPath().value_or("") : std::string();
+        const auto packageUri = shared::Uri::TryParse(prefix);
+        return !prefix.empty() && (!packageUri || packageUri->Scheme() == "file");
     }
     return shared::PathHelper::IsSafeRelativePath(address.substr(0, address.find_first_of("?#")));
 }
 
 void LoadDocumentProxy::LoadColorMappingFileFromUri(const std::string& uri, AttributeSource source) {
-    if (!IsAllowedAddress(uri)) {
+    if (!IsAllowed(uri)) {
         core::Logger().LogWarning("Colour file refused: its address leaves the package");
         return;
     }
@@ -282,8 +299,8 @@ void LoadDocumentProxy::LoadColorMappingFileFromUri(const std::string& uri, Attr
 }
 
 core::Routine LoadDocumentProxy::LoadFromUri(std::string uri, AttributeSource source) {
-    auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
-    auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+    const model::ModelFilePathProvider* paths = Read(_services.Paths);
+    platform::IFileDownloaderFactory* factory = Read(_services.Downloads);
     if (factory == nullptr) {
         co_return;
     }
@@ -303,7 +320,7 @@ core::Routine LoadDocumentProxy::LoadFromUri(std::string uri, AttributeSource so
 void LoadDocumentProxy::LoadLinkFileFromUri(std::shared_ptr<platform::RequestPath> path,
                                             AttributeSource source,
                                             model::DocumentLinkCache::LoadedCallback onLoaded) {
-    if (!path || !IsAllowedAddress(path->Url)) {
+    if (!path || !IsAllowed(path->Url)) {
         core::Logger().LogWarning("Link file refused: its address leaves the package");
         return;
     }
@@ -326,11 +343,11 @@ void LoadDocumentProxy::HandleColorLoaderResult(const model::render::ColorLoader
                      result.RelatedSorvipids->size());
     _boxes.ShowYesNo(
         question, Texts::TXT_Information(), platform::MessageBoxResult::Yes, platform::MessageBoxResult::No,
-        [drawings = *result.RelatedSorvipids](platform::MessageBoxResult answer) {
+        [drawings = *result.RelatedSorvipids, targets = _services.Sheets](platform::MessageBoxResult answer) {
             if (answer != platform::MessageBoxResult::Yes) {
                 return;
             }
-            if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColorFileTarget>()) {
+            if (model::render::ISorviPidColorFileTarget* sheets = Read(targets)) {
                 sheets->OpenDrawings(drawings);
             }
         });
@@ -360,34 +377,20 @@ void ColorGroupSelection::SelectGroups(
     });
 }
 
-void InstallDocumentLoading(platform::IMessageBoxService& boxes) {
-    if (core::InstanceLocator::Resolve<LoadDocumentProxy>() == nullptr) {
-        core::InstanceLocator::RegisterInstance(std::make_shared<LoadDocumentProxy>(boxes), true);
-        core::InstanceLocator::MarkLongLived<LoadDocumentProxy>();
-    }
-    if (core::InstanceLocator::Resolve<model::render::IColorGroupSelection>() == nullptr) {
-        core::InstanceLocator::RegisterInstance<model::render::IColorGroupSelection>(
-            std::make_shared<ColorGroupSelection>(), true);
-        core::InstanceLocator::MarkLongLived<model::render::IColorGroupSelection>();
-    }
-}
-
-void InstallColorCommands(CommandTable& commands) {
+void InstallColorCommands(const ShellServices& services) {
     using interaction::UIID;
-    const auto onLoader = [](auto call) {
-        return [call] {
-            if (auto* loader = core::InstanceLocator::Resolve<LoadDocumentProxy>()) {
-                call(*loader);
-            }
-        };
-    };
-    commands.Set(UIID::LoadColorFile, [] { ColorFileSelectionHandler::Show(AttributeSource::Default); });
-    commands.Set(UIID::SorviPidLoadColorFile,
-                 [] { ColorFileSelectionHandler::Show(AttributeSource::SorviPid); });
-    commands.Set(UIID::LoadLinkFile,
-                 onLoader([](LoadDocumentProxy& l) { l.LoadDocumentLinkFile(AttributeSource::Default); }));
-    commands.Set(UIID::SorviPidLoadLinkFile,
-                 onLoader([](LoadDocumentProxy& l) { l.LoadDocumentLinkFile(AttributeSource::SorviPid); }));
+    CommandTable& commands = *services.Commands;
+    LoadDocumentProxy* loader = services.Documents;
+    if (loader != nullptr) {
+        commands.Set(UIID::LoadColorFile,
+                     [loader] { ColorFileSelectionHandler::Show(*loader, AttributeSource::Default); });
+        commands.Set(UIID::SorviPidLoadColorFile,
+                     [loader] { ColorFileSelectionHandler::Show(*loader, AttributeSource::SorviPid); });
+        commands.Set(UIID::LoadLinkFile,
+                     [loader] { loader->LoadDocumentLinkFile(AttributeSource::Default); });
+        commands.Set(UIID::SorviPidLoadLinkFile,
+                     [loader] { loader->LoadDocumentLinkFile(AttributeSource::SorviPid); });
+    }
     InstallColorPickerCommands(commands);
 }
 

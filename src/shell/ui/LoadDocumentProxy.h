@@ -15,14 +15,32 @@
 #include "model/files/DocumentLinkCache.h"
 #include "model/render/ColorLoader.h"
 
+namespace qzr::model {
+class DocumentLinkCacheManager;
+class ModelFilePathProvider;
+}  // namespace qzr::model
 namespace qzr::platform {
+class IFileDownloaderFactory;
 class IMessageBoxService;
 class RequestPath;
 }  // namespace qzr::platform
 
 namespace qzr::shell {
 
-class CommandTable;
+class FileChooserManager;
+struct ShellServices;
+
+// What the document loader reaches, each read when it acts (an empty getter, or one that answers null,
+// is passed over): the window's file chooser, the job executor, and the open model's link caches, file
+// paths, downloads and P&ID sheets.
+struct DocumentLoadingServices {
+    std::function<FileChooserManager*()> Files;
+    std::function<core::ExecutionController*()> Executor;
+    std::function<model::DocumentLinkCacheManager*()> LinkCaches;
+    std::function<const model::ModelFilePathProvider*()> Paths;
+    std::function<platform::IFileDownloaderFactory*()> Downloads;
+    std::function<model::render::ISorviPidColorFileTarget*()> Sheets;
+};
 
 class LoadDocumentProxy {
 public:
@@ -33,7 +51,7 @@ public:
     using FileChooser = std::function<void(const std::string& filter, std::function<void(std::string)>)>;
 
     // Results and failures are shown in `boxes`, which outlives the loader's work.
-    explicit LoadDocumentProxy(platform::IMessageBoxService& boxes);
+    LoadDocumentProxy(platform::IMessageBoxService& boxes, DocumentLoadingServices services);
     ~LoadDocumentProxy();
     LoadDocumentProxy(const LoadDocumentProxy&) = delete;
     LoadDocumentProxy& operator=(const LoadDocumentProxy&) = delete;
@@ -61,15 +79,22 @@ public:
         const std::vector<std::uint8_t>& content, model::render::ColorLoader::Callback callback);
 
     // Whether a package or command may load a colour or link file from `address`: a path inside the
-    // package, or an http(s) address; a file address only when the package itself is a local folder.
-    static bool IsAllowedAddress(std::string_view address);
+    // package, or an http(s) address; a file address only when `package`, the open package's paths, is a
+    // local folder.
+    static bool IsAllowedAddress(std::string_view address, const model::ModelFilePathProvider* package);
+
+    const DocumentLoadingServices& Services() const { return _services; }
 
 private:
     void LoadLinks(std::shared_ptr<platform::RequestPath> path, model::AttributeSource source, bool clear,
                    model::DocumentLinkCache::LoadedCallback onLoaded);
     core::Routine LoadFromUri(std::string uri, model::AttributeSource source);
+    void ChooseFile(std::function<void(std::shared_ptr<platform::RequestPath>)> onChosen) const;
+    void Enqueue(std::shared_ptr<core::IExecutable> job) const;
+    bool IsAllowed(std::string_view address) const;
 
     platform::IMessageBoxService& _boxes;
+    DocumentLoadingServices _services;
     std::vector<core::RoutineHandle> _routines;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
@@ -82,10 +107,8 @@ public:
                       std::function<void(std::optional<std::vector<std::string>>)> onClosed) override;
 };
 
-// Registers the document loader, which shows its results in `boxes`, and the group question in the
-// service locator (long-lived).
-void InstallDocumentLoading(platform::IMessageBoxService& boxes);
-// The menu commands of colour and link files and of the colour popups.
-void InstallColorCommands(CommandTable& commands);
+// The menu commands of colour and link files (run by the shell's document loader) and of the colour
+// popups, rows of the shell's command table.
+void InstallColorCommands(const ShellServices& services);
 
 }  // namespace qzr::shell

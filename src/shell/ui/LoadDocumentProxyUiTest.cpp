@@ -54,11 +54,9 @@ protected:
         dir = fs::temp_directory_path() / ("qzr_load_document_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         core::InstanceLocator::RegisterInstance<model::ILinkConditionSearch>(search, false);
-        core::InstanceLocator::RegisterInstance(caches, false);
     }
     void TearDown() override {
         LoadDocumentProxy::SetFileChooser({});
-        core::InstanceLocator::UnregisterInstance(caches.get());
         core::InstanceLocator::UnregisterInstance<model::ILinkConditionSearch>(search.get());
         fs::remove_all(dir);
     }
@@ -96,12 +94,20 @@ protected:
         return true;
     }
 
+    // The loader reaches the host's executor and the test's link caches only.
+    DocumentLoadingServices LoaderServices() {
+        DocumentLoadingServices services;
+        services.Executor = [this] { return &host.executor; };
+        services.LinkCaches = [this] { return caches.get(); };
+        return services;
+    }
+
     testing::ShellHost host;
     fs::path dir;
     std::shared_ptr<LengthSearch> search = std::make_shared<LengthSearch>();
     std::shared_ptr<model::DocumentLinkCacheManager> caches =
         std::make_shared<model::DocumentLinkCacheManager>(model::RegisteredLinkSearchServices());
-    LoadDocumentProxy proxy{testing::MessageBoxes()};
+    LoadDocumentProxy proxy{testing::MessageBoxes(), LoaderServices()};
 };
 
 TEST_F(LoadDocumentProxyUiTest, ALinkFileLoadsIntoAnEmptySourceAtOnceAndAsksAppendOrReplaceOtherwise) {
@@ -141,8 +147,7 @@ TEST_F(LoadDocumentProxyUiTest, ALinkFileLoadsIntoAnEmptySourceAtOnceAndAsksAppe
 
 TEST_F(LoadDocumentProxyUiTest,
        AddressesFromPackagesAndCommandsStayInsideThePackageUnlessTheyAreWebAddresses) {
-    auto local = std::make_shared<model::ModelFilePathProvider>("/data/plant/");
-    core::InstanceLocator::RegisterInstance(local, false);
+    const model::ModelFilePathProvider local("/data/plant/");
     struct Case {
         const char* address;
         bool allowed;
@@ -152,15 +157,14 @@ TEST_F(LoadDocumentProxyUiTest,
           Case{"colorfiles/%2e%2e/x.txt", false}, Case{"/etc/passwd", false},
           Case{"https://plant.example.com/status.xlsx", true}, Case{"http://plant/x.txt", true},
           Case{"ftp://plant/x.txt", false}, Case{"file:///home/user/status.txt", true}}) {
-        EXPECT_EQ(LoadDocumentProxy::IsAllowedAddress(c.address), c.allowed) << c.address;
+        EXPECT_EQ(LoadDocumentProxy::IsAllowedAddress(c.address, &local), c.allowed) << c.address;
     }
-    core::InstanceLocator::UnregisterInstance(local.get());
-    auto web = std::make_shared<model::ModelFilePathProvider>("https://plant.example.com/package/");
-    core::InstanceLocator::RegisterInstance(web, false);
-    EXPECT_FALSE(LoadDocumentProxy::IsAllowedAddress("file:///home/user/status.txt"))
+    const model::ModelFilePathProvider web("https://plant.example.com/package/");
+    EXPECT_FALSE(LoadDocumentProxy::IsAllowedAddress("file:///home/user/status.txt", &web))
         << "a web package reads no local files";
-    EXPECT_TRUE(LoadDocumentProxy::IsAllowedAddress("colorfiles/status.txt"));
-    core::InstanceLocator::UnregisterInstance(web.get());
+    EXPECT_TRUE(LoadDocumentProxy::IsAllowedAddress("colorfiles/status.txt", &web));
+    EXPECT_FALSE(LoadDocumentProxy::IsAllowedAddress("file:///home/user/status.txt", nullptr))
+        << "no package open: no local files";
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ void InstallOwnCommands(const ShellServices& services, ShowOnly& showOnly,
                          ChooseDayStart(*calendar, cycles);
                      });
     }
-    InstallColorCommands(commands);
+    InstallColorCommands(services);
     InstallHelpCommands(boxes, commands);
 }
 

@@ -105,7 +105,7 @@ engine::SceneObject* AddToggleVisibility(const Place& place) {
     engine::SceneObject* object =
         engine::SceneObject::Create(place.Prefix + "ToggleVisibility", place.Object);
     object->AddComponent<MenuItem>(tri, UIID::ToggleVisibility);
-    object->AddComponent<ToggleVisibility>(tri, place.Selection);
+    object->AddComponent<ToggleVisibility>(tri, place.Selection, place.Services->Elements);
     object->AddComponent<MenuItemActivator>(UIID::ToggleVisibility);
     return object;
 }

@@ -357,8 +357,8 @@ void SettingsPanelController::Build() {
 void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
     AddViewRows(content, layout, owner);
     AddAttributeRows(content, layout, owner);
-    AddPerformanceRows(content, layout, owner);
-    AddInterfaceRows(content, layout, owner);
+    AddPerformanceRows(content, layout, owner, _services.ModelSettingsTargets);
+    AddInterfaceRows(content, layout, owner, _services.MenuItems);
     AddSiteCameraRows(content, layout);
     AddFileRows(content, layout, owner);
 }

@@ -23,6 +23,13 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/TermBinding.h"
 
+namespace qzr::shell {
+class MenuItemManager;
+namespace settings {
+class SettingsTargets;
+}
+}  // namespace qzr::shell
+
 namespace qzr::shell::settingsrows {
 
 using core::ConfigKey;
@@ -80,11 +87,13 @@ void AddViewRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner);
 // Attributes.
 void AddAttributeRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner);
 
-// Performance: the render quality and the level-of-detail load order.
-void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner);
+// Performance: the render quality and the level-of-detail load order, in the settings targets of the
+// open model that `targets` answers (none: the program's own values, kept for the next model).
+void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner,
+                        std::function<settings::SettingsTargets*()> targets);
 
-// The interface: language, scale and hidden menu items.
-void AddInterfaceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner);
+// The interface: language, scale and the hidden menu items of `menu` (none: an empty list).
+void AddInterfaceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner, MenuItemManager* menu);
 
 // The site cameras: where their overlay pictures may come from.
 void AddSiteCameraRows(QWidget* content, QVBoxLayout* layout);

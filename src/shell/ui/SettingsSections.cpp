@@ -30,7 +30,6 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
 #include "model/files/ProjectInfoRepository.h"
@@ -149,12 +148,11 @@ void ScaleRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner) {
 }
 
 // The hidden menu items, as a list separated by commas.
-void HiddenMenuItemsRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner) {
+void HiddenMenuItemsRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner, MenuItemManager* menu) {
     auto* hidden = new QLineEdit(ui);
     hidden->setObjectName("HiddenMenuItems");
-    const auto showHidden = [hidden] {
+    const auto showHidden = [hidden, menu] {
         std::string text;
-        const auto* menu = core::InstanceLocator::Resolve<MenuItemManager>();
         for (const std::string& item : menu != nullptr ? menu->Config() : std::vector<std::string>()) {
             text += (text.empty() ? "" : ", ") + item;
         }
@@ -162,7 +160,7 @@ void HiddenMenuItemsRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner
         hidden->setText(QString::fromStdString(text));
     };
     showHidden();
-    if (auto* menu = core::InstanceLocator::Resolve<MenuItemManager>()) {
+    if (menu != nullptr) {
         menu->OnMenuItemVisibilityChange.Subscribe(
             [showHidden, alive = owner](const MenuItemActivationData&) {
                 if (!alive.expired()) {
@@ -171,9 +169,8 @@ void HiddenMenuItemsRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner
             });
     }
     uiForm->addRow(Label(ui, &Own::TXT_HiddenMenuItems), hidden);
-    QObject::connect(hidden, &QLineEdit::editingFinished, hidden, [hidden] {
+    QObject::connect(hidden, &QLineEdit::editingFinished, hidden, [hidden, menu] {
         const auto items = settings::HiddenMenuItemsFromText(hidden->text().toStdString());
-        auto* menu = core::InstanceLocator::Resolve<MenuItemManager>();
         if (items == (menu != nullptr ? menu->Config() : std::vector<std::string>())) {
             return;
         }
@@ -266,7 +263,8 @@ void AddAttributeRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken ow
 }
 
 // Performance: the render quality and the level-of-detail load order.
-void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
+void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner,
+                        std::function<settings::SettingsTargets*()> targets) {
     auto* performance = new QGroupBox(content);
     BindTerms(performance, [performance] {
         performance->setTitle(QString::fromStdString(Panel::TXT_PerformanceOptions()));
@@ -309,13 +307,12 @@ void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken 
     factor->setDecimals(2);
     // The opened model's settings targets; without a model the program's own values show, and a change
     // is kept in the user's configuration for the next one.
-    const auto targets = [] { return core::InstanceLocator::Resolve<settings::SettingsTargets>(); };
-    const settings::SettingsTargets* shown = targets();
+    const settings::SettingsTargets* shown = targets ? targets() : nullptr;
     factor->setValue(shown != nullptr ? shown->LodFrustumTrianglesFactor()
                                       : settings::SettingsTargets::DefaultLodFrustumTrianglesFactor);
     performanceForm->addRow(Label(performance, &Own::TXT_LodFrustumFactor), factor);
     QObject::connect(factor, &QDoubleSpinBox::editingFinished, factor, [factor, targets] {
-        settings::SettingsTargets* current = targets();
+        settings::SettingsTargets* current = targets ? targets() : nullptr;
         const double before = current != nullptr
                                   ? current->LodFrustumTrianglesFactor()
                                   : settings::SettingsTargets::DefaultLodFrustumTrianglesFactor;
@@ -332,7 +329,7 @@ void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken 
     highest->setChecked(shown != nullptr && shown->LodAlwaysLoadHighest());
     performanceForm->addRow(Label(performance, &Own::TXT_LodAlwaysHighest), highest);
     QObject::connect(highest, &QCheckBox::toggled, highest, [targets](bool on) {
-        if (settings::SettingsTargets* current = targets()) {
+        if (settings::SettingsTargets* current = targets ? targets() : nullptr) {
             current->SetLodAlwaysLoadHighest(on);
         }
         settings::UserConfiguration::Record(settings::SettingKeys::LodAlwaysLoadHighest, on);
@@ -341,13 +338,13 @@ void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken 
 }
 
 // The interface: language, scale and hidden menu items.
-void AddInterfaceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
+void AddInterfaceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner, MenuItemManager* menu) {
     auto* ui = new QGroupBox(content);
     BindTerms(ui, [ui] { ui->setTitle(QString::fromStdString(Panel::TXT_UIOptions())); });
     auto* uiForm = new QFormLayout(ui);
     LanguageRow(uiForm, ui);
     ScaleRow(uiForm, ui, owner);
-    HiddenMenuItemsRow(uiForm, ui, owner);
+    HiddenMenuItemsRow(uiForm, ui, owner, menu);
     layout->addWidget(ui);
 }
 

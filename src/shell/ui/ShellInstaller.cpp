@@ -4,14 +4,20 @@
 #include <string>
 #include <utility>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/files/DocumentLinkCache.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "model/files/ProjectInfoRepository.h"
+#include "model/meshes/AspectController.h"
+#include "model/render/ColorLoader.h"
 #include "model/render/DayNightCycle.h"
 #include "model/render/ISorviPidColouring.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
@@ -22,6 +28,7 @@
 #include "shell/Statusbar.h"
 #include "shell/localization/LocalizationInstaller.h"
 #include "shell/settings/SettingsController.h"
+#include "shell/settings/SettingsTargets.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/CalendarPopup.h"
 #include "shell/ui/ContextMenuManager.h"
@@ -83,6 +90,25 @@ platform::IMessageBoxService& RegisterMessageBoxes() {
         RegisterService<MessageBoxManager>());
 }
 
+// The document loader and its question which groups of a colour file to load; the loader reaches the open
+// model's link caches, paths, downloads and sheets as they register themselves with the model.
+LoadDocumentProxy& InstallDocumentLoading(platform::IMessageBoxService& boxes,
+                                          std::function<core::ExecutionController*()> executor) {
+    RegisterService<model::render::IColorGroupSelection, ColorGroupSelection>();
+    DocumentLoadingServices services;
+    services.Files = [] { return core::InstanceLocator::Resolve<FileChooserManager>(); };
+    services.Executor = std::move(executor);
+    services.LinkCaches = [] { return core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>(); };
+    services.Paths = []() -> const model::ModelFilePathProvider* {
+        return core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    };
+    services.Downloads = [] { return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
+    services.Sheets = [] {
+        return core::InstanceLocator::Resolve<model::render::ISorviPidColorFileTarget>();
+    };
+    return RegisterService<LoadDocumentProxy>(boxes, std::move(services));
+}
+
 void RegisterServices(platform::IMessageBoxService& boxes) {
     RegisterTermLocalizer();
     RegisterService<ILoadingScreen, LoadingScreenService>();
@@ -90,7 +116,6 @@ void RegisterServices(platform::IMessageBoxService& boxes) {
     RegisterService<ContextMenuManager>();
     RegisterService<FileChooserManager>(&boxes);
     RegisterService<CalendarManager>();
-    InstallDocumentLoading(boxes);
     // The hidden menu items: the loaded configurations and the VR mode switch set them.
     if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
         // Kept from an earlier window of this run: the menus of this one wait for it to be announced.
@@ -126,6 +151,9 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands) {
     ShellServices services;
     services.Boxes = &RegisterMessageBoxes();
     RegisterServices(*services.Boxes);
+    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.Documents = &InstallDocumentLoading(*services.Boxes, services.Executor);
+    services.MenuItems = core::InstanceLocator::Resolve<MenuItemManager>();
     services.Calendar = core::InstanceLocator::Resolve<CalendarManager>();
     services.Commands = &commands;
     InstallLoginDialogs(root);
@@ -145,9 +173,13 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands) {
         return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     };
     services.Files = [] { return core::InstanceLocator::Resolve<FileChooserManager>(); };
+    services.Aspects = [] { return core::InstanceLocator::Resolve<model::meshes::AspectController>(); };
     services.Tabs = [] { return TabButtonController::Instance(); };
     services.ProjectInfo = [] { return core::InstanceLocator::Resolve<model::ProjectInfoRepository>(); };
     services.ModelSettings = [] { return core::InstanceLocator::Resolve<settings::SettingsController>(); };
+    services.ModelSettingsTargets = [] {
+        return core::InstanceLocator::Resolve<settings::SettingsTargets>();
+    };
     return services;
 }
 

@@ -19,8 +19,14 @@ class ISorviPidColouring;
 namespace qzr::model {
 class ProjectInfoRepository;
 }
+namespace qzr::model::meshes {
+class AspectController;
+}
 namespace qzr::platform {
 class IMessageBoxService;
+}
+namespace qzr::core {
+class ExecutionController;
 }
 
 namespace qzr::shell {
@@ -29,10 +35,13 @@ class CalendarManager;
 class CommandTable;
 class FileChooserManager;
 class ISettingsController;
+class LoadDocumentProxy;
+class MenuItemManager;
 class TabButtonController;
 namespace settings {
 class SettingsController;
-}
+class SettingsTargets;
+}  // namespace settings
 
 struct ShellServices {
     // Kept for the run (a later window of the same run finds them).
@@ -40,6 +49,11 @@ struct ShellServices {
     CalendarManager* Calendar = nullptr;
     // The command table of the run, which the menus' buttons, toggles and hotkeys run through.
     CommandTable* Commands = nullptr;
+    // The loader of link and colour files and the hidden menu items (both kept for the run).
+    LoadDocumentProxy* Documents = nullptr;
+    MenuItemManager* MenuItems = nullptr;
+    // The job executor of the run.
+    std::function<core::ExecutionController*()> Executor;
     // The settings controller of this window; its dialogs open over the shell's root.
     std::shared_ptr<ISettingsController> Settings;
     // What comes with the open model: none while no model is open.
@@ -50,12 +64,15 @@ struct ShellServices {
     std::function<model::render::ISorviPidColouring*()> SheetColouring;
     std::function<model::render::DayNightCycle*()> DayNightCycle;
     ElementsSource Elements;
+    std::function<model::meshes::AspectController*()> Aspects;
     // The window's file chooser and tab bar (none until they are made).
     std::function<FileChooserManager*()> Files;
     std::function<TabButtonController*()> Tabs;
     // The open model's project information and the controller of its settings.
     std::function<const model::ProjectInfoRepository*()> ProjectInfo;
     std::function<settings::SettingsController*()> ModelSettings;
+    // The targets of the open model's settings.
+    std::function<settings::SettingsTargets*()> ModelSettingsTargets;
 };
 
 // Makes and registers the shell's services (those an earlier window of this run left are kept), with

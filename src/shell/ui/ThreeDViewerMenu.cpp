@@ -132,7 +132,9 @@ void AddAspectsGroup(const Place& threeD) {
     aspectListLayout->setContentsMargins(0, 2, 0, 0);
     aspectListLayout->setSpacing(0);
     aspects.Layout->addWidget(aspectList);
-    engine::SceneObject::Create("AspectList", aspects.Object)->AddComponent<AspectListController>(aspectList);
+    engine::SceneObject::Create("AspectList", aspects.Object)
+        ->AddComponent<AspectListController>(
+            aspectList, AspectListServices{threeD.Services->Aspects, threeD.Services->Messages});
 }
 
 void AddAvatarsGroup(const Place& threeD, const interaction::IMainCameraInterface* camera) {

@@ -1,6 +1,5 @@
 #include "shell/ui/ToggleVisibility.h"
 
-#include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"
 #include "model/elements/MasterElementStorage.h"
 #include "shell/ui/TriStateToggle.h"
@@ -11,7 +10,7 @@ using model::elements::ElementSource;
 using model::elements::MasterElementStorage;
 
 CheckState ToggleVisibility::CurrentCheckState() const {
-    const auto* elements = core::InstanceLocator::Resolve<MasterElementStorage>();
+    const MasterElementStorage* elements = Elements();
     const interaction::Selection* selection = _selected.Get();
     if (elements == nullptr || selection == nullptr || selection->SelectedObjectIds().empty()) {
         return CheckState::Unchecked;
@@ -40,7 +39,7 @@ void ToggleVisibility::Start() {
 }
 
 void ToggleVisibility::Attach() {
-    auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
+    MasterElementStorage* registry = Elements();
     if (registry == _registry) {
         return;
     }
@@ -76,7 +75,7 @@ void ToggleVisibility::UpdateButtonState() {
 }
 
 void ToggleVisibility::ChangeVisibility(CheckState state) {
-    auto* elements = core::InstanceLocator::Resolve<MasterElementStorage>();
+    MasterElementStorage* elements = Elements();
     const interaction::Selection* selection = _selected.Get();
     if (elements == nullptr || selection == nullptr) {
         return;
@@ -100,7 +99,7 @@ void ToggleVisibility::OnDestroy() {
         }
         _listening = false;
     }
-    if (_registry != nullptr && core::InstanceLocator::Resolve<MasterElementStorage>() == _registry) {
+    if (_registry != nullptr && Elements() == _registry) {
         _registry->GetThreeDElementStorage().OnElementPropertyChanged.Unsubscribe(_propertyToken);
     }
     _registry = nullptr;
