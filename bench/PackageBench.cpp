@@ -85,8 +85,10 @@ double RunOnce(A::test::AttributePackage& package, bool attributesOnly, std::int
     const int framesBefore = package.Env.Frames.FramesRun();
     const auto start = std::chrono::steady_clock::now();
     // The package alone, as a show-only test of one row (no recount of the rest of the tree).
-    package.Run(std::make_shared<P::PackageTestingFilter>(tree, tree->RootItems().back(),
-                                                          P::PackageTestingFilter::Mode::HighLight));
+    const P::PackageServices services{
+        [&package] { return package.Elements.get(); }, {}, [&package] { return &package.Env.Executor; }};
+    package.Run(std::make_shared<P::PackageTestingFilter>(
+        tree, tree->RootItems().back(), P::PackageTestingFilter::Mode::HighLight, services));
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     found = tree->RootItems().back()->Count().value_or(-1);

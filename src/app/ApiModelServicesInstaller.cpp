@@ -19,6 +19,14 @@
 
 namespace qzr::app {
 
+std::function<model::render::BackgroundColorController*()> OpenPackageBackground(const OpenPackage& open) {
+    return open.Getter([](const Setup& setup) -> model::render::BackgroundColorController* {
+        const engine::SceneObject* management = setup.Management();
+        return management != nullptr ? management->GetComponent<model::render::BackgroundColorController>()
+                                     : nullptr;
+    });
+}
+
 api::ViewerModelServices OpenPackageApiServices(const OpenPackage& open, core::ExecutionController* jobs) {
     api::ViewerModelServices services;
     services.Elements = open.Service(&Setup::Pid, &pid::PidInstallation::MasterElements);
@@ -51,11 +59,7 @@ api::ViewerModelServices OpenPackageApiServices(const OpenPackage& open, core::E
     services.Meshes = open.Service(&Setup::Model, &model::ModelInstallation::MeshController);
     services.Colliders = open.Service(&Setup::Interaction, &interaction::InteractionInstallation::Colliders);
     services.LinkCaches = open.Service(&Setup::Model, &model::ModelInstallation::LinkCaches);
-    services.Background = open.Getter([](const Setup& setup) -> model::render::BackgroundColorController* {
-        const engine::SceneObject* management = setup.Management();
-        return management != nullptr ? management->GetComponent<model::render::BackgroundColorController>()
-                                     : nullptr;
-    });
+    services.Background = OpenPackageBackground(open);
     services.Sheets = open.Service(&Setup::Pid, &pid::PidInstallation::Viewer);
     services.SheetList = open.Service(&Setup::Pid, &pid::PidInstallation::Sheets);
     services.Screenshots = open.Service(&Setup::Output, &output::OutputServices::Printing);

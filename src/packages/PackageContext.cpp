@@ -7,7 +7,6 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
@@ -16,9 +15,10 @@ namespace qzr::packages {
 
 namespace {
 
-model::elements::ElementStorage* ResolveStorage(model::elements::ElementStorage*& cached) {
+model::elements::ElementStorage* ResolveStorage(const PackageServices& services,
+                                                model::elements::ElementStorage*& cached) {
     if (cached == nullptr) {
-        if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        if (auto* master = services.Elements ? services.Elements() : nullptr) {
             cached = &master->GetThreeDElementStorage();
         }
     }
@@ -88,12 +88,12 @@ AttributeRepository::~AttributeRepository() {
 }
 
 model::elements::ElementStorage* AttributeRepository::ElementStorage() const {
-    return ResolveStorage(_elementStorage);
+    return ResolveStorage(_services, _elementStorage);
 }
 
 std::shared_ptr<AttributeRepository::RunningSearch> AttributeRepository::StartSearch(
     const std::string& attribute, const std::string& value, bool useWildcards) const {
-    auto* executor = core::ExecutionController::Instance();
+    auto* executor = _services.Executor ? _services.Executor() : nullptr;
     if (ElementStorage() == nullptr || executor == nullptr) {
         return nullptr;
     }
@@ -240,7 +240,7 @@ ObjectStream AttributeRepository::FindNotMatchingObjects(std::string attribute, 
 }
 
 model::elements::ElementStorage* GraphicsRepository::ElementStorage() const {
-    return ResolveStorage(_elementStorage);
+    return ResolveStorage(_services, _elementStorage);
 }
 
 bool GraphicsRepository::IncludedBoundsCriterion(const math::BoundsD& objectBounds,
@@ -330,10 +330,10 @@ ObjectStream GraphicsRepository::FindNotIncludedObjects(math::BoundsD volume) co
     return BuildResult(volume, &IncludedBoundsCriterion, true);
 }
 
-PackageContext::PackageContext()
-    : _attributes(std::make_unique<packages::AttributeRepository>()),
-      _graphics(std::make_unique<packages::GraphicsRepository>()) {
-    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+PackageContext::PackageContext(const PackageServices& services)
+    : _attributes(std::make_unique<packages::AttributeRepository>(services)),
+      _graphics(std::make_unique<packages::GraphicsRepository>(services)) {
+    if (auto* master = services.Elements ? services.Elements() : nullptr) {
         const model::elements::ElementStorage& storage = master->GetThreeDElementStorage();
         if (storage.GuidsAreUnique()) {
             _rowStorage = &storage;

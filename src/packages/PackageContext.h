@@ -12,6 +12,7 @@
 
 #include "math/algebra/BoundsD.h"
 #include "packages/PackageModel.h"
+#include "packages/PackageServices.h"
 
 namespace qzr::model::elements {
 class ElementStorage;
@@ -78,7 +79,8 @@ base::Generator<int> AddRowsOf(ObjectStream objects, RowSet& rows);
 // aborted when the repository goes.
 class AttributeRepository final : public IAttributeRepository {
 public:
-    AttributeRepository() = default;
+    // The searches run on the executor of `services` over its model's objects.
+    explicit AttributeRepository(PackageServices services) : _services(std::move(services)) {}
     AttributeRepository(const AttributeRepository&) = delete;
     AttributeRepository& operator=(const AttributeRepository&) = delete;
     ~AttributeRepository() override;
@@ -102,6 +104,7 @@ private:
     std::shared_ptr<RunningSearch> TakeSearch(const std::string& attribute, const std::string& value,
                                               bool useWildcards) const;
     model::elements::ElementStorage* ElementStorage() const;
+    PackageServices _services;
     mutable model::elements::ElementStorage* _elementStorage = nullptr;
     // Started searches not yet taken by a stream, in the order they were prepared.
     mutable std::multimap<SearchKey, std::shared_ptr<RunningSearch>> _prepared;
@@ -112,6 +115,9 @@ private:
 class GraphicsRepository final : public IGraphicsRepository {
 public:
     using BoundsCriterion = bool (*)(const math::BoundsD& objectBounds, const math::BoundsD& volume);
+
+    // The objects are those of the model `services` answers.
+    explicit GraphicsRepository(PackageServices services) : _services(std::move(services)) {}
 
     std::optional<math::BoundsD> GetObjectBounds(const core::Guid& objectId) const override;
     ObjectStream FindOverlappingObjects(math::BoundsD volume) const override;
@@ -130,13 +136,15 @@ private:
     template <typename Take>
     void ForEachRow(math::BoundsD volume, BoundsCriterion criterion, bool negate, Take&& take) const;
     model::elements::ElementStorage* ElementStorage() const;
+    PackageServices _services;
     mutable model::elements::ElementStorage* _elementStorage = nullptr;
 };
 
 // The context of one package evaluation. The model's own repositories answer in rows of its 3D storage.
 class PackageContext final : public IContext {
 public:
-    PackageContext();
+    // The model's own repositories, of the model `services` answers.
+    explicit PackageContext(const PackageServices& services);
     PackageContext(std::unique_ptr<IAttributeRepository> attributes,
                    std::unique_ptr<IGraphicsRepository> graphics)
         : _attributes(std::move(attributes)), _graphics(std::move(graphics)) {}

@@ -1,6 +1,5 @@
 #include "packages/PackageExecutor.h"
 
-#include "core/services/InstanceLocator.h"
 #include "interaction/selection/Selection.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
@@ -22,15 +21,16 @@ void SetEnabledWhere(model::elements::ElementStorage& storage, const auto& enabl
 
 }  // namespace
 
-AbstractPackageExecutor::AbstractPackageExecutor(std::shared_ptr<PackagesTree> parent)
-    : _parent(std::move(parent)) {
-    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+AbstractPackageExecutor::AbstractPackageExecutor(std::shared_ptr<PackagesTree> parent,
+                                                 PackageServices services)
+    : _parent(std::move(parent)), _services(std::move(services)) {
+    if (auto* master = _services.Elements ? _services.Elements() : nullptr) {
         _elementStorage = &master->GetThreeDElementStorage();
     }
 }
 
 base::Generator<std::shared_ptr<PackageDefinitionResult>> AbstractPackageExecutor::Fetch(
-    const BasePackageItem& item) {
+    const BasePackageItem& item) const {
     if (item.IsFolder()) {
         co_return;
     }
@@ -41,7 +41,7 @@ base::Generator<std::shared_ptr<PackageDefinitionResult>> AbstractPackageExecuto
         co_return;
     }
     if (item.IsProxy()) {
-        for (auto&& step : source->ExecuteAsync(std::make_shared<PackageContext>())) {
+        for (auto&& step : source->ExecuteAsync(std::make_shared<PackageContext>(_services))) {
             co_yield std::move(step);
         }
         co_return;
@@ -49,7 +49,7 @@ base::Generator<std::shared_ptr<PackageDefinitionResult>> AbstractPackageExecuto
     // The evaluation works on its own copy, so the panel may change or delete the package meanwhile.
     auto copy = std::make_shared<PackageDefinition>(source->Name());
     copy->Conditions = CloneConditions(source->Conditions);
-    for (auto&& step : copy->ExecuteAsync(std::make_shared<PackageContext>())) {
+    for (auto&& step : copy->ExecuteAsync(std::make_shared<PackageContext>(_services))) {
         co_yield std::move(step);
     }
 }
@@ -79,8 +79,10 @@ IdSet AbstractPackageExecutor::ToIds(const PackageDefinitionResult* result) cons
 }
 
 PackageExecutor::PackageExecutor(std::shared_ptr<PackagesTree> parent, std::shared_ptr<BasePackageItem> item,
-                                 Mode mode)
-    : AbstractPackageExecutor(std::move(parent)), _mode(mode), _package(std::move(item)) {}
+                                 Mode mode, PackageServices services)
+    : AbstractPackageExecutor(std::move(parent), std::move(services)),
+      _mode(mode),
+      _package(std::move(item)) {}
 
 core::Routine PackageExecutor::Execute() {
     if (_package == nullptr || _parent == nullptr) {
@@ -227,8 +229,11 @@ void PackageExecutor::ApplyOptions(const IdSet& ids) const {
 }
 
 PackageTestingFilter::PackageTestingFilter(std::shared_ptr<PackagesTree> parent,
-                                           std::shared_ptr<BasePackageItem> item, Mode mode)
-    : AbstractPackageExecutor(std::move(parent)), _mode(mode), _package(std::move(item)) {}
+                                           std::shared_ptr<BasePackageItem> item, Mode mode,
+                                           PackageServices services)
+    : AbstractPackageExecutor(std::move(parent), std::move(services)),
+      _mode(mode),
+      _package(std::move(item)) {}
 
 core::Routine PackageTestingFilter::Execute() {
     if (_package == nullptr || _package->IsFolder() || _parent == nullptr) {
@@ -255,8 +260,7 @@ core::Routine PackageTestingFilter::Execute() {
     _parent->UpdateResult(*_package, ids);
     switch (_mode) {
         case Mode::HighLight:
-            if (auto* background =
-                    core::InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
+            if (auto* background = _services.Background ? _services.Background() : nullptr) {
                 background->SetHighlight(std::move(ids));
             }
             break;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/jobs/IExecutable.h"
+#include "packages/PackageServices.h"
 #include "packages/PackagesTree.h"
 
 namespace qzr::model::elements {
@@ -17,7 +18,8 @@ namespace qzr::packages {
 
 class AbstractPackageExecutor : public core::IExecutable {
 public:
-    explicit AbstractPackageExecutor(std::shared_ptr<PackagesTree> parent);
+    // It evaluates the packages over the model of `services`.
+    AbstractPackageExecutor(std::shared_ptr<PackagesTree> parent, PackageServices services);
 
     bool IsRunning() const override { return _isRunning; }
     void SetIsRunning(bool value) override { _isRunning = value; }
@@ -29,11 +31,12 @@ public:
 
 protected:
     // Evaluates one item: none for every intermediate step, the result last; nothing for a folder.
-    static base::Generator<std::shared_ptr<PackageDefinitionResult>> Fetch(const BasePackageItem& item);
+    base::Generator<std::shared_ptr<PackageDefinitionResult>> Fetch(const BasePackageItem& item) const;
     // The 3D elements of a result's GUIDs; GUIDs of no element are dropped.
     IdSet ToIds(const PackageDefinitionResult* result) const;
 
     std::shared_ptr<PackagesTree> _parent;
+    PackageServices _services;
     model::elements::ElementStorage* _elementStorage = nullptr;
 
 private:
@@ -46,7 +49,8 @@ class PackageExecutor final : public AbstractPackageExecutor {
 public:
     enum class Mode : std::int32_t { RefreshOnly = 0, Select = 1, Show = 2, Hide = 3, ShowOnly = 4 };
 
-    PackageExecutor(std::shared_ptr<PackagesTree> parent, std::shared_ptr<BasePackageItem> item, Mode mode);
+    PackageExecutor(std::shared_ptr<PackagesTree> parent, std::shared_ptr<BasePackageItem> item, Mode mode,
+                    PackageServices services);
     core::Routine Execute() override;
 
 private:
@@ -72,7 +76,7 @@ public:
     enum class Mode : std::int32_t { HighLight = 1, ShowOnly = 2, ShowOnlyWithBackup = 3 };
 
     PackageTestingFilter(std::shared_ptr<PackagesTree> parent, std::shared_ptr<BasePackageItem> item,
-                         Mode mode);
+                         Mode mode, PackageServices services);
     core::Routine Execute() override;
 
 private:

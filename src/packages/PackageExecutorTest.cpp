@@ -33,10 +33,15 @@ protected:
         }
         return ids;
     }
+    // The sample plant's objects and the test's executor.
+    PackageServices Services() {
+        return PackageServices{
+            [this] { return Package.Elements.get(); }, {}, [this] { return &Package.Env.Executor; }};
+    }
     // Runs an executor for `item` to its end.
     void Run(const std::shared_ptr<PackagesTree>& tree, const std::shared_ptr<BasePackageItem>& item,
              PackageExecutor::Mode mode) {
-        Package.Run(std::make_shared<PackageExecutor>(tree, item, mode));
+        Package.Run(std::make_shared<PackageExecutor>(tree, item, mode, Services()));
         EXPECT_TRUE(Package.Env.Log->Texts(core::LogLevel::Error).empty())
             << ::testing::PrintToString(Package.Env.Log->Texts(core::LogLevel::Error));
     }
@@ -126,8 +131,8 @@ TEST_F(PackagePlantTest, ShowOnlyHideAndTheBackupOfTheVisibility) {
     const auto& drumItem = folder->Children()[0];
     Run(tree, tree->UnassignedItem(), PackageExecutor::Mode::Show);
     EXPECT_EQ(Enabled(), AllIds());
-    Package.Run(std::make_shared<PackageTestingFilter>(tree, drumItem,
-                                                       PackageTestingFilter::Mode::ShowOnlyWithBackup));
+    Package.Run(std::make_shared<PackageTestingFilter>(
+        tree, drumItem, PackageTestingFilter::Mode::ShowOnlyWithBackup, Services()));
     EXPECT_EQ(Enabled(), drums);
     ASSERT_TRUE(tree->PreviousElementStates);
     EXPECT_EQ(tree->PreviousElementStates->size(), AllIds().size());
@@ -146,7 +151,7 @@ TEST_F(PackagePlantTest, VolumeConditionsCompareThePlantsBoxes) {
     const auto target = *vessels.begin();
     const math::BoundsD box =
         math::Extensions::ToLargeEngineeringCoordinates(Package.Storage().GetBounds(target.Id()));
-    GraphicsRepository graphics;
+    GraphicsRepository graphics(Services());
     GuidSet included;
     for (auto&& g : graphics.FindIncludedObjects(box)) {
         included.insert(*g);
@@ -221,9 +226,10 @@ TEST_F(PackagePlantTest, ConditionsOverRowsFindWhatConditionsOverGuidsFind) {
             EXPECT_TRUE(finished);
             return last;
         };
-        const auto byRows = evaluate(std::make_shared<PackageContext>());
-        const auto byGuids = evaluate(std::make_shared<PackageContext>(
-            std::make_unique<AttributeRepository>(), std::make_unique<GraphicsRepository>()));
+        const auto byRows = evaluate(std::make_shared<PackageContext>(Services()));
+        const auto byGuids =
+            evaluate(std::make_shared<PackageContext>(std::make_unique<AttributeRepository>(Services()),
+                                                      std::make_unique<GraphicsRepository>(Services())));
         ASSERT_TRUE(byRows && byGuids) << list;
         EXPECT_TRUE(byRows->UsesRows()) << list;
         EXPECT_FALSE(byGuids->UsesRows()) << list;

@@ -24,7 +24,7 @@ struct Source {
     std::weak_ptr<PackagesTree> Tree;
     std::function<void(const BasePackageItem*)> Edit;
     std::function<void()> Save;
-    std::function<core::ExecutionController*()> Executor;
+    PackageServices Services;
     // The object whose package the panel was opened for.
     std::weak_ptr<trees::IBaseQZRObject> Edited;
 };
@@ -40,9 +40,8 @@ PackageObject::~PackageObject() = default;
 
 void PackageObject::SetPackagesSource(std::weak_ptr<PackagesTree> tree,
                                       std::function<void(const BasePackageItem*)> edit,
-                                      std::function<void()> save,
-                                      std::function<core::ExecutionController*()> executor) {
-    TheSource() = Source{std::move(tree), std::move(edit), std::move(save), std::move(executor), {}};
+                                      std::function<void()> save, PackageServices services) {
+    TheSource() = Source{std::move(tree), std::move(edit), std::move(save), std::move(services), {}};
 }
 
 std::string PackageObject::DefaultName() const {
@@ -111,13 +110,13 @@ void PackageObject::FinishEditing() {
 
 void PackageObject::Select() {
     auto tree = TheSource().Tree.lock();
-    core::ExecutionController* executor = platform::Found(TheSource().Executor);
+    core::ExecutionController* executor = platform::Found(TheSource().Services.Executor);
     PackageDefinition* package = Package();
     if (tree == nullptr || executor == nullptr || package == nullptr) {
         return;
     }
-    executor->EnqueueJob(
-        std::make_shared<PackageExecutor>(tree, tree->FindItem(package), PackageExecutor::Mode::Select));
+    executor->EnqueueJob(std::make_shared<PackageExecutor>(
+        tree, tree->FindItem(package), PackageExecutor::Mode::Select, TheSource().Services));
 }
 
 void PackageObject::Rename(const std::string& newName) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "packages/PackageServices.h"
 #include "packages/PackagesTree.h"
 #include "trees/BaseQZRObject.h"
 #include "trees/IBaseQZRObject.h"
@@ -67,11 +68,10 @@ public:
         std::span<const std::uint8_t> bytes, const std::string& path);
 
     // The panel's tree that package objects keep their packages in, what editing and saving ask of the
-    // panel, and the executor that runs a package's selection (none: nothing is selected).
+    // panel, and the services a package's selection runs with (without an executor nothing is selected).
     static void SetPackagesSource(std::weak_ptr<PackagesTree> tree,
                                   std::function<void(const BasePackageItem*)> edit,
-                                  std::function<void()> save,
-                                  std::function<core::ExecutionController*()> executor);
+                                  std::function<void()> save, PackageServices services);
     static void RegisterObjectType();
     static void UnregisterObjectType();
     // The panel was closed: the package object it was opened for is no longer edited.

@@ -91,12 +91,12 @@ void PackageVolumeManager::FinishResize(interaction::clipping::VolumePointBehavi
 }
 
 bool PackageVolumeDrawer::Active() const {
-    const PackageVolumeManager* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
+    const PackageVolumeManager* manager = _manager.Get();
     return manager != nullptr && manager->Visible();
 }
 
 base::Generator<math::types::Bounds> PackageVolumeDrawer::Bounds() const {
-    PackageVolumeManager* manager = core::InstanceLocator::Resolve<PackageVolumeManager>();
+    PackageVolumeManager* manager = _manager.Get();
     if (manager == nullptr || !manager->Visible()) {
         co_return;
     }
@@ -109,8 +109,8 @@ base::Generator<math::types::Bounds> PackageVolumeDrawer::Bounds() const {
 }
 
 void InstallPackageVolume(engine::SceneObject& management, interaction::IMainCameraInterface* camera) {
-    management.AddComponent<PackageVolumeManager>(camera);
-    management.AddComponent<PackageVolumeDrawer>(camera);
+    auto* manager = management.AddComponent<PackageVolumeManager>(camera);
+    management.AddComponent<PackageVolumeDrawer>(camera, engine::Ref<PackageVolumeManager>(manager));
 }
 
 }  // namespace qzr::packages

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "engine/scene/Ref.h"
 #include "interaction/clipping/ClippingHandleDragger.h"
 #include "interaction/clipping/VolumeClippingManager.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
@@ -60,11 +62,17 @@ private:
 // Draws the edited package volume with its handles after the main camera, in orange.
 class PackageVolumeDrawer final : public interaction::views::BoundingBoxDrawer {
 public:
-    using BoundingBoxDrawer::BoundingBoxDrawer;
+    // Draws the volume of `manager` while it is shown.
+    PackageVolumeDrawer(const interaction::IMainCameraInterface* camera,
+                        engine::Ref<PackageVolumeManager> manager)
+        : BoundingBoxDrawer(camera), _manager(std::move(manager)) {}
 
     bool Active() const override;
     math::types::Color LineColor() const override { return {1.0F, 0.55F, 0.0F, 1.0F}; }
     base::Generator<math::types::Bounds> Bounds() const override;
+
+private:
+    engine::Ref<PackageVolumeManager> _manager;
 };
 
 // Adds the manager and its drawer to the model's management object; they go with it.

@@ -42,7 +42,7 @@
 #include "platform/settings/StoredSettings.h"
 #include "remote/streaming/RemoteInput.h"
 #include "remote/streaming/RenderStreamingManager.h"
-#include "remote/ui/BrowserClientFileIO.h"
+#include "remote/ui/BrowserClientFileIOInstaller.h"
 #include "remote/ui/PanelController.h"
 #include "remote/ui/RemoteTextInput.h"
 #include "shell/ui/CloseMessageManager.h"

@@ -43,6 +43,7 @@
 #include "api/ui/DeviceCameraController.h"
 #include "api/ui/QrGeneratorPanelController.h"
 #include "api/ui/QrTabButtonController.h"
+#include "app/ApiModelServicesInstaller.h"
 #include "app/ResetController.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
@@ -119,6 +120,7 @@
 #include "remote/ui/PanelController.h"
 #include "remote/ui/RemoteTextInput.h"
 #include "remote/ui/WorkflowPanelInstaller.h"
+#include "remote/ui/WorkflowPanelServices.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/CommandTable.h"
 #include "shell/Statusbar.h"
@@ -370,7 +372,16 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The package's work cards in a dock beside the view, offered by the menu once they are read.
     _workcards = output::InstallWorkcardPanel(*this, scene.Fitting, _commands);
     // The workflow panel in a dock, switched by the menu's "Workflow" command.
-    _workflow = remote::ui::InstallWorkflowPanel(*this);
+    // It reads the open package's tree, projects, folders, downloads and GUI state; the tree panel, the
+    // configured server, the status bar and the linked-document handler register themselves for the run.
+    remote::ui::WorkflowPanelServices workflow = remote::ui::RegisteredWorkflowPanelServices();
+    workflow.Tree = _services.Package.Service(&Setup::Trees, &trees::TreesInstallation::Trees);
+    workflow.Projects = _services.Package.Service(&Setup::Trees, &trees::TreesInstallation::Projects);
+    workflow.ModelPaths = _services.Package.Service(&Setup::Model, &model::ModelInstallation::Paths);
+    workflow.Downloaders = _services.Package.Service(&Setup::Model, &model::ModelInstallation::Downloaders);
+    workflow.GuiState = _services.Package.Service(&Setup::Core, &core::CoreInstallation::GuiState);
+    workflow.MessageBoxes = _services.MessageBoxes;
+    _workflow = remote::ui::InstallWorkflowPanel(*this, std::move(workflow));
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);
@@ -397,7 +408,15 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The user object tree beside it.
     AddObjectTreeDock(*this, *_view, _services.Package, _commands);
     // The packages panel, opened from the side menu.
-    packages::AddPackagesDock(*this, selection, _commands);
+    // The packages evaluate the open package's objects and highlight in its background; the volumes' box
+    // and the window's boxes and file chooser register themselves.
+    packages::PackagesPanelServices packagesPanel = packages::PanelServices();
+    packagesPanel.Executor = _services.Package.Service(&Setup::Core, &core::CoreInstallation::Executor);
+    packagesPanel.Elements = _services.Package.Service(&Setup::Pid, &pid::PidInstallation::MasterElements);
+    packagesPanel.Keys =
+        _services.Package.Service(&Setup::Attributes, &attributes::AttributeInstallation::Keys);
+    packagesPanel.Background = OpenPackageBackground(_services.Package);
+    packages::AddPackagesDock(*this, selection, std::move(packagesPanel), _commands);
     // The panels that other libraries make take their titles in the user's language as well.
     for (const auto& [name, term] :
          {std::pair{"SearchDock", "RightMenu/Search/TXT_InputPlaceholder"},

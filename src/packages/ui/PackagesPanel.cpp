@@ -464,8 +464,12 @@ void PackagesPanel::StartPackageExecutor(PackageExecutor::Mode mode) {
         // A recount with no row chosen goes over the whole tree.
         item = _tree->UnassignedItem();
     }
-    _packageExecutor = std::make_shared<PackageExecutor>(_tree, item, mode);
+    _packageExecutor = std::make_shared<PackageExecutor>(_tree, item, mode, Evaluation());
     EnqueueJob(_packageExecutor);
+}
+
+PackageServices PackagesPanel::Evaluation() const {
+    return PackageServices{_services.Elements, _services.Background, _services.Executor};
 }
 
 void PackagesPanel::EnqueueJob(std::shared_ptr<core::IExecutable> job) {
@@ -485,7 +489,8 @@ void PackagesPanel::HighlightPackage(bool on) {
     }
     std::shared_ptr<BasePackageItem> item =
         _tree->FindItem(CurrentPackageItem() != nullptr ? CurrentPackageItem()->Package() : nullptr);
-    EnqueueJob(std::make_shared<PackageTestingFilter>(_tree, item, PackageTestingFilter::Mode::HighLight));
+    EnqueueJob(std::make_shared<PackageTestingFilter>(_tree, item, PackageTestingFilter::Mode::HighLight,
+                                                      Evaluation()));
 }
 
 void PackagesPanel::ShowOnlyPackage(bool backupCurrentStatus) {
@@ -494,7 +499,8 @@ void PackagesPanel::ShowOnlyPackage(bool backupCurrentStatus) {
     EnqueueJob(std::make_shared<PackageTestingFilter>(_tree, item,
                                                       backupCurrentStatus
                                                           ? PackageTestingFilter::Mode::ShowOnlyWithBackup
-                                                          : PackageTestingFilter::Mode::ShowOnly));
+                                                          : PackageTestingFilter::Mode::ShowOnly,
+                                                      Evaluation()));
 }
 
 void PackagesPanel::RestoreVisibility() {

@@ -129,6 +129,8 @@ public:
 
 private:
     void Rebuild();
+    // What the panel's package evaluations read of the program.
+    PackageServices Evaluation() const;
     // Queues a job the panel stops when it goes.
     void EnqueueJob(std::shared_ptr<core::IExecutable> job);
     void RefreshTexts();

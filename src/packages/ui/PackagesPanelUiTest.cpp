@@ -425,7 +425,7 @@ TEST_F(PackagesPanelTest, TheModelsDefaultPackageFilesAreLoadedWhenTheyExist) {
 TEST_F(PackagesPanelTest, ClosingThePanelEndsTheHighlightAndThePopup) {
     shell::CommandTable commands(nullptr);
     QMainWindow window;
-    PackagesPanel* panel = AddPackagesDock(window, *ViewSelection, commands);
+    PackagesPanel* panel = AddPackagesDock(window, *ViewSelection, PanelServices(), commands);
     window.resize(900, 700);
     window.show();
     auto* dock = window.findChild<QDockWidget*>("PackagesDock");

@@ -45,12 +45,13 @@ PackagesPanelServices PanelServices() {
 }
 
 PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection,
-                               shell::CommandTable& commands) {
+                               PackagesPanelServices services, shell::CommandTable& commands) {
+    const PackageServices evaluation{services.Elements, services.Background, services.Executor};
     auto* dock = new QDockWidget(
         QString::fromStdString(shell::ScriptLocalization::RightMenu_Package::TXT_Packages()), &window);
     dock->setObjectName("PackagesDock");
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    auto* panel = new PackagesPanel(selection, PanelServices(), dock);
+    auto* panel = new PackagesPanel(selection, std::move(services), dock);
     // Beside other panels on a small screen the panel scrolls rather than make the window taller.
     dock->setWidget(new shell::DockScrollArea(panel, dock));
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
@@ -71,7 +72,7 @@ PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& sele
                 panel->SavePackages();
             }
         },
-        [] { return core::ExecutionController::Instance(); });
+        evaluation);
     PackageObject::RegisterObjectType();
     QObject::connect(dock, &QObject::destroyed, [] {
         PackageObject::UnregisterObjectType();

@@ -15,12 +15,14 @@ class CommandTable;
 
 namespace qzr::packages {
 
-// The window's and the open model's services of the panel, each found when the panel asks.
+// The window's and the open model's services of the panel as they register themselves, each found when
+// the panel asks.
 PackagesPanelServices PanelServices();
 
 // Docks the panel in the window, hidden, and lets the side menu's command (a row of `commands`) show it;
-// its packages select in `selection`. Both outlive the window.
+// its packages select in `selection` (both outlive the window), and it reaches the program through
+// `services`, as do the package objects of the user object tree.
 PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection,
-                               shell::CommandTable& commands);
+                               PackagesPanelServices services, shell::CommandTable& commands);
 
 }  // namespace qzr::packages

@@ -41,9 +41,7 @@ void ExternalHttpRequestHandler::Start() {
     // has returned.
     auto self = shared_from_this();
     std::thread([self] { self->HostCall(); }).detach();
-    if (auto* executor = core::ExecutionController::Instance()) {
-        executor->EnqueueJob(self);
-    }
+    core::ExecutionController::Post(self);
 }
 
 void ExternalHttpRequestHandler::HostCall() {

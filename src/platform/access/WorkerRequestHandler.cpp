@@ -7,9 +7,7 @@
 namespace qzr::platform {
 
 void WorkerRequestHandler::Enqueue(std::shared_ptr<core::IExecutable> handler) {
-    if (auto* executor = core::ExecutionController::Instance()) {
-        executor->EnqueueJob(std::move(handler));
-    }
+    core::ExecutionController::Post(std::move(handler));
 }
 
 core::Routine WorkerRequestHandler::Execute() {

@@ -47,12 +47,9 @@ std::shared_ptr<Pending<BackchannelResponse>> BackchannelHandler::SendAsync(Back
             }
             pending->Complete(std::move(response));
         });
-    auto* executor = core::ExecutionController::Instance();
-    if (executor == nullptr) {
+    if (!core::ExecutionController::Post(std::move(job))) {
         pending->Complete(BackchannelResponse{0, "No job executor is running", {}});
-        return pending;
     }
-    executor->EnqueueJob(std::move(job));
     return pending;
 }
 

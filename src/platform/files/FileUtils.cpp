@@ -100,17 +100,15 @@ void FileUtils::SaveAsync(std::shared_ptr<RequestPath> path, ByteArray bytes, Ca
         return;
     }
     auto downloader = StartDownloader(path, bytes);
-    auto* executor = core::ExecutionController::Instance();
-    if (!executor) {
+    if (!core::ExecutionController::Post(std::make_shared<FileDownloadExecutor>(
+            downloader, [path, callback = std::move(callback)](std::shared_ptr<IFileDownloader> done) {
+                WorkflowPostProcess(*path, *done);
+                if (callback) {
+                    callback(std::move(done));
+                }
+            }))) {
         throw base::InvalidOperationError("No job executor to run the save");
     }
-    executor->EnqueueJob(std::make_shared<FileDownloadExecutor>(
-        downloader, [path, callback = std::move(callback)](std::shared_ptr<IFileDownloader> done) {
-            WorkflowPostProcess(*path, *done);
-            if (callback) {
-                callback(std::move(done));
-            }
-        }));
 }
 
 void FileUtils::SaveAsync(std::shared_ptr<RequestPath> path, const std::string& text, Callback callback) {

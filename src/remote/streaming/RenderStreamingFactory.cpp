@@ -28,7 +28,8 @@ bool Ready(std::future<T>& future) {
 
 }  // namespace
 
-RenderStreaming::RenderStreaming(StreamingCollaborators collaborators, signalling::RenderStreamingConfig config)
+RenderStreaming::RenderStreaming(StreamingCollaborators collaborators,
+                                 signalling::RenderStreamingConfig config)
     : _collaborators(std::move(collaborators)),
       _config(std::move(config)),
       _debugging(_collaborators.Log, _config.BitRateStatisticsInterval) {}
@@ -40,7 +41,8 @@ signalling::RenderStreamingConfig WithConnector(signalling::RenderStreamingConfi
 }
 }  // namespace
 
-RenderStreamingHub::RenderStreamingHub(StreamingCollaborators collaborators, signalling::RenderStreamingConfig config)
+RenderStreamingHub::RenderStreamingHub(StreamingCollaborators collaborators,
+                                       signalling::RenderStreamingConfig config)
     : RenderStreaming(std::move(collaborators), WithConnector(std::move(config), true)) {}
 
 RenderStreamingPolling::RenderStreamingPolling(StreamingCollaborators collaborators,
@@ -66,15 +68,13 @@ RenderStreaming::~RenderStreaming() {
 }
 
 void RenderStreaming::Post(std::weak_ptr<RenderStreaming> self, std::function<void(RenderStreaming&)> call) {
-    core::ExecutionController* executor = core::ExecutionController::Instance();
-    if (executor == nullptr) {
-        return;
-    }
-    executor->EnqueueJob(std::make_shared<signalling::MainThreadCall>([self, call = std::move(call)] {
-        if (std::shared_ptr<RenderStreaming> alive = self.lock()) {
-            call(*alive);
-        }
-    }));
+    // Called on the transport's threads too: the live executor takes it, if there still is one.
+    core::ExecutionController::Post(
+        std::make_shared<signalling::MainThreadCall>([self, call = std::move(call)] {
+            if (std::shared_ptr<RenderStreaming> alive = self.lock()) {
+                call(*alive);
+            }
+        }));
 }
 
 void RenderStreaming::Start(const std::string& sessionId, signalling::InstanceDescription instance) {
@@ -90,21 +90,24 @@ void RenderStreaming::Start(const std::string& sessionId, signalling::InstanceDe
     };
     // The hub's commands come from the service this instance signed in to; they run only when the
     // configuration allows remote commands, and on the main thread like every other command.
-    _session->OnApiCommand = [self, &log, allow = _config.AllowRemoteApiCommands && static_cast<bool>(_collaborators.RunApiCommand)](
-                                 const std::string& command) {
-        if (!allow) {
-            log.Warning(
-                "A remote API command of the signalling hub is refused: remote API commands are not "
-                "allowed (AllowRemoteApiCommands)");
-            return;
-        }
-        log.Debug("Remote API command of the signalling hub, " + std::to_string(command.size()) + " characters");
-        Post(self, [command](RenderStreaming& streaming) { streaming._collaborators.RunApiCommand(command, nullptr); });
-    };
+    _session->OnApiCommand =
+        [self, &log,
+         allow = _config.AllowRemoteApiCommands &&
+                 static_cast<bool>(_collaborators.RunApiCommand)](const std::string& command) {
+            if (!allow) {
+                log.Warning(
+                    "A remote API command of the signalling hub is refused: remote API commands are not "
+                    "allowed (AllowRemoteApiCommands)");
+                return;
+            }
+            log.Debug("Remote API command of the signalling hub, " + std::to_string(command.size()) +
+                      " characters");
+            Post(self, [command](RenderStreaming& streaming) {
+                streaming._collaborators.RunApiCommand(command, nullptr);
+            });
+        };
     // A lost hub connection ends the connections it brought and is made again.
-    _session->OnHubClosed = [self] {
-        Post(self, [](RenderStreaming& streaming) { streaming.HubLost(); });
-    };
+    _session->OnHubClosed = [self] { Post(self, [](RenderStreaming& streaming) { streaming.HubLost(); }); };
     _instance = instance;
     _run = core::ExecutionController::StartRoutine(Run(sessionId, std::move(instance)));
 }
@@ -224,7 +227,9 @@ void RenderStreaming::AcceptOffer(const signalling::OfferDto& offer) {
         Post(self, [id, error](RenderStreaming& streaming) { streaming.DropPeer(id, error); });
     };
     const auto channels = MakeChannels(id);
-    stream->OnDataChannel = [channels](std::shared_ptr<IDataChannelTransport> channel) { channels->Attach(channel); };
+    stream->OnDataChannel = [channels](std::shared_ptr<IDataChannelTransport> channel) {
+        channels->Attach(channel);
+    };
     stream->OnConnectionState = [self, id](const std::string& state) {
         Post(self, [id, state](RenderStreaming& streaming) {
             streaming._collaborators.Log->Debug("Connection " + Cut8(id) + ": " + state);
@@ -259,7 +264,9 @@ std::shared_ptr<ConnectionDataChannels> RenderStreaming::MakeChannels(const std:
                manager->GetConnection(connectionId).AllowRemoteControl();
     };
     auto channels = ConnectionDataChannels::Create(
-        [self](std::function<void()> call) { Post(self, [call = std::move(call)](RenderStreaming&) { call(); }); },
+        [self](std::function<void()> call) {
+            Post(self, [call = std::move(call)](RenderStreaming&) { call(); });
+        },
         *_collaborators.Log, std::move(options));
     channels->ChannelOpened.Subscribe([self, connectionId](const std::string& label) {
         const auto streaming = self.lock();
@@ -286,7 +293,9 @@ void RenderStreaming::ChannelOpened(const std::string& connectionId, const std::
     } else if (label == InputChannel.Label && !peer.Input) {
         RemoteInputHooks hooks;
         hooks.RequestRemoteControl = [manager](const std::string& id) { manager->RequestRemoteControl(id); };
-        hooks.ForceResizeApp = [manager](const ReInitButtonClickEventArgs& args) { manager->ForceResizeApp(args); };
+        hooks.ForceResizeApp = [manager](const ReInitButtonClickEventArgs& args) {
+            manager->ForceResizeApp(args);
+        };
         hooks.FindTextField = [manager](math::types::Vector2 position) -> std::optional<RemoteTextField> {
             return manager->FindTextField ? manager->FindTextField(position) : std::nullopt;
         };
@@ -340,7 +349,8 @@ void RenderStreaming::AddCandidates(const signalling::CandidateContainerDto& can
     }
     for (const signalling::CandidateDto& candidate : candidates.candidates) {
         if (candidate.sdpMLineIndex >= 0) {
-            peer->second->AddRemoteCandidate(candidate.candidate, static_cast<std::uint32_t>(candidate.sdpMLineIndex));
+            peer->second->AddRemoteCandidate(candidate.candidate,
+                                             static_cast<std::uint32_t>(candidate.sdpMLineIndex));
         }
     }
 }
@@ -434,7 +444,8 @@ core::Routine RenderStreaming::End(std::function<void()> quitAction) {
 }
 
 LegacyPipelineRenderTextureBlitter::LegacyPipelineRenderTextureBlitter(RenderStreamingManager& manager,
-                                                                       std::int32_t width, std::int32_t height,
+                                                                       std::int32_t width,
+                                                                       std::int32_t height,
                                                                        std::int32_t framesPerSecond)
     : _manager(manager),
       _width(width),
@@ -455,7 +466,8 @@ void LegacyPipelineRenderTextureBlitter::OnStreamingActive(bool active, bool /*r
     if (active) {
         model::render::RenderController::SetRenderTarget(this);
         // The clients see the present picture at once, not the next change's.
-        model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Immediate);
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Immediate);
     } else if (model::render::RenderController::RenderTarget() == this) {
         model::render::RenderController::SetRenderTarget(nullptr);
     }
@@ -485,19 +497,19 @@ RenderStreamingFactory::RenderStreamingFactory(StreamingCollaborators collaborat
     : _collaborators(std::move(collaborators)) {
     RenderStreamingManager& manager = *_collaborators.Manager;
     _configSubscription = manager.ConfigChanged.Subscribe(RenderStreamingManager::ConfigChangedDelegate(
-        [this](const RenderStreamingManager::ConfigPtr& current, const RenderStreamingManager::ConfigPtr& previous) {
-            OnConfigChanged(current, previous);
-        }));
-    _resizeSubscription =
-        manager.ResizeApp.Subscribe([this](const ReInitButtonClickEventArgs& eventArgs) { OnResizeApp(eventArgs); });
+        [this](const RenderStreamingManager::ConfigPtr& current,
+               const RenderStreamingManager::ConfigPtr& previous) { OnConfigChanged(current, previous); }));
+    _resizeSubscription = manager.ResizeApp.Subscribe(
+        [this](const ReInitButtonClickEventArgs& eventArgs) { OnResizeApp(eventArgs); });
     MakeBlitter();
 }
 
 void RenderStreamingFactory::MakeBlitter() {
     RenderStreamingManager& manager = *_collaborators.Manager;
     _blitter.reset();
-    _blitter = std::make_unique<LegacyPipelineRenderTextureBlitter>(
-        manager, _collaborators.Video.Width, _collaborators.Video.Height, _collaborators.Video.FramesPerSecond);
+    _blitter = std::make_unique<LegacyPipelineRenderTextureBlitter>(manager, _collaborators.Video.Width,
+                                                                    _collaborators.Video.Height,
+                                                                    _collaborators.Video.FramesPerSecond);
     _blitter->OnFrame = [this](const VideoFrame& frame) {
         if (_renderStreaming) {
             _renderStreaming->PushFrame(frame);
@@ -569,19 +581,16 @@ void RenderStreamingFactory::Reinitialize() {
     std::weak_ptr<RenderStreaming> ending = _renderStreaming;
     _renderStreaming->ShutDown(
         [ending, alive = std::weak_ptr<int>(_alive), this] {
-            core::ExecutionController* executor = core::ExecutionController::Instance();
-            if (executor == nullptr) {
-                return;
-            }
-            executor->EnqueueJob(std::make_shared<signalling::MainThreadCall>([ending, alive, this] {
-                if (alive.expired()) {
-                    return;
-                }
-                if (!ending.expired() && _renderStreaming == ending.lock()) {
-                    _renderStreaming.reset();
-                }
-                StartInitialization(2.0);
-            }));
+            core::ExecutionController::Post(
+                std::make_shared<signalling::MainThreadCall>([ending, alive, this] {
+                    if (alive.expired()) {
+                        return;
+                    }
+                    if (!ending.expired() && _renderStreaming == ending.lock()) {
+                        _renderStreaming.reset();
+                    }
+                    StartInitialization(2.0);
+                }));
         },
         true);
 }

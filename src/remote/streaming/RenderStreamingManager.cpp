@@ -20,7 +20,10 @@ namespace qzr::remote::streaming {
 RenderStreamingConnectionInfo::RenderStreamingConnectionInfo(std::string id, bool connected,
                                                              bool remoteControlDefault,
                                                              RenderStreamingManager* manager)
-    : Id(std::move(id)), Connected(connected), _manager(manager), _remoteControlDefault(remoteControlDefault) {}
+    : Id(std::move(id)),
+      Connected(connected),
+      _manager(manager),
+      _remoteControlDefault(remoteControlDefault) {}
 
 void RenderStreamingConnectionInfo::SetRemoteInput(bool attached) {
     if (attached == _hasRemoteInput) {
@@ -49,7 +52,8 @@ std::string RenderStreamingConnectionInfo::ToString() const {
     return core::Format("Connection {0} = {1}; RemoteControl = {2}", Id, Connected, AllowRemoteControl());
 }
 
-RenderStreamingManager::RenderStreamingManager(const signalling::SignalingLog& log, Collaborators collaborators)
+RenderStreamingManager::RenderStreamingManager(const signalling::SignalingLog& log,
+                                               Collaborators collaborators)
     : _log(log), _collaborators(std::move(collaborators)), _info(log, _collaborators.InfoClock) {}
 
 RenderStreamingManager::~RenderStreamingManager() {
@@ -85,7 +89,8 @@ bool RenderStreamingManager::HandleOpenUrl(const std::string& url) {
     if (backLink == nullptr) {
         _log.Warning("The browser client holding remote control has no back link; " + url + " was not sent");
     } else if (!backLink->TrySendOpenUrlMessage(url)) {
-        // The client's browser opens web and mail links only; a file of this machine goes to it as a download.
+        // The client's browser opens web and mail links only; a file of this machine goes to it as a
+        // download.
         _routines.push_back(core::ExecutionController::StartRoutine(ImportLinkedFile(url)));
     }
     return true;
@@ -126,9 +131,10 @@ core::Routine RenderStreamingManager::ImportLinkedFile(std::string url) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(local, error);
     if (!error && size > MaxLinkedFileBytes) {
-        _log.Warning(core::Format("Could not load local file data at {0}: the file has {1} bytes, more than the {2} "
-                                  "a browser client is sent",
-                                  url, size, MaxLinkedFileBytes));
+        _log.Warning(
+            core::Format("Could not load local file data at {0}: the file has {1} bytes, more than the {2} "
+                         "a browser client is sent",
+                         url, size, MaxLinkedFileBytes));
         co_return;
     }
     std::shared_ptr<platform::IFileDownloader> downloader =
@@ -162,17 +168,16 @@ void RenderStreamingManager::DownloadToClient(const platform::RequestPath& path)
     if (name.empty() && path.SuggestedFileName) {
         name = *path.SuggestedFileName;
     }
-    core::ExecutionController* executor = core::ExecutionController::Instance();
-    if (executor == nullptr) {
-        _log.Warning("The file " + name + " cannot be sent to the browser client now");
-        return;
+    // Called on workers: the live executor takes the call to the main thread, if there still is one.
+    const std::string shown = name;
+    if (!core::ExecutionController::Post(std::make_shared<signalling::MainThreadCall>(
+            [this, alive = std::weak_ptr<int>(_alive), name = std::move(name), data = std::move(data)] {
+                if (!alive.expired()) {
+                    ProcessDownloadToClient(name, data);
+                }
+            }))) {
+        _log.Warning("The file " + shown + " cannot be sent to the browser client now");
     }
-    executor->EnqueueJob(std::make_shared<signalling::MainThreadCall>(
-        [this, alive = std::weak_ptr<int>(_alive), name = std::move(name), data = std::move(data)] {
-            if (!alive.expired()) {
-                ProcessDownloadToClient(name, data);
-            }
-        }));
 }
 
 bool RenderStreamingManager::HandleMailTo(const std::string& mailtoUrl, const std::string& body) {
@@ -210,7 +215,8 @@ void RenderStreamingManager::ProcessUploadFromClient(std::vector<std::string> ex
     backLink->SendUploadRequestMessage(std::move(extensions), std::move(onFileSelected));
 }
 
-void RenderStreamingManager::ProcessDownloadToClient(const std::string& fileName, std::vector<std::uint8_t> data) {
+void RenderStreamingManager::ProcessDownloadToClient(const std::string& fileName,
+                                                     std::vector<std::uint8_t> data) {
     RemoteBackLink* backLink = ControllingBackLink();
     if (backLink == nullptr) {
         return;
@@ -232,7 +238,8 @@ void RenderStreamingManager::SetConfig(ConfigPtr config) {
         return;
     }
     if (_info.IsInUse()) {
-        _log.Warning("Rejecting config update for render streaming because there active connections were found");
+        _log.Warning(
+            "Rejecting config update for render streaming because there active connections were found");
         return;
     }
     ConfigPtr previous = std::move(_config);
@@ -372,7 +379,8 @@ void RenderStreamingManager::SetLockForClient(const std::optional<std::string>& 
 
 void RenderStreamingManager::SetStreamingActive(bool active, bool remoteControl) {
     _info.SetIsInUse(active);
-    _info.IsAbandoned = _config ? _config->QuitAfterDisconnect : signalling::RenderStreamingConfig{}.QuitAfterDisconnect;
+    _info.IsAbandoned =
+        _config ? _config->QuitAfterDisconnect : signalling::RenderStreamingConfig{}.QuitAfterDisconnect;
     StreamingActive.Invoke(active, remoteControl);
 }
 
@@ -388,8 +396,8 @@ core::Routine RenderStreamingManager::Terminate() {
         co_yield nullptr;
     }
     if (!_connections.empty()) {
-        const std::string aborted =
-            core::Format("Shutdown aborted due to {0} active connections.", static_cast<int>(_connections.size()));
+        const std::string aborted = core::Format("Shutdown aborted due to {0} active connections.",
+                                                 static_cast<int>(_connections.size()));
         if (_collaborators.ShowStatus) {
             _collaborators.ShowStatus(aborted, false, 10.0);
         }

@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "core/services/InstanceLocator.h"
 #include "platform/IBrowserClientServices.h"
 
 namespace qzr::remote::ui {
@@ -48,7 +47,8 @@ void BrowserClientFileIO::ProcessUploadFromClient(const std::string& extensions,
     }
     _services.ProcessUploadFromClient(
         ClientExtensions(extensions),
-        [answer = std::move(answer)](std::optional<std::string> fileName, std::optional<std::vector<std::uint8_t>> data,
+        [answer = std::move(answer)](std::optional<std::string> fileName,
+                                     std::optional<std::vector<std::uint8_t>> data,
                                      std::optional<std::string> error) {
             if (!answer) {
                 return;
@@ -60,17 +60,6 @@ void BrowserClientFileIO::ProcessUploadFromClient(const std::string& extensions,
             answer(fileName.value_or(""), content,
                    error.value_or(fileName && data ? std::string() : std::string("The client sent no file")));
         });
-}
-
-void InstallBrowserClientFileIO(platform::IBrowserClientServices& services) {
-    if (core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>() != nullptr) {
-        return;
-    }
-    std::error_code ignored;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(ignored) / "qzr-browser-client";
-    core::InstanceLocator::MarkLongLived<shell::IBrowserClientFileIO>();
-    core::InstanceLocator::RegisterInstance<shell::IBrowserClientFileIO>(
-        std::make_shared<BrowserClientFileIO>(services, folder), true);
 }
 
 }  // namespace qzr::remote::ui

@@ -33,7 +33,4 @@ private:
     std::filesystem::path _cacheFolder;
 };
 
-// Registers the file dialogs of the browser clients that `services` serves for the file chooser.
-void InstallBrowserClientFileIO(platform::IBrowserClientServices& services);
-
 }  // namespace qzr::remote::ui

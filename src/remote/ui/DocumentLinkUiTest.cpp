@@ -207,7 +207,7 @@ TEST_F(DocumentLinkUiTest, ADocumentOfTheWorkflowServerOpensInItsTabThroughTheSi
     platform::SetHeader(domain->Headers(), "Authorization", "Bearer signed-in");
     domain->SetAuthIsPending(false);
     platform::FileDownloaderFactory downloaders{nullptr, nullptr, &manager};
-    workflow::WorkflowDataAccess client(&downloaders);
+    workflow::WorkflowDataAccess client([&downloaders] { return &downloaders; });
     core::InstanceLocator::RegisterInstance<workflow::WorkflowDataAccess>(&client, false);
     // The program's handler, downloading through the registered client.
     handler.reset();
@@ -255,7 +255,7 @@ TEST_F(DocumentLinkUiTest, AnUploadTheServerRefusesOrAnswersWithoutResultsStillR
         platform::SetHeader(domain->Headers(), "Authorization", "Bearer signed-in");
         domain->SetAuthIsPending(false);
         platform::FileDownloaderFactory downloaders{nullptr, nullptr, &manager};
-        workflow::WorkflowDataAccess client(&downloaders);
+        workflow::WorkflowDataAccess client([&downloaders] { return &downloaders; });
 
         auto target = std::make_shared<UploadTarget>();
         target->results.resize(1);  // stale results the failed upload must clear

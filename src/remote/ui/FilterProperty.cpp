@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "core/services/InstanceLocator.h"
 #include "remote/ui/WorkflowUiTemplates.h"
 #include "remote/workflow/WorkflowDataAccess.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -15,7 +14,8 @@
 
 namespace qzr::remote::ui {
 
-LooseValue ParseFilterText(PropertyType type, const QString& text, const QLocale& locale, const QTimeZone& zone) {
+LooseValue ParseFilterText(PropertyType type, const QString& text, const QLocale& locale,
+                           const QTimeZone& zone) {
     bool ok = false;
     switch (type) {
         case PropertyType::Integer: {
@@ -41,8 +41,8 @@ LooseValue ParseFilterText(PropertyType type, const QString& text, const QLocale
     }
 }
 
-FilterProperty::FilterProperty(workflow::TemplateProperty property, const std::vector<CodeListChoice>& choices,
-                               QWidget* parent)
+FilterProperty::FilterProperty(workflow::TemplateProperty property,
+                               const std::vector<CodeListChoice>& choices, QWidget* parent)
     : QWidget(parent), _property(std::move(property)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -132,12 +132,14 @@ void FilterProperty::SetFilterMode(int mode) {
 }
 
 std::unique_ptr<FilterProperty> WorkflowPropertyFilterFactory::Create(PropertyType type) {
-    return TakeFirst<FilterProperty>(WorkflowPropertyFilterUiTemplateManager::GetUiTemplate(type).Instantiate());
+    return TakeFirst<FilterProperty>(
+        WorkflowPropertyFilterUiTemplateManager::GetUiTemplate(type).Instantiate());
 }
 
-void WorkflowPropertyFilterFactory::FillDropdown(std::int32_t codeListId, FilterProperty& row) {
+void WorkflowPropertyFilterFactory::FillDropdown(const workflow::WorkflowDataAccess* client,
+                                                 std::int32_t codeListId, FilterProperty& row) {
     std::vector<CodeListChoice> choices;
-    if (const auto* client = core::InstanceLocator::Resolve<workflow::WorkflowDataAccess>()) {
+    if (client != nullptr) {
         for (const auto& item : client->GetCodeList(codeListId)) {
             choices.push_back({item.Id, item.Label});
         }

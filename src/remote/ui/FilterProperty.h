@@ -16,6 +16,10 @@
 #include "core/messages/Event.h"
 #include "remote/workflow/WorkflowDtos.h"
 
+namespace qzr::remote::workflow {
+class WorkflowDataAccess;
+}
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -35,7 +39,8 @@ struct CodeListChoice {
 // The value of `text` for a property of kind `type`: whole numbers (32 bits) and decimals read in `locale`,
 // dates written "yyyy-MM-dd HH:mm:ss" in `zone` and returned in UTC, any other kind the text itself. Null
 // when the text does not parse as the property's kind.
-LooseValue ParseFilterText(PropertyType type, const QString& text, const QLocale& locale, const QTimeZone& zone);
+LooseValue ParseFilterText(PropertyType type, const QString& text, const QLocale& locale,
+                           const QTimeZone& zone);
 
 class FilterProperty : public QWidget {
     Q_OBJECT
@@ -82,8 +87,10 @@ public:
     // The row of the type's template, its property not yet set (a base::NotImplementedError for a type
     // without a template).
     static std::unique_ptr<FilterProperty> Create(workflow::PropertyType type);
-    // The row's list becomes the entries of the code list, from the registered workflow server client.
-    static void FillDropdown(std::int32_t codeListId, FilterProperty& row);
+    // The row's list becomes the entries of the code list, from the workflow server client `client`
+    // (none: no entries).
+    static void FillDropdown(const workflow::WorkflowDataAccess* client, std::int32_t codeListId,
+                             FilterProperty& row);
 };
 
 }  // namespace qzr::remote::ui

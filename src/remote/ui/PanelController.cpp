@@ -203,7 +203,7 @@ core::Routine PanelController::Login() {
     if (DataAccess) {
         core::InstanceLocator::UnregisterInstance<WorkflowDataAccess>(DataAccess.get());
     }
-    DataAccess = std::make_shared<WorkflowDataAccess>();
+    DataAccess = std::make_shared<WorkflowDataAccess>(_services.Downloaders);
     core::InstanceLocator::RegisterInstance<WorkflowDataAccess>(DataAccess, true);
     std::string modelPath;
     if (const auto* paths = _services.ModelPaths()) {
@@ -608,7 +608,8 @@ void PanelController::PopulateGroup(const workflow::Group& group, WorkflowGroup*
                 throw base::ArgumentError("CodeListId has no value");
             }
             if (auto* dropdown = dynamic_cast<WorkflowDropdown*>(editor.get())) {
-                WorkflowPropertyFactory::FillDropdown(*property.CodeListId, *dropdown, property.Required);
+                WorkflowPropertyFactory::FillDropdown(DataAccess.get(), *property.CodeListId, *dropdown,
+                                                      property.Required);
             }
         }
         auto* raw = editor.release();
@@ -753,6 +754,7 @@ void PanelController::SaveAll() {
 
 void PanelController::SetView() {
     ViewSelectionHandler::Show(_view, DataAccess ? &DataAccess->TicketViews : nullptr,
+                               _services.MessageBoxes ? _services.MessageBoxes() : nullptr,
                                [this](const workflow::TicketViewDto& view) {
                                    if (DataAccess) {
                                        DataAccess->SetDefault(view, [this] { FetchList(); });

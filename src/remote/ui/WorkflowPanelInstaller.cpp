@@ -9,6 +9,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
@@ -39,6 +40,7 @@ WorkflowPanelServices RegisteredWorkflowPanelServices(platform::AuthenticationMa
     services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
     services.StatusBar = [] { return core::InstanceLocator::Resolve<platform::IStatusBar>(); };
     services.ModelPaths = [] { return core::InstanceLocator::Resolve<model::ModelFilePathProvider>(); };
+    services.Downloaders = [] { return core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
     services.Projects = [] { return core::InstanceLocator::Resolve<trees::SaveLoadManager>(); };
     services.GuiState = [] { return core::GuiStateHandler::Instance(); };
     services.Documents = [] { return core::InstanceLocator::Resolve<DocumentLinkHandler>(); };
@@ -52,13 +54,14 @@ namespace {
 
 class Installation final : public WorkflowPanelInstallation {
 public:
-    explicit Installation(QMainWindow& window) : _dock(new QDockWidget(&window)) {
+    Installation(QMainWindow& window, WorkflowPanelServices services) : _dock(new QDockWidget(&window)) {
         _dock->setObjectName("WorkflowDock");
         shell::BindWindowTitle(_dock, &Texts::TXT_Workflow);
         auto* holder = new QWidget(_dock);
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(0, 0, 0, 0);
-        _panel = std::make_unique<PanelController>(holder, RegisteredWorkflowPanelServices());
+        std::function<core::GuiStateHandler*()> guiState = services.GuiState;
+        _panel = std::make_unique<PanelController>(holder, std::move(services));
         column->addWidget(_panel->View());
         // Beside other panels on a small screen the panel scrolls rather than make the window taller.
         _dock->setWidget(new shell::DockScrollArea(holder, _dock));
@@ -73,11 +76,10 @@ public:
                 }
             },
             _lifetime.Token());
-        QObject::connect(_dock->toggleViewAction(), &QAction::toggled, _dock, [](bool shown) {
-            if (!shown && core::GuiStateHandler::Is(core::ConfigKey::ShowTavPanel)) {
-                if (auto* state = core::GuiStateHandler::Instance()) {
-                    state->Set(core::ConfigKey::ShowTavPanel, false);
-                }
+        QObject::connect(_dock->toggleViewAction(), &QAction::toggled, _dock, [guiState](bool shown) {
+            core::GuiStateHandler* state = guiState ? guiState() : nullptr;
+            if (!shown && state != nullptr && state->GetValue<bool>(core::ConfigKey::ShowTavPanel)) {
+                state->Set(core::ConfigKey::ShowTavPanel, false);
             }
         });
     }
@@ -103,8 +105,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WorkflowPanelInstallation> InstallWorkflowPanel(QMainWindow& window) {
-    return std::make_unique<Installation>(window);
+std::unique_ptr<WorkflowPanelInstallation> InstallWorkflowPanel(QMainWindow& window,
+                                                                WorkflowPanelServices services) {
+    return std::make_unique<Installation>(window, std::move(services));
 }
 
 }  // namespace qzr::remote::ui

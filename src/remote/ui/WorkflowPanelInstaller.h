@@ -24,7 +24,9 @@ public:
     virtual QDockWidget& Dock() = 0;
     virtual PanelController& Panel() = 0;
 };
-std::unique_ptr<WorkflowPanelInstallation> InstallWorkflowPanel(QMainWindow& window);
+// The panel reaches the program's services through `services`.
+std::unique_ptr<WorkflowPanelInstallation> InstallWorkflowPanel(QMainWindow& window,
+                                                                WorkflowPanelServices services);
 
 // The panel's services as the program registers them, with the logins of `authentication` (the program's
 // registry when none is given).

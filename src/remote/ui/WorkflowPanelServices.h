@@ -2,8 +2,8 @@
 
 // What the workflow panel reaches beyond its widgets: the user object tree its tickets live in and the
 // tree panel that shows it, the configured server, the message boxes and status bar, the open package's
-// folders and project reader, the GUI state whose toggle shows the panel and the logins' registry. Each
-// getter reads its service when the panel acts and returns null while there is none.
+// folders, downloads and project reader, the GUI state whose toggle shows the panel and the logins' registry.
+// Each getter reads its service when the panel acts and returns null while there is none.
 
 #include <functional>
 
@@ -15,6 +15,7 @@ class ModelFilePathProvider;
 }
 namespace qzr::platform {
 class AuthenticationManager;
+class IFileDownloaderFactory;
 class IMessageBoxService;
 class IStatusBar;
 }  // namespace qzr::platform
@@ -39,6 +40,8 @@ struct WorkflowPanelServices {
     std::function<platform::IMessageBoxService*()> MessageBoxes;
     std::function<platform::IStatusBar*()> StatusBar;
     std::function<const model::ModelFilePathProvider*()> ModelPaths;
+    // The open package's downloader factory, which the workflow server's requests are made with.
+    std::function<platform::IFileDownloaderFactory*()> Downloaders;
     // Reads a ticket's sketch container into tree objects.
     std::function<trees::SaveLoadManager*()> Projects;
     std::function<core::GuiStateHandler*()> GuiState;

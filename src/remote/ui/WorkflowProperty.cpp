@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "remote/ui/WorkflowUiTemplates.h"
 #include "remote/workflow/WorkflowDataAccess.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -161,7 +160,8 @@ void WorkflowDropdown::SetSelectedIds(const std::vector<std::int32_t>& ids) {
     // The order given, of the ids the list offers.
     for (const auto id : ids) {
         for (int i = 0; i < Choices->count(); ++i) {
-            if (Choices->item(i)->data(Qt::UserRole).toInt() == id && std::ranges::find(_ticked, id) == _ticked.end()) {
+            if (Choices->item(i)->data(Qt::UserRole).toInt() == id &&
+                std::ranges::find(_ticked, id) == _ticked.end()) {
                 _ticked.push_back(id);
             }
         }
@@ -242,7 +242,8 @@ WorkflowGroup::WorkflowGroup(QWidget* parent) : QWidget(parent) {
 }
 
 std::unique_ptr<WorkflowProperty> WorkflowPropertyFactory::Create(PropertyType type) {
-    auto editor = TakeFirst<WorkflowProperty>(WorkflowPropertyUiTemplateManager::GetUiTemplate(type).Instantiate());
+    auto editor =
+        TakeFirst<WorkflowProperty>(WorkflowPropertyUiTemplateManager::GetUiTemplate(type).Instantiate());
     editor->Type = type;
     return editor;
 }
@@ -251,9 +252,10 @@ std::unique_ptr<WorkflowGroup> WorkflowPropertyFactory::CreateGroup() {
     return TakeFirst<WorkflowGroup>(WorkflowPropertyUiTemplateManager::GetGroupUiTemplate().Instantiate());
 }
 
-void WorkflowPropertyFactory::FillDropdown(std::int32_t codeListId, WorkflowDropdown& dropdown, bool) {
+void WorkflowPropertyFactory::FillDropdown(const workflow::WorkflowDataAccess* client,
+                                           std::int32_t codeListId, WorkflowDropdown& dropdown, bool) {
     std::vector<WorkflowDropdownItem> items;
-    if (const auto* client = core::InstanceLocator::Resolve<workflow::WorkflowDataAccess>()) {
+    if (client != nullptr) {
         for (const auto& item : client->GetCodeList(codeListId)) {
             items.push_back({item.Id, item.Label});
         }

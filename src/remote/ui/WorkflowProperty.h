@@ -14,6 +14,10 @@
 
 #include "remote/workflow/PropertyValidation.h"
 
+namespace qzr::remote::workflow {
+class WorkflowDataAccess;
+}
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -130,9 +134,10 @@ public:
     // a template).
     static std::unique_ptr<WorkflowProperty> Create(workflow::PropertyType type);
     static std::unique_ptr<WorkflowGroup> CreateGroup();
-    // The dropdown's options become the entries of the code list, from the registered workflow server
-    // client. The required flag changes nothing here (the editor keeps its own).
-    static void FillDropdown(std::int32_t codeListId, WorkflowDropdown& dropdown, bool required);
+    // The dropdown's options become the entries of the code list, from the workflow server client
+    // `client` (none: no options). The required flag changes nothing here (the editor keeps its own).
+    static void FillDropdown(const workflow::WorkflowDataAccess* client, std::int32_t codeListId,
+                             WorkflowDropdown& dropdown, bool required);
 };
 
 }  // namespace qzr::remote::ui

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
 #include "remote/ui/WorkflowPopups.h"
 #include "shared/containers/FeatureTypes.h"
@@ -89,9 +88,9 @@ ViewSelectionHandler::ViewSelectionHandler(QWidget* parent, SetDefault setDefaul
 }
 
 ViewSelectionHandler* ViewSelectionHandler::Show(QWidget* parent, const std::vector<TicketViewDto>* views,
-                                                 SetDefault setDefault) {
+                                                 platform::IMessageBoxService* boxes, SetDefault setDefault) {
     if (views == nullptr) {
-        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        if (boxes != nullptr) {
             boxes->ShowError("Please login first");
         }
         return nullptr;
@@ -105,7 +104,8 @@ ViewSelectionHandler* ViewSelectionHandler::Show(QWidget* parent, const std::vec
 }
 
 void ViewSelectionHandler::List(const std::vector<TicketViewDto>& views) {
-    const bool anyDefault = std::any_of(views.begin(), views.end(), [](const auto& view) { return view.IsDefault; });
+    const bool anyDefault =
+        std::any_of(views.begin(), views.end(), [](const auto& view) { return view.IsDefault; });
     TicketViewDto none;
     none.TicketViewId = 0;
     none.Name = NoView;
@@ -160,7 +160,9 @@ Thumbnail::Thumbnail(Fetch fetch, OpenDocument open, QWidget* parent)
     column->addWidget(Type);
 }
 
-Thumbnail::~Thumbnail() { *_alive = false; }
+Thumbnail::~Thumbnail() {
+    *_alive = false;
+}
 
 void Thumbnail::Init(DocumentLinkDto link) {
     _link = std::move(link);
@@ -189,7 +191,9 @@ void Thumbnail::Init(DocumentLinkDto link) {
     });
 }
 
-std::vector<std::string> Thumbnail::MenuEntries() { return {"Show preview", "Open"}; }
+std::vector<std::string> Thumbnail::MenuEntries() {
+    return {"Show preview", "Open"};
+}
 
 void Thumbnail::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);

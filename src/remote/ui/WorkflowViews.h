@@ -16,6 +16,10 @@
 #include "remote/ui/DocumentLinkHandler.h"
 #include "remote/workflow/WorkflowDtos.h"
 
+namespace qzr::platform {
+class IMessageBoxService;
+}
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -53,9 +57,9 @@ public:
     using SetDefault = std::function<void(const workflow::TicketViewDto&)>;
 
     // Lists "No view" and the server's views; without views (not logged in) it opens no dialog but the
-    // message "Please login first", and returns null.
+    // message "Please login first" in `boxes`, and returns null.
     static ViewSelectionHandler* Show(QWidget* parent, const std::vector<workflow::TicketViewDto>* views,
-                                      SetDefault setDefault);
+                                      platform::IMessageBoxService* boxes, SetDefault setDefault);
 
     // Makes the view the default one and closes at once, without waiting for the server.
     void OnDefinitionSelected(const workflow::TicketViewDto& view);

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowPopups.h"
 #include "remote/ui/WorkflowViews.h"
@@ -78,7 +77,7 @@ TEST(WorkflowViewsUiTest, TheViewDialogMarksTheCurrentViewAndMakesTheChosenOneTh
         SCOPED_TRACE(name);
         std::vector<std::int32_t> posted;
         QPointer<ViewSelectionHandler> dialog = ViewSelectionHandler::Show(
-            host.window.get(), &views,
+            host.window.get(), &views, &shell::testing::MessageBoxes(),
             [&](const TicketViewDto& view) { posted.push_back(view.TicketViewId); });
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -96,17 +95,14 @@ TEST(WorkflowViewsUiTest, TheViewDialogMarksTheCurrentViewAndMakesTheChosenOneTh
 
 TEST(WorkflowViewsUiTest, WithoutALoginTheViewDialogSaysSoAndDoesNotOpen) {
     shell::testing::ShellHost host;
-    core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&shell::testing::MessageBoxes(),
-                                                                          false);
     bool posted = false;
-    EXPECT_EQ(
-        ViewSelectionHandler::Show(host.window.get(), nullptr, [&](const TicketViewDto&) { posted = true; }),
-        nullptr);
+    EXPECT_EQ(ViewSelectionHandler::Show(host.window.get(), nullptr, &shell::testing::MessageBoxes(),
+                                         [&](const TicketViewDto&) { posted = true; }),
+              nullptr);
     host.Frame();
     EXPECT_TRUE(shell::testing::ShowsText(host.window.get(), "Please login first"));
     EXPECT_TRUE(host.window->findChildren<ViewSelectionHandler*>().empty());
     EXPECT_FALSE(posted);
-    core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&shell::testing::MessageBoxes());
 }
 
 TEST(WorkflowViewsUiTest, AThumbnailShowsItsDocumentAndItsMenuPreviewsOnceAtATimeAndOpens) {

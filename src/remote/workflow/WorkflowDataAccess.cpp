@@ -4,7 +4,6 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Extensions.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
@@ -17,7 +16,8 @@ namespace qzr::remote::signalling {
 template <>
 struct Schema<workflow::SimpleFolderDto> {
     using R = workflow::SimpleFolderDto;
-    static constexpr auto Fields = std::make_tuple(MakeField("FolderId", &R::FolderId), MakeField("Name", &R::Name));
+    static constexpr auto Fields =
+        std::make_tuple(MakeField("FolderId", &R::FolderId), MakeField("Name", &R::Name));
 };
 }  // namespace qzr::remote::signalling
 
@@ -130,8 +130,8 @@ void WorkflowDataAccess::AddQuery(std::string& url, std::string_view fragment) {
     url += fragment;
 }
 
-WorkflowDataAccess::WorkflowDataAccess(platform::IFileDownloaderFactory* downloaders)
-    : _downloaders(downloaders ? downloaders : core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>()) {}
+WorkflowDataAccess::WorkflowDataAccess(std::function<platform::IFileDownloaderFactory*()> downloaders)
+    : _downloaders(std::move(downloaders)) {}
 
 WorkflowDataAccess::~WorkflowDataAccess() {
     *_alive = false;
@@ -141,24 +141,26 @@ WorkflowDataAccess::~WorkflowDataAccess() {
 }
 
 void WorkflowDataAccess::Send(std::shared_ptr<platform::RequestPath> path, DownloadCallback finished) {
-    if (_downloaders == nullptr) {
+    platform::IFileDownloaderFactory* factory = _downloaders ? _downloaders() : nullptr;
+    if (factory == nullptr) {
         throw base::InvalidOperationError("No downloader is registered for the workflow server's requests");
     }
-    auto downloader = _downloaders->Create();
+    auto downloader = factory->Create();
     downloader->Init(path);
     ++_pending;
+    // Each request takes its handle off the list once its answer has come (the handle is set before the
+    // routine's first wait ends).
+    auto handle = std::make_shared<core::RoutineHandle>();
     auto run = [](std::shared_ptr<platform::IFileDownloader> download, DownloadCallback callback,
-                  std::weak_ptr<bool> alive, WorkflowDataAccess* self) -> core::Routine {
+                  std::weak_ptr<bool> alive, WorkflowDataAccess* self,
+                  std::shared_ptr<const core::RoutineHandle> own) -> core::Routine {
         co_yield core::WaitUntil{[d = download.get()] { return d->IsDone(); }};
         auto living = alive.lock();
         if (!living || !*living) {
             co_return;
         }
         --self->_pending;
-        std::erase_if(self->_requests, [](core::RoutineHandle handle) {
-            auto* executor = core::ExecutionController::Instance();
-            return executor == nullptr || !executor->IsRunning(handle);
-        });
+        std::erase(self->_requests, *own);
         try {
             callback(*download);
         } catch (const std::exception& error) {
@@ -166,8 +168,11 @@ void WorkflowDataAccess::Send(std::shared_ptr<platform::RequestPath> path, Downl
                                     " cannot be used: " + error.what());
         }
     };
-    _requests.push_back(core::ExecutionController::StartRoutine(run(std::move(downloader), std::move(finished),
-                                                                    _alive, this)));
+    *handle = core::ExecutionController::StartRoutine(
+        run(std::move(downloader), std::move(finished), _alive, this, handle));
+    if (*handle) {
+        _requests.push_back(*handle);
+    }
 }
 
 void WorkflowDataAccess::SendGetRequest(const std::string& url, DownloadCallback finished) {
@@ -176,9 +181,9 @@ void WorkflowDataAccess::SendGetRequest(const std::string& url, DownloadCallback
 
 template <class T>
 void WorkflowDataAccess::GetList(const std::string& relative, std::function<void(T)> result) {
-    SendGetRequest(TavApiConnection() + relative, [result = std::move(result)](const platform::IFileDownloader& d) {
-        result(ReadAnswer<T>(d));
-    });
+    SendGetRequest(
+        TavApiConnection() + relative,
+        [result = std::move(result)](const platform::IFileDownloader& d) { result(ReadAnswer<T>(d)); });
 }
 
 void WorkflowDataAccess::Init() {
@@ -200,16 +205,17 @@ void WorkflowDataAccess::PullData(const std::string& modelPath) {
     _completions = 0;
     // A request that fails still counts, so that the panel hears of it instead of waiting for ever.
     auto pull = [this](const std::string& relative, auto apply) {
-        SendGetRequest(TavApiConnection() + relative, [this, relative, apply](const platform::IFileDownloader& d) {
-            try {
-                apply(d);
-                Complete(std::nullopt);
-            } catch (const std::exception& error) {
-                core::Logger().LogError("The workflow data \"" + relative + "\" could not be loaded from " +
-                                        d.Url() + ": " + error.what());
-                Complete("The workflow data could not be loaded (" + relative + "): " + error.what());
-            }
-        });
+        SendGetRequest(
+            TavApiConnection() + relative, [this, relative, apply](const platform::IFileDownloader& d) {
+                try {
+                    apply(d);
+                    Complete(std::nullopt);
+                } catch (const std::exception& error) {
+                    core::Logger().LogError("The workflow data \"" + relative +
+                                            "\" could not be loaded from " + d.Url() + ": " + error.what());
+                    Complete("The workflow data could not be loaded (" + relative + "): " + error.what());
+                }
+            });
     };
     pull("ticketviews", [this](const auto& d) { TicketViews = ReadAnswer<std::vector<TicketViewDto>>(d); });
     pull("organizations", [this](const auto& d) {
@@ -278,21 +284,23 @@ void WorkflowDataAccess::GetTicket(std::int32_t ticketId, std::function<void(Tic
         GetList<TicketDto>("tickets/" + std::to_string(ticketId), std::move(result));
         return;
     }
-    SendGetRequest(TavApiConnection() + "tickets/" + std::to_string(ticketId),
-                   [result = std::move(result), failed = std::move(failed)](const platform::IFileDownloader& d) {
-                       std::optional<TicketDto> ticket;
-                       try {
-                           ticket = ReadAnswer<TicketDto>(d);
-                       } catch (const std::exception& error) {
-                           core::Logger().LogError("The ticket from " + d.Url() + " cannot be read: " + error.what());
-                           failed(error.what());
-                           return;
-                       }
-                       result(std::move(*ticket));
-                   });
+    SendGetRequest(
+        TavApiConnection() + "tickets/" + std::to_string(ticketId),
+        [result = std::move(result), failed = std::move(failed)](const platform::IFileDownloader& d) {
+            std::optional<TicketDto> ticket;
+            try {
+                ticket = ReadAnswer<TicketDto>(d);
+            } catch (const std::exception& error) {
+                core::Logger().LogError("The ticket from " + d.Url() + " cannot be read: " + error.what());
+                failed(error.what());
+                return;
+            }
+            result(std::move(*ticket));
+        });
 }
 
-void WorkflowDataAccess::GetFeed(std::int32_t ticketId, std::function<void(std::vector<RevisionDto>)> result) {
+void WorkflowDataAccess::GetFeed(std::int32_t ticketId,
+                                 std::function<void(std::vector<RevisionDto>)> result) {
     GetList<std::vector<RevisionDto>>("tickets/" + std::to_string(ticketId) + "/feed", std::move(result));
 }
 
@@ -314,7 +322,8 @@ void WorkflowDataAccess::SetDefault(const TicketViewDto& view, std::function<voi
     options->Method = platform::HttpMethod::Post;
     options->ContentType = "application/json";
     options->Data = std::make_shared<platform::ByteArray>();
-    const std::string url = TavApiConnection() + "ticketviews/setdefault/" + std::to_string(view.TicketViewId);
+    const std::string url =
+        TavApiConnection() + "ticketviews/setdefault/" + std::to_string(view.TicketViewId);
     Send(std::make_shared<platform::RequestPath>(url, options), [this, done = std::move(done)](const auto&) {
         GetList<std::vector<TicketViewDto>>("ticketviews", [this, done](std::vector<TicketViewDto> views) {
             TicketViews = std::move(views);
@@ -326,18 +335,18 @@ void WorkflowDataAccess::SetDefault(const TicketViewDto& view, std::function<voi
 }
 
 std::shared_ptr<platform::RequestPath> WorkflowDataAccess::GetUploadPath(std::int32_t folderId,
-                                                                          const std::string& fileName) {
+                                                                         const std::string& fileName) {
     auto options = std::make_shared<platform::HttpRequestOptions>();
     options->Method = platform::HttpMethod::Post;
     options->FormData = std::make_shared<platform::MultipartFormDataContent>();
     options->FormData->Files.emplace_back(fileName, platform::ByteArray{});
     options->FormData->Fields.emplace_back("description", "todo");
-    return std::make_shared<platform::RequestPath>(TavApiConnection() + "documents/" + std::to_string(folderId),
-                                                   options);
+    return std::make_shared<platform::RequestPath>(
+        TavApiConnection() + "documents/" + std::to_string(folderId), options);
 }
 
-std::shared_ptr<platform::RequestPath> WorkflowDataAccess::GetUploadPath(std::shared_ptr<IWorkflowUploadTarget> ticket,
-                                                                          const std::string& fileName) {
+std::shared_ptr<platform::RequestPath> WorkflowDataAccess::GetUploadPath(
+    std::shared_ptr<IWorkflowUploadTarget> ticket, const std::string& fileName) {
     auto path = GetUploadPath(ticket->UploadFolderId(), fileName);
     path->WorkflowTarget = std::make_shared<UploadTarget>(ticket, std::weak_ptr<trees::IBaseQZRObject>());
     return path;
@@ -348,21 +357,24 @@ trees::ObjectPtr WorkflowDataAccess::UploadSource(const platform::RequestPath& p
     return target != nullptr ? target->ReferenceObject.lock() : nullptr;
 }
 
-void WorkflowDataAccess::UploadDocument(std::shared_ptr<IWorkflowUploadTarget> ticket, const std::string& fileName,
-                                        std::vector<std::uint8_t> content, trees::ObjectPtr source) {
+void WorkflowDataAccess::UploadDocument(std::shared_ptr<IWorkflowUploadTarget> ticket,
+                                        const std::string& fileName, std::vector<std::uint8_t> content,
+                                        trees::ObjectPtr source) {
     core::Logger().Log("Uploading: " + fileName);
     auto path = GetUploadPath(ticket->UploadFolderId(), fileName);
     path->WorkflowTarget = std::make_shared<UploadTarget>(ticket, source);
     for (auto& file : path->HttpRequestOptions->FormData->Files) {
         file.second = content;
     }
-    // Every end of the request reaches the ticket: a failed upload reports no results, so nobody waits for ever.
+    // Every end of the request reaches the ticket: a failed upload reports no results, so nobody waits for
+    // ever.
     Send(path, [path, fileName](const platform::IFileDownloader& d) {
         std::vector<UploadResultDto> results;
         try {
             results = ReadAnswer<std::vector<UploadResultDto>>(d);
         } catch (const std::exception& error) {
-            core::Logger().LogError("The upload of " + fileName + " to " + d.Url() + " failed: " + error.what());
+            core::Logger().LogError("The upload of " + fileName + " to " + d.Url() +
+                                    " failed: " + error.what());
         }
         const auto* target = dynamic_cast<const UploadTarget*>(path->WorkflowTarget.get());
         if (auto owner = target ? target->Ticket.lock() : nullptr) {
@@ -421,7 +433,8 @@ std::vector<DropdownItem> WorkflowDataAccess::GetLocations() const {
 }
 
 std::vector<DropdownItem> WorkflowDataAccess::GetCodeList(std::int32_t codeListId) const {
-    const auto list = std::ranges::find_if(CodeLists, [&](const CodeListDto& c) { return c.CodeListId == codeListId; });
+    const auto list =
+        std::ranges::find_if(CodeLists, [&](const CodeListDto& c) { return c.CodeListId == codeListId; });
     if (list == CodeLists.end()) {
         throw base::ArgumentError("The code list " + std::to_string(codeListId) + " is not known");
     }
@@ -446,7 +459,8 @@ std::string WorkflowDataAccess::GetCodeListValue(std::int32_t codeListId, std::i
     return {};
 }
 
-std::vector<AccountDropdownItem> WorkflowDataAccess::GetAccountNames(const std::vector<AccountDto>& accounts) {
+std::vector<AccountDropdownItem> WorkflowDataAccess::GetAccountNames(
+    const std::vector<AccountDto>& accounts) {
     std::vector<AccountDropdownItem> items;
     for (const auto& account : accounts) {
         AccountDropdownItem item;
@@ -494,7 +508,8 @@ void WorkflowDataAccess::UpdateStakeholders(TicketDto& ticket, const Stakeholder
 }
 
 std::string WorkflowDataAccess::ResolveAccount(std::int32_t accountId) const {
-    const auto found = std::ranges::find_if(Accounts, [&](const AccountDto& a) { return a.AccountId == accountId; });
+    const auto found =
+        std::ranges::find_if(Accounts, [&](const AccountDto& a) { return a.AccountId == accountId; });
     return found == Accounts.end() ? std::string("Unknown account") : found->DisplayName.str();
 }
 
@@ -502,12 +517,14 @@ const TemplateDto* WorkflowDataAccess::FindTemplate(std::optional<std::int32_t> 
     if (!templateId) {
         return nullptr;
     }
-    const auto found = std::ranges::find_if(Templates, [&](const TemplateDto& t) { return t.TemplateId == *templateId; });
+    const auto found =
+        std::ranges::find_if(Templates, [&](const TemplateDto& t) { return t.TemplateId == *templateId; });
     return found == Templates.end() ? nullptr : &*found;
 }
 
 core::Routine WorkflowLogin(std::string authority, std::string connection, WorkflowLoginSettings settings,
-                            platform::AuthenticationManager& manager, std::shared_ptr<WorkflowLoginResult> result) {
+                            platform::AuthenticationManager& manager,
+                            std::shared_ptr<WorkflowLoginResult> result) {
     for (const auto& address : {connection, authority}) {
         if (auto refusal = WorkflowDataAccess::RefuseAddress(address)) {
             result->ErrorMessage = *refusal;

@@ -59,7 +59,8 @@ class IWorkflowUploadTarget {
 public:
     virtual ~IWorkflowUploadTarget() = default;
     virtual std::int32_t UploadFolderId() const = 0;
-    virtual void OnUploadFinished(const platform::RequestPath& path, const std::vector<UploadResultDto>& results) = 0;
+    virtual void OnUploadFinished(const platform::RequestPath& path,
+                                  const std::vector<UploadResultDto>& results) = 0;
 };
 
 using DownloadCallback = std::function<void(const platform::IFileDownloader& download)>;
@@ -82,8 +83,9 @@ public:
     // Appends a ready query fragment unescaped by the same rule.
     static void AddQuery(std::string& url, std::string_view fragment);
 
-    // The downloader factory is the registered one unless given.
-    explicit WorkflowDataAccess(platform::IFileDownloaderFactory* downloaders = nullptr);
+    // `downloaders` answers the open model's downloader factory, which each request is made with (none:
+    // requests fail).
+    explicit WorkflowDataAccess(std::function<platform::IFileDownloaderFactory*()> downloaders);
     ~WorkflowDataAccess() override;
     WorkflowDataAccess(const WorkflowDataAccess&) = delete;
     WorkflowDataAccess& operator=(const WorkflowDataAccess&) = delete;
@@ -110,7 +112,8 @@ public:
     void GetFeed(std::int32_t ticketId, std::function<void(std::vector<RevisionDto>)> result);
     void PutTicket(const UpdateTicketDto& update, DownloadCallback finished);
     void SetDefault(const TicketViewDto& view, std::function<void()> done);
-    static std::shared_ptr<platform::RequestPath> GetUploadPath(std::int32_t folderId, const std::string& fileName);
+    static std::shared_ptr<platform::RequestPath> GetUploadPath(std::int32_t folderId,
+                                                                const std::string& fileName);
     // The same into the ticket's folder, naming the ticket: a save through platform::FileUtils hands it the
     // server's answer.
     static std::shared_ptr<platform::RequestPath> GetUploadPath(std::shared_ptr<IWorkflowUploadTarget> ticket,
@@ -134,7 +137,8 @@ public:
     std::vector<DropdownItem> GetCodeList(std::int32_t codeListId) const;
     std::string GetCodeListValue(std::int32_t codeListId, std::int32_t entryId) const override;
     static std::vector<AccountDropdownItem> GetAccountNames(const std::vector<AccountDto>& accounts);
-    static std::vector<OrganizationDropdownItem> GetOrganizationNames(const std::vector<OrganizationDto>& organizations);
+    static std::vector<OrganizationDropdownItem> GetOrganizationNames(
+        const std::vector<OrganizationDto>& organizations);
     static StakeholderItems ToDropdownItems(const std::vector<AccountDto>& accounts,
                                             const std::vector<OrganizationDto>& organizations);
     StakeholderItems GetStakeholders() const;
@@ -152,7 +156,7 @@ private:
     void GetList(const std::string& relative, std::function<void(T)> result);
     void Complete(const std::optional<std::string>& error);
 
-    platform::IFileDownloaderFactory* _downloaders;
+    std::function<platform::IFileDownloaderFactory*()> _downloaders;
     std::vector<std::int32_t> _relatedFolders;
     int _completions = 0;
     std::size_t _pending = 0;
@@ -182,7 +186,8 @@ struct WorkflowLoginSettings {
 // Registers the OpenID Connect login of `authority` for the server's domain and probes
 // connection + "/api/identity", signing in when the server asks. Runs one step per frame.
 core::Routine WorkflowLogin(std::string authority, std::string connection, WorkflowLoginSettings settings,
-                            platform::AuthenticationManager& manager, std::shared_ptr<WorkflowLoginResult> result);
+                            platform::AuthenticationManager& manager,
+                            std::shared_ptr<WorkflowLoginResult> result);
 
 // The message of a failed probe: the error when an answer came, else that the server might be down.
 std::string WorkflowLoginErrorText(const WorkflowLoginResult& result, const std::string& connection);

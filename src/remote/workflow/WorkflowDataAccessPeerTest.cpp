@@ -71,7 +71,7 @@ TEST_F(WorkflowDataAccessPeerTest, ALoggedInClientPullsTheReferenceDataAndSendsT
     EXPECT_NE(opened[0].find("client_id=qzr&"), std::string::npos) << opened[0];
     EXPECT_NE(opened[0].find("tav_api"), std::string::npos);
 
-    WorkflowDataAccess client(&downloaders);
+    WorkflowDataAccess client([this] { return &downloaders; });
     WorkflowDataAccess::SetTavConnection(server.Url() + "/");
     EXPECT_EQ(WorkflowDataAccess::TavConnection(), server.Url());
     client.PullData("https://models.example/plant 1");
@@ -84,7 +84,8 @@ TEST_F(WorkflowDataAccessPeerTest, ALoggedInClientPullsTheReferenceDataAndSendsT
     EXPECT_EQ(client.GetCodeListValue(11, 7), "Waiting for parts");
     ASSERT_EQ(client.GetLocations().size(), 2u);  // only the related folders
     EXPECT_EQ(client.GetLocations()[0].Label, "Unit 7");
-    EXPECT_EQ(server.Last("GET", "/api/folders/related")["raw_query"], "modelPath=https%3A%2F%2Fmodels.example%2Fplant%201");
+    EXPECT_EQ(server.Last("GET", "/api/folders/related")["raw_query"],
+              "modelPath=https%3A%2F%2Fmodels.example%2Fplant%201");
     EXPECT_EQ(server.Last("GET", "/api/folders")["raw_query"], "tree=false&ticketStructureOnly=true");
 
     // The chosen default view filters the list from then on.
@@ -95,12 +96,14 @@ TEST_F(WorkflowDataAccessPeerTest, ALoggedInClientPullsTheReferenceDataAndSendsT
     std::vector<TicketDto> tickets;
     client.GetTickets([&](std::vector<TicketDto> list) { tickets = std::move(list); });
     ASSERT_TRUE(env.RunUntil([&] { return !tickets.empty(); }));
-    EXPECT_EQ(server.Last("GET", "/api/tickets")["raw_query"], "details=false&allowedFolder=7&allowedFolder=9&State=7");
+    EXPECT_EQ(server.Last("GET", "/api/tickets")["raw_query"],
+              "details=false&allowedFolder=7&allowedFolder=9&State=7");
     EXPECT_EQ(tickets.size(), 1u);
     EXPECT_EQ(tickets[0].Name, "Valve stuck");
 
     std::vector<RevisionDto> feed;
-    client.GetFeed(tickets[0].TicketId, [&](std::vector<RevisionDto> revisions) { feed = std::move(revisions); });
+    client.GetFeed(tickets[0].TicketId,
+                   [&](std::vector<RevisionDto> revisions) { feed = std::move(revisions); });
     ASSERT_TRUE(env.RunUntil([&] { return !feed.empty(); }));
     EXPECT_EQ(feed[0].Description, "Created");
 
@@ -160,7 +163,7 @@ TEST_F(WorkflowDataAccessPeerTest, AReferenceRequestThatFailsEndsThePullWithItsE
     WorkflowServer server({"--issuer", provider->Issuer()});
     ASSERT_TRUE(server.Running());
     WorkflowDataAccess::SetTavConnection(server.Url());
-    WorkflowDataAccess client(&downloaders);
+    WorkflowDataAccess client([this] { return &downloaders; });
     client.PullData("");
     ASSERT_TRUE(env.RunUntil([&] { return client.Initialized; }));
     ASSERT_TRUE(client.LoadError);
