@@ -14,6 +14,7 @@
 #include "packages/PackageServices.h"
 #include "packages/PackagesTree.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/EditableState.h"
 #include "trees/IBaseQZRObject.h"
 #include "trees/ObjectTypeRegistry.h"
 
@@ -28,7 +29,7 @@ class ExecutionController;
 namespace qzr::packages {
 
 class PackageObject final : public trees::BaseQZRObject,
-                            public trees::IEditable,
+                            public trees::EditableState,
                             public trees::ISelectable,
                             public trees::IRenameable,
                             public trees::ISaveable {
@@ -43,14 +44,9 @@ public:
     core::Routine ToContainer(trees::ContainerCallback callback) override;
     void Dispose() override;
 
-    bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return true; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override;
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
     void Select() override;
     void Rename(const std::string& newName) override;
     void Save() override;
@@ -84,8 +80,6 @@ private:
     PackageDefinition* _package = nullptr;
     core::Guid _identifier;
     core::Guid _versionIdentifier;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
 };
 
 }  // namespace qzr::packages

@@ -13,11 +13,12 @@
 #include "core/ids/Guid.h"
 #include "interaction/views/SettingsView.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/EditableState.h"
 #include "trees/TreeObjectServices.h"
 
 namespace qzr::trees {
 
-class ViewObject final : public BaseQZRObject, public IViewable, public IEditable, public IRenameable {
+class ViewObject final : public BaseQZRObject, public IViewable, public EditableState, public IRenameable {
 public:
     explicit ViewObject(TreeObjectServicesPtr services);
 
@@ -48,14 +49,9 @@ public:
                                            const interaction::views::ViewPtr& view, bool defaultConfig,
                                            bool replace);
 
-    bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return _currentlyEditable; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override { _currentlyEdited = false; }
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
 
 protected:
     void SetQuickActionTypes() override {
@@ -66,8 +62,6 @@ protected:
 private:
     TreeObjectServicesPtr _services;
     bool _currentlyEditable = true;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
     // The dialog may answer while the object is still being made, before it is in the tree.
     bool _creating = false;
     // The identifiers of the view's container, kept so that every save of the view writes the same ones.

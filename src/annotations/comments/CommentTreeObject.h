@@ -5,23 +5,19 @@
 // flags live here; each kind says what editing, showing, renaming and selecting do to its comment.
 
 #include "trees/BaseQZRObject.h"
+#include "trees/EditableState.h"
 
 namespace qzr::annotations {
 
 class CommentTreeObject : public trees::BaseQZRObject,
-                          public trees::IEditable,
+                          public trees::EditableState,
                           public trees::IShowable,
                           public trees::IRenameable,
                           public trees::ICommentSpecificShowable,
                           public trees::ISelectable {
 public:
     // IEditable
-    bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return true; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
 
     // IShowable
     bool Shown() const override { return _shown; }
@@ -38,8 +34,6 @@ protected:
 
     bool _shown = true;
     bool _commentShown = true;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
 };
 
 }  // namespace qzr::annotations

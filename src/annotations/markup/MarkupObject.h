@@ -16,6 +16,7 @@
 #include "core/messages/Event.h"
 #include "engine/scene/Ref.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/EditableState.h"
 #include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::annotations {
@@ -32,7 +33,7 @@ public:
 };
 
 class MarkupObject : public trees::BaseQZRObject,
-                     public trees::IEditable,
+                     public trees::EditableState,
                      public trees::IRenameable,
                      public trees::IShowable,
                      public trees::IDragable {
@@ -54,14 +55,9 @@ public:
                                           const std::string& newName) const override;
 
     // IEditable
-    bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return _currentlyEditable; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override;
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
 
     // IShowable
     bool Shown() const override { return _shown; }
@@ -120,8 +116,6 @@ private:
     TargetEnvironmentPtr _environment;
     MarkupPtr _markup;
     bool _currentlyEditable = true;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
     bool _shown = false;
     engine::Ref<MarkupController> _controller;
     std::optional<core::Event<MarkupController*>::Token> _token;

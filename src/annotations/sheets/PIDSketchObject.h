@@ -19,6 +19,7 @@
 #include "pid/sketch/SketchPersistence.h"
 #include "shared/containers/SerializationContainer.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/EditableState.h"
 
 namespace qzr::pid {
 class SorviPidView;
@@ -36,7 +37,7 @@ class TreeManager;
 namespace qzr::annotations {
 
 class PIDSketchObject : public trees::BaseQZRObject,
-                        public trees::IEditable,
+                        public trees::EditableState,
                         public trees::IShowable,
                         public IMarkupHolder,
                         public pid::ISheetContentObject,
@@ -62,14 +63,9 @@ public:
     void OnEndRenaming(const std::string& oldName, const std::string& newName) override;
 
     // IEditable
-    bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return true; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override { _currentlyEdited = false; }
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
 
     // IPidSketchObject: each waits frame by frame and ends early when the sketch goes.
     core::Routine SetPIDSketchObjectName(pid::TextLabel text) override;
@@ -143,8 +139,6 @@ private:
     std::unique_ptr<V5ToV6Converter> _v5ToV6Converter;
     core::Guid _version = core::Guid::NewGuid();
     bool _shown = true;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
 };
 
 }  // namespace qzr::annotations

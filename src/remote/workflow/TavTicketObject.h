@@ -20,6 +20,7 @@
 #include "remote/workflow/WorkflowDataAccess.h"
 #include "remote/workflow/WorkflowDtos.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/EditableState.h"
 
 namespace qzr::core {
 class GuiStateHandler;
@@ -69,7 +70,7 @@ struct TavSynchronization {
 };
 
 class TavTicketObject final : public trees::BaseQZRObject,
-                              public trees::IEditable,
+                              public trees::EditableState,
                               public trees::IDragable,
                               public IWorkflowUploadTarget {
 public:
@@ -94,12 +95,8 @@ public:
 
     bool ParallelEditingAllowed() const override { return true; }
     bool CurrentlyEditable() const override { return true; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override { _currentlyEdited = false; }
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
     bool IsDragTargetValid(const trees::IBaseQZRObject&) const override { return false; }
 
     // The pending update (none until the ticket is opened or reloaded).
@@ -154,8 +151,6 @@ private:
     // The attached objects whose upload of the running save failed.
     std::vector<std::string> _failedUploads;
 
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
     bool _sending = false;
 };
 

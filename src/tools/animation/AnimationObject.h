@@ -12,6 +12,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "tools/animation/AnimationFiles.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/EditableState.h"
 
 namespace qzr::trees {
 class ObjectTypeRegistry;
@@ -24,7 +25,7 @@ class AnimationPersistenceManager;
 
 class AnimationObject : public trees::BaseQZRObject,
                         public trees::IViewable,
-                        public trees::IEditable,
+                        public trees::EditableState,
                         public trees::IRenameable {
 public:
     // What an animation object works with, handed by its kind's registration to each object and its
@@ -50,17 +51,12 @@ public:
     void Dispose() override;
 
     void View() override;
-    bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return _currentlyEditable; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override {
         _currentlyEdited = false;
         _hasChanges = false;
     }
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
     void Rename(const std::string& newName) override;
 
     const std::shared_ptr<AnimationConfiguration>& Animation() const { return _animation; }
@@ -86,8 +82,6 @@ private:
     ServicesPtr _services;
     std::shared_ptr<AnimationConfiguration> _animation;
     bool _currentlyEditable = true;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _stateToken;
 };
 

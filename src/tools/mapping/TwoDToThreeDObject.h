@@ -13,6 +13,7 @@
 #include "core/messages/Event.h"
 #include "tools/mapping/ProjectionMappingConfiguration.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/EditableState.h"
 
 namespace qzr::pid {
 class PdfViewsController;
@@ -29,7 +30,7 @@ namespace qzr::tools {
 class TwoDToThreeDController;
 
 class TwoDToThreeDObject : public trees::BaseQZRObject,
-                           public trees::IEditable,
+                           public trees::EditableState,
                            public trees::IRenameable,
                            public trees::IShowable {
 public:
@@ -51,14 +52,9 @@ public:
     core::Routine ToContainer(trees::ContainerCallback callback) override;
     void Dispose() override;
 
-    bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return IsAvailable(trees::ObjectTypes::None); }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override { _currentlyEdited = false; }
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
 
     void Rename(const std::string& newName) override;
 
@@ -91,8 +87,6 @@ private:
 
     ServicesPtr _services;
     ProjectionMappingConfigurationEntry* _mappingConfiguration = nullptr;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
     TwoDToThreeDController* _listened = nullptr;
     core::Event<>::Token _sphereToken = 0;
     core::Event<>::Token _toggleToken = 0;

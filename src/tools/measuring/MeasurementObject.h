@@ -11,6 +11,7 @@
 
 #include "tools/measuring/MeasurementSnapshot.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/EditableState.h"
 
 namespace qzr::core {
 class GuiStateHandler;
@@ -25,7 +26,7 @@ namespace qzr::tools {
 class MeasureController;
 
 class MeasurementObject : public trees::BaseQZRObject,
-                          public trees::IEditable,
+                          public trees::EditableState,
                           public trees::IRenameable,
                           public trees::IViewable {
 public:
@@ -50,14 +51,9 @@ public:
     core::Routine ToContainer(trees::ContainerCallback callback) override;
     void Dispose() override {}
 
-    bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return true; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override { _currentlyEdited = false; }
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
 
     void Rename(const std::string& newName) override { _snapshot.Name = newName; }
     // The tree keeps the name the user had; the snapshot takes the new one through Rename.
@@ -85,8 +81,6 @@ private:
     MeasureController* Measuring() const;
 
     std::shared_ptr<const Services> _services;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
     MeasurementSnapshot _snapshot;
 };
 

@@ -10,6 +10,7 @@
 
 #include "tools/spraying/SprayedElement.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/EditableState.h"
 
 namespace qzr::core {
 class GuiStateHandler;
@@ -24,7 +25,7 @@ namespace qzr::tools::spraying {
 class SprayingController;
 
 class SprayingObject : public trees::BaseQZRObject,
-                       public trees::IEditable,
+                       public trees::EditableState,
                        public trees::IRenameable,
                        public trees::ISaveable {
 public:
@@ -50,14 +51,9 @@ public:
     // Every spraying to an exchange file the user chooses.
     void Save() override;
 
-    bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return _currentlyEditable; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override;
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
 
     SprayedElement* Element() const { return _element.get(); }
 
@@ -89,8 +85,6 @@ private:
 
     std::unique_ptr<SprayedElement> _element;
     bool _currentlyEditable = true;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
 };
 
 }  // namespace qzr::tools::spraying
