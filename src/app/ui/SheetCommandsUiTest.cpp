@@ -39,12 +39,7 @@ namespace {
 class SheetCommandsUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The view keeps the window's width, so that the whole sheet is in the picture.
-        run.Window().SetAttributesPanelVisible(false);
-        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-        ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(2);
-        view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
+        view = run.OpenFirstSheetInTheWholeWidth();
         ASSERT_NE(view, nullptr);
     }
 

@@ -46,11 +46,7 @@ namespace {
 class SheetSketchUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        run.Window().SetAttributesPanelVisible(false);
-        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-        ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(2);
-        view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
+        view = run.OpenFirstSheetInTheWholeWidth();
         ASSERT_NE(view, nullptr);
         auto* header = run.Window().findChild<QAbstractButton*>("HeaderSorviPidSketch");
         ASSERT_NE(header, nullptr);

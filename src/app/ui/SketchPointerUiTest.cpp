@@ -62,11 +62,7 @@ protected:
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20" )"
             R"(LeaderX="0.5" LeaderY="0" LeaderVectorX="0.0001" LeaderVectorY="-2">)"
             R"(<path d="M 0 0 L 40 0 L 40 20 L 0 20 Z" style="stroke:#00ff00;stroke-width:1;fill:none"/></svg>)");
-        run.Window().SetAttributesPanelVisible(false);
-        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-        ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(2);
-        view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
+        view = run.OpenFirstSheetInTheWholeWidth();
         ASSERT_NE(view, nullptr);
         controller = pid::sketch::SketchController::Current();
         ASSERT_NE(controller, nullptr);

@@ -33,11 +33,7 @@ using math::types::Vector2;
 class SnapPointUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        run.Window().SetAttributesPanelVisible(false);
-        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-        ASSERT_NE(run.OpenFirstSheet(), nullptr);
-        run.Frames(2);
-        view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
+        view = run.OpenFirstSheetInTheWholeWidth();
         ASSERT_NE(view, nullptr);
     }
 

@@ -192,9 +192,9 @@ public:
         auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
         shell::FileBrowser* browser = nullptr;
         const bool shown = files != nullptr && RunUntil([&] {
-            browser = files->CurrentFileBrowser();
-            return browser != nullptr && browser->FilenameInput->isVisible();
-        });
+                               browser = files->CurrentFileBrowser();
+                               return browser != nullptr && browser->FilenameInput->isVisible();
+                           });
         if (!shown) {
             return nullptr;
         }
@@ -308,6 +308,22 @@ public:
         });
         EXPECT_TRUE(ready) << "the sheet takes the pointer";
         return ready ? sheet : nullptr;
+    }
+
+    // With the attributes panel hidden, so that the 3D view keeps the window's width and the whole sheet is
+    // in the picture: waits until the package has loaded, opens its first sheet (OpenFirstSheet) and runs
+    // two frames. The sheet's view; null, with the test failed, when it did not open.
+    pid::SorviPidView* OpenFirstSheetInTheWholeWidth() {
+        Window().SetAttributesPanelVisible(false);
+        WaitUntilLoaded();
+        if (::testing::Test::HasFatalFailure() || OpenFirstSheet() == nullptr) {
+            ADD_FAILURE() << "the first sheet did not open";
+            return nullptr;
+        }
+        Frames(2);
+        pid::SorviPidView* view = core::InstanceLocator::Resolve<pid::SorviPidController>()->CurrentView();
+        EXPECT_NE(view, nullptr) << "the open sheet has a view";
+        return view;
     }
 
     std::filesystem::path Root;
