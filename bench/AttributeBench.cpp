@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "NamedPackage.h"
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
@@ -282,22 +283,8 @@ void BM_WholeSetAgainstBareReader(benchmark::State& state) {
 BENCHMARK(BM_WholeSetAgainstBareReader)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The package the lookup benchmark reads; one written here is removed when the program ends.
-struct WrittenPackage {
-    std::filesystem::path Root =
-        std::filesystem::temp_directory_path() / ("qzr_lookup_bench_" + std::to_string(::getpid()));
-    WrittenPackage() { qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(20'000), Root); }
-    ~WrittenPackage() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Root, ignored);
-    }
-};
-
 std::filesystem::path LookupPackage() {
-    if (const char* named = std::getenv("QZR_LOOKUP_BENCH_PACKAGE"); named && *named) {
-        return named;
-    }
-    static const WrittenPackage written;
-    return written.Root;
+    return qzr::bench::NamedOrWrittenPackage("QZR_LOOKUP_BENCH_PACKAGE", "qzr_lookup_bench_", 20'000);
 }
 
 void BM_SelectedObjectAttributes(benchmark::State& state) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "NamedPackage.h"
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "interaction/selection/Selection.h"
@@ -36,24 +37,8 @@ using qzr::model::elements::ElementIdentifier;
 
 constexpr std::size_t ObjectCount = 1'000'000;
 
-struct WrittenPackage {
-    std::filesystem::path Root =
-        std::filesystem::temp_directory_path() / ("qzr_panel_bench_" + std::to_string(::getpid()));
-    WrittenPackage() {
-        qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(ObjectCount), Root);
-    }
-    ~WrittenPackage() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Root, ignored);
-    }
-};
-
 std::filesystem::path PanelPackage() {
-    if (const char* named = std::getenv("QZR_PANEL_BENCH_PACKAGE"); named && *named) {
-        return named;
-    }
-    static const WrittenPackage written;
-    return written.Root;
+    return qzr::bench::NamedOrWrittenPackage("QZR_PANEL_BENCH_PACKAGE", "qzr_panel_bench_", ObjectCount);
 }
 
 QApplication& Application() {

@@ -45,19 +45,7 @@ double Since(Clock::time_point start) {
 
 struct OpenWindow : bench::MainWindowBench {
     OpenWindow() : MainWindowBench("bench_comments") {
-        root = std::filesystem::temp_directory_path() / ("qzr_comments_bench_" + std::to_string(::getpid()));
-        bench::RemoveFoldersWhenDone(root);
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
-        StartApplication();
-        core::Globals::LoadedProjectPath = root.string();
-        ShowWindow();
-        window->view()->setRunning(false);
-        FramesUntilLoaded(std::chrono::minutes(5));
-        Frames(5);
-    }
-    ~OpenWindow() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        OpenWrittenPlant("qzr_comments_bench_", testing::SamplePlant::Build());
     }
     annotations::CommentManager& Comments() {
         return *core::InstanceLocator::Resolve<annotations::CommentManager>();
@@ -83,21 +71,9 @@ struct OpenWindow : bench::MainWindowBench {
 
     // The mean time of a frame in which the camera moved (the view and every label are drawn again).
     double MovingFrameMs(int frames) {
-        interaction::IMainCameraInterface* camera = mainCamera;
-        const Vector3 home = camera->Position();
-        Frames(3);
-        const auto start = Clock::now();
-        for (int i = 0; i < frames; ++i) {
-            camera->SetPosition(home + Vector3(0.0F, (i % 2 == 0) ? 0.02F : 0.0F, 0.0F));
-            Frames(1);
-        }
-        const double ms = Since(start) / frames;
-        camera->SetPosition(home);
-        Frames(2);
-        return ms;
+        return MainWindowBench::MovingFrameMs(
+            frames, [](int i) { return Vector3(0.0F, (i % 2 == 0) ? 0.02F : 0.0F, 0.0F); });
     }
-
-    std::filesystem::path root;
 };
 
 OpenWindow& Window() {

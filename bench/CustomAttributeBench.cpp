@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianTime.h"
 #include "attributes/custom/CodeList.h"
 #include "attributes/customattributes/CustomAttributeColorController.h"
 #include "attributes/customattributes/CustomAttributeDefinitions.h"
@@ -34,11 +35,7 @@ constexpr std::int32_t ObjectCount = 1'000'000;
 constexpr std::int32_t SourceValues = 100'000;
 constexpr int DefinitionRows = 10'000;
 
-double SecondsOf(const auto& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using qzr::benchsupport::SecondsOf;
 
 class Colors final : public AbstractColorController {
 public:

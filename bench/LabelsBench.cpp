@@ -36,28 +36,12 @@ using namespace qzr;
 using Clock = std::chrono::steady_clock;
 using math::types::Vector3;
 
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 struct OpenWindow : bench::MainWindowBench {
     OpenWindow() : MainWindowBench("bench_labels") {
-        root = std::filesystem::temp_directory_path() / ("qzr_labels_bench_" + std::to_string(::getpid()));
-        bench::RemoveFoldersWhenDone(root);
-        testing::SamplePackage::Write(testing::SamplePlant::Build(1000), root);
-        StartApplication();
-        core::Globals::LoadedProjectPath = root.string();
-        ShowWindow();
-        window->view()->setRunning(false);
-        FramesUntilLoaded(std::chrono::minutes(5));
-        Frames(5);
+        OpenWrittenPlant("qzr_labels_bench_", testing::SamplePlant::Build(1000));
         if (auto* labels = annotations::AutomaticLabelingController::Instance()) {
             labels->SetSelectedAttributes({"Tag"});
         }
-    }
-    ~OpenWindow() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
     void SetLabels(bool on) {
         core::GuiStateHandler::Instance()->Set(core::ConfigKey::AutomaticLabeling, on);
@@ -67,21 +51,9 @@ struct OpenWindow : bench::MainWindowBench {
     // The mean time of a frame while the camera steps along and back: every step redraws the view, and
     // each time the streaming comes to rest the labels are made again.
     double MovingFrameMs(int frames) {
-        interaction::IMainCameraInterface* camera = mainCamera;
-        const Vector3 home = camera->Position();
-        Frames(3);
-        const auto start = Clock::now();
-        for (int i = 0; i < frames; ++i) {
-            camera->SetPosition(home + Vector3(0.0F, 0.0F, 0.05F * static_cast<float>(i % 20)));
-            Frames(1);
-        }
-        const double ms = Since(start) / frames;
-        camera->SetPosition(home);
-        Frames(2);
-        return ms;
+        return MainWindowBench::MovingFrameMs(
+            frames, [](int i) { return Vector3(0.0F, 0.0F, 0.05F * static_cast<float>(i % 20)); });
     }
-
-    std::filesystem::path root;
 };
 
 OpenWindow& Window() {

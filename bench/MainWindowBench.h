@@ -5,17 +5,27 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "WindowBenchMain.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
+#include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
+#include "math/types/Vector3.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
 
 namespace qzr::bench {
 
@@ -59,6 +69,41 @@ struct MainWindowBench {
         }
     }
 
+    // Writes `plant` into a folder of the temporary files named `prefix` and the process's number (removed
+    // when the benchmark ends), opens it in the window with the 3D view's frames run by hand, and runs
+    // frames until it has loaded and settled.
+    void OpenWrittenPlant(const std::string& prefix, const testing::SamplePlant& plant) {
+        root = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+        RemoveFoldersWhenDone(root);
+        testing::SamplePackage::Write(plant, root);
+        StartApplication();
+        core::Globals::LoadedProjectPath = root.string();
+        ShowWindow();
+        window->view()->setRunning(false);
+        FramesUntilLoaded(std::chrono::minutes(5));
+        Frames(5);
+    }
+
+    // The mean time in ms of `frames` frames, in each of which the camera stands `offset(i)` away from
+    // where it stood before the first; it goes back there afterwards.
+    double MovingFrameMs(int frames, const std::function<math::types::Vector3(int)>& offset) {
+        const math::types::Vector3 home = mainCamera->Position();
+        Frames(3);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            mainCamera->SetPosition(home + offset(i));
+            Frames(1);
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+            frames;
+        mainCamera->SetPosition(home);
+        Frames(2);
+        return ms;
+    }
+
+    // The package OpenWrittenPlant wrote.
+    std::filesystem::path root;
     int argc = 1;
     char name[32] = {};
     char* argv[2] = {name, nullptr};

@@ -1,6 +1,6 @@
 #pragma once
 
-// The median time of a run repeated with a fresh start before each.
+// How long a run takes: once, or the median of runs repeated with a fresh start before each.
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +9,13 @@
 #include <vector>
 
 namespace qzr::benchsupport {
+
+// The seconds `work` takes, once.
+inline double SecondsOf(const auto& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Runs `prepare` (not timed) and then `run` (timed) `runs` times; the median of the runs in µs.
 inline double MedianMicroseconds(const std::function<void()>& prepare, const std::function<void()>& run,

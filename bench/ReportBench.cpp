@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianTime.h"
 #include "output/reports/ReportGenerator.h"
 #include "output/reports/ReportResultProcessors.h"
 #include "output/reports/ReportTestSupport.h"
@@ -97,11 +98,7 @@ void BM_GenerateReport(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateReport)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-double SecondsOf(const auto& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using qzr::benchsupport::SecondsOf;
 
 }  // namespace
 

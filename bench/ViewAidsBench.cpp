@@ -90,7 +90,6 @@ struct OpenWindow : bench::MainWindowBench {
     }
 
     float angle = 0.0F;
-    std::filesystem::path root;
 };
 
 OpenWindow* Open() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianTime.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/spreadsheet/XlsxWriter.h"
 
@@ -57,11 +58,7 @@ void BM_ReadXlsx100kRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadXlsx100kRows)->Unit(benchmark::kMillisecond);
 
-double SecondsOf(const auto& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using qzr::benchsupport::SecondsOf;
 
 }  // namespace
 
