@@ -23,10 +23,11 @@
 #include "sketches/items/SketchParametricSymbol.h"
 #include "sketches/modifiers/IModifierEnvironment.h"
 #include "sketches/modifiers/ModifierTargets.h"
+#include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
 #include "sketches/modifiers/SketchParametricSymbolModifier.h"
-#include "sketches/modifiers/SketchItemHandleDrawer.h"
+#include "sketches/modifiers/StillModifierEnvironmentTestSupport.h"
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/routing/RoutingValidator.h"
 #include "symbols/Symbol.h"
@@ -39,26 +40,12 @@ using qzr::benchsupport::MedianMicroseconds;
 using qzr::math::types::Ray;
 
 // A camera looking straight down; a screen point is the world's x and z.
-class TopView final : public IModifierEnvironment {
+class TopView final : public StillModifierEnvironment {
 public:
     std::optional<Ray> PointerRay(const Vector2& p) const override {
         return Ray({p.x, 10, p.y}, Vector3::down);
     }
     Vector3 WorldToScreenPoint(const Vector3& p) const override { return {p.x, p.z, 0}; }
-    float IgnoreSnappingDistancePixels() const override { return 0.5F; }
-    bool CursorVisible() const override { return false; }
-    Vector3 SnapPosition() const override { return {}; }
-    void SetCurrentPositioner(SketchItemModifier* /*modifier*/) override {}
-    ModifierOperations& Operations() override { return Queue; }
-    bool EscapeHeld() const override { return false; }
-    bool HasRenderInformation(const items::SketchItem& /*item*/) const override { return true; }
-    void SetHandlesVisible(bool /*visible*/) override {}
-    void RepositionHandles(items::SketchItem& /*item*/) override {}
-    void HideMinimap() override {}
-    void RestoreMinimap() override {}
-    void RecordChange(items::SketchItem& /*item*/) override {}
-    void RequestResponsiveUpdate() override {}
-    ModifierOperations Queue;
 };
 
 std::unique_ptr<routing::RoutingContainer> Staircase() {
@@ -93,17 +80,21 @@ std::string ValveXml() {
     const auto add = [&](const std::string& type, const std::string& cells) {
         geometry += Group(type + std::to_string(++item), type, cells, "1");
     };
-    add("Cone", Group("Geometry", "Geometry", Param("L1", "L / 2") + Param("D1", "DN * 1.4") + Param("D2", "DN")) +
-                    At("-L / 2", "0", "0"));
-    add("Cone", Group("Geometry", "Geometry", Param("L1", "L / 2") + Param("D1", "DN") + Param("D2", "DN * 1.4")) +
-                    At("0", "0", "0"));
+    add("Cone",
+        Group("Geometry", "Geometry", Param("L1", "L / 2") + Param("D1", "DN * 1.4") + Param("D2", "DN")) +
+            At("-L / 2", "0", "0"));
+    add("Cone",
+        Group("Geometry", "Geometry", Param("L1", "L / 2") + Param("D1", "DN") + Param("D2", "DN * 1.4")) +
+            At("0", "0", "0"));
     for (const char* face : {"-L / 2", "L / 2 - 0.03"}) {
-        add("Cylinder", Group("Geometry", "Geometry", Param("L1", "0.03") + Param("D1", "DN * 2")) + At(face, "0", "0"));
+        add("Cylinder",
+            Group("Geometry", "Geometry", Param("L1", "0.03") + Param("D1", "DN * 2")) + At(face, "0", "0"));
         for (int bolt = 0; bolt < 8; ++bolt) {
             const double turn = bolt * 0.7853981633974483;
-            add("Cylinder", Group("Geometry", "Geometry", Param("L1", "0.05") + Param("D1", "0.016")) +
-                                At(std::string(face) + " - 0.01", "DN * 0.8 * " + std::to_string(std::cos(turn)),
-                                   "DN * 0.8 * " + std::to_string(std::sin(turn))));
+            add("Cylinder",
+                Group("Geometry", "Geometry", Param("L1", "0.05") + Param("D1", "0.016")) +
+                    At(std::string(face) + " - 0.01", "DN * 0.8 * " + std::to_string(std::cos(turn)),
+                       "DN * 0.8 * " + std::to_string(std::sin(turn))));
         }
     }
     add("Box", Group("Geometry", "Geometry", Param("L1", "DN") + Param("L2", "DN") + Param("L3", "H / 2")) +
@@ -113,7 +104,8 @@ std::string ValveXml() {
     add("Cylinder", Group("Geometry", "Geometry", Param("L1", "0.02") + Param("D1", "H * 0.6")) +
                         At("-0.01", "0", "DN + H"));
     for (int spoke = 0; spoke < 4; ++spoke) {
-        add("Box", Group("Geometry", "Geometry", Param("L1", "H * 0.3") + Param("L2", "0.01") + Param("L3", "0.01")) +
+        add("Box", Group("Geometry", "Geometry",
+                         Param("L1", "H * 0.3") + Param("L2", "0.01") + Param("L3", "0.01")) +
                        At("0", std::to_string(spoke), "DN + H"));
     }
     geometry += Group("Handle", "LinearHandle",
@@ -121,12 +113,14 @@ std::string ValveXml() {
                             Param("Minimum", "0.1") + Param("Maximum", "1") + Param("UsesParameter", "L")) +
                           At("0", "0", "0"),
                       "1");
-    return Group("Project", "Project",
-                 Group("Settings", "Settings",
-                       Group("Description", "Description", "<node Name=\"Name\" Type=\"Text\" Value=\"'valve\"/>")) +
-                     Group("Symbol", "Symbol",
-                           Group("Parameters", "Parameters", Param("L", "0.3") + Param("DN", "0.1") + Param("H", "0.25")) +
-                               Group("Geometry", "Geometry", geometry)));
+    return Group(
+        "Project", "Project",
+        Group("Settings", "Settings",
+              Group("Description", "Description", "<node Name=\"Name\" Type=\"Text\" Value=\"'valve\"/>")) +
+            Group("Symbol", "Symbol",
+                  Group("Parameters", "Parameters",
+                        Param("L", "0.3") + Param("DN", "0.1") + Param("H", "0.25")) +
+                      Group("Geometry", "Geometry", geometry)));
 }
 
 // The valve's definition as the symbol's factory hands it to the item: for the item's parameters (each
@@ -256,7 +250,8 @@ int main() {
         }
     }
     if (length == nullptr || valveShapes < 25) {
-        std::fprintf(stderr, "the valve symbol has no length handle or lost shapes (%zu shapes, %zu handles)\n",
+        std::fprintf(stderr,
+                     "the valve symbol has no length handle or lost shapes (%zu shapes, %zu handles)\n",
                      valveShapes, drawer.Handles().size());
         return 1;
     }
@@ -270,9 +265,10 @@ int main() {
                                                 201);
     length->OnEndDrag({{reach, 0.2F}, PointerButton::Left});
     const std::string faceToFace = valve.Definition.CalculateExpression("Project.Symbol.Parameters.L");
-    std::printf("valve symbol (%zu shapes), one drag step of its length handle (evaluation plus render): "
-                "%.2f ms (goal 16 ms); face to face at the end %s m\n",
-                valveShapes, valveStep / 1000.0, faceToFace.c_str());
+    std::printf(
+        "valve symbol (%zu shapes), one drag step of its length handle (evaluation plus render): "
+        "%.2f ms (goal 16 ms); face to face at the end %s m\n",
+        valveShapes, valveStep / 1000.0, faceToFace.c_str());
 
     auto route = Staircase();
     const auto& validator = route->Validator();

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/time/ScopedTimeZoneTestSupport.h"
 #include "testing/base/RunCommand.h"
 
 namespace qzr::core {
@@ -30,32 +31,6 @@ std::string RunPython(const std::string& script) {
     std::filesystem::remove(path);
     return out;
 }
-
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const std::string& zone) {
-        if (const char* old = std::getenv("TZ")) {
-            _old = old;
-            _hadOld = true;
-        }
-        setenv("TZ", zone.c_str(), 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (_hadOld) {
-            setenv("TZ", _old.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::string _old;
-    bool _hadOld = false;
-};
 
 // Python's date type is the same proleptic Gregorian calendar over the same years, computed by code
 // of its own.

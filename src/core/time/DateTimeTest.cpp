@@ -9,38 +9,13 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "core/time/ScopedTimeZoneTestSupport.h"
 
 namespace qzr::core {
 namespace {
 
 // Central European rules written out, so the tests do not depend on the machine's zone database.
 constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
-
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            _old = old;
-            _hadOld = true;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (_hadOld) {
-            setenv("TZ", _old.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::string _old;
-    bool _hadOld = false;
-};
 
 DateTime Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
     return DateTime(year, month, day, hour, minute, second, DateTimeKind::Utc);
@@ -555,7 +530,8 @@ TEST(DateTimeTest, ParseExactRejectsTextThatDoesNotMatch) {
              {"2020-01-02 2021", "yyyy-MM-dd yyyy"},
              {"2009-06-15T13:45:30.123", "o"},
          }) {
-        EXPECT_THROW(DateTime::ParseExact(c.text, c.format), base::FormatError) << c.text << " / " << c.format;
+        EXPECT_THROW(DateTime::ParseExact(c.text, c.format), base::FormatError)
+            << c.text << " / " << c.format;
         EXPECT_EQ(DateTime::TryParseExact(c.text, c.format), std::nullopt) << c.text << " / " << c.format;
     }
     for (const char* format : {"", "x", "'open", "%", "yyyy\\"}) {

@@ -24,6 +24,7 @@
 #include "sketches/modifiers/ModifierTargets.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
+#include "sketches/modifiers/StillModifierEnvironmentTestSupport.h"
 
 namespace qzr::sketches::modifiers {
 namespace {
@@ -36,11 +37,10 @@ constexpr double kDegree = kPi / 180.0;
 // A camera looking along the engineering x axis (scene right): the screen point (u, v) is the engineering
 // point (y, z) = (u, v) of the plane x = 0, so a pointer is written in metres of the symbol's y-z plane.
 // For the linear handle a camera looking down the engineering y axis (scene forward): (u, v) is (x, z).
-class HandleEnvironment final : public IModifierEnvironment {
+class HandleEnvironment final : public StillModifierEnvironment {
 public:
     bool AlongX = true;
     std::vector<items::SketchItem*> Recorded;
-    ModifierOperations Queue;
 
     std::optional<Ray> PointerRay(const Vector2& p) const override {
         return AlongX ? Ray({-10.0F, p.y, p.x}, Vector3::right) : Ray({p.x, p.y, -10.0F}, Vector3::forward);
@@ -49,18 +49,7 @@ public:
         return AlongX ? Vector3{p.z, p.y, 0.0F} * 100.0F : Vector3{p.x, p.y, 0.0F} * 100.0F;
     }
     float IgnoreSnappingDistancePixels() const override { return 1.0F; }
-    bool CursorVisible() const override { return false; }
-    Vector3 SnapPosition() const override { return {}; }
-    void SetCurrentPositioner(SketchItemModifier* /*modifier*/) override {}
-    ModifierOperations& Operations() override { return Queue; }
-    bool EscapeHeld() const override { return false; }
-    bool HasRenderInformation(const items::SketchItem& /*item*/) const override { return true; }
-    void SetHandlesVisible(bool /*visible*/) override {}
-    void RepositionHandles(items::SketchItem& /*item*/) override {}
-    void HideMinimap() override {}
-    void RestoreMinimap() override {}
     void RecordChange(items::SketchItem& item) override { Recorded.push_back(&item); }
-    void RequestResponsiveUpdate() override {}
 };
 
 // The number at the start of a parameter's text ("1.235 m", "44 deg").
@@ -104,7 +93,8 @@ protected:
         symbol = kit.CreateParametricSymbol(view, "Valve.xlsx", "A", {}, {}, math::types::Color(1, 0, 0, 1));
         symbol->ShapesForProperties = SymbolShapes;
         symbol->RecalculateShapesFromProperties(symbol->GetColor());
-        drawer.CreateHandles(*symbol, items::SketchEditMode::Move, CreateModifierTarget(*symbol, &environment));
+        drawer.CreateHandles(*symbol, items::SketchEditMode::Move,
+                             CreateModifierTarget(*symbol, &environment));
     }
     template <typename Kind>
     Kind* Handle() const {
@@ -129,7 +119,8 @@ protected:
     }
 
     engine::Scene scene;
-    std::shared_ptr<model::streaming::MeshStorage> storage = std::make_shared<model::streaming::MeshStorage>();
+    std::shared_ptr<model::streaming::MeshStorage> storage =
+        std::make_shared<model::streaming::MeshStorage>();
     model::meshes::MeshCache cache{storage};
     items::SketchItemKit kit{items::SketchRenderServices{&cache, nullptr}};
     engine::SceneObject* view = scene.CreateObject("View");
@@ -178,7 +169,8 @@ TEST_F(SketchParametricSymbolModifierTest, EveryHandleShapeOfTheSymbolGetsAHandl
                 60 * kDegree, 1e-9);
 }
 
-TEST_F(SketchParametricSymbolModifierTest, ALinearDragWritesTheLengthInStepsOfFiveMillimetresWithinItsLimits) {
+TEST_F(SketchParametricSymbolModifierTest,
+       ALinearDragWritesTheLengthInStepsOfFiveMillimetresWithinItsLimits) {
     environment.AlongX = false;
     struct Case {
         float pointer;
@@ -209,9 +201,9 @@ TEST_F(SketchParametricSymbolModifierTest, AnAngularDragWritesWholeDegreesAndTak
         double pointerDegrees;
         std::string written;
     };
-    for (const Case& c : {Case{44.4, "44 deg"}, Case{45.6, "46 deg"}, Case{12.0, "12 deg"},
-                          Case{100.0, "90 deg"}, Case{170.0, "90 deg"}, Case{300.0, "0 deg"},
-                          Case{-10.0, "0 deg"}}) {
+    for (const Case& c :
+         {Case{44.4, "44 deg"}, Case{45.6, "46 deg"}, Case{12.0, "12 deg"}, Case{100.0, "90 deg"},
+          Case{170.0, "90 deg"}, Case{300.0, "0 deg"}, Case{-10.0, "0 deg"}}) {
         SCOPED_TRACE(c.written);
         auto* angular = Handle<AngularHandleModifier>();
         ASSERT_NE(angular, nullptr);

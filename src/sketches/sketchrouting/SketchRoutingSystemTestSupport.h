@@ -22,6 +22,7 @@
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/modifiers/SketchItemHandles.h"
 #include "sketches/modifiers/SketchModifierTarget.h"
+#include "sketches/modifiers/StillModifierEnvironmentTestSupport.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/properties/SketchProperties.h"
 #include "sketches/routing/RoutingPreviewContainer.h"
@@ -124,9 +125,8 @@ inline void ExpectItemsFollowTheRoute(RoutingView& view) {
 }
 
 // A screen that shows a metre as 200 pixels; the pointer looks straight down on the point (x, z) it names.
-class StillScreen final : public modifiers::IModifierEnvironment {
+class StillScreen final : public modifiers::StillModifierEnvironment {
 public:
-    modifiers::ModifierOperations Queue;
     int Recorded = 0;
     // With `TopDown`, the screen shows what the pointer looks at: a metre as one pixel, (x, z).
     bool TopDown = false;
@@ -136,19 +136,7 @@ public:
     Vector3 WorldToScreenPoint(const Vector3& p) const override {
         return TopDown ? Vector3{p.x, p.z, 0.0F} : Vector3{p.x, p.y, 0.0F} * 200.0F;
     }
-    float IgnoreSnappingDistancePixels() const override { return 0.5F; }
-    bool CursorVisible() const override { return false; }
-    Vector3 SnapPosition() const override { return {}; }
-    void SetCurrentPositioner(modifiers::SketchItemModifier*) override {}
-    modifiers::ModifierOperations& Operations() override { return Queue; }
-    bool EscapeHeld() const override { return false; }
-    bool HasRenderInformation(const items::SketchItem&) const override { return true; }
-    void SetHandlesVisible(bool) override {}
-    void RepositionHandles(items::SketchItem&) override {}
-    void HideMinimap() override {}
-    void RestoreMinimap() override {}
     void RecordChange(items::SketchItem&) override { ++Recorded; }
-    void RequestResponsiveUpdate() override {}
     // What the handles were made again for, and what the selection holds.
     std::vector<items::SketchItem*> Restored;
     items::SketchItem* Selected = nullptr;
@@ -159,9 +147,8 @@ public:
 };
 
 // A screen like StillScreen with Ctrl that the test holds.
-class StillScreenWithControl final : public modifiers::IModifierEnvironment {
+class StillScreenWithControl final : public modifiers::StillModifierEnvironment {
 public:
-    modifiers::ModifierOperations Queue;
     int Recorded = 0;
     bool Control = false;
     Vector3 Snap;
@@ -170,21 +157,11 @@ public:
         return math::types::Ray({p.x, 10.0F, p.y}, Vector3::down);
     }
     Vector3 WorldToScreenPoint(const Vector3& p) const override { return Vector3{p.x, p.y, 0.0F} * 200.0F; }
-    float IgnoreSnappingDistancePixels() const override { return 0.5F; }
     bool CursorVisible() const override { return true; }
     Vector3 SnapPosition() const override { return Snap; }
     Vector3 SnapNormal() const override { return Normal; }
-    void SetCurrentPositioner(modifiers::SketchItemModifier*) override {}
-    modifiers::ModifierOperations& Operations() override { return Queue; }
-    bool EscapeHeld() const override { return false; }
     bool ControlHeld() const override { return Control; }
-    bool HasRenderInformation(const items::SketchItem&) const override { return true; }
-    void SetHandlesVisible(bool) override {}
-    void RepositionHandles(items::SketchItem&) override {}
-    void HideMinimap() override {}
-    void RestoreMinimap() override {}
     void RecordChange(items::SketchItem&) override { ++Recorded; }
-    void RequestResponsiveUpdate() override {}
 };
 
 inline SketchPipingSection* PipeBetween(RoutingView& view, const Vector3& a, const Vector3& b) {
