@@ -36,54 +36,12 @@ bool HasPartOfActiveAspect(const model::elements::ElementStorage& model, const E
 
 }  // namespace
 
-std::vector<std::string> DistinctKeys(const std::vector<std::string>& active,
-                                      const std::vector<std::string>& hidden) {
-    std::vector<std::string> keys;
-    std::unordered_set<std::string> seen;
-    for (const auto* list : {&active, &hidden}) {
-        for (const auto& key : *list) {
-            if (seen.insert(key).second) {
-                keys.push_back(key);
-            }
-        }
-    }
-    return keys;
-}
-
 DefaultReportAttributeConfig::DefaultReportAttributeConfig(interaction::Selection* selection, Aspects aspects)
     : _selection(selection), _aspects(std::move(aspects)) {}
 
-std::vector<std::string> DefaultReportAttributeConfig::AllKeysToSelect() const {
-    return _considerHiddenKeys ? DistinctKeys(_activeKeys, _hiddenSourceKeys) : _activeKeys;
-}
-
-bool DefaultReportAttributeConfig::IncludeSketchElements() const {
-    return _definition && _definition->IncludeSketchElements;
-}
-
 std::vector<std::string> DefaultReportAttributeConfig::AvailableKeys() const {
-    auto& repository = attributes::AttributeServices::Keys()[model::AttributeSource::Default];
-    std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> seen;
-    std::vector<std::string> keys;
-    const auto add = [&](const std::string& key) {
-        if (seen.insert(key).second) {
-            keys.push_back(key);
-        }
-    };
-    if (const auto all = repository.AllAttributeKeysList()) {
-        for (const auto& key : *all) {
-            add(key);
-        }
-    }
-    if (IncludeSketchElements()) {
-        for (const auto& key : repository.ChangeableAttributeKeyList()) {
-            add(key);
-        }
-    }
-    add(ReportGenerator::ColorKey);
-    add(ReportGenerator::CountKey);
-    attributes::AttributeKeyRepository::SortKeys(keys);
-    return keys;
+    return OfferedKeys(attributes::AttributeServices::Keys()[model::AttributeSource::Default],
+                       {ReportGenerator::ColorKey, ReportGenerator::CountKey});
 }
 
 std::vector<ElementIdentifier> DefaultReportAttributeConfig::IncludedObjects() const {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "output/reports/IReportAttributeConfig.h"
+#include "output/reports/ReportAttributeSettings.h"
 
 namespace qzr::interaction {
 class Selection;
@@ -20,7 +20,7 @@ class AspectController;
 
 namespace qzr::output {
 
-class DefaultReportAttributeConfig final : public IReportAttributeConfig {
+class DefaultReportAttributeConfig final : public ReportAttributeSettings {
 public:
     using Aspects = std::function<const model::meshes::AspectController*()>;
 
@@ -28,15 +28,6 @@ public:
     // answered) every aspect counts as switched on.
     explicit DefaultReportAttributeConfig(interaction::Selection* selection, Aspects aspects = {});
 
-    const std::vector<std::string>& ActiveKeys() const override { return _activeKeys; }
-    void SetActiveKeys(const std::vector<std::string>& keys) override {
-        _activeKeys.assign(keys.begin(), keys.end());
-    }
-    const std::vector<std::string>& HiddenSourceKeys() const override { return _hiddenSourceKeys; }
-    void SetHiddenSourceKeys(std::vector<std::string> keys) override { _hiddenSourceKeys = std::move(keys); }
-    bool ConsiderHiddenKeys() const override { return _considerHiddenKeys; }
-    void SetConsiderHiddenKeys(bool value) override { _considerHiddenKeys = value; }
-    std::vector<std::string> AllKeysToSelect() const override;
     // The source's attribute keys (with the changeable ones when sketch elements are included), "Color"
     // and "Count", sorted.
     std::vector<std::string> AvailableKeys() const override;
@@ -47,28 +38,12 @@ public:
     model::AttributeSource AttributeSource() const override { return model::AttributeSource::Default; }
     // The fill colour, else the current primary colour.
     std::string GetHexColor(const model::elements::ElementIdentifier& element) const override;
-    const std::shared_ptr<ReportDefinition>& Definition() const override { return _definition; }
-    void SetDefinition(std::shared_ptr<ReportDefinition> definition) override {
-        _definition = std::move(definition);
-    }
-    ReportTarget::Type Scope() const override { return _scope; }
-    void SetScope(ReportTarget::Type scope) override { _scope = scope; }
-    bool IncludeSketchElements() const override;
     void InitialiseScope() override;
 
 private:
     interaction::Selection* _selection;
     Aspects _aspects;
-    std::vector<std::string> _activeKeys;
-    std::vector<std::string> _hiddenSourceKeys;
-    bool _considerHiddenKeys = false;
-    std::shared_ptr<ReportDefinition> _definition;
-    ReportTarget::Type _scope = ReportTarget::Type::Unknown;
 };
-
-// The distinct keys of `active` followed by those of `hidden` (exact comparison, first kept).
-std::vector<std::string> DistinctKeys(const std::vector<std::string>& active,
-                                      const std::vector<std::string>& hidden);
 
 // One stored configuration per attribute source, kept until the program ends.
 class ReportAttributesPersistenceManager final {

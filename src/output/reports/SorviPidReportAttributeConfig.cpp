@@ -22,36 +22,9 @@ using model::elements::ElementIdentifier;
 SorviPidReportAttributeConfig::SorviPidReportAttributeConfig(SorviPidReportServices services)
     : _services(std::move(services)) {}
 
-std::vector<std::string> SorviPidReportAttributeConfig::AllKeysToSelect() const {
-    return _considerHiddenKeys ? DistinctKeys(_activeKeys, _hiddenSourceKeys) : _activeKeys;
-}
-
-bool SorviPidReportAttributeConfig::IncludeSketchElements() const {
-    return _definition && _definition->IncludeSketchElements;
-}
-
 std::vector<std::string> SorviPidReportAttributeConfig::AvailableKeys() const {
-    auto& repository = attributes::AttributeServices::Keys()[model::AttributeSource::SorviPid];
-    std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> seen;
-    std::vector<std::string> keys;
-    const auto add = [&](const std::string& key) {
-        if (seen.insert(key).second) {
-            keys.push_back(key);
-        }
-    };
-    if (const auto all = repository.AllAttributeKeysList()) {
-        for (const auto& key : *all) {
-            add(key);
-        }
-    }
-    if (IncludeSketchElements()) {
-        for (const auto& key : repository.ChangeableAttributeKeyList()) {
-            add(key);
-        }
-    }
-    add(ReportGenerator::CountKey);
-    attributes::AttributeKeyRepository::SortKeys(keys);
-    return keys;
+    return OfferedKeys(attributes::AttributeServices::Keys()[model::AttributeSource::SorviPid],
+                       {ReportGenerator::CountKey});
 }
 
 std::vector<ElementIdentifier> SorviPidReportAttributeConfig::ElementsIn(

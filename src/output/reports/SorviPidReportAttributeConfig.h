@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/schema/DrawingElement.h"
-#include "output/reports/IReportAttributeConfig.h"
+#include "output/reports/ReportAttributeSettings.h"
 
 namespace qzr::model::elements {
 class MasterElementStorage;
@@ -33,21 +33,12 @@ struct SorviPidReportServices {
     std::function<pid::SorviPidController*()> Controller;
 };
 
-class SorviPidReportAttributeConfig final : public IReportAttributeConfig {
+class SorviPidReportAttributeConfig final : public ReportAttributeSettings {
 public:
     using Drawing = std::shared_ptr<model::SerializationModel::DrawingElement>;
 
     explicit SorviPidReportAttributeConfig(SorviPidReportServices services);
 
-    const std::vector<std::string>& ActiveKeys() const override { return _activeKeys; }
-    void SetActiveKeys(const std::vector<std::string>& keys) override {
-        _activeKeys.assign(keys.begin(), keys.end());
-    }
-    const std::vector<std::string>& HiddenSourceKeys() const override { return _hiddenSourceKeys; }
-    void SetHiddenSourceKeys(std::vector<std::string> keys) override { _hiddenSourceKeys = std::move(keys); }
-    bool ConsiderHiddenKeys() const override { return _considerHiddenKeys; }
-    void SetConsiderHiddenKeys(bool value) override { _considerHiddenKeys = value; }
-    std::vector<std::string> AllKeysToSelect() const override;
     // The P&ID source's attribute keys (with the changeable ones when sketch elements are included) and
     // "Count", sorted.
     std::vector<std::string> AvailableKeys() const override;
@@ -57,13 +48,6 @@ public:
     model::AttributeSource AttributeSource() const override { return model::AttributeSource::SorviPid; }
     // The viewer's colour of the element.
     std::string GetHexColor(const model::elements::ElementIdentifier& element) const override;
-    const std::shared_ptr<ReportDefinition>& Definition() const override { return _definition; }
-    void SetDefinition(std::shared_ptr<ReportDefinition> definition) override {
-        _definition = std::move(definition);
-    }
-    ReportTarget::Type Scope() const override { return _scope; }
-    void SetScope(ReportTarget::Type scope) override { _scope = scope; }
-    bool IncludeSketchElements() const override;
     // Selected while elements are selected on the sheet in front, else CurrentDrawing.
     void InitialiseScope() override;
 
@@ -78,11 +62,6 @@ private:
     std::vector<model::elements::ElementIdentifier> ElementsIn(const std::vector<Drawing>& sheets) const;
 
     SorviPidReportServices _services;
-    std::vector<std::string> _activeKeys;
-    std::vector<std::string> _hiddenSourceKeys;
-    bool _considerHiddenKeys = false;
-    std::shared_ptr<ReportDefinition> _definition;
-    ReportTarget::Type _scope = ReportTarget::Type::Unknown;
 };
 
 // Sets the execution context when the configuration is a P&ID one; others are left as they are.
