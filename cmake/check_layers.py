@@ -25,7 +25,8 @@ The table (layer_rules.txt beside this script unless given) holds the rules:
   be undone; the check names each that no longer happens, so that the list only shrinks.
 - each library's public_headers.txt lists the headers it offers the others; a file of another library
   (or of testing/ or bench/) may include only those, and a public header only the public headers of its
-  own library. The rest are the library's own.
+  own library. The rest are the library's own: its code, its tests and fuzz targets, and its ui/ library
+  (the widgets of the same feature) with that library's tests see all of them.
 - "header": the one home of a third-party library: only files in those folders may include its headers,
   and no header brings them, through its own includes however deep, into another library.
   "peer": test files and benchmarks in those folders may include the third-party headers too, to check
@@ -351,6 +352,12 @@ class Layers:
             self.table.publics[lib_folder] = patterns
         return self.table.publics[lib_folder]
 
+    @staticmethod
+    def sees_private(own_folder, lib_folder):
+        """Whether files of the library in `own_folder` may include the private headers of the one in
+        `lib_folder`: their own library's, and the library's whose ui/ library they belong to."""
+        return own_folder is not None and own_folder in (lib_folder, lib_folder + "/ui")
+
     def is_public(self, path, lib_folder):
         patterns = self.public_patterns(lib_folder)
         if patterns is None:
@@ -476,7 +483,8 @@ class Layers:
             if not self.design_allows(rel, target):
                 faults.append(f"{where}, but the design's layers do not put {target} below this library")
                 continue
-            if lib_folder != own_folder and HEADER.search(reached) and self.is_public(reached, lib_folder) is False:
+            if (not self.sees_private(own_folder, lib_folder) and HEADER.search(reached)
+                    and self.is_public(reached, lib_folder) is False):
                 faults.append(f"{where}, but it is not one of the public headers of {target} "
                               f"({lib_folder}/{PUBLIC_LIST})")
                 continue

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layer check on a small tree (layer_fixtures/): the design's layers low <- mid <- high, qzr_low_ui
 above qzr_low in its ui/ folder, high's bottom/ below its top/, and epoxy's home in low/gl/. Each file
-named below crosses a layer in one way and must be named by the check; every other file must pass.
+named below crosses a layer in one way and must be named by the check; every other file must pass, among
+them a library's own test and fuzz target and its ui/ library, which include its private headers.
 
 The check's own table (layer_rules.txt) keeps the line of layers it enforces, so that a clone of the
 repository alone runs it; the last test compares it with the line in DESIGN.md wherever the design folder
@@ -36,6 +37,7 @@ CROSSINGS = {
     "src/high/IncludesPrivate.cpp": "a header that its library does not list as public",
     "src/low/LeaksPrivate.h": "a public header that includes a private one of its library",
     "src/mid/UpwardLink.cpp": "an include that the build allows because mid links high, above it",
+    "src/high/OthersPrivateTest.cpp": "a test that includes a header another library does not list as public",
 }
 
 # a library or the table -> the fault named for it
