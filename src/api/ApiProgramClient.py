@@ -139,6 +139,17 @@ class RunningViewer(unittest.TestCase):
         return result["ResultData"]["CameraView"]
 
 
+def saved_in(folder, text):
+    """Whether a file below the folder holds the text: the search panel saves its history there after every
+    search."""
+    for place, _, names in os.walk(folder):
+        for name in names:
+            with open(os.path.join(place, name), "rb") as saved:
+                if text.encode() in saved.read():
+                    return True
+    return False
+
+
 def screen_pixels():
     """The whole X display as (width, height, RGB bytes), grabbed by ImageMagick."""
     shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True, check=True, timeout=60).stdout

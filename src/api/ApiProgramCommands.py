@@ -8,7 +8,7 @@ import re
 import subprocess
 import time
 
-from ApiProgramClient import RunningViewer, screen_pixels, count_pixels, magenta
+from ApiProgramClient import RunningViewer, saved_in, screen_pixels, count_pixels, magenta
 
 
 class Commands(RunningViewer):
@@ -166,13 +166,7 @@ class Commands(RunningViewer):
         config = os.path.join(self.folder, "config")
 
         def searched(text):
-            """Whether the search panel's history, which it saves after every search, holds the text."""
-            for folder, _, names in os.walk(config):
-                for name in names:
-                    with open(os.path.join(folder, name), "rb") as saved:
-                        if text.encode() in saved.read():
-                            return True
-            return False
+            return saved_in(config, text)
 
         self.run_table(client, [
             # The vessel is found: its text goes into the search field, and no search starts.

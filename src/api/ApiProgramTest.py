@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True  # the modules beside it are read from the source tree, which stays clean
-from ApiProgramClient import VIEWER, Client, RunningViewer, white, count_pixels_where
+from ApiProgramClient import VIEWER, Client, RunningViewer, saved_in, white, count_pixels_where
 from ApiProgramCommands import Commands  # noqa: F401 (a group of the command line)
 from ApiProgramDrawings import Drawings, SiteCameraOverlay  # noqa: F401 (groups of the command line)
 
@@ -280,6 +280,32 @@ class Links(RunningViewer):
         self.wait_for_position(4, 5, 6)
         self.assertIsNone(self.process.poll())
         self.assertIn("Command QuitApplication is not allowed from links", open(self.log).read())
+
+    def test_a_link_of_a_tag_alone_selects_it_or_else_searches_for_it(self):
+        # As a QR code of a tag number gives it: the tag is the object's name; a tag the model lacks goes to
+        # the search panel, which searches for it (and saves its history); a found one fills the field only.
+        client = self.client()
+        client.command("GetObjects", 2, [], Condition="Tag=V-101")
+        (vessel,) = client.result_of(2)["ResultData"]["Objects"]
+
+        def selected():
+            client.command("GetSelectedObjects", 3)
+            return client.result_of(3)["ResultData"]["SelectedObjects"]
+
+        config = os.path.join(self.folder, "config")
+        self.assertEqual(self.open_link("qzrapi://?V-101").returncode, 0)
+        end = time.time() + 60
+        while time.time() < end and selected() != [vessel]:
+            time.sleep(0.2)
+        self.assertEqual(selected(), [vessel])
+        self.assertEqual(self.open_link("qzrapi://?NO-SUCH-TAG-7").returncode, 0)
+        end = time.time() + 60
+        while time.time() < end and not saved_in(config, "NO-SUCH-TAG-7"):
+            time.sleep(0.2)
+        self.assertTrue(saved_in(config, "NO-SUCH-TAG-7"), "the tag the model lacks was not searched for")
+        self.assertFalse(saved_in(config, "V-101"), "the tag that was found was searched for")
+        # Nothing was found to select: the selection stays.
+        self.assertEqual(selected(), [vessel])
 
     def test_a_link_for_another_model_runs_nothing(self):
         client = self.client()

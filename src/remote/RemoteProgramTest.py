@@ -55,6 +55,8 @@ class InstanceFixture(unittest.TestCase):
     OFFSCREEN = False
     # What the class's configuration adds to the streaming setting.
     STREAMING = {}
+    # What the class adds to the stand-in's command line.
+    STAND_IN = []
 
     @classmethod
     def setUpClass(cls):
@@ -66,7 +68,7 @@ class InstanceFixture(unittest.TestCase):
         os.mkdir(runtime, 0o700)
         cls.record = os.path.join(cls.folder, "signalling.jsonl")
         cls.stand_in = subprocess.Popen(["/usr/bin/python3", STAND_IN, cls.record, "--secret", SECRET,
-                                         "--command", json.dumps(COMMAND)],
+                                         "--command", json.dumps(COMMAND)] + cls.STAND_IN,
                                         stdout=subprocess.PIPE, text=True)
         cls.addClassCleanup(cls.stop_stand_in)
         ready = cls.stand_in.stdout.readline().split()
@@ -319,6 +321,49 @@ class StreamingInstance(DrivenByClients, InstanceFixture):
                  "the window at the client's resolution (now %s); log:\n%s" % (window_sizes(),
                                                                                  self.read_log()[-3000:]))
         self.assertIn("Re-initializing with new resolution: width = 1024 / height = 640", self.read_log())
+
+    def test_zz_a_streaming_only_instance_quits_at_ctrl_q_without_asking(self):
+        # The last of the class: the instance ends. A window with a local user asks whether to quit; this
+        # configuration (AutoConnect) serves browser clients only, so no box may hold the quit up.
+        wait_for(lambda: self.hub_calls("IceServers"), 240, "the session; log:\n" + self.read_log()[-3000:])
+        windows = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                                   str(self.process.pid)], capture_output=True,
+                                                  text=True).stdout.split(), 60, "the viewer's window")
+        subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], check=True, timeout=30)
+        before = len(self.read_log())
+        subprocess.run(["xdotool", "key", "ctrl+q"], check=True, timeout=30)
+        wait_for(lambda: self.process.poll() is not None, 120,
+                 "the instance to end at Ctrl+Q; log:\n" + self.read_log()[-3000:])
+        self.assertEqual(self.process.returncode, 0, self.read_log()[-3000:])
+        self.assertNotIn("MessageBox (", self.read_log()[before:])
+
+
+class HubLostInstance(InstanceFixture):
+    """The hub cuts the instance's socket off right after the session is made, as a service that restarts
+    does: the instance connects again, for the same session, and serves its browser clients on the new
+    connection."""
+    STREAMING = {"QuitAfterDisconnect": False}
+    STAND_IN = ["--drop-hub-after-ice"]
+
+    def test_a_lost_hub_connection_is_made_again_for_the_same_session_and_serves_on(self):
+        creates = wait_for(lambda: len(self.hub_calls("CreateSession")) >= 2 and self.hub_calls("CreateSession"),
+                           240, "the session made again; log:\n" + self.read_log()[-3000:])
+        first, again = (c["arguments"][0] for c in creates[:2])
+        self.assertEqual(len(self.records("hub-dropped")), 1)
+        self.assertEqual((first["streamingConnectionId"], first["reInit"]), (INSTANCE, False), first)
+        self.assertEqual((again["streamingConnectionId"], again["reInit"]), (INSTANCE, True), again)
+        self.assertEqual(len(self.records("hub-socket")), 2)
+        wait_for(lambda: "The signalling hub is connected again" in self.read_log(), 120,
+                 "the new connection in the log; log:\n" + self.read_log()[-3000:])
+        self.assertIn("The signalling hub closed the connection", self.read_log())
+        client = self.api_client()
+        client.command("GetRenderStreamingInfo", 80)
+        self.assertTrue(client.result_of(80)["ResultData"]["HasSignalingConnection"])
+        # A browser's offer, pushed on the new connection, is answered there and the plant streams to it.
+        self.open_browser()
+        report = self.wait_for_the_plant_in_the_browser()
+        self.assertEqual((report["width"], report["height"]), (1280, 720), report)
+        self.assertIsNone(self.process.poll())
 
 
 class BrowserClientFiles(InstanceFixture):

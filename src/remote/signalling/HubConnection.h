@@ -4,7 +4,8 @@
 // negotiates over HTTP (with the bearer token), opens the socket (with the token in its query), agrees
 // on the JSON protocol, and then calls the hub's methods by name with positional JSON arguments, with
 // or without result, and hands the hub's calls to the handlers registered by name. Messages are JSON
-// texts ended by the record separator 0x1e. Only plain "http"/"ws" addresses are spoken.
+// texts ended by the record separator 0x1e. "https"/"wss" addresses speak TLS (`TlsStream.h`), the
+// server's certificate checked against the trusted authorities and the host.
 //
 // Everything the connection reports (handlers, call outcomes, connected, error, closed) runs on the
 // connection's own thread; the destructor closes the socket and waits for that thread.
