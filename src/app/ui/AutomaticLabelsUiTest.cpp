@@ -29,12 +29,7 @@ using annotations::AutomaticLabelingController;
 using annotations::CommentBehaviour;
 
 void Click(test::SampleWindowRun& run, const char* name) {
-    auto* button = run.Window().findChild<QAbstractButton*>(name);
-    ASSERT_NE(button, nullptr) << name;
-    // A group of the side menu may show its buttons a frame or more later.
-    ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-    run.Frames(3);
+    run.ClickShownButton(name);
 }
 
 // The labels' black letters and their red leader lines.

@@ -72,15 +72,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(_out); }
 
-    void Click(const char* name) {
-        auto* button = run.Window().findChild<QAbstractButton*>(name);
-        ASSERT_NE(button, nullptr) << name;
-        // A group of the side menu may show its buttons a frame or more later.
-        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-        run.Frames(3);
-    }
+    void Click(const char* name) { run.ClickShownButton(name, true); }
     shell::FileBrowser* Browser() {
         shell::FileBrowser* browser = nullptr;
         run.RunUntil([&] {

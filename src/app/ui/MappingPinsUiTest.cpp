@@ -37,16 +37,7 @@ using math::types::Vector2;
 using math::types::Vector3;
 
 std::optional<Vector3> ModelPointAt(test::SampleWindowRun& run, QPoint at) {
-    const engine::EngineView& view = run.View();
-    const double ratio = view.devicePixelRatioF();
-    const math::types::Vector2 engine(static_cast<float>(at.x() * ratio),
-                                      static_cast<float>((view.height() - at.y()) * ratio));
-    const auto hit = SelectionController::Instance()->GetSelectedElementId(engine);
-    if (hit && (hit->ObjectInfo.ObjectType == interaction::ObjectType::Element ||
-                hit->ObjectInfo.ObjectType == interaction::ObjectType::MeshPart)) {
-        return hit->Location;
-    }
-    return std::nullopt;
+    return run.ModelPointAt(at);
 }
 
 // Three points of the view on the plant, well apart and not on one line.

@@ -48,27 +48,10 @@ using tools::MeasureController;
 
 class MeasuringUiTest : public ::testing::Test {
 protected:
-    static void Click(test::SampleWindowRun& run, const char* name) {
-        auto* button = run.Window().findChild<QAbstractButton*>(name);
-        ASSERT_NE(button, nullptr) << name;
-        // A group of the side menu may show its buttons a frame or more later.
-        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-        run.Frames(3);
-    }
+    static void Click(test::SampleWindowRun& run, const char* name) { run.ClickShownButton(name, true); }
     // The model point under a point of the view (Qt coordinates), when an element lies there.
     static std::optional<Vector3> ModelPointAt(test::SampleWindowRun& run, QPoint at) {
-        const engine::EngineView& view = run.View();
-        const double ratio = view.devicePixelRatioF();
-        const math::types::Vector2 engine(static_cast<float>(at.x() * ratio),
-                                          static_cast<float>((view.height() - at.y()) * ratio));
-        const auto hit = SelectionController::Instance()->GetSelectedElementId(engine);
-        if (hit && (hit->ObjectInfo.ObjectType == interaction::ObjectType::Element ||
-                    hit->ObjectInfo.ObjectType == interaction::ObjectType::MeshPart)) {
-            return hit->Location;
-        }
-        return std::nullopt;
+        return run.ModelPointAt(at);
     }
     // Two points of the view on the plant, well apart, both of which the raycast meets.
     static std::optional<std::pair<QPoint, QPoint>> TwoPointsOnThePlant(test::SampleWindowRun& run) {

@@ -112,12 +112,7 @@ std::string StatusText(test::SampleWindowRun& run) {
 }
 
 void ClickButton(test::SampleWindowRun& run, const char* name) {
-    auto* button = run.Window().findChild<QAbstractButton*>(name);
-    ASSERT_NE(button, nullptr) << name;
-    // A group of the side menu may show its buttons a frame or more later.
-    ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-    run.Frames(3);
+    run.ClickShownButton(name);
 }
 
 // The object tree panel, opened by its key.

@@ -61,14 +61,7 @@ protected:
     static bool Dark(const QColor& c) { return c.red() + c.green() + c.blue() < 3 * 100; }
     static bool Light(const QColor& c) { return c.red() > 220 && c.green() > 220 && c.blue() > 220; }
 
-    void Click(const char* name) {
-        auto* button = run.Window().findChild<QAbstractButton*>(name);
-        ASSERT_NE(button, nullptr) << name;
-        // A group of the side menu may show its buttons a frame or more later.
-        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-        run.Frames(3);
-    }
+    void Click(const char* name) { run.ClickShownButton(name); }
 
     test::SampleWindowRun run{"qzr-sheet-commands-ui"};
     pid::SorviPidView* view = nullptr;

@@ -53,14 +53,7 @@ protected:
         QTest::mouseClick(header, Qt::LeftButton);
         run.Frames(3);
     }
-    void Click(const char* name) {
-        auto* button = run.Window().findChild<QAbstractButton*>(name);
-        ASSERT_NE(button, nullptr) << name;
-        // A group of the side menu may show its buttons a frame or more later.
-        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-        run.Frames(3);
-    }
+    void Click(const char* name) { run.ClickShownButton(name); }
     // The sketch undo button of the sheets group, opened when it is closed.
     void ClickUndo() {
         auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");

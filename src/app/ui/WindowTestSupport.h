@@ -310,6 +310,32 @@ public:
         return ready ? sheet : nullptr;
     }
 
+    // Clicks the window's button `name` once it shows (a group of the side menu may show its buttons a frame
+    // or more later) and runs `frames` frames; with `enabled`, the test fails when the button is disabled.
+    void ClickShownButton(const char* name, bool enabled = false, int frames = 3) {
+        auto* button = Window().findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(RunUntil([&] { return button->isVisible(); })) << name;
+        if (enabled) {
+            ASSERT_TRUE(button->isEnabled()) << name;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        Frames(frames);
+    }
+
+    // The model point under a point of the view (Qt coordinates), when an element lies there.
+    std::optional<math::types::Vector3> ModelPointAt(QPoint at) {
+        const double ratio = View().devicePixelRatioF();
+        const math::types::Vector2 engine(static_cast<float>(at.x() * ratio),
+                                          static_cast<float>((View().height() - at.y()) * ratio));
+        const auto hit = interaction::SelectionController::Instance()->GetSelectedElementId(engine);
+        if (hit && (hit->ObjectInfo.ObjectType == interaction::ObjectType::Element ||
+                    hit->ObjectInfo.ObjectType == interaction::ObjectType::MeshPart)) {
+            return hit->Location;
+        }
+        return std::nullopt;
+    }
+
     // With the attributes panel hidden, so that the 3D view keeps the window's width and the whole sheet is
     // in the picture: waits until the package has loaded, opens its first sheet (OpenFirstSheet) and runs
     // two frames. The sheet's view; null, with the test failed, when it did not open.
