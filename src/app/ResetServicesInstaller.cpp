@@ -2,11 +2,12 @@
 
 #include <utility>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/clipping/ClippingController.h"
 #include "model/render/ColorControllers.h"
+#include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/SorviPidTabController.h"
 #include "shell/settings/SettingsController.h"
 
 namespace qzr::app {
@@ -27,8 +28,12 @@ ResetServices OpenPackageResetServices(OpenPackage open) {
     });
     // The clipping of the run, whose owners go with the model (its reset then only switches the mode off).
     services.Clipping = [] { return &interaction::clipping::ClippingController::Instance(); };
-    // The window registers its sheet tab bar once the shell's tab controller has started.
-    services.Tabs = [] { return core::InstanceLocator::Resolve<pid::ISorviPidTabBar>(); };
+    // The sheet tab bar that the window announced to the open package's viewer (none before).
+    services.Tabs = open.Getter([](const Setup& setup) -> pid::ISorviPidTabBar* {
+        const pid::SorviPidController* viewer = setup.Pid().Viewer.Get();
+        const pid::SorviPidTabController* tabs = viewer != nullptr ? viewer->TabController() : nullptr;
+        return tabs != nullptr ? tabs->TabBar() : nullptr;
+    });
     return services;
 }
 

@@ -26,6 +26,9 @@
 #include "api/ui/QrGeneratorPanelController.h"
 #include "app/ApiModelServicesInstaller.h"
 #include "app/MenuCommandTable.h"
+#include "app/OpenPackage.h"
+#include "app/ResetController.h"
+#include "app/ResetServicesInstaller.h"
 #include "app/SetupTestSupport.h"
 #include "app/StartScene.h"
 #include "app/ui/WindowTestSupport.h"
@@ -535,6 +538,21 @@ TEST_F(MenuUiTest, ASheetSwitchesTheMenusToTheSheetMenuWhoseCommandsRunOnTheShee
     EXPECT_TRUE(Shown("ThreeDMenu"));
     EXPECT_FALSE(Shown("SorviPidMenu"));
     EXPECT_TRUE(Shown("TopMenu"));
+}
+
+// The command API's reset of the view, with the services the start scene hands it, brings the 3D tab to
+// the front from a sheet: the tab bar comes from the open package's viewer, which the window told of it.
+TEST_F(MenuUiTest, AResetOfTheViewFromASheetBringsThe3DTabToTheFront) {
+    ASSERT_NE(run->OpenFirstSheet(), nullptr);
+    run->Frames(3);
+    ASSERT_EQ(State().GetValue<core::ModeType>(core::ConfigKey::Mode), core::ModeType::SorviPidMode);
+    ResetController::Reset(
+        nullptr,
+        OpenPackageResetServices(OpenPackage([] { return core::InstanceLocator::Resolve<app::Setup>(); })));
+    run->Frames(3);
+    EXPECT_EQ(State().GetValue<core::ModeType>(core::ConfigKey::Mode), core::ModeType::Default3DViewer);
+    EXPECT_TRUE(Shown("ThreeDMenu"));
+    EXPECT_FALSE(Shown("SorviPidMenu"));
 }
 
 }  // namespace

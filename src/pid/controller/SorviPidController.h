@@ -87,6 +87,8 @@ public:
 
     // Asks whether every P&ID tab shall close, and on Yes closes them all.
     void CloseAllOpenTabs();
+    // The controller of the sheets' tabs, which holds the window's tab bar once it was announced.
+    SorviPidTabController* TabController() const { return _sorviPidTabController; }
 
     void JumpIn3DModel();
     void JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids);
