@@ -63,6 +63,23 @@ std::vector<RenderCommandPtr> Strokes(const annotations::ITarget& target) {
     return strokes;
 }
 
+// A renderer over a container of its own that draws the strokes of `target` (Strokes), and the strokes.
+struct DrawnStrokes {
+    std::unique_ptr<annotations::VectorRenderer> Renderer;
+    std::vector<RenderCommandPtr> Strokes;
+};
+
+DrawnStrokes Draw(const std::shared_ptr<annotations::ITarget>& target) {
+    engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer");
+    target->MoveContainer(*container);
+    DrawnStrokes drawn{std::make_unique<annotations::VectorRenderer>(*container), Strokes(*target)};
+    drawn.Renderer->SetActiveTarget(target);
+    for (const RenderCommandPtr& stroke : drawn.Strokes) {
+        drawn.Renderer->AddCommand(stroke);
+    }
+    return drawn;
+}
+
 engine::Camera* MakeCamera(const char* name, const std::shared_ptr<engine::RenderTexture>& target) {
     auto* camera = engine::SceneObject::Create(name)->AddComponent<engine::Camera>();
     camera->setTargetTexture(target);
@@ -99,14 +116,8 @@ void BM_RedrawAfterCameraMove(benchmark::State& state) {
     environment->ScreenCanvas = [canvas] { return canvas; };
     auto target = std::make_shared<annotations::Targets::ThreeD>(model->transform().position(),
                                                                  model->transform().rotation(), environment);
-    engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer");
-    target->MoveContainer(*container);
-    annotations::VectorRenderer renderer(*container);
-    renderer.SetActiveTarget(target);
-    const auto strokes = Strokes(*target);
-    for (const RenderCommandPtr& stroke : strokes) {
-        renderer.AddCommand(stroke);
-    }
+    const DrawnStrokes drawn = Draw(target);
+    annotations::VectorRenderer& renderer = *drawn.Renderer;
     model->Render();
     overlay->Render();
     gTriangles = renderer.TriangleCount();
@@ -144,14 +155,9 @@ void BM_SheetPan(benchmark::State& state) {
     environment->SorviPidCamera = [sheetCamera] { return sheetCamera; };
     auto target = std::make_shared<annotations::Targets::SorviPid>(Vector2(kWidth / 2.0F, kHeight / 2.0F),
                                                                    kHeight / 2.0F, "sheet", environment);
-    engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer");
-    target->MoveContainer(*container);
-    annotations::VectorRenderer renderer(*container);
-    renderer.SetActiveTarget(target);
-    const auto strokes = Strokes(*target);
-    for (const RenderCommandPtr& stroke : strokes) {
-        renderer.AddCommand(stroke);
-    }
+    const DrawnStrokes drawn = Draw(target);
+    annotations::VectorRenderer& renderer = *drawn.Renderer;
+    const std::vector<RenderCommandPtr>& strokes = drawn.Strokes;
     sheetCamera->Render();
     double total = 0;
     std::int64_t frames = 0;
