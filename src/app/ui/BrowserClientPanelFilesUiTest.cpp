@@ -367,7 +367,9 @@ private:
 TEST_F(BrowserClientFilesUiTest, TheWorkflowAttachmentIsTheClientsUpload) {
     InstanceFileDialogs dialogs;
     QPointer<remote::ui::WorkflowAttachmentPopup> popup =
-        remote::ui::WorkflowPopupFactory::ShowAttachmentPopup();
+        remote::ui::WorkflowPopupFactory::ShowAttachmentPopup(
+            nullptr, {[] { return core::InstanceLocator::Resolve<shell::FileChooserManager>(); },
+                      [] { return core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>(); }});
     ASSERT_NE(popup, nullptr);
     _channel->Sent.clear();
     QTest::mouseClick(popup->OpenButton, Qt::LeftButton);

@@ -14,7 +14,6 @@
 #include "app/Setup.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
 #include "pid/controller/PDFController.h"
 #include "pid/controller/SorviPidController.h"
@@ -85,13 +84,9 @@ trees::HierarchySideList TreeList(std::string (*title)(), std::function<DrawingL
             }};
 }
 
-// The PDF controller of the open package, which opens drawings and documents in their tabs (the P&ID
-// installation does not hand it out).
-pid::PDFController* PdfController() {
-    return core::InstanceLocator::Resolve<pid::PDFController>();
-}
-
-std::vector<trees::HierarchySideList> SideLists(const OpenPackage& open) {
+// `documents` answers the open package's PDF controller, which opens drawings and documents in their tabs.
+std::vector<trees::HierarchySideList> SideLists(const OpenPackage& open,
+                                                const PdfControllerGetter& documents) {
     std::vector<trees::HierarchySideList> lists;
     lists.push_back(TreeList(
         Texts::TXT_Drawings,
@@ -100,8 +95,8 @@ std::vector<trees::HierarchySideList> SideLists(const OpenPackage& open) {
             pid::DrawingRepository* drawings = setup != nullptr ? setup->Pid().Drawings.get() : nullptr;
             return drawings ? drawings->GetDrawings() : DrawingList();
         },
-        [](const std::shared_ptr<pid::DrawingElement>& drawing) {
-            if (auto* pdfs = PdfController()) {
+        [documents](const std::shared_ptr<pid::DrawingElement>& drawing) {
+            if (auto* pdfs = documents ? documents() : nullptr) {
                 pdfs->OpenDrawing(drawing, std::nullopt, nullptr);
             }
         },
@@ -127,8 +122,8 @@ std::vector<trees::HierarchySideList> SideLists(const OpenPackage& open) {
             pid::PDFRepository* documents = setup != nullptr ? setup->Pid().Documents.get() : nullptr;
             return documents ? documents->GetDrawings() : DrawingList();
         },
-        [](const std::shared_ptr<pid::DrawingElement>& document) {
-            if (auto* pdfs = PdfController()) {
+        [documents](const std::shared_ptr<pid::DrawingElement>& document) {
+            if (auto* pdfs = documents ? documents() : nullptr) {
                 pdfs->OpenDocument(document, nullptr);
             }
         },
@@ -138,7 +133,8 @@ std::vector<trees::HierarchySideList> SideLists(const OpenPackage& open) {
 
 // The tree bar over the view: the path of the shown element; its moves expand the hierarchy panel.
 trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHierarchyView& panel,
-                           interaction::Selection& selection, const OpenPackage& open) {
+                           interaction::Selection& selection, const OpenPackage& open,
+                           const PdfControllerGetter& documents) {
     auto* toolbar = window.findChild<QToolBar*>("TreeBarToolBar");
     if (toolbar == nullptr) {
         toolbar = new QToolBar(&window);
@@ -152,8 +148,8 @@ trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, tree
     for (auto* old : toolbar->findChildren<trees::TreeBar*>()) {
         old->deleteLater();
     }
-    auto* bar =
-        new trees::TreeBar(trees::RegisteredTreePanelServices(), tree, SideLists(open), selection, toolbar);
+    auto* bar = new trees::TreeBar(trees::RegisteredTreePanelServices(), tree, SideLists(open, documents),
+                                   selection, toolbar);
     toolbar->addWidget(bar);
     // Menu containers over the view keep clear of the bar.
     shell::SetMenuTreeBar(toolbar);
@@ -172,12 +168,13 @@ trees::TreeBar* AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, tree
 }  // namespace
 
 void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction::Selection& selection,
-                      OpenPackage open) {
+                      OpenPackage open, PdfControllerGetter documents) {
     // The start-up registers the tree when the package opens, which may come after the window; a package
     // opened after one that failed brings a new tree, and the panel of the old one goes with it.
     core::InitializationObserver::Observe<trees::AttributeTree>(
         [window = QPointer<QMainWindow>(&window), view = QPointer<engine::EngineView>(&view),
-         selection = &selection, open = std::move(open)](trees::AttributeTree* tree) {
+         selection = &selection, open = std::move(open),
+         documents = std::move(documents)](trees::AttributeTree* tree) {
             if (!window || !view) {
                 return;
             }
@@ -200,12 +197,13 @@ void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction
             if (QWidget* old = dock->widget()) {
                 old->deleteLater();
             }
-            auto* panel = new trees::ModelHierarchyView(*tree, SideLists(open), *selection, dock);
+            auto* panel = new trees::ModelHierarchyView(*tree, SideLists(open, documents), *selection, dock);
             dock->setWidget(panel);
             dock->setEnabled(true);
             // The bar is kept by its pointer: looking it up in the window's widgets on every frame
             // cost a whole walk of the widget tree per frame.
-            const QPointer<trees::TreeBar> bar(AddTreeBar(*window, *tree, *panel, *selection, open));
+            const QPointer<trees::TreeBar> bar(
+                AddTreeBar(*window, *tree, *panel, *selection, open, documents));
             // The panel reads its tree only while that tree is the registered one.
             QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree, bar, open] {
                 const Setup* setup = open.Current();

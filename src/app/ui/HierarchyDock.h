@@ -13,6 +13,9 @@ class EngineView;
 namespace qzr::interaction {
 class Selection;
 }
+namespace qzr::pid {
+class PDFController;
+}
 
 namespace qzr::app {
 
@@ -20,8 +23,10 @@ class OpenPackage;
 
 // Docks the panel once the start-up has registered the model hierarchy; it follows the view's frames. The
 // panel and the tree bar over the view select in and follow `selection`, which outlives the window; the
-// drawings, sheets and documents are those of the package that `open` opens.
+// drawings, sheets and documents are those of the package that `open` opens, the drawings and documents
+// opened by the PDF controller `documents` answers.
+using PdfControllerGetter = std::function<pid::PDFController*()>;
 void AddHierarchyDock(QMainWindow& window, engine::EngineView& view, interaction::Selection& selection,
-                      OpenPackage open);
+                      OpenPackage open, PdfControllerGetter documents);
 
 }  // namespace qzr::app

@@ -404,7 +404,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
         return setup != nullptr && setup->State() == Setup::LoadState::Loaded ? setup->ModelPaths() : nullptr;
     });
     // The model hierarchy beside the 3D view.
-    AddHierarchyDock(*this, *_view, selection, _services.Package);
+    AddHierarchyDock(*this, *_view, selection, _services.Package, _pidWindow.Documents);
     // The user object tree beside it.
     AddObjectTreeDock(*this, *_view, _services.Package, _commands);
     // The packages panel, opened from the side menu.

@@ -23,7 +23,6 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "platform/access/RequestPath.h"
@@ -53,7 +52,9 @@ QLabel* PlainLabel(QWidget* parent, const char* name) {
 }
 
 // Touch input (no mouse, or forced): the on-screen keyboard would cover the popup.
-bool TouchInput() { return core::DeviceSpecificSettingsController::TouchInputMode(); }
+bool TouchInput() {
+    return core::DeviceSpecificSettingsController::TouchInputMode();
+}
 
 }  // namespace
 
@@ -92,7 +93,9 @@ void WorkflowErrorPopup::Fade(double to) {
     _animation->start();
 }
 
-void WorkflowErrorPopup::PopupShown() { _timeShown = std::chrono::steady_clock::now(); }
+void WorkflowErrorPopup::PopupShown() {
+    _timeShown = std::chrono::steady_clock::now();
+}
 
 void WorkflowErrorPopup::PopupHidden() {
     _check.stop();
@@ -165,8 +168,8 @@ void WorkflowAttachmentPopup::FocusDescription() {
 }
 
 void WorkflowAttachmentPopup::OpenFile() {
-    auto* client = core::InstanceLocator::Resolve<shell::IBrowserClientFileIO>();
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    auto* client = _files.Client ? _files.Client() : nullptr;
+    auto* files = _files.Chooser ? _files.Chooser() : nullptr;
     if (!_chooser && client != nullptr && client->UseBrowserClientIO() && files != nullptr) {
         // The browser client in control picks the file on its own computer: the upload is the attachment.
         const QPointer<WorkflowAttachmentPopup> self(this);
@@ -238,7 +241,9 @@ WorkflowAttachment::WorkflowAttachment(QWidget* parent) : QWidget(parent) {
     connect(RemoveButton, &QToolButton::clicked, this, [this] { RemoveAttachment(); });
 }
 
-void WorkflowAttachment::RemoveAttachment() { OnRemoveAttachment.Invoke(Path); }
+void WorkflowAttachment::RemoveAttachment() {
+    OnRemoveAttachment.Invoke(Path);
+}
 
 // Document viewers -------------------------------------------------------------------------------------
 
@@ -255,7 +260,9 @@ TextViewerPopup::TextViewerPopup(QWidget* parent) : QDialog(parent) {
     column->addWidget(close, 0, Qt::AlignRight);
 }
 
-void TextViewerPopup::SetText(const std::string& text) { Text->setPlainText(QString::fromStdString(text)); }
+void TextViewerPopup::SetText(const std::string& text) {
+    Text->setPlainText(QString::fromStdString(text));
+}
 
 namespace {
 
@@ -305,8 +312,8 @@ bool ImageViewerPopup::ShowPicture(const QByteArray& bytes) {
         return false;
     }
     const QSize size = ImageSize(PictureWidth(*Scroll), 0, _picture.size());
-    Image->setPixmap(QPixmap::fromImage(
-        _picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    Image->setPixmap(
+        QPixmap::fromImage(_picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     Image->resize(size);
     Scroll->verticalScrollBar()->setValue(0);
     return true;
@@ -365,7 +372,9 @@ PdfViewerPopup::PdfViewerPopup(QWidget* parent) : QDialog(parent) {
 
 PdfViewerPopup::~PdfViewerPopup() = default;
 
-std::int32_t PdfViewerPopup::PageCount() const { return _document ? _document->PageCount() : 0; }
+std::int32_t PdfViewerPopup::PageCount() const {
+    return _document ? _document->PageCount() : 0;
+}
 
 bool PdfViewerPopup::ShowPdf(const std::vector<std::uint8_t>& bytes, const std::string& name) {
     _poll.stop();
@@ -404,7 +413,8 @@ void PdfViewerPopup::BeginWanted() {
     const std::int32_t index = *_wanted;
     // The page across the scroll area's width less its vertical bar.
     const float pageWidth = std::max(1.0F, _document->PageSize(index).x);
-    const float scale = std::clamp(static_cast<float>(std::max(1, PictureWidth(*Scroll))) / pageWidth, 0.1F, 8.0F);
+    const float scale =
+        std::clamp(static_cast<float>(std::max(1, PictureWidth(*Scroll))) / pageWidth, 0.1F, 8.0F);
     if (_document->BeginPage(index, scale)) {
         _wanted.reset();
         _poll.start();
@@ -442,8 +452,9 @@ void PdfViewerPopup::Poll() {
     _page = outcome->Index;
     if (outcome->Error.empty()) {
         const auto& drawn = outcome->Drawn;
-        _picture = QImage(drawn.Rgba.data(), drawn.Width, drawn.Height, drawn.Width * 4, QImage::Format_RGBA8888)
-                       .copy();
+        _picture =
+            QImage(drawn.Rgba.data(), drawn.Width, drawn.Height, drawn.Width * 4, QImage::Format_RGBA8888)
+                .copy();
         Page->setPixmap(QPixmap::fromImage(_picture));
         Page->resize(_picture.size());
         Scroll->verticalScrollBar()->setValue(0);
@@ -504,9 +515,10 @@ WorkflowAttachment* WorkflowPopupFactory::Create(QWidget* parent) {
     return Make<WorkflowAttachment>(WorkflowPopupUiTemplateManager::GetAttachmentUiTemplate(), parent);
 }
 
-WorkflowAttachmentPopup* WorkflowPopupFactory::ShowAttachmentPopup(QWidget*) {
-    auto* popup =
-        Make<WorkflowAttachmentPopup>(WorkflowPopupUiTemplateManager::GetAttachmentPopupUiTemplate(), ScreenCanvas());
+WorkflowAttachmentPopup* WorkflowPopupFactory::ShowAttachmentPopup(QWidget*, AttachmentFiles files) {
+    auto* popup = Make<WorkflowAttachmentPopup>(
+        WorkflowPopupUiTemplateManager::GetAttachmentPopupUiTemplate(), ScreenCanvas());
+    popup->SetFiles(std::move(files));
     popup->adjustSize();
     if (auto* canvas = popup->parentWidget()) {
         popup->move((canvas->width() - popup->width()) / 2, (canvas->height() - popup->height()) / 2);
@@ -517,7 +529,8 @@ WorkflowAttachmentPopup* WorkflowPopupFactory::ShowAttachmentPopup(QWidget*) {
 }
 
 WorkflowErrorPopup* WorkflowPopupFactory::ShowErrorPopup(const std::string& message) {
-    auto* popup = Make<WorkflowErrorPopup>(WorkflowPopupUiTemplateManager::GetErrorPopupUiTemplate(), ScreenCanvas());
+    auto* popup =
+        Make<WorkflowErrorPopup>(WorkflowPopupUiTemplateManager::GetErrorPopupUiTemplate(), ScreenCanvas());
     popup->Text->setText(QString::fromStdString(message));
     popup->adjustSize();
     if (auto* canvas = popup->parentWidget()) {
@@ -529,7 +542,8 @@ WorkflowErrorPopup* WorkflowPopupFactory::ShowErrorPopup(const std::string& mess
 }
 
 TextViewerPopup* WorkflowPopupFactory::ShowTextViewerPopup(QWidget* parent) {
-    auto* popup = Make<TextViewerPopup>(WorkflowPopupUiTemplateManager::GetTextViewerPopupUiTemplate(), parent);
+    auto* popup =
+        Make<TextViewerPopup>(WorkflowPopupUiTemplateManager::GetTextViewerPopupUiTemplate(), parent);
     // Fills the screen it opens on.
     if (const auto* screen = parent ? parent->screen() : QApplication::primaryScreen()) {
         popup->setGeometry(screen->availableGeometry());
@@ -539,13 +553,15 @@ TextViewerPopup* WorkflowPopupFactory::ShowTextViewerPopup(QWidget* parent) {
 }
 
 ImageViewerPopup* WorkflowPopupFactory::ShowImageViewerPopup(QWidget* parent) {
-    auto* popup = Make<ImageViewerPopup>(WorkflowPopupUiTemplateManager::GetImageViewerPopupUiTemplate(), parent);
+    auto* popup =
+        Make<ImageViewerPopup>(WorkflowPopupUiTemplateManager::GetImageViewerPopupUiTemplate(), parent);
     popup->show();
     return popup;
 }
 
 PdfViewerPopup* WorkflowPopupFactory::ShowPdfViewerPopup() {
-    auto* popup = Make<PdfViewerPopup>(WorkflowPopupUiTemplateManager::GetPdfViewerPopupUiTemplate(), nullptr);
+    auto* popup =
+        Make<PdfViewerPopup>(WorkflowPopupUiTemplateManager::GetPdfViewerPopupUiTemplate(), nullptr);
     popup->show();
     return popup;
 }

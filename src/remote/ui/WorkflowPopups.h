@@ -34,6 +34,10 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 
+namespace qzr::shell {
+class FileChooserManager;
+class IBrowserClientFileIO;
+}  // namespace qzr::shell
 namespace qzr::platform {
 class RequestPath;
 }
@@ -93,6 +97,13 @@ private:
     QTimer _check;
 };
 
+// The roads an attachment's file comes by: the program's file chooser, and the browser client's file
+// dialogs while one holds control. Each getter answers null while there is none.
+struct AttachmentFiles {
+    std::function<shell::FileChooserManager*()> Chooser;
+    std::function<shell::IBrowserClientFileIO*()> Client;
+};
+
 // Picks a file and a description for an attachment. Uploading attachments is not offered yet.
 class WorkflowAttachmentPopup : public QFrame {
     Q_OBJECT
@@ -113,6 +124,8 @@ public:
     // Not supported: raises base::NotSupportedError and sends nothing.
     void Upload();
     void SetFileChooser(FileChooser chooser) { _chooser = std::move(chooser); }
+    // The roads a chosen file takes while no chooser of its own is set.
+    void SetFiles(AttachmentFiles files) { _files = std::move(files); }
 
     QLabel* Filename = nullptr;
     QLineEdit* Description = nullptr;
@@ -127,6 +140,7 @@ protected:
 private:
     void FocusDescription();
     FileChooser _chooser;
+    AttachmentFiles _files;
 };
 
 // One attachment of a ticket in a list, with its remove button.
@@ -232,8 +246,10 @@ private:
 class WorkflowPopupFactory {
 public:
     static WorkflowAttachment* Create(QWidget* parent = nullptr);
-    // Over the screen canvas (the parent is not used).
-    static WorkflowAttachmentPopup* ShowAttachmentPopup(QWidget* parent = nullptr);
+    // Over the screen canvas (the parent is not used); the file comes by `files` (none: the desktop's
+    // dialog).
+    static WorkflowAttachmentPopup* ShowAttachmentPopup(QWidget* parent = nullptr,
+                                                        AttachmentFiles files = {});
     static WorkflowErrorPopup* ShowErrorPopup(const std::string& message);
     static TextViewerPopup* ShowTextViewerPopup(QWidget* parent);
     static ImageViewerPopup* ShowImageViewerPopup(QWidget* parent);
