@@ -47,7 +47,10 @@ core::Routine Download(std::shared_ptr<RequestPath> path, shared::ChunkedData& d
             }
         }
     } abort{*job};
-    core::ExecutionController::Instance()->EnqueueJob(job);
+    // A routine stepped by hand may run with no executor alive: then nothing can read the file.
+    if (!core::ExecutionController::Post(job)) {
+        throw base::IOError(path->ToString() + " could not be read: no job executor runs");
+    }
     // A plain pointer (see WaitUntil): the local keeps it alive. The loop is for drivers that step the
     // routine by hand without honouring the wait.
     while (!job->IsFinished()) {
