@@ -65,23 +65,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
         run.Frames(2);
-        _out = run.Root.parent_path() / ("qzr-isolation-out-" + std::to_string(::getpid()));
-        fs::remove_all(_out);
-        fs::create_directories(_out);
-        platform::MiscDataRepository::SetLastFileBrowserPath(_out.string());
+        _out = run.EmptyFolderForTheFileChooser("qzr-isolation-out-");
     }
     void TearDown() override { fs::remove_all(_out); }
 
     void Click(const char* name) { run.ClickShownButton(name, true); }
-    shell::FileBrowser* Browser() {
-        shell::FileBrowser* browser = nullptr;
-        run.RunUntil([&] {
-            auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-            browser = files != nullptr ? files->CurrentFileBrowser() : nullptr;
-            return browser != nullptr && browser->FilenameInput->isVisible();
-        });
-        return browser;
-    }
+    shell::FileBrowser* Browser() { return run.WaitForFileBrowser(); }
     // The first `count` elements that the current sheet draws.
     static std::vector<model::elements::ElementIdentifier> DrawnElements(std::size_t count) {
         std::vector<model::elements::ElementIdentifier> elements;

@@ -54,10 +54,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
         run.Frames(2);
-        _out = run.Root.parent_path() / ("qzr-pdf-out-" + std::to_string(::getpid()));
-        fs::remove_all(_out);
-        fs::create_directories(_out);
-        platform::MiscDataRepository::SetLastFileBrowserPath(_out.string());
+        _out = run.EmptyFolderForTheFileChooser("qzr-pdf-out-");
         // The written files are recorded instead of shown on the desktop.
         if (auto* desktop = core::InstanceLocator::Resolve<IPdfViewer>()) {
             core::InstanceLocator::UnregisterInstance(desktop);

@@ -45,6 +45,7 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
+#include "platform/settings/MiscDataRepository.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
@@ -308,6 +309,16 @@ public:
         });
         EXPECT_TRUE(ready) << "the sheet takes the pointer";
         return ready ? sheet : nullptr;
+    }
+
+    // An empty folder beside the package, named `prefix` and the process's number, where the file chooser
+    // opens next; the test removes it when it is done.
+    std::filesystem::path EmptyFolderForTheFileChooser(const std::string& prefix) {
+        std::filesystem::path folder = Root.parent_path() / (prefix + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        platform::MiscDataRepository::SetLastFileBrowserPath(folder.string());
+        return folder;
     }
 
     // Clicks the window's button `name` once it shows (a group of the side menu may show its buttons a frame
