@@ -427,13 +427,13 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     const streaming::PartInfo partInfo = properties.GetPartInfo(part.PartId);
     const bool wasInScene = properties.IsInScene();
     properties.IncreaseLoadedPartsCount();
-    std::unordered_set<streaming::PartIdentifier>& parts = _loadedElements[element];
+    std::vector<streaming::PartIdentifier>& parts = _loadedElements[element];
     {
         // The book keeps the record itself: its group and shapes are shared, not copied.
         std::lock_guard lock(_loadedShapesLock);
         auto [levels, added] = _loadedMeshParts->try_emplace(part);
         if (added) {
-            parts.insert(part);
+            parts.push_back(part);
         }
         std::vector<streaming::MeshRequestResult>& list = levels->second;
         auto at = std::find_if(list.begin(), list.end(), [&](const streaming::MeshRequestResult& data) {
@@ -535,7 +535,7 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
             _loadedMeshParts->erase(levels);
         }
         if (auto parts = _loadedElements.find(element); parts != _loadedElements.end()) {
-            parts->second.erase(part);
+            std::erase(parts->second, part);
         }
     }
     if (!properties.IsInScene()) {

@@ -176,10 +176,10 @@ public:
     // Takes the level's meshes out of the combiner and the shape renderer.
     void RemoveDrawnLevel(const streaming::MeshIdentifier& meshIdentifier);
 
-    const std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>>&
-    LoadedElements() const {
-        return _loadedElements;
-    }
+    // The loaded parts of each element in scene, in the order they came.
+    using LoadedElementParts =
+        std::unordered_map<elements::ElementIdentifier, std::vector<streaming::PartIdentifier>>;
+    const LoadedElementParts& LoadedElements() const { return _loadedElements; }
     const streaming::LoadedMeshParts& LoadedMeshParts() const { return *_loadedMeshParts; }
     const std::shared_ptr<meshes::MeshRepository>& MeshRepository() const { return _meshRepository; }
 
@@ -223,8 +223,8 @@ private:
     std::shared_ptr<meshes::MeshRepository> _meshRepository;
     std::unordered_map<streaming::MeshIdentifier, std::vector<CombinedMeshIdentifier>> _meshCombinerMeshes;
     std::unordered_map<streaming::MeshIdentifier, std::vector<ShapeRendererIdentifier>> _shapeRendererMeshes;
-    std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>>
-        _loadedElements;
+    // An element has a part or two: a list of them costs a fraction of a hash set for each element.
+    LoadedElementParts _loadedElements;
     // Shared with the change computation, which reads it on a worker while no change is applied. The
     // repository reads the shapes of its procedural levels on workers (GetShapeDefinitions) while changes
     // are applied: the lock guards the map's changes and those reads.
