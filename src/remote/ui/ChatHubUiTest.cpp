@@ -122,13 +122,23 @@ TEST(ChatHubUiTest, TwoUsersSeeEachOthersMessagesAndOnlyReturnOrTheButtonSends) 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
 
+    // Each greets the hub on connecting, and the hub passes a message on to those connected then: the
+    // second starts once the hub has passed on the first one's greeting, so that both hear the second's.
     first->Start(hub.Address(), [] { return std::string("chat-token"); });
-    second->Start(hub.Address(), [] { return std::string("chat-token"); });
-    ASSERT_TRUE(WaitFor([&] { return first->State->text() == "Connected" && second->State->text() == "Connected"; }));
+    ASSERT_TRUE(WaitFor([&] { return Shows(*first, first->UserName() + ": I connected"); }))
+        << first->State->text().toStdString() << "\n"
+        << first->Messages->toPlainText().toStdString();
+    EXPECT_EQ(first->State->text(), "Connected");
     EXPECT_TRUE(first->UserName().starts_with("user"));
-    // Each greets the hub on connecting; the other sees it.
-    ASSERT_TRUE(WaitFor([&] { return Shows(*first, second->UserName() + ": I connected"); }));
-    ASSERT_TRUE(WaitFor([&] { return Shows(*second, first->UserName() + ": I connected"); }));
+    second->Start(hub.Address(), [] { return std::string("chat-token"); });
+    ASSERT_TRUE(WaitFor([&] {
+        return Shows(*first, second->UserName() + ": I connected") &&
+               Shows(*second, second->UserName() + ": I connected");
+    })) << second->State->text().toStdString()
+        << "\nfirst:\n"
+        << first->Messages->toPlainText().toStdString() << "\nsecond:\n"
+        << second->Messages->toPlainText().toStdString();
+    EXPECT_EQ(second->State->text(), "Connected");
     for (const auto& negotiation : hub.Records("http")) {
         EXPECT_EQ(negotiation["path"], "/chatHub/negotiate");
         EXPECT_EQ(negotiation["authorization"], "Bearer chat-token");
