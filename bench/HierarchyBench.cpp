@@ -49,7 +49,7 @@ void BM_Hierarchy(benchmark::State& state) {
     const auto root = Package();
     A::test::AttributePackage package(root, qzr::testing::PackageWriter(root).Prefix());
     package.LoadKeys();
-    auto repository = std::make_shared<A::AttributeTreeRepository>();
+    auto repository = std::make_shared<A::AttributeTreeRepository>(package.Env.Executor);
     qzr::core::InstanceLocator::RegisterInstance(repository, false);
     for (auto _ : state) {
         T::AttributeTree tree;

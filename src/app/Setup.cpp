@@ -155,7 +155,7 @@ void Setup::Awake() {
     Installed("platform", [this] { _platform.Uninstall(); });
     _model = model::InstallModel(_modelPath);
     Installed("model", [this] { _model.Uninstall(); });
-    _attributes = attributes::InstallAttributes(_selection, _fitting);
+    _attributes = attributes::InstallAttributes(*_core.Executor, _selection, _fitting);
     Installed("attributes", [this] { _attributes.Uninstall(); });
     _hierarchy = trees::InstallModelHierarchy();
     Installed("model hierarchy", [this] { _hierarchy.Uninstall(); });

@@ -13,6 +13,7 @@
 #include "attributes/keys_and_sets/AttributeUtils.h"
 #include "attributes/query/SelectionAttributeSet.h"
 #include "attributes/search/DocumentLinkConditionSearch.h"
+#include "attributes/search/DocumentSearchManager.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
 #include "attributes/tree/AttributeTreeRepository.h"
@@ -59,7 +60,7 @@ core::Routine LoadAttributeKeys(AttributeInstallation& attributes, const model::
                 keys = std::move(loaded);
             }
         });
-    core::ExecutionController::Instance()->EnqueueJob(keysLoader);
+    attributes.Executor->EnqueueJob(keysLoader);
     while (!keysLoader->IsFinished()) {
         co_yield nullptr;
     }
@@ -83,9 +84,11 @@ AttributeInstallation::AttributeInstallation(AttributeInstallation&&) noexcept =
 AttributeInstallation& AttributeInstallation::operator=(AttributeInstallation&&) noexcept = default;
 AttributeInstallation::~AttributeInstallation() = default;
 
-AttributeInstallation InstallAttributes(interaction::Selection& selection,
+AttributeInstallation InstallAttributes(core::ExecutionController& executor,
+                                        interaction::Selection& selection,
                                         interaction::CameraFittingController* fitting) {
     AttributeInstallation attributes;
+    attributes.Executor = &executor;
     attributes.Selection = &selection;
     attributes.Fitting = fitting;
     attributes.ChangeableAttributes = std::make_shared<ChangeableAttributeMasterRepositoryManager>();
@@ -113,7 +116,7 @@ AttributeInstallation InstallAttributes(interaction::Selection& selection,
                 attributes.CustomAttributes, attributes.ChangeableAttributes));
     }
     attributes.Registered.Register(attributes.Events, true);
-    attributes.Tree = std::make_shared<AttributeTreeRepository>();
+    attributes.Tree = std::make_shared<AttributeTreeRepository>(executor);
     attributes.Registered.Register(attributes.Tree, true);
     attributes.SelectedObjects = std::make_shared<ControllerSelection>(selection);
     attributes.Registered.Register<ISelectedObjects>(attributes.SelectedObjects, true);
@@ -245,31 +248,32 @@ core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes) {
         [keys = attributes.Keys](std::vector<std::string> names) {
             (*keys)[AttributeSource::Default].SetAttributeKeys(names);
         });
-    core::ExecutionController::Instance()->EnqueueJob(loader);
+    attributes.Executor->EnqueueJob(loader);
     while (!loader->IsFinished()) {
         co_yield nullptr;
     }
 }
 
-SearchServices OpenModelSearchServices() {
+SearchServices OpenModelSearchServices(core::ExecutionController& executor) {
     // The elements, the package's files and the views come with the model and the window, after the
     // searches; they are found when a search needs them.
     using core::InstanceLocator;
     SearchServices services;
     services.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
-    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.Executor = [&executor] { return &executor; };
     services.Paths = []() -> const model::ModelFilePathProvider* {
         return InstanceLocator::Resolve<model::ModelFilePathProvider>();
     };
     services.ThreeDTabs = [] { return InstanceLocator::Resolve<IThreeDTabSwitcher>(); };
     services.SheetViews = [] { return InstanceLocator::Resolve<ISorviPidSearchViews>(); };
+    services.PdfViewer = [] { return InstanceLocator::Resolve<IDocumentPdfViewer>(); };
     return services;
 }
 
 void InstallSearches(AttributeInstallation& attributes) {
-    attributes.LinkConditions = std::make_shared<DocumentLinkConditionSearch>();
+    attributes.LinkConditions = std::make_shared<DocumentLinkConditionSearch>(*attributes.Executor);
     attributes.Registered.Register(attributes.LinkConditions, true);
-    const SearchServices services = OpenModelSearchServices();
+    const SearchServices services = OpenModelSearchServices(*attributes.Executor);
     attributes.ModelSearch =
         std::make_shared<DefaultSearchManager>(*attributes.Selection, attributes.Fitting, services);
     attributes.Registered.Register(attributes.ModelSearch, true);

@@ -8,10 +8,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "attributes/search/SearchServices.h"
 #include "core/jobs/Routine.h"
 #include "core/services/Registrations.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
 namespace qzr::interaction {
 class CameraFittingController;
 class Selection;
@@ -36,6 +38,7 @@ class DefaultSearchManager;
 class ISelectedObjects;
 class SearchManagerFactory;
 class SorviPidSearchManager;
+struct SearchServices;
 
 // The 3D model's attribute keys could not be read; the start-up stops with this.
 class AttributeKeysError : public std::runtime_error {
@@ -44,6 +47,8 @@ public:
 };
 
 struct AttributeInstallation {
+    // The job executor the services run their reads on; it outlives the installation.
+    core::ExecutionController* Executor = nullptr;
     // The 3D view's selection the services were handed.
     interaction::Selection* Selection = nullptr;
     // The 3D view's camera fitting the services were handed (none: they leave the camera where it is).
@@ -80,9 +85,11 @@ struct AttributeInstallation {
 // Registers the changeable attributes, the custom attributes and the keys (each key repository with the
 // custom attributes of its source), the model hierarchy tree's values (it takes the elements when their
 // registry comes), the attribute events of every source and the 3D view's `selection` as
-// `ISelectedObjects`. The selection outlives the installation; the searches select their hits in it and
-// fit the camera with `fitting`.
-AttributeInstallation InstallAttributes(interaction::Selection& selection,
+// `ISelectedObjects`. The executor and the selection outlive the installation; the services run their
+// reads on `executor`, and the searches select their hits in the selection and fit the camera with
+// `fitting`.
+AttributeInstallation InstallAttributes(core::ExecutionController& executor,
+                                        interaction::Selection& selection,
                                         interaction::CameraFittingController* fitting);
 
 // Reads and registers the GUID and string stores that resolve the numbers of every attribute file, sets
@@ -97,8 +104,9 @@ core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::Mode
 // Reads the package's default levels of the model hierarchy tree into the default source's keys.
 core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes);
 
-// What the search managers reach of the open model and the window, found when a search needs it.
-SearchServices OpenModelSearchServices();
+// What the search managers reach of the open model and the window, found when a search needs it; they
+// run their jobs on `executor`, which outlives them.
+SearchServices OpenModelSearchServices(core::ExecutionController& executor);
 
 // Registers the document link conditions (run as multi-search queries) and the searches of the 3D model
 // and of the P&ID sheets.

@@ -451,7 +451,8 @@ TEST_F(SketchViewsUiTest, ASearchHitInASketchOpensThatSketchWithTheItemSelected)
             "Name", std::move(collection), attributes::SearchTypes::Default, false)};
     };
     attributes::DefaultSearchManager search(run.ViewSelection(), run.Fitting(),
-                                            attributes::OpenModelSearchServices());
+                                            attributes::OpenModelSearchServices(
+                                                *core::InstanceLocator::Resolve<core::ExecutionController>()));
     search.SetAutoZoomActive(true);
     const math::types::Vector3 eye = camera.Position();
     search.FitSelection(row({firstId}));

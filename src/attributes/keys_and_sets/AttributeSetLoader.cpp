@@ -66,11 +66,9 @@ std::shared_ptr<core::VoidAsyncJob> StartFindingGuidTableRows(bool& asked) {
 }  // namespace
 
 core::Routine RunJob(std::shared_ptr<core::IExecutable> job) {
-    auto* executor = core::ExecutionController::Instance();
-    if (!executor) {
+    if (!core::ExecutionController::Post(job)) {
         throw base::InvalidOperationError("No job executor is running");
     }
-    executor->EnqueueJob(job);
     while (!job->IsFinished()) {
         co_yield nullptr;
     }

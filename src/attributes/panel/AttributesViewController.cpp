@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "attributes/keys_and_sets/AttributeServices.h"
+#include "attributes/keys_and_sets/AttributeTerms.h"
 #include "attributes/panel/LinkHandler.h"
 #include "base/Ascii.h"
 #include "shared/collections/StringComparer.h"
@@ -11,12 +12,10 @@
 #include <unordered_map>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/selection/Selection.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
-#include "platform/access/IStatusBar.h"
 
 namespace qzr::attributes {
 
@@ -31,9 +30,7 @@ constexpr std::string_view PluralTerm =
     "UIScripts/Menu/AttributesView/AttributesViewController/TXT_ObjectsSelectedPlural";
 
 std::string Localize(std::string_view term, std::string_view fallback) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    std::string text = localizer ? localizer->Localize(term) : std::string();
-    return text.empty() || text == term ? std::string(fallback) : text;
+    return LocalizedTerm(term, fallback);
 }
 
 std::vector<ElementIdentifier> Ordered(const interaction::SelectedObjectSet& set) {

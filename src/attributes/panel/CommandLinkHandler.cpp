@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "attributes/keys_and_sets/AttributeTerms.h"
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -12,7 +13,6 @@
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/files/DocumentLinkCache.h"
-#include "platform/access/IStatusBar.h"
 #include "shared/api/ApiCommandHelper.h"
 #include "shared/uri/Uri.h"
 
@@ -246,12 +246,8 @@ bool CommandLinkHandler::Execute(std::string_view link, std::string_view loadedM
     auto parsed = Parse(link, loadedModel);
     if (!parsed.Link) {
         if (onRefused) {
-            const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-            constexpr std::string_view term = "App/AttributesPanel/TXT_CommandLinkRefused";
-            std::string text = localizer ? localizer->Localize(term) : std::string();
-            if (text.empty() || text == term) {
-                text = "The command link {0} was not run: {1}.";
-            }
+            std::string text = LocalizedTerm("App/AttributesPanel/TXT_CommandLinkRefused",
+                                             "The command link {0} was not run: {1}.");
             if (const auto at = text.find("{1}"); at != std::string::npos) {
                 text.replace(at, 3, parsed.Refusal);
             }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "attributes/keys_and_sets/AttributeTerms.h"
 #include "attributes/panel/CommandLinkHandler.h"
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
@@ -10,7 +11,6 @@
 #include "core/services/InstanceLocator.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "math/conversions/CoordinateConversions.h"
-#include "platform/access/IStatusBar.h"
 #include "shared/uri/PathHelper.h"
 #include "shared/uri/Uri.h"
 
@@ -24,11 +24,7 @@ constexpr std::string_view RefusedTerm = "UIScripts/Menu/AttributesView/LinkHand
 constexpr std::string_view NotOpenedTerm = "UIScripts/Menu/AttributesView/LinkHandler/TXT_LinkNotOpened";
 
 std::string Localized(std::string_view term, std::string_view fallback, std::string_view link) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    std::string text = localizer ? localizer->Localize(term) : std::string(fallback);
-    if (text.empty() || text == term) {
-        text = fallback;
-    }
+    std::string text = LocalizedTerm(term, fallback);
     const auto at = text.find("{0}");
     if (at != std::string::npos) {
         text.replace(at, 3, link);

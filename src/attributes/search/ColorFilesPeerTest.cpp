@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         package.emplace(*root, testing::PackageWriter(*root).Prefix());
         package->LoadKeys();
+        search = std::make_shared<DocumentLinkConditionSearch>(package->Env.Executor);
         core::InstanceLocator::RegisterInstance<model::ILinkConditionSearch>(search, false);
         aspects = std::make_shared<model::meshes::AspectController>(package->Octree);
         core::InstanceLocator::RegisterInstance(aspects, false);
@@ -102,7 +103,7 @@ protected:
 
     static fs::path* root;
     std::optional<test::AttributePackage> package;
-    std::shared_ptr<DocumentLinkConditionSearch> search = std::make_shared<DocumentLinkConditionSearch>();
+    std::shared_ptr<DocumentLinkConditionSearch> search;
     std::shared_ptr<model::meshes::AspectController> aspects;
     ColorLoaderResult lastResult;
 };

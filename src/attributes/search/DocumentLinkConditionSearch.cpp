@@ -264,7 +264,7 @@ core::Routine DocumentLinkConditionSearch::Search(std::vector<std::string> condi
         }
     } stop{listening, query};
     if (query) {
-        core::ExecutionController::Instance()->EnqueueJob(query);
+        _executor.EnqueueJob(query);
     }
     for (const auto& group : groups) {
         core::Routine searching = SearchPlainValues(group, source, onResult);

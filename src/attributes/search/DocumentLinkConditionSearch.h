@@ -2,11 +2,18 @@
 
 #include "model/files/DocumentLinkCache.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
+
 namespace qzr::attributes {
 
 // The conditions of document links, validated and evaluated as query texts of the multi-search query.
 class DocumentLinkConditionSearch final : public model::ILinkConditionSearch {
 public:
+    // The queries run as jobs of `executor`, which outlives the search.
+    explicit DocumentLinkConditionSearch(core::ExecutionController& executor) : _executor(executor) {}
+
     std::optional<std::string> ValidateQuery(const std::string& query,
                                              model::AttributeSource source) override;
     // A query of one plain condition is valid when its attribute is: each attribute is checked once.
@@ -14,6 +21,9 @@ public:
                                                             model::AttributeSource source) override;
     core::Routine Search(std::vector<std::string> conditions, model::AttributeSource source,
                          ResultCallback onResult) override;
+
+private:
+    core::ExecutionController& _executor;
 };
 
 }  // namespace qzr::attributes

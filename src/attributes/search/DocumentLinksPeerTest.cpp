@@ -24,7 +24,7 @@ struct Outcome {
 Outcome Load(const std::filesystem::path& root, const std::string& prefix) {
     test::AttributePackage package(root, prefix);
     package.LoadKeys();
-    auto search = std::make_shared<DocumentLinkConditionSearch>();
+    auto search = std::make_shared<DocumentLinkConditionSearch>(package.Env.Executor);
     core::InstanceLocator::RegisterInstance<model::ILinkConditionSearch>(search, false);
     auto caches = std::make_shared<model::DocumentLinkCacheManager>(model::RegisteredLinkSearchServices());
     bool announced = false;
@@ -54,7 +54,8 @@ Outcome Load(const std::filesystem::path& root, const std::string& prefix) {
     }
 
     auto job = std::make_shared<DocumentSearch>(
-        nullptr, SearchTypes::Documents, package.Paths->GetDocumentSearchIndexMappingFileName(), "separator",
+        package.Env.Executor, nullptr, SearchTypes::Documents,
+        package.Paths->GetDocumentSearchIndexMappingFileName(), "separator",
         [&](std::shared_ptr<PdfSearchCategory> category) {
             outcome.Documents.push_back(category->PdfFileName);
         },

@@ -70,7 +70,8 @@ void DocumentSearchHandler::DeserializeHandler::Report(const SM::DocumentSearchI
         std::nullopt, _searchTypes, true));
 }
 
-void DocumentSearchHandler::Deserialize(DocumentRepository documentRepository, platform::RequestPath filePath,
+void DocumentSearchHandler::Deserialize(core::ExecutionController& executor,
+                                        DocumentRepository documentRepository, platform::RequestPath filePath,
                                         SearchTypes searchTypes, std::string searchValue,
                                         PdfSearchResultAction searchResultAction) {
     _documentRepository = std::move(documentRepository);
@@ -78,7 +79,7 @@ void DocumentSearchHandler::Deserialize(DocumentRepository documentRepository, p
     _searchValue = std::move(searchValue);
     _searchResultAction = std::move(searchResultAction);
     auto self = std::make_shared<DocumentSearchHandler>(*this);
-    core::ExecutionController::Instance()->EnqueueJob(std::make_shared<platform::FileDownload>(
+    executor.EnqueueJob(std::make_shared<platform::FileDownload>(
         std::make_shared<platform::RequestPath>(std::move(filePath)),
         platform::FileDownload::BytesCallback(
             [self](shared::ChunkedData data) { self->ProcessSearchIndexFile(data); })));
@@ -137,11 +138,12 @@ core::Routine DocumentSearchHandler::ReadSearchIndex(shared::ChunkedData data) c
     }
 }
 
-DocumentSearch::DocumentSearch(DocumentRepository documentRepository, SearchTypes searchType,
-                               platform::RequestPath documentsFilePath, std::string searchValue,
-                               PdfSearchResultAction searchResultAction,
+DocumentSearch::DocumentSearch(core::ExecutionController& executor, DocumentRepository documentRepository,
+                               SearchTypes searchType, platform::RequestPath documentsFilePath,
+                               std::string searchValue, PdfSearchResultAction searchResultAction,
                                std::function<void()> finishedCallback)
-    : _searchType(searchType),
+    : _executor(executor),
+      _searchType(searchType),
       _searchValue(std::move(searchValue)),
       _documentsFilePath(std::move(documentsFilePath)),
       _searchResultAction(std::move(searchResultAction)),
@@ -164,7 +166,7 @@ core::Routine DocumentSearch::Execute() {
     if (SearchRunParser::ParseCommands(_searchValue, AttributeSource::Default, {})) {
         auto abort = _abort;
         DocumentSearchHandler().Deserialize(
-            _documentRepository, _documentsFilePath, _searchType, _searchValue,
+            _executor, _documentRepository, _documentsFilePath, _searchType, _searchValue,
             [abort, action = _searchResultAction](std::shared_ptr<PdfSearchCategory> category) {
                 if (!*abort && action) {
                     action(std::move(category));

@@ -15,6 +15,10 @@
 #include "platform/access/RequestPath.h"
 #include "shared/io/ChunkedStream.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
+
 namespace qzr::attributes {
 
 // The drawings (or documents) of one kind, as their repository lists them now.
@@ -44,9 +48,9 @@ public:
 
     DocumentSearchHandler() = default;
 
-    // Queues the download of the index; its entries are read when it arrives.
-    void Deserialize(DocumentRepository documentRepository, platform::RequestPath filePath,
-                     SearchTypes searchTypes, std::string searchValue,
+    // Queues the download of the index on `executor`; its entries are read when it arrives.
+    void Deserialize(core::ExecutionController& executor, DocumentRepository documentRepository,
+                     platform::RequestPath filePath, SearchTypes searchTypes, std::string searchValue,
                      PdfSearchResultAction searchResultAction);
     // No data (a missing file or failed download) or an empty file reports nothing. Otherwise the index is
     // decompressed and its texts searched on a worker thread, keeping only the names of the matching
@@ -63,11 +67,12 @@ private:
 };
 
 // A search job of one step: it checks the search text and queues the reading of the index. Categories
-// arrive later, after the finished callback. Aborting it drops the categories still to come.
+// arrive later, after the finished callback. Aborting it drops the categories still to come. The download
+// runs on `executor`, which outlives the job.
 class DocumentSearch final : public core::IExecutable {
 public:
-    DocumentSearch(DocumentRepository documentRepository, SearchTypes searchType,
-                   platform::RequestPath documentsFilePath, std::string searchValue,
+    DocumentSearch(core::ExecutionController& executor, DocumentRepository documentRepository,
+                   SearchTypes searchType, platform::RequestPath documentsFilePath, std::string searchValue,
                    PdfSearchResultAction searchResultAction, std::function<void()> finishedCallback);
 
     bool IsRunning() const override { return _isRunning; }
@@ -79,6 +84,7 @@ public:
     core::Routine Execute() override;
 
 private:
+    core::ExecutionController& _executor;
     bool _isRunning = false;
     bool _isFinished = false;
     // Shared with the result action, which outlives the job.

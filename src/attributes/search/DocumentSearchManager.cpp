@@ -1,7 +1,6 @@
 #include "attributes/search/DocumentSearchManager.h"
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "core/time/Time.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -31,9 +30,13 @@ void DocumentSearchManager::StartSearch(const std::string& searchValue, SearchCa
         EndSearch();
     }
     _searchValue = searchValue;
+    auto* executor = Services().Executor();
+    if (executor == nullptr) {
+        return;
+    }
     std::weak_ptr<bool> alive = _alive;
     auto search = std::make_shared<DocumentSearch>(
-        _documentRepository, _searchType, _documentsFilePath, searchValue,
+        *executor, _documentRepository, _searchType, _documentsFilePath, searchValue,
         [this, alive,
          resultCallback = std::move(resultCallback)](std::shared_ptr<PdfSearchCategory> category) {
             if (alive.expired()) {
@@ -53,9 +56,7 @@ void DocumentSearchManager::StartSearch(const std::string& searchValue, SearchCa
             }
         });
     _currentSearch = search;
-    if (auto* executor = Services().Executor()) {
-        executor->EnqueueJob(search);
-    }
+    executor->EnqueueJob(search);
 }
 
 bool DocumentSearchManager::AbortSearch() {
@@ -97,7 +98,7 @@ void DocumentSearchManager::SelectActiveCategory() {
         return;
     }
     const auto drawing = FindDrawing(*category);
-    auto* viewer = core::InstanceLocator::Resolve<IDocumentPdfViewer>();
+    auto* viewer = Services().PdfViewer();
     const auto* paths = Services().Paths();
     if (!drawing || !viewer || !paths) {
         return;
@@ -122,7 +123,7 @@ core::Routine DocumentSearchManager::SetTextInPdfSearchField() {
     co_yield nullptr;
     const double giveUpAt = core::Time::UnscaledTime() + PdfViewWaitSeconds;
     while (!alive.expired()) {
-        auto* viewer = core::InstanceLocator::Resolve<IDocumentPdfViewer>();
+        auto* viewer = Services().PdfViewer();
         if (viewer && viewer->SearchInCurrentView(text)) {
             co_return;
         }

@@ -71,7 +71,7 @@ protected:
     Outcome Search(const std::string& text, std::shared_ptr<DocumentSearch>* keep = nullptr) {
         Outcome outcome;
         auto job = std::make_shared<DocumentSearch>(
-            [this] { return Drawings; }, SearchTypes::Documents,
+            Env.Executor, [this] { return Drawings; }, SearchTypes::Documents,
             Paths->GetDocumentSearchIndexMappingFileName(), text,
             [&](std::shared_ptr<PdfSearchCategory> category) {
                 outcome.Categories.push_back(std::move(category));
@@ -142,13 +142,13 @@ TEST_F(DocumentSearchTest, AbortedSearchDropsTheCategoriesStillToCome) {
     WriteIndex({{"A.pdf", "pump", "Data/docs"}});
     std::shared_ptr<DocumentSearch> job;
     Outcome outcome;
-    job = std::make_shared<DocumentSearch>([] { return std::vector<std::shared_ptr<SM::DrawingElement>>{}; },
-                                           SearchTypes::Documents,
-                                           Paths->GetDocumentSearchIndexMappingFileName(), "pump",
-                                           [&](std::shared_ptr<PdfSearchCategory> category) {
-                                               outcome.Categories.push_back(std::move(category));
-                                           },
-                                           [&] { job->SetAbort(true); });
+    job = std::make_shared<DocumentSearch>(
+        Env.Executor, [] { return std::vector<std::shared_ptr<SM::DrawingElement>>{}; },
+        SearchTypes::Documents, Paths->GetDocumentSearchIndexMappingFileName(), "pump",
+        [&](std::shared_ptr<PdfSearchCategory> category) {
+            outcome.Categories.push_back(std::move(category));
+        },
+        [&] { job->SetAbort(true); });
     Env.Executor.EnqueueJob(job);
     RunOut(*job);
     EXPECT_TRUE(outcome.Categories.empty());
@@ -192,7 +192,7 @@ TEST_F(DocumentSearchTest, ManagerOpensTheChosenDocumentAndSearchesItOnceItsView
     WriteIndex({{"DS-100.pdf", "V-102 Separator", "Data/docs"}, {"X.pdf", "separator", "Data/docs"}});
     DocumentSearchManager manager(
         SearchTypes::Documents, [this] { return Drawings; }, Paths->GetDocumentSearchIndexMappingFileName(),
-        nullptr, OpenModelSearchServices());
+        nullptr, OpenModelSearchServices(Env.Executor));
 
     std::vector<std::string> reported;
     int finished = 0;
@@ -235,7 +235,7 @@ TEST_F(DocumentSearchTest, ManagerDropsTheLateCategoriesOfAnOlderSearch) {
     WriteIndex({{"A.pdf", "pump and valve", "Data/docs"}});
     DocumentSearchManager manager(SearchTypes::Drawings, nullptr,
                                   Paths->GetDocumentSearchIndexMappingFileName(), nullptr,
-                                  OpenModelSearchServices());
+                                  OpenModelSearchServices(Env.Executor));
     std::vector<std::string> reported;
     const auto collect = [&](std::shared_ptr<SearchCategory> category) {
         reported.push_back(category->Name);

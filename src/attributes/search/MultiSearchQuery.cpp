@@ -385,9 +385,8 @@ std::optional<std::shared_ptr<const AttributeValueFilter>> MultiSearchQuery::Val
 void MultiSearchQuery::StartReadsAhead(const JobList& active, const std::vector<std::string>& requiredOrder,
                                        SetReads& reads) const {
     constexpr std::size_t MostAtOnce = 4;
-    auto* executor = core::ExecutionController::Instance();
     auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>();
-    if (executor == nullptr || manager == nullptr || !AttributeServices::ModelFinishedLoading()) {
+    if (manager == nullptr || !AttributeServices::ModelFinishedLoading()) {
         return;
     }
     for (const auto& name : requiredOrder) {
@@ -415,7 +414,10 @@ void MultiSearchQuery::StartReadsAhead(const JobList& active, const std::vector<
         if (read.Filter) {
             read.Loader->SetValueFilter(read.Filter);
         }
-        executor->EnqueueJob(read.Loader);
+        // On the executor this query runs on; without one nothing is read ahead.
+        if (!core::ExecutionController::Post(read.Loader)) {
+            return;
+        }
         reads.emplace(name, std::move(read));
     }
 }

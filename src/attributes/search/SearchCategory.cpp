@@ -1,11 +1,11 @@
 #include "attributes/search/SearchCategory.h"
 
+#include "attributes/keys_and_sets/AttributeTerms.h"
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/schema/DrawingElement.h"
-#include "platform/access/IStatusBar.h"
 
 namespace qzr::attributes {
 
@@ -195,8 +195,7 @@ SearchCategory::SearchCategory(std::string name, std::optional<SearchValueCollec
 }
 
 std::string SearchCategory::Unmatched() {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    return localizer ? localizer->Localize(UnmatchedTerm) : UnmatchedTerm;
+    return LocalizedTerm(UnmatchedTerm);
 }
 
 const HitSet* SearchCategory::GetHitsOfCurrentSelectedItems() const {

@@ -83,7 +83,7 @@ void AttributeRepositoryDownload::BeginDownload(std::shared_ptr<model::IDeserial
     _handler = std::move(handler);
     _loader =
         std::make_shared<AttributeSetRepositoryLoader>(*_handler, _mappingIndex, _attributeSource, true);
-    core::ExecutionController::Instance()->EnqueueJob(_loader);
+    core::ExecutionController::Post(_loader);
 }
 
 void AttributeSetDownload::BeginDownload() {
@@ -96,7 +96,7 @@ void AttributeSetDownload::BeginDownload(std::shared_ptr<model::IDeserializeHand
     if (_keepWholeSet) {
         _loader->KeepWholeSet();
     }
-    core::ExecutionController::Instance()->EnqueueJob(_loader);
+    core::ExecutionController::Post(_loader);
 }
 
 void SearchDownloadCoordinator::Init(std::shared_ptr<AbstractMatchWorker> matcher,

@@ -13,6 +13,7 @@
 #include "attributes/AttributeInstaller.h"
 #include "attributes/search/SamplePlantTestSupport.h"
 #include "attributes/search/SearchJobs.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/text/Utf8.h"
 #include "model/schema/DrawingElement.h"
 #include "testing/sample/SamplePackage.h"
@@ -60,7 +61,7 @@ protected:
 };
 
 TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElements) {
-    DefaultSearchManager manager(*ViewSelection, nullptr, OpenModelSearchServices());
+    DefaultSearchManager manager(*ViewSelection, nullptr, OpenModelSearchServices(Package.Env.Executor));
     const auto reported = Run(manager, "beam");
     ASSERT_GE(reported.size(), 2u);
     const auto& type =
@@ -99,13 +100,14 @@ TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElement
     // A manager of the 3D model that does not ask for the unmatched elements gets the categories only.
     class CategoriesOnly final : public SearchManager {
     public:
-        CategoriesOnly() : SearchManager(AttributeSource::Default, nullptr, OpenModelSearchServices()) {}
+        explicit CategoriesOnly(core::ExecutionController& executor)
+            : SearchManager(AttributeSource::Default, nullptr, OpenModelSearchServices(executor)) {}
         void SelectActiveCategory() override {}
         void FitSelection(const SearchResultItem&) override {}
 
     protected:
         void SelectAndFit(const ElementIdentifier&) override {}
-    } categoriesOnly;
+    } categoriesOnly(Package.Env.Executor);
     const auto plain = Run(categoriesOnly, "beam");
     EXPECT_EQ(plain.size() + 1, reported.size());
     for (const auto& category : plain) {
@@ -116,7 +118,8 @@ TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElement
 // A manager that records the hits it is asked to show.
 class RecordingManager final : public SorviPidSearchManager {
 public:
-    RecordingManager() : SorviPidSearchManager(nullptr, OpenModelSearchServices()) {}
+    explicit RecordingManager(core::ExecutionController& executor)
+        : SorviPidSearchManager(nullptr, OpenModelSearchServices(executor)) {}
     void Hold(std::shared_ptr<SearchCategory> category) { _searchCategories.push_back(std::move(category)); }
     std::vector<std::int32_t> Shown;
 
@@ -182,7 +185,8 @@ TEST_F(SearchOfThePlant, AOneAttributeSearchKeepsItsSetAndFindsWhatAStreamedSear
 }
 
 TEST(SearchManagerTest, SteppingCyclesThroughTheActiveHits) {
-    RecordingManager manager;
+    core::ExecutionController executor;
+    RecordingManager manager(executor);
     manager.Hold(CategoryOf("Tag", {1, 2, 3}));
     manager.Hold(CategoryOf("Empty", {}));
     manager.FocusNext();
@@ -304,7 +308,8 @@ public:
 TEST(SorviPidSearchManagerTest, HitsInMoreThanFiveDrawingsAskBeforeOpening) {
     FakeViews views;
     core::InstanceLocator::RegisterInstance<ISorviPidSearchViews>(&views, false);
-    RecordingManager manager;
+    core::ExecutionController executor;
+    RecordingManager manager(executor);
     manager.Hold(CategoryOf("Five", {1, 4, 5, 6, 7}));
     manager.Hold(CategoryOf("Six", {1, 4, 5, 6, 7, 8}));
     manager.Hold(CategoryOf("One", {1, 2, 3}));
@@ -332,7 +337,7 @@ TEST(SorviPidSearchManagerTest, HitsInMoreThanFiveDrawingsAskBeforeOpening) {
 }
 
 TEST_F(SearchOfThePlant, ANewSearchDropsTheOlderOneAndShowOnlyHidesEverythingElse) {
-    DefaultSearchManager manager(*ViewSelection, nullptr, OpenModelSearchServices());
+    DefaultSearchManager manager(*ViewSelection, nullptr, OpenModelSearchServices(Package.Env.Executor));
     std::vector<std::string> firstNames;
     bool firstFinished = false;
     manager.StartSearch(

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "attributes/keys_and_sets/AttributeTerms.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
-#include "platform/access/IStatusBar.h"
 
 namespace qzr::attributes {
 
@@ -46,8 +46,7 @@ std::vector<std::string> Split(std::string_view text, char separator) {
 }
 
 void ShowParserError(const char* term) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    const std::string text = localizer ? localizer->Localize(term) : term;
+    const std::string text = LocalizedTerm(term);
     if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
         boxes->ShowError(text);
     } else {

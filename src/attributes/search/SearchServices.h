@@ -1,7 +1,8 @@
 #pragma once
 
 // What the search managers reach of the open model and the window: the elements, the executor of the
-// searches, the package's files and the views that show the hits. Each getter gives the service present
+// searches, the package's files and the views that show the hits (the 3D view, the sheets, the PDF
+// viewer). Each getter gives the service present
 // when it is called, none until it is set.
 
 #include <functional>
@@ -18,6 +19,7 @@ class MasterElementStorage;
 
 namespace qzr::attributes {
 
+class IDocumentPdfViewer;
 class ISorviPidSearchViews;
 class IThreeDTabSwitcher;
 
@@ -37,6 +39,8 @@ struct SearchServices {
     Getter<IThreeDTabSwitcher> ThreeDTabs = None<IThreeDTabSwitcher>();
     // Opens the sheets of the P&ID hits and selects them there.
     Getter<ISorviPidSearchViews> SheetViews = None<ISorviPidSearchViews>();
+    // Opens the documents and drawings a document search found and searches their text.
+    Getter<IDocumentPdfViewer> PdfViewer = None<IDocumentPdfViewer>();
 };
 
 }  // namespace qzr::attributes

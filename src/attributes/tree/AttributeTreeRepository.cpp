@@ -8,7 +8,6 @@
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "model/elements/MasterElementStorage.h"
 #include "shared/collections/Slices.h"
@@ -65,8 +64,9 @@ void AttributeTreeRepository::AttributeSetHandler::HandleAttributeValue(
     _attributeSetCache->AddValueText(value, elements);
 }
 
-AttributeTreeRepository::AttributeTreeRepository()
-    : _frameUtils(core::InstanceLocator::Resolve<core::IFrameUtils>()) {
+AttributeTreeRepository::AttributeTreeRepository(core::ExecutionController& executor,
+                                                 const core::IFrameUtils* frameUtils)
+    : _executor(executor), _frameUtils(frameUtils) {
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [this](model::elements::MasterElementStorage* master) {
             _elementStorage = &master->GetThreeDElementStorage();
@@ -135,7 +135,7 @@ std::shared_ptr<AttributeTreeRepository::CacheRead> AttributeTreeRepository::Sta
             _elementStorage ? static_cast<std::size_t>(_elementStorage->ElementsCount()) : 0);
     }
     auto read = std::make_shared<CacheRead>(tree.AttributeKeyRepository().Source(), name, std::move(cache));
-    core::ExecutionController::Instance()->EnqueueJob(read);
+    _executor.EnqueueJob(read);
     _reads[name] = read;
     return read;
 }
@@ -154,7 +154,7 @@ core::Routine AttributeTreeRepository::LoadCache(IAttributeTree& tree, const std
 }
 
 void AttributeTreeRepository::ReadAhead(IAttributeTree& tree) {
-    if (_elementStorage == nullptr || core::ExecutionController::Instance() == nullptr) {
+    if (_elementStorage == nullptr) {
         return;
     }
     auto& keys = tree.AttributeKeyRepository();

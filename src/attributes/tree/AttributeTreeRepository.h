@@ -18,6 +18,10 @@
 #include "model/elements/ElementStorage.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
+
 namespace qzr::attributes {
 
 enum class AttributeNodeType : std::uint8_t { Element = 0, Folder = 1 };
@@ -110,7 +114,10 @@ public:
         std::shared_ptr<ICachedAttributeSet> _attributeSetCache;
     };
 
-    AttributeTreeRepository();
+    // The set reads run as jobs of `executor`, which outlives the repository. `frameUtils` tells when the
+    // frame's time is up (none: the frame's own clock).
+    explicit AttributeTreeRepository(core::ExecutionController& executor,
+                                     const core::IFrameUtils* frameUtils = nullptr);
 
     // `attributeIndex` indexes the tree's active keys; `subAttributeIndex` is -1 for a whole value, else
     // the part of a path. The caller steps the routine once per frame; `resultAction` gets the outcome.
@@ -146,6 +153,7 @@ private:
     std::shared_ptr<CacheRead> StartCacheRead(IAttributeTree& tree, const std::string& name, bool sortSet);
     core::Routine LoadCache(IAttributeTree& tree, const std::string& name, bool sortSet);
 
+    core::ExecutionController& _executor;
     const core::IFrameUtils* _frameUtils;
     // Owned by the element registry, which lives as long as the loaded model.
     const model::elements::ElementStorage* _elementStorage = nullptr;

@@ -97,7 +97,8 @@ protected:
         return result;
     }
 
-    std::unique_ptr<AttributeTreeRepository> Repository = std::make_unique<AttributeTreeRepository>();
+    std::unique_ptr<AttributeTreeRepository> Repository =
+        std::make_unique<AttributeTreeRepository>(Package.Env.Executor);
     std::vector<ElementIdentifier> Elements;
 };
 

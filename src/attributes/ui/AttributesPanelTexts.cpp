@@ -1,7 +1,6 @@
 #include "attributes/ui/AttributesPanelTexts.h"
 
-#include "core/services/InstanceLocator.h"
-#include "platform/access/IStatusBar.h"
+#include "attributes/keys_and_sets/AttributeTerms.h"
 
 namespace qzr::attributes::panel_text {
 
@@ -10,9 +9,7 @@ QString Q(const std::string& text) {
 }
 
 std::string Localize(std::string_view term, std::string_view fallback) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    std::string text = localizer ? localizer->Localize(term) : std::string();
-    return text.empty() || text == term ? std::string(fallback) : text;
+    return LocalizedTerm(term, fallback);
 }
 
 std::string WithFile(std::string_view term, std::string_view fallback, const std::string& path) {

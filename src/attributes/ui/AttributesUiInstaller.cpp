@@ -47,7 +47,7 @@ CustomAttributeEditServices OpenModelCustomAttributeEditServices() {
     CustomAttributeEditServices services;
     services.Store = StoreOf;
     services.Events = [] { return InstanceLocator::Resolve<AttributeEventManager>(); };
-    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.Executor = [] { return InstanceLocator::Resolve<core::ExecutionController>(); };
     services.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
     services.Meshes = [] { return InstanceLocator::Resolve<model::render::MeshController>(); };
     services.Boxes = [] {
@@ -95,7 +95,7 @@ AttributesPanelServices OpenModelAttributesPanelServices() {
     using core::InstanceLocator;
     AttributesPanelServices services;
     services.GuiState = [] { return core::GuiStateHandler::Instance(); };
-    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.Executor = [] { return InstanceLocator::Resolve<core::ExecutionController>(); };
     services.Keys = [] { return InstanceLocator::Resolve<AttributeKeyManager>(); };
     services.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
     services.Picking = [] { return interaction::SelectionController::Instance(); };
@@ -108,6 +108,14 @@ AttributesPanelServices OpenModelAttributesPanelServices() {
     services.SearchManagers = [] { return InstanceLocator::Resolve<SearchManagerFactory>(); };
     services.MessageBoxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
     services.BrowserClient = [] { return InstanceLocator::Resolve<platform::IBrowserClientServices>(); };
+    return services;
+}
+
+DragConfigServices OpenModelDragConfigServices() {
+    using core::InstanceLocator;
+    DragConfigServices services;
+    services.Keys = [] { return InstanceLocator::Resolve<AttributeKeyManager>(); };
+    services.Executor = [] { return InstanceLocator::Resolve<core::ExecutionController>(); };
     return services;
 }
 

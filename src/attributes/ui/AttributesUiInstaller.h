@@ -5,6 +5,7 @@
 
 #include "attributes/panel/AttributesPanelServices.h"
 #include "attributes/ui/CustomAttributesPanelServices.h"
+#include "attributes/ui/DragConfigManager.h"
 
 namespace qzr::attributes {
 
@@ -13,5 +14,8 @@ CustomAttributesPanelServices OpenModelCustomAttributeServices();
 
 // The services the attributes panels and the attribute info pop-up read, found when each is asked for.
 AttributesPanelServices OpenModelAttributesPanelServices();
+
+// The attribute keys and the executor the attribute list editors use, found when each is asked for.
+DragConfigServices OpenModelDragConfigServices();
 
 }  // namespace qzr::attributes

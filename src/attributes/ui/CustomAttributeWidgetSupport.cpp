@@ -6,15 +6,12 @@
 #include <QPushButton>
 
 #include "attributes/custom/CodeList.h"
-#include "core/services/InstanceLocator.h"
-#include "platform/access/IStatusBar.h"
+#include "attributes/keys_and_sets/AttributeTerms.h"
 
 namespace qzr::attributes::custom_panel {
 
 QString Term(std::string_view key, const char* fallback) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    const std::string text = localizer != nullptr ? localizer->Localize(key) : std::string();
-    return QString::fromStdString(text.empty() || text == key ? std::string(fallback) : text);
+    return QString::fromStdString(LocalizedTerm(key, fallback));
 }
 
 QString ToQt(const std::string& text) {

@@ -16,7 +16,6 @@
 #include "attributes/ui/SearchTerms.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 
 namespace qzr::attributes {
 
@@ -30,8 +29,9 @@ std::vector<std::string> Keys(const KeyList& list) {
     return list ? *list : std::vector<std::string>{};
 }
 
-IAttributeKeyRepository* Repository(AttributeSource source) {
-    auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>();
+IAttributeKeyRepository* Repository(const std::function<AttributeKeyManager*()>& manager,
+                                    AttributeSource source) {
+    auto* keys = manager();
     return keys != nullptr ? &(*keys)[source] : nullptr;
 }
 
@@ -378,22 +378,23 @@ void AttributeListEditor::EndDrag(const QPoint& globalPosition) {
 
 AttributeListEditor* DragConfigManager::ShowTreeConfiguration() {
     DragHandlerBase handler;
-    handler.Fill = [](AttributeListEditor& editor) {
-        if (IAttributeKeyRepository* keys = Repository(AttributeSource::Default)) {
+    const auto manager = _services.Keys;
+    handler.Fill = [manager](AttributeListEditor& editor) {
+        if (IAttributeKeyRepository* keys = Repository(manager, AttributeSource::Default)) {
             editor.AvailableKeys()->Initialise(keys->InactiveAttributeKeys());
             editor.SelectedKeys()->Initialise(Keys(keys->ActiveAttributeKeys()));
         }
     };
-    handler.Apply = [](const std::vector<std::string>& chosen) {
-        if (IAttributeKeyRepository* keys = Repository(AttributeSource::Default)) {
+    handler.Apply = [manager](const std::vector<std::string>& chosen) {
+        if (IAttributeKeyRepository* keys = Repository(manager, AttributeSource::Default)) {
             keys->SetAttributeKeys(chosen);
         }
     };
-    handler.Reset = [](AttributeListEditor& editor) {
+    handler.Reset = [this, manager](AttributeListEditor& editor) {
         // The default may arrive after the editor was closed: then it has no lists to fill.
         ResetTreeConfiguration(
-            [shown = QPointer<AttributeListEditor>(&editor)](std::vector<std::string> keys) {
-                IAttributeKeyRepository* repository = Repository(AttributeSource::Default);
+            [manager, shown = QPointer<AttributeListEditor>(&editor)](std::vector<std::string> keys) {
+                IAttributeKeyRepository* repository = Repository(manager, AttributeSource::Default);
                 if (shown == nullptr || repository == nullptr) {
                     return;
                 }
@@ -434,19 +435,20 @@ AttributeListEditor* DragConfigManager::ShowAutoLabelingAttributes(
 
 AttributeListEditor* DragConfigManager::ShowPriorityAttributes(AttributeSource source) {
     DragHandlerBase handler;
-    handler.Fill = [source](AttributeListEditor& editor) {
-        if (IAttributeKeyRepository* keys = Repository(source)) {
+    const auto manager = _services.Keys;
+    handler.Fill = [manager, source](AttributeListEditor& editor) {
+        if (IAttributeKeyRepository* keys = Repository(manager, source)) {
             editor.AvailableKeys()->Initialise(keys->NonPriorityAttributeKeys());
             editor.SelectedKeys()->Initialise(keys->PriorityAttributeKeys());
         }
     };
-    handler.Apply = [source](const std::vector<std::string>& chosen) {
-        if (IAttributeKeyRepository* keys = Repository(source)) {
+    handler.Apply = [manager, source](const std::vector<std::string>& chosen) {
+        if (IAttributeKeyRepository* keys = Repository(manager, source)) {
             keys->SetPriorityAttributes(chosen);
         }
     };
-    handler.Reset = [source](AttributeListEditor& editor) {
-        if (IAttributeKeyRepository* keys = Repository(source)) {
+    handler.Reset = [manager, source](AttributeListEditor& editor) {
+        if (IAttributeKeyRepository* keys = Repository(manager, source)) {
             editor.AvailableKeys()->Initialise(Keys(keys->AllAttributeKeysList()));
             editor.SelectedKeys()->Initialise({});
         }
@@ -458,8 +460,8 @@ AttributeListEditor* DragConfigManager::ShowPriorityAttributes(AttributeSource s
     return editor;
 }
 
-void DragConfigManager::ResetTreeConfiguration(std::function<void(std::vector<std::string>)> callback) {
-    auto* executor = core::ExecutionController::Instance();
+void DragConfigManager::ResetTreeConfiguration(std::function<void(std::vector<std::string>)> callback) const {
+    auto* executor = _services.Executor();
     if (executor == nullptr) {
         callback({});
         return;

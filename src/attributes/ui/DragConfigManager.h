@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/files/AttributeSource.h"
@@ -19,6 +20,10 @@
 class QLabel;
 class QPushButton;
 class QTimer;
+
+namespace qzr::core {
+class ExecutionController;
+}
 
 namespace qzr::attributes {
 
@@ -172,10 +177,23 @@ private:
     QListWidgetItem* _hoveredRow = nullptr;
 };
 
+class AttributeKeyManager;
+
+// What the editors reach of the open model: its attribute keys and the executor its tree's default levels
+// are read on. Each getter gives what is there when it is called; none (no model open): the editors show
+// empty lists and change nothing.
+struct DragConfigServices {
+    std::function<AttributeKeyManager*()> Keys = [] { return static_cast<AttributeKeyManager*>(nullptr); };
+    std::function<core::ExecutionController*()> Executor = [] {
+        return static_cast<core::ExecutionController*>(nullptr);
+    };
+};
+
 // Opens the editors; registered in the service locator at start-up.
 class DragConfigManager final {
 public:
-    explicit DragConfigManager(QWidget* parent) : _parent(parent) {}
+    DragConfigManager(QWidget* parent, DragConfigServices services)
+        : _parent(parent), _services(std::move(services)) {}
 
     // Each editor opens beside the others (several may be open at once) and deletes itself when closed.
     AttributeListEditor* ShowTreeConfiguration();
@@ -185,10 +203,11 @@ public:
 
     // The default levels of the tree: the package's configuration file read by a job, handed to the
     // callback on the main thread (empty without the file).
-    static void ResetTreeConfiguration(std::function<void(std::vector<std::string>)> callback);
+    void ResetTreeConfiguration(std::function<void(std::vector<std::string>)> callback) const;
 
 private:
     QPointer<QWidget> _parent;
+    DragConfigServices _services;
 };
 
 }  // namespace qzr::attributes

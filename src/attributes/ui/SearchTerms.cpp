@@ -1,14 +1,11 @@
 #include "attributes/ui/SearchTerms.h"
 
-#include "core/services/InstanceLocator.h"
-#include "platform/access/IStatusBar.h"
+#include "attributes/keys_and_sets/AttributeTerms.h"
 
 namespace qzr::attributes {
 
 QString SearchTerm(std::string_view termKey) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    const std::string text = localizer != nullptr ? localizer->Localize(termKey) : std::string(termKey);
-    return QString::fromStdString(text);
+    return QString::fromStdString(LocalizedTerm(termKey));
 }
 
 QString Escaped(const std::string& text) {

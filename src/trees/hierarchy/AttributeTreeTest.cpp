@@ -91,7 +91,7 @@ protected:
     }
 
     std::shared_ptr<attributes::AttributeTreeRepository> Repository =
-        std::make_shared<attributes::AttributeTreeRepository>();
+        std::make_shared<attributes::AttributeTreeRepository>(Package.Env.Executor);
     std::unique_ptr<AttributeTree> Tree;
     std::vector<ElementIdentifier> Elements;
 };
@@ -514,7 +514,7 @@ protected:
 
     attributes::test::AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
     std::shared_ptr<attributes::AttributeTreeRepository> repository =
-        std::make_shared<attributes::AttributeTreeRepository>();
+        std::make_shared<attributes::AttributeTreeRepository>(Package.Env.Executor);
     std::unique_ptr<AttributeTree> tree;
 };
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "attributes/ui/DragConfigManager.h"
+#include "attributes/ui/AttributesUiInstaller.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
 #include "shell/CommandTable.h"
@@ -44,7 +44,9 @@ void KeepPriorityAttributes(QDialog* editor, attributes::AttributeSource source)
 
 AttributeListEditorsInstallation::AttributeListEditorsInstallation(QWidget& window,
                                                                    shell::CommandTable& commands)
-    : _commands(commands), _editors(std::make_unique<attributes::DragConfigManager>(&window)) {
+    : _commands(commands),
+      _editors(std::make_unique<attributes::DragConfigManager>(&window,
+                                                               attributes::OpenModelDragConfigServices())) {
     core::InstanceLocator::MarkLongLived<attributes::DragConfigManager>();
     core::InstanceLocator::RegisterInstance<attributes::DragConfigManager>(_editors.get(), false);
     attributes::DragConfigManager* editors = _editors.get();

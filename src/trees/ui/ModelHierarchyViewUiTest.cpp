@@ -46,7 +46,7 @@ protected:
     char* Argv[2] = {Name, nullptr};
     QApplication Application{Argc, Argv};
     std::shared_ptr<attributes::AttributeTreeRepository> Repository =
-        std::make_shared<attributes::AttributeTreeRepository>();
+        std::make_shared<attributes::AttributeTreeRepository>(Package.Env.Executor);
 };
 
 TEST_F(ModelHierarchyViewTest, FolderNamesThatLookLikeMarkupAreShownAsText) {
