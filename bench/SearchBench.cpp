@@ -81,7 +81,7 @@ void BM_SearchClauseAgainstBareLoop(benchmark::State& state) {
     const auto runClause = [&] {
         std::size_t hits = 0;
         auto worker = std::make_shared<A::AttributeSetRepositoryMatchWorker>(
-            configuration, std::vector<std::string>{"Tag"},
+            A::SearchServices{}, configuration, std::vector<std::string>{"Tag"},
             [&](std::shared_ptr<A::SearchCategory> c) { hits = c->SearchValueCollections.Count(); },
             qzr::model::AttributeSource::Default);
         auto handler = worker->CreateDeserializationHandler();

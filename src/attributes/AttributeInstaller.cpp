@@ -260,6 +260,10 @@ SearchServices OpenModelSearchServices(core::ExecutionController& executor) {
     using core::InstanceLocator;
     SearchServices services;
     services.Elements = [] { return InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
+    services.Keys = [] { return InstanceLocator::Resolve<AttributeKeyManager>(); };
+    services.ChangeableAttributes = [] {
+        return InstanceLocator::Resolve<ChangeableAttributeMasterRepositoryManager>();
+    };
     services.Executor = [&executor] { return &executor; };
     services.Paths = []() -> const model::ModelFilePathProvider* {
         return InstanceLocator::Resolve<model::ModelFilePathProvider>();

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "attributes/AttributeInstaller.h"
 #include "attributes/search/SearchCategory.h"
 #include "attributes/search/SearchJobs.h"
 #include "base/Errors.h"
@@ -107,7 +108,8 @@ std::shared_ptr<AttributeRepository::RunningSearch> AttributeRepository::StartSe
     configuration.SearchRuns.push_back(std::move(run));
     configuration.CombineType = attributes::SearchConfiguration::CombineTypes::Or;
     search->Query = std::make_shared<attributes::SearchQuery>(
-        std::vector<std::string>{attribute}, std::move(configuration),
+        attributes::OpenModelSearchServices(*executor), std::vector<std::string>{attribute},
+        std::move(configuration),
         [feed = search->Feed](std::shared_ptr<attributes::SearchCategory> category) {
             if (category != nullptr) {
                 feed->Queue.push_back(std::move(category));

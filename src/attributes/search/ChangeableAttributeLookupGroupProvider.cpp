@@ -1,12 +1,11 @@
 #include "attributes/search/IDataProvider.h"
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 
 namespace qzr::attributes {
 
-ChangeableAttributeLookupGroupProvider::ChangeableAttributeLookupGroupProvider(AttributeSource source) {
-    const auto* manager = core::InstanceLocator::Resolve<ChangeableAttributeMasterRepositoryManager>();
+ChangeableAttributeLookupGroupProvider::ChangeableAttributeLookupGroupProvider(
+    AttributeSource source, const ChangeableAttributeMasterRepositoryManager* manager) {
     if (manager == nullptr) {
         return;
     }

@@ -31,7 +31,9 @@ public:
 // the match workers read a snapshot while the user edits on.
 class ChangeableAttributeLookupGroupProvider final : public IDataProvider {
 public:
-    explicit ChangeableAttributeLookupGroupProvider(AttributeSource source);
+    // The values of `changeable` (none: no values).
+    ChangeableAttributeLookupGroupProvider(AttributeSource source,
+                                           const ChangeableAttributeMasterRepositoryManager* changeable);
     explicit ChangeableAttributeLookupGroupProvider(LookupResult values)
         : AttributeLookupGroup(std::move(values)) {}
 

@@ -6,7 +6,6 @@
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 
 namespace qzr::attributes {
 
@@ -25,8 +24,8 @@ std::unique_ptr<ISearchValueCollectionBuilder> MakeSearchValueCollectionBuilder(
 
 namespace {
 
-IAttributeKeyRepository* KeyRepository(AttributeSource source) {
-    auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>();
+IAttributeKeyRepository* KeyRepository(const SearchServices& services, AttributeSource source) {
+    auto* manager = services.Keys();
     return manager != nullptr ? &(*manager)[source] : nullptr;
 }
 
@@ -182,16 +181,17 @@ private:
 };
 
 AttributeSetRepositoryMatchWorker::AttributeSetRepositoryMatchWorker(
-    SearchConfiguration searchConfiguration, std::vector<std::string> attributeKeys,
+    SearchServices services, SearchConfiguration searchConfiguration, std::vector<std::string> attributeKeys,
     SearchCategoryCallback searchResultCallback, AttributeSource attributeSource)
     : AbstractMatchWorker(std::move(searchConfiguration), std::move(attributeKeys),
                           std::move(searchResultCallback), attributeSource),
-      _context(SearchCollectionContext::Capture()) {}
+      _services(std::move(services)),
+      _context(SearchCollectionContext::Capture(_services)) {}
 
 void AttributeSetRepositoryMatchWorker::TakeSnapshot() {
     auto snapshot = std::make_shared<ChangeableSnapshot>();
-    auto* keys = KeyRepository(Source);
-    const auto* changeable = core::InstanceLocator::Resolve<ChangeableAttributeMasterRepositoryManager>();
+    auto* keys = KeyRepository(_services, Source);
+    const auto* changeable = _services.ChangeableAttributes();
     if (keys != nullptr && changeable != nullptr) {
         for (const auto& name : OrderedAttributeKeys) {
             const auto info = keys->GetAttributeKeyInfo(name);
@@ -261,13 +261,15 @@ void AttributeSetRepositoryMatchWorker::DeliverFinishedResults() {
     }
 }
 
-CombinedSearchMatchWorker::CombinedSearchMatchWorker(SearchConfiguration searchConfiguration,
+CombinedSearchMatchWorker::CombinedSearchMatchWorker(SearchServices services,
+                                                     SearchConfiguration searchConfiguration,
                                                      std::vector<std::string> attributeKeys,
                                                      SearchCategoryCallback searchResultCallback,
                                                      AttributeSource attributeSource)
     : AbstractMatchWorker(std::move(searchConfiguration), std::move(attributeKeys),
                           std::move(searchResultCallback), attributeSource),
-      _context(SearchCollectionContext::Capture()) {
+      _services(std::move(services)),
+      _context(SearchCollectionContext::Capture(_services)) {
     for (const auto& key : OrderedAttributeKeys) {
         if (!_results.contains(key)) {
             _results.insert({key, {}});
@@ -286,7 +288,7 @@ std::shared_ptr<model::IDeserializeHandler> CombinedSearchMatchWorker::CreateDes
 std::unordered_map<ElementIdentifier, AttributeValues> CombinedSearchMatchWorker::CustomValues(
     const ElementValues& elementValues) const {
     std::unordered_map<ElementIdentifier, AttributeValues> custom;
-    auto* keys = KeyRepository(Source);
+    auto* keys = KeyRepository(_services, Source);
     if (keys == nullptr || !keys->GetCustomAttributeStore()) {
         return custom;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attributes/search/AbstractMatchWorker.h"
+#include "attributes/search/SearchServices.h"
 #include "core/collections/OrderedMap.h"
 #include "core/jobs/JobScope.h"
 
@@ -18,8 +19,8 @@ namespace qzr::attributes {
 // through its handler on the readers' threads, and each attribute's category is reported once read.
 class AttributeSetRepositoryMatchWorker final : public AbstractMatchWorker {
 public:
-    // Made on the main thread.
-    AttributeSetRepositoryMatchWorker(SearchConfiguration searchConfiguration,
+    // Made on the main thread; the keys, changeable values and elements are those of `services`.
+    AttributeSetRepositoryMatchWorker(SearchServices services, SearchConfiguration searchConfiguration,
                                       std::vector<std::string> attributeKeys,
                                       SearchCategoryCallback searchResultCallback,
                                       AttributeSource attributeSource);
@@ -44,6 +45,7 @@ private:
     void AddToResult(SearchValueCollection collection, const std::string& name);
     void TakeSnapshot();
 
+    SearchServices _services;
     std::shared_ptr<const ChangeableSnapshot> _snapshot;
     std::shared_ptr<const SearchCollectionContext> _context;
     std::deque<std::string> _pendingResults;
@@ -54,9 +56,10 @@ private:
 // one of its searched values; all categories are reported at the end.
 class CombinedSearchMatchWorker final : public AbstractMatchWorker {
 public:
-    // Made on the main thread: the builders the matching threads make use what is taken of the main
-    // thread's services now.
-    CombinedSearchMatchWorker(SearchConfiguration searchConfiguration, std::vector<std::string> attributeKeys,
+    // Made on the main thread: the builders the matching threads make use what is taken of `services`
+    // now.
+    CombinedSearchMatchWorker(SearchServices services, SearchConfiguration searchConfiguration,
+                              std::vector<std::string> attributeKeys,
                               SearchCategoryCallback searchResultCallback, AttributeSource attributeSource);
     // A matching job still queued never runs; a running one ends first.
     ~CombinedSearchMatchWorker() override;
@@ -85,6 +88,7 @@ private:
                      shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
         _results;
     std::mutex _resultsLock;
+    SearchServices _services;
     std::shared_ptr<const SearchCollectionContext> _context;
     core::JobScope _jobs;
 };

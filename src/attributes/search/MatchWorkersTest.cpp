@@ -72,6 +72,12 @@ protected:
 
     ChangeableAttributeMasterRepositoryManager Changeable;
     AttributeKeyManager Keys{Changeable};
+    // The workers match the fixture's keys; no changeable values, no element registry.
+    SearchServices Services() {
+        SearchServices services;
+        services.Keys = [this] { return &Keys; };
+        return services;
+    }
     std::vector<std::shared_ptr<SearchCategory>> Reported;
     SearchCategoryCallback Report = [this](std::shared_ptr<SearchCategory> c) {
         Reported.push_back(std::move(c));
@@ -80,7 +86,7 @@ protected:
 
 TEST_F(MatchWorkersTest, AttributeByAttributeEachRunKeepsTheValuesOneOfItsClausesAccepts) {
     auto worker = std::make_shared<AttributeSetRepositoryMatchWorker>(
-        Parse("pump*|valve*"), std::vector<std::string>{"Type", "Name", "Uid"}, Report,
+        Services(), Parse("pump*|valve*"), std::vector<std::string>{"Type", "Name", "Uid"}, Report,
         AttributeSource::Default);
     auto handler = worker->CreateDeserializationHandler();
     const auto feed = [&](const std::string& name,
@@ -161,9 +167,10 @@ TEST_F(MatchWorkersTest, AnAttributesHitsGoOutOnceItsSetIsReadBeforeTheRestOfIts
         int Frame = 0;
     };
     auto worker = std::make_shared<AttributeSetRepositoryMatchWorker>(
-        Parse("pump*"), std::vector<std::string>{"Type", "Name"}, Report, AttributeSource::Default);
+        Services(), Parse("pump*"), std::vector<std::string>{"Type", "Name"}, Report,
+        AttributeSource::Default);
     auto file = std::make_shared<File>();
-    SearchDownloadCoordinator coordinator(nullptr);
+    SearchDownloadCoordinator coordinator({}, nullptr);
     coordinator.Init(worker, {file}, 2);
     core::Routine run = coordinator.Execute();
     std::vector<std::pair<int, std::string>> seen;
@@ -184,7 +191,7 @@ TEST_F(MatchWorkersTest, AWorkerThatGoesStopsItsMatchingJob) {
     std::optional<core::Routine> routine;
     auto start = [&] {
         worker = std::make_shared<CombinedSearchMatchWorker>(
-            Parse("*pump*"), std::vector<std::string>{"Type"}, Report, AttributeSource::Default);
+            Services(), Parse("*pump*"), std::vector<std::string>{"Type"}, Report, AttributeSource::Default);
         worker->RemainingDataProvidersToProcess = 1;
         routine.emplace(
             worker->ProcessDownloadResult(std::make_shared<ChangeableAttributeLookupGroupProvider>(values)));
@@ -203,7 +210,7 @@ TEST_F(MatchWorkersTest, AWorkerThatGoesStopsItsMatchingJob) {
 
 TEST_F(MatchWorkersTest, ElementByElementEveryClauseNeedsOneOfTheElementsValues) {
     auto worker = std::make_shared<CombinedSearchMatchWorker>(
-        Parse("*pump*&*valve*"), std::vector<std::string>{"Type", "Name", "Kind"}, Report,
+        Services(), Parse("*pump*&*valve*"), std::vector<std::string>{"Type", "Name", "Kind"}, Report,
         AttributeSource::Default);
     LookupResult values;
     const auto add = [&](std::int32_t id, std::vector<std::pair<std::string, std::string>> pairs) {
@@ -232,8 +239,9 @@ TEST_F(MatchWorkersTest, ElementByElementEveryClauseNeedsOneOfTheElementsValues)
 
     // The custom values join the element's values: "Rotating" is held by no lookup group.
     Reported.clear();
-    auto custom = std::make_shared<CombinedSearchMatchWorker>(
-        Parse("rotating&pump a"), std::vector<std::string>{"Type", "Kind"}, Report, AttributeSource::Default);
+    auto custom = std::make_shared<CombinedSearchMatchWorker>(Services(), Parse("rotating&pump a"),
+                                                              std::vector<std::string>{"Type", "Kind"},
+                                                              Report, AttributeSource::Default);
     RunToCompletion(
         custom->ProcessDownloadResult(std::make_shared<ChangeableAttributeLookupGroupProvider>(values)));
     custom->OnFinish();
@@ -320,12 +328,14 @@ TEST_F(MatchWorkersTest, BothWorkersAgreeWithABruteForceReadingOfGeneratedValues
                     table.insert({key, value});
                 }
             }
-            CombinedSearchMatchWorker worker(configuration, keys, Report, AttributeSource::Default);
+            CombinedSearchMatchWorker worker(Services(), configuration, keys, Report,
+                                             AttributeSource::Default);
             RunToCompletion(worker.ProcessDownloadResult(
                 std::make_shared<ChangeableAttributeLookupGroupProvider>(values)));
             worker.OnFinish();
         } else {
-            AttributeSetRepositoryMatchWorker worker(configuration, keys, Report, AttributeSource::Default);
+            AttributeSetRepositoryMatchWorker worker(Services(), configuration, keys, Report,
+                                                     AttributeSource::Default);
             auto handler = worker.CreateDeserializationHandler();
             for (const auto& key : keys) {
                 AttributeValueDictionary set;

@@ -350,9 +350,13 @@ TEST(DefaultSearchValueCollectionBuilderTest, SketchHitsOfCustomAttributesStandB
     const auto inB = sketches->RegisterNew(&item, &b);
     const auto inA = sketches->RegisterNew(&item, &a);
     const auto model = E(0);
+    SearchServices services;
+    services.Elements = [&] { return registry.get(); };
+    services.Keys = [&] { return &keys; };
+    const auto context = SearchCollectionContext::Capture(services);
 
     for (const char* key : {"Note", "Type"}) {
-        DefaultSearchValueCollectionBuilder builder(SearchMode::Standard, key);
+        DefaultSearchValueCollectionBuilder builder(SearchMode::Standard, key, context);
         auto& hits = builder.GetOrCreateSearchValueCollectionEntry("X");
         hits.Add(inB);
         hits.Add(model);

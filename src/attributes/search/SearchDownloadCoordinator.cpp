@@ -5,7 +5,6 @@
 #include <optional>
 #include <unordered_set>
 
-#include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/search/MatchWorkers.h"
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
@@ -83,7 +82,7 @@ void AttributeRepositoryDownload::BeginDownload(std::shared_ptr<model::IDeserial
     _handler = std::move(handler);
     _loader =
         std::make_shared<AttributeSetRepositoryLoader>(*_handler, _mappingIndex, _attributeSource, true);
-    core::ExecutionController::Post(_loader);
+    _executor.EnqueueJob(_loader);
 }
 
 void AttributeSetDownload::BeginDownload() {
@@ -96,7 +95,7 @@ void AttributeSetDownload::BeginDownload(std::shared_ptr<model::IDeserializeHand
     if (_keepWholeSet) {
         _loader->KeepWholeSet();
     }
-    core::ExecutionController::Post(_loader);
+    _executor.EnqueueJob(_loader);
 }
 
 void SearchDownloadCoordinator::Init(std::shared_ptr<AbstractMatchWorker> matcher,
@@ -111,11 +110,31 @@ void SearchDownloadCoordinator::Init(std::shared_ptr<AbstractMatchWorker> matche
     _matcher->RemainingDataProvidersToProcess = _maxSteps;
 }
 
+namespace {
+
+const model::ModelFilePathProvider& PathsOf(const SearchServices& services) {
+    const auto* paths = services.Paths();
+    if (paths == nullptr) {
+        throw base::InvalidOperationError("No model file path provider is registered");
+    }
+    return *paths;
+}
+
+core::ExecutionController& ExecutorOf(const SearchServices& services) {
+    auto* executor = services.Executor();
+    if (executor == nullptr) {
+        throw base::InvalidOperationError("No job executor is running");
+    }
+    return *executor;
+}
+
+}  // namespace
+
 void SearchDownloadCoordinator::Init(std::shared_ptr<CombinedSearchMatchWorker> matcher) {
     const auto source = matcher->Source;
     std::vector<std::shared_ptr<IDataProvider>> providers{
-        std::make_shared<ChangeableAttributeLookupGroupProvider>(source)};
-    const auto paths = AttributeServices::Paths();
+        std::make_shared<ChangeableAttributeLookupGroupProvider>(source, _services.ChangeableAttributes())};
+    const auto* paths = &PathsOf(_services);
     if (paths->HasAttributeLookupGroups(source)) {
         for (auto& path : paths->GetAllAttributeLookupGroupFilePaths(source)) {
             providers.push_back(std::make_shared<LookupGroupDownloadProvider>(std::move(path), source));
@@ -126,9 +145,14 @@ void SearchDownloadCoordinator::Init(std::shared_ptr<CombinedSearchMatchWorker> 
 
 void SearchDownloadCoordinator::Init(std::shared_ptr<AttributeSetRepositoryMatchWorker> matcher) {
     const auto source = matcher->Source;
-    const auto paths = AttributeServices::Paths();
+    const auto* paths = &PathsOf(_services);
+    auto& executor = ExecutorOf(_services);
     const auto mapping = paths->AttributeSetMappings.find(source);
-    auto& keys = AttributeServices::Keys()[source];
+    auto* manager = _services.Keys();
+    if (manager == nullptr) {
+        throw base::InvalidOperationError("No attribute key manager is registered");
+    }
+    auto& keys = (*manager)[source];
     std::vector<std::shared_ptr<IDataProvider>> providers;
     std::unordered_set<std::int32_t> queuedFiles;
     // A search of one attribute (a package's condition, a query's) takes its set from the sets parsed
@@ -137,22 +161,23 @@ void SearchDownloadCoordinator::Init(std::shared_ptr<AttributeSetRepositoryMatch
     for (const auto& name : matcher->OrderedAttributeKeys) {
         const auto info = keys.GetAttributeKeyInfo(name);
         if (info.IsCustomAttribute) {
-            providers.push_back(std::make_shared<AttributeSetDownload>(source, name));
+            providers.push_back(std::make_shared<AttributeSetDownload>(executor, source, name));
         } else if (info.IsModelAttribute) {
             if (mapping == paths->AttributeSetMappings.end()) {
                 continue;
             }
             if (oneAttribute && !info.IsChangeableAttribute &&
                 mapping->second.AttributeSetLookup.contains(name)) {
-                providers.push_back(std::make_shared<AttributeSetDownload>(source, name, true));
+                providers.push_back(std::make_shared<AttributeSetDownload>(executor, source, name, true));
                 continue;
             }
             const auto file = mapping->second.AttributeSetLookup.find(name);
             if (file != mapping->second.AttributeSetLookup.end() && queuedFiles.insert(file->second).second) {
-                providers.push_back(std::make_shared<AttributeRepositoryDownload>(source, file->second));
+                providers.push_back(
+                    std::make_shared<AttributeRepositoryDownload>(executor, source, file->second));
             }
         } else if (info.IsChangeableAttribute) {
-            providers.push_back(std::make_shared<AttributeSetDownload>(source, name));
+            providers.push_back(std::make_shared<AttributeSetDownload>(executor, source, name));
         }
     }
     ReadSmallestFilesFirst(providers, *paths, source);

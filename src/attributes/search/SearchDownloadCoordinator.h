@@ -12,6 +12,7 @@
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "attributes/search/AbstractMatchWorker.h"
 #include "attributes/search/IDataProvider.h"
+#include "attributes/search/SearchServices.h"
 #include "core/jobs/IExecutable.h"
 
 namespace qzr::attributes {
@@ -38,11 +39,12 @@ private:
 };
 
 // Streams one attribute set repository file into the match worker's handler, changeable values
-// supplemented.
+// supplemented; the read runs as a job of `executor`, which outlives the download.
 class AttributeRepositoryDownload final : public IDataProvider {
 public:
-    AttributeRepositoryDownload(AttributeSource attributeSource, std::int32_t mappingIndex)
-        : _attributeSource(attributeSource), _mappingIndex(mappingIndex) {}
+    AttributeRepositoryDownload(core::ExecutionController& executor, AttributeSource attributeSource,
+                                std::int32_t mappingIndex)
+        : _executor(executor), _attributeSource(attributeSource), _mappingIndex(mappingIndex) {}
 
     bool DeserializesData() const override { return true; }
     void BeginDownload() override;
@@ -51,6 +53,7 @@ public:
     std::int32_t MappingIndex() const { return _mappingIndex; }
 
 private:
+    core::ExecutionController& _executor;
     std::shared_ptr<model::IDeserializeHandler> _handler;
     std::shared_ptr<AttributeSetRepositoryLoader> _loader;
     AttributeSource _attributeSource;
@@ -58,12 +61,14 @@ private:
 };
 
 // Streams the attribute set of one name (a custom or changeable attribute, or a model attribute whose
-// set is parsed whole and kept for the searches after) into the match worker's handler.
+// set is parsed whole and kept for the searches after) into the match worker's handler; the read runs as
+// a job of `executor`, which outlives the download.
 class AttributeSetDownload final : public IDataProvider {
 public:
-    AttributeSetDownload(AttributeSource attributeSource, std::string attributeName,
-                         bool keepWholeSet = false)
-        : _attributeSource(attributeSource),
+    AttributeSetDownload(core::ExecutionController& executor, AttributeSource attributeSource,
+                         std::string attributeName, bool keepWholeSet = false)
+        : _executor(executor),
+          _attributeSource(attributeSource),
           _attributeName(std::move(attributeName)),
           _keepWholeSet(keepWholeSet) {}
 
@@ -74,6 +79,7 @@ public:
     const std::string& AttributeName() const { return _attributeName; }
 
 private:
+    core::ExecutionController& _executor;
     std::shared_ptr<model::IDeserializeHandler> _handler;
     std::shared_ptr<AttributeSetLoader> _loader;
     AttributeSource _attributeSource;
@@ -88,8 +94,10 @@ class SearchDownloadCoordinator final : public core::IExecutable {
 public:
     using ProgressCallback = std::function<void(std::int32_t)>;
 
-    explicit SearchDownloadCoordinator(ProgressCallback progressChanged)
-        : _progressChanged(std::move(progressChanged)) {}
+    // The pieces of the two Init forms below are read from the package `services` give, and their reads
+    // run as jobs of its executor (none: those forms throw base::InvalidOperationError).
+    SearchDownloadCoordinator(SearchServices services, ProgressCallback progressChanged)
+        : _services(std::move(services)), _progressChanged(std::move(progressChanged)) {}
 
     // Every lookup group file of the source and the changeable values; four pieces at once.
     void Init(std::shared_ptr<CombinedSearchMatchWorker> matcher);
@@ -121,6 +129,7 @@ public:
 private:
     void Finish();
 
+    SearchServices _services;
     std::int32_t _maxParallelProcessed = 2;
     std::deque<std::shared_ptr<IDataProvider>> _downloadQueue;
     std::vector<std::shared_ptr<IDataProvider>> _activeDownloads;

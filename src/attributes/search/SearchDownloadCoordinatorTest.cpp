@@ -73,7 +73,7 @@ struct Frames {
 
 TEST(SearchDownloadCoordinatorTest, OnePieceIsStartedHandedOverProcessedAndFinished) {
     std::vector<std::int32_t> progress;
-    SearchDownloadCoordinator coordinator([&](std::int32_t p) { progress.push_back(p); });
+    SearchDownloadCoordinator coordinator({}, [&](std::int32_t p) { progress.push_back(p); });
     auto worker = std::make_shared<ScriptedWorker>(1);
     auto piece = std::make_shared<ScriptedProvider>(0);
     coordinator.Init(worker, {piece}, 4);
@@ -94,7 +94,7 @@ TEST(SearchDownloadCoordinatorTest, OnePieceIsStartedHandedOverProcessedAndFinis
 
 TEST(SearchDownloadCoordinatorTest, NothingToFetchFinishesInTheFirstStepWithoutProgress) {
     int reports = 0;
-    SearchDownloadCoordinator coordinator([&](std::int32_t) { ++reports; });
+    SearchDownloadCoordinator coordinator({}, [&](std::int32_t) { ++reports; });
     auto worker = std::make_shared<ScriptedWorker>(1);
     coordinator.Init(worker, {}, 2);
     Frames run(coordinator);
@@ -105,7 +105,7 @@ TEST(SearchDownloadCoordinatorTest, NothingToFetchFinishesInTheFirstStepWithoutP
 
 TEST(SearchDownloadCoordinatorTest, DeserializingPiecesGetTheWorkersHandlerAndProgressIsWholePercent) {
     std::vector<std::int32_t> progress;
-    SearchDownloadCoordinator coordinator([&](std::int32_t p) { progress.push_back(p); });
+    SearchDownloadCoordinator coordinator({}, [&](std::int32_t p) { progress.push_back(p); });
     auto worker = std::make_shared<ScriptedWorker>(1);
     std::vector<std::shared_ptr<IDataProvider>> pieces;
     for (int i = 0; i < 3; ++i) {
@@ -121,7 +121,7 @@ TEST(SearchDownloadCoordinatorTest, DeserializingPiecesGetTheWorkersHandlerAndPr
 }
 
 TEST(SearchDownloadCoordinatorTest, FinishedDownloadKeepsItsSlotWhileProcessingIsFull) {
-    SearchDownloadCoordinator coordinator(nullptr);
+    SearchDownloadCoordinator coordinator({}, nullptr);
     auto worker = std::make_shared<ScriptedWorker>(3);  // each piece takes three frames to process
     auto a = std::make_shared<ScriptedProvider>(0);
     auto b = std::make_shared<ScriptedProvider>(0);
@@ -145,7 +145,7 @@ TEST(SearchDownloadCoordinatorTest, FinishedDownloadKeepsItsSlotWhileProcessingI
 }
 
 TEST(SearchDownloadCoordinatorTest, AbortEmptiesTheQueueAndLetsActiveWorkRunOut) {
-    SearchDownloadCoordinator coordinator(nullptr);
+    SearchDownloadCoordinator coordinator({}, nullptr);
     auto worker = std::make_shared<ScriptedWorker>(2);
     std::vector<std::shared_ptr<IDataProvider>> pieces;
     for (int i = 0; i < 6; ++i) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 
+#include "attributes/AttributeInstaller.h"
+
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "attributes/search/MatchWorkers.h"
 #include "attributes/search/SearchDownloadCoordinator.h"
@@ -39,14 +41,15 @@ Outcome Search(const std::filesystem::path& root, const std::string& prefix, Kin
     const auto found = [&](std::shared_ptr<SearchCategory> category) {
         categories.push_back(std::move(category));
     };
-    auto coordinator =
-        std::make_shared<SearchDownloadCoordinator>([&](std::int32_t p) { outcome.Progress.push_back(p); });
+    const SearchServices services = OpenModelSearchServices(package.Env.Executor);
+    auto coordinator = std::make_shared<SearchDownloadCoordinator>(
+        services, [&](std::int32_t p) { outcome.Progress.push_back(p); });
     if (kind == Kind::Combined) {
-        coordinator->Init(std::make_shared<CombinedSearchMatchWorker>(*configuration, keys, found,
+        coordinator->Init(std::make_shared<CombinedSearchMatchWorker>(services, *configuration, keys, found,
                                                                       AttributeSource::Default));
     } else {
-        coordinator->Init(std::make_shared<AttributeSetRepositoryMatchWorker>(*configuration, keys, found,
-                                                                              AttributeSource::Default));
+        coordinator->Init(std::make_shared<AttributeSetRepositoryMatchWorker>(
+            services, *configuration, keys, found, AttributeSource::Default));
     }
     outcome.Queued = coordinator->MaxSteps();
     package.Env.Executor.EnqueueJob(coordinator);

@@ -7,7 +7,6 @@
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 
 namespace qzr::attributes {
@@ -27,10 +26,11 @@ SearchTypes SearchTypeOf(AttributeSource source) {
 
 }  // namespace
 
-SearchQuery::SearchQuery(std::vector<std::string> attributeKeys, SearchConfiguration searchConfiguration,
-                         SearchCategoryCallback searchResultAction, ProgressCallback progressChanged,
-                         AttributeSource attributeSource)
-    : _searchResultAction(std::move(searchResultAction)),
+SearchQuery::SearchQuery(SearchServices services, std::vector<std::string> attributeKeys,
+                         SearchConfiguration searchConfiguration, SearchCategoryCallback searchResultAction,
+                         ProgressCallback progressChanged, AttributeSource attributeSource)
+    : _services(std::move(services)),
+      _searchResultAction(std::move(searchResultAction)),
       _progressChanged(std::move(progressChanged)),
       _attributeKeys(std::move(attributeKeys)),
       _attributeSource(attributeSource),
@@ -38,8 +38,8 @@ SearchQuery::SearchQuery(std::vector<std::string> attributeKeys, SearchConfigura
 
 core::Routine SearchQuery::Execute() {
     Running running(*this);
-    auto run = RunSearchQuery(_searchConfiguration, _attributeKeys, _searchResultAction, _progressChanged,
-                              _attributeSource, *this);
+    auto run = RunSearchQuery(_services, _searchConfiguration, _attributeKeys, _searchResultAction,
+                              _progressChanged, _attributeSource, *this);
     while (run.Step()) {
         co_yield nullptr;
     }
@@ -47,20 +47,21 @@ core::Routine SearchQuery::Execute() {
 
 namespace {
 
-std::shared_ptr<SearchDownloadCoordinator> MakeCoordinator(const SearchConfiguration& configuration,
+std::shared_ptr<SearchDownloadCoordinator> MakeCoordinator(const SearchServices& services,
+                                                           const SearchConfiguration& configuration,
                                                            const std::vector<std::string>& attributeKeys,
                                                            SearchCategoryCallback found,
                                                            ProgressCallback progressChanged,
                                                            AttributeSource attributeSource) {
-    auto coordinator = std::make_shared<SearchDownloadCoordinator>(std::move(progressChanged));
+    auto coordinator = std::make_shared<SearchDownloadCoordinator>(services, std::move(progressChanged));
     switch (configuration.CombineType) {
         case SearchConfiguration::CombineTypes::Or:
             coordinator->Init(std::make_shared<AttributeSetRepositoryMatchWorker>(
-                configuration, attributeKeys, std::move(found), attributeSource));
+                services, configuration, attributeKeys, std::move(found), attributeSource));
             break;
         case SearchConfiguration::CombineTypes::And:
-            coordinator->Init(std::make_shared<CombinedSearchMatchWorker>(configuration, attributeKeys,
-                                                                          std::move(found), attributeSource));
+            coordinator->Init(std::make_shared<CombinedSearchMatchWorker>(
+                services, configuration, attributeKeys, std::move(found), attributeSource));
             break;
         default:
             throw base::ArgumentOutOfRangeError("CombineType");
@@ -82,7 +83,7 @@ bool StepLogged(core::Routine& steps) {
 
 }  // namespace
 
-core::Routine RunSearchQuery(const SearchConfiguration& configuration,
+core::Routine RunSearchQuery(const SearchServices& services, const SearchConfiguration& configuration,
                              const std::vector<std::string>& attributeKeys, SearchCategoryCallback found,
                              ProgressCallback progressChanged, AttributeSource attributeSource,
                              const core::IExecutable& owner) {
@@ -91,7 +92,7 @@ core::Routine RunSearchQuery(const SearchConfiguration& configuration,
     // here; its caller goes on.
     std::shared_ptr<SearchDownloadCoordinator> coordinator;
     try {
-        coordinator = MakeCoordinator(configuration, attributeKeys, std::move(found),
+        coordinator = MakeCoordinator(services, configuration, attributeKeys, std::move(found),
                                       std::move(progressChanged), attributeSource);
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());
@@ -109,17 +110,18 @@ core::Routine RunSearchQuery(const SearchConfiguration& configuration,
     }
 }
 
-Search::Search(std::string searchValue, SearchCategoryCallback searchResultAction,
+Search::Search(SearchServices services, std::string searchValue, SearchCategoryCallback searchResultAction,
                std::function<void()> finishedCallback, ProgressCallback progressChanged,
                AttributeSource attributeSource, bool includeUnmatchedCategory)
-    : _searchValue(std::move(searchValue)),
+    : _services(std::move(services)),
+      _searchValue(std::move(searchValue)),
       _searchResultAction(std::move(searchResultAction)),
       _finishedCallback(std::move(finishedCallback)),
       _progressChanged(progressChanged ? std::move(progressChanged) : [](std::int32_t) {}),
       _attributeSource(attributeSource),
       _searchType(SearchTypeOf(attributeSource)),
       _includeUnmatchedCategory(includeUnmatchedCategory) {
-    if (auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
+    if (auto* manager = _services.Keys()) {
         auto& keys = (*manager)[attributeSource];
         NameSet seen;
         const auto add = [&](const std::vector<std::string>& names) {
@@ -179,7 +181,7 @@ core::Routine Search::Execute() {
             SearchRunParser::ParseCommands(_searchValue, _attributeSource, _attributesToSearch);
         if (_searchConfiguration) {
             auto query = RunSearchQuery(
-                *_searchConfiguration, _attributesToSearch,
+                _services, *_searchConfiguration, _attributesToSearch,
                 [this](std::shared_ptr<SearchCategory> category) {
                     _reported.push_back(category);
                     _searchResultAction(std::move(category));
@@ -194,7 +196,7 @@ core::Routine Search::Execute() {
                     return std::any_of(run.MatchClauses.begin(), run.MatchClauses.end(),
                                        [](const auto& c) { return c->GetSearchMode() != SearchMode::Loose; });
                 });
-            const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+            const auto* registry = _services.Elements();
             if (_includeUnmatchedCategory && _attributeSource == AttributeSource::Default &&
                 _searchConfiguration->CombineType == SearchConfiguration::CombineTypes::Or && anyStandard &&
                 registry != nullptr) {

@@ -10,14 +10,16 @@
 #include "attributes/keys_and_sets/AttributeJob.h"
 #include "attributes/search/AbstractMatchWorker.h"
 #include "attributes/search/SearchRunParser.h"
+#include "attributes/search/SearchServices.h"
 
 namespace qzr::attributes {
 
 using ProgressCallback = std::function<void(std::int32_t)>;
 
 // The steps of one search of a configuration: the match worker that fits it, fed by a search download
-// coordinator, both run within the caller's routine; an abort of `owner` winds the coordinator down.
-core::Routine RunSearchQuery(const SearchConfiguration& configuration,
+// coordinator, both run within the caller's routine; an abort of `owner` winds the coordinator down. The
+// keys, values and elements matched and the executor of the downloads are those of `services`.
+core::Routine RunSearchQuery(const SearchServices& services, const SearchConfiguration& configuration,
                              const std::vector<std::string>& attributeKeys, SearchCategoryCallback found,
                              ProgressCallback progressChanged, AttributeSource attributeSource,
                              const core::IExecutable& owner);
@@ -25,14 +27,15 @@ core::Routine RunSearchQuery(const SearchConfiguration& configuration,
 // Runs RunSearchQuery as a job of its own.
 class SearchQuery final : public AttributeJob {
 public:
-    SearchQuery(std::vector<std::string> attributeKeys, SearchConfiguration searchConfiguration,
-                SearchCategoryCallback searchResultAction, ProgressCallback progressChanged,
-                AttributeSource attributeSource);
+    SearchQuery(SearchServices services, std::vector<std::string> attributeKeys,
+                SearchConfiguration searchConfiguration, SearchCategoryCallback searchResultAction,
+                ProgressCallback progressChanged, AttributeSource attributeSource);
 
     bool HandlesAbort() const override { return true; }
     core::Routine Execute() override;
 
 private:
+    SearchServices _services;
     SearchCategoryCallback _searchResultAction;
     ProgressCallback _progressChanged;
     std::vector<std::string> _attributeKeys;
@@ -46,7 +49,7 @@ private:
 // routine.
 class Search final : public AttributeJob {
 public:
-    Search(std::string searchValue, SearchCategoryCallback searchResultAction,
+    Search(SearchServices services, std::string searchValue, SearchCategoryCallback searchResultAction,
            std::function<void()> finishedCallback, ProgressCallback progressChanged,
            AttributeSource attributeSource, bool includeUnmatchedCategory = true);
 
@@ -63,6 +66,7 @@ public:
         const std::vector<ElementIdentifier>& allElements, SearchTypes searchType, std::string name);
 
 private:
+    SearchServices _services;
     std::string _searchValue;
     SearchCategoryCallback _searchResultAction;
     std::function<void()> _finishedCallback;

@@ -50,7 +50,7 @@ void SearchManager::StartSearch(const std::string& searchValue, SearchCategoryCa
         return shared && *shared == generation;
     };
     _currentSearch = std::make_shared<Search>(
-        searchValue,
+        Services(), searchValue,
         [this, current,
          resultCallback = std::move(resultCallback)](std::shared_ptr<SearchCategory> category) {
             if (!current()) {

@@ -149,7 +149,7 @@ TEST_F(SearchOfThePlant, AOneAttributeSearchKeepsItsSetAndFindsWhatAStreamedSear
         configuration.SearchRuns.push_back(std::move(run));
         std::map<std::string, Ids> found;
         auto query = std::make_shared<SearchQuery>(
-            std::move(keys), std::move(configuration),
+            OpenModelSearchServices(Package.Env.Executor), std::move(keys), std::move(configuration),
             [&](std::shared_ptr<SearchCategory> category) {
                 for (const auto& id : category->SearchValueCollections.GetMergedIds()) {
                     found[category->Name].insert(id.Id());

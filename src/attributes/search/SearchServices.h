@@ -19,6 +19,8 @@ class MasterElementStorage;
 
 namespace qzr::attributes {
 
+class AttributeKeyManager;
+class ChangeableAttributeMasterRepositoryManager;
 class IDocumentPdfViewer;
 class ISorviPidSearchViews;
 class IThreeDTabSwitcher;
@@ -32,6 +34,10 @@ struct SearchServices {
     }
 
     Getter<model::elements::MasterElementStorage> Elements = None<model::elements::MasterElementStorage>();
+    // The attribute keys and the changeable values of every source, which the searches match.
+    Getter<AttributeKeyManager> Keys = None<AttributeKeyManager>();
+    Getter<ChangeableAttributeMasterRepositoryManager> ChangeableAttributes =
+        None<ChangeableAttributeMasterRepositoryManager>();
     Getter<core::ExecutionController> Executor = None<core::ExecutionController>();
     // Where the package's search indexes are.
     Getter<const model::ModelFilePathProvider> Paths = None<const model::ModelFilePathProvider>();

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "base/Ascii.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
@@ -364,16 +363,16 @@ HitSet* TryEntry(SearchValueCollection::Map& map, std::string_view attributeValu
 
 }  // namespace
 
-std::shared_ptr<const SearchCollectionContext> SearchCollectionContext::Capture() {
+std::shared_ptr<const SearchCollectionContext> SearchCollectionContext::Capture(
+    const SearchServices& services) {
     auto context = std::make_shared<SearchCollectionContext>();
-    context->Registry = core::InstanceLocator::Resolve<MasterElementStorage>();
-    if (const auto* changeable =
-            core::InstanceLocator::Resolve<ChangeableAttributeMasterRepositoryManager>()) {
+    context->Registry = services.Elements();
+    if (const auto* changeable = services.ChangeableAttributes()) {
         for (const auto& key : (*changeable)[AttributeSource::Default].AttributeKeys()) {
             context->SketchSplitKeys.insert(key);
         }
     }
-    if (auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
+    if (auto* keys = services.Keys()) {
         if (const auto& custom = (*keys)[AttributeSource::Default].GetCustomAttributeStore()) {
             for (const auto& attribute : custom->GetCustomAttributes()) {
                 context->SketchSplitKeys.insert(attribute->Definition().Name);
@@ -388,7 +387,7 @@ DefaultSearchValueCollectionBuilder::DefaultSearchValueCollectionBuilder(
     std::shared_ptr<const SearchCollectionContext> context)
     : _attributeKey(std::move(attributeKey)),
       _usedSearchMode(usedSearchMode),
-      _context(context ? std::move(context) : SearchCollectionContext::Capture()) {}
+      _context(context ? std::move(context) : std::make_shared<const SearchCollectionContext>()) {}
 
 HitSet& DefaultSearchValueCollectionBuilder::GetOrCreateSearchValueCollectionEntry(
     std::string_view attributeValue) {
@@ -435,7 +434,7 @@ std::vector<SearchValueCollection> DefaultSearchValueCollectionBuilder::Finish()
 SorviPidSearchValueCollectionBuilder::SorviPidSearchValueCollectionBuilder(
     SearchMode usedSearchMode, std::shared_ptr<const SearchCollectionContext> context)
     : _usedSearchMode(usedSearchMode),
-      _context(context ? std::move(context) : SearchCollectionContext::Capture()) {}
+      _context(context ? std::move(context) : std::make_shared<const SearchCollectionContext>()) {}
 
 HitSet& SorviPidSearchValueCollectionBuilder::GetOrCreateSearchValueCollectionEntry(
     std::string_view attributeValue) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/search/SearchServices.h"
 #include "math/types/Color32.h"
 #include "model/elements/MasterElementStorage.h"
 
@@ -214,7 +215,7 @@ struct SearchCollectionContext {
     NameSet SketchSplitKeys;
 
     // On the main thread.
-    static std::shared_ptr<const SearchCollectionContext> Capture();
+    static std::shared_ptr<const SearchCollectionContext> Capture(const SearchServices& services);
 };
 
 // Gathers the hits of one attribute and run, then splits them into value collections.
@@ -232,7 +233,7 @@ class DefaultSearchValueCollectionBuilder final : public ISearchValueCollectionB
 public:
     static constexpr std::string_view EmptyAttributeKey = "(empty)";
 
-    // Without a context one is taken now (on the main thread).
+    // Without a context: no element registry and no attribute split by sketch view.
     DefaultSearchValueCollectionBuilder(SearchMode usedSearchMode, std::string attributeKey,
                                         std::shared_ptr<const SearchCollectionContext> context = nullptr);
 
