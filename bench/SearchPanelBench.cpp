@@ -31,6 +31,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
+#include "attributes/ui/AttributesUiInstaller.h"
 #include "attributes/ui/SearchPanelController.h"
 #include "attributes/ui/SearchResultsController.h"
 #include "core/services/Globals.h"
@@ -143,7 +144,8 @@ BENCHMARK(BM_SearchPanelReturnToHits)->Iterations(2)->Unit(benchmark::kMilliseco
 // 10^5 rows in a results list, scrolled a page at a time from top to bottom and painted each time.
 void BM_SearchResultsScroll(benchmark::State& state) {
     OpenWindow& open = Window();
-    attributes::SearchResultsController list(attributes::SearchTypes::Default);
+    attributes::SearchResultsController list(attributes::SearchTypes::Default,
+                                             attributes::OpenModelSearchPanelServices());
     list.resize(360, 600);
     list.show();
     const auto widgetsEmpty = list.findChildren<QWidget*>().size();

@@ -62,6 +62,7 @@
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "attributes/ui/SearchPanelController.h"
+#include "attributes/ui/AttributesUiInstaller.h"
 #include "attributes/ui/SearchPanelDock.h"
 #include "attributes/ui/SearchTerms.h"
 #include "core/jobs/ExecutionController.h"
@@ -253,7 +254,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     }
     setCentralWidget(_pages);
     // The search panel docks beside the view, hidden until asked for.
-    _search = attributes::InstallSearchPanel(*this);
+    _search = attributes::InstallSearchPanel(*this, attributes::OpenModelSearchPanelServices());
     addDockWidget(Qt::RightDockWidgetArea, &_search->Dock());
     // The attributes of the selection beside the view, the sheets' attributes in a tab of the same place,
     // and the 3D custom attributes panel, hidden until asked for. They ask for files through the shell's

@@ -25,6 +25,7 @@
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
+#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "platform/settings/StoredSettings.h"
@@ -309,7 +310,9 @@ TEST(SearchPanelUiTest, ASheetSearchFindsTheSheetsElementsAndFiltersThemByDrawin
     ASSERT_EQ(tagHits.size(), 2u);
     for (const auto& hit : tagHits) {
         EXPECT_EQ(hit.Source, model::elements::ElementSource::SorviPid);
-        EXPECT_EQ(attributes::SorviPidSearchResultFilter::DrawingName(hit), "PID-200 Drums");
+        EXPECT_EQ(attributes::SorviPidSearchResultFilter::DrawingName(
+                      core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(), hit),
+                  "PID-200 Drums");
     }
     shell::PagingDropdown* filter = sheets->DrawingFilter()->PagingDropdown();
     ASSERT_NE(filter, nullptr);

@@ -111,6 +111,19 @@ AttributesPanelServices OpenModelAttributesPanelServices() {
     return services;
 }
 
+SearchPanelServices OpenModelSearchPanelServices() {
+    using core::InstanceLocator;
+    SearchPanelServices services;
+    services.SearchManagers = []() -> const SearchManagerFactory* {
+        return InstanceLocator::Resolve<SearchManagerFactory>();
+    };
+    services.Elements = []() -> const model::elements::MasterElementStorage* {
+        return InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    };
+    services.SheetViews = [] { return InstanceLocator::Resolve<ISorviPidSearchViews>(); };
+    return services;
+}
+
 DragConfigServices OpenModelDragConfigServices() {
     using core::InstanceLocator;
     DragConfigServices services;

@@ -6,6 +6,7 @@
 #include "attributes/panel/AttributesPanelServices.h"
 #include "attributes/ui/CustomAttributesPanelServices.h"
 #include "attributes/ui/DragConfigManager.h"
+#include "attributes/ui/SearchPanelServices.h"
 
 namespace qzr::attributes {
 
@@ -17,5 +18,9 @@ AttributesPanelServices OpenModelAttributesPanelServices();
 
 // The attribute keys and the executor the attribute list editors use, found when each is asked for.
 DragConfigServices OpenModelDragConfigServices();
+
+// The search managers' factory, the elements and the sheets' views the search panel uses, found when each
+// is asked for.
+SearchPanelServices OpenModelSearchPanelServices();
 
 }  // namespace qzr::attributes

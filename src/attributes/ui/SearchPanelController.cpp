@@ -63,9 +63,9 @@ void SearchHistoryController::AddSearchTerm(const std::string& term) {
     }
 }
 
-SearchPanelController::SearchPanelController(std::shared_ptr<const SearchManagerFactory> factory,
-                                             platform::StoredSettings* settings, QWidget* parent)
-    : QWidget(parent), _factory(std::move(factory)), _settings(settings) {
+SearchPanelController::SearchPanelController(SearchPanelServices services, platform::StoredSettings* settings,
+                                             QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _settings(settings) {
     setObjectName("SearchPanel");
     auto* layout = new QVBoxLayout(this);
     _searchRow = new QWidget(this);
@@ -120,7 +120,7 @@ SearchPanelController::SearchPanelController(std::shared_ptr<const SearchManager
     std::vector<shell::TabPageControl::Tab> tabs;
     for (const auto type :
          {SearchTypes::Default, SearchTypes::SorviPid, SearchTypes::Drawings, SearchTypes::Documents}) {
-        auto* list = new SearchResultsController(type, _tabs);
+        auto* list = new SearchResultsController(type, _services, _tabs);
         _lists.push_back(list);
         tabsLayout->addWidget(list, 1);
         auto* head = new QToolButton(_tabHeader);
@@ -229,8 +229,7 @@ void SearchPanelController::Search(const QString& text) {
     // and the old run's callbacks carry a generation that no longer counts.
     const std::uint64_t generation = ++_generation;
     _runningSearches = 0;
-    const SearchManagerFactory* factory =
-        _factory ? _factory.get() : core::InstanceLocator::Resolve<SearchManagerFactory>();
+    const SearchManagerFactory* factory = _services.SearchManagers();
     if (factory == nullptr) {
         // No package is loaded yet: nothing to search.
         return;

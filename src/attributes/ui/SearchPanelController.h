@@ -14,6 +14,7 @@
 
 #include "attributes/search/SearchCategory.h"
 #include "attributes/search/SearchInputItem.h"
+#include "attributes/ui/SearchPanelServices.h"
 #include "core/messages/Event.h"
 #include "shell/ui/TabPageControl.h"
 
@@ -84,11 +85,10 @@ class SearchPanelController : public QWidget, public ISearchInputItem {
 public:
     enum class Mode : std::int32_t { Normal = 0, Typing = 1, Searching = 2, Aborted = 3, Finished = 4 };
 
-    // The factory makes each group's manager anew for every search (without one, the factory the start-up
-    // registered for the loaded package); the settings hold the history (without them it lasts as long as
-    // the panel).
-    SearchPanelController(std::shared_ptr<const SearchManagerFactory> factory,
-                          platform::StoredSettings* settings, QWidget* parent = nullptr);
+    // The services' factory makes each group's manager anew for every search (none: no package is open,
+    // nothing is searched); the settings hold the history (without them it lasts as long as the panel).
+    SearchPanelController(SearchPanelServices services, platform::StoredSettings* settings,
+                          QWidget* parent = nullptr);
     ~SearchPanelController() override;
 
     static bool HasValidInput(const QString& text) { return !text.isEmpty(); }
@@ -134,7 +134,7 @@ private:
     void ShowOnlyTabsWithResults();
     QString TabName(SearchTypes type) const;
 
-    std::shared_ptr<const SearchManagerFactory> _factory;
+    SearchPanelServices _services;
     platform::StoredSettings* _settings;
     void StoreHistory();
     SearchHistoryController _history;

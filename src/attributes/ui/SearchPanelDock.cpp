@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "attributes/ui/SearchPanelController.h"
 #include "attributes/ui/SearchTerms.h"
@@ -16,7 +17,7 @@
 
 namespace qzr::attributes {
 
-SearchPanelInstallation::SearchPanelInstallation(QWidget& window)
+SearchPanelInstallation::SearchPanelInstallation(QWidget& window, SearchPanelServices services)
     : _window(window), _dock(new QDockWidget(SearchTerm("RightMenu/Search/TXT_InputPlaceholder"), &window)) {
     _dock->setObjectName("SearchDock");
     platform::StoredSettings* settings = nullptr;
@@ -25,7 +26,7 @@ SearchPanelInstallation::SearchPanelInstallation(QWidget& window)
     } catch (const std::exception& e) {
         core::Logger().LogWarning(std::string("The search history is not kept: ") + e.what());
     }
-    _panel = new SearchPanelController(nullptr, settings, _dock);
+    _panel = new SearchPanelController(std::move(services), settings, _dock);
     _dock->setWidget(_panel);
     _dock->hide();
     // The panel may be dragged wider for the results of a search; reset, it shows no results and takes
@@ -58,8 +59,8 @@ void SearchPanelInstallation::Show() const {
     _panel->Input()->selectAll();
 }
 
-std::unique_ptr<SearchPanelInstallation> InstallSearchPanel(QWidget& window) {
-    return std::make_unique<SearchPanelInstallation>(window);
+std::unique_ptr<SearchPanelInstallation> InstallSearchPanel(QWidget& window, SearchPanelServices services) {
+    return std::make_unique<SearchPanelInstallation>(window, std::move(services));
 }
 
 }  // namespace qzr::attributes

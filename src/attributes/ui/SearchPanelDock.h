@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "attributes/ui/SearchPanelServices.h"
+
 class QAction;
 class QDockWidget;
 class QWidget;
@@ -17,7 +19,7 @@ class SearchPanelController;
 // window. It removes the action when it goes; the dock goes with the window that holds it.
 class SearchPanelInstallation {
 public:
-    explicit SearchPanelInstallation(QWidget& window);
+    SearchPanelInstallation(QWidget& window, SearchPanelServices services);
     ~SearchPanelInstallation();
     SearchPanelInstallation(const SearchPanelInstallation&) = delete;
     SearchPanelInstallation& operator=(const SearchPanelInstallation&) = delete;
@@ -34,7 +36,8 @@ private:
     QAction* _show;
 };
 
-// Creates the search dock over `window` (hidden) and adds the Find key to the window.
-std::unique_ptr<SearchPanelInstallation> InstallSearchPanel(QWidget& window);
+// Creates the search dock over `window` (hidden) and adds the Find key to the window; the panel searches
+// the package `services` give.
+std::unique_ptr<SearchPanelInstallation> InstallSearchPanel(QWidget& window, SearchPanelServices services);
 
 }  // namespace qzr::attributes

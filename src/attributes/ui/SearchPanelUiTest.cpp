@@ -23,6 +23,7 @@
 
 #include "attributes/search/SearchInputItem.h"
 #include "attributes/search/SearchManagerFactory.h"
+#include "attributes/ui/AttributesUiInstaller.h"
 #include "attributes/ui/SearchPanelController.h"
 #include "attributes/ui/SearchResultsController.h"
 #include "attributes/ui/SearchResultsNavigationController.h"
@@ -149,7 +150,12 @@ protected:
     ~SearchPanelTest() override { std::filesystem::remove_all(_folder); }
 
     std::unique_ptr<SearchPanelController> MakePanel() {
-        auto panel = std::make_unique<SearchPanelController>(Factory, Settings.get());
+        // The program's getters, with the test's factory.
+        SearchPanelServices services = OpenModelSearchPanelServices();
+        services.SearchManagers = [factory = Factory]() -> const SearchManagerFactory* {
+            return factory.get();
+        };
+        auto panel = std::make_unique<SearchPanelController>(std::move(services), Settings.get());
         panel->resize(400, 600);
         panel->show();
         return panel;

@@ -83,8 +83,12 @@ public:
     std::vector<SearchResultRow> Rows;
 };
 
-SearchResultsController::SearchResultsController(SearchTypes searchType, QWidget* parent)
-    : QWidget(parent), _searchType(searchType), _model(new SearchResultsModel(this)) {
+SearchResultsController::SearchResultsController(SearchTypes searchType, SearchPanelServices services,
+                                                 QWidget* parent)
+    : QWidget(parent),
+      _searchType(searchType),
+      _services(std::move(services)),
+      _model(new SearchResultsModel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     if (searchType == SearchTypes::SorviPid) {
@@ -92,7 +96,8 @@ SearchResultsController::SearchResultsController(SearchTypes searchType, QWidget
         _filterDropdown->setObjectName("SearchDrawingFilter");
         layout->addWidget(_filterDropdown);
         _drawingFilter = new SorviPidSearchResultFilter(
-            _filterDropdown, [this](const QString& counts) { emit TabLabelChanged(counts); }, this);
+            _filterDropdown, [this](const QString& counts) { emit TabLabelChanged(counts); }, _services,
+            this);
         _filter = _drawingFilter;
         _filter->FilterChanged.Subscribe([this] { OnFilterChanged(); });
     }
@@ -245,12 +250,13 @@ void SearchResultsController::OnRetrieveSearchResult(std::shared_ptr<SearchCateg
     auto& rows = _model->Rows;
     const auto at = std::lower_bound(rows.begin(), rows.end(), row, ComesBefore) - rows.begin();
     if (_filter) {
+        const auto* registry = _services.Elements();
         for (const auto& collection : row.Category->SearchValueCollections.SearchValueCollections) {
             std::vector<std::string> names;
             std::set<std::string> seen;
             for (const auto& [value, hits] : collection.Values()) {
                 for (const auto& element : hits) {
-                    const std::string name = SorviPidSearchResultFilter::DrawingName(element);
+                    const std::string name = SorviPidSearchResultFilter::DrawingName(registry, element);
                     if (!name.empty() && seen.insert(name).second) {
                         names.push_back(name);
                     }
@@ -355,7 +361,8 @@ void SearchResultsController::UpdateLabel(SearchResultRow& item) const {
             if (_searchType == SearchTypes::SorviPid) {
                 for (const auto& [value, hits] : collection.Values()) {
                     for (const auto& element : hits) {
-                        drawings.insert(SorviPidSearchResultFilter::DrawingName(element));
+                        drawings.insert(
+                            SorviPidSearchResultFilter::DrawingName(_services.Elements(), element));
                     }
                 }
             }
@@ -497,8 +504,10 @@ void SearchResultsController::UpdateSelectionInfoLabel() {
         text += QString(": <font color=\"%1\">%2</font>").arg(ValueColor, Escaped(*_selectedValue));
     }
     if (_searchType == SearchTypes::SorviPid && category.AttributeValue && !hits.empty()) {
-        text += QString("<font color=\"%1\"> %2 </font>")
-                    .arg(CountColor, Escaped(SorviPidSearchResultFilter::DrawingName(hits.front())));
+        text +=
+            QString("<font color=\"%1\"> %2 </font>")
+                .arg(CountColor,
+                     Escaped(SorviPidSearchResultFilter::DrawingName(_services.Elements(), hits.front())));
     }
     _selectionInfo->setText(text + " &nbsp; " + group + " &nbsp; " + element);
 }

@@ -15,6 +15,7 @@
 
 #include "attributes/search/SearchCategory.h"
 #include "attributes/search/SearchManagers.h"
+#include "attributes/ui/SearchPanelServices.h"
 #include "shell/ui/TabPageControl.h"
 
 class QComboBox;
@@ -47,7 +48,8 @@ class SearchResultsController : public QWidget, public shell::IResultsController
 public:
     static constexpr std::int32_t OverflowBorder = 1000;
 
-    SearchResultsController(SearchTypes searchType, QWidget* parent = nullptr);
+    // The P&ID list filters its hits by the drawings of the elements and sheets `services` give.
+    SearchResultsController(SearchTypes searchType, SearchPanelServices services, QWidget* parent = nullptr);
     ~SearchResultsController() override;
 
     SearchTypes SearchType() const { return _searchType; }
@@ -110,6 +112,7 @@ private:
     void FillValues();
 
     SearchTypes _searchType;
+    SearchPanelServices _services;
     std::unique_ptr<ISearchManager> _searchManager;
     SearchResultsModel* _model;
     QListView* _view;

@@ -7,7 +7,6 @@
 #include "attributes/search/SearchManagers.h"
 #include "attributes/ui/SearchTerms.h"
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/elements/MasterElementStorage.h"
@@ -159,8 +158,11 @@ std::set<std::string> SorviPidPagingList::SelectedPids() const {
 
 SorviPidSearchResultFilter::SorviPidSearchResultFilter(QPushButton* control,
                                                        std::function<void(const QString&)> setTabLabel,
-                                                       QObject* parent)
-    : QObject(parent), _control(control), _setTabLabel(std::move(setTabLabel)) {
+                                                       SearchPanelServices services, QObject* parent)
+    : QObject(parent),
+      _services(std::move(services)),
+      _control(control),
+      _setTabLabel(std::move(setTabLabel)) {
     _object = engine::SceneObject::Create("SorviPidSearchResultFilter");
     shell::PagingDropdown* dropdown = _object->AddComponent<shell::PagingDropdown>(control);
     dropdown->SetTemplate(shell::PagingListTemplate{});
@@ -192,11 +194,11 @@ shell::PagingDropdown* SorviPidSearchResultFilter::PagingDropdown() const {
     return _dropdown.Get();
 }
 
-std::string SorviPidSearchResultFilter::DrawingName(const model::elements::ElementIdentifier& element) {
+std::string SorviPidSearchResultFilter::DrawingName(const model::elements::MasterElementStorage* registry,
+                                                    const model::elements::ElementIdentifier& element) {
     if (element.Source != ElementSource::SorviPid && element.Source != ElementSource::SorviPidSketch) {
         return {};
     }
-    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     if (registry == nullptr) {
         return {};
     }
@@ -208,14 +210,14 @@ std::string SorviPidSearchResultFilter::DrawingName(const model::elements::Eleme
 void SorviPidSearchResultFilter::OnStartSearch() {
     auto list = std::make_shared<SorviPidPagingList>(
         [this] { SetFilter(); },
-        [] {
-            auto* views = core::InstanceLocator::Resolve<ISorviPidSearchViews>();
-            return views != nullptr ? NameOf(views->CurrentOpenPid()) : std::string();
+        [views = _services.SheetViews] {
+            auto* open = views();
+            return open != nullptr ? NameOf(open->CurrentOpenPid()) : std::string();
         },
-        [] {
+        [views = _services.SheetViews] {
             std::vector<std::string> names;
-            if (auto* views = core::InstanceLocator::Resolve<ISorviPidSearchViews>()) {
-                for (const auto& drawing : views->AllOpenPids()) {
+            if (auto* open = views()) {
+                for (const auto& drawing : open->AllOpenPids()) {
                     names.push_back(NameOf(drawing));
                 }
             }
@@ -255,7 +257,7 @@ std::vector<model::elements::ElementIdentifier> SorviPidSearchResultFilter::Filt
     std::vector<model::elements::ElementIdentifier> passed;
     for (const auto& element : elements) {
         if ((element.Source == ElementSource::SorviPid || element.Source == ElementSource::SorviPidSketch) &&
-            _namesToShow.contains(DrawingName(element))) {
+            _namesToShow.contains(DrawingName(_services.Elements(), element))) {
             passed.push_back(element);
         }
     }

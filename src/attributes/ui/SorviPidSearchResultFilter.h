@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "attributes/ui/SearchPanelServices.h"
 #include "attributes/ui/SearchResultFilter.h"
 #include "engine/scene/Ref.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
@@ -78,9 +79,10 @@ private:
 class SorviPidSearchResultFilter final : public QObject, public SearchResultFilter {
     Q_OBJECT
 public:
-    // `control` is the drop-down's button; `setTabLabel` writes the results tab's head ("2/3").
+    // `control` is the drop-down's button; `setTabLabel` writes the results tab's head ("2/3"); the
+    // elements and the open sheets are those `services` give.
     SorviPidSearchResultFilter(QPushButton* control, std::function<void(const QString&)> setTabLabel,
-                               QObject* parent = nullptr);
+                               SearchPanelServices services, QObject* parent = nullptr);
     ~SorviPidSearchResultFilter() override;
 
     void SetFilter() override;
@@ -93,10 +95,13 @@ public:
 
     shell::PagingDropdown* PagingDropdown() const;
     const SorviPidPagingList* List() const { return _list.get(); }
-    // The display name of the drawing an element of the sheets lies on; empty for other elements.
-    static std::string DrawingName(const model::elements::ElementIdentifier& element);
+    // The display name of the drawing an element of the sheets lies on in `registry`; empty for other
+    // elements and without a registry.
+    static std::string DrawingName(const model::elements::MasterElementStorage* registry,
+                                   const model::elements::ElementIdentifier& element);
 
 private:
+    SearchPanelServices _services;
     QPointer<QPushButton> _control;
     engine::Ref<engine::SceneObject> _object;
     engine::Ref<shell::PagingDropdown> _dropdown;
