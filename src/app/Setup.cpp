@@ -175,7 +175,7 @@ void Setup::Awake() {
     _annotations =
         annotations::InstallAnnotations(camera, &_selection, _core.Messages.get(), _trees.Trees.get());
     Installed("annotations", [this] { _annotations.Uninstall(); });
-    _tools = tools::InstallTools(camera, &_selection, _fitting);
+    _tools = tools::InstallTools(*_core.Executor, camera, &_selection, _fitting);
     Installed("tools", [this] { _tools.Uninstall(); });
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
     Installed("sketches", [this] { _sketches.Uninstall(); });
@@ -380,7 +380,7 @@ core::Routine Setup::PreInitialization() {
                                         _interaction.Raycasts.get());
             // The package's site cameras become spheres beside the others.
             tools::AddSiteCameras(_tools, *management, _model.Paths, _model.Downloaders);
-            tools::AddTexturedPlanes();
+            tools::AddTexturedPlanes(_tools);
             // The avatars of the avatar list and the walk mode's steering of the focused one.
             tools::AddWalkingComponents(_tools, *management, camera, _interaction.Raycasts.get(),
                                         &_selection);

@@ -168,9 +168,11 @@ PointOfInterestController::Services ProgramPointOfInterestServices() {
     return services;
 }
 
-ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+ToolsInstallation InstallTools(core::ExecutionController& executor, interaction::IMainCameraInterface* camera,
+                               interaction::Selection* selection,
                                interaction::CameraFittingController* fitting) {
     ToolsInstallation installation;
+    installation.Executor = &executor;
     core::Registrations& registered = installation.Registered;
     installation.Measuring = std::make_shared<MeasureController>(camera, ProgramMeasureRaycasting());
     registered.Register<MeasureController>(installation.Measuring, true);
@@ -184,7 +186,7 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     registered.Register<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType(kinds, Registered<PointOfInterestController>());
     registered.OnUninstall([&kinds] { PointOfInterestObject::UnregisterObjectType(kinds); });
-    installation.Mapping = std::make_shared<TwoDToThreeDController>(core::ExecutionController::Instance());
+    installation.Mapping = std::make_shared<TwoDToThreeDController>(&executor);
     if (fitting != nullptr) {
         installation.Mapping->FocusCamera = [fitting](const math::types::Vector3& min,
                                                       const math::types::Vector3& max) {
@@ -199,8 +201,7 @@ ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, intera
     registered.Register<TwoDThreeDMappingMeasureController>(installation.MappingPoints, true);
     mapping->SetMeasurementPoints(installation.MappingPoints.get());
     registered.OnUninstall([mapping] { mapping->SetMeasurementPoints(nullptr); });
-    installation.Mapper =
-        std::make_unique<TwoDToThreeDMapper>(*installation.Mapping, core::ExecutionController::Instance());
+    installation.Mapper = std::make_unique<TwoDToThreeDMapper>(*installation.Mapping, &executor);
     installation.Mapper->ShowMessage = [mapping = installation.Mapping.get()](const std::string& text,
                                                                               bool isError) {
         mapping->ShowMessage(text, isError);
@@ -256,7 +257,7 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
                            interaction::IMainCameraInterface* camera, interaction::Selection* selection) {
     LineTrackingController::Services services;
     services.GuiState = core::GuiStateHandler::Instance();
-    services.Executor = core::ExecutionController::Instance();
+    services.Executor = installation.Executor;
     services.Meshes = [] { return core::InstanceLocator::Resolve<model::render::MeshController>(); };
     services.Materials = [] {
         return static_cast<const engine::IMaterialStorage*>(
@@ -277,7 +278,7 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
         GpsController::Services{
             [] { return core::InstanceLocator::Resolve<shell::settings::SettingsTargets>(); },
             [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); },
-            core::ExecutionController::Instance()});
+            installation.Executor});
 }
 
 void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject& management,
@@ -443,9 +444,9 @@ void AddProjectionSpheres(ToolsInstallation& installation, engine::SceneObject& 
 namespace {
 
 // The package's site-camera file, fetched as a queued job; none when the package has none.
-core::Routine ReadSiteCameraFile(std::shared_ptr<const model::ModelFilePathProvider> paths,
+core::Routine ReadSiteCameraFile(core::ExecutionController* executor,
+                                 std::shared_ptr<const model::ModelFilePathProvider> paths,
                                  std::optional<std::string>& text) {
-    auto* executor = core::ExecutionController::Instance();
     if (!paths || executor == nullptr) {
         co_return;
     }
@@ -487,8 +488,10 @@ void AddSiteCameras(ToolsInstallation& installation, engine::SceneObject& manage
             zuviveroruziz::AddZuviverOruzizSphere(*current, camera, controller);
         };
     }
-    services.ReadConfiguration = [paths = std::move(paths)](std::optional<std::string>& text) {
-        return ReadSiteCameraFile(paths, text);
+    services.Executor = installation.Executor;
+    services.ReadConfiguration = [executor = installation.Executor,
+                                  paths = std::move(paths)](std::optional<std::string>& text) {
+        return ReadSiteCameraFile(executor, paths, text);
     };
     installation.SiteCameras = management.AddComponent<zuviveroruziz::Controller>(std::move(services));
 }
@@ -503,10 +506,11 @@ void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& 
         management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);
 }
 
-void AddTexturedPlanes() {
+void AddTexturedPlanes(const ToolsInstallation& installation) {
     // The controller reads the package's planes once the model's file paths are known; it and its tiles
     // go with the scene.
-    engine::SceneObject::Create("TexturedPlanes")->AddComponent<textures::PdfProjectionController>();
+    engine::SceneObject::Create("TexturedPlanes")
+        ->AddComponent<textures::PdfProjectionController>(installation.Executor);
 }
 
 }  // namespace qzr::tools

@@ -17,6 +17,9 @@
 namespace qzr::attributes {
 class ChangeableAttributeRepository;
 }
+namespace qzr::core {
+class ExecutionController;
+}
 namespace qzr::engine {
 class SceneObject;
 }
@@ -68,6 +71,8 @@ class Controller;
 }
 
 struct ToolsInstallation {
+    // The job executor of the run, which the tools' downloads, calculations and routines use.
+    core::ExecutionController* Executor = nullptr;
     std::shared_ptr<MeasureController> Measuring;
     std::shared_ptr<PointOfInterestController> PointsOfInterest;
     std::shared_ptr<IsolationPlanManager> IsolationPlans;
@@ -102,10 +107,12 @@ struct ToolsInstallation {
     void Uninstall();
 };
 
-// `camera` is the main camera (or none) that the measuring reads and measurement views put back; it
-// outlives the installation. A point of interest viewed is selected in `selection` (none: nowhere), and a
-// 3D point is flown to by `fitting` (none: not at all).
-ToolsInstallation InstallTools(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
+// The tools queue their jobs on `executor`, which outlives the installation. `camera` is the main camera
+// (or none) that the measuring reads and measurement views put back; it outlives the installation. A
+// point of interest viewed is selected in `selection` (none: nowhere), and a 3D point is flown to by
+// `fitting` (none: not at all).
+ToolsInstallation InstallTools(core::ExecutionController& executor, interaction::IMainCameraInterface* camera,
+                               interaction::Selection* selection,
                                interaction::CameraFittingController* fitting);
 
 // The projection spheres' services, each found in the instance locator when it is used.
@@ -164,8 +171,8 @@ void AddSiteCameras(ToolsInstallation& installation, engine::SceneObject& manage
                     std::shared_ptr<const model::ModelFilePathProvider> paths,
                     std::shared_ptr<platform::IFileDownloaderFactory> downloaders);
 // Once the model is loaded: the PDF drawings its package lays as textured planes, tiles under an object
-// of their own.
-void AddTexturedPlanes();
+// of their own, downloaded on the installation's executor.
+void AddTexturedPlanes(const ToolsInstallation& installation);
 
 // Once the model is loaded, on `management`: the avatars that the avatar list places (their ground found
 // through `raycasts`, a dropped one selected in `selection`) and the input that walk mode moves the focused

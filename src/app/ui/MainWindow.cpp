@@ -60,9 +60,9 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/ui/AttributesDocks.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "attributes/ui/AttributesUiInstaller.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "attributes/ui/SearchPanelController.h"
-#include "attributes/ui/AttributesUiInstaller.h"
 #include "attributes/ui/SearchPanelDock.h"
 #include "attributes/ui/SearchTerms.h"
 #include "core/jobs/ExecutionController.h"
@@ -305,7 +305,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
         tools::InstallVrWindow(*this, *_view, *scene.Vr, camera);
     }
     // The centre-of-gravity mode: its cones in the scene, their labels as 3D comment labels, and its report.
-    tools::InstallCenterOfGravity(*_view, scene.Fitting, new CommentMarkerLabels(_view), _commands);
+    tools::InstallCenterOfGravity(*_view, scene.Fitting, new CommentMarkerLabels(_view), _commands,
+                                  _services.Package.Service(&Setup::Core, &core::CoreInstallation::Executor));
     tools::InstallIsolationPlanUnlockAtQuit();
     // The spray panel, shown while the spray mode is on.
     tools::InstallSprayingPanel(*this);
@@ -386,7 +387,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     trees::InstallProjectCommands(this);
     shell::InstallViewOverlays(*this, *_view);
     trees::InstallSaveViewCommand(this);
-    tools::InstallPrinting(*_view, camera, _commands);
+    tools::InstallPrinting(*_view, camera, _commands,
+                           _services.Package.Service(&Setup::Core, &core::CoreInstallation::Executor));
     // The 3D sketches, each in a tab of its own, opened from the side menu. Model objects made into a
     // sketch item bring their meshes through the object export, and the older converted records their OBJ
     // text.

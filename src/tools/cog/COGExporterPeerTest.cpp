@@ -47,6 +47,7 @@ protected:
     // attribute loading delivers (the calculation's and the report's requests alike).
     CenterOfGravityEnvironment Environment(std::size_t count) {
         CenterOfGravityEnvironment env;
+        env.Executor = [this] { return &executor; };
         env.ShownElements = [count] {
             std::vector<ElementIdentifier> shown;
             for (std::size_t i = 0; i < count; ++i) {

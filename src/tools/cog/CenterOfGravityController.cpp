@@ -132,8 +132,8 @@ void CenterOfGravityController::MarkShownElementsChanged() {
 }
 
 void CenterOfGravityController::ScheduleRefresh() {
-    if (core::ExecutionController::Instance() == nullptr ||
-        core::ExecutionController::Instance()->IsRunning(_refreshRoutine)) {
+    const core::ExecutionController* executor = _env.Executor ? _env.Executor() : nullptr;
+    if (executor == nullptr || executor->IsRunning(_refreshRoutine)) {
         return;
     }
     // Many changes in one frame (a whole branch hidden) make one calculation in the next.

@@ -44,6 +44,8 @@ struct CenterOfGravityEnvironment {
     // states back when it is left, so that what was hidden or shown meanwhile is undone.
     std::function<void()> BackupTreeStates;
     std::function<void()> RestoreTreeStates;
+    // The executor whose frames run the deferred recalculation; none: nothing is recalculated.
+    std::function<core::ExecutionController*()> Executor;
 };
 
 class CenterOfGravityController final : public model::render::ICenterOfGravityColors {

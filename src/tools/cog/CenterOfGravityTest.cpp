@@ -264,6 +264,7 @@ class CenterOfGravityControllerTest : public CenterOfGravityTest {
 protected:
     CenterOfGravityEnvironment Environment() {
         CenterOfGravityEnvironment env;
+        env.Executor = [this] { return &executor; };
         env.ShownElements = [this] { return shown; };
         env.Bounds = [this](const ElementIdentifier& element) -> std::optional<Bounds> {
             const auto found = boxes.find(element.Id());

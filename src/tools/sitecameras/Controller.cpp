@@ -165,8 +165,7 @@ std::string Controller::RemoveLastSlash(std::string url) {
 }
 
 void Controller::TryLogin() {
-    std::erase_if(_routines, [](const core::RoutineHandle& routine) {
-        const auto* executor = core::ExecutionController::Instance();
+    std::erase_if(_routines, [executor = _services.Executor](const core::RoutineHandle& routine) {
         return executor == nullptr || !executor->IsRunning(routine);
     });
     _routines.push_back(core::ExecutionController::StartRoutine(Authenticate([](bool) {})));

@@ -54,6 +54,8 @@ public:
         DialogFactory Dialogs;
         SphereFactory AddSphere;
         ConfigurationSource ReadConfiguration;
+        // The executor that runs the logins (none: a finished login is not told from a running one).
+        const core::ExecutionController* Executor = nullptr;
     };
 
     explicit Controller(Services services);

@@ -59,6 +59,7 @@ protected:
     Controller& Make(bool withSpheres = true) {
         Controller::Services services;
         services.Downloaders = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr, &auth);
+        services.Executor = &env.Executor;
         services.Login = [this](std::string url, std::string user, std::string password) {
             return auth.TryZuviverOruzizLoginResourceOwnerGrant(std::move(url), std::move(user),
                                                                 std::move(password));

@@ -164,8 +164,9 @@ bool IsPlaneFileName(std::string_view name) {
            name.find(':') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-PdfProjectionController::PdfProjectionController(RendererFactory makeRenderer)
-    : _makeRenderer(std::move(makeRenderer)) {
+PdfProjectionController::PdfProjectionController(core::ExecutionController* executor,
+                                                 RendererFactory makeRenderer)
+    : _executor(executor), _makeRenderer(std::move(makeRenderer)) {
     if (!_makeRenderer) {
         _makeRenderer = [](std::shared_ptr<const std::vector<std::uint8_t>> pdf) {
             return std::make_shared<pid::PdfRenderer>(std::move(pdf), "textured plane");
@@ -191,7 +192,7 @@ void PdfProjectionController::OnDestroy() {
 }
 
 void PdfProjectionController::LoadFile(const std::string& relativePath, DataCallback callback) {
-    if (_paths == nullptr || core::ExecutionController::Instance() == nullptr) {
+    if (_paths == nullptr || _executor == nullptr) {
         callback(std::nullopt);
         return;
     }
@@ -205,7 +206,7 @@ core::Routine PdfProjectionController::Download(std::string relativePath, DataCa
         std::make_shared<platform::RequestPath>(
             _paths->AsOptionalConfig(_paths->GetDataPath() + kFolder + relativePath)),
         platform::FileDownload::BytesCallback(nullptr));
-    core::ExecutionController::Instance()->EnqueueJob(download);
+    _executor->EnqueueJob(download);
     while (!download->IsFinished()) {
         if (owner.expired()) {
             download->SetAbort(true);

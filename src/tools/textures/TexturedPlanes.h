@@ -22,6 +22,9 @@
 #include "math/types/Rect.h"
 #include "math/types/Vector3.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
 namespace qzr::engine {
 class Mesh;
 }
@@ -87,8 +90,9 @@ public:
 
     static constexpr const char* IndexFile = "texturedPlanesIndex.txt";
 
-    // `makeRenderer` opens a page renderer on a PDF (by default the program's PDF renderer).
-    explicit PdfProjectionController(RendererFactory makeRenderer = {});
+    // The package's files are downloaded on `executor` (none: nothing is fetched), which outlives the
+    // controller; `makeRenderer` opens a page renderer on a PDF (by default the program's PDF renderer).
+    explicit PdfProjectionController(core::ExecutionController* executor, RendererFactory makeRenderer = {});
     ~PdfProjectionController() override;
 
     // Queues the download of a file of the package; `callback` gets its bytes on the main thread, or
@@ -108,6 +112,7 @@ protected:
 private:
     core::Routine Download(std::string relativePath, DataCallback callback);
 
+    core::ExecutionController* _executor;
     RendererFactory _makeRenderer;
     const model::ModelFilePathProvider* _paths = nullptr;
     std::shared_ptr<engine::Mesh> _quad;

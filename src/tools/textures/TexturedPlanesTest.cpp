@@ -137,6 +137,7 @@ TEST(TexturedPlanesTest, ThePackagesListedPdfsBecomeTilesAndNamesOutsideTheFolde
         auto renderer = std::make_shared<test::HeldPdfRenderer>();
         engine::SceneObject* planes = engine::SceneObject::Create("TexturedPlanes");
         auto* controller = planes->AddComponent<PdfProjectionController>(
+            &env.Executor,
             [&](std::shared_ptr<const std::vector<std::uint8_t>> pdf) {
                 opened.emplace_back(pdf->begin(), pdf->end());
                 return renderer;

@@ -98,10 +98,12 @@ private:
 };
 
 // Makes the layer over `view` and the command ExportCOG; `fitting` (or none) fits the camera to the model
-// after each calculation and outlives the layer. (Defined with the other window parts' installers in
+// after each calculation and outlives the layer; the calculations and attribute reads run on the executor
+// `executor` answers (none: nothing is calculated). (Defined with the other window parts' installers in
 // ToolsUiInstaller.cpp.)
 CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,
                                              interaction::CameraFittingController* fitting,
-                                             IMarkerLabels* labels, shell::CommandTable& commands);
+                                             IMarkerLabels* labels, shell::CommandTable& commands,
+                                             std::function<core::ExecutionController*()> executor);
 
 }  // namespace qzr::tools

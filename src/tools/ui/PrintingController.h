@@ -45,10 +45,11 @@ namespace qzr::tools {
 
 // Keeps a printing controller in the scene the view shows: after each frame one is added when none is
 // registered (at start and after a scene change). The isometric view turns `camera`, the start scene's
-// main camera, while it lives; its command is a row of `commands`, which outlives the view. (Defined with
-// the other window parts' installers in ToolsUiInstaller.cpp.)
+// main camera, while it lives; its command is a row of `commands`, which outlives the view; the
+// screenshots are written on the executor `executor` answers. (Defined with the other window parts'
+// installers in ToolsUiInstaller.cpp.)
 void InstallPrinting(engine::EngineView& view, interaction::MainCameraController* camera,
-                     shell::CommandTable& commands);
+                     shell::CommandTable& commands, std::function<core::ExecutionController*()> executor);
 
 // What the screenshots work with; a getter gives none while its service is not there: the message boxes
 // that tell a failure, the file chooser of the menu command, the screenshot service that waits for the

@@ -73,7 +73,8 @@ protected:
         eye->setTag("MainCamera");
         eye->AddComponent<engine::Camera>();
         builder = engine::SceneObject::Create("Screenshots")
-                      ->AddComponent<ScreenshotBuilder>(ProgramPrintingServices());
+                      ->AddComponent<ScreenshotBuilder>(
+                          ProgramPrintingServices([] { return core::ExecutionController::Instance(); }));
         // A window of another shape than the screenshot's.
         window = std::make_unique<QMainWindow>();
         view = new engine::EngineView();

@@ -124,8 +124,10 @@ std::vector<ElementIdentifier> ShownElements() {
     return shown;
 }
 
-CenterOfGravityEnvironment ProgramEnvironment(interaction::CameraFittingController* fitting) {
+CenterOfGravityEnvironment ProgramEnvironment(interaction::CameraFittingController* fitting,
+                                              std::function<core::ExecutionController*()> executor) {
     CenterOfGravityEnvironment env;
+    env.Executor = executor;
     env.ShownElements = ShownElements;
     env.Bounds = [](const ElementIdentifier& element) -> std::optional<math::types::Bounds> {
         auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
@@ -151,9 +153,10 @@ CenterOfGravityEnvironment ProgramEnvironment(interaction::CameraFittingControll
         }
         return table;
     };
-    env.LoadAttributes = [](std::vector<std::string> names, std::function<void(ElementAttributeTexts)> done) {
-        if (core::ExecutionController* executor = core::ExecutionController::Instance()) {
-            executor->EnqueueJob(std::make_shared<attributes::FilteredAttributeLoader>(
+    env.LoadAttributes = [executor](std::vector<std::string> names,
+                                    std::function<void(ElementAttributeTexts)> done) {
+        if (core::ExecutionController* current = executor ? executor() : nullptr) {
+            current->EnqueueJob(std::make_shared<attributes::FilteredAttributeLoader>(
                 std::move(names), model::AttributeSource::Default,
                 [done = std::move(done)](attributes::FilteredAttributes result) { done(std::move(result)); },
                 false));
@@ -225,9 +228,10 @@ COGExportUserInterface ProgramExportInterface() {
 
 // --- Centre of gravity ------------------------------------------------------------------------------
 
-CenterOfGravityLayerServices ProgramCenterOfGravityServices(interaction::CameraFittingController* fitting) {
+CenterOfGravityLayerServices ProgramCenterOfGravityServices(
+    interaction::CameraFittingController* fitting, std::function<core::ExecutionController*()> executor) {
     CenterOfGravityLayerServices services;
-    services.Environment = ProgramEnvironment(fitting);
+    services.Environment = ProgramEnvironment(fitting, std::move(executor));
     services.ExportInterface = ProgramExportInterface();
     services.ThreeDElements = []() -> std::shared_ptr<model::elements::ElementStorage> {
         auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
@@ -245,28 +249,30 @@ CenterOfGravityLayerServices ProgramCenterOfGravityServices(interaction::CameraF
 
 CenterOfGravityLayer* InstallCenterOfGravity(engine::EngineView& view,
                                              interaction::CameraFittingController* fitting,
-                                             IMarkerLabels* labels, shell::CommandTable& commands) {
-    return new CenterOfGravityLayer(view, ProgramCenterOfGravityServices(fitting), labels, commands);
+                                             IMarkerLabels* labels, shell::CommandTable& commands,
+                                             std::function<core::ExecutionController*()> executor) {
+    return new CenterOfGravityLayer(view, ProgramCenterOfGravityServices(fitting, std::move(executor)),
+                                    labels, commands);
 }
 
 // --- Screenshots ------------------------------------------------------------------------------------
 
-PrintingServices ProgramPrintingServices() {
+PrintingServices ProgramPrintingServices(std::function<core::ExecutionController*()> executor) {
     PrintingServices services;
     services.MessageBoxes = Found<platform::IMessageBoxService>();
     services.FileChooser = Found<shell::FileChooserManager>();
     services.Screenshots = Found<model::render::IScreenshotService>();
     services.Hotkeys = Found<interaction::HotkeyController>();
-    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.Executor = std::move(executor);
     services.GuiState = CurrentGuiState;
     return services;
 }
 
 void InstallPrinting(engine::EngineView& view, interaction::MainCameraController* camera,
-                     shell::CommandTable& commands) {
+                     shell::CommandTable& commands, std::function<core::ExecutionController*()> executor) {
     QObject::connect(&view, &engine::EngineView::frameFinished, &view,
                      [camera = engine::Ref<interaction::MainCameraController>(camera),
-                      services = ProgramPrintingServices(), &commands] {
+                      services = ProgramPrintingServices(std::move(executor)), &commands] {
                          if (core::InstanceLocator::Resolve<PrintingController>() == nullptr &&
                              services.Hotkeys() != nullptr) {
                              engine::SceneObject::Create("PrintingController")

@@ -21,8 +21,9 @@ namespace qzr::tools {
 
 // The centre of gravity over the program's model, clipping, attribute loading, tree and settings;
 // `fitting` (or none) fits the camera after each calculation and outlives what is made with them.
-CenterOfGravityLayerServices ProgramCenterOfGravityServices(interaction::CameraFittingController* fitting);
-PrintingServices ProgramPrintingServices();
+CenterOfGravityLayerServices ProgramCenterOfGravityServices(
+    interaction::CameraFittingController* fitting, std::function<core::ExecutionController*()> executor);
+PrintingServices ProgramPrintingServices(std::function<core::ExecutionController*()> executor);
 SprayingPanelServices ProgramSprayingPanelServices();
 AnimationPanelServices ProgramAnimationPanelServices();
 
