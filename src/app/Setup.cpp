@@ -375,7 +375,7 @@ core::Routine Setup::PreInitialization() {
             tools::AddSprayingComponents(
                 _tools, *management,
                 {_model.Elements, _model.Octree, _model.MeshController, _model.ProjectInfo}, camera,
-                &_selection, _fitting);
+                &_selection, _fitting, _services.DoubleClicks);
             tools::AddProjectionSpheres(_tools, *management, camera, &_selection,
                                         _interaction.Raycasts.get());
             // The package's site cameras become spheres beside the others.

@@ -44,6 +44,7 @@ class StatusMessage;
 
 namespace qzr::interaction {
 class CameraFittingController;
+class DoubleClickController;
 class Selection;
 }  // namespace qzr::interaction
 
@@ -55,6 +56,8 @@ class StartCamera;
 // passed over): the window's loading screen and message boxes, and the command API of the run, through
 // which a render-streaming client's commands run.
 struct SetupServices {
+    // The 3D view's double clicks, which the spray mode suppresses while it paints (none: no 3D view).
+    interaction::DoubleClickController* DoubleClicks = nullptr;
     std::function<shell::ILoadingScreen*()> LoadingScreen;
     std::function<platform::IMessageBoxService*()> MessageBoxes;
     remote::streaming::RemoteApiCommandEntry RunApiCommand;

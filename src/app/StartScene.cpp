@@ -62,8 +62,16 @@ StartCamera* g_startCamera = nullptr;
 // The interaction rig's selection and camera fitting, which every start-up hands its services.
 interaction::Selection* g_selection = nullptr;
 interaction::CameraFittingController* g_fitting = nullptr;
+interaction::DoubleClickController* g_doubleClicks = nullptr;
 // A failed start-up is making way for another.
 bool g_replacing = false;
+
+// What a start-up of the start scene is handed: the registered services and the rig's double clicks.
+SetupServices StartUpServices() {
+    SetupServices services = RegisteredSetupServices();
+    services.DoubleClicks = g_doubleClicks;
+    return services;
+}
 
 // The start-up on the start scene's "Setup" object, or null.
 Setup* CurrentSetup(const engine::SceneObject* setup) {
@@ -135,6 +143,7 @@ StartScene CreateStartScene() {
     g_startCamera = startCamera;
     g_selection = rig.Selection;
     g_fitting = rig.Fitting;
+    g_doubleClicks = rig.DoubleClicks;
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
@@ -170,7 +179,7 @@ bool OpenModel(const std::string& path) {
     Setup* failed = CurrentSetup(g_setup);
     if (failed == nullptr) {
         core::Globals::LoadedProjectPath = path;
-        g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting, RegisteredSetupServices());
+        g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting, StartUpServices());
         return true;
     }
     // The executor of a start-up goes with it; this one must be another's.
@@ -187,8 +196,7 @@ bool OpenModel(const std::string& path) {
         g_replacing = false;
         if (g_setup != nullptr) {
             core::Globals::LoadedProjectPath = path;
-            g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting,
-                                         RegisteredSetupServices());
+            g_setup->AddComponent<Setup>(path, g_startCamera, *g_selection, g_fitting, StartUpServices());
         }
     }(path));
     return true;

@@ -283,7 +283,8 @@ void AddAnalysisComponents(ToolsInstallation& installation, engine::SceneObject&
 
 void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            const SprayingModel& model, interaction::IMainCameraInterface* camera,
-                           interaction::Selection* selection, interaction::CameraFittingController* fitting) {
+                           interaction::Selection* selection, interaction::CameraFittingController* fitting,
+                           interaction::DoubleClickController* doubleClicks) {
     spraying::SprayingServices services;
     services.ElementStorage = model.Elements;
     std::shared_ptr<const model::OctreeRepository> octree = model.Octree;
@@ -347,8 +348,10 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
     dependencies.Camera = camera;
     dependencies.Raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>();
     // A double click would fly the camera away in the middle of painting.
-    dependencies.SuppressDoubleClicks = []() -> std::unique_ptr<interaction::LockCounter::HaltHandle> {
-        auto* clicks = interaction::DoubleClickController::Instance();
+    dependencies.SuppressDoubleClicks =
+        [doubleClicks = engine::Ref<interaction::DoubleClickController>(
+             doubleClicks)]() -> std::unique_ptr<interaction::LockCounter::HaltHandle> {
+        auto* clicks = doubleClicks.Get();
         return clicks != nullptr && !clicks->DoubleClickSuppressed() ? clicks->SuppressDoubleClicks()
                                                                      : nullptr;
     };

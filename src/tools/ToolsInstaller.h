@@ -40,6 +40,7 @@ class IVrDisplay;
 }  // namespace qzr::platform
 namespace qzr::interaction {
 class CameraFittingController;
+class DoubleClickController;
 class HotkeyController;
 class IMainCameraInterface;
 class RaycastManager;
@@ -146,10 +147,12 @@ struct SprayingModel {
 // Once the model is loaded, on `management`: the spray mode's controller (the spraying component and the
 // spray can), registered in the instance locator, and the spraying objects of the user tree. Painting
 // selects in `selection` and clips through the clipping controller; the camera is `camera`, fitted by
-// `fitting` (none: not fitted).
+// `fitting` (none: not fitted); while it paints, the 3D view's `doubleClicks` (none: no such view) are
+// suppressed. Each outlives the controller.
 void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject& management,
                            const SprayingModel& model, interaction::IMainCameraInterface* camera,
-                           interaction::Selection* selection, interaction::CameraFittingController* fitting);
+                           interaction::Selection* selection, interaction::CameraFittingController* fitting,
+                           interaction::DoubleClickController* doubleClicks);
 
 // The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
 // hotkeys take its Escape binding while VR is on. Beside it the VR input module points from `camera`, and

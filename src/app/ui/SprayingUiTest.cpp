@@ -19,6 +19,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/scene/Scene.h"
 #include "interaction/selection/DoubleClickController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
@@ -111,8 +112,9 @@ TEST(SprayingUiTest, AShiftStrokePaintsTheLaserScanAndTheSprayingIsListedAndSave
     ASSERT_NE(object, nullptr) << "the tree lists the new spraying";
     EXPECT_EQ(object->Parent(), tree->DocumentRoot());
     EXPECT_EQ(controller->Spraying()->ActiveElement(), object->Element());
-    ASSERT_NE(interaction::DoubleClickController::Instance(), nullptr);
-    EXPECT_TRUE(interaction::DoubleClickController::Instance()->DoubleClickSuppressed())
+    auto* doubleClicks = engine::Scene::current().FindObjectOfType<interaction::DoubleClickController>();
+    ASSERT_NE(doubleClicks, nullptr);
+    EXPECT_TRUE(doubleClicks->DoubleClickSuppressed())
         << "a double click would fly the camera away while painting";
     EXPECT_EQ(panel->findChild<QLabel*>("PanelTitle")->text().toStdString(),
               "Spraying (" + object->Name() + ")");
@@ -162,7 +164,7 @@ TEST(SprayingUiTest, AShiftStrokePaintsTheLaserScanAndTheSprayingIsListedAndSave
     ClickButton(run, "SprayMode");
     ASSERT_TRUE(run.RunUntil([&] { return !controller->Active(); }));
     EXPECT_FALSE(object->CurrentlyEdited());
-    EXPECT_FALSE(interaction::DoubleClickController::Instance()->DoubleClickSuppressed());
+    EXPECT_FALSE(doubleClicks->DoubleClickSuppressed());
     EXPECT_FALSE(panel->isVisible());
     auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
     ASSERT_NE(projects, nullptr);

@@ -10,25 +10,11 @@
 
 namespace qzr::interaction {
 
-namespace {
-DoubleClickController* gInstance = nullptr;
-}
-
 DoubleClickController::DoubleClickController(const IMainCameraInterface* camera, Selection* selection,
                                              CameraFittingController* fitting, LoadedModelServices model)
-    : _camera(camera), _fitting(fitting), _model(std::move(model)), _selected(selection) {
-    gInstance = this;
-}
+    : _camera(camera), _fitting(fitting), _model(std::move(model)), _selected(selection) {}
 
-DoubleClickController::~DoubleClickController() {
-    if (gInstance == this) {
-        gInstance = nullptr;
-    }
-}
-
-DoubleClickController* DoubleClickController::Instance() {
-    return gInstance;
-}
+DoubleClickController::~DoubleClickController() = default;
 
 std::unique_ptr<LockCounter::HaltHandle> DoubleClickController::SuppressDoubleClicks() {
     core::Logger().Log("Halting camera...");

@@ -30,8 +30,6 @@ public:
                           CameraFittingController* fitting, LoadedModelServices model);
     ~DoubleClickController() override;
 
-    static DoubleClickController* Instance();
-
     bool DoubleClickSuppressed() const { return _clickLock->IsLocked(); }
     std::unique_ptr<LockCounter::HaltHandle> SuppressDoubleClicks();
     // One of the element's parts has the model's laser-scan aspect.
