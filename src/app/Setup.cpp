@@ -175,7 +175,7 @@ void Setup::Awake() {
     _annotations =
         annotations::InstallAnnotations(camera, &_selection, _core.Messages.get(), _trees.Trees.get());
     Installed("annotations", [this] { _annotations.Uninstall(); });
-    _tools = tools::InstallTools(*_core.Executor, camera, &_selection, _fitting);
+    _tools = tools::InstallTools(*_core.Executor, _trees.Trees, camera, &_selection, _fitting);
     Installed("tools", [this] { _tools.Uninstall(); });
     _sketches = sketches::InstallSketches(core::Logger(), _model.MeshCache);
     Installed("sketches", [this] { _sketches.Uninstall(); });

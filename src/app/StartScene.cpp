@@ -127,8 +127,12 @@ StartScene CreateStartScene() {
     // The sun and the rendering of the 3D view, which draws what the start camera shows.
     model::AddRendering(*startCamera);
     // The VR mode switch of the whole run, over the device's display; the VR camera mode calls it.
-    tools::vr::VrController* vr = tools::AddVrController(
-        platform::CreateVrDisplay(MouseMotion(), HandControls()), rig.Hotkeys, rig.Camera);
+    tools::vr::VrController* vr =
+        tools::AddVrController(platform::CreateVrDisplay(MouseMotion(), HandControls()), rig.Hotkeys,
+                               rig.Camera, []() -> const core::CoreInstallation* {
+                                   const Setup* open = OpenSetup();
+                                   return open != nullptr ? &open->Core() : nullptr;
+                               });
     // With the VR display on every frame is rendered.
     core::InitializationObserver::Observe<interaction::IVrController>([](interaction::IVrController* vr) {
         model::render::RenderController::SetVrModeEnabled(vr->Enabled());

@@ -4,6 +4,7 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "base/Errors.h"
+#include "core/CoreInstaller.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -104,6 +105,11 @@ std::function<T*()> Registered() {
     return [] { return core::InstanceLocator::Resolve<std::remove_const_t<T>>(); };
 }
 
+// The user object tree while it lives.
+std::function<trees::TreeManager*()> UserTree(const ToolsInstallation& installation) {
+    return [tree = installation.Tree] { return tree.lock().get(); };
+}
+
 // The registry of the tree's kinds, which the tree library installed before this one.
 trees::ObjectTypeRegistry& TreeKinds() {
     auto* kinds = core::InstanceLocator::Resolve<trees::ObjectTypeRegistry>();
@@ -168,18 +174,19 @@ PointOfInterestController::Services ProgramPointOfInterestServices() {
     return services;
 }
 
-ToolsInstallation InstallTools(core::ExecutionController& executor, interaction::IMainCameraInterface* camera,
-                               interaction::Selection* selection,
+ToolsInstallation InstallTools(core::ExecutionController& executor, std::weak_ptr<trees::TreeManager> tree,
+                               interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                                interaction::CameraFittingController* fitting) {
     ToolsInstallation installation;
     installation.Executor = &executor;
+    installation.Tree = tree;
+    const std::function<trees::TreeManager*()> userTree = UserTree(installation);
     core::Registrations& registered = installation.Registered;
     installation.Measuring = std::make_shared<MeasureController>(camera, ProgramMeasureRaycasting());
     registered.Register<MeasureController>(installation.Measuring, true);
     trees::ObjectTypeRegistry& kinds = TreeKinds();
-    MeasurementObject::RegisterObjectType(kinds,
-                                          {Registered<MeasureController>(), core::GuiStateHandler::Instance(),
-                                           Registered<trees::TreeManager>()});
+    MeasurementObject::RegisterObjectType(
+        kinds, {Registered<MeasureController>(), core::GuiStateHandler::Instance(), userTree});
     registered.OnUninstall([&kinds] { MeasurementObject::UnregisterObjectType(kinds); });
     installation.PointsOfInterest = std::make_shared<PointOfInterestController>(
         camera, selection, fitting, ProgramPointOfInterestServices());
@@ -218,15 +225,14 @@ ToolsInstallation InstallTools(core::ExecutionController& executor, interaction:
     registered.Register<animation::AnimationPersistenceManager>(installation.Animations, true);
     // Animations are objects of the user tree, kept in project files; one loaded from a file joins it.
     const animation::AnimationObject::Services animationServices{
-        Registered<animation::AnimationPersistenceManager>(), Registered<trees::TreeManager>(),
+        Registered<animation::AnimationPersistenceManager>(), userTree,
         [] { return core::GuiStateHandler::Instance(); }};
     animation::AnimationObject::RegisterObjectType(kinds, animationServices);
     registered.OnUninstall([&kinds] { animation::AnimationObject::UnregisterObjectType(kinds); });
     animation::AnimationObject::FollowLoadedAnimations(*installation.Animations, animationServices);
     installation.IsolationPlans = std::make_shared<IsolationPlanManager>(IsolationPlanManager::Services{
         [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); },
-        [] { return core::InstanceLocator::Resolve<trees::SaveLoadManager>(); },
-        [] { return core::InstanceLocator::Resolve<trees::TreeManager>(); }});
+        [] { return core::InstanceLocator::Resolve<trees::SaveLoadManager>(); }, userTree});
     registered.Register<IsolationPlanManager>(installation.IsolationPlans, true);
     registered.Register<trees::IIsolationPlanManager>(installation.IsolationPlans, true);
     const auto settingsSubscription = shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {
@@ -347,6 +353,7 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
     dependencies.Services = std::move(services);
     dependencies.Camera = camera;
     dependencies.Raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>();
+    dependencies.Tree = UserTree(installation);
     // A double click would fly the camera away in the middle of painting.
     dependencies.SuppressDoubleClicks =
         [doubleClicks = engine::Ref<interaction::DoubleClickController>(
@@ -396,13 +403,14 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
     trees::ObjectTypeRegistry& kinds = TreeKinds();
     spraying::SprayingObject::RegisterObjectType(
         kinds, {Registered<spraying::SprayingController>(), [] { return core::GuiStateHandler::Instance(); },
-                Registered<trees::TreeManager>()});
+                UserTree(installation)});
     installation.Registered.OnUninstall([&kinds] { spraying::SprayingObject::UnregisterObjectType(kinds); });
 }
 
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
                                   interaction::HotkeyController* hotkeys,
-                                  interaction::IMainCameraInterface* camera) {
+                                  interaction::IMainCameraInterface* camera,
+                                  std::function<const core::CoreInstallation*()> core) {
     engine::SceneObject* object = engine::SceneObject::Create("VrController");
     auto* controller = object->AddComponent<vr::VrController>(display, hotkeys);
     auto* input =
@@ -413,9 +421,13 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
     menu.Meshes = [] { return core::InstanceLocator::Resolve<model::render::MeshController>(); };
     // The start scene makes the switch before the program's services are there: they are asked for when
     // the menu uses them.
-    menu.Executor = [] { return core::ExecutionController::Instance(); };
-    menu.GuiState = [] {
-        return static_cast<const core::GuiStateHandler*>(core::GuiStateHandler::Instance());
+    menu.Executor = [core]() -> core::ExecutionController* {
+        const core::CoreInstallation* installation = core ? core() : nullptr;
+        return installation != nullptr ? installation->Executor : nullptr;
+    };
+    menu.GuiState = [core]() -> const core::GuiStateHandler* {
+        const core::CoreInstallation* installation = core ? core() : nullptr;
+        return installation != nullptr ? installation->GuiState : nullptr;
     };
     controller->OnEnabledChanged().Subscribe([controller, input, camera, menu](bool on) {
         if (vr::Pointer* pointer = controller->CurrentPointer()) {

@@ -5,6 +5,7 @@
 // measuring axis labels.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,7 +20,8 @@ class ChangeableAttributeRepository;
 }
 namespace qzr::core {
 class ExecutionController;
-}
+struct CoreInstallation;
+}  // namespace qzr::core
 namespace qzr::engine {
 class SceneObject;
 }
@@ -46,6 +48,9 @@ class IMainCameraInterface;
 class RaycastManager;
 class Selection;
 }  // namespace qzr::interaction
+namespace qzr::trees {
+class TreeManager;
+}
 
 namespace qzr::tools {
 
@@ -74,6 +79,9 @@ class Controller;
 struct ToolsInstallation {
     // The job executor of the run, which the tools' downloads, calculations and routines use.
     core::ExecutionController* Executor = nullptr;
+    // The user object tree, where the tools' objects (measurements, animations, sprayings) are kept; held
+    // weakly, since the tree goes with its own installation.
+    std::weak_ptr<trees::TreeManager> Tree;
     std::shared_ptr<MeasureController> Measuring;
     std::shared_ptr<PointOfInterestController> PointsOfInterest;
     std::shared_ptr<IsolationPlanManager> IsolationPlans;
@@ -108,12 +116,13 @@ struct ToolsInstallation {
     void Uninstall();
 };
 
-// The tools queue their jobs on `executor`, which outlives the installation. `camera` is the main camera
+// The tools queue their jobs on `executor`, which outlives the installation, and keep their objects in the
+// user object tree `tree` while it lives. `camera` is the main camera
 // (or none) that the measuring reads and measurement views put back; it outlives the installation. A
 // point of interest viewed is selected in `selection` (none: nowhere), and a 3D point is flown to by
 // `fitting` (none: not at all).
-ToolsInstallation InstallTools(core::ExecutionController& executor, interaction::IMainCameraInterface* camera,
-                               interaction::Selection* selection,
+ToolsInstallation InstallTools(core::ExecutionController& executor, std::weak_ptr<trees::TreeManager> tree,
+                               interaction::IMainCameraInterface* camera, interaction::Selection* selection,
                                interaction::CameraFittingController* fitting);
 
 // The projection spheres' services, each found in the instance locator when it is used.
@@ -156,10 +165,13 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
 
 // The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
 // hotkeys take its Escape binding while VR is on. Beside it the VR input module points from `camera`, and
-// while VR is on the pointer with its menus stands on the camera's object.
+// while VR is on the pointer with its menus stands on the camera's object. The menus run their jobs on
+// the executor and read the GUI state of the core installation `core` answers when they act (none while
+// no package is open: they do nothing then).
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
                                   interaction::HotkeyController* hotkeys,
-                                  interaction::IMainCameraInterface* camera);
+                                  interaction::IMainCameraInterface* camera,
+                                  std::function<const core::CoreInstallation*()> core);
 
 // Once the model is loaded, on `management`: the projection spheres of its panoramas and mapped pictures,
 // entered with `camera`, searched through `raycasts`, giving the selection of before a pick back to

@@ -311,7 +311,9 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // The spray panel, shown while the spray mode is on.
     tools::InstallSprayingPanel(*this);
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
-    _attributeListEditors = trees::InstallAttributeListEditors(*this, _commands);
+    _attributeListEditors = trees::InstallAttributeListEditors(
+        *this, _commands,
+        _services.Package.Service(&Setup::Settings, &shell::settings::SettingsInstallation::Targets));
     // The menu's export of objects (OBJ, DGN) and import of OBJ objects.
     _objectFileCommands = output::ui::InstallObjectFileCommands(*this, scene.Selection, _commands);
     pid::InstallSheetLabelAttributes(_commands);

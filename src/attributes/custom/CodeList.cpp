@@ -167,11 +167,6 @@ bool LinkedCodeListTree::IsSuperset(const std::vector<const CodeList*>& lists) c
     });
 }
 
-const CodeListEntryComparer& CodeListEntryComparer::Instance() {
-    static const CodeListEntryComparer instance;
-    return instance;
-}
-
 std::vector<std::shared_ptr<CodeListEntry>> LinkedCodeListTree::GetFilteredEntries(
     const std::vector<std::vector<std::optional<std::string>>>& graphs) const {
     if (graphs.empty()) {
@@ -202,7 +197,7 @@ std::vector<std::shared_ptr<CodeListEntry>> LinkedCodeListTree::GetFilteredEntri
         }
         results.push_back(std::move(entries));
     }
-    const CodeListEntryComparer& same = CodeListEntryComparer::Instance();
+    const CodeListEntryComparer same;
     std::vector<std::shared_ptr<CodeListEntry>> result;
     std::unordered_set<std::shared_ptr<CodeListEntry>, CodeListEntryComparer, CodeListEntryComparer> seen(
         0, same, same);

@@ -38,7 +38,6 @@ struct CodeListEntry {
 // Entries are the same when their values are, letter for letter (colours and keys aside): the test of
 // the linked lists' narrowing and of every set of entries.
 struct CodeListEntryComparer {
-    static const CodeListEntryComparer& Instance();
     static bool Predicate(const CodeListEntry& x, const CodeListEntry& y) { return x.Value == y.Value; }
     bool operator()(const std::shared_ptr<CodeListEntry>& x, const std::shared_ptr<CodeListEntry>& y) const {
         return x == y || (x && y && Predicate(*x, *y));

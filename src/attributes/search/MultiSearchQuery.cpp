@@ -78,11 +78,6 @@ void MultiSearchQuery::QueryJob::RemoveConditionByAttribute(std::string_view att
     });
 }
 
-const MultiSearchQuery::QueryJobPriorityComparer& MultiSearchQuery::QueryJobPriorityComparer::Instance() {
-    static const QueryJobPriorityComparer instance;
-    return instance;
-}
-
 const std::string* MultiSearchQuery::QueryJobPriorityComparer::GetElementAt(
     std::size_t index, const std::vector<std::string>& list) {
     return index < list.size() ? &list[index] : nullptr;
@@ -136,7 +131,7 @@ MultiSearchQuery::MultiSearchQuery(const std::vector<std::string>& queries, Attr
         jobs.push_back(std::make_shared<QueryJob>(queries[i], static_cast<std::int32_t>(i)));
     }
     std::stable_sort(jobs.begin(), jobs.end(), [](const auto& x, const auto& y) {
-        return QueryJobPriorityComparer::Instance().Compare(*x, *y) < 0;
+        return QueryJobPriorityComparer{}.Compare(*x, *y) < 0;
     });
     _pendingQueries.assign(jobs.begin(), jobs.end());
 }

@@ -67,7 +67,6 @@ public:
     struct TemporaryConditionResult;
 
     struct QueryJobPriorityComparer {
-        static const QueryJobPriorityComparer& Instance();
         int Compare(const QueryJob& x, const QueryJob& y) const;
         static const std::string* GetElementAt(std::size_t index, const std::vector<std::string>& list);
     };

@@ -119,7 +119,7 @@ void SprayingController::OnTabChanging() {
 }
 
 void SprayingController::OnSprayModeChanged(bool on) {
-    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    trees::TreeManager* tree = _dependencies.Tree ? _dependencies.Tree() : nullptr;
     if (tree == nullptr) {
         return;
     }

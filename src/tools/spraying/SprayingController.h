@@ -27,6 +27,9 @@ class SerializationContainer;
 namespace qzr::model::files {
 class QzrcExporter;
 }
+namespace qzr::trees {
+class TreeManager;
+}
 
 namespace qzr::tools::spraying {
 
@@ -44,9 +47,9 @@ struct SprayingClientTarget {
 // The file chooser in save mode with an extension filter. A local user's chosen path goes to `local`; while
 // a remote browser client holds control its file goes to `client` instead. Neither runs when the user
 // cancels.
-using SprayingSaveChooser = std::function<void(const std::string& extensions,
-                                               std::function<void(const std::string&)> local,
-                                               std::function<void(SprayingClientTarget)> client)>;
+using SprayingSaveChooser =
+    std::function<void(const std::string& extensions, std::function<void(const std::string&)> local,
+                       std::function<void(SprayingClientTarget)> client)>;
 
 // What the spray mode asks of the window; the spray panel registers it in the service registry.
 struct SprayingUserInterface {
@@ -59,6 +62,8 @@ public:
         SprayingServices Services;
         interaction::IMainCameraInterface* Camera = nullptr;
         interaction::RaycastManager* Raycasts = nullptr;
+        // The user object tree, which lists the sprayings (none: the spray mode opens none).
+        std::function<trees::TreeManager*()> Tree;
         SprayCan::DoubleClickSuppression SuppressDoubleClicks;
         // The repository of the sprayed elements' attributes (made by the installer).
         std::shared_ptr<attributes::ChangeableAttributeRepository> AttributeRepository;

@@ -46,6 +46,7 @@ protected:
             std::vector<LaserscanModel::Part>{LaserscanModel::RandomPart(11, 800, 6.0F, 0.5F),
                                               LaserscanModel::RandomPart(12, 800, 6.0F, 0.5F)});
         SprayingController::Dependencies dependencies;
+        dependencies.Tree = [this] { return &tree; };
         dependencies.Services = model->Services();
         dependencies.Services.SprayingStorage = &sprayings;
         dependencies.AttributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(

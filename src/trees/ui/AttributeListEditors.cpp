@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <utility>
 
 #include "attributes/ui/AttributesUiInstaller.h"
 #include "core/services/InstanceLocator.h"
@@ -22,12 +23,13 @@ constexpr UIID kCommands[] = {UIID::TreeConfiguration, UIID::ConfigurePriorityAt
                               UIID::ConfigureSorviPidPriorityAttributes};
 
 // OK in a priority attributes editor also writes the chosen list into the user's configuration.
-void KeepPriorityAttributes(QDialog* editor, attributes::AttributeSource source) {
+void KeepPriorityAttributes(QDialog* editor, attributes::AttributeSource source,
+                            const std::function<const shell::settings::SettingsTargets*()>& settings) {
     if (editor == nullptr) {
         return;
     }
-    QObject::connect(editor, &QDialog::accepted, editor, [source] {
-        const auto* targets = core::InstanceLocator::Resolve<shell::settings::SettingsTargets>();
+    QObject::connect(editor, &QDialog::accepted, editor, [source, settings] {
+        const shell::settings::SettingsTargets* targets = settings ? settings() : nullptr;
         if (targets == nullptr || !targets->GetPriorityAttributes) {
             return;
         }
@@ -42,8 +44,9 @@ void KeepPriorityAttributes(QDialog* editor, attributes::AttributeSource source)
 
 }  // namespace
 
-AttributeListEditorsInstallation::AttributeListEditorsInstallation(QWidget& window,
-                                                                   shell::CommandTable& commands)
+AttributeListEditorsInstallation::AttributeListEditorsInstallation(
+    QWidget& window, shell::CommandTable& commands,
+    std::function<const shell::settings::SettingsTargets*()> settings)
     : _commands(commands),
       _editors(std::make_unique<attributes::DragConfigManager>(&window,
                                                                attributes::OpenModelDragConfigServices())) {
@@ -51,13 +54,13 @@ AttributeListEditorsInstallation::AttributeListEditorsInstallation(QWidget& wind
     core::InstanceLocator::RegisterInstance<attributes::DragConfigManager>(_editors.get(), false);
     attributes::DragConfigManager* editors = _editors.get();
     _commands.Set(UIID::TreeConfiguration, [editors] { editors->ShowTreeConfiguration(); });
-    _commands.Set(UIID::ConfigurePriorityAttributes, [editors] {
+    _commands.Set(UIID::ConfigurePriorityAttributes, [editors, settings] {
         KeepPriorityAttributes(editors->ShowPriorityAttributes(attributes::AttributeSource::Default),
-                               attributes::AttributeSource::Default);
+                               attributes::AttributeSource::Default, settings);
     });
-    _commands.Set(UIID::ConfigureSorviPidPriorityAttributes, [editors] {
+    _commands.Set(UIID::ConfigureSorviPidPriorityAttributes, [editors, settings] {
         KeepPriorityAttributes(editors->ShowPriorityAttributes(attributes::AttributeSource::SorviPid),
-                               attributes::AttributeSource::SorviPid);
+                               attributes::AttributeSource::SorviPid, settings);
     });
 }
 
@@ -68,9 +71,10 @@ AttributeListEditorsInstallation::~AttributeListEditorsInstallation() {
     core::InstanceLocator::UnregisterInstance<attributes::DragConfigManager>(_editors.get());
 }
 
-std::unique_ptr<AttributeListEditorsInstallation> InstallAttributeListEditors(QWidget& window,
-                                                                              shell::CommandTable& commands) {
-    return std::make_unique<AttributeListEditorsInstallation>(window, commands);
+std::unique_ptr<AttributeListEditorsInstallation> InstallAttributeListEditors(
+    QWidget& window, shell::CommandTable& commands,
+    std::function<const shell::settings::SettingsTargets*()> settings) {
+    return std::make_unique<AttributeListEditorsInstallation>(window, commands, std::move(settings));
 }
 
 }  // namespace qzr::trees

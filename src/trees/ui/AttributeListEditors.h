@@ -5,6 +5,7 @@
 // priority attributes editor also writes the chosen list into the user's configuration, so that the next
 // run starts with it.
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -15,13 +16,19 @@ class DragConfigManager;
 namespace qzr::shell {
 class CommandTable;
 }
+namespace qzr::shell::settings {
+struct SettingsTargets;
+}
 
 namespace qzr::trees {
 
 // What `InstallAttributeListEditors` made; it withdraws the commands and the registration when it goes.
 class AttributeListEditorsInstallation {
 public:
-    AttributeListEditorsInstallation(QWidget& window, shell::CommandTable& commands);
+    // `settings` answers the open package's settings targets, which read the chosen priority attributes
+    // back (none: nothing is written into the user's configuration).
+    AttributeListEditorsInstallation(QWidget& window, shell::CommandTable& commands,
+                                     std::function<const shell::settings::SettingsTargets*()> settings);
     ~AttributeListEditorsInstallation();
     AttributeListEditorsInstallation(const AttributeListEditorsInstallation&) = delete;
     AttributeListEditorsInstallation& operator=(const AttributeListEditorsInstallation&) = delete;
@@ -35,7 +42,8 @@ private:
 
 // Creates the editors over `window`, registers them as `DragConfigManager` and serves the commands as rows
 // of `commands`, which outlives the installation.
-std::unique_ptr<AttributeListEditorsInstallation> InstallAttributeListEditors(QWidget& window,
-                                                                              shell::CommandTable& commands);
+std::unique_ptr<AttributeListEditorsInstallation> InstallAttributeListEditors(
+    QWidget& window, shell::CommandTable& commands,
+    std::function<const shell::settings::SettingsTargets*()> settings);
 
 }  // namespace qzr::trees
