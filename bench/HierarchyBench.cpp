@@ -52,7 +52,7 @@ void BM_Hierarchy(benchmark::State& state) {
     auto repository = std::make_shared<A::AttributeTreeRepository>(package.Env.Executor);
     qzr::core::InstanceLocator::RegisterInstance(repository, false);
     for (auto _ : state) {
-        T::AttributeTree tree;
+        T::AttributeTree tree(package.Keys.get(), repository);
         qzr::core::InitializationObserver::Notify(package.Elements.get());
         tree.AttributeSetCache().clear();
         const auto open = Clock::now();
@@ -83,7 +83,7 @@ void BM_Hierarchy(benchmark::State& state) {
         auto path = std::make_shared<std::vector<T::AttributeNodeIdentifier>>();
         double early = 0;
         {
-            T::AttributeTree other;
+            T::AttributeTree other(package.Keys.get(), repository);
             other.AttributeSetCache() = tree.AttributeSetCache();
             const auto otherTop = other.Root();
             Run(package, other.LoadChildren(otherTop));

@@ -132,9 +132,9 @@ protected:
         return *point;
     }
     PointOfInterest& PlacedPoint(const Vector3& at, const std::string& name = "Valve check") {
-        auto* object = controller->CreatePointObject(PointOfInterestController::CreateTarget(0));
+        auto* object = controller->CreatePointObject(controller->CreateTarget(0));
         auto* point = object->GetComponent<PointOfInterest>();
-        point->Initialize(PointOfInterestController::CreateTarget(0), controller->AttributeRepository(), name,
+        point->Initialize(controller->CreateTarget(0), controller->AttributeRepository(), name,
                           core::Guid::NewGuid(), core::Guid::NewGuid(), at);
         controller->AddPoint(*point);
         return *point;

@@ -157,7 +157,7 @@ void Setup::Awake() {
     Installed("model", [this] { _model.Uninstall(); });
     _attributes = attributes::InstallAttributes(*_core.Executor, _selection, _fitting);
     Installed("attributes", [this] { _attributes.Uninstall(); });
-    _hierarchy = trees::InstallModelHierarchy();
+    _hierarchy = trees::InstallModelHierarchy(_attributes);
     Installed("model hierarchy", [this] { _hierarchy.Uninstall(); });
     _interaction = interaction::InstallInteraction(_selection);
     Installed("interaction", [this] { _interaction.Uninstall(); });

@@ -129,7 +129,7 @@ StartScene CreateStartScene() {
     // The VR mode switch of the whole run, over the device's display; the VR camera mode calls it.
     tools::vr::VrController* vr =
         tools::AddVrController(platform::CreateVrDisplay(MouseMotion(), HandControls()), rig.Hotkeys,
-                               rig.Camera, []() -> const core::CoreInstallation* {
+                               rig.Camera, rig.Model, []() -> const core::CoreInstallation* {
                                    const Setup* open = OpenSetup();
                                    return open != nullptr ? &open->Core() : nullptr;
                                });

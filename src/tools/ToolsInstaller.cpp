@@ -170,6 +170,8 @@ PointOfInterestController::Services ProgramPointOfInterestServices() {
     };
     services.Raycasts = [] { return core::InstanceLocator::Resolve<interaction::RaycastManager>(); };
     services.MakeAttributeRepository = MakeDefaultAttributeRepository;
+    // The markups' installer registers the view targets, after the tools are installed.
+    services.ViewTargets = [] { return core::InstanceLocator::Resolve<interaction::IViewTargetFactory>(); };
     services.ManagementObject = [] { return engine::ResourceLocator::Instance().Common.ManagementObject(); };
     return services;
 }
@@ -410,11 +412,12 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
                                   interaction::HotkeyController* hotkeys,
                                   interaction::IMainCameraInterface* camera,
+                                  const interaction::LoadedModelServices& model,
                                   std::function<const core::CoreInstallation*()> core) {
     engine::SceneObject* object = engine::SceneObject::Create("VrController");
     auto* controller = object->AddComponent<vr::VrController>(display, hotkeys);
-    auto* input =
-        object->AddComponent<vr::VrInputModule>(controller->Canvas(), camera, controller, std::move(display));
+    auto* input = object->AddComponent<vr::VrInputModule>(controller->Canvas(), camera, controller,
+                                                          model.Raycasts, std::move(display));
     vr::VrMenuServices menu;
     menu.Settings = [] { return core::InstanceLocator::Resolve<shell::settings::SettingsController>(); };
     menu.AttributeKeys = [] { return core::InstanceLocator::Resolve<attributes::AttributeKeyManager>(); };

@@ -45,6 +45,7 @@ class CameraFittingController;
 class DoubleClickController;
 class HotkeyController;
 class IMainCameraInterface;
+struct LoadedModelServices;
 class RaycastManager;
 class Selection;
 }  // namespace qzr::interaction
@@ -165,12 +166,13 @@ void AddSprayingComponents(ToolsInstallation& installation, engine::SceneObject&
 
 // The VR mode switch for the whole run, on an object of its own, over the device's VR display; the
 // hotkeys take its Escape binding while VR is on. Beside it the VR input module points from `camera`, and
-// while VR is on the pointer with its menus stands on the camera's object. The menus run their jobs on
-// the executor and read the GUI state of the core installation `core` answers when they act (none while
-// no package is open: they do nothing then).
+// while VR is on the pointer with its menus stands on the camera's object. The pointer hits the model
+// through `model`'s raycasts; the menus run their jobs on the executor and read the GUI state of the core
+// installation `core` answers when they act (none while no package is open: they do nothing then).
 vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
                                   interaction::HotkeyController* hotkeys,
                                   interaction::IMainCameraInterface* camera,
+                                  const interaction::LoadedModelServices& model,
                                   std::function<const core::CoreInstallation*()> core);
 
 // Once the model is loaded, on `management`: the projection spheres of its panoramas and mapped pictures,

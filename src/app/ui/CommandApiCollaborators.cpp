@@ -440,8 +440,8 @@ void AddPointsOfInterest(api::ApiCollaborators& collaborators, const WindowServi
         if (points == nullptr) {
             throw std::runtime_error("Points of interest cannot be placed before a model is loaded");
         }
-        const tools::PointTarget target = tools::PointOfInterestController::CreateTarget(
-            static_cast<std::int32_t>(interaction::TabViewType::Root));
+        const tools::PointTarget target =
+            points->CreateTarget(static_cast<std::int32_t>(interaction::TabViewType::Root));
         auto* point = points->CreatePointObject(target)->GetComponent<tools::PointOfInterest>();
         point->Initialize(target, points->AttributeRepository(), name, core::Guid::NewGuid(),
                           core::Guid::NewGuid(), at);

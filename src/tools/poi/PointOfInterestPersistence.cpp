@@ -128,7 +128,7 @@ PersistedPointOfInterest PersistedPointOfInterest::FromContainer(
 PointOfInterest& PointOfInterestPersistenceManager::Load(const shared::SerializationContainer* container,
                                                          PointOfInterestController& controller) {
     const PersistedPointOfInterest record = PersistedPointOfInterest::FromContainer(container);
-    auto* targets = core::InstanceLocator::Resolve<interaction::IViewTargetFactory>();
+    auto* targets = controller.ViewTargets();
     if (targets == nullptr) {
         throw base::InvalidOperationError("Points of interest cannot be loaded before the views are ready.");
     }

@@ -476,8 +476,12 @@ PointOfInterestPersistenceManager& PointOfInterestController::PersistenceManager
     return *_persistenceManager;
 }
 
-PointTarget PointOfInterestController::CreateTarget(std::int32_t tabViewType) {
-    auto* targets = core::InstanceLocator::Resolve<interaction::IViewTargetFactory>();
+interaction::IViewTargetFactory* PointOfInterestController::ViewTargets() const {
+    return _services.ViewTargets ? _services.ViewTargets() : nullptr;
+}
+
+PointTarget PointOfInterestController::CreateTarget(std::int32_t tabViewType) const {
+    auto* targets = ViewTargets();
     return targets != nullptr ? targets->CreateForTab(tabViewType) : nullptr;
 }
 

@@ -272,6 +272,8 @@ public:
         std::function<interaction::RaycastManager*()> Raycasts;
         std::function<std::shared_ptr<attributes::ChangeableAttributeRepository>()> MakeAttributeRepository;
         std::function<engine::SceneObject*()> ManagementObject;
+        // What makes and reads the points' targets in the views (none: points have no target).
+        std::function<interaction::IViewTargetFactory*()> ViewTargets;
     };
 
     // `camera` is the main camera (or none) through whose picture a new 3D point is placed by the pointer;
@@ -297,7 +299,9 @@ public:
     // A new point for the tab in front, following the pointer; null when that tab has no target.
     PointOfInterest* TryCreateNewPoint(const std::string& displayName, bool& success);
     // The target of a tab kind (interaction::TabViewType); none for kinds without one.
-    static PointTarget CreateTarget(std::int32_t tabViewType);
+    PointTarget CreateTarget(std::int32_t tabViewType) const;
+    // What makes and reads the points' targets; none before the views are there.
+    interaction::IViewTargetFactory* ViewTargets() const;
     // The scene object of a new point; an argument error for a target other than the 3D view or a sketch.
     engine::SceneObject* CreatePointObject(const PointTarget& target);
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
@@ -26,8 +25,14 @@ const int kThreeDView = 0;
 }  // namespace
 
 VrInputModule::VrInputModule(VrCanvas& canvas, interaction::IMainCameraInterface* camera,
-                             interaction::IVrController* vr, std::shared_ptr<platform::IVrDisplay> display)
-    : _canvas(canvas), _camera(camera), _vrController(vr), _display(std::move(display)) {}
+                             interaction::IVrController* vr,
+                             std::function<interaction::RaycastManager*()> raycasts,
+                             std::shared_ptr<platform::IVrDisplay> display)
+    : _canvas(canvas),
+      _camera(camera),
+      _vrController(vr),
+      _raycasts(std::move(raycasts)),
+      _display(std::move(display)) {}
 
 Vector3 VrInputModule::RayDirection() {
     const std::vector<platform::VrHandController> hands =
@@ -125,7 +130,7 @@ void VrInputModule::Update() {
     _pointerEvent.Position = {screen.x, screen.y};
     const math::types::Ray ray(eye->transform().position(), direction);
     std::optional<ModelHit> model;
-    if (auto* raycasts = core::InstanceLocator::Resolve<interaction::RaycastManager>()) {
+    if (auto* raycasts = _raycasts ? _raycasts() : nullptr) {
         for (const interaction::RayHitInfo& hit : raycasts->Raycast(ray)) {
             model = ModelHit{hit.Distance, hit.Location, hit.SurfaceNormal, hit.ObjectInfo};
             break;

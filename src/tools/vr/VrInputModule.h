@@ -7,6 +7,7 @@
 // another object, farther from the newest than a tenth of its distance, or with no hit ends it.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 namespace qzr::interaction {
 class IMainCameraInterface;
 class IVrController;
+class RaycastManager;
 }  // namespace qzr::interaction
 namespace qzr::platform {
 class IVrDisplay;
@@ -87,8 +89,10 @@ public:
     static constexpr double _minTimeForAction = 0.9;
     static constexpr float _maxDistanceBetweenHitsPerMeter = 0.1F;
 
-    // `display` reports the tracked hand controllers; without one the pointer is the line of sight.
+    // `display` reports the tracked hand controllers; without one the pointer is the line of sight. The
+    // pointer's ray hits the model through the raycasts `raycasts` answers (none: only the panels).
     VrInputModule(VrCanvas& canvas, interaction::IMainCameraInterface* camera, interaction::IVrController* vr,
+                  std::function<interaction::RaycastManager*()> raycasts,
                   std::shared_ptr<platform::IVrDisplay> display = nullptr);
 
     // Casts into every layer unless narrowed (bit i: layer i); panels stand on their own layer, the model
@@ -133,6 +137,7 @@ private:
     VrCanvas& _canvas;
     interaction::IMainCameraInterface* _camera;
     interaction::IVrController* _vrController;
+    std::function<interaction::RaycastManager*()> _raycasts;
     std::shared_ptr<platform::IVrDisplay> _display;
     // The primary button of the hand that RayDirection found.
     std::optional<ControllerButton> _controllerButton;

@@ -71,8 +71,8 @@ TEST(VrDwellTest, TheProgressCountsSteadySamplesOfOneObjectWithinATenthOfTheirDi
 class GazeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        module =
-            engine::SceneObject::Create("EventSystem")->AddComponent<VrInputModule>(canvas, nullptr, nullptr);
+        module = engine::SceneObject::Create("EventSystem")
+                     ->AddComponent<VrInputModule>(canvas, nullptr, nullptr, nullptr);
         panel = &canvas.Add("Menu");
         panel->Active = true;
         panel->Position = {0, 0, 4};

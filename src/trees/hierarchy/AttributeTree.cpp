@@ -29,8 +29,10 @@ ElementIdentifier ElementOfRecord(std::int32_t record) {
 
 }  // namespace
 
-AttributeTree::AttributeTree() {
-    if (auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) {
+AttributeTree::AttributeTree(attributes::AttributeKeyManager* keys,
+                             std::weak_ptr<attributes::AttributeTreeRepository> repository)
+    : _repository(std::move(repository)) {
+    if (keys != nullptr) {
         _keys = &(*keys)[attributes::AttributeSource::Default];
         _keysToken = _keys->AttributeKeysChanged.Subscribe(
             [this](attributes::IAttributeKeyRepository&) { OnKeysChanged(); });
@@ -90,7 +92,7 @@ void AttributeTree::OnKeysChanged() {
 void AttributeTree::ReadAhead() {
     // The levels' sets are read while the user has not asked for a level yet; the first folder that
     // needs one takes it over. The tree's own laziness stays: no folder is made before it is expanded.
-    if (auto* repository = core::InstanceLocator::Resolve<attributes::AttributeTreeRepository>();
+    if (const std::shared_ptr<attributes::AttributeTreeRepository> repository = _repository.lock();
         repository != nullptr && _keys != nullptr && _master != nullptr) {
         repository->ReadAhead(*this);
     }

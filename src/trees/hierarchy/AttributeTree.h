@@ -22,6 +22,9 @@
 #include "trees/hierarchy/AttributeNodeRecursiveUpdater.h"
 #include "trees/hierarchy/FolderOrder.h"
 
+namespace qzr::attributes {
+class AttributeKeyManager;
+}
 namespace qzr::model::elements {
 class MasterElementStorage;
 }
@@ -157,9 +160,11 @@ struct AttributeNodeChangedEventArgs {
 class AttributeTree final : public attributes::IAttributeTree,
                             public std::enable_shared_from_this<AttributeTree> {
 public:
-    // Takes the key repository of the default source from the key manager in the locator, and the 3D
-    // elements when their registry is announced.
-    AttributeTree();
+    // Takes the key repository of the default source from `keys` (none: the tree stays empty), the 3D
+    // elements when their registry is announced, and reads the folders' values through `repository`
+    // while it lives.
+    AttributeTree(attributes::AttributeKeyManager* keys,
+                  std::weak_ptr<attributes::AttributeTreeRepository> repository);
     ~AttributeTree() override;
     // Lets go of the key repository and the element registry, which go with the start-up that withdraws
     // the tree; a panel may keep the tree a little longer, but it reads nothing through it any more.
@@ -325,6 +330,7 @@ private:
     // growing (and the rebuild) holds this lock alone, the reads that workers make share it.
     mutable std::shared_mutex _storeMutex;
     attributes::IAttributeKeyRepository* _keys = nullptr;
+    std::weak_ptr<attributes::AttributeTreeRepository> _repository;
     bool _hasRoot = false;
     std::unordered_map<core::Guid, AttributeNodeIdentifier> _folderUidNodeLookup;
     // The 3D elements the tree was given; element n has the element node n once the root is made.

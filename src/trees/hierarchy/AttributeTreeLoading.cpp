@@ -148,7 +148,7 @@ core::Routine AttributeTree::LoadChildren(AttributeNodeIdentifier folder) {
             }
         }
     } clear{*this, folder, generation};
-    auto* repository = core::InstanceLocator::Resolve<attributes::AttributeTreeRepository>();
+    const std::shared_ptr<attributes::AttributeTreeRepository> repository = _repository.lock();
     if (repository == nullptr) {
         throw base::InvalidOperationError("The model hierarchy's values cannot be read");
     }

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         Package.LoadKeys();
         core::InstanceLocator::RegisterInstance(Repository, false);
-        Tree = std::make_unique<AttributeTree>();
+        Tree = std::make_unique<AttributeTree>(Package.Keys.get(), Repository);
         // As the start-up announces the registry once the octree is read.
         core::InitializationObserver::Notify(Package.Elements.get());
         Elements = PlantElements();
@@ -490,7 +490,7 @@ protected:
     void SetUp() override {
         Package.LoadKeys();
         core::InstanceLocator::RegisterInstance(repository, false);
-        tree = std::make_unique<AttributeTree>();
+        tree = std::make_unique<AttributeTree>(Package.Keys.get(), repository);
         core::InitializationObserver::Notify(Package.Elements.get());
         (*Package.Keys)[AttributeSource::Default].SetAttributeKeys({"Hierarchy path", "Type"});
     }

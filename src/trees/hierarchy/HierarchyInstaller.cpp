@@ -1,13 +1,14 @@
 #include "trees/hierarchy/HierarchyInstaller.h"
 
+#include "attributes/AttributeInstaller.h"
 #include "trees/hierarchy/AttributeTree.h"
 #include "trees/hierarchy/AttributeTreeSelection.h"
 
 namespace qzr::trees {
 
-HierarchyInstallation InstallModelHierarchy() {
+HierarchyInstallation InstallModelHierarchy(const attributes::AttributeInstallation& attributes) {
     HierarchyInstallation installation;
-    installation.Tree = std::make_shared<AttributeTree>();
+    installation.Tree = std::make_shared<AttributeTree>(attributes.Keys.get(), attributes.Tree);
     installation.Registered.OnUninstall([tree = installation.Tree.get()] { tree->Detach(); });
     installation.Registered.Register(installation.Tree, true);
     installation.Selection = std::make_shared<AttributeTreeSelection>(*installation.Tree);

@@ -7,6 +7,10 @@
 
 #include "core/services/Registrations.h"
 
+namespace qzr::attributes {
+struct AttributeInstallation;
+}
+
 namespace qzr::trees {
 
 class AttributeTree;
@@ -22,8 +26,8 @@ struct HierarchyInstallation {
     void Uninstall();
 };
 
-// Needs the attribute key manager in the locator (InstallAttributes); the tree takes the elements when
-// their registry is announced.
-HierarchyInstallation InstallModelHierarchy();
+// The tree reads the attribute keys and the tree repository of `attributes`, which outlive it, and takes
+// the elements when their registry is announced.
+HierarchyInstallation InstallModelHierarchy(const attributes::AttributeInstallation& attributes);
 
 }  // namespace qzr::trees

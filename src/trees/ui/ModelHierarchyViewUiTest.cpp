@@ -51,7 +51,7 @@ protected:
 
 TEST_F(ModelHierarchyViewTest, FolderNamesThatLookLikeMarkupAreShownAsText) {
     {
-        AttributeTree tree;
+        AttributeTree tree(Package.Keys.get(), Repository);
         core::InitializationObserver::Notify(Package.Elements.get());
         const std::string label = "<b>Bold</b> & <img src=x>";
         auto custom = (*Package.Custom)[AttributeSource::Default];
@@ -100,7 +100,7 @@ TEST_F(ModelHierarchyViewTest, FolderNamesThatLookLikeMarkupAreShownAsText) {
 // by itself when no frame follows.
 TEST_F(ModelHierarchyViewTest, HiddenElementsRedrawTheRowsAboveThemParentsFirst) {
     {
-        AttributeTree tree;
+        AttributeTree tree(Package.Keys.get(), Repository);
         core::InitializationObserver::Notify(Package.Elements.get());
         (*Package.Keys)[AttributeSource::Default].SetAttributeKeys({"Type"});
         interaction::ScopedSelection selection;
