@@ -1,6 +1,5 @@
 #include "attributes/search/SearchInputItem.h"
 
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "model/render/ColorControllers.h"
 #include "shared/uri/PredicateParser.h"
@@ -33,19 +32,17 @@ std::string SearchInputUtils::FallbackSearchText(const shared::ApiModel::ApiComm
     return text;
 }
 
-void SearchInputUtils::SetSearchFallback(const shared::ApiModel::ApiCommandMessage& apiCommand, bool noHit) {
-    auto* input = core::InstanceLocator::Resolve<ISearchInputItem>();
-    if (input == nullptr) {
-        return;
-    }
+void SearchInputUtils::SetSearchFallback(ISearchInputItem& input,
+                                         model::render::BackgroundColorController* background,
+                                         const shared::ApiModel::ApiCommandMessage& apiCommand, bool noHit) {
     const std::string text = FallbackSearchText(apiCommand);
-    input->ClearResult();
-    input->SetInputText(text);
+    input.ClearResult();
+    input.SetInputText(text);
     if (!noHit) {
         return;
     }
-    input->StartSearch();
-    if (auto* background = core::InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
+    input.StartSearch();
+    if (background != nullptr) {
         background->ClearHighlight();
     }
 }

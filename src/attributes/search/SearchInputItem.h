@@ -8,6 +8,10 @@
 
 #include "shared/api/ApiCommandMessage.h"
 
+namespace qzr::model::render {
+class BackgroundColorController;
+}
+
 namespace qzr::attributes {
 
 class ISearchInputItem {
@@ -29,9 +33,11 @@ public:
     // The values of the command's condition pairs (keys dropped, a pair without value an empty piece),
     // joined with "|" when the condition combines with OR, otherwise with "&".
     static std::string FallbackSearchText(const shared::ApiModel::ApiCommandMessage& apiCommand);
-    // Puts the fallback text into the registered input after clearing its results; searches it only when
-    // the command's query found no element, and then clears the background highlight of the model.
-    static void SetSearchFallback(const shared::ApiModel::ApiCommandMessage& apiCommand, bool noHit);
+    // Puts the fallback text into `input` after clearing its results; searches it only when the command's
+    // query found no element, and then clears the model's background highlight in `background` (if any).
+    static void SetSearchFallback(ISearchInputItem& input,
+                                  model::render::BackgroundColorController* background,
+                                  const shared::ApiModel::ApiCommandMessage& apiCommand, bool noHit);
 };
 
 }  // namespace qzr::attributes

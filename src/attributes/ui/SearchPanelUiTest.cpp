@@ -350,12 +350,12 @@ TEST_F(SearchPanelTest, AQueryOfTheExternalInterfaceFallsBackToASearchForItsValu
     // A query that found something: the values stand in the input, not searched, the old hits gone.
     TypeAndSearch(*panel, "old");
     FinishAll(Factory->RunsOf("old"));
-    SearchInputUtils::SetSearchFallback(command("Name=P-101&Task=A1", "OR"), false);
+    SearchInputUtils::SetSearchFallback(*panel, nullptr, command("Name=P-101&Task=A1", "OR"), false);
     EXPECT_EQ(panel->Input()->text(), "P-101|A1");
     EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Normal);
     EXPECT_TRUE(Factory->RunsOf("P-101|A1").empty());
     // A query without a hit searches them.
-    SearchInputUtils::SetSearchFallback(command("Name=P-101&Task=A1", "AND"), true);
+    SearchInputUtils::SetSearchFallback(*panel, nullptr, command("Name=P-101&Task=A1", "AND"), true);
     EXPECT_EQ(panel->Input()->text(), "P-101&A1");
     EXPECT_EQ(panel->GetMode(), SearchPanelController::Mode::Searching);
     QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreInstaller.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/input/ScriptedInputProvider.h"
 #include "interaction/InteractionTestSupport.h"
@@ -68,7 +69,10 @@ protected:
         InteractionTest::TearDown();
     }
     VrController& Add(std::shared_ptr<platform::IVrDisplay> display) {
-        vr = AddVrController(std::move(display), rig.Hotkeys, rig.Camera);
+        program.Executor = &executor;
+        program.GuiState = &guiState;
+        vr = AddVrController(std::move(display), rig.Hotkeys, rig.Camera, rig.Model,
+                             [this] { return &program; });
         vr->OnEnabledChanged().Subscribe([this](bool on) { changes.push_back(on); });
         vr->SetTabPanel([this](bool enabled) { tabPanel = enabled; });
         return *vr;
@@ -84,6 +88,8 @@ protected:
 
     engine::ScriptedInputProvider input;
     std::shared_ptr<shell::MenuItemManager> menu;
+    // What the menus read of the open package.
+    core::CoreInstallation program;
     VrController* vr = nullptr;
     std::vector<bool> changes;
     bool tabPanel = true;

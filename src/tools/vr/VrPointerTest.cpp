@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreInstaller.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionTestSupport.h"
@@ -388,7 +389,9 @@ protected:
                 hand.Toggle = false;
                 return now;
             });
-        vr = AddVrController(display, rig.Hotkeys, rig.Camera);
+        program.Executor = &executor;
+        program.GuiState = &guiState;
+        vr = AddVrController(display, rig.Hotkeys, rig.Camera, rig.Model, [this] { return &program; });
         guiState.Set(core::ConfigKey::FlightMode, std::string("vr"));
         for (int i = 0; i < 20 && !vr->Enabled(); ++i) {
             Frame();
@@ -397,6 +400,8 @@ protected:
         Frame();
         ASSERT_NE(vr->CurrentPointer(), nullptr);
     }
+    // What the menus read of the open package.
+    core::CoreInstallation program;
     Vector2 mouse;
     // The stand-in hand controller's key (for one frame) and primary button.
     platform::SideBySideVrDisplay::HandControls hand;
