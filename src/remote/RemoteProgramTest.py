@@ -40,13 +40,15 @@ MINIMAL_PDF += ("xref\n0 4\n0000000000 65535 f \n" + "".join("%010d 00000 n \n" 
 
 
 def wait_for(condition, seconds, what):
+    """The condition's first true answer, asked until `seconds` have passed. `what` names what is waited
+    for in the failure; a callable is asked then, so that the failure tells the state at its end."""
     deadline = time.time() + seconds
     while time.time() < deadline:
         value = condition()
         if value:
             return value
         time.sleep(0.2)
-    raise AssertionError("waited %d s for %s" % (seconds, what))
+    raise AssertionError("waited %d s for %s" % (seconds, what() if callable(what) else what))
 
 
 class InstanceFixture(unittest.TestCase):
@@ -176,8 +178,8 @@ class InstanceFixture(unittest.TestCase):
                     and r.get("colours", 0) >= 8]
             return good[-1] if good else None
 
-        return wait_for(decoding, 240, "decoded frames of the plant; the browser's last reports: %s; log:\n%s"
-                        % (self.reports()[-3:], self.read_log()[-3000:]))
+        return wait_for(decoding, 240, lambda: "decoded frames of the plant; the browser's last reports: %s; "
+                        "log:\n%s" % (self.reports()[-3:], self.read_log()[-3000:]))
 
 
 class DrivenByClients:
@@ -215,16 +217,18 @@ class DrivenByClients:
                     return report
             return None
 
-        report = wait_for(answered, 240, "the answer on the command channel; the browser's last reports: %s; "
-                          "log:\n%s" % ([r["report"] for r in self.records("browser-report")][-3:],
-                                         self.read_log()[-3000:]))
+        report = wait_for(answered, 240, lambda: "the answer on the command channel; the browser's last "
+                          "reports: %s; log:\n%s" % ([r["report"] for r in self.records("browser-report")][-3:],
+                                                     self.read_log()[-3000:]))
         self.assertEqual(report["opened"], 3, report)
         # The drag turned the camera, the wheel zoomed it and control and R reset it.
         wait_for(lambda: self.drive_report().get("changed") == ["drag", "wheel", "keys"], 240,
-                 "the drag, the wheel and the keys to move the camera; the browser's last report: %s; log:\n%s"
-                 % (self.drive_report(), self.read_log()[-3000:]))
+                 lambda: "the drag, the wheel and the keys to move the camera; the browser's last report: %s; "
+                 "log:\n%s" % (self.drive_report(), self.read_log()[-3000:]))
+        # The first answer that brought the camera (a command that came before remote control is refused
+        # and asked again).
         answer = report["answers"][0]
-        self.assertEqual(answer["ReferrerId"], "browser-command-1")
+        self.assertRegex(answer["ReferrerId"], r"^browser-command-\d+$")
         result = json.loads(answer["Json"])
         self.assertEqual(result["ErrorCode"], 0, result)
         self.assertEqual(result["RequestId"], 9)
@@ -406,7 +410,7 @@ class BrowserClientFiles(InstanceFixture):
         self.open_browser(query)
         # It asks once its channels are open and frames arrive (of the plant, or of a document in front).
         wait_for(lambda: any(r.get("asked") or r.get("touching") for r in self.reports()), 240,
-                 "the browser to ask for control; its last report: %s; log:\n%s"
+                 lambda: "the browser to ask for control; its last report: %s; log:\n%s"
                  % (self.reports()[-1:], self.read_log()[-3000:]))
         return wait_for(self.window, 60, "the viewer's window")
 
@@ -434,7 +438,8 @@ class BrowserClientFiles(InstanceFixture):
         subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], check=True)
 
     def test_a_download_of_a_saved_file_reaches_the_browser_client_in_control(self):
-        window = self.browser_in_control("?download")
+        # The save goes to the browser only once the instance has given it control: the clicks wait for that.
+        window = self.in_control("?download")
         # The tools menu's "Export objects", then the whole plant as OBJ, saved.
         self.click(window, 334, 47)
         self.click(window, 363, 314)
@@ -448,8 +453,8 @@ class BrowserClientFiles(InstanceFixture):
                 self.click(window, 692, 450)
             return found if len(found) >= 2 else None
 
-        downloads = wait_for(downloaded, 180, "the OBJ and MTL files at the browser; its last report: %s; log:\n%s"
-                             % (self.reports()[-1:], self.read_log()[-3000:]))
+        downloads = wait_for(downloaded, 180, lambda: "the OBJ and MTL files at the browser; its last report: %s; "
+                             "log:\n%s" % (self.reports()[-1:], self.read_log()[-3000:]))
         obj, mtl = downloads[0], downloads[1]
         self.assertTrue(obj["FileName"].endswith(".obj"), obj)
         self.assertEqual(mtl["FileName"], obj["FileName"][:-4] + ".mtl")
