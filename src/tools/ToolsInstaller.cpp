@@ -67,6 +67,7 @@
 #include "tools/vr/VrInputModule.h"
 #include "tools/walking/AvatarController.h"
 #include "tools/walking/AvatarInputController.h"
+#include "tools/walking/AvatarProjectPart.h"
 #include "trees/IsolationPlans.h"
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
@@ -522,6 +523,15 @@ void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& 
     installation.Avatars->SetUndoKeys(core::InstanceLocator::Resolve<interaction::HotkeyController>());
     installation.AvatarInput =
         management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);
+    // The placed figures are kept with the project: every save writes them, opening a project sets them up.
+    if (auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>()) {
+        AddAvatarProjectPart(projects->Parts, *installation.Avatars);
+        installation.Registered.OnUninstall([] {
+            if (auto* current = core::InstanceLocator::Resolve<trees::SaveLoadManager>()) {
+                current->Parts.Remove(kAvatarsProjectKey);
+            }
+        });
+    }
 }
 
 void AddTexturedPlanes(const ToolsInstallation& installation) {

@@ -19,6 +19,7 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "trees/FolderObject.h"
 #include "trees/ObjectTypeRegistry.h"
+#include "trees/ProjectParts.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::trees {
@@ -312,6 +313,10 @@ std::vector<std::uint8_t> SaveLoadManager::SaveToBytes(const ObjectPtr& root,
     std::vector<std::uint8_t> bytes;
     try {
         auto container = SaveDependenciesRecursive(root, nullptr, false, written);
+        if (container && root == _manager.DocumentRoot() && container->Info &&
+            container->Info->FeatureType == FeatureTypes::Files) {
+            container->Content = Parts.Write();
+        }
         if (container) {
             container->Serialize(bytes);
         }
@@ -547,6 +552,7 @@ ObjectPtr SaveLoadManager::Load(const SerializationContainer& container, const O
         }
         _manager.LoadIntoTree(object, callDefaultAction, false);
         if (type == FeatureTypes::Files) {
+            Parts.Read(container.Content);
             ProjectLoaded.Invoke();
         }
         return last;

@@ -23,6 +23,7 @@
 #include "shared/containers/SerializationContainer.h"
 #include "trees/IBaseQZRObject.h"
 #include "trees/ObjectTypeRegistry.h"
+#include "trees/ProjectParts.h"
 
 namespace qzr::platform {
 class IMessageBoxService;
@@ -142,6 +143,10 @@ public:
 
     // Raised once a project file's objects have entered the tree.
     core::Event<> ProjectLoaded;
+    // The parts of the scene that project files keep beside the objects: written into the content of the
+    // project's outermost container by each save of the whole tree, read when a project file is opened
+    // (after its objects have entered the tree).
+    ProjectParts Parts;
 
 private:
     void ShowError(const std::string& text) const;

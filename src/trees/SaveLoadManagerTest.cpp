@@ -696,3 +696,69 @@ TEST_F(SaveLoadManagerTest, ADamagedDrawingContainerIsRefusedWithItsCause) {
 
 }  // namespace
 }  // namespace qzr::trees
+
+namespace qzr::trees {
+namespace {
+
+// The parts of the scene a project keeps (the placed avatars) travel in the content of its outermost
+// container: written only when a part has something, handed to the part when the project opens, and
+// kept for the next save when nothing claims them, until a part of that key comes and takes them. A
+// project of before (content "{}"), content that is no object or a part that cannot read its value
+// leave the rest as it is.
+TEST_F(SaveLoadManagerTest, TheScenesPartsTravelInTheProjectsOwnContentAndUnclaimedOnesAreKept) {
+    BuildTree();
+    core::OrderedJson figures = core::OrderedJson::array();
+    projects->Parts.Add("Figures",
+                        [&figures]() -> std::optional<core::OrderedJson> {
+                            return figures.empty() ? std::nullopt : std::optional<core::OrderedJson>(figures);
+                        },
+                        {});
+    const std::string path = Path("parts.qzrf");
+    ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
+    EXPECT_EQ(shared::SerializationContainer::Parse(ReadAll(path)).Content, "{}") << "nothing placed";
+    figures.push_back({{"CharacterType", "Worker"}});
+    ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
+    EXPECT_EQ(shared::SerializationContainer::Parse(ReadAll(path)).Content,
+              R"({"Figures":[{"CharacterType":"Worker"}]})");
+
+    // Opened where a part of that key reads it, and where none does: kept, saved again, and handed to the
+    // part that comes later.
+    std::vector<std::string> read;
+    const auto reader = [&read](const core::OrderedJson& value) { read.push_back(value.dump()); };
+    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    SaveLoadManager opening(other, Boxes());
+    opening.Parts.Add("Figures", {}, reader);
+    ASSERT_TRUE(opening.Load(path, other.DocumentRoot()));
+    EXPECT_EQ(read, std::vector<std::string>{R"([{"CharacterType":"Worker"}])"});
+
+    TreeManager bare("Bare", ObjectTypeRegistry::Instance());
+    SaveLoadManager unclaimed(bare, Boxes());
+    ASSERT_TRUE(unclaimed.Load(path, bare.DocumentRoot()));
+    const std::string again = Path("again.qzrf");
+    ASSERT_TRUE(unclaimed.Save(again, bare.DocumentRoot()));
+    EXPECT_EQ(shared::SerializationContainer::Parse(ReadAll(again)).Content,
+              R"({"Figures":[{"CharacterType":"Worker"}]})")
+        << "what nothing here shows is saved again";
+    read.clear();
+    unclaimed.Parts.Add("Figures", {}, reader);
+    EXPECT_EQ(read, std::vector<std::string>{R"([{"CharacterType":"Worker"}])"}) << "handed over on arrival";
+
+    // Older and broken content; a part that cannot read its value costs only itself.
+    qzr::testing::ScopedLogCapture log;
+    for (const std::string& content : {std::string("{}"), std::string("[1]"), std::string("no json"),
+                                       std::string(R"({"Broken": 1, "Figures": [2]})")}) {
+        SCOPED_TRACE(content);
+        read.clear();
+        ProjectParts parts;
+        parts.Add("Broken", {}, [](const core::OrderedJson&) { throw base::FormatError("bad value"); });
+        parts.Add("Figures", {}, reader);
+        parts.Read(content);
+        EXPECT_EQ(read, content.starts_with("{\"Broken") ? std::vector<std::string>{"[2]"}
+                                                         : std::vector<std::string>{});
+        EXPECT_EQ(parts.Write(), "{}") << "nothing unclaimed is kept of it";
+    }
+    EXPECT_TRUE(log->Contains("The project's \"Broken\" could not be read: bad value"));
+}
+
+}  // namespace
+}  // namespace qzr::trees

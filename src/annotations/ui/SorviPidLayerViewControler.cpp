@@ -89,16 +89,32 @@ void SorviPidLayerViewControler::UpdateList() {
             if (c.r != 0 || c.g != 0 || c.b != 0) {
                 entry->setForeground(QColor::fromRgbF(c.r, c.g, c.b));
             }
-            if (layer == active) {
-                QFont bold = entry->font();
-                bold.setBold(true);
-                entry->setFont(bold);
-                Target->setCurrentRow(row);
-            }
             ++row;
+        }
+        // The active layer's row is bold, the others normal.
+        InitializationfontStyle();
+        const auto layers = manager->SorviPidLayers();
+        for (int i = 0; i < static_cast<int>(layers.size()); ++i) {
+            if (layers[static_cast<std::size_t>(i)] == active && Target->item(i) != nullptr) {
+                QFont bold = Target->item(i)->font();
+                bold.setBold(true);
+                Target->item(i)->setFont(bold);
+                Target->setCurrentRow(i);
+            }
         }
     }
     _refreshing = false;
+}
+
+void SorviPidLayerViewControler::InitializationfontStyle() {
+    if (!Target) {
+        return;
+    }
+    for (int i = 0; i < Target->count(); ++i) {
+        QFont normal = Target->item(i)->font();
+        normal.setBold(false);
+        Target->item(i)->setFont(normal);
+    }
 }
 
 void SorviPidLayerViewControler::SelectRow(int row) {

@@ -42,6 +42,8 @@ public:
     // One row for each layer of the sheet in front; none without a sheet.
     void UpdateList();
     void DestoryLayerDisplays();
+    // Every row of the list in the normal font (the active layer's row is then made bold).
+    void InitializationfontStyle();
     // The row's layer becomes the selected and the active one.
     void SelectRow(int row);
     // Shows or hides the items of the row's layer.

@@ -23,6 +23,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 #include "model/elements/MasterElementStorage.h"
 #include "output/export/ObjectImporterAndExporter.h"
 #include "output/ui/ObjectExportSettingsPanel.h"
@@ -40,6 +41,9 @@
 #include "shell/ui/InputInterceptor.h"
 #include "testing/base/RunCommand.h"
 #include "tools/walking/AvatarController.h"
+#include "tools/walking/AvatarSelection.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::output::ui {
 namespace {
@@ -97,6 +101,8 @@ protected:
         QLabel* message = run.WaitForVisible<QLabel>("Message");
         return message != nullptr ? message->text().toStdString() : std::string();
     }
+
+    void ImportAndPlaceCrate();
 
     app::test::SampleWindowRun run{"qzr-obj-export-ui"};
     fs::path _out;
@@ -252,9 +258,9 @@ TEST_F(ObjectExportUiTest, ABrowserClientInControlReceivesTheExportAsDownloads) 
     EXPECT_EQ(report.find("\nFaces:              0\n"), std::string::npos) << report;
 }
 
-// The menu's "Import object": the chosen OBJ file becomes a custom avatar that follows the pointer over
-// the view until the user lets go.
-TEST_F(ObjectExportUiTest, AnImportedObjFileIsPlacedAsACustomAvatar) {
+// The menu's "Import object" with `crate.obj` of the out folder picked in the open dialog, and the
+// imported object put down at the centre of the screen.
+void ObjectExportUiTest::ImportAndPlaceCrate() {
     {
         std::ofstream file(_out / "crate.obj", std::ios::binary);
         file << "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 0 0 3\nf 1 2 3 4\nf 1 2 5\n";
@@ -293,9 +299,72 @@ TEST_F(ObjectExportUiTest, AnImportedObjFileIsPlacedAsACustomAvatar) {
     QTest::mousePress(blocker, Qt::LeftButton, {}, centre);
     QTest::mouseRelease(blocker, Qt::LeftButton, {}, centre);
     ASSERT_TRUE(run.RunUntil([&] { return !avatars->PlacementInProgress(); }));
+}
+
+// The menu's "Import object": the chosen OBJ file becomes a custom avatar that follows the pointer over
+// the view until the user lets go.
+TEST_F(ObjectExportUiTest, AnImportedObjFileIsPlacedAsACustomAvatar) {
+    ASSERT_NO_FATAL_FAILURE(ImportAndPlaceCrate());
+    auto* avatars = core::InstanceLocator::Resolve<tools::AvatarController>();
     ASSERT_EQ(avatars->PlacedAvatars().size(), 1U);
     EXPECT_EQ(avatars->PlacedAvatars()[0].Type(), tools::CharacterType::Custom);
     EXPECT_EQ(avatars->PlacedAvatars()[0].CustomPath(), (_out / "crate.obj").string());
+}
+
+// Placed figures, a built-in worker and the imported crate, are kept with the project: saved, deleted and
+// the project opened again, both stand where they stood, turned as they were.
+TEST_F(ObjectExportUiTest, PlacedAvatarsComeBackWhenTheProjectIsOpenedAgain) {
+    ASSERT_NO_FATAL_FAILURE(ImportAndPlaceCrate());
+    auto* avatars = core::InstanceLocator::Resolve<tools::AvatarController>();
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(projects, nullptr);
+    // A worker from the avatar list, put down left of the centre and turned.
+    avatars->ActivatePickup(tools::CharacterType::Worker);
+    const math::types::Vector2 left(static_cast<float>(run.View().width()) * 0.3F,
+                                    static_cast<float>(run.View().height()) * 0.5F);
+    avatars->OnPointerDown(left);
+    avatars->OnPointerUp(left);
+    ASSERT_EQ(avatars->PlacedAvatars().size(), 2U);
+    engine::SceneObject* worker = avatars->PlacedAvatars()[1].AvatarObject();
+    ASSERT_NE(worker, nullptr);
+    worker->transform().setLocalRotation(math::types::Quaternion::Euler(0.0F, 90.0F, 0.0F));
+    const auto stood = [&](std::size_t i) -> engine::Transform& {
+        return avatars->PlacedAvatars()[i].AvatarObject()->transform();
+    };
+    const math::types::Vector3 cratePlace = stood(0).position();
+    const math::types::Vector3 workerPlace = stood(1).position();
+    const math::types::Quaternion workerTurn = stood(1).localRotation();
+
+    const std::string path = (_out / "site.qzrf").string();
+    ASSERT_TRUE(projects->Save(path, tree->DocumentRoot()));
+    while (!avatars->PlacedAvatars().empty()) {
+        avatars->DeleteAvatar(
+            avatars->PlacedAvatars().front().AvatarObject()->GetComponent<tools::AvatarSelection>());
+    }
+    run.Frames(2);
+    bool loaded = false;
+    ASSERT_TRUE(projects->Load(path, tree->DocumentRoot(), [&](bool ok) { loaded = ok; }));
+    ASSERT_TRUE(run.RunUntil([&] { return loaded && avatars->PlacedAvatars().size() == 2U; }))
+        << avatars->PlacedAvatars().size() << " figures";
+    // The worker is made at once, the crate once its file is imported again.
+    const tools::Avatar* crate = nullptr;
+    const tools::Avatar* again = nullptr;
+    for (const tools::Avatar& avatar : avatars->PlacedAvatars()) {
+        (avatar.Type() == tools::CharacterType::Custom ? crate : again) = &avatar;
+    }
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Type(), tools::CharacterType::Worker);
+    // The crate's file, now by its address.
+    EXPECT_TRUE(crate->CustomPath() && crate->CustomPath()->ends_with((_out / "crate.obj").string()))
+        << crate->CustomPath().value_or("none");
+    EXPECT_LT((again->AvatarObject()->transform().position() - workerPlace).magnitude(), 1e-3F);
+    EXPECT_LT((crate->AvatarObject()->transform().position() - cratePlace).magnitude(), 1e-3F);
+    const math::types::Quaternion turn = again->AvatarObject()->transform().localRotation();
+    EXPECT_NEAR(std::abs(math::types::Quaternion::Dot(turn, workerTurn)), 1.0F, 1e-4F);
+    EXPECT_TRUE(again->AvatarObject()->activeInHierarchy()) << "shown";
 }
 
 }  // namespace

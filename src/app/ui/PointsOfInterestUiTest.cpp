@@ -22,6 +22,7 @@
 
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/changeable/ElementAttributeStore.h"
+#include "attributes/ui/AddAttributeButton.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
@@ -277,6 +278,36 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
                 0.01);
     EXPECT_NEAR(point->Position().x, start.x, 1e-3F);
     EXPECT_NEAR(point->Position().y, start.y, 1e-3F);
+
+    // The panel's last row gives the point a new attribute of its own, deletable: its name (blanks
+    // around it dropped) and value typed in the row's fields and added, it is a row of the point with its
+    // editor. A name the point already has changes nothing.
+    // The row of the list as it is now (the rows of a list built before may linger, hidden).
+    const auto addRow = [&]() -> attributes::AddAttributeButton* {
+        attributes::AddAttributeButton* shown = nullptr;
+        for (auto* row : attributesPanel->ListPanel()->findChildren<attributes::AddAttributeButton*>()) {
+            if (row->isVisible()) {
+                if (shown != nullptr) {
+                    return nullptr;
+                }
+                shown = row;
+            }
+        }
+        return shown;
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return addRow() != nullptr; }));
+    QTest::keyClicks(addRow()->AttributeKey, "  Tag ");
+    QTest::keyClicks(addRow()->AttributeValue, "V-101");
+    QTest::mouseClick(addRow()->AddButton, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return editor("Tag") != nullptr && addRow() != nullptr; }));
+    EXPECT_EQ(editor("Tag")->text().toStdString(), "V-101");
+    ASSERT_TRUE(point->AttributeStore()->Attributes().contains("Tag"));
+    EXPECT_TRUE(point->AttributeStore()->Attributes().at("Tag")->Deletable());
+    QTest::keyClicks(addRow()->AttributeKey, "Name");
+    QTest::keyClicks(addRow()->AttributeValue, "Other");
+    QTest::keyClick(addRow()->AttributeValue, Qt::Key_Return);
+    run.Frames(2);
+    EXPECT_EQ(point->AttributeStore()->Attributes().at("Name")->Value(), "Gate valve");
 
     // Saved in the project file and back from it.
     auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();

@@ -8,6 +8,22 @@ namespace {
 
 using namespace sketch_views_ui;
 
+// A closed sketch of the object tree read from a sketch file of version 6.1 named `name` whose items are
+// the JSON records `items` (separated by commas).
+std::shared_ptr<sketches::SketchObject> ClosedSketch(const std::string& name, const std::string& items) {
+    shared::SerializationContainer container;
+    shared::Metadata info;
+    info.FeatureType = shared::FeatureTypes::Sketch;
+    info.MajorVersion = 6;
+    info.MinorVersion = 1;
+    info.Name = name;
+    info.Identifier = core::Guid::NewGuid();
+    container.Info = info;
+    container.Content = R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [)" + items + "]}";
+    return std::dynamic_pointer_cast<sketches::SketchObject>(
+        sketches::SketchObject::FromContainer(container));
+}
+
 // The sketch's file commands on its tool bar: an empty sketch has nothing to save; a placed cube is saved to
 // a file the save dialog names, that file opens again in a tab of its name with its cube, and a file of a
 // newer version opens nothing and says why.
@@ -281,17 +297,7 @@ TEST_F(SketchViewsUiTest, ABigClosedSketchSaysItIsLoadingInTheStatusBarWhileItOp
                  R"(", "Position": {"X": )" + std::to_string(i) + R"(, "Y": 0, "Z": 0},)" +
                  R"( "LengthX": 0.5, "LengthY": 0.5, "LengthZ": 0.5})";
     }
-    shared::SerializationContainer container;
-    shared::Metadata info;
-    info.FeatureType = shared::FeatureTypes::Sketch;
-    info.MajorVersion = 6;
-    info.MinorVersion = 1;
-    info.Name = "Yard";
-    info.Identifier = core::Guid::NewGuid();
-    container.Info = info;
-    container.Content = R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [)" + items + "]}";
-    auto object =
-        std::dynamic_pointer_cast<sketches::SketchObject>(sketches::SketchObject::FromContainer(container));
+    auto object = ClosedSketch("Yard", items);
     ASSERT_NE(object, nullptr);
     const auto loadingShown = [] {
         for (const std::string& message : shell::Statusbar::GetMessages(false)) {
@@ -309,6 +315,55 @@ TEST_F(SketchViewsUiTest, ABigClosedSketchSaysItIsLoadingInTheStatusBarWhileItOp
     EXPECT_FALSE(loadingShown()) << "the message goes with the load";
     EXPECT_EQ(object->Sketch()->ItemsController()->Items().size(), 120U);
     ASSERT_TRUE(run.RunUntil([&] { return FrontSketch() == "Yard"; })) << FrontSketch();
+    object->Dispose();
+    ASSERT_TRUE(run.RunUntil([&] { return !object->IsOpen(); }));
+}
+
+// Items of a sketch file that store no colour are drawn in their kind's colour, opaque, as the menu makes
+// them, inside a container too; a stored colour is drawn as stored, a transparent one included.
+TEST_F(SketchViewsUiTest, AnItemWithoutAStoredColourIsDrawnInItsKindsColour) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    const auto item = [](const char* name, int type, const char* extra) {
+        return std::string(R"({"Type": )") + std::to_string(type) + R"(, "Name": ")" + name +
+               R"(", "LengthX": 1, "LengthY": 1, "LengthZ": 1, "Diameter": 1, "Length": 2)" + extra + "}";
+    };
+    const std::string items = item("Cube", 100, "") + "," + item("Sphere", 1050, R"(, "Color": null)") + "," +
+                              item("Tank", 102, "") + "," + item("Beam", 320, "") + "," +
+                              item("Green", 100, R"(, "Color": "#00FF0080")") + "," +
+                              item("Clear", 100, R"(, "color": "#00000000")") +
+                              R"(, {"Type": 3002, "Name": "Group", "ChildItems": [)" +
+                              item("Inner", 100, "") + "]}";
+    auto object = ClosedSketch("Colours", items);
+    ASSERT_NE(object, nullptr);
+    object->View();
+    ASSERT_TRUE(run.RunUntil([&] { return object->IsOpen(); }));
+    std::map<std::string, math::types::Color> drawn;
+    for (auto* each : object->Sketch()
+                          ->ItemsController()
+                          ->sceneObject()
+                          .GetComponentsInChildren<sketches::items::SketchItem>()) {
+        drawn[each->Name()] = each->GetColor();
+    }
+    const auto rgb = [](int r, int g, int b) {
+        return math::types::Color(static_cast<float>(r) / 255.0F, static_cast<float>(g) / 255.0F,
+                                  static_cast<float>(b) / 255.0F, 1.0F);
+    };
+    for (const auto& [name, expected] : std::vector<std::pair<std::string, math::types::Color>>{
+             {"Cube", rgb(166, 190, 193)},
+             {"Sphere", rgb(255, 0, 0)},
+             {"Tank", rgb(79, 20, 17)},
+             {"Beam", rgb(79, 8, 11)},
+             {"Green", math::types::Color(0, 1, 0, 128.0F / 255.0F)},
+             {"Clear", math::types::Color(0, 0, 0, 0)},
+             {"Inner", rgb(166, 190, 193)}}) {
+        ASSERT_TRUE(drawn.contains(name)) << name;
+        const math::types::Color got = drawn[name];
+        EXPECT_NEAR(got.r, expected.r, 1e-3F) << name;
+        EXPECT_NEAR(got.g, expected.g, 1e-3F) << name;
+        EXPECT_NEAR(got.b, expected.b, 1e-3F) << name;
+        EXPECT_NEAR(got.a, expected.a, 1e-3F) << name;
+    }
     object->Dispose();
     ASSERT_TRUE(run.RunUntil([&] { return !object->IsOpen(); }));
 }

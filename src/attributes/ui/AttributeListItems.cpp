@@ -7,6 +7,24 @@
 
 namespace qzr::attributes {
 
+void AttributeListItem::Initialise(const std::string& key, const std::string& value,
+                                   const std::string& displayName, bool isLink, const QColor& linkColor) {
+    _key = key;
+    _value = value;
+    _isLink = isLink;
+    setText(0, QString::fromStdString(displayName));
+    setText(1, QString::fromStdString(value));
+    setToolTip(0, PlainTooltip(QString::fromStdString(key)));
+    setToolTip(1, PlainTooltip(QString::fromStdString(value)));
+    if (isLink) {
+        setForeground(1, linkColor);
+    }
+}
+
+QString AttributeListItem::PlainTooltip(const QString& text) {
+    return "<p>" + text.toHtmlEscaped() + "</p>";
+}
+
 namespace {
 
 QString Q(const std::string& text) {

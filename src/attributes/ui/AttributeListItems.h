@@ -1,10 +1,10 @@
 #pragma once
 
-// The rows of the attributes panel's list that are more than a name and a value, as items of the panel's
-// QTreeWidget: the collapsible category row (AttributeCategoryItem) and the rows of links, sheets,
-// projection spheres and the 3D objects of P&ID elements (AttributeLinkItem, of a LinkItemType). The panel
-// (AttributesPanel) makes them from what its AttributesViewController worked out and keeps the kind of
-// each row in the row's data.
+// The rows of the attributes panel's list, as items of the panel's QTreeWidget: the row of one attribute's
+// name and value (AttributeListItem, also the row an editable value of the user's own stands in), the
+// collapsible category row (AttributeCategoryItem) and the rows of links, sheets, projection spheres and
+// the 3D objects of P&ID elements (AttributeLinkItem, of a LinkItemType). The panel (AttributesPanel) makes
+// them from what its AttributesViewController worked out and keeps the kind of each row in the row's data.
 
 #include <QColor>
 #include <QTreeWidgetItem>
@@ -26,6 +26,28 @@ enum class LinkItemType : std::int32_t {
     Document = 4,
     ProjectionSphere = 5,
     SorviPidTo3D = 6
+};
+
+// One attribute's row: the shown name and the value, each read whole in its tooltip (the name's tells the
+// attribute's key); a value that is an address is shown in the link colour. The panel's click, copy, select
+// and drag handling reads the key and the value kept here.
+class AttributeListItem final : public QTreeWidgetItem {
+public:
+    AttributeListItem() = default;
+
+    void Initialise(const std::string& key, const std::string& value, const std::string& displayName,
+                    bool isLink, const QColor& linkColor);
+    const std::string& Key() const { return _key; }
+    const std::string& Value() const { return _value; }
+    bool IsLink() const { return _isLink; }
+
+    // A tooltip that shows `text` as typed (tooltips are rich text when they look like it).
+    static QString PlainTooltip(const QString& text);
+
+private:
+    std::string _key;
+    std::string _value;
+    bool _isLink = false;
 };
 
 // A category row: its rows stand under it, shown while it is open. The names of the open categories are

@@ -55,19 +55,19 @@ namespace {
 
 // Tooltips are rich text when they look like it; a value's markup must show as typed.
 QString PlainTooltip(const QString& text) {
-    return "<p>" + text.toHtmlEscaped() + "</p>";
+    return AttributeListItem::PlainTooltip(text);
 }
 
 const QColor DefaultLinkColor(0x1a, 0x5f, 0xb4);
 
-QTreeWidgetItem* MakeRow(AttributesPanel::RowKind kind, int index, const QString& name,
-                         const QString& value) {
-    auto* item = new QTreeWidgetItem(QStringList{name, value});
+// A row of an attribute (or of an editable value of the user's own) of that kind and index; a name cut
+// short in the list is read whole in its tooltip.
+AttributeListItem* MakeRow(AttributesPanel::RowKind kind, int index, const std::string& key,
+                           const std::string& displayName, const std::string& value, bool isLink) {
+    auto* item = new AttributeListItem();
+    item->Initialise(key, value, displayName, isLink, DefaultLinkColor);
     item->setData(0, AttributesPanel::KindRole, static_cast<int>(kind));
     item->setData(0, AttributesPanel::IndexRole, index);
-    // A name cut short in the list is read whole in its tooltip.
-    item->setToolTip(0, PlainTooltip(name));
-    item->setToolTip(1, PlainTooltip(value));
     return item;
 }
 
@@ -456,12 +456,8 @@ void AttributesPanel::Rebuild() {
     AttributeCategoryItem* category = nullptr;
     for (std::size_t i = 0; i < content.Rows.size(); ++i) {
         const ObjectAttribute& attribute = content.Rows[i];
-        auto* row = MakeRow(RowKind::Attribute, static_cast<int>(i), Q(attribute.DisplayName),
-                            Q(attribute.Value.value_or("")));
-        row->setToolTip(0, PlainTooltip(Q(attribute.Key)));
-        if (attribute.IsLink) {
-            row->setForeground(1, DefaultLinkColor);
-        }
+        auto* row = MakeRow(RowKind::Attribute, static_cast<int>(i), attribute.Key, attribute.DisplayName,
+                            attribute.Value.value_or(""), attribute.IsLink);
         if (attribute.Category.empty()) {
             category = nullptr;
             _list->addTopLevelItem(row);
@@ -491,72 +487,8 @@ void AttributesPanel::Rebuild() {
         }
     }
     AddOwnValueEditors();
+    AddAttributeRow();
     RebuildCustomRows();
-}
-
-QWidget* AttributesPanel::CreateChangeableListItem(const ObjectAttribute& item,
-                                                   IElementAttributeProvider& store,
-                                                   const ElementIdentifier& element) {
-    const std::string key = item.Key;
-    const auto found = store.Attributes().find(key);
-    if (found == store.Attributes().end() || found->second == nullptr) {
-        // No value of the user's own: the row stays a plain row.
-        return nullptr;
-    }
-    auto* editor = new QLineEdit(Q(found->second->Value().value_or("")), _list);
-    editor->setObjectName(Q("OwnValue:" + key));
-    editor->setFrame(false);
-    // The store is looked up again when the value is committed: the object may be gone by then.
-    connect(editor, &QLineEdit::editingFinished, this, [editor, element, key, source = _source] {
-        try {
-            for (const auto& repository : AttributeServices::ChangeableAttributes()[source].Repositories()) {
-                IAttributeValueProvider* provider = nullptr;
-                if (repository->ContainsElement(element) &&
-                    repository->TryGetAttributeProvider(element, key, provider) && provider != nullptr) {
-                    provider->SetValue(editor->text().toStdString());
-                    return;
-                }
-            }
-        } catch (const std::exception& error) {
-            core::Logger().LogWarning(std::string("The value could not be changed: ") + error.what());
-        }
-    });
-    return editor;
-}
-
-void AttributesPanel::AddOwnValueEditors() {
-    // Only one of the user's own objects at a time (points of interest, sketch items, sprayed surfaces):
-    // the model's elements keep their values as the files give them.
-    const auto& selected = _controller->CurrentlySelectedObjects();
-    if (selected.size() != 1 || selected.front().Source == model::elements::ElementSource::ThreeD ||
-        selected.front().Source == model::elements::ElementSource::SorviPid) {
-        return;
-    }
-    // The view's own store holds the object (the controller decided so for this selection).
-    const auto& repository = _controller->CurrentChangeableAttributeRepository();
-    if (!_controller->IsChangeable() || repository == nullptr ||
-        !repository->ContainsElement(selected.front())) {
-        return;
-    }
-    IElementAttributeProvider* store = repository->GetElement(selected.front());
-    if (store == nullptr) {
-        return;
-    }
-    const ElementIdentifier element = selected.front();
-    const auto& rows = _controller->Content().Rows;
-    for (QTreeWidgetItemIterator it(_list); *it != nullptr; ++it) {
-        const auto kind = static_cast<RowKind>((*it)->data(0, KindRole).toInt());
-        const int index = (*it)->data(0, IndexRole).toInt();
-        if (kind != RowKind::Attribute || index < 0 || static_cast<std::size_t>(index) >= rows.size()) {
-            continue;
-        }
-        QWidget* editor = CreateChangeableListItem(rows[static_cast<std::size_t>(index)], *store, element);
-        if (editor == nullptr) {
-            continue;
-        }
-        _list->setItemWidget(*it, 1, editor);
-        ApplyFontSize(**it);
-    }
 }
 
 void AttributesPanel::RebuildCustomRows() {
@@ -590,8 +522,8 @@ void AttributesPanel::RebuildCustomRows() {
     for (std::size_t i = 0; i < customs.size(); ++i) {
         const CustomAttributeEditRow& custom = customs[i];
         const auto& definition = custom.Attribute->Definition();
-        auto* row = MakeRow(RowKind::CustomValue, static_cast<int>(i), Q(definition.Name), {});
-        row->setToolTip(0, PlainTooltip(Q(definition.Name)));
+        auto* row =
+            MakeRow(RowKind::CustomValue, static_cast<int>(i), definition.Name, definition.Name, {}, false);
         QTreeWidgetItem* source = nullptr;
         for (const auto& sourceDefinition : definition.SourceDefinitions) {
             if (const auto found = byKey.find(base::Ascii::Lower(sourceDefinition.SourceAttribute));

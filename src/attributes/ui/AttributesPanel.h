@@ -62,7 +62,9 @@ public:
         PidTo3D,
         LinkCategory,
         // A changeable custom attribute of the selection, its value edited in the row.
-        CustomValue
+        CustomValue,
+        // The row that gives the selected objects of the user's own a new attribute (AddAttributeButton).
+        AddAttribute
     };
     static constexpr int KindRole = Qt::UserRole + 1;
     static constexpr int IndexRole = Qt::UserRole + 2;
@@ -167,6 +169,8 @@ private:
     void RebuildCustomRows();
     // The values of a selected object of the user's own, edited in their rows.
     void AddOwnValueEditors();
+    // Last, while the selection holds objects of the user's own: the row that adds an attribute to them.
+    void AddAttributeRow();
     // The editor of an attribute row of the view's own store, or none when the element has no value of
     // its own under that name (the row stays plain).
     QWidget* CreateChangeableListItem(const ObjectAttribute& item, IElementAttributeProvider& store,

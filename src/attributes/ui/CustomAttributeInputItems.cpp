@@ -7,6 +7,7 @@
 
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/ui/CodeListInputItem.h"
+#include "attributes/ui/CustomAttributePrefabManager.h"
 #include "attributes/ui/CustomAttributeWidgetSupport.h"
 
 namespace qzr::attributes {
@@ -14,12 +15,24 @@ namespace qzr::attributes {
 using namespace custom_panel;
 
 CustomAttributeBaseInputItem::CustomAttributeBaseInputItem(QWidget* parent, const CustomAttributeEditRow& row)
-    : QLineEdit(parent), _resetValue(row.Value), _currentStoredValue(row.Value) {
+    : QLineEdit(parent) {
+    SetInitialValue(row.Value);
     setText(row.Value ? ToQt(*row.Value) : QString());
     setReadOnly(row.Attribute->Definition().ReadOnly);
     connect(this, &QLineEdit::textEdited, this,
             [this](const QString& text) { SetValid(Validate(text).has_value()); });
     connect(this, &QLineEdit::returnPressed, this, [this] { ApplyChange(); });
+}
+
+CustomAttributeBaseInputItem::~CustomAttributeBaseInputItem() {
+    if (OnDestroyAction) {
+        OnDestroyAction();
+    }
+}
+
+void CustomAttributeBaseInputItem::SetInitialValue(const std::optional<std::string>& customValue) {
+    _resetValue = customValue;
+    _currentStoredValue = customValue;
 }
 
 std::optional<int> CustomAttributeBaseInputItem::IntegerParameter(const std::string& text) {
@@ -131,24 +144,23 @@ QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& e
     const auto& definition = row.Attribute->Definition();
     const QString name = "Edit_" + ToQt(definition.Name);
     const QString mixed = Term("Attributes/CustomAttributesPanel/TXT_Mixed", "(mixed)");
-    if (definition.Mode == CustomAttributeDataType::CodeList) {
-        auto* item = new CodeListInputItem(parent, editor, index, row);
+    // A value without an editor of its own (a calculated one) is shown in a free-text field.
+    const CustomAttributeDataType type = CustomAttributePrefabManager::HasPrefab(definition.Mode)
+                                             ? definition.Mode
+                                             : CustomAttributeDataType::FreeText;
+    QWidget* item = CustomAttributePrefabManager::GetPrefab(type)(parent, editor, index, row);
+    auto* edit = dynamic_cast<CustomAttributeBaseInputItem*>(item);
+    if (edit == nullptr) {
+        // The code list commits through the controller itself.
         item->setObjectName(name);
         return item;
-    }
-    CustomAttributeBaseInputItem* edit = nullptr;
-    if (definition.Mode == CustomAttributeDataType::Numeric) {
-        edit = new NumericInputItem(parent, row);
-    } else if (definition.Mode == CustomAttributeDataType::Color) {
-        edit = new ColorInputItem(parent, row);
-    } else {
-        edit = new FreeTextInputItem(parent, row);
     }
     edit->setObjectName(name);
     edit->setPlaceholderText(row.Mixed ? mixed : QString());
     edit->OnCustomValueChanged.Subscribe(
         [edits, index](const std::string& value) { edits->Commit(index, value); });
     new EditedRowFocus(edit, editor, index);
+    edit->OnToggleEnabledState();
     return edit;
 }
 

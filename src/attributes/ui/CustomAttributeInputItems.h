@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,16 @@ namespace qzr::attributes {
 class CustomAttributeBaseInputItem : public QLineEdit {
 public:
     CustomAttributeBaseInputItem(QWidget* parent, const CustomAttributeEditRow& row);
+    ~CustomAttributeBaseInputItem() override;
+    CustomAttributeBaseInputItem(const CustomAttributeBaseInputItem&) = delete;
+    CustomAttributeBaseInputItem& operator=(const CustomAttributeBaseInputItem&) = delete;
+
+    // The value a reset enters again and the value held as stored (a commit of the same value is none).
+    void SetInitialValue(const std::optional<std::string>& customValue);
+    // Follows a change of whether its row may be edited; the text kinds have nothing to follow.
+    virtual void OnToggleEnabledState() {}
+    // Run when the item goes (an owner's clean-up of what it subscribed on the item's behalf).
+    std::function<void()> OnDestroyAction;
 
     bool IsValid() const { return _isValid; }
     const std::optional<std::string>& CurrentStoredValue() const { return _currentStoredValue; }

@@ -14,6 +14,7 @@ namespace qzr::model::meshes {
 
 using streaming::MeshIdentifier;
 using streaming::MeshIdentifierSet;
+using streaming::MeshRequestChanges;
 using streaming::MeshRequestResult;
 using streaming::PartIdentifier;
 
@@ -57,10 +58,9 @@ GetVisibleMeshes::GetVisibleMeshes(std::shared_ptr<streaming::IMeshLoadOrderCalc
     }
 }
 
-template <class Apply>
-void GetVisibleMeshes::ApplyGuarded(const Apply& apply) {
+void GetVisibleMeshes::ApplyGuarded(const streaming::MeshRequestChanges& change) {
     try {
-        apply();
+        change.ApplyTo(*_target);
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Applying mesh changes failed: ") + error.what());
     }
@@ -122,7 +122,7 @@ core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
     // The parts no longer wanted go first.
     std::int32_t applied = 0;
     for (const MeshIdentifier& id : *deletes) {
-        ApplyGuarded([&] { _target->DeleteMesh(id); });
+        ApplyGuarded(MeshRequestChanges::GenerateDeleteChange(id));
         if (++applied > MaxChangesPerStep) {
             co_yield nullptr;
             applied = 0;
@@ -155,9 +155,9 @@ core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
                 }
             }
         }
-        ApplyGuarded([&] { _target->CreateMesh(*element); });
+        ApplyGuarded(MeshRequestChanges::GenerateCreateChange(std::move(*element)));
         for (const MeshIdentifier& id : replaced) {
-            ApplyGuarded([&] { _target->DeleteMesh(id); });
+            ApplyGuarded(MeshRequestChanges::GenerateDeleteChange(id));
         }
         applied += 1 + static_cast<std::int32_t>(replaced.size());
         loadedCount += 1;

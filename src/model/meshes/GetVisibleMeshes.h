@@ -8,6 +8,7 @@
 #include "math/types/Vector3.h"
 #include "model/streaming/IMeshChangeTarget.h"
 #include "model/streaming/IMeshLoadOrderCalculator.h"
+#include "model/streaming/MeshRequestChanges.h"
 #include "model/streaming/MeshRequestResult.h"
 
 namespace qzr::model::meshes {
@@ -16,9 +17,10 @@ class MeshRepository;
 
 // One update run of the geometry streaming: asks the load order for the wanted levels at the camera
 // captured when the run is made, compares them with the loaded ones, requests the missing ones from the
-// repository and applies the create and delete changes to the target as it makes them. The owner advances
-// the routine once per frame; a step applies at most MaxChangesPerStep + 1 changes. While the diff runs on
-// a worker the owner must leave the loaded map unchanged (no change is applied before the diff ends).
+// repository and applies the create and delete changes (`MeshRequestChanges`) to the target as it makes them.
+// The owner advances the routine once per frame; a step applies at most MaxChangesPerStep + 1 changes. While
+// the diff runs on a worker the owner must leave the loaded map unchanged (no change is applied before the
+// diff ends).
 class GetVisibleMeshes {
 public:
     static constexpr std::int32_t MaxChangesPerStep = 10000;
@@ -36,8 +38,7 @@ public:
 
 private:
     // Applies one change; a failure is logged and the run goes on.
-    template <class Apply>
-    void ApplyGuarded(const Apply& apply);
+    void ApplyGuarded(const streaming::MeshRequestChanges& change);
 
     std::shared_ptr<core::CancellationToken> _cancellationToken;
     std::shared_ptr<streaming::IMeshLoadOrderCalculator> _loadOrderController;

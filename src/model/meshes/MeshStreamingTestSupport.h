@@ -42,23 +42,18 @@ public:
     std::vector<streaming::MeshIdentifier> Ids;
 };
 
-enum class ChangeType { Create, Delete };
-
+using streaming::ChangeType;
 // One change an update run applied, as the tests read them back.
-struct AppliedChange {
-    ChangeType Type = ChangeType::Create;
-    streaming::MeshRequestResult CreateParameters;
-    streaming::MeshIdentifier DeleteParameters;
-};
+using AppliedChange = streaming::MeshRequestChanges;
 
 // Records the changes a run applies, in their order.
 class RecordingChangeTarget final : public streaming::IMeshChangeTarget {
 public:
     void CreateMesh(const streaming::MeshRequestResult& level) override {
-        Changes.push_back({ChangeType::Create, level, {}});
+        Changes.push_back(AppliedChange::GenerateCreateChange(level));
     }
     void DeleteMesh(const streaming::MeshIdentifier& meshIdentifier) override {
-        Changes.push_back({ChangeType::Delete, {}, meshIdentifier});
+        Changes.push_back(AppliedChange::GenerateDeleteChange(meshIdentifier));
     }
     std::vector<AppliedChange> Changes;
 };

@@ -186,10 +186,16 @@ ReportAttributesHandlerBase* ShowReportAttributes(
         case model::AttributeSource::Default:
             return ReportAttributesHandler::Show(std::move(config), std::move(onOk), parent);
         case model::AttributeSource::SorviPid:
-            return SorviPidReportAttributesHandler::Show(std::move(config), std::move(onOk), parent);
+            return ShowSorviPidReportAttributes(std::move(config), std::move(onOk), parent);
         default:
             return nullptr;
     }
+}
+
+SorviPidReportAttributesHandler* ShowSorviPidReportAttributes(
+    std::shared_ptr<IReportAttributeConfig> config,
+    std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent) {
+    return SorviPidReportAttributesHandler::Show(std::move(config), std::move(onOk), parent);
 }
 
 // The report definition selection.

@@ -148,6 +148,10 @@ private:
 ReportAttributesHandlerBase* ShowReportAttributes(
     std::shared_ptr<IReportAttributeConfig> config,
     std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent);
+// The P&ID sheets' report column editor over the configuration.
+SorviPidReportAttributesHandler* ShowSorviPidReportAttributes(
+    std::shared_ptr<IReportAttributeConfig> config,
+    std::function<void(std::shared_ptr<IReportAttributeConfig>)> onOk, QWidget* parent);
 
 class ReportDefinitionSelectionHandler final : public QDialog {
     Q_OBJECT

@@ -210,15 +210,13 @@ descriptors::SteelDescriptor SteelFactory::StandardDescriptor(const Vector3& pos
                                                               const GenericSketchItemFactory& factory) {
     switch (type) {
         case T::Column: {
-            auto d =
-                StandardRecord<descriptors::SteelDescriptor>(position, type, ColorFrom8Bit(79, 8, 11, 255));
+            auto d = StandardRecord<descriptors::SteelDescriptor>(position, type, ColumnColor());
             d.Length = 3.0;
             d.Profile = items::SteelProfiles::HEB300;
             return d;
         }
         case T::Brace: {
-            auto d = StandardRecord<descriptors::SteelDescriptor>(position, type,
-                                                                  ColorFrom8Bit(178, 179, 214, 255));
+            auto d = StandardRecord<descriptors::SteelDescriptor>(position, type, BraceColor());
             d.Length = 1.0;
             d.Profile = items::SteelProfiles::HEB100;
             return d;

@@ -69,6 +69,8 @@ public:
     static descriptors::SteelDescriptor StandardDescriptor(const math::types::Vector3& position,
                                                            SketchItemType type,
                                                            const GenericSketchItemFactory& factory);
+    static math::types::Color ColumnColor() { return ColorFrom8Bit(79, 8, 11, 255); }
+    static math::types::Color BraceColor() { return ColorFrom8Bit(178, 179, 214, 255); }
     items::SketchItem* CreateStandardItem(const math::types::Vector3& position, SketchItemType type) override;
     // A column is set down on the point; a brace is turned to the surface under the cursor and moved half
     // its length off it.

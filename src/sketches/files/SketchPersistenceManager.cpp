@@ -19,6 +19,7 @@
 #include "shared/uri/PathHelper.h"
 #include "sketches/descriptors/DeprecatedSketchItems.h"
 #include "sketches/descriptors/SketchJson.h"
+#include "sketches/factories/StandardItemColors.h"
 #include "sketches/files/SketchExport.h"
 #include "sketches/importing/CustomObjects.h"
 #include "sketches/items/SketchCustomObj.h"
@@ -503,11 +504,12 @@ core::Routine SketchPersistenceManager::LoadSketchSteps(fs::path path, std::opti
 ISketchDocument* SketchPersistenceManager::LoadSketch(const shared::SerializationContainer& container,
                                                       ISketchDocument* target) {
     ISketchDocument* loaded = nullptr;
-    core::RunToCompletion(LoadContainer(std::make_shared<const shared::SerializationContainer>(container), target,
-                                        [&loaded](std::optional<SuccessObject> result) {
-                                            loaded = result && result->Success ? result->Target : nullptr;
-                                        },
-                                        false));
+    core::RunToCompletion(LoadContainer(
+        std::make_shared<const shared::SerializationContainer>(container), target,
+        [&loaded](std::optional<SuccessObject> result) {
+            loaded = result && result->Success ? result->Target : nullptr;
+        },
+        false));
     return loaded;
 }
 
@@ -542,8 +544,8 @@ core::Routine SketchPersistenceManager::LoadContainer(
                     _localize("ControllerScripts/Sketches/SketchPersistenceManager/TXT_SketchLoading"));
             }
             core::Routine process = ProcessContainer(
-                container, std::move(model), target, [into = &reported](SuccessObject result) { *into = result; },
-                framesPass);
+                container, std::move(model), target,
+                [into = &reported](SuccessObject result) { *into = result; }, framesPass);
             co_yield std::move(process);
         } catch (const std::exception& e) {
             core::Logger().LogError("Loading the sketch \"" +
@@ -651,6 +653,7 @@ core::Routine SketchPersistenceManager::CreateSketchItems(const SketchModel& mod
     for (const auto& json : model.SketchItems) {
         try {
             auto descriptor = descriptors::DescriptorFromJson(json);
+            factories::GiveStandardColors(json, *descriptor);
             descriptor->ChangeToSceneSystem();
             if (model.FileVersionMajor <= 3) {
                 descriptor->Rotation.Y += 90.0;

@@ -218,9 +218,9 @@ public:
     // No duplicates; removing an absent element does nothing. Whether an element is listed is known
     // without a walk of the list.
     virtual void Add(RoutingSection* section);
-    void Add(RoutingNode* node);
-    void Remove(RoutingSection* section);
-    void Remove(RoutingNode* node);
+    virtual void Add(RoutingNode* node);
+    virtual void Remove(RoutingSection* section);
+    virtual void Remove(RoutingNode* node);
     // Takes each of the sections out of the list in one pass; the others keep their order.
     void Remove(const std::unordered_set<const RoutingSection*>& sections);
     std::string ToString() const override;

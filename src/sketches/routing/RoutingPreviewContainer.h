@@ -53,6 +53,18 @@ private:
     std::shared_ptr<RoutingSection> _refSection;
 };
 
+// A group that exists only for a preview: it holds nothing (adding and removing do nothing) and no group
+// item is ever made for it. The preview container itself makes no groups; its stand-ins have none.
+class PreviewRoutingGroup final : public RoutingGroup {
+public:
+    PreviewRoutingGroup() : RoutingGroup(std::string()) {}
+
+    void Add(RoutingSection* /*section*/) override {}
+    void Add(RoutingNode* /*node*/) override {}
+    void Remove(RoutingSection* /*section*/) override {}
+    void Remove(RoutingNode* /*node*/) override {}
+};
+
 class RoutingPreviewContainer {
 public:
     RoutingPreviewContainer() = default;

@@ -234,5 +234,22 @@ TEST(RoutingPreviewContainerTest, TheSectionsAtANodeDuringAPreviewAreThoseTheUse
               (std::vector<RoutingSection*>{bend.route.S("AB"), bend.route.S("BC")}));
 }
 
+// A preview's own group holds nothing: adding and removing the route's elements leave it empty and leave
+// the elements in the run they belong to.
+TEST(RoutingPreviewContainerTest, APreviewGroupHoldsNothingAndTakesNoElementOutOfItsRun) {
+    Bend bend;
+    RoutingSection* ab = bend.route.S("AB");
+    RoutingGroup* run = ab->Group();
+    ASSERT_NE(run, nullptr);
+    PreviewRoutingGroup preview;
+    RoutingGroup& group = preview;
+    group.Add(ab);
+    group.Add(ab->FromNode());
+    group.Remove(ab);
+    EXPECT_TRUE(preview.Sections().empty());
+    EXPECT_TRUE(preview.Nodes().empty());
+    EXPECT_EQ(ab->Group(), run);
+}
+
 }  // namespace
 }  // namespace qzr::sketches::routing

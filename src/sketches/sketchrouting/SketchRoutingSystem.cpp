@@ -704,8 +704,10 @@ void SketchPipingSystem::AddItemInContainer(SketchItem& item, const routing::IRo
 }
 
 SketchPipingGroup* SketchPipingSystem::CreateOrUpdateGroupItem(routing::RoutingGroup* group) {
-    // Preview elements have no run of the container: they stay in the system container.
-    if (group == nullptr || !Container().Contains(group)) {
+    // Preview elements have no run of the container (a preview's own group has no item either): they stay
+    // in the system container.
+    if (group == nullptr || dynamic_cast<const routing::PreviewRoutingGroup*>(group) != nullptr ||
+        !Container().Contains(group)) {
         return nullptr;
     }
     if (auto* item = ItemOf<SketchPipingGroup>(group)) {
