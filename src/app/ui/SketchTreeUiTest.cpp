@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -35,10 +36,10 @@
 #include "sketches/items/SketchItemContainer.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/items/SketchPlatform.h"
+#include "sketches/routing/RoutingElement.h"
 #include "sketches/sketchrouting/RoutingFactories.h"
 #include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
-#include "sketches/routing/RoutingElement.h"
 #include "sketches/ui/PropertiesViewController.h"
 #include "sketches/ui/SketchTreeView.h"
 #include "sketches/ui/SketchViewsController.h"
@@ -105,9 +106,32 @@ protected:
         run.Frames(1);
     }
 
+    // A cube placed in a new sketch and clicked in the tree; the property view that shows it.
+    void ShowNewCube(SketchItem*& cube, sketches::PropertiesViewController*& properties) {
+        sketches::SketchView* view = OpenSketch();
+        ASSERT_NE(view, nullptr);
+        properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
+        ASSERT_NE(properties, nullptr);
+        cube = Place(*view, 12.0F);
+        ASSERT_NE(cube, nullptr);
+        ASSERT_TRUE(run.RunUntil([&] { return RowOf(*cube).isValid(); }));
+        ClickRow(*cube);
+    }
+
+    SketchTreeUiTest() = default;
+    // A plant changed before its package is written (a laser scan, ...).
+    explicit SketchTreeUiTest(const test::SampleWindowRun::PlantChange& change)
+        : run("qzr-sketch-tree-ui", change) {}
+
     test::SampleWindowRun run{"qzr-sketch-tree-ui"};
     sketches::SketchViewsController* views = nullptr;
     sketches::SketchTreeView* tree = nullptr;
+};
+
+// The same over a plant whose tank is a laser scan.
+class SketchTreeLaserscanUiTest : public SketchTreeUiTest {
+protected:
+    SketchTreeLaserscanUiTest() : SketchTreeUiTest(test::TankAsLaserscan) {}
 };
 
 // Two cubes and a container made with the tree's button stand as rows under the sketch's root; dragging a
@@ -298,7 +322,8 @@ TEST_F(SketchTreeUiTest, APropertyTypedIntoTheViewChangesTheItemAsOneUndoStep) {
     ASSERT_NE(cube, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return RowOf(*cube).isValid(); }));
     ClickRow(*cube);
-    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
+    auto* properties =
+        run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(properties, nullptr);
     QLineEdit* name = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
@@ -348,7 +373,8 @@ TEST_F(SketchTreeUiTest, APlatformsHeightTypedIntoScaleZRaisesItsTopAsOneUndoSte
     ASSERT_NE(platform, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return RowOf(*platform).isValid(); }));
     ClickRow(*platform);
-    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
+    auto* properties =
+        run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(properties, nullptr);
     QLineEdit* height = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
@@ -416,7 +442,8 @@ TEST_F(SketchTreeUiTest, TheSelectionChoosesBetweenThePropertyViewAndTheAttribut
     sketches::SketchView* view = OpenSketch();
     ASSERT_NE(view, nullptr);
     auto* attributes = run.Window().findChild<QWidget*>("AttributesDock");
-    auto* properties = run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
+    auto* properties =
+        run.Window().findChild<sketches::PropertiesViewController*>("PropertiesViewController");
     ASSERT_NE(attributes, nullptr);
     ASSERT_NE(properties, nullptr);
     SketchItem* cube = Place(*view, 12.0F);
@@ -530,7 +557,8 @@ TEST_F(SketchTreeUiTest, UndoingAContainersChangeKeepsItsItemsAndTheirLaterMoves
     const auto secondId = second->ElementId;
     const auto containerId = first->Container()->ElementId;
     const auto find = [&](const model::elements::ElementIdentifier& id) {
-        return view->ItemsController()->FindItem([&](const SketchItem& item) { return item.ElementId == id; });
+        return view->ItemsController()->FindItem(
+            [&](const SketchItem& item) { return item.ElementId == id; });
     };
     const math::types::Vector3 before = first->transform().position();
     const math::types::Vector3 moved = before + math::types::Vector3{0.0F, 2.0F, 0.0F};
@@ -632,7 +660,8 @@ TEST_F(SketchTreeUiTest, ACreateToggleDraggedIntoTheViewShowsItsPreviewAndPlaces
         EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps) << "the preview is never an undo step";
         const auto bounds = sketches::edit::CalculateTotalBounds(preview->sceneObject());
         lowest = bounds.center.y - bounds.extents.y;
-        EXPECT_NEAR(lowest, views->CursorController()->CursorPosition().y, 1e-3F) << "its lowest point on the cursor";
+        EXPECT_NEAR(lowest, views->CursorController()->CursorPosition().y, 1e-3F)
+            << "its lowest point on the cursor";
         // Moved again over the same point it stays: it does not climb onto itself.
         const float before = preview->transform().position().y;
         EXPECT_TRUE(send(drag, QEvent::DragMove));
@@ -673,6 +702,37 @@ TEST_F(SketchTreeUiTest, ACreateToggleDraggedIntoTheViewShowsItsPreviewAndPlaces
     EXPECT_EQ(cubes(), 1) << "a right press places nothing";
     EXPECT_EQ(view->ViewSnapshotManager.ChangeSetCount(), steps + 1);
     EXPECT_FALSE(toggle->isChecked());
+}
+
+// Over a plant with a laser scan, a selected sketch item's property view offers its laser-scan clipping
+// mode, "Ignore" at first; the mode chosen there is the item's, and the sketch's saved record keeps it.
+// Without a laser scan the view offers no such choice.
+TEST_F(SketchTreeLaserscanUiTest, ASketchItemsLaserscanClippingModeIsChosenInItsPropertyView) {
+    SketchItem* cube = nullptr;
+    sketches::PropertiesViewController* properties = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowNewCube(cube, properties));
+    QComboBox* mode = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        mode = qobject_cast<QComboBox*>(properties->Field("LaserscanClippingMode"));
+        return mode != nullptr && mode->isVisible();
+    }));
+    ASSERT_EQ(mode->count(), 5);
+    EXPECT_EQ(mode->currentData().toString().toStdString(), "Ignore");
+    const int isolate = mode->findData(QString("Isolate"));
+    ASSERT_GE(isolate, 0);
+    mode->setCurrentIndex(isolate);
+    emit mode->activated(isolate);
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return cube->LaserscanClippingMode == sketches::items::LaserscanClippingMode::Isolate; }));
+    EXPECT_EQ(cube->Serialize()->LaserscanClippingMode, sketches::items::LaserscanClippingMode::Isolate);
+}
+
+TEST_F(SketchTreeUiTest, WithoutALaserscanAnItemsPropertyViewOffersNoClippingMode) {
+    SketchItem* cube = nullptr;
+    sketches::PropertiesViewController* properties = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowNewCube(cube, properties));
+    ASSERT_TRUE(run.RunUntil([&] { return properties->Field("Name") != nullptr; }));
+    EXPECT_EQ(properties->Field("LaserscanClippingMode"), nullptr);
 }
 
 }  // namespace

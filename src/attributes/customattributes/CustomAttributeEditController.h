@@ -69,6 +69,7 @@ public:
     CustomAttributeEditController& operator=(const CustomAttributeEditController&) = delete;
 
     const std::vector<CustomAttributeEditRow>& Rows() const { return _rows; }
+    AttributeSource Source() const { return _source; }
     const std::vector<ElementIdentifier>& Selection() const { return _selection; }
     // What the row editors reach of the open model too.
     const CustomAttributeEditServices& Services() const { return _services; }

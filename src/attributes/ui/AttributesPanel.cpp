@@ -164,6 +164,8 @@ AttributesPanel::AttributesPanel(AttributeSource source, interaction::Selection&
       _fitting(fitting),
       _controller(std::make_unique<AttributesViewController>(source, &selection, camera, _services)),
       _customValues(std::make_unique<CustomAttributeEditController>(source, nullptr, std::move(edits))),
+      _changeable(std::make_unique<ChangeableAttributesViewController>(
+          *_customValues, [this](QTreeWidgetItem& item) { ApplyFontSize(item); })),
       _message(new QLabel(this)),
       _loading(new QLabel(this)),
       _list(nullptr),
@@ -337,13 +339,14 @@ void AttributesPanel::RegisterAttributeObject(QTreeWidgetItem* item) {
 }
 
 void AttributesPanel::RegisterChangeableAttributeObject(QTreeWidgetItem* item) {
-    _changeableAttributeObjects.push_back(item);
-    ApplyFontSize(*item);
+    _changeable->Register(item);
 }
 
 void AttributesPanel::ClearAttributes() {
+    // A value under edit keeps its edit only when the new view shows its row again.
+    _changeable->ClearEditMode(true);
     _attributeObjects.clear();
-    _changeableAttributeObjects.clear();
+    _changeable->Clear();
     _list->clear();
 }
 
@@ -367,11 +370,10 @@ void AttributesPanel::ApplyFontSize(QTreeWidgetItem& item) const {
 
 void AttributesPanel::UpdateFontSize() {
     _message->setFont(RowFont());
-    for (auto* list : {&_attributeObjects, &_changeableAttributeObjects}) {
-        for (QTreeWidgetItem* item : *list) {
-            ApplyFontSize(*item);
-        }
+    for (QTreeWidgetItem* item : _attributeObjects) {
+        ApplyFontSize(*item);
     }
+    _changeable->UpdateFontSize();
 }
 
 void AttributesPanel::Rebuild() {
@@ -507,14 +509,18 @@ void AttributesPanel::RebuildCustomRows() {
             byKey.emplace(base::Ascii::Lower(content.Rows[static_cast<std::size_t>(index)].Key), *it);
         }
     }
+    if (!old.empty()) {
+        _changeable->ClearEditMode(true);
+    }
     for (QTreeWidgetItem* item : old) {
         if (item == _pendingItem || item == _doubleClickedItem) {
             ForgetClicks();
         }
-        std::erase(_changeableAttributeObjects, item);
+        _changeable->Forget(item);
         delete item;
     }
     if (_controller->CurrentlySelectedObjects().empty()) {
+        _changeable->OnViewUpdateEnd();
         return;
     }
     // The changeable custom attributes, each below the row of its source attribute, edited in place.
@@ -543,8 +549,9 @@ void AttributesPanel::RebuildCustomRows() {
         QWidget* editor = MakeCustomValueEditor(_list, *_customValues, i, custom);
         editor->setToolTip(PlainTooltip(custom.Value ? Q(*custom.Value) : QString()));
         _list->setItemWidget(row, 1, editor);
-        RegisterChangeableAttributeObject(row);
+        _changeable->Register(row, i);
     }
+    _changeable->OnViewUpdateEnd();
 }
 
 bool AttributesPanel::WaitsForSecondClick(const QTreeWidgetItem& item, bool& opens) const {

@@ -19,6 +19,7 @@
 #include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/panel/LinkHandler.h"
+#include "attributes/ui/ChangeableAttributesViewController.h"
 #include "attributes/search/SearchManagers.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Ref.h"
@@ -114,8 +115,10 @@ public:
     void RegisterChangeableAttributeObject(QTreeWidgetItem* item);
     const std::vector<QTreeWidgetItem*>& AttributeObjects() const { return _attributeObjects; }
     const std::vector<QTreeWidgetItem*>& ChangeableAttributeObjects() const {
-        return _changeableAttributeObjects;
+        return _changeable->ActiveItems();
     }
+    // The editable rows of the view and the end of an edit when the view is built again.
+    ChangeableAttributesViewController& ChangeableAttributes() { return *_changeable; }
     // The message and every row take the GUI state's attribute panel font size (1 to 10; 3 is the list's
     // own size).
     void UpdateFontSize();
@@ -191,6 +194,7 @@ private:
     engine::Ref<interaction::CameraFittingController> _fitting;
     std::unique_ptr<AttributesViewController> _controller;
     std::unique_ptr<CustomAttributeEditController> _customValues;
+    std::unique_ptr<ChangeableAttributesViewController> _changeable;
     // The search of the last "Select"; its token goes first, so that late results of a search that was
     // replaced, or of a panel that is gone, find it expired.
     std::unique_ptr<ISearchManager> _selectSearch;
@@ -218,7 +222,6 @@ private:
     core::Event<>::Token _customToken = 0;
     bool _rebuildPending = false;
     std::vector<QTreeWidgetItem*> _attributeObjects;
-    std::vector<QTreeWidgetItem*> _changeableAttributeObjects;
     int _fontSize = 3;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
 };

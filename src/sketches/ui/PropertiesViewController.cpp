@@ -14,11 +14,12 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/units/UnitSystemConverter.h"
+#include "model/elements/MasterElementStorage.h"
 #include "sketches/items/SketchItemsController.h"
 #include "sketches/modifiers/SketchItemHandleDrawer.h"
 #include "sketches/sketchrouting/PipingItemProperties.h"
-#include "sketches/ui/SketchViewsController.h"
 #include "sketches/ui/SketchTexts.h"
+#include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {
 
@@ -221,8 +222,12 @@ public:
             view->HandleDrawer()->RepositionHandles(item);
         }
     }
-    // The program shows no laser scans, so no item is clipped against them.
-    bool HasLaserscanAspect() const override { return false; }
+    // A model with a laser-scan aspect gives its items the clipping mode against the scan.
+    bool HasLaserscanAspect() const override {
+        const auto view = _view.lock();
+        const model::elements::MasterElementStorage* elements = view ? view->ModelElements() : nullptr;
+        return elements != nullptr && elements->GetThreeDElementStorage().LaserscanAspect().has_value();
+    }
     std::shared_ptr<catalogue::SymbolDesignerDefinition> SymbolDefinition(
         const std::string& excelPath) const override {
         auto view = _view.lock();
@@ -473,8 +478,9 @@ void PropertySteelTemplateDropDown::PrepareDropDownField() {
 void PropertySteelTemplateDropDown::OnValueChange(int index) {
     // A choice the handler did not take springs back.
     using Entry = properties::SketchItemDropdownProperty<items::SteelProfiles>;
-    Choose<Entry>(*DropDown, _dropdownProperty, index,
-                  [](const Entry* entry, int chosen) { return entry != nullptr ? entry->SelectedItem : chosen; });
+    Choose<Entry>(*DropDown, _dropdownProperty, index, [](const Entry* entry, int chosen) {
+        return entry != nullptr ? entry->SelectedItem : chosen;
+    });
 }
 
 PropertyObjectsDropdowItem::PropertyObjectsDropdowItem(QWidget* parent) : PropertyListItem(parent) {
