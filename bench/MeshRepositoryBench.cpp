@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
@@ -102,10 +101,7 @@ Run Stream(const std::string& prefix) {
     auto paths = std::make_shared<model::ModelFilePathProvider>(prefix);
     auto storage = std::make_shared<model::streaming::MeshStorage>();
     auto project = std::make_shared<model::ProjectInfoRepository>();
-    core::InstanceLocator::RegisterInstance(paths, false);
-    core::InstanceLocator::RegisterInstance(storage, false);
     project->Init(std::make_shared<shared::ChunkedStream>(Chunked(root / "Data/projectInfo.bytes")));
-    core::InstanceLocator::RegisterInstance(project, false);
     auto octree = std::make_shared<model::OctreeRepository>();
     auto elements = octree->Init(Chunked(root / "Data/octree.bytes"));
     std::vector<MeshIdentifier> wanted;
@@ -115,7 +111,8 @@ Run Stream(const std::string& prefix) {
     Run run;
     {
         auto repository = std::make_shared<model::meshes::MeshRepository>(
-            octree, elements, std::make_shared<model::meshes::MeshCache>(storage), nullptr);
+            octree, elements, std::make_shared<model::meshes::MeshCache>(storage), nullptr,
+            model::meshes::MeshRepositorySources{paths, storage, project, nullptr, &env.Executor});
         CountingTarget target;
         auto update = std::make_shared<model::meshes::GetVisibleMeshes>(
             std::make_shared<FixedLoadOrder>(wanted), std::make_shared<model::streaming::LoadedMeshParts>(),
@@ -137,9 +134,6 @@ Run Stream(const std::string& prefix) {
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         run.parts = target.created;
     }
-    core::InstanceLocator::UnregisterInstance(project.get());
-    core::InstanceLocator::UnregisterInstance(storage.get());
-    core::InstanceLocator::UnregisterInstance(paths.get());
     return run;
 }
 

@@ -18,12 +18,14 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/Application.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "interaction/camera/MainCameraController.h"
+#include "model/render/ColorControllers.h"
 #include "model/render/IScreenshotService.h"
 #include "output/screenshots/TwoSidedISOBuilder.h"
 #include "pid/repositories/DrawingRepository.h"
@@ -168,8 +170,22 @@ void BM_IsometricBatchOf100Sheets(benchmark::State& state) {
     double seconds = 0;
     std::uintmax_t bytes = 0;
     for (auto _ : state) {
-        output::TwoSidedISOBuilder builder(output::TwoSidedISOServices{
-            program.scene.MainCamera, program.scene.Selection, program.scene.Fitting, {}, {}});
+        output::TwoSidedISOServices services{program.scene.MainCamera,
+                                             program.scene.Selection,
+                                             program.scene.Fitting,
+                                             {},
+                                             {},
+                                             nullptr,
+                                             {},
+                                             {}};
+        services.GuiState = core::GuiStateHandler::Instance();
+        services.Highlights = [] {
+            return core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
+        };
+        services.Screenshots = [] {
+            return core::InstanceLocator::Resolve<model::render::IScreenshotService>();
+        };
+        output::TwoSidedISOBuilder builder(std::move(services));
         const auto start = Clock::now();
         builder.StartPdf(pdf.string());
         for (int i = 0; i < Sheets; ++i) {

@@ -17,9 +17,8 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeUtils.h"
-#include "core/jobs/ExecutionController.h"
+#include "core/CoreInstaller.h"
 #include "core/services/InstanceLocator.h"
-#include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/elements/MasterElementStorage.h"
@@ -125,13 +124,14 @@ void AnnotationsInstallation::Uninstall() {
 }
 
 AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
-                                           interaction::Selection* selection, core::MessageManager* messages,
+                                           interaction::Selection* selection,
+                                           const core::CoreInstallation& coreInstallation,
                                            trees::TreeManager* tree) {
     AnnotationsInstallation installation;
     AnnotationServices& services = installation.Services;
-    services.Messages = messages;
-    services.GuiState = core::GuiStateHandler::Instance();
-    services.Executor = core::ExecutionController::Instance();
+    services.Messages = coreInstallation.Messages.get();
+    services.GuiState = coreInstallation.GuiState;
+    services.Executor = coreInstallation.Executor;
     services.Tree = tree;
     // The window's boxes come with the window; the element registry and the P&ID viewer with the model.
     services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };

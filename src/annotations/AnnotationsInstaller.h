@@ -11,7 +11,7 @@
 #include "engine/scene/Ref.h"
 
 namespace qzr::core {
-class MessageManager;
+struct CoreInstallation;
 }
 namespace qzr::interaction {
 class IMainCameraInterface;
@@ -80,9 +80,11 @@ struct AnnotationsInstallation {
 // with the sheet comment kind and its reader, and adds the object "CommentMarkup" with the comment drawing
 // controller; then `InstallMarkup` (`MarkupTargetHandler`, resolves `ISorviPidTabBar`, `SorviPidController`,
 // `IMainCameraInterface` when it acts) with the markup tree kind and its reader. The annotations tell
-// `messages` and put their objects in `tree`.
+// core's message manager and put their objects in `tree`; their jobs run on core's executor and they read
+// and write core's GUI state.
 AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
-                                           interaction::Selection* selection, core::MessageManager* messages,
+                                           interaction::Selection* selection,
+                                           const core::CoreInstallation& coreInstallation,
                                            trees::TreeManager* tree);
 
 }  // namespace qzr::annotations

@@ -153,7 +153,7 @@ void Setup::Awake() {
     Installed("core", [this] { _core.Uninstall(); });
     _platform = platform::InstallPlatform();
     Installed("platform", [this] { _platform.Uninstall(); });
-    _model = model::InstallModel(_modelPath);
+    _model = model::InstallModel(_modelPath, _core.Executor);
     Installed("model", [this] { _model.Uninstall(); });
     _attributes = attributes::InstallAttributes(*_core.Executor, _selection, _fitting);
     Installed("attributes", [this] { _attributes.Uninstall(); });
@@ -172,8 +172,7 @@ void Setup::Awake() {
     });
     // The main camera of the start scene, which the services that move or read the view get.
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
-    _annotations =
-        annotations::InstallAnnotations(camera, &_selection, _core.Messages.get(), _trees.Trees.get());
+    _annotations = annotations::InstallAnnotations(camera, &_selection, _core, _trees.Trees.get());
     Installed("annotations", [this] { _annotations.Uninstall(); });
     _tools = tools::InstallTools(*_core.Executor, _trees.Trees, camera, &_selection, _fitting);
     Installed("tools", [this] { _tools.Uninstall(); });
@@ -185,7 +184,7 @@ void Setup::Awake() {
             const auto* labels = _annotations.Labels.get();
             return labels != nullptr && labels->Active();
         },
-        &_selection);
+        &_selection, _core.Executor);
     Installed("output", [this] { _output.Uninstall(); });
     _remote = remote::InstallRemote();
     Installed("remote", [this] { _remote.Uninstall(); });
@@ -348,7 +347,7 @@ core::Routine Setup::PreInitialization() {
             }
             pid::InstallElementStorages(_pid, _model.Elements);
             Installed("pid", [this] { _pid.Uninstall(); });
-            pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core.Messages.get(), _trees.Trees.get());
+            pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core, _trees.Trees.get());
             co_yield model::LoadMeshIndexes(_model);
             LoadingStep(LoadingScreen(), 3, Texts::TXT_PlacingCamera());
 

@@ -38,6 +38,7 @@
 #include "model/render/DayNightCycle.h"
 #include "model/render/ElementColorSources.h"
 #include "model/render/GraphicsClipping.h"
+#include "model/render/ICommonViewsController.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
 #include "model/render/QualityController.h"
@@ -54,6 +55,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/access/RequestPath.h"
+#include "platform/vr/IVrDisplay.h"
 #include "shared/io/ChunkedStream.h"
 
 namespace qzr::model {
@@ -126,8 +128,9 @@ ModelInstallation::ModelInstallation(ModelInstallation&&) noexcept = default;
 ModelInstallation& ModelInstallation::operator=(ModelInstallation&&) noexcept = default;
 ModelInstallation::~ModelInstallation() = default;
 
-ModelInstallation InstallModel(const std::string& modelPath) {
+ModelInstallation InstallModel(const std::string& modelPath, core::ExecutionController* executor) {
     ModelInstallation model;
+    model.Executor = executor;
     // The package opened here has not been brought to the screen yet, whatever an earlier one did.
     streaming::ModelStats::InitialLoadingDone = false;
     // Every stored or compared project location is in normal form, so the saved copy's map finds the
@@ -222,12 +225,12 @@ core::Routine LoadMeshIndexes(ModelInstallation& model) {
     model.Aspects = std::make_shared<meshes::AspectController>(*model.Octree);
     model.Registered.Register(model.Aspects, true);
     model.TextureIndexes = std::make_unique<TextureIndexFiles>();
-    co_yield model.TextureIndexes->Load(*model.Paths);
+    co_yield model.TextureIndexes->Load(*model.Paths, model.Executor);
 }
 
 void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& management,
                             render::IViewCamera* camera) {
-    auto* executor = core::InstanceLocator::Resolve<core::ExecutionController>();
+    core::ExecutionController* executor = model.Executor;
     const TextureIndexFiles* indexes = model.TextureIndexes.get();
     render::TextureController::Services textures;
     textures.Textures = indexes != nullptr ? indexes->Textures : nullptr;
@@ -262,6 +265,12 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
         return sources;
     };
     dependencies.CreateLoadOrderController = LoadOrderFactory(model.Aspects);
+    dependencies.VrModeEnabled = [] { return render::RenderController::VrModeEnabled(); };
+    dependencies.Repository.Paths = model.Paths;
+    dependencies.Repository.MeshStorage = model.MeshStorage;
+    dependencies.Repository.ProjectInfo = model.ProjectInfo;
+    dependencies.Repository.GuiState = core::InstanceLocator::Resolve<core::GuiStateHandler>();
+    dependencies.Repository.Executor = executor;
     // A package replaced on its server loses meshes first: the poller then checks its project info.
     projects::ProjectInfoPoller::Services polling;
     polling.Downloaders = model.Downloaders;
@@ -293,7 +302,12 @@ void AddRendering(render::IViewCamera& camera) {
         render::RenderBuffer::AlphaCalculateShader();
     engine::SceneObject* rendering = engine::SceneObject::Create("Rendering");
     auto* quality = rendering->AddComponent<render::QualityController>();
-    rendering->AddComponent<render::RenderController>(&camera);
+    render::RenderController::Collaborators pictures;
+    pictures.Quality = quality;
+    // The VR display and the views register with the features that make them, after the start scene.
+    pictures.VrDisplay = [] { return core::InstanceLocator::Resolve<platform::IVrDisplay>(); };
+    pictures.Views = [] { return core::InstanceLocator::Resolve<render::ICommonViewsController>(); };
+    rendering->AddComponent<render::RenderController>(&camera, std::move(pictures));
     rendering->AddComponent<render::SuspendRendering>(quality);
 }
 

@@ -14,8 +14,9 @@
 #include "math/conversions/IGeometryTranslationProvider.h"
 
 namespace qzr::core {
+class ExecutionController;
 class MemoryController;
-}
+}  // namespace qzr::core
 namespace qzr::engine {
 class SceneObject;
 }
@@ -52,6 +53,8 @@ class MeshController;
 struct ModelInstallation {
     // The package's address in normal form, as every request takes it.
     std::string ModelUrl;
+    // Runs the model's downloads and passes (the core installation's; it outlives this installation).
+    core::ExecutionController* Executor = nullptr;
     // Reads the package, bound to its saved copy if there is one (made by the model check).
     std::shared_ptr<platform::IFileDownloaderFactory> Downloaders;
     std::shared_ptr<ModelFilePathProvider> Paths;
@@ -90,8 +93,8 @@ struct ModelInstallation {
 
 // `modelPath`: the package's folder or web address. Marks the package as not yet on the screen, and
 // registers the package's file paths, the mesh storage, its cache and the GUID manager of new sketch
-// objects; the project info waits for its file.
-ModelInstallation InstallModel(const std::string& modelPath);
+// objects; the project info waits for its file. The model's jobs run on `executor`.
+ModelInstallation InstallModel(const std::string& modelPath, core::ExecutionController* executor);
 
 // The model check: a saved copy of the package, its login and its data version window. Registers the
 // downloader factory the check made; a package that needs a login or has no project info throws

@@ -47,7 +47,7 @@ std::function<T*()> Registered() {
 }
 
 // The loaded model's services, found when an export starts: they come and go with the model.
-exporting::DgnExportModel LoadedModel() {
+exporting::DgnExportModel LoadedModel(core::ExecutionController* jobs) {
     exporting::DgnExportModel model;
     model.Elements = [] { return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(); };
     model.Meshes = []() -> std::shared_ptr<model::meshes::MeshRepository> {
@@ -55,10 +55,9 @@ exporting::DgnExportModel LoadedModel() {
         return meshes != nullptr ? meshes->MeshRepository() : nullptr;
     };
     model.Attributes =
-        [](std::vector<ElementIdentifier> elements,
-           std::shared_ptr<std::unordered_map<ElementIdentifier, exporting::DgnAttributes>> into)
+        [jobs](std::vector<ElementIdentifier> elements,
+               std::shared_ptr<std::unordered_map<ElementIdentifier, exporting::DgnAttributes>> into)
         -> core::Routine {
-        auto* jobs = core::ExecutionController::Instance();
         if (jobs == nullptr) {
             co_return;
         }
@@ -80,7 +79,8 @@ exporting::DgnExportModel LoadedModel() {
 }
 
 // The report creator and the stored report configurations.
-void InstallReports(OutputServices& services, interaction::Selection* selection) {
+void InstallReports(OutputServices& services, interaction::Selection* selection,
+                    core::ExecutionController* executor) {
     using core::InstanceLocator;
     ReportCreator::Services reportServices;
     reportServices.Values = std::make_shared<AttributeReportValueSource>();
@@ -92,7 +92,7 @@ void InstallReports(OutputServices& services, interaction::Selection* selection)
     reportServices.CsvFormulasAsText = [] {
         return core::GuiStateHandler::Is(core::ConfigKey::ReportCsvFormulasAsText);
     };
-    reportServices.Executor = InstanceLocator::Resolve<core::ExecutionController>();
+    reportServices.Executor = executor;
     services.Reports = std::make_shared<ReportCreator>(std::move(reportServices));
     // Reports for display open in the window's report tabs, which register once the window is made.
     services.Reports->SetOpenReportTab([](std::shared_ptr<ReportGeneratorResult> result) {
@@ -149,9 +149,9 @@ void InstallWorkcards(OutputServices& services) {
 
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
                              PrintingUtilities::LabelingActive labelingActive,
-                             interaction::Selection* selection) {
+                             interaction::Selection* selection, core::ExecutionController* executor) {
     OutputServices services;
-    InstallReports(services, selection);
+    InstallReports(services, selection, executor);
     InstallWorkcards(services);
     // The window's and the loaded model's services, which come after the libraries are installed.
     PrintingServices printing;
@@ -166,7 +166,7 @@ OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
     services.Pictures = std::make_shared<PictureViewer>();
     core::InstanceLocator::RegisterInstance<trees::IPictureViewer>(services.Pictures, true);
-    services.DgnExporter = std::make_shared<exporting::DGNExporter>(LoadedModel());
+    services.DgnExporter = std::make_shared<exporting::DGNExporter>(LoadedModel(executor));
     core::InstanceLocator::RegisterInstance<exporting::IDgnExporter>(services.DgnExporter, true);
     services.DgnShapes = std::make_shared<exporting::DgnShapeWriter>();
     core::InstanceLocator::RegisterInstance<shell::IDgnShapeWriter>(services.DgnShapes, true);

@@ -54,10 +54,11 @@ struct OutputServices {
 /// Creates the output library's services; the start-up calls it once per model and keeps what it returns.
 /// `camera` is the main camera (it outlives the services, or is null); `labelingActive` tells whether the
 /// automatic labels are still being placed (empty: never); `selection` is what 3D reports of the selection
-/// cover (null: nothing is selected).
+/// cover (null: nothing is selected); `executor` runs the reports' and the exports' jobs (the run's, from
+/// the core installation).
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
                              PrintingUtilities::LabelingActive labelingActive,
-                             interaction::Selection* selection = nullptr);
+                             interaction::Selection* selection, core::ExecutionController* executor);
 
 /// What the OBJ export and import work on: the loaded model's elements, the view's meshes (its mesh
 /// controller, which may go before the services), the model's translation, its mesh store and downloads,

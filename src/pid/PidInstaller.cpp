@@ -17,10 +17,9 @@
 #include "attributes/search/SearchInputItem.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
-#include "core/jobs/ExecutionController.h"
+#include "core/CoreInstaller.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
-#include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "model/elements/MasterElementStorage.h"
@@ -208,11 +207,11 @@ void PidInstallation::Uninstall() {
 }
 
 void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelFilePathProvider> paths,
-                       const attributes::AttributeInstallation& attributes, core::MessageManager* messages,
-                       trees::TreeManager* tree) {
-    pid.Services.Messages = messages;
-    pid.Services.GuiState = core::GuiStateHandler::Instance();
-    pid.Services.Executor = core::ExecutionController::Instance();
+                       const attributes::AttributeInstallation& attributes,
+                       const core::CoreInstallation& coreInstallation, trees::TreeManager* tree) {
+    pid.Services.Messages = coreInstallation.Messages.get();
+    pid.Services.GuiState = coreInstallation.GuiState;
+    pid.Services.Executor = coreInstallation.Executor;
     pid.Services.Tree = tree;
     // The window registers its boxes when it is made, before or after the model.
     pid.Services.SheetBoxes = [] { return core::InstanceLocator::Resolve<ISorviPidMessageBoxes>(); };
@@ -275,7 +274,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     core::InstanceLocator::RegisterInstance<attributes::ISheetAttributeComments>(pid.AttributeComments, true);
     SheetViewServices sheetViews{SorviPidStores(pid.MasterElements)};
     sheetViews.Paths = paths;
-    sheetViews.Messages = messages;
+    sheetViews.Messages = coreInstallation.Messages.get();
     sheetViews.Pointer = pid.Pointer;
     sheetViews.Gestures = pid.Gestures;
     sheetViews.Colors = pid.Colors;
@@ -293,7 +292,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     annotate::CommentFactory::Register();
     FollowAutomaticLabels(attributes.ChangeableAttributes.get());
     pid.Legends = std::make_shared<annotate::SorviPidLegendHandlers>(
-        [] { return sketch::SketchItemFactory::CurrentView(); }, messages);
+        [] { return sketch::SketchItemFactory::CurrentView(); }, coreInstallation.Messages.get());
     core::InstanceLocator::RegisterInstance<annotate::SorviPidLegendHandlers>(pid.Legends, true);
     // Each handler is also the service of its kind; the colour-file loader reports to the display styles'.
     core::InstanceLocator::RegisterInstance<annotate::DisplayStyleLegendHandler>(&pid.Legends->DisplayStyle(),
@@ -349,8 +348,8 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     controller->StartLoadDefaultDrawing({});
     core::InitializationObserver::Observe<ISorviPidTabBar>(
         [tabs](ISorviPidTabBar* bar) { tabs->SetTabBar(bar); }, tabs->lifetimeToken());
-    if (messages != nullptr) {
-        FollowSorviPidMode(*messages, *camera, pid.Services.GuiState);
+    if (coreInstallation.Messages != nullptr) {
+        FollowSorviPidMode(*coreInstallation.Messages, *camera, pid.Services.GuiState);
     }
 }
 

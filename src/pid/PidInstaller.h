@@ -11,7 +11,7 @@
 #include "pid/view/ViewerServices.h"
 
 namespace qzr::core {
-class MessageManager;
+struct CoreInstallation;
 }
 namespace qzr::interaction {
 class CameraFittingController;
@@ -111,10 +111,11 @@ void InstallElementStorages(PidInstallation& pid, std::shared_ptr<model::element
 // its camera, the tab and viewer controllers. The sheets' colouring reads the custom attributes of
 // `attributes`; the automatic labels follow its changeable values; the sheets follow its selection, the
 // 3D view's, and a jump into the model fits its camera fitting. The viewer's sketches are checked against
-// the user object tree `tree`. The tab bar joins when the window announces it.
+// the user object tree `tree`. The tab bar joins when the window announces it. The viewer tells core's
+// message manager, runs its jobs on core's executor and reads core's GUI state.
 void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelFilePathProvider> paths,
-                       const attributes::AttributeInstallation& attributes, core::MessageManager* messages,
-                       trees::TreeManager* tree);
+                       const attributes::AttributeInstallation& attributes,
+                       const core::CoreInstallation& coreInstallation, trees::TreeManager* tree);
 
 // Starts the repositories of the package's PDF drawings and of its documents, each when the package has
 // its list, and adds the PDF views' layer with its camera and controller; a click on a drawing's area

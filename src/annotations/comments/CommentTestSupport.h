@@ -14,6 +14,7 @@
 #include "annotations/AnnotationsInstaller.h"
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentManager.h"
+#include "core/CoreInstaller.h"
 #include "core/ids/Guid.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
@@ -95,8 +96,10 @@ protected:
             std::make_shared<MasterElementStorage>(threeD, std::make_shared<pid::SorviPidElementStorage>());
         core::InstanceLocator::RegisterInstance<MasterElementStorage>(elements, true);
         treesInstallation = trees::InstallTrees();
-        installation =
-            InstallAnnotations(nullptr, &*selection, messages.get(), treesInstallation.Trees.get());
+        core::CoreInstallation core;
+        core.Messages = messages;
+        core.GuiState = &state;
+        installation = InstallAnnotations(nullptr, &*selection, core, treesInstallation.Trees.get());
     }
 
     void TearDown() override {

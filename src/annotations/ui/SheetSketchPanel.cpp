@@ -82,6 +82,7 @@ void SheetSketchPanel::LoadSymbols() {
     _symbolsAsked = true;
     pid::sketch::SymbolCatalogue::Load(
         std::make_shared<const model::ModelFilePathProvider>(*paths),
+        _services.Jobs ? _services.Jobs() : nullptr,
         [this, alive = lifetimeToken()](std::vector<std::string> files) {
             if (alive.expired() || !_symbols) {
                 return;

@@ -20,8 +20,9 @@ namespace qzr::model {
 class ModelFilePathProvider;
 }
 namespace qzr::core {
+class ExecutionController;
 class MessageManager;
-}
+}  // namespace qzr::core
 namespace qzr::pid {
 class SorviPidController;
 class SorviPidView;
@@ -44,6 +45,8 @@ struct SheetSketchPanelServices {
     std::function<core::MessageManager*()> Messages;
     std::function<pid::SorviPidController*()> Viewer;
     std::function<const pid::sketch::SorviPidSketchController*()> SketchConfigurations;
+    // Reads the symbol catalogue's files (none: the catalogue stays empty).
+    std::function<core::ExecutionController*()> Jobs;
 };
 
 class SheetSketchPanel final : public engine::Component {

@@ -5,6 +5,7 @@
 #include "annotations/sheets/SheetSketchObjects.h"
 #include "annotations/ui/PIDSketchUiController.h"
 #include "annotations/ui/SheetSketchPanel.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
@@ -24,6 +25,7 @@ engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window) {
     services.SketchConfigurations = [] {
         return core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
     };
+    services.Jobs = [] { return core::InstanceLocator::Resolve<core::ExecutionController>(); };
     engine::SceneObject* sketch = engine::SceneObject::Create("SheetSketchPanel");
     engine::Ref<SheetSketchPanel> panel =
         sketch->AddComponent<SheetSketchPanel>(services, window.findChild<QListWidget*>("SorviPidLayerList"),

@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/ui/ShellPidTabBar.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::app {
@@ -39,7 +40,9 @@ protected:
             }
             if (core::InstanceLocator::Resolve<pid::ISorviPidMessageBoxes>() == nullptr) {
                 core::InstanceLocator::RegisterInstance<pid::ISorviPidMessageBoxes>(
-                    std::make_shared<pid::ShellPidMessageBoxes>(), true);
+                    std::make_shared<pid::ShellPidMessageBoxes>(
+                        [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); }),
+                    true);
                 core::InstanceLocator::MarkLongLived<pid::ISorviPidMessageBoxes>();
             }
             engine::Destroy(&sceneObject());

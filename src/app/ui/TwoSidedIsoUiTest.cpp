@@ -24,14 +24,16 @@
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "model/render/ColorControllers.h"
 #include "model/render/IScreenshotService.h"
 #include "output/screenshots/TwoSidedISOBuilder.h"
 #include "output/ui/TwoSidedISOManager.h"
-#include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/PDFController.h"
+#include "pid/controller/SorviPidSeams.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
@@ -112,8 +114,9 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     {
         std::ifstream file(workbook, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-        EXPECT_EQ(TwoSidedISOManager::WorkbookEntries(bytes, true),
-                  (std::vector<std::string>{sheets[1]->OriginalOrCurrentFileName(), "NO-SUCH-SHEET", "12.5"}));
+        EXPECT_EQ(
+            TwoSidedISOManager::WorkbookEntries(bytes, true),
+            (std::vector<std::string>{sheets[1]->OriginalOrCurrentFileName(), "NO-SUCH-SHEET", "12.5"}));
         EXPECT_THROW(TwoSidedISOManager::WorkbookEntries(bytes, false), std::exception) << "no XLS";
     }
 
@@ -210,7 +213,12 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
                                .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), QSize(1500, 1061));
 
-    TwoSidedISOServices services{&run.MainCamera(), &run.ViewSelection(), run.Fitting(), {}, {}};
+    TwoSidedISOServices services{
+        &run.MainCamera(), &run.ViewSelection(), run.Fitting(), {}, {}, nullptr, {}, {}};
+    services.GuiState = core::GuiStateHandler::Instance();
+    services.Highlights = [] {
+        return core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
+    };
     const pid::DrawingSheetData first = TwoSidedISOManager::SheetData(sheets[0], *drawings, paths);
     auto commands = TwoSidedISOUtils::PrepareSingleSheetCommands(services, first, true);
     commands->Redo();
@@ -239,9 +247,10 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     std::vector<std::string> calls;
     TwoSidedISOServices recording = services;
     recording.Labels.Clear = [&] { calls.push_back("clear"); };
-    recording.Labels.Restrict = [&](const std::optional<std::vector<model::elements::ElementIdentifier>>& to) {
-        calls.push_back(!to ? "all" : *to == first.SelectionIds ? "sheet" : std::to_string(to->size()));
-    };
+    recording.Labels.Restrict =
+        [&](const std::optional<std::vector<model::elements::ElementIdentifier>>& to) {
+            calls.push_back(!to ? "all" : *to == first.SelectionIds ? "sheet" : std::to_string(to->size()));
+        };
     const model::elements::ElementIdentifier other = drawings->GetObjectIds(*sheets[1]).front();
     struct Case {
         bool on;
@@ -300,7 +309,8 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     const fs::path single = out / "single.pdf";
     ASSERT_TRUE(run.RunUntil([&] { return fs::exists(single) && !loading->Enabled(); }));
     EXPECT_EQ(Pages(Checked("pdfinfo '" + single.string() + "'")), sheetPages[0] + 1);
-    EXPECT_NE(Checked("pdftotext -f 1 -l 1 '" + single.string() + "' -").find(sheets[0]->OriginalOrCurrentFileName()),
+    EXPECT_NE(Checked("pdftotext -f 1 -l 1 '" + single.string() + "' -")
+                  .find(sheets[0]->OriginalOrCurrentFileName()),
               std::string::npos);
 }
 
@@ -317,7 +327,8 @@ TEST(TwoSidedIsoUiTest, ThePerspectiveIsChosenFromItsDropDownWithTheCurrentOneCh
         const bool shown = run.RunUntil([&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* found = qobject_cast<QMenu*>(widget);
-                if (found != nullptr && found->objectName() == "TwoSidedISOPerspectives" && found->isVisible()) {
+                if (found != nullptr && found->objectName() == "TwoSidedISOPerspectives" &&
+                    found->isVisible()) {
                     menu = found;
                 }
             }
@@ -355,7 +366,8 @@ TEST(TwoSidedIsoUiTest, ThePerspectiveIsChosenFromItsDropDownWithTheCurrentOneCh
         for (QAction* action : menu->actions()) {
             names.push_back(action->text().toStdString());
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"Plant North", "Plant South", "Plant East", "Plant West"}));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"Plant North", "Plant South", "Plant East", "Plant West"}));
         EXPECT_EQ(checked(*menu), c.checked);
         if (c.clicked != nullptr) {
             QAction* item = nullptr;

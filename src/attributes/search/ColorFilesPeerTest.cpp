@@ -236,10 +236,11 @@ TEST_F(ColorFilesPeerTest, AnElementsStateKeepsItsAspectColoursAndAppliesOnlyKno
     namespace M = model::ElementPropertiesDataModel;
     model::elements::ElementProperties beam = First("Beam");
     model::ElementState state;
-    EXPECT_FALSE(M::ToElementState(beam, state)) << "a visible element without colours stores nothing";
+    EXPECT_FALSE(M::ToElementState(beam, state, aspects.get()))
+        << "a visible element without colours stores nothing";
 
     beam.SetEnabled(false);
-    EXPECT_TRUE(M::ToElementState(beam, state));
+    EXPECT_TRUE(M::ToElementState(beam, state, aspects.get()));
     EXPECT_EQ(state.CheckState, false);
     EXPECT_FALSE(state.Color.has_value());
     beam.SetEnabled(true);
@@ -256,7 +257,7 @@ TEST_F(ColorFilesPeerTest, AnElementsStateKeepsItsAspectColoursAndAppliesOnlyKno
     ASSERT_TRUE(parts.has_value());
     parts->SetPartColor(0, Red);
     parts->SetPartColor(1, Blue);
-    ASSERT_TRUE(M::ToElementState(*parts, state));
+    ASSERT_TRUE(M::ToElementState(*parts, state, aspects.get()));
     EXPECT_FALSE(state.Color.has_value()) << "the parts differ";
     ASSERT_TRUE(state.AspectColors.has_value());
     const std::string aspect = aspects->GetAspectName(parts->GetPartAspect(1));
@@ -266,7 +267,7 @@ TEST_F(ColorFilesPeerTest, AnElementsStateKeepsItsAspectColoursAndAppliesOnlyKno
     // Applied with a name the model does not know: the known aspect takes its colour, nothing fails.
     state.AspectColors->emplace("NoSuchAspect", Green);
     parts->SetFilledColor(std::nullopt);
-    M::ApplyElementState(*parts, state);
+    M::ApplyElementState(*parts, state, aspects.get());
     EXPECT_EQ(parts->GetFilledColor(), Blue);
 }
 

@@ -176,11 +176,15 @@ void TextureSerializer::CreateCubeImage(std::span<const std::uint8_t> picture, S
 namespace {
 
 // Downloads an optional file; nothing when it is missing or failed.
-core::Routine DownloadOptional(platform::RequestPath path, shared::ChunkedData& data) {
+core::Routine DownloadOptional(core::ExecutionController* jobs, platform::RequestPath path,
+                               shared::ChunkedData& data) {
+    if (jobs == nullptr) {
+        co_return;
+    }
     auto job =
         std::make_shared<platform::FileDownload>(std::make_shared<platform::RequestPath>(std::move(path)),
                                                  platform::FileDownload::BytesCallback(nullptr));
-    core::ExecutionController::Instance()->EnqueueJob(job);
+    jobs->EnqueueJob(job);
     // A routine stopped on the way leaves the job to finish on its own, with nothing to write to.
     struct AbortLeftJob {
         std::shared_ptr<platform::FileDownload> job;
@@ -197,9 +201,10 @@ core::Routine DownloadOptional(platform::RequestPath path, shared::ChunkedData& 
 }
 
 template <typename T>
-core::Routine LoadIndex(platform::RequestPath path, std::shared_ptr<T>& target) {
+core::Routine LoadIndex(core::ExecutionController* jobs, platform::RequestPath path,
+                        std::shared_ptr<T>& target) {
     shared::ChunkedData data;
-    co_yield DownloadOptional(std::move(path), data);
+    co_yield DownloadOptional(jobs, std::move(path), data);
     if (data && data->Length > 0) {
         target = std::make_shared<T>(ZipUtils::Extract<T>(data->ToArray()));
         core::InstanceLocator::RegisterInstance(target, true);
@@ -222,11 +227,11 @@ TextureIndexFiles::~TextureIndexFiles() {
     Unregister(TextureCollection);
 }
 
-core::Routine TextureIndexFiles::Load(const ModelFilePathProvider& paths) {
-    co_yield LoadIndex(paths.GetTextureMappingFileName(), Textures);
-    co_yield LoadIndex(paths.GetPanoramaMappingFileName(), Panoramas);
-    co_yield LoadIndex(paths.GetPictureMappingFileName(), Pictures);
-    co_yield LoadIndex(paths.GetModelTextureCollectionFileName(), TextureCollection);
+core::Routine TextureIndexFiles::Load(const ModelFilePathProvider& paths, core::ExecutionController* jobs) {
+    co_yield LoadIndex(jobs, paths.GetTextureMappingFileName(), Textures);
+    co_yield LoadIndex(jobs, paths.GetPanoramaMappingFileName(), Panoramas);
+    co_yield LoadIndex(jobs, paths.GetPictureMappingFileName(), Pictures);
+    co_yield LoadIndex(jobs, paths.GetModelTextureCollectionFileName(), TextureCollection);
 }
 
 }  // namespace qzr::model

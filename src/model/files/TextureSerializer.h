@@ -16,6 +16,10 @@
 #include "model/schema/TextureMessages.h"
 #include "shared/images/TextureConverter.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
+
 namespace qzr::platform {
 class IFileDownloaderFactory;
 }
@@ -94,8 +98,9 @@ public:
 class TextureIndexFiles {
 public:
     ~TextureIndexFiles();
-    // Reads the four files one after the other through the registered downloader factory.
-    core::Routine Load(const ModelFilePathProvider& paths);
+    // Reads the four files one after the other through the registered downloader factory, as jobs of
+    // `jobs` (none without one).
+    core::Routine Load(const ModelFilePathProvider& paths, core::ExecutionController* jobs);
 
     std::shared_ptr<SerializationModel::TextureInfoCollection> Textures;
     std::shared_ptr<SerializationModel::PanoramaCollection> Panoramas;

@@ -9,7 +9,6 @@
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "model/files/MeshNodeUnzipAsyncJob.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -171,7 +170,8 @@ private:
 MeshRepository::MeshRepository(std::shared_ptr<const OctreeRepository> octreeRepository,
                                std::shared_ptr<elements::ElementStorage> elementStorage,
                                std::shared_ptr<IProceduralMeshCache> meshCache,
-                               std::shared_ptr<const streaming::IShapeStorage> shapeStorage)
+                               std::shared_ptr<const streaming::IShapeStorage> shapeStorage,
+                               MeshRepositorySources sources)
     : _octreeRepository(std::move(octreeRepository)),
       _repositoryNodeCache(
           [](const RepositoryNodeModel& node) { return node.NodeData ? node.NodeData->Length : 0; },
@@ -184,21 +184,18 @@ MeshRepository::MeshRepository(std::shared_ptr<const OctreeRepository> octreeRep
       _elementStorage(std::move(elementStorage)),
       _meshCache(std::move(meshCache)),
       _shapeStorage(std::move(shapeStorage)) {
-    _modelFilePathProvider = core::InstanceLocator::Resolve<ModelFilePathProvider>();
-    auto* storage = core::InstanceLocator::Resolve<streaming::MeshStorage>();
-    if (_modelFilePathProvider == nullptr || storage == nullptr || _octreeRepository == nullptr ||
+    _modelFilePathProvider = std::move(sources.Paths);
+    _meshStorage = std::move(sources.MeshStorage);
+    _executor = sources.Executor;
+    if (_modelFilePathProvider == nullptr || _meshStorage == nullptr || _octreeRepository == nullptr ||
         _elementStorage == nullptr) {
         throw base::InvalidOperationError(
             "The mesh repository needs the model file paths, the mesh storage, the octree and the elements");
     }
-    _meshStorage = storage->shared_from_this();
-    if (auto* project = core::InstanceLocator::Resolve<ProjectInfoRepository>()) {
-        // Shared with the locator: the unzip jobs read it on workers, which may outlast its registration.
-        _projectInfoRepository = project->shared_from_this();
-    } else {
-        _projectInfoRepository = std::make_shared<ProjectInfoRepository>();
-    }
-    if (auto* gui = core::GuiStateHandler::Instance()) {
+    // Shared: the unzip jobs read it on workers, which may outlast the package's installation.
+    _projectInfoRepository =
+        sources.ProjectInfo ? std::move(sources.ProjectInfo) : std::make_shared<ProjectInfoRepository>();
+    if (const core::GuiStateHandler* gui = sources.GuiState) {
         // Capacities set before the repository existed apply at once.
         _meshMemoryCache.SetMaxValue(gui->GetValue<std::int64_t>(core::ConfigKey::MeshMemoryCacheSize));
         _repositoryNodeCache.SetMaxValue(gui->GetValue<std::int64_t>(core::ConfigKey::ModelMemoryCacheSize));
@@ -347,7 +344,7 @@ public:
                static_cast<int>(nodesToUnzip.size()) < MaxActiveUnzips) {
             auto load = std::move(nodesToLoad.front());
             nodesToLoad.pop_front();
-            if (auto* executor = core::ExecutionController::Instance()) {
+            if (core::ExecutionController* executor = _repository._executor) {
                 executor->EnqueueJob(load->FileDownloader);
             } else {
                 throw base::InvalidOperationError(

@@ -17,6 +17,7 @@
 #include "model/files/ProceduralMeshCache.h"
 #include "model/ids/MeshIdentifier.h"
 #include "model/ids/NodeIdentifier.h"
+#include "model/meshes/MeshRepositorySources.h"
 #include "model/streaming/IShapeStorage.h"
 #include "model/streaming/ItemCache.h"
 #include "model/streaming/MeshIdentifierSet.h"
@@ -59,13 +60,14 @@ public:
     using MeshMemoryCache = streaming::ItemCache<streaming::MeshIdentifier, streaming::MeshRequestResult>;
     using RepositoryNodeCache = streaming::ItemCache<streaming::NodeIdentifier, RepositoryNodeModel>;
 
-    // Resolves the path provider, the project info repository and the mesh storage from the service
-    // locator (a missing one is an InvalidOperationError). Both caches start with capacity 0 and follow
-    // the GUI state values MeshMemoryCacheSize (triangles) and ModelMemoryCacheSize (bytes).
+    // Reads the package through `sources` (missing paths or mesh storage are an InvalidOperationError).
+    // Both caches start with the GUI state's sizes (capacity 0 without it) and follow the values
+    // MeshMemoryCacheSize (triangles) and ModelMemoryCacheSize (bytes).
     MeshRepository(std::shared_ptr<const OctreeRepository> octreeRepository,
                    std::shared_ptr<elements::ElementStorage> elementStorage,
                    std::shared_ptr<IProceduralMeshCache> meshCache,
-                   std::shared_ptr<const streaming::IShapeStorage> shapeStorage);
+                   std::shared_ptr<const streaming::IShapeStorage> shapeStorage,
+                   MeshRepositorySources sources);
     ~MeshRepository();
     MeshRepository(const MeshRepository&) = delete;
     MeshRepository& operator=(const MeshRepository&) = delete;
@@ -116,7 +118,7 @@ private:
     streaming::NodeIdentifier GetNodeIdentifier(const streaming::PartIdentifier& part,
                                                 std::int32_t lod) const;
 
-    const ModelFilePathProvider* _modelFilePathProvider = nullptr;
+    std::shared_ptr<const ModelFilePathProvider> _modelFilePathProvider;
     std::shared_ptr<const OctreeRepository> _octreeRepository;
     std::shared_ptr<const ProjectInfoRepository> _projectInfoRepository;
     RepositoryNodeCache _repositoryNodeCache;
@@ -127,6 +129,7 @@ private:
     std::shared_ptr<const streaming::IShapeStorage> _shapeStorage;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiStateToken;
     std::function<void()> _onMissingMeshes;
+    core::ExecutionController* _executor = nullptr;
     core::JobScope _jobs;
 };
 

@@ -30,7 +30,8 @@ bool Less(const MeshIdentifier& a, const MeshIdentifier& b) {
 Summary Stream(const std::filesystem::path& root, const std::string& prefix) {
     test::StreamingFixture fixture(root, prefix);
     auto repository = std::make_shared<MeshRepository>(fixture.Octree, fixture.Elements,
-                                                       std::make_shared<MeshCache>(fixture.Storage), nullptr);
+                                                       std::make_shared<MeshCache>(fixture.Storage), nullptr,
+                                                       fixture.Sources());
     Summary summary(&Less);
     for (std::int32_t lod = 0; lod < testing::SamplePlant::LevelCount; ++lod) {
         for (const auto& change : fixture.RunUpdate(repository, fixture.AllParts(lod))) {

@@ -40,7 +40,7 @@ protected:
     std::shared_ptr<MeshRepository> Repository() {
         return std::make_shared<MeshRepository>(fixture.Octree, fixture.Elements,
                                                 std::make_shared<ProceduralMeshCache>(fixture.Storage),
-                                                nullptr);
+                                                nullptr, fixture.Sources());
     }
 
     static std::filesystem::path _root;
@@ -123,9 +123,9 @@ TEST_F(MeshRepositoryFailureTest, AMissingOrDamagedNodeFileIsLoggedAndItsPartsSt
         ASSERT_FALSE(inNode.empty());
         c.damage(root / "Data/proceduralNodes/0.bytes");
 
-        auto repository =
-            std::make_shared<MeshRepository>(fixture.Octree, fixture.Elements,
-                                             std::make_shared<ProceduralMeshCache>(fixture.Storage), nullptr);
+        auto repository = std::make_shared<MeshRepository>(
+            fixture.Octree, fixture.Elements, std::make_shared<ProceduralMeshCache>(fixture.Storage), nullptr,
+            fixture.Sources());
         int missingReports = 0;
         repository->SetMissingMeshesHandler([&] { ++missingReports; });
         const auto changes = fixture.RunUpdate(repository, wanted);
@@ -310,7 +310,8 @@ TEST_F(MeshRepositoryTest, DestroyingTheRepositoryStopsItsPlanningAndCacheJobs) 
         shapes.alive = true;
         repository = std::make_shared<MeshRepository>(
             fixture.Octree, fixture.Elements, std::make_shared<ProceduralMeshCache>(fixture.Storage),
-            std::shared_ptr<const streaming::IShapeStorage>(std::shared_ptr<const void>(), &shapes));
+            std::shared_ptr<const streaming::IShapeStorage>(std::shared_ptr<const void>(), &shapes),
+            fixture.Sources());
     };
     auto startPlanning = [&] {
         make();

@@ -86,6 +86,16 @@ public:
         core::InstanceLocator::UnregisterInstance(Paths.get());
     }
 
+    // What a repository of this package reads through: its paths, mesh storage, project info and executor.
+    MeshRepositorySources Sources() {
+        MeshRepositorySources sources;
+        sources.Paths = Paths;
+        sources.MeshStorage = Storage;
+        sources.ProjectInfo = Project;
+        sources.Executor = &Env.Executor;
+        return sources;
+    }
+
     // Every part of the model at `lod`, nearest the origin first as the octree holds them.
     std::vector<streaming::MeshIdentifier> AllParts(std::int32_t lod) const {
         std::vector<streaming::MeshIdentifier> ids;

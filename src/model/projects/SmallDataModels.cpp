@@ -6,7 +6,6 @@
 #include "core/json/JsonHelper.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "model/elements/ElementProperties.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -64,7 +63,8 @@ Json AvatarDataModel::ToDictionary() const {
     return map;
 }
 
-AvatarDataModel AvatarDataModel::FromDict(const Json& map, int configVersion) {
+AvatarDataModel AvatarDataModel::FromDict(const Json& map, int configVersion,
+                                          const ModelFilePathProvider* paths) {
     AvatarDataModel avatar;
     avatar.Rotation = math::types::Quaternion(0, 0, 0, 1);
     avatar.Scale = math::types::Vector3(1, 1, 1);
@@ -93,7 +93,6 @@ AvatarDataModel AvatarDataModel::FromDict(const Json& map, int configVersion) {
     }
     avatar.CharacterType = Text(map, "CharacterType");
     if (const auto path = Text(map, "CustomPath")) {
-        const auto* paths = core::InstanceLocator::Resolve<ModelFilePathProvider>();
         avatar.CustomPath = std::make_shared<platform::RequestPath>(
             paths != nullptr ? paths->AsUserInput(*path) : platform::RequestPath(*path));
     }
@@ -167,7 +166,8 @@ float DrawingClickArea::Angle() const {
 
 namespace ElementPropertiesDataModel {
 
-bool ToElementState(const elements::ElementProperties& properties, ElementState& state) {
+bool ToElementState(const elements::ElementProperties& properties, ElementState& state,
+                    const meshes::AspectController* aspects) {
     state = ElementState();
     if (!properties.GetEnabled()) {
         state.CheckState = false;
@@ -177,7 +177,6 @@ bool ToElementState(const elements::ElementProperties& properties, ElementState&
         if (filled.Color) {
             state.Color = filled.Color;
         } else {
-            auto* aspects = core::InstanceLocator::Resolve<meshes::AspectController>();
             std::map<std::string, math::types::Color32> colors;
             for (std::int32_t part = 0; part < properties.PartsCount(); ++part) {
                 const auto color = properties.GetOverriddenPartColor(part);
@@ -200,7 +199,8 @@ bool ToElementState(const elements::ElementProperties& properties, ElementState&
     return !state.IsEmpty();
 }
 
-void ApplyElementState(elements::ElementProperties properties, const ElementState& state) {
+void ApplyElementState(elements::ElementProperties properties, const ElementState& state,
+                       const meshes::AspectController* aspects) {
     if (state.CheckState) {
         properties.SetEnabled(*state.CheckState);
     }
@@ -208,7 +208,6 @@ void ApplyElementState(elements::ElementProperties properties, const ElementStat
         properties.SetFilledColor(state.Color);
     }
     if (state.AspectColors) {
-        auto* aspects = core::InstanceLocator::Resolve<meshes::AspectController>();
         for (const auto& [name, color] : *state.AspectColors) {
             std::int32_t aspect = 0;
             if (aspects != nullptr && aspects->TryGetAspectValue(name, aspect)) {
@@ -218,15 +217,13 @@ void ApplyElementState(elements::ElementProperties properties, const ElementStat
     }
 }
 
-void ApplyTreeStates(const std::unordered_map<core::Guid, ElementState>& states) {
-    auto* master = core::InstanceLocator::Resolve<elements::MasterElementStorage>();
-    if (master == nullptr) {
-        return;
-    }
+void ApplyTreeStates(const std::unordered_map<core::Guid, ElementState>& states,
+                     const elements::MasterElementStorage& elements,
+                     const meshes::AspectController* aspects) {
     for (const auto& [uid, state] : states) {
         elements::ElementProperties properties;
-        if (master->GetThreeDElementStorage().TryGetElementProperties(uid, properties)) {
-            ApplyElementState(properties, state);
+        if (elements.GetThreeDElementStorage().TryGetElementProperties(uid, properties)) {
+            ApplyElementState(properties, state, aspects);
         }
     }
 }

@@ -23,9 +23,15 @@
 
 namespace qzr::model::elements {
 class ElementProperties;
+class MasterElementStorage;
+}  // namespace qzr::model::elements
+namespace qzr::model::meshes {
+class AspectController;
 }
 
 namespace qzr::model {
+
+class ModelFilePathProvider;
 
 // What can write itself as the map of a JSON object.
 class IObjectDictionary {
@@ -47,8 +53,10 @@ struct AvatarDataModel final : IObjectDictionary {
     core::OrderedJson ToDictionary() const override;
     // Reads only the keys present; a record without "Rotation" or "Scale" keeps the identity and (1, 1, 1)
     // rather than a degenerate transform. A "Position" or "Scale" that is no object is an ArgumentError; one
-    // that lacks a component gives the origin and (1, 1, 1); a bad "Rotation" gives the identity.
-    static AvatarDataModel FromDict(const core::OrderedJson& map, int configVersion);
+    // that lacks a component gives the origin and (1, 1, 1); a bad "Rotation" gives the identity. A
+    // "CustomPath" is read as the user typed it against the package's `paths` (as given without them).
+    static AvatarDataModel FromDict(const core::OrderedJson& map, int configVersion,
+                                    const ModelFilePathProvider* paths);
 };
 
 struct COGDataModel {
@@ -95,11 +103,16 @@ struct ElementState {
 
 namespace ElementPropertiesDataModel {
 
-// True when the state is not empty.
-bool ToElementState(const elements::ElementProperties& properties, ElementState& state);
-void ApplyElementState(elements::ElementProperties properties, const ElementState& state);
-// Unknown elements are skipped.
-void ApplyTreeStates(const std::unordered_map<core::Guid, ElementState>& states);
+// True when the state is not empty. Part colours are kept by the name `aspects` gives their aspect (none
+// without it).
+bool ToElementState(const elements::ElementProperties& properties, ElementState& state,
+                    const meshes::AspectController* aspects);
+// Aspect colours apply to the aspects `aspects` knows by name (none without it).
+void ApplyElementState(elements::ElementProperties properties, const ElementState& state,
+                       const meshes::AspectController* aspects);
+// To the 3D elements of `elements`; unknown elements are skipped.
+void ApplyTreeStates(const std::unordered_map<core::Guid, ElementState>& states,
+                     const elements::MasterElementStorage& elements, const meshes::AspectController* aspects);
 
 }  // namespace ElementPropertiesDataModel
 

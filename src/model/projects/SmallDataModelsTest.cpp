@@ -21,7 +21,7 @@ TEST(SmallDataModelsTest, AnAvatarWrittenAndReadBackKeepsItsPathAndKindApartAndL
     Json map = avatar.ToDictionary();
     EXPECT_FALSE(map.contains("CustomName"));
     EXPECT_FALSE(map.contains("CustomPath"));
-    AvatarDataModel back = AvatarDataModel::FromDict(map, 4);
+    AvatarDataModel back = AvatarDataModel::FromDict(map, 4, nullptr);
     EXPECT_EQ(back.Position.y, 2);
     EXPECT_EQ(back.Scale.x, 2);
     EXPECT_EQ(back.CharacterType, "Worker");
@@ -30,7 +30,7 @@ TEST(SmallDataModelsTest, AnAvatarWrittenAndReadBackKeepsItsPathAndKindApartAndL
 
     avatar.CustomPath = std::make_shared<platform::RequestPath>("https://example.com/avatars/robot.glb");
     avatar.CustomName = "Robot";
-    back = AvatarDataModel::FromDict(avatar.ToDictionary(), 4);
+    back = AvatarDataModel::FromDict(avatar.ToDictionary(), 4, nullptr);
     ASSERT_NE(back.CustomPath, nullptr);
     EXPECT_EQ(back.CustomPath->Url, "https://example.com/avatars/robot.glb");
     EXPECT_EQ(back.CustomName, "Robot");
@@ -52,13 +52,14 @@ TEST(SmallDataModelsTest, AnAvatarWithoutOrWithIncompleteRotationAndScaleGetsThe
          {1, 2, 3}},
     };
     for (const Case& c : cases) {
-        const AvatarDataModel avatar = AvatarDataModel::FromDict(Json::parse(c.json), 4);
+        const AvatarDataModel avatar = AvatarDataModel::FromDict(Json::parse(c.json), 4, nullptr);
         EXPECT_EQ(avatar.Rotation.y, c.rotation.y) << c.json;
         EXPECT_EQ(avatar.Rotation.w, c.rotation.w) << c.json;
         EXPECT_EQ(avatar.Scale.z, c.scale.z) << c.json;
     }
-    EXPECT_THROW(AvatarDataModel::FromDict(Json::parse(R"({"Scale": 1})"), 4), base::ArgumentError);
-    EXPECT_THROW(AvatarDataModel::FromDict(Json::parse(R"({"Position": "here"})"), 4), base::ArgumentError);
+    EXPECT_THROW(AvatarDataModel::FromDict(Json::parse(R"({"Scale": 1})"), 4, nullptr), base::ArgumentError);
+    EXPECT_THROW(AvatarDataModel::FromDict(Json::parse(R"({"Position": "here"})"), 4, nullptr),
+                 base::ArgumentError);
 }
 
 TEST(SmallDataModelsTest, ACentreOfGravityTaskWritesAllItsAttributesAndReadsAMapWithoutThem) {

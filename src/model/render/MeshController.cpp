@@ -25,7 +25,6 @@
 #include "model/render/ElementColorSources.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/MeshCombiner.h"
-#include "model/render/RenderController.h"
 #include "model/render/ShapeRenderer.h"
 #include "model/streaming/ModelStats.h"
 
@@ -169,7 +168,7 @@ core::Event<core::CacheEntry>& MeshController::OnPartMeshDeleted() {
 
 void MeshController::Start() {
     _cameraController = _dependencies.Camera;
-    _vrModeEnabled = RenderController::VrModeEnabled();
+    _vrModeEnabled = _dependencies.VrModeEnabled && _dependencies.VrModeEnabled();
     _automaticUpdate = !_vrModeEnabled;
     if (_dependencies.CreateLoadOrderController) {
         _loadOrderController = _dependencies.CreateLoadOrderController(_dependencies.OctreeRepository,
@@ -185,7 +184,8 @@ void MeshController::Start() {
     SetActiveMeshLoadOrderCalculator(_loadOrderController);
     _meshRepository = std::make_shared<meshes::MeshRepository>(
         _dependencies.OctreeRepository, _dependencies.ElementStorage, _dependencies.MeshCache,
-        std::shared_ptr<const streaming::IShapeStorage>(std::shared_ptr<const void>(), this));
+        std::shared_ptr<const streaming::IShapeStorage>(std::shared_ptr<const void>(), this),
+        _dependencies.Repository);
     if (_dependencies.OnMissingMeshes) {
         _meshRepository->SetMissingMeshesHandler(_dependencies.OnMissingMeshes);
     }
@@ -272,7 +272,7 @@ void MeshController::Update() {
     }
     // In VR the view changes all the time: passes run only when one is asked for, and switching VR
     // loads for the new view at once.
-    if (const bool vr = RenderController::VrModeEnabled(); vr != _vrModeEnabled) {
+    if (const bool vr = _dependencies.VrModeEnabled && _dependencies.VrModeEnabled(); vr != _vrModeEnabled) {
         _vrModeEnabled = vr;
         _automaticUpdate = !vr;
         if (auto* order = dynamic_cast<meshes::LoadOrderController*>(_loadOrderController.get())) {

@@ -19,6 +19,7 @@
 #include "math/types/Color32.h"
 #include "model/elements/ElementStorage.h"
 #include "model/ids/ElementIdentifier.h"
+#include "model/meshes/MeshRepositorySources.h"
 #include "model/render/MeshWrapper.h"
 #include "model/render/ShapeRenderer.h"
 #include "model/streaming/IMeshChangeTarget.h"
@@ -99,6 +100,11 @@ public:
         const PanoramaProjectionController* Panoramas = nullptr;
         // Called (main thread) after the mesh repository could not download every mesh it asked for.
         std::function<void()> OnMissingMeshes;
+        // Whether the view is in VR, asked each frame (none: never); in VR passes run only when asked for.
+        std::function<bool()> VrModeEnabled;
+        // Where the mesh repository reads the package (its paths and mesh storage are needed once the
+        // controller starts).
+        meshes::MeshRepositorySources Repository;
     };
 
     // The input button that, with Left Shift and Caps Lock held, steps the only level of detail loaded.

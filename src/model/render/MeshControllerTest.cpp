@@ -25,8 +25,6 @@
 #include "model/render/IViewCamera.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshWrapper.h"
-#include "model/render/QualityController.h"
-#include "model/render/RenderController.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
@@ -59,6 +57,7 @@ protected:
             std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
         dependencies.ElementStorage = elements;
         dependencies.Camera = camera;
+        dependencies.VrModeEnabled = [this] { return vr; };
         dependencies.CreateLoadOrderController = [this](auto repository, auto storage) {
             order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
             return order;
@@ -78,6 +77,8 @@ protected:
     OctreeRepository* octree = &tables.Octree;
     std::shared_ptr<elements::ElementStorage> elements = tables.Elements;
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
+    // The VR switch the controllers made by WithLoadOrder ask.
+    bool vr = false;
     engine::Scene scene;
     MeshController* controller = nullptr;
     // The colour services the fixture's controller finds (none at first).
@@ -241,18 +242,16 @@ TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAnd
 // In VR the view turns all the time: the load order spends nothing on the frustum while VR is on, and its
 // factor comes back when VR ends.
 TEST_F(MeshControllerTest, TheLoadOrderFollowsTheVrMode) {
-    auto* quality = engine::SceneObject::Create("Quality")->AddComponent<QualityController>();
     WithLoadOrder();
     engine::Application::Frame();
     ASSERT_NE(order, nullptr);
     order->SetLodFrustumTrianglesFactor(0.75);
-    RenderController::SetVrModeEnabled(true);
+    vr = true;
     engine::Application::Frame();
     EXPECT_EQ(order->LodFrustumTrianglesFactor(), 0.0);
-    RenderController::SetVrModeEnabled(false);
+    vr = false;
     engine::Application::Frame();
     EXPECT_EQ(order->LodFrustumTrianglesFactor(), 0.75);
-    engine::DestroyImmediate(&quality->sceneObject());
 }
 
 // A camera at rest that never moves.

@@ -45,7 +45,7 @@ bool Higher(UpdateType a, UpdateType b) {
 }
 
 QualityController::QualityLevel QualityLevelNow() {
-    QualityController* quality = QualityController::Instance();
+    const QualityController* quality = S().qualityController.Get();
     return quality != nullptr ? quality->QualityMode() : QualityController::QualityLevel::Low;
 }
 
@@ -397,11 +397,22 @@ void OnQualityChanged() {
 
 }  // namespace
 
-RenderController::RenderController(IViewCamera* camera) : _camera(camera) {}
+RenderController::RenderController(IViewCamera* camera, Collaborators collaborators)
+    : _camera(camera), _quality(collaborators.Quality) {
+    State& s = S();
+    s.qualityController = collaborators.Quality;
+    s.vrDisplay = std::move(collaborators.VrDisplay);
+    s.views = std::move(collaborators.Views);
+}
 
 RenderController::~RenderController() {
     if (S().host == this) {
         S().host = nullptr;
+    }
+    if (QualityController* quality = S().qualityController.Get(); quality == nullptr || quality == _quality) {
+        S().qualityController.Reset();
+        S().vrDisplay = nullptr;
+        S().views = nullptr;
     }
 }
 
@@ -459,12 +470,12 @@ void RenderController::OnTabChanged(TabViewType newTab) {
 }
 
 bool RenderController::VrModeEnabled() {
-    QualityController* quality = QualityController::Instance();
+    const QualityController* quality = S().qualityController.Get();
     return quality != nullptr && quality->VrModeEnabled();
 }
 
 void RenderController::SetVrModeEnabled(bool enabled) {
-    if (QualityController* quality = QualityController::Instance()) {
+    if (QualityController* quality = S().qualityController.Get()) {
         quality->SetVrModeEnabled(enabled);
     }
 }

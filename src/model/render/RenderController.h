@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -16,9 +17,15 @@ class RenderTexture;
 class Shader;
 }  // namespace qzr::engine
 
+namespace qzr::platform {
+class IVrDisplay;
+}
+
 namespace qzr::model::render {
 
+class ICommonViewsController;
 class IViewCamera;
+class QualityController;
 
 // Renders the 3D view on demand. The cameras that draw the model are switched off; the controller renders
 // them into a texture of the screen's size only when some part of the program asked for a screen update,
@@ -67,9 +74,20 @@ public:
     // Below this many loaded triangles a picture fits a frame even on a software renderer.
     static constexpr std::int64_t DefaultSceneSliceMinimumTriangles = 250'000;
 
+    // What the pictures follow besides the camera: the run's quality controller, whose level and VR flag
+    // they take (null: the lowest level, no VR; the installer makes it beside this component), the VR
+    // display that shows them in VR, and the views whose view cube is drawn over the 3D view; the last two
+    // come and go with the program's features and are asked at each picture (none: no stereo pair, no
+    // view cube).
+    struct Collaborators {
+        QualityController* Quality = nullptr;
+        std::function<const platform::IVrDisplay*()> VrDisplay;
+        std::function<const ICommonViewsController*()> Views;
+    };
+
     // `camera`: the 3D view's camera, handed in by the installer (null without one); it outlives the
     // component.
-    explicit RenderController(IViewCamera* camera);
+    RenderController(IViewCamera* camera, Collaborators collaborators);
     ~RenderController() override;
 
     // The one call by which any part of the program asks for a new picture. A request never lowers a pending
@@ -90,7 +108,7 @@ public:
     // The tab bar switched tabs: the 3D and sketch tabs show the model, the P&ID tab its sheet, and
     // behind any other tab nothing is rendered (the last picture stays).
     static void OnTabChanged(TabViewType newTab);
-    // The quality controller's VR flag.
+    // The VR flag of the live controller's quality controller (off without them).
     static bool VrModeEnabled();
     static void SetVrModeEnabled(bool enabled);
     // The loading screen hides the 3D view: nothing is rendered while it shows, and hiding it renders at
@@ -144,6 +162,7 @@ protected:
 
 private:
     IViewCamera* _camera;
+    QualityController* _quality;
 };
 
 }  // namespace qzr::model::render

@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "model/render/ICommonViewsController.h"
@@ -130,7 +129,7 @@ bool RenderStereoPair(const RenderController::RenderOptions& options) {
     if (!RenderController::VrModeEnabled() || s.sceneCamera == nullptr) {
         return false;
     }
-    const auto* display = core::InstanceLocator::Resolve<platform::IVrDisplay>();
+    const platform::IVrDisplay* display = s.vrDisplay ? s.vrDisplay() : nullptr;
     if (display == nullptr || !display->SubsystemsRunning()) {
         return false;
     }
@@ -191,8 +190,8 @@ bool RenderModeCameras(const RenderController::RenderOptions& renderOptions,
                 if (RenderController::VrModeEnabled()) {
                     RenderCamera(s.vrUiCamera, ui);
                 } else {
-                    // Looked up at each render: the view cube may come and go with the shell.
-                    if (const auto* cube = core::InstanceLocator::Resolve<ICommonViewsController>()) {
+                    // Asked at each render: the view cube may come and go with the shell.
+                    if (const ICommonViewsController* cube = s.views ? s.views() : nullptr) {
                         RenderCamera(cube->ViewCubeCamera(), ui);
                     }
                     RenderCamera(s.sceneUiCamera, ui);

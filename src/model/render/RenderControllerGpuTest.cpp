@@ -60,7 +60,7 @@ protected:
         QZR_REQUIRE_GPU();
         engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24));
         engine::SceneRenderer::Install();
-        engine::SceneObject::Create("Quality")->AddComponent<QualityController>();
+        auto* quality = engine::SceneObject::Create("Quality")->AddComponent<QualityController>();
         engine::SceneObject* main = engine::SceneObject::Create("Main Camera");
         main->setTag("MainCamera");
         main->AddComponent<engine::Camera>()->setCullingMask(0);
@@ -88,7 +88,8 @@ protected:
         // The view shows a model's triangles.
         streaming::ModelStats::TrianglesCount = 24;
         renders = RenderController::OnRequiredFrameRendered().Subscribe([this] { ++rendered; });
-        controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(&cameras);
+        controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(
+            &cameras, RenderController::Collaborators{quality, {}, {}});
     }
     void TearDown() override {
         RenderController::SetSceneSliceBudget(RenderController::DefaultSceneSliceBudget);

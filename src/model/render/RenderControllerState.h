@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/scene/Ref.h"
 #include "model/render/RenderController.h"
 
 namespace qzr::model::render {
@@ -65,6 +66,12 @@ struct State {
     std::shared_ptr<engine::RenderTexture> sceneRenderTexture;
     RenderController::IRenderTarget* renderTarget = nullptr;
     RenderController* host = nullptr;
+    // The quality controller handed to the live controller (its constructor sets it, its destructor
+    // clears it); empty once that quality controller is gone.
+    engine::Ref<QualityController> qualityController;
+    // The live controller's VR display and views (see RenderController::Collaborators).
+    std::function<const platform::IVrDisplay*()> vrDisplay;
+    std::function<const ICommonViewsController*()> views;
     core::Event<engine::Camera&>::Token preCull = 0;
     core::Event<engine::Camera&>::Token preRender = 0;
     core::Event<engine::Camera&>::Token postRender = 0;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/Camera.h"
@@ -85,7 +84,8 @@ protected:
     }
 
     void StartController() {
-        controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(&cameras);
+        controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(
+            &cameras, RenderController::Collaborators{quality, {}, [this] { return views; }});
         // Starts it: the first frame makes the textures, the multisampled one as the first picture asks for
         // it, and that picture follows in the next frame; its repeat five frames later is drawn too.
         for (int i = 0; i < 8; ++i) {
@@ -103,6 +103,8 @@ protected:
     engine::Scene scene;
     FakeCamera cameras;
     QualityController* quality = nullptr;
+    // The views whose view cube the controller made by StartController draws (none).
+    const ICommonViewsController* views = nullptr;
     RenderController* controller = nullptr;
     core::Event<>::Token renders = 0;
     int rendered = 0;
@@ -186,7 +188,8 @@ TEST_F(RenderControllerTest, TheMultisampledTextureIsMadeOnlyForTheFirstPictureT
     ASSERT_GE(engine::QualitySettings::antiAliasing(), 2);
     cameras.idle = true;
     RenderController::SetLoadingScreenEnabled(true);
-    controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(&cameras);
+    controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(
+        &cameras, RenderController::Collaborators{quality, {}, {}});
     Frame();  // makes the texture without multisampling of the lowest level
     const auto before = device->liveObjectCount();
     for (int i = 0; i < 4; ++i) {
@@ -272,7 +275,7 @@ TEST_F(RenderControllerTest, TheTabInFrontChoosesWhatIsRendered) {
 TEST_F(RenderControllerTest, TheViewCubeIsDrawnWithTheSceneOverlaysUnlessTheyAreHidden) {
     cameras.sceneUi = AddCamera("Scene UI Camera");
     FakeViewCube cube;
-    core::InstanceLocator::RegisterInstance<ICommonViewsController>(&cube, false);
+    views = &cube;
     StartController();
     RenderController::RenderOptions options;
     options.TargetTexture = std::make_shared<engine::RenderTexture>(8, 8, 24);
@@ -286,7 +289,7 @@ TEST_F(RenderControllerTest, TheViewCubeIsDrawnWithTheSceneOverlaysUnlessTheyAre
     options.HideUi = true;
     EXPECT_EQ(RenderedCameras([&] { RenderController::Render(options); }),
               (std::vector<engine::Camera*>{cameras.scene}));
-    core::InstanceLocator::UnregisterInstance<ICommonViewsController>(&cube);
+    views = nullptr;
 }
 
 TEST_F(RenderControllerTest, PostProcessingRunsAboveTheLowestLevelAndNotForPlainPictures) {

@@ -5,7 +5,6 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/IMainCameraInterface.h"
@@ -28,13 +27,14 @@ std::shared_ptr<core::ICommand> Action(std::function<void()> redo, std::function
     return std::make_shared<core::ActionCommand>(std::move(redo), std::move(undo));
 }
 
-model::render::BackgroundColorController* Highlights() {
-    return core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
+using HighlightsSource = std::function<model::render::BackgroundColorController*()>;
+
+model::render::BackgroundColorController* Highlights(const HighlightsSource& source) {
+    return source ? source() : nullptr;
 }
 
-bool GuiFlag(core::ConfigKey key) {
-    const auto* gui = core::GuiStateHandler::Instance();
-    return gui != nullptr && gui->GetValue<bool>(key);
+bool GuiFlag(const TwoSidedISOServices& services, core::ConfigKey key) {
+    return services.GuiState != nullptr && services.GuiState->GetValue<bool>(key);
 }
 
 void Fit(const TwoSidedISOServices& services, const std::vector<ElementIdentifier>& elements) {
@@ -57,14 +57,14 @@ void TwoSidedISOUtils::HandleSorviClipping(std::span<const ElementIdentifier> el
     clipping.SetSorviVolumeClippingOffset(SorviClippingOffset);
 }
 
-void TwoSidedISOUtils::CameraIsoMode(interaction::IMainCameraInterface& camera) {
+void TwoSidedISOUtils::CameraIsoMode(interaction::IMainCameraInterface& camera,
+                                     const core::GuiStateHandler* gui) {
     static const std::map<std::string, Vector3> directions = {
         {"NorthUp", Vector3(-1, 1, -1)},
         {"NorthDown", Vector3(1, 1, 1)},
         {"NorthRight", Vector3(1, 1, -1)},
         {"NorthLeft", Vector3(-1, 1, 1)},
     };
-    const auto* gui = core::GuiStateHandler::Instance();
     const std::string perspective =
         gui != nullptr ? gui->GetValue<std::string>(core::ConfigKey::PrintCameraISOPerspective)
                        : std::string();
@@ -82,9 +82,10 @@ std::shared_ptr<core::CommandList> TwoSidedISOUtils::PrepareSingleSheetCommands(
     if (services.Labels.Clear) {
         services.Labels.Clear();
     }
-    const bool highlighting = GuiFlag(core::ConfigKey::Highlight);
+    const bool highlighting = GuiFlag(services, core::ConfigKey::Highlight);
+    const HighlightsSource& source = services.Highlights;
     std::vector<ElementIdentifier> highlighted;
-    if (auto* highlights = Highlights(); highlighting && highlights != nullptr) {
+    if (auto* highlights = Highlights(source); highlighting && highlights != nullptr) {
         highlighted.assign(highlights->Affected().begin(), highlights->Affected().end());
     }
     const std::vector<ElementIdentifier> before = services.Selection != nullptr
@@ -97,13 +98,13 @@ std::shared_ptr<core::CommandList> TwoSidedISOUtils::PrepareSingleSheetCommands(
 
     auto list = std::make_shared<core::CommandList>();
     list->Add(Action(
-        [] {
-            if (auto* h = Highlights()) {
+        [source] {
+            if (auto* h = Highlights(source)) {
                 h->ClearHighlight();
             }
         },
-        [highlighting, highlighted] {
-            if (auto* h = Highlights()) {
+        [source, highlighting, highlighted] {
+            if (auto* h = Highlights(source)) {
                 if (highlighting) {
                     h->SetHighlight(highlighted);
                 } else {
@@ -144,8 +145,8 @@ std::shared_ptr<core::CommandList> TwoSidedISOUtils::PrepareSingleSheetCommands(
         },
         [] {}));
     list->Add(Action(
-        [selection] {
-            if (auto* h = Highlights()) {
+        [source, selection] {
+            if (auto* h = Highlights(source)) {
                 h->SetHighlight(selection);
             }
         },
@@ -153,18 +154,17 @@ std::shared_ptr<core::CommandList> TwoSidedISOUtils::PrepareSingleSheetCommands(
     list->Add(
         Action([] { RenderController::ForceScreenUpdate(RenderController::UpdateType::Responsive); }, [] {}));
     list->Add(Action(
-        [camera] {
+        [camera, gui = services.GuiState] {
             if (camera != nullptr) {
-                CameraIsoMode(*camera);
+                CameraIsoMode(*camera, gui);
             }
         },
         [] {}));
-    if (generatePdf && GuiFlag(core::ConfigKey::AutomaticLabeling) && services.Labels.Restrict) {
+    if (generatePdf && GuiFlag(services, core::ConfigKey::AutomaticLabeling) && services.Labels.Restrict) {
         const auto restrict = services.Labels.Restrict;
-        list->Add(Action([restrict, selection] { restrict(selection); },
-                         [restrict, before] {
-                             restrict(before.empty() ? std::nullopt : std::optional(before));
-                         }));
+        list->Add(
+            Action([restrict, selection] { restrict(selection); },
+                   [restrict, before] { restrict(before.empty() ? std::nullopt : std::optional(before)); }));
     }
     if (!generatePdf) {
         list->Add(std::make_shared<core::GuiStateConfigCommand>(core::ConfigKey::AutomaticLabeling,
@@ -231,7 +231,8 @@ core::Routine TwoSidedISOBuilder::AddDoublePage(pid::DrawingSheetData sheet) {
     }
     _commands = TwoSidedISOUtils::PrepareSingleSheetCommands(_services, sheet, true);
     _commands->Redo();
-    auto* screenshots = core::InstanceLocator::Resolve<model::render::IScreenshotService>();
+    model::render::IScreenshotService* screenshots =
+        _services.Screenshots ? _services.Screenshots() : nullptr;
     if (screenshots == nullptr) {
         throw base::InvalidOperationError("No picture of the 3D view can be taken");
     }

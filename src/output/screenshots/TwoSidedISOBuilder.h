@@ -18,6 +18,13 @@
 #include "output/screenshots/GenerateTwoSidedISO.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
+namespace qzr::model::render {
+class BackgroundColorController;
+class IScreenshotService;
+}  // namespace qzr::model::render
 namespace qzr::interaction {
 class CameraFittingController;
 class IMainCameraInterface;
@@ -46,6 +53,13 @@ struct TwoSidedISOServices {
     interaction::CameraFittingController* Fitting = nullptr;
     TwoSidedISOLabels Labels;
     TwoSidedISOPdfQuestion AskPdfPath;
+    // The GUI state whose switches (highlight, automatic labels) and isometric perspective the commands
+    // follow (none: both off, the first perspective); it outlives the services.
+    const core::GuiStateHandler* GuiState = nullptr;
+    // The highlight of the sheet's objects and the pictures of the 3D view, which come with the model and
+    // the window, asked when used (none: nothing highlighted, no picture).
+    std::function<model::render::BackgroundColorController*()> Highlights;
+    std::function<model::render::IScreenshotService*()> Screenshots;
 };
 
 namespace TwoSidedISOUtils {
@@ -59,8 +73,8 @@ std::shared_ptr<core::CommandList> PrepareSingleSheetCommands(const TwoSidedISOS
 // Clipping to the region around the elements, with the offset above.
 void HandleSorviClipping(std::span<const model::elements::ElementIdentifier> elements);
 // Puts the camera on the isometric direction of the chosen perspective (GUI state
-// PrintCameraISOPerspective), keeping its target and its distance to it.
-void CameraIsoMode(interaction::IMainCameraInterface& camera);
+// PrintCameraISOPerspective of `gui`; "NorthUp" without it), keeping its target and its distance to it.
+void CameraIsoMode(interaction::IMainCameraInterface& camera, const core::GuiStateHandler* gui);
 
 }  // namespace TwoSidedISOUtils
 

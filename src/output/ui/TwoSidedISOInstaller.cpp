@@ -5,7 +5,10 @@
 #include "attributes/panel/LinkHandler.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "model/render/ColorControllers.h"
+#include "model/render/IScreenshotService.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ILoadingScreen.h"
@@ -31,7 +34,7 @@ std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraI
     // The window registers its boxes, dialogs and tabs after the libraries are installed, and the
     // drawings and files come and go with the open model.
     TwoSidedISOWindow window;
-    window.Executor = [] { return core::ExecutionController::Instance(); };
+    window.Executor = Registered<core::ExecutionController>();
     window.Boxes = Registered<platform::IMessageBoxService>();
     window.FileChooser = Registered<shell::FileChooserManager>();
     window.Loading = Registered<shell::ILoadingScreen>();
@@ -42,8 +45,11 @@ std::unique_ptr<TwoSidedISOManager> InstallTwoSidedISO(interaction::IMainCameraI
     window.Paths = []() -> const model::ModelFilePathProvider* {
         return core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
     };
-    return std::make_unique<TwoSidedISOManager>(
-        TwoSidedISOServices{camera, selection, fitting, std::move(labels), {}}, std::move(window), commands);
+    TwoSidedISOServices services{camera, selection, fitting, std::move(labels), {}, nullptr, {}, {}};
+    services.GuiState = core::InstanceLocator::Resolve<core::GuiStateHandler>();
+    services.Highlights = Registered<model::render::BackgroundColorController>();
+    services.Screenshots = Registered<model::render::IScreenshotService>();
+    return std::make_unique<TwoSidedISOManager>(std::move(services), std::move(window), commands);
 }
 
 }  // namespace qzr::output

@@ -50,7 +50,7 @@ ImageLoader::Services PictureServices() {
         return InstanceLocator::Resolve<model::ModelFilePathProvider>();
     };
     pictures.Downloaders = [] { return InstanceLocator::Resolve<platform::IFileDownloaderFactory>(); };
-    pictures.Executor = [] { return core::ExecutionController::Instance(); };
+    pictures.Executor = [] { return InstanceLocator::Resolve<core::ExecutionController>(); };
     return pictures;
 }
 

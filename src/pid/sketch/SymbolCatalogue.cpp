@@ -20,6 +20,7 @@ constexpr std::string_view kInclude = "Include ";
 // The indexes still being gone through, innermost last, and what they gave so far.
 struct Walk {
     std::shared_ptr<const model::ModelFilePathProvider> Paths;
+    core::ExecutionController* Jobs = nullptr;
     std::vector<std::pair<std::vector<SymbolCatalogue::Line>, std::size_t>> Frames;
     std::vector<std::string> Indexes;
     std::vector<std::string> Symbols;
@@ -39,7 +40,7 @@ void Fetch(const std::shared_ptr<Walk>& walk, platform::RequestPath path) {
             }
             Continue(walk);
         }));
-    core::ExecutionController::Instance()->EnqueueJob(job);
+    walk->Jobs->EnqueueJob(job);
 }
 
 void Continue(const std::shared_ptr<Walk>& walk) {
@@ -107,8 +108,9 @@ bool SymbolCatalogue::IsSymbolFile(std::string_view name) {
 }
 
 void SymbolCatalogue::Load(std::shared_ptr<const model::ModelFilePathProvider> paths,
+                           core::ExecutionController* jobs,
                            std::function<void(std::vector<std::string>)> done) {
-    if (!paths || core::ExecutionController::Instance() == nullptr) {
+    if (!paths || jobs == nullptr) {
         if (done) {
             done({});
         }
@@ -116,6 +118,7 @@ void SymbolCatalogue::Load(std::shared_ptr<const model::ModelFilePathProvider> p
     }
     auto walk = std::make_shared<Walk>();
     walk->Paths = paths;
+    walk->Jobs = jobs;
     walk->Done = std::move(done);
     Fetch(walk, paths->GetSketchCatalogueFile(model::AttributeSource::SorviPid));
 }

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+namespace qzr::core {
+class ExecutionController;
+}
 namespace qzr::model {
 class ModelFilePathProvider;
 }
@@ -33,9 +36,10 @@ public:
     // Whether an item file is a symbol a sheet can show: a catalogue path ending in ".svg".
     static bool IsSymbolFile(std::string_view name);
     // Reads the index and the indexes it includes (each once), then hands the symbol files, in catalogue
-    // order and each once, to `done`; an index that can't be read adds nothing.
+    // order and each once, to `done`; an index that can't be read adds nothing. The files are read by
+    // jobs of `jobs` (without one nothing is read).
     static void Load(std::shared_ptr<const model::ModelFilePathProvider> paths,
-                     std::function<void(std::vector<std::string>)> done);
+                     core::ExecutionController* jobs, std::function<void(std::vector<std::string>)> done);
 };
 
 }  // namespace qzr::pid::sketch

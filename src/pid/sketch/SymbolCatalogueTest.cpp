@@ -65,6 +65,7 @@ TEST(SymbolCatalogueTest, TheCatalogueAndTheIndexesItIncludesListEachSymbolOnceI
     testsupport::OpenSheet sheet;
     std::optional<std::vector<std::string>> listed;
     SymbolCatalogue::Load(std::make_shared<const model::ModelFilePathProvider>(root.string() + "/"),
+                          &sheet.executor,
                           [&](std::vector<std::string> files) { listed = std::move(files); });
     // Files are read on worker threads; the walk goes on frame by frame.
     for (int i = 0; i < 2000 && !listed; ++i) {

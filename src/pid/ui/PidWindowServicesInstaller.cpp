@@ -18,7 +18,7 @@ PidWindowServices InstallPidWindowServices() {
     services.Viewer = [] { return core::InstanceLocator::Resolve<SorviPidController>(); };
     services.Sheets = [] { return core::InstanceLocator::Resolve<SorviPidRepository>(); };
     services.Documents = [] { return core::InstanceLocator::Resolve<PDFController>(); };
-    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.Executor = [] { return core::InstanceLocator::Resolve<core::ExecutionController>(); };
     // The window's own: registered by the shell and the tab bar while the window builds them.
     services.TabBar = [] { return core::InstanceLocator::Resolve<ISorviPidTabBar>(); };
     services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -127,14 +126,14 @@ std::optional<PdfTab> ShellPidTabBar::ActivePdfTab() const {
 }
 
 void ShellPidMessageBoxes::ShowError(const std::string& text) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (platform::IMessageBoxService* boxes = Boxes()) {
         boxes->ShowError(text);
     }
 }
 
 void ShellPidMessageBoxes::AskYesNo(const std::string& text, const std::string& title,
                                     std::function<void(bool yes)> answered) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (platform::IMessageBoxService* boxes = Boxes()) {
         // A box closed without an answer counts as No.
         boxes->ShowYesNo(text, title, platform::MessageBoxResult::Yes, platform::MessageBoxResult::No,
                          [answered](platform::MessageBoxResult button) {
@@ -148,7 +147,7 @@ void ShellPidMessageBoxes::AskYesNo(const std::string& text, const std::string& 
 void ShellPidMessageBoxes::AskText(const std::string& text, const std::string& title,
                                    const std::string& initial,
                                    std::function<void(const std::string& answer)> answered) {
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (platform::IMessageBoxService* boxes = Boxes()) {
         boxes->ShowTextInput(
             text, title, initial, [answered](platform::MessageBoxResult button, const std::string& input) {
                 if (answered &&

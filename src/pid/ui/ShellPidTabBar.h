@@ -4,10 +4,16 @@
 // shell's message boxes for the viewer's errors and questions.
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "attributes/search/SearchManagers.h"
 #include "pid/controller/SorviPidSeams.h"
 
+namespace qzr::platform {
+class IMessageBoxService;
+}
 namespace qzr::shell {
 class TabButtonController;
 struct TabInfo;
@@ -40,13 +46,23 @@ private:
     std::uint64_t _closed = 0;
 };
 
+// The viewer's questions and errors in the program's message boxes, asked for each box (none: nothing is
+// shown and nothing answered).
 class ShellPidMessageBoxes final : public ISorviPidMessageBoxes {
 public:
+    using BoxesSource = std::function<platform::IMessageBoxService*()>;
+    explicit ShellPidMessageBoxes(BoxesSource boxes) : _boxes(std::move(boxes)) {}
+
     void ShowError(const std::string& text) override;
     void AskYesNo(const std::string& text, const std::string& title,
                   std::function<void(bool yes)> answered) override;
     void AskText(const std::string& text, const std::string& title, const std::string& initial,
                  std::function<void(const std::string& answer)> answered) override;
+
+private:
+    platform::IMessageBoxService* Boxes() const { return _boxes ? _boxes() : nullptr; }
+
+    BoxesSource _boxes;
 };
 
 }  // namespace qzr::pid

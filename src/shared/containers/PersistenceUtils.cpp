@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "qzr/Version.h"
 
 namespace qzr::shared::PersistenceUtils {
@@ -34,10 +33,10 @@ std::vector<std::uint8_t> GetBytes(const SerializationContainer& container) {
     return bytes;
 }
 
-void SaveToAsync(const SerializationContainer& container, const std::string& requestPath,
+void SaveToAsync(const SerializationContainer& container, const std::shared_ptr<IFileSaver>& saver,
+                 const std::string& requestPath,
                  std::function<void(const std::shared_ptr<IFileWriteRequest>&)> callback) {
     auto bytes = GetBytes(container);
-    auto* saver = core::InstanceLocator::Resolve<IFileSaver>();
     if (saver == nullptr) {
         core::Logger().LogError("No file layer to save " + requestPath);
         if (callback) {
@@ -48,13 +47,13 @@ void SaveToAsync(const SerializationContainer& container, const std::string& req
     saver->SaveAsync(requestPath, std::move(bytes), std::move(callback));
 }
 
-core::Routine SaveTo(const SerializationContainer& container, const std::string& requestPath,
+core::Routine SaveTo(const SerializationContainer& container, std::shared_ptr<IFileSaver> saver,
+                     const std::string& requestPath,
                      std::function<void(const std::shared_ptr<IFileWriteRequest>&)> callback) {
     // Serialised before the first step, so the container may change while the write runs.
     auto bytes = GetBytes(container);
-    return [](std::vector<std::uint8_t> bytes, std::string requestPath,
+    return [](std::shared_ptr<IFileSaver> saver, std::vector<std::uint8_t> bytes, std::string requestPath,
               std::function<void(const std::shared_ptr<IFileWriteRequest>&)> callback) -> core::Routine {
-        auto* saver = core::InstanceLocator::Resolve<IFileSaver>();
         std::shared_ptr<IFileWriteRequest> request;
         if (saver == nullptr) {
             core::Logger().LogError("No file layer to save " + requestPath);
@@ -68,7 +67,7 @@ core::Routine SaveTo(const SerializationContainer& container, const std::string&
         if (callback) {
             callback(request);
         }
-    }(std::move(bytes), requestPath, std::move(callback));
+    }(std::move(saver), std::move(bytes), requestPath, std::move(callback));
 }
 
 }  // namespace qzr::shared::PersistenceUtils

@@ -23,9 +23,8 @@ public:
     virtual std::string ErrorMessage() const = 0;
 };
 
-// The file layer's asynchronous save, registered in the service locator by the file layer: writes the
-// bytes to a request path (a local file or a remote destination) and calls back on the main thread once
-// the write has finished.
+// The file layer's asynchronous save: writes the bytes to a request path (a local file or a remote
+// destination) and calls back on the main thread once the write has finished.
 class IFileSaver {
 public:
     virtual ~IFileSaver() = default;
@@ -46,15 +45,16 @@ std::vector<std::uint8_t> GetBytes(const SerializationContainer& container);
 // A container goes to a local file as GetBytes handed to platform::ReplaceFileContent, which writes
 // beside the file and replaces it only once the bytes are complete.
 
-// Serialises now and hands the bytes to the file layer (IFileSaver in the service locator); the
-// callback, when given, gets the finished write. Without a file layer the callback gets a write whose
-// ErrorMessage says so.
-void SaveToAsync(const SerializationContainer& container, const std::string& requestPath,
+// Serialises now and hands the bytes to the file layer `saver`; the callback, when given, gets the
+// finished write. Without a file layer the callback gets a write whose ErrorMessage says so.
+void SaveToAsync(const SerializationContainer& container, const std::shared_ptr<IFileSaver>& saver,
+                 const std::string& requestPath,
                  std::function<void(const std::shared_ptr<IFileWriteRequest>&)> callback = {});
 
 // The same as a step routine, one step per frame until the write has finished; then the callback, when
-// given, gets the writer.
-core::Routine SaveTo(const SerializationContainer& container, const std::string& requestPath,
+// given, gets the writer. The routine keeps `saver` until it ends.
+core::Routine SaveTo(const SerializationContainer& container, std::shared_ptr<IFileSaver> saver,
+                     const std::string& requestPath,
                      std::function<void(const std::shared_ptr<IFileWriteRequest>&)> callback);
 
 }  // namespace PersistenceUtils

@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "qzr/Version.h"
 #include "testing/core/CapturingLogger.h"
 
@@ -71,11 +70,10 @@ public:
 
 TEST(PersistenceUtilsTest, SaveRoutineWaitsForTheFileLayerThenCallsBack) {
     auto saver = std::make_shared<FakeSaver>();
-    core::InstanceLocator::RegisterInstance<IFileSaver>(saver, false);
     auto container = Sample();
     std::shared_ptr<IFileWriteRequest> reported;
     auto routine =
-        PersistenceUtils::SaveTo(container, "https://server/files/a.qzrmk",
+        PersistenceUtils::SaveTo(container, saver, "https://server/files/a.qzrmk",
                                  [&](const std::shared_ptr<IFileWriteRequest>& r) { reported = r; });
     container.Content = "changed after the routine was made";
     EXPECT_TRUE(routine.Step());
@@ -86,12 +84,11 @@ TEST(PersistenceUtilsTest, SaveRoutineWaitsForTheFileLayerThenCallsBack) {
     EXPECT_EQ(reported, saver->request);
     EXPECT_EQ(saver->path, "https://server/files/a.qzrmk");
     EXPECT_EQ(SerializationContainer::Parse(saver->saved).Content, "{\"text\":\"hello\"}");
-    core::InstanceLocator::UnregisterInstance<IFileSaver>(saver.get());
 
     // Without a file layer the write is reported as failed, never as done.
     testing::ScopedLogCapture log;
     std::shared_ptr<IFileWriteRequest> failed;
-    PersistenceUtils::SaveToAsync(container, "x.qzrmk", [&](const auto& r) { failed = r; });
+    PersistenceUtils::SaveToAsync(container, nullptr, "x.qzrmk", [&](const auto& r) { failed = r; });
     ASSERT_NE(failed, nullptr);
     EXPECT_FALSE(failed->ErrorMessage().empty());
 }

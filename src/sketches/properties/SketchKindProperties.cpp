@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "attributes/custom/CodeList.h"
 #include "core/jobs/ExecutionController.h"
@@ -201,11 +202,12 @@ core::Routine AfterTwoFrames(core::OwnerToken alive, std::function<void()> actio
 }  // namespace
 
 void SketchPlatformProperties::DelayAction(std::function<void()> action) {
-    if (core::ExecutionController::Instance() == nullptr) {
-        action();
-        return;
+    auto pending = std::make_shared<std::function<void()>>(std::move(action));
+    // Without an executor nothing waits for frames: the action runs at once.
+    if (!core::ExecutionController::StartRoutine(
+            AfterTwoFrames(lifetimeToken(), [pending] { (*pending)(); }))) {
+        (*pending)();
     }
-    core::ExecutionController::StartRoutine(AfterTwoFrames(lifetimeToken(), std::move(action)));
 }
 
 void SketchPlatformProperties::SetScaleValue(const std::string& /*text*/, Vector3OutAction /*setter*/,

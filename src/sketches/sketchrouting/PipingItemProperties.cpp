@@ -10,9 +10,9 @@
 #include "core/jobs/Routine.h"
 #include "core/services/Globals.h"
 #include "engine/scene/Transform.h"
-#include "sketches/items/ISketchItemHost.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "sketches/edit/SketchUtils.h"
+#include "sketches/items/ISketchItemHost.h"
 #include "sketches/piping/PipingElements.h"
 #include "sketches/piping/PipingNodeProperties.h"
 #include "sketches/piping/PipingSpecification.h"
@@ -270,8 +270,9 @@ void PipingNodeSketchProperties::RefreshAngle() {
     SketchPipingSystem& system = *node->System();
     const piping::INodeProperties* properties = system.GetNodeProperties(node->Data());
     // A preview's stand-in shows no properties; its pipes are the preview's.
-    const bool bend = properties != nullptr && !node->IsPreviewItem() &&
-                      (properties->Type() == PipingNodeType::Elbow || properties->Type() == PipingNodeType::TNode);
+    const bool bend =
+        properties != nullptr && !node->IsPreviewItem() &&
+        (properties->Type() == PipingNodeType::Elbow || properties->Type() == PipingNodeType::TNode);
     _angle->SetHidden(!bend);
     if (!bend) {
         return;
@@ -357,7 +358,7 @@ core::Routine SelectAgain(items::SketchItem* item) {
 
 void PipingNodeSketchProperties::Reselect() {
     SketchPipingNode* node = Node();
-    if (node == nullptr || node->Host() == nullptr || core::ExecutionController::Instance() == nullptr) {
+    if (node == nullptr || node->Host() == nullptr) {
         return;
     }
     core::ExecutionController::StopRoutine(_reselect);
@@ -375,7 +376,8 @@ void RotatablePipingNodeProperties::Initialise() {
 void RotatablePipingNodeProperties::Refresh() {
     PipingNodeSketchProperties::Refresh();
     if (RotationZ != nullptr && Node() != nullptr && Node()->Data() != nullptr) {
-        const double roll = std::round(static_cast<double>(RollAngle(Node()->transform().rotation())) * 100.0) / 100.0;
+        const double roll =
+            std::round(static_cast<double>(RollAngle(Node()->transform().rotation())) * 100.0) / 100.0;
         RotationZ->SetValueSilently(properties::SketchPropertyUtils::Format(roll >= 360.0 ? 0.0 : roll));
     }
 }
@@ -401,21 +403,21 @@ void RotatablePipingNodeProperties::OnRotationChanged(const std::string& text) {
 // --- Parametric symbols --------------------------------------------------------------------------------
 
 void PipingParametricSymbolNodeProprties::Initialise() {
-    _endPreporation = &properties::SketchPropertyUtils::CreateEndPreparation(*_store, PK::EndPreparation,
-                                                                             piping::EndPreparationType::Bolted);
+    _endPreporation = &properties::SketchPropertyUtils::CreateEndPreparation(
+        *_store, PK::EndPreparation, piping::EndPreparationType::Bolted);
     Subscribe(*_endPreporation, [this](const std::string& text) { OnEndPreparationChanged(text); });
     RotatablePipingNodeProperties::Initialise();
 }
 
-
 void PipingParametricSymbolNodeProprties::Refresh() {
     RotatablePipingNodeProperties::Refresh();
     SketchPipingNode* node = Node();
-    if (_endPreporation == nullptr || node == nullptr || node->System() == nullptr || node->Data() == nullptr) {
+    if (_endPreporation == nullptr || node == nullptr || node->System() == nullptr ||
+        node->Data() == nullptr) {
         return;
     }
-    auto* symbol =
-        dynamic_cast<piping::ParametricSymbolNodeProperties*>(node->System()->GetNodeProperties(node->Data()));
+    auto* symbol = dynamic_cast<piping::ParametricSymbolNodeProperties*>(
+        node->System()->GetNodeProperties(node->Data()));
     if (symbol == nullptr) {
         return;
     }
@@ -442,8 +444,8 @@ void PipingParametricSymbolNodeProprties::OnEndPreparationChanged(const std::str
         Refresh();
         return;
     }
-    auto* symbol =
-        dynamic_cast<piping::ParametricSymbolNodeProperties*>(node->System()->GetNodeProperties(node->Data()));
+    auto* symbol = dynamic_cast<piping::ParametricSymbolNodeProperties*>(
+        node->System()->GetNodeProperties(node->Data()));
     if (symbol == nullptr) {
         Refresh();
         return;
@@ -474,10 +476,12 @@ void PipeReducerSketchProperties::Initialise() {
         return;
     }
     const auto sizes = SizeNames(*node->System());
-    _diameter = &MakeAttributeIn(*_store, PK::Diameter1, properties::SketchPropertyUtils::Choice(sizes), false);
+    _diameter =
+        &MakeAttributeIn(*_store, PK::Diameter1, properties::SketchPropertyUtils::Choice(sizes), false);
     _diameter->SetValue(std::string("0"));
     Subscribe(*_diameter, [this](const std::string& text) { OnReducerDiameterChanged(text, 1); });
-    _diameter2 = &MakeAttributeIn(*_store, PK::Diameter2, properties::SketchPropertyUtils::Choice(sizes), false);
+    _diameter2 =
+        &MakeAttributeIn(*_store, PK::Diameter2, properties::SketchPropertyUtils::Choice(sizes), false);
     _diameter2->SetValue(std::string("0"));
     Subscribe(*_diameter2, [this](const std::string& text) { OnReducerDiameterChanged(text, 2); });
 }
@@ -489,7 +493,8 @@ void PipeReducerSketchProperties::Refresh() {
         return;
     }
     SketchPipingSystem& system = *node->System();
-    if (auto* reducer = dynamic_cast<piping::ReducerNodeProperties*>(system.GetNodeProperties(node->Data()))) {
+    if (auto* reducer =
+            dynamic_cast<piping::ReducerNodeProperties*>(system.GetNodeProperties(node->Data()))) {
         _diameter->SetValueSilently(SizeName(system, reducer->Diameter()));
         _diameter2->SetValueSilently(SizeName(system, reducer->Diameter2()));
     }
@@ -549,7 +554,8 @@ void PipeFilterSketchProperties::Refresh() {
     if (node == nullptr || node->System() == nullptr || node->Data() == nullptr || node->IsPreviewItem()) {
         return;
     }
-    if (auto* filter = dynamic_cast<piping::FilterNodeProperties*>(node->System()->GetNodeProperties(node->Data()))) {
+    if (auto* filter =
+            dynamic_cast<piping::FilterNodeProperties*>(node->System()->GetNodeProperties(node->Data()))) {
         _filterDirectionButton->SetValue(filter->PositiveDirection ? "True" : "False");
         _filterDirectionButton->UpdateLabel();
     }
@@ -560,7 +566,8 @@ void PipeFilterSketchProperties::FlipDirection() {
     if (node == nullptr || node->System() == nullptr || node->Data() == nullptr) {
         return;
     }
-    auto* filter = dynamic_cast<piping::FilterNodeProperties*>(node->System()->GetNodeProperties(node->Data()));
+    auto* filter =
+        dynamic_cast<piping::FilterNodeProperties*>(node->System()->GetNodeProperties(node->Data()));
     if (filter == nullptr) {
         return;
     }
@@ -611,8 +618,8 @@ void PipingSectionSketchProperties::Refresh() {
 
 void PipingSectionSketchProperties::ShowTurnAngle(std::optional<float> angle) {
     if (_turnAngle == nullptr) {
-        _turnAngle = &MakeAttributeIn(*_store, PK::Angle, properties::SketchPropertyUtils::InputUnsignedFloat(),
-                                      true);
+        _turnAngle =
+            &MakeAttributeIn(*_store, PK::Angle, properties::SketchPropertyUtils::InputUnsignedFloat(), true);
     }
     if (angle) {
         char buffer[32];

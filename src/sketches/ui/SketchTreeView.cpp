@@ -174,19 +174,20 @@ QModelIndex SketchTreeView::GetDragOverComponent(const QPoint& pointer) const {
 }
 
 bool SketchTreeView::Scrolling() const {
-    const core::ExecutionController* executor = core::ExecutionController::Instance();
-    return _scroll && executor != nullptr && executor->IsRunning(_scroll);
+    return _scroll && !_scrolling.expired();
 }
 
 void SketchTreeView::StopScrollCoroutine() {
     if (_scroll) {
         core::ExecutionController::StopRoutine(_scroll);
         _scroll = core::RoutineHandle();
+        _scrolling.reset();
     }
 }
 
 core::Routine SketchTreeView::ScrollToAnimatedCoroutine(std::function<int()> targetPosition,
-                                                        bool /*unscaledTime*/) {
+                                                        bool /*unscaledTime*/,
+                                                        std::shared_ptr<const bool> /*running*/) {
     QScrollBar* bar = verticalScrollBar();
     float current = static_cast<float>(bar->value());
     const float target = static_cast<float>(targetPosition());
@@ -204,13 +205,17 @@ void SketchTreeView::AutoScroll(const QPoint& pointer) {
     QScrollBar* bar = verticalScrollBar();
     if (pointer.y() < margin) {
         if (!Scrolling()) {
+            auto running = std::make_shared<const bool>(true);
+            _scrolling = running;
             _scroll = core::ExecutionController::StartRoutine(
-                ScrollToAnimatedCoroutine([bar] { return bar->minimum(); }, true));
+                ScrollToAnimatedCoroutine([bar] { return bar->minimum(); }, true, std::move(running)));
         }
     } else if (pointer.y() >= viewport()->height() - margin) {
         if (!Scrolling()) {
+            auto running = std::make_shared<const bool>(true);
+            _scrolling = running;
             _scroll = core::ExecutionController::StartRoutine(
-                ScrollToAnimatedCoroutine([bar] { return bar->maximum(); }, true));
+                ScrollToAnimatedCoroutine([bar] { return bar->maximum(); }, true, std::move(running)));
         }
     } else {
         StopScrollCoroutine();

@@ -96,8 +96,10 @@ public:
 
     // The scrolling while rows are dragged to the view's top or bottom edge: one step per frame at the
     // scroll speed (in the scroll bar's units) towards the target, ending exactly on it. `unscaledTime`
-    // is not used: every frame moves the same distance.
-    core::Routine ScrollToAnimatedCoroutine(std::function<int()> targetPosition, bool unscaledTime);
+    // is not used: every frame moves the same distance. The routine holds `running` until it is gone
+    // (ended, stopped, or never started for want of an executor).
+    core::Routine ScrollToAnimatedCoroutine(std::function<int()> targetPosition, bool unscaledTime,
+                                            std::shared_ptr<const bool> running);
     void StopScrollCoroutine();
     bool Scrolling() const;
     float ScrollSpeed() const { return _scrollSpeed; }
@@ -129,6 +131,8 @@ private:
     float _scrollSpeed = 1.0F;
     QPersistentModelIndex _highlightedItem;
     core::RoutineHandle _scroll;
+    // Alive while the scrolling routine is.
+    std::weak_ptr<const bool> _scrolling;
 };
 
 }  // namespace qzr::sketches

@@ -36,7 +36,7 @@ ServiceGetter<T> Registered() {
 // The services the workspace asks as it goes, each from where the program keeps it.
 SketchViewServices LookedUpServices() {
     SketchViewServices services;
-    services.Jobs = [] { return core::ExecutionController::Instance(); };
+    services.Jobs = Registered<core::ExecutionController>();
     services.Messages = Registered<core::MessageManager>();
     services.MessageBoxes = Registered<platform::IMessageBoxService>();
     services.Hotkeys = Registered<interaction::HotkeyController>();
@@ -99,9 +99,9 @@ SketchTabController* InstallSketchPanel(QMainWindow& window, engine::EngineView&
     const SketchWorkspaceGetter views = [] {
         return core::InstanceLocator::Resolve<SketchViewsController>();
     };
-    auto* panel = new SketchTabController(
-        window, views, std::move(paths), Registered<core::MessageManager>(),
-        [] { return core::ExecutionController::Instance(); }, Registered<platform::IMessageBoxService>());
+    auto* panel = new SketchTabController(window, views, std::move(paths), Registered<core::MessageManager>(),
+                                          Registered<core::ExecutionController>(),
+                                          Registered<platform::IMessageBoxService>());
     QObject::connect(&view, &engine::EngineView::frameFinished, panel, [panel] { panel->Update(); });
     AcceptCreateKindDrops(view, views);
     return panel;
