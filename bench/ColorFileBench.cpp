@@ -22,6 +22,7 @@
 
 #include "StartSceneBench.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/ScreenCapture.h"
 #include "model/LinkServicesInstaller.h"
 #include "model/render/ColorLoader.h"
@@ -119,7 +120,7 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
                 finished = true;
                 Result().succeeded = result.SucceededCount;
             });
-        core::ExecutionController::Instance()->EnqueueJob(loader);
+        core::InstanceLocator::Resolve<core::ExecutionController>()->EnqueueJob(loader);
         if (!RunFrames([&] { return finished; })) {
             state.SkipWithError("the colour loader did not finish");
             break;

@@ -103,7 +103,7 @@ Run Stream(const std::string& prefix) {
     auto project = std::make_shared<model::ProjectInfoRepository>();
     project->Init(std::make_shared<shared::ChunkedStream>(Chunked(root / "Data/projectInfo.bytes")));
     auto octree = std::make_shared<model::OctreeRepository>();
-    auto elements = octree->Init(Chunked(root / "Data/octree.bytes"));
+    auto elements = octree->Init(Chunked(root / "Data/octree.bytes"), &*project->ProjectInfo());
     std::vector<MeshIdentifier> wanted;
     for (const auto& part : octree->Octree()->Items()) {
         wanted.emplace_back(part, 0);

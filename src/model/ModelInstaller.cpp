@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Errors.h"
+#include "core/CoreInstaller.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/WorkerRoutine.h"
 #include "core/logging/IDebugLogger.h"
@@ -128,9 +129,10 @@ ModelInstallation::ModelInstallation(ModelInstallation&&) noexcept = default;
 ModelInstallation& ModelInstallation::operator=(ModelInstallation&&) noexcept = default;
 ModelInstallation::~ModelInstallation() = default;
 
-ModelInstallation InstallModel(const std::string& modelPath, core::ExecutionController* executor) {
+ModelInstallation InstallModel(const std::string& modelPath, const core::CoreInstallation& coreInstallation) {
     ModelInstallation model;
-    model.Executor = executor;
+    model.Executor = coreInstallation.Executor;
+    model.Messages = coreInstallation.Messages.get();
     // The package opened here has not been brought to the screen yet, whatever an earlier one did.
     streaming::ModelStats::InitialLoadingDone = false;
     // Every stored or compared project location is in normal form, so the saved copy's map finds the
@@ -222,7 +224,7 @@ core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decodin
 }
 
 core::Routine LoadMeshIndexes(ModelInstallation& model) {
-    model.Aspects = std::make_shared<meshes::AspectController>(*model.Octree);
+    model.Aspects = std::make_shared<meshes::AspectController>(*model.Octree, model.Messages);
     model.Registered.Register(model.Aspects, true);
     model.TextureIndexes = std::make_unique<TextureIndexFiles>();
     co_yield model.TextureIndexes->Load(*model.Paths, model.Executor);
@@ -254,7 +256,7 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
         management.AddComponent<render::ShapeRenderer>(camera, render::GraphicsClipping::Instance());
     dependencies.Camera = camera;
     dependencies.Executor = executor;
-    dependencies.Messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    dependencies.Messages = model.Messages;
     // The libraries above register them as their features come and go.
     dependencies.ColorServices = [] {
         render::MeshController::ColorSources sources;

@@ -14,8 +14,10 @@
 #include "math/conversions/IGeometryTranslationProvider.h"
 
 namespace qzr::core {
+struct CoreInstallation;
 class ExecutionController;
 class MemoryController;
+class MessageManager;
 }  // namespace qzr::core
 namespace qzr::engine {
 class SceneObject;
@@ -53,8 +55,10 @@ class MeshController;
 struct ModelInstallation {
     // The package's address in normal form, as every request takes it.
     std::string ModelUrl;
-    // Runs the model's downloads and passes (the core installation's; it outlives this installation).
+    // Runs the model's downloads and passes, and tells of the model's changes (the core installation's;
+    // they outlive this installation).
     core::ExecutionController* Executor = nullptr;
+    core::MessageManager* Messages = nullptr;
     // Reads the package, bound to its saved copy if there is one (made by the model check).
     std::shared_ptr<platform::IFileDownloaderFactory> Downloaders;
     std::shared_ptr<ModelFilePathProvider> Paths;
@@ -93,8 +97,9 @@ struct ModelInstallation {
 
 // `modelPath`: the package's folder or web address. Marks the package as not yet on the screen, and
 // registers the package's file paths, the mesh storage, its cache and the GUID manager of new sketch
-// objects; the project info waits for its file. The model's jobs run on `executor`.
-ModelInstallation InstallModel(const std::string& modelPath, core::ExecutionController* executor);
+// objects; the project info waits for its file. The model's jobs run on core's executor and its changes
+// are told to core's message manager.
+ModelInstallation InstallModel(const std::string& modelPath, const core::CoreInstallation& coreInstallation);
 
 // The model check: a saved copy of the package, its login and its data version window. Registers the
 // downloader factory the check made; a package that needs a login or has no project info throws

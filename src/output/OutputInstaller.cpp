@@ -28,6 +28,7 @@
 #include "output/reports/ReportValueSource.h"
 #include "output/reports/SorviPidReportAttributeConfig.h"
 #include "output/reports/WorkcardRepository.h"
+#include "pid/controller/PDFController.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "platform/access/IFileDownloader.h"
@@ -164,7 +165,8 @@ OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
     services.Printing =
         std::make_shared<PrintingUtilities>(camera, std::move(labelingActive), std::move(printing));
     core::InstanceLocator::RegisterInstance<model::render::IScreenshotService>(services.Printing, true);
-    services.Pictures = std::make_shared<PictureViewer>();
+    // The PDF views come with the open package.
+    services.Pictures = std::make_shared<PictureViewer>(Registered<pid::PDFController>());
     core::InstanceLocator::RegisterInstance<trees::IPictureViewer>(services.Pictures, true);
     services.DgnExporter = std::make_shared<exporting::DGNExporter>(LoadedModel(executor));
     core::InstanceLocator::RegisterInstance<exporting::IDgnExporter>(services.DgnExporter, true);

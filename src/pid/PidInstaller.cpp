@@ -26,6 +26,7 @@
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/DocumentLinkCache.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "pid/annotate/AutomaticLabeling.h"
 #include "pid/annotate/LegendHandlers.h"
 #include "pid/annotate/LegendItem.h"
 #include "pid/annotate/SvgComment.h"
@@ -183,6 +184,8 @@ void PidInstallation::Uninstall() {
     Unregister<ISheetPointer>(Pointer);
     Unregister<ISheetGestureSource>(Gestures);
     if (Legends) {
+        // Made with the viewer's services (AddSorviPidViewer), which hand the labels their executor.
+        annotate::SorviPidAutomaticLabelingController::Instance().Seams().Executor = nullptr;
         core::InstanceLocator::UnregisterInstance<annotate::DisplayStyleLegendHandler>(
             &Legends->DisplayStyle());
         core::InstanceLocator::UnregisterInstance<annotate::LayerLegendHandler>(&Legends->Layer());
@@ -291,6 +294,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     annotate::LegendFactory::Register();
     annotate::CommentFactory::Register();
     FollowAutomaticLabels(attributes.ChangeableAttributes.get());
+    annotate::SorviPidAutomaticLabelingController::Instance().Seams().Executor = coreInstallation.Executor;
     pid.Legends = std::make_shared<annotate::SorviPidLegendHandlers>(
         [] { return sketch::SketchItemFactory::CurrentView(); }, coreInstallation.Messages.get());
     core::InstanceLocator::RegisterInstance<annotate::SorviPidLegendHandlers>(pid.Legends, true);

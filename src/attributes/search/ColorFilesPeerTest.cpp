@@ -40,7 +40,7 @@ protected:
         package->LoadKeys();
         search = std::make_shared<DocumentLinkConditionSearch>(package->Env.Executor);
         core::InstanceLocator::RegisterInstance<model::ILinkConditionSearch>(search, false);
-        aspects = std::make_shared<model::meshes::AspectController>(package->Octree);
+        aspects = std::make_shared<model::meshes::AspectController>(package->Octree, nullptr);
         core::InstanceLocator::RegisterInstance(aspects, false);
     }
     void TearDown() override {

@@ -5,13 +5,12 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
-#include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "model/files/OctreeRepository.h"
 
 namespace qzr::model::meshes {
 
-AspectController::AspectController(const OctreeRepository& octreeRepository) {
+AspectController::AspectController(const OctreeRepository& octreeRepository, core::MessageManager* messages)
+    : _messageManager(messages) {
     if (auto table = octreeRepository.GetAspects()) {
         _aspects = std::move(*table);
     }
@@ -28,23 +27,12 @@ AspectController::AspectController(const OctreeRepository& octreeRepository) {
     for (std::int32_t i = 0; i < _switchCount; ++i) {
         _activeAspects[static_cast<std::size_t>(i)] = true;
     }
-    core::InitializationObserver::Observe<core::MessageManager>(
-        [this](core::MessageManager* manager) {
-            _messageManager = manager;
-            SendChanged();
-        },
-        _lifetime.Token());
-}
-
-core::MessageManager* AspectController::MessageManager() {
-    if (_messageManager == nullptr) {
-        _messageManager = core::InstanceLocator::Resolve<core::MessageManager>();
-    }
-    return _messageManager;
+    // The switches as they start, for whoever listens already.
+    SendChanged();
 }
 
 void AspectController::SendChanged() {
-    if (auto* manager = MessageManager()) {
+    if (core::MessageManager* manager = _messageManager) {
         manager->Send<AspectController*>(core::MessageType::ActiveAspectsChanged, this);
     }
 }

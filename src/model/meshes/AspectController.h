@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/collections/OrderedMap.h"
-#include "core/messages/Lifetime.h"
 #include "shared/collections/StringComparer.h"
 
 namespace qzr::core {
@@ -31,12 +30,10 @@ public:
     // outside them (which a consistent file never holds) follows the last SetAllAspectStates.
     static constexpr std::int32_t MaxSwitchCount = 1 << 16;
 
-    explicit AspectController(const OctreeRepository& octreeRepository);
+    // Every change is announced through `messages` (none: not announced); it outlives the controller.
+    AspectController(const OctreeRepository& octreeRepository, core::MessageManager* messages);
     AspectController(const AspectController&) = delete;
     AspectController& operator=(const AspectController&) = delete;
-
-    // Resolved from the service locator at first use.
-    core::MessageManager* MessageManager();
 
     // An unknown number is a KeyNotFoundError.
     const std::string& GetAspectName(std::int32_t aspect) const;
@@ -59,7 +56,6 @@ private:
     std::int32_t _switchCount = 0;
     std::atomic<bool> _otherAspects{true};
     core::MessageManager* _messageManager = nullptr;
-    core::Lifetime _lifetime;
 };
 
 }  // namespace qzr::model::meshes

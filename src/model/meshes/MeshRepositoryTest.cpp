@@ -242,8 +242,7 @@ TEST_F(MeshRepositoryTest, ARunAppliesItsChangesInStepsOfAtMostTheLimit) {
 
 TEST_F(MeshRepositoryTest, AspectSwitchesAreAnnouncedAndUnknownAspectsFollowTheLastSwitchOfAll) {
     core::MessageManager messages;
-    core::InstanceLocator::RegisterInstance(&messages, false);
-    AspectController aspects(*fixture.Octree);
+    AspectController aspects(*fixture.Octree, &messages);
     int sent = 0;
     core::Lifetime owner;
     messages.Register<AspectController*>(core::MessageType::ActiveAspectsChanged, owner.Token(),
@@ -269,7 +268,6 @@ TEST_F(MeshRepositoryTest, AspectSwitchesAreAnnouncedAndUnknownAspectsFollowTheL
         EXPECT_FALSE(aspects.IsAspectEnabled(aspect)) << aspect;
     }
     EXPECT_EQ(sent, 3);
-    core::InstanceLocator::UnregisterInstance(&messages);
 }
 
 TEST_F(MeshRepositoryTest, ACancelledRunEndsWithoutChanges) {

@@ -1,7 +1,6 @@
 #include "model/streaming/MeshGroup.h"
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 
 namespace qzr::model::streaming {
 
@@ -22,7 +21,7 @@ std::int32_t MeshGroup::TrianglesCount() const {
 }
 
 std::shared_ptr<MeshStorage::Mesh> MeshGroup::CreateCombinedMesh(
-    const std::optional<std::vector<ShapeWithTransform>>& shapeDefinitions) const {
+    const std::optional<std::vector<ShapeWithTransform>>& shapeDefinitions, MeshStorage* storage) const {
     if (shapeDefinitions.has_value() && shapeDefinitions->size() != _meshes.size()) {
         throw base::Error("shapeDefinitions count must match Meshes count");
     }
@@ -53,9 +52,8 @@ std::shared_ptr<MeshStorage::Mesh> MeshGroup::CreateCombinedMesh(
             uvs.push_back(uv);
         }
     }
-    auto* storage = core::InstanceLocator::Resolve<MeshStorage>();
     if (storage == nullptr) {
-        throw base::InvalidOperationError("No mesh storage is registered");
+        throw base::InvalidOperationError("No mesh storage to combine the meshes in");
     }
     auto combined = MeshStorage::Mesh::Create(*storage);
     combined->SetVertices(vertices);

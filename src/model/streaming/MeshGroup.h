@@ -24,12 +24,12 @@ public:
 
     std::int32_t TrianglesCount() const;
 
-    // One mesh of the storage registered in the service locator holding every present mesh of the group,
-    // each placed by the parallel shape transform when given; vertex colours are not carried over.
-    // Fails with base::Error "shapeDefinitions count must match Meshes count" or "cannot combine meshes
-    // without uvs and meshes with uvs".
+    // One mesh of `storage` holding every present mesh of the group, each placed by the parallel shape
+    // transform when given; vertex colours are not carried over. Fails with base::Error "shapeDefinitions
+    // count must match Meshes count" or "cannot combine meshes without uvs and meshes with uvs", and with
+    // an InvalidOperationError without a storage.
     std::shared_ptr<MeshStorage::Mesh> CreateCombinedMesh(
-        const std::optional<std::vector<ShapeWithTransform>>& shapeDefinitions) const;
+        const std::optional<std::vector<ShapeWithTransform>>& shapeDefinitions, MeshStorage* storage) const;
 
 private:
     core::CacheEntry _cacheEntry;

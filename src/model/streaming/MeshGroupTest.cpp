@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 
 namespace qzr::model::streaming {
 namespace {
@@ -16,9 +15,6 @@ using math::types::Vector3;
 
 class MeshGroupTest : public ::testing::Test {
 protected:
-    void SetUp() override { core::InstanceLocator::RegisterInstance<MeshStorage>(storage, false); }
-    void TearDown() override { core::InstanceLocator::UnregisterInstance<MeshStorage>(storage.get()); }
-
     std::shared_ptr<MeshStorage::Mesh> MakeMesh(std::vector<Vector3> vertices,
                                                 std::vector<std::int32_t> indices, bool withUvs) {
         auto mesh = MeshStorage::Mesh::Create(*storage);
@@ -63,7 +59,7 @@ TEST_F(MeshGroupTest, CombinesMeshesWithOffsetIndicesAndPlacesEachByItsShape) {
     const auto quad = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 2, 3}, false);
     const MeshGroup group({triangle, nullptr, quad});
 
-    const auto plain = group.CreateCombinedMesh(std::nullopt);
+    const auto plain = group.CreateCombinedMesh(std::nullopt, storage.get());
     EXPECT_EQ(plain->Vertices()->Count(), 7);
     EXPECT_EQ(plain->Uvs()->Count(), 0);
     {
@@ -79,7 +75,7 @@ TEST_F(MeshGroupTest, CombinesMeshesWithOffsetIndicesAndPlacesEachByItsShape) {
         ShapeWithTransform(),
         ShapeWithTransform(nullptr, MeshTransform(Vector3::zero, Quaternion::Euler(0, 0, 90), Vector3::one)),
     };
-    const auto placed = group.CreateCombinedMesh(shapes);
+    const auto placed = group.CreateCombinedMesh(shapes, storage.get());
     EXPECT_EQ((*placed->Vertices())[1], Vector3(1, 0, 5));
     EXPECT_EQ((*placed->Vertices())[4], Vector3(0, 1, 0));  // the quad's (1,0,0) turned about z
     // Normals turn with their mesh but do not move with it.
@@ -93,14 +89,18 @@ TEST_F(MeshGroupTest, RefusesMismatchedShapesAndMixedTextureCoordinates) {
     const auto textured = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2}, true);
 
     const MeshGroup three({a, b, textured});
-    EXPECT_EQ(ErrorOf([&] { three.CreateCombinedMesh(std::vector<ShapeWithTransform>(2)); }),
+    EXPECT_EQ(ErrorOf([&] { three.CreateCombinedMesh(std::vector<ShapeWithTransform>(2), storage.get()); }),
               "shapeDefinitions count must match Meshes count");
     EXPECT_EQ(ErrorOf([&] {
-                  MeshGroup({textured, a}).CreateCombinedMesh(std::nullopt);
+                  MeshGroup({textured, a}).CreateCombinedMesh(std::nullopt, storage.get());
               }),
               "cannot combine meshes without uvs and meshes with uvs");
-    EXPECT_EQ(ErrorOf([&] { MeshGroup({a, b}).CreateCombinedMesh(std::nullopt); }), "no error");
-    EXPECT_EQ(MeshGroup({textured, textured}).CreateCombinedMesh(std::nullopt)->Uvs()->Count(), 8);
+    EXPECT_EQ(ErrorOf([&] {
+                  MeshGroup({a, b}).CreateCombinedMesh(std::nullopt, storage.get());
+              }),
+              "no error");
+    EXPECT_EQ(MeshGroup({textured, textured}).CreateCombinedMesh(std::nullopt, storage.get())->Uvs()->Count(),
+              8);
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ struct ExportPlant {
                                                                      std::nullopt, std::nullopt);
         ObjectFileServices services;
         services.Elements = elements;
+        services.MeshStorage = storage;
         services.LoadedMesh =
             [this](const MeshIdentifier& id) -> std::optional<model::streaming::MeshRequestResult> {
             const auto found = meshes.find(id);

@@ -601,7 +601,7 @@ base::Generator<std::optional<MeshObjectWithColor>> ObjectImporterAndExporter::R
         MeshObjectWithColor item;
         item.MeshIdentifier = result.MeshIdentifier;
         item.ObjectName = names[result.MeshIdentifier.PartIdentifier.ElementIdentifier];
-        item.MeshObject = result.MeshGroup->CreateCombinedMesh(shapes);
+        item.MeshObject = result.MeshGroup->CreateCombinedMesh(shapes, _services.MeshStorage.get());
         item.Color = partColors[result.MeshIdentifier.PartIdentifier];
         if (_services.PartTexture) {
             item.Texture = _services.PartTexture(result.MeshIdentifier.PartIdentifier);

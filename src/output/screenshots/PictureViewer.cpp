@@ -1,7 +1,6 @@
 #include "output/screenshots/PictureViewer.h"
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "output/screenshots/PdfGenerationUtils.h"
 #include "pid/controller/PDFController.h"
 
@@ -14,7 +13,7 @@ std::vector<std::uint8_t> PictureViewer::GenerateDocumentFromJpg(const std::vect
 void PictureViewer::ShowPdf(const std::string& name, interaction::TabViewType type,
                             const core::Guid& identifier, std::vector<std::uint8_t> pdf,
                             std::function<void(bool)> opened) {
-    auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+    pid::PDFController* pdfs = _documents ? _documents() : nullptr;
     if (pdfs == nullptr) {
         core::Logger().LogWarning("No PDF view shows " + name);
         if (opened) {

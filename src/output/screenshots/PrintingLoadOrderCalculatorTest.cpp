@@ -176,7 +176,7 @@ TEST_F(PrintingLoadOrderCalculatorTest, PartsTheViewCannotShowAreNeverLoaded) {
     };
     for (const Case& c : cases) {
         model::OctreeRepository octree;
-        auto aspects = std::make_shared<model::meshes::AspectController>(octree);
+        auto aspects = std::make_shared<model::meshes::AspectController>(octree, nullptr);
         aspects->SetAllAspectStates(!c.aspectsOff);
         PrintingLoadOrderCalculator calculator(c.culling,
                                                {Storage(specs, {0}), {clippedPart}, aspects.get()});

@@ -268,7 +268,7 @@ void SorviPidAutomaticLabelingController::Load(const std::vector<std::string>& n
         _services.LoadAttributes(names, std::move(done));
         return;
     }
-    auto* executor = core::ExecutionController::Instance();
+    core::ExecutionController* executor = _services.Executor;
     if (executor == nullptr) {
         return;
     }

@@ -20,6 +20,9 @@
 #include "pid/annotate/AutoLabelFilter.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
 namespace qzr::pid {
 class SorviPidView;
 }
@@ -47,6 +50,9 @@ public:
         // Attribute name → filter text of the P&ID custom attributes that carry one.
         std::function<std::map<std::string, std::string>()> FilterTexts;
         Loader LoadAttributes;
+        // Runs the loads of the program's loader, used without LoadAttributes (none: nothing is loaded); the
+        // viewer's installer hands the core's executor and takes it back when the viewer goes.
+        core::ExecutionController* Executor = nullptr;
     };
     Services& Seams() { return _services; }
 
