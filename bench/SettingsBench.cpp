@@ -104,7 +104,8 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
     core::ExecutionController executor;
     core::GuiStateHandler store;
     engine::Scene scene;
-    core::InstanceLocator::RegisterInstance(std::make_shared<shell::MenuItemManager>(), false);
+    const auto menu = std::make_shared<shell::MenuItemManager>();
+    core::InstanceLocator::RegisterInstance(menu, false);
     core::InstanceLocator::RegisterInstance(
         std::make_shared<model::ModelFilePathProvider>(dir.string() + "/"), false);
     double totalMs = 0;
@@ -113,8 +114,9 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
         shell::settings::SettingsLoadOrderController::ResetAll();
         const auto start = std::chrono::steady_clock::now();
         engine::SceneObject* object = engine::SceneObject::Create("Settings");
-        object->AddComponent<shell::settings::SettingsController>(
-            std::make_shared<shell::settings::SettingsTargets>(), nullptr);
+        auto targets = std::make_shared<shell::settings::SettingsTargets>();
+        targets->MenuItems = [held = menu.get()] { return held; };
+        object->AddComponent<shell::settings::SettingsController>(targets, nullptr);
         object->AddComponent<shell::settings::SettingsLoadOrderController>();
         while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
             clock.Advance(0.016);

@@ -144,7 +144,7 @@ void SheetSketchPanel::AddLayerWidgets(engine::SceneObject& object, const SheetS
     object.AddComponent<DisplayActiveLayer>(label, services.Viewer);
     engine::SceneObject* colours = engine::SceneObject::Create("PidSketchColorPanel", &object);
     auto* listener = colours->AddComponent<ColorisePidSketchObject>(services.SketchConfigurations);
-    auto* setter = colours->AddComponent<shell::ColorSetter>(listener, group);
+    auto* setter = colours->AddComponent<shell::ColorSetter>(listener, group, services.Colours);
     setter->widget()->setObjectName("PidSketchColorPanel");
     layout->addWidget(setter->widget());
 }

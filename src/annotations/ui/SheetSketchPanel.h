@@ -10,6 +10,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "shell/ui/ColorSetter.h"
 
 class QAbstractButton;
 class QLineEdit;
@@ -47,6 +48,8 @@ struct SheetSketchPanelServices {
     std::function<const pid::sketch::SorviPidSketchController*()> SketchConfigurations;
     // Reads the symbol catalogue's files (none: the catalogue stays empty).
     std::function<core::ExecutionController*()> Jobs;
+    // The colour panel's full colour picker and the pipette its swatches feed.
+    shell::ColorSetterServices Colours;
 };
 
 class SheetSketchPanel final : public engine::Component {

@@ -12,6 +12,8 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/sketch/SketchConfiguration.h"
+#include "shell/ui/ColorFromObjectPicker.h"
+#include "shell/ui/ColorPickerManager.h"
 
 namespace qzr::annotations {
 
@@ -26,6 +28,8 @@ engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window) {
         return core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
     };
     services.Jobs = [] { return core::InstanceLocator::Resolve<core::ExecutionController>(); };
+    services.Colours.Pickers = [] { return core::InstanceLocator::Resolve<shell::ColorPickerManager>(); };
+    services.Colours.Pipette = [] { return core::InstanceLocator::Resolve<shell::ColorFromObjectPicker>(); };
     engine::SceneObject* sketch = engine::SceneObject::Create("SheetSketchPanel");
     engine::Ref<SheetSketchPanel> panel =
         sketch->AddComponent<SheetSketchPanel>(services, window.findChild<QListWidget*>("SorviPidLayerList"),

@@ -80,7 +80,7 @@ void ExportObj(const exporting::ObjExportSetting& setting, const ObjectFileWindo
 exporting::DgnExportUserInterface DgnInterface(const ObjectFileWindow& window) {
     exporting::DgnExportUserInterface ui;
     // The temporary files written for a browser client in control, until their export ends.
-    auto forClients = std::make_shared<shell::ClientSaveTargets>();
+    auto forClients = std::make_shared<shell::ClientSaveTargets>(window.FileChooser);
     ui.ChooseSaveFile = [forClients](const std::string& extension,
                                      std::function<void(std::optional<std::string>)> chosen) {
         forClients->Choose(extension, std::move(chosen), std::string("Export"));

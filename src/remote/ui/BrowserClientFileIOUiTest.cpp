@@ -35,7 +35,8 @@ TEST(BrowserClientFileIOUiTest, TheFileChooserOpensAndSavesFilesWithTheDialogsOf
     qzr::testing::FrameDriver frames(executor);
     qzr::testing::TempFolder cache("qzr-client-files-");
     signalling::SignalingLog log;
-    auto manager = std::make_shared<streaming::RenderStreamingManager>(log, streaming::RenderStreamingManager::Collaborators{});
+    auto manager = std::make_shared<streaming::RenderStreamingManager>(
+        log, streaming::RenderStreamingManager::Collaborators{});
     auto io = std::make_shared<BrowserClientFileIO>(*manager, cache.Path());
     core::InstanceLocator::RegisterInstance<shell::IBrowserClientFileIO>(io, false);
     core::InstanceLocator::RegisterInstance<platform::IRenderStreamingDownload>(
@@ -43,10 +44,12 @@ TEST(BrowserClientFileIOUiTest, TheFileChooserOpensAndSavesFilesWithTheDialogsOf
     streaming::RenderStreamingConnectionInfo& connection = manager->GetConnection("client-1");
     auto channel = std::make_shared<RecordingChannel>("backlink");
     connection.BackLink = std::make_shared<streaming::RemoteBackLink>(channel, log);
-    shell::FileChooserManager chooser;
+    // The chooser's dialogs go to the client in control.
+    shell::FileChooserManager chooser(nullptr, {.BrowserClient = [&io] { return io.get(); }, .Tickets = {}});
     std::vector<platform::RequestPath> chosen;
     int declined = 0;
-    const auto take = shell::FileChooserManager::PathCallback([&](platform::RequestPath p) { chosen.push_back(std::move(p)); });
+    const auto take = shell::FileChooserManager::PathCallback(
+        [&](platform::RequestPath p) { chosen.push_back(std::move(p)); });
 
     // A client that watches without control leaves the files to the window's own chooser.
     EXPECT_FALSE(io->UseBrowserClientIO());
@@ -62,7 +65,8 @@ TEST(BrowserClientFileIOUiTest, TheFileChooserOpensAndSavesFilesWithTheDialogsOf
     file.FileName = "C:\\Users\\someone\\tags.json";
     file.Data = streaming::Base64Bytes{Bytes("[\"P-101\"]")};
     file.Length = 9;
-    streaming::DataChannelMessageFactory::SerializeMessage(file, [&](std::string envelope) { connection.BackLink->OnStreamingClientUpload(Bytes(envelope)); });
+    streaming::DataChannelMessageFactory::SerializeMessage(
+        file, [&](std::string envelope) { connection.BackLink->OnStreamingClientUpload(Bytes(envelope)); });
     ASSERT_EQ(chosen.size(), 1U);
     EXPECT_EQ(chosen[0].Url, "tags.json");
     EXPECT_TRUE(chosen[0].IsWebRtcRequest);
@@ -96,7 +100,8 @@ TEST(BrowserClientFileIOUiTest, TheFileChooserOpensAndSavesFilesWithTheDialogsOf
     manager->ForceLocalInput();
     EXPECT_FALSE(io->UseBrowserClientIO());
     std::string error;
-    io->ProcessUploadFromClient("csv", [&](const std::string&, const std::string&, const std::string& e) { error = e; });
+    io->ProcessUploadFromClient(
+        "csv", [&](const std::string&, const std::string&, const std::string& e) { error = e; });
     EXPECT_EQ(error, "No browser client holds remote control");
     EXPECT_EQ(declined, 0);
     EXPECT_EQ(BrowserClientFileIO::ClientExtensions(" .pdf|png,.Dwg ;"),

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "shell/MenuItemManager.h"
 #include "shell/settings/ConfigModel.h"
@@ -41,11 +40,10 @@ TEST(ConfigFilesPeerTest, PythonReadsTheFilesWeWrite) {
         "Views": [{"Name": "Pump {area}", "ActiveAspects": ["Pipes"], "HighlightEnabled": true}]})");
     ASSERT_NE(config, nullptr);
     // Saving takes the live values: the program runs with the file's.
-    auto menu = std::make_shared<MenuItemManager>();
-    core::InstanceLocator::RegisterInstance<MenuItemManager>(menu, false);
+    MenuItemManager menu;
+    targets.MenuItems = [&menu] { return &menu; };
     SettingsController::LoadSettings(targets, *config->Settings);
     UpdateConfigModelTask::Update(targets, *config->Settings);
-    core::InstanceLocator::UnregisterInstance(menu.get());
     const auto file = Temporary("qzr-config-peer") += ".qzr";
     {
         std::ofstream out(file, std::ios::binary);

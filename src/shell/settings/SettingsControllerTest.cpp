@@ -60,6 +60,7 @@ protected:
             std::make_shared<platform::StoredSettings>(dir / "settings.json"));
         core::InstanceLocator::RegisterInstance(menu, false);
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
+        targets->MenuItems = [this] { return menu.get(); };
         SettingsLoadOrderController::ResetAll();
         core::Globals::BaseDirectory.reset();
     }
@@ -257,18 +258,20 @@ TEST_F(SettingsControllerTest, HiddenMenuItemsKeptInTheStoredSettingsMoveToTheUs
     installation.Uninstall();
 }
 
-// Kiosk mode reaches the window registered for it. The targets of an opened model are registered with
-// the joins' hooks and go with its installation.
+// Kiosk mode reaches the window the targets are handed. The targets of an opened model are registered
+// with the joins' hooks and the window registered for kiosk mode, and go with its installation.
 TEST_F(SettingsControllerTest, KioskModeReachesTheKioskWindowAndAModelsTargetsGoWithIt) {
     struct Window final : IKioskWindow {
         void ShowFullScreen(bool fullScreen) override { Shown.push_back(fullScreen); }
         std::vector<bool> Shown;
     } window;
+    IKioskWindow* offered = nullptr;
+    targets->KioskWindow = [&offered] { return offered; };
     Load(R"({"ConfigVersion": 4, "CommonSettings": [{"KioskMode": true}]})", false, AllConfigAreas());
-    core::InstanceLocator::RegisterInstance<IKioskWindow>(&window, false);
+    offered = &window;
     Load(R"({"ConfigVersion": 4, "CommonSettings": [{"KioskMode": true}]})", false, AllConfigAreas());
-    EXPECT_EQ(window.Shown, std::vector<bool>{true}) << "only the registered window goes full screen";
-    core::InstanceLocator::UnregisterInstance<IKioskWindow>(&window);
+    EXPECT_EQ(window.Shown, std::vector<bool>{true}) << "only the window handed over goes full screen";
+    offered = nullptr;
 
     std::vector<std::string> labels;
     SettingsJoins joins;
@@ -284,11 +287,17 @@ TEST_F(SettingsControllerTest, KioskModeReachesTheKioskWindowAndAModelsTargetsGo
     installed->SetAutomaticLabelingAttributes({"Tag"});
     EXPECT_EQ(labels, std::vector<std::string>{"Tag"});
     installed->SetLodAlwaysLoadHighest(true);
+    core::InstanceLocator::RegisterInstance<IKioskWindow>(&window, false);
+    installed->ApplyKioskMode(false);
+    core::InstanceLocator::UnregisterInstance<IKioskWindow>(&window);
+    EXPECT_EQ(window.Shown, (std::vector<bool>{true, false}))
+        << "the model's targets reach the registered window";
     const std::shared_ptr<SettingsTargets> kept = installation.Targets;
     installation.Uninstall();
     EXPECT_EQ(core::InstanceLocator::Resolve<SettingsTargets>(), nullptr);
     EXPECT_FALSE(kept->LodAlwaysLoadHighest()) << "back to the program's own values";
     EXPECT_FALSE(kept->SetAutomaticLabelingAttributes) << "and joined to nothing any more";
+    EXPECT_FALSE(kept->KioskWindow);
 }
 
 TEST_F(SettingsControllerTest, AConfigurationsStartupDrawingOpens) {

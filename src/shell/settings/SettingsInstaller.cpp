@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
+#include "model/render/QualityController.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/MenuItemManager.h"
 #include "shell/settings/SettingsLoadOrderController.h"
@@ -57,6 +59,11 @@ SettingsInstallation InstallSettings(engine::SceneObject* parent, interaction::I
     targets.GetPriorityAttributes = std::move(joins.GetPriorityAttributes);
     targets.SetAutomaticLabelingAttributes = std::move(joins.SetAutomaticLabelingAttributes);
     targets.GetAutomaticLabelingAttributes = std::move(joins.GetAutomaticLabelingAttributes);
+    // The window registers itself for kiosk mode, the shell's installer the hidden menu items, the
+    // renderer its quality.
+    targets.KioskWindow = [] { return core::InstanceLocator::Resolve<IKioskWindow>(); };
+    targets.MenuItems = [] { return core::InstanceLocator::Resolve<MenuItemManager>(); };
+    targets.Quality = [] { return model::render::QualityController::Instance(); };
     // The settings controller, which goes with the object, may still hold the targets when they are
     // withdrawn: back to the program's own values then, and nothing reaches the model's services through
     // them any more.

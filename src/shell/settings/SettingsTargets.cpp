@@ -1,6 +1,5 @@
 #include "shell/settings/SettingsTargets.h"
 
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "model/meshes/LoadOrderController.h"
 #include "model/render/MeshController.h"
@@ -18,8 +17,17 @@ std::vector<std::string> HiddenMenuItemsFromText(std::string_view text) {
     return items;
 }
 
+namespace {
+
+template <class Service>
+Service* Read(const std::function<Service*()>& getter) {
+    return getter ? getter() : nullptr;
+}
+
+}  // namespace
+
 void SettingsTargets::ApplyKioskMode(bool fullScreen) const {
-    if (auto* window = core::InstanceLocator::Resolve<IKioskWindow>()) {
+    if (IKioskWindow* window = Read(KioskWindow)) {
         window->ShowFullScreen(fullScreen);
     }
 }
@@ -49,13 +57,13 @@ bool SettingsTargets::ApplyToLoadOrder() {
 }
 
 void SettingsTargets::SetHiddenMenuItems(const std::vector<std::string>& items) {
-    if (auto* menu = core::InstanceLocator::Resolve<MenuItemManager>()) {
+    if (MenuItemManager* menu = Read(MenuItems)) {
         menu->SetConfig(items);
     }
 }
 
 std::vector<std::string> SettingsTargets::HiddenMenuItems() const {
-    const auto* menu = core::InstanceLocator::Resolve<MenuItemManager>();
+    const MenuItemManager* menu = Read(MenuItems);
     return menu != nullptr ? menu->Config() : std::vector<std::string>();
 }
 
@@ -68,7 +76,7 @@ std::string SettingsTargets::CurrentLanguage() const {
 }
 
 void SettingsTargets::SetRenderQualityLevel(const std::string& level) {
-    if (auto* quality = model::render::QualityController::Instance()) {
+    if (model::render::QualityController* quality = Read(Quality)) {
         using Level = model::render::QualityController::QualityLevel;
         quality->SetQualityMode(level == "High"     ? Level::High
                                 : level == "Medium" ? Level::Medium
@@ -77,7 +85,7 @@ void SettingsTargets::SetRenderQualityLevel(const std::string& level) {
 }
 
 std::optional<std::string> SettingsTargets::RenderQualityLevel() const {
-    const auto* quality = model::render::QualityController::Instance();
+    const model::render::QualityController* quality = Read(Quality);
     if (quality == nullptr) {
         return std::nullopt;
     }

@@ -19,6 +19,13 @@
 #include "core/jobs/Routine.h"
 #include "core/json/OrderedJson.h"
 
+namespace qzr::model::render {
+class QualityController;
+}
+namespace qzr::shell {
+class MenuItemManager;
+}
+
 namespace qzr::shell::settings {
 
 // The hidden menu items of a text as the user types them: names or numbers separated by commas.
@@ -33,8 +40,15 @@ public:
 
 class SettingsTargets {
 public:
-    // The registered kiosk window full screen, or back to a window; nothing without one.
+    // The kiosk window full screen, or back to a window; nothing without one.
     void ApplyKioskMode(bool fullScreen) const;
+
+    // What the configurations act on in the program, handed in by the settings' installer (each read when
+    // a configuration is applied; unset, or answering null: passed over, read as empty): the window that
+    // kiosk mode makes full screen, the hidden menu items and the render quality.
+    std::function<IKioskWindow*()> KioskWindow;
+    std::function<MenuItemManager*()> MenuItems;
+    std::function<model::render::QualityController*()> Quality;
 
     // Hooks of the libraries above the shell; unset hooks do nothing and read as empty.
     // The attribute keys of the 3D model (source 1) and of the P&ID sheets (source 10).

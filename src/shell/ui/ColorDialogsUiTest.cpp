@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/messages/MessageManager.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/types/Color32.h"
@@ -62,7 +61,7 @@ protected:
 
     ColorSetter* MakePanel() {
         engine::SceneObject* object = engine::SceneObject::Create("Panel");
-        auto* setter = object->AddComponent<ColorSetter>(&listener, host.canvas);
+        auto* setter = object->AddComponent<ColorSetter>(&listener, host.canvas, ColorSetterServices{});
         setter->widget()->show();
         host.Frame();
         return setter;
@@ -192,12 +191,11 @@ struct FixedItem final : ISketchItem {
 
 TEST_F(ColorDialogsUiTest, TheSketchPanelFollowsTheSelectedItemAndColoursTheSketchsSelection) {
     auto bus = std::make_shared<core::MessageManager>();
-    core::InstanceLocator::RegisterInstance(bus, false);
     auto sketch = std::make_shared<RecordingSketch>();
-    core::InstanceLocator::RegisterInstance<ISketchController>(sketch, false);
     engine::SceneObject* object = engine::SceneObject::Create("SketchColours");
-    auto* target = object->AddComponent<ColoriseSketchItem>();
-    auto* panel = object->AddComponent<ColorSetter>(target, host.canvas);
+    auto* target = object->AddComponent<ColoriseSketchItem>([&bus] { return bus.get(); },
+                                                            [&sketch] { return sketch.get(); });
+    auto* panel = object->AddComponent<ColorSetter>(target, host.canvas, ColorSetterServices{});
     panel->Slider->setEnabled(false);
     panel->widget()->show();
     host.Frame();
@@ -226,8 +224,6 @@ TEST_F(ColorDialogsUiTest, TheSketchPanelFollowsTheSelectedItemAndColoursTheSket
 
     engine::Destroy(object);
     host.Frame();
-    core::InstanceLocator::UnregisterInstance<ISketchController>(sketch.get());
-    core::InstanceLocator::UnregisterInstance(bus.get());
 }
 
 TEST_F(ColorDialogsUiTest, TheFullPickerPreviewsChangesReportsOnceOnOkAndRefusesASecondWindow) {

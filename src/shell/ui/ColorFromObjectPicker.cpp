@@ -20,6 +20,7 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/ColorSetter.h"
 #include "shell/ui/MainMenu.h"
+#include "shell/ui/ShellInstaller.h"
 
 namespace qzr::shell {
 
@@ -43,8 +44,7 @@ QImage PipetteImage() {
     return image;
 }
 
-bool In3DView() {
-    const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+bool InThreeDView(const core::GuiStateHandler* state) {
     if (state == nullptr) {
         return true;
     }
@@ -74,9 +74,12 @@ void ColorFromObjectPicker::Awake() {
     _mouseIconPickCursor = _mouseIconPickCursorPrefab.copy();
 }
 
+bool ColorFromObjectPicker::In3DView() const {
+    return InThreeDView(_services.GuiState ? _services.GuiState() : nullptr);
+}
+
 void ColorFromObjectPicker::OnDestroy() {
-    if (_selection != nullptr &&
-        core::InstanceLocator::Resolve<model::render::ISelectionController>() == _selection) {
+    if (_selection != nullptr && CurrentSelection() == _selection) {
         _selection->OnSelectionChanged().Unsubscribe(_selectionToken);
     }
     if (_cursorSet) {
@@ -178,7 +181,7 @@ void ColorFromObjectPicker::SetColorToButton() {
 }
 
 std::optional<Color32> ColorFromObjectPicker::GetColorFromThreeDObject() const {
-    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    model::elements::MasterElementStorage* elements = _services.Elements ? _services.Elements() : nullptr;
     if (!_currentSelection || elements == nullptr) {
         return std::nullopt;
     }
@@ -260,7 +263,7 @@ void ColorPickerChooserButton::Start() {
 }
 
 void ColorPickerChooserButton::OnClick() {
-    if (auto* picker = core::InstanceLocator::Resolve<ColorFromObjectPicker>()) {
+    if (ColorFromObjectPicker* picker = _pipette ? _pipette() : nullptr) {
         picker->ToggleColorChooseMode(directColorInjection);
     }
 }
@@ -293,7 +296,7 @@ void ColorPickerStoreButton::Start() {
 }
 
 void ColorPickerStoreButton::OnDestroy() {
-    if (colorPicker != nullptr && core::InstanceLocator::Resolve<ColorFromObjectPicker>() == colorPicker) {
+    if (colorPicker != nullptr && _pipette && _pipette() == colorPicker) {
         colorPicker->ColorChanged.Unsubscribe(_changedToken);
         colorPicker->ColorChooseModeToggled.Unsubscribe(_modeToken);
     }
@@ -322,15 +325,16 @@ void ColorPickerStoreButton::OnClick() {
 }
 
 QWidget* CreateColorStoreRow(QWidget* parent, engine::SceneObject* parentObject, ColorSetter* setter,
-                             int count, interaction::Selection* selection) {
+                             int count, interaction::Selection* selection, const ShellServices& services) {
     auto* row = new QWidget(parent);
     row->setObjectName("ColorStoreRow");
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    if (core::InstanceLocator::Resolve<ColorFromObjectPicker>() == nullptr) {
+    if (!services.Pipette || services.Pipette() == nullptr) {
         engine::SceneObject::Create("ColorFromObjectPicker", parentObject)
-            ->AddComponent<ColorFromObjectPicker>(selection);
+            ->AddComponent<ColorFromObjectPicker>(
+                selection, PipetteServices{services.GuiState, services.ObjectSelection, services.Elements});
     }
     auto* chooser = new QToolButton(row);
     chooser->setObjectName("ColorPickerChooserButton");
@@ -339,7 +343,7 @@ QWidget* CreateColorStoreRow(QWidget* parent, engine::SceneObject* parentObject,
         QString::fromStdString(MenuText("LeftMenu/Colorize/TT_ColorPicker", "Colour picker")));
     layout->addWidget(chooser);
     engine::SceneObject::Create("ColorPickerChooserButton", parentObject)
-        ->AddComponent<ColorPickerChooserButton>(chooser);
+        ->AddComponent<ColorPickerChooserButton>(chooser, services.Pipette);
     for (int i = 0; i < count; ++i) {
         auto* button = new QToolButton(row);
         button->setObjectName(QString("ColorPickerStoreButton%1").arg(i));
@@ -348,7 +352,7 @@ QWidget* CreateColorStoreRow(QWidget* parent, engine::SceneObject* parentObject,
             QString::fromStdString(MenuText("LeftMenu/Colorize/TXT_CustomColors", "Custom colours")));
         layout->addWidget(button);
         engine::SceneObject::Create("ColorPickerStoreButton", parentObject)
-            ->AddComponent<ColorPickerStoreButton>(button, i, setter);
+            ->AddComponent<ColorPickerStoreButton>(button, i, setter, services.Pipette);
     }
     layout->addStretch(1);
     return row;

@@ -5,8 +5,10 @@
 // of that colour. While the mode is on the cursor is a pipette tinted with the picked colour and the
 // status bar tells the next step. Stored colours live for the program's run only.
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -18,6 +20,7 @@
 #include "math/types/Color.h"
 #include "math/types/Color32.h"
 #include "model/ids/ElementIdentifier.h"
+#include "shell/ModelSources.h"
 
 #include <QToolButton>
 
@@ -29,6 +32,15 @@ namespace qzr::shell {
 
 class ColorSetter;
 class StatusMessage;
+struct ShellServices;
+
+// What the pipette reaches of the open model, each read when it acts (none while no model is open): the
+// GUI state (it picks only in the 3D view), the selection of the model's objects and their elements.
+struct PipetteServices {
+    GuiStateSource GuiState;
+    std::function<model::render::ISelectionController*()> Selection;
+    ElementsSource Elements;
+};
 
 class ColorFromObjectPicker final : public engine::Component {
 public:
@@ -37,7 +49,8 @@ public:
     static constexpr math::types::Color32 DefaultColor{255, 255, 255, 255};
 
     // Picking clears `selection`, the 3D view's (none: nothing to clear).
-    explicit ColorFromObjectPicker(interaction::Selection* selection) : _threeDSelection(selection) {}
+    ColorFromObjectPicker(interaction::Selection* selection, PipetteServices services)
+        : _services(std::move(services)), _threeDSelection(selection) {}
     ~ColorFromObjectPicker() override;
 
     bool IsInColorChooseMode() const { return _isInColorChooseMode; }
@@ -73,6 +86,12 @@ private:
     void OnSelectionChanged();
     void ClearSelection();
     void UpdateHint();
+    bool In3DView() const;
+    model::render::ISelectionController* CurrentSelection() const {
+        return _services.Selection ? _services.Selection() : nullptr;
+    }
+
+    PipetteServices _services;
 
     std::vector<math::types::Color32> _storedColors;
     std::int32_t _buttonIndexToInjectColor = -1;
@@ -93,7 +112,9 @@ private:
 // The button that switches the colour choose mode on and off.
 class ColorPickerChooserButton final : public engine::Component {
 public:
-    explicit ColorPickerChooserButton(QToolButton* button) : _button(button) {}
+    // Switches the mode of the pipette `pipette` answers.
+    ColorPickerChooserButton(QToolButton* button, std::function<ColorFromObjectPicker*()> pipette)
+        : _button(button), _pipette(std::move(pipette)) {}
     bool directColorInjection = false;
     void OnClick();
 
@@ -102,14 +123,17 @@ protected:
 
 private:
     QPointer<QToolButton> _button;
+    std::function<ColorFromObjectPicker*()> _pipette;
 };
 
 // One stored colour slot: while the mode is on a click stores the picked colour in it; otherwise it is a
 // swatch of its stored colour for its panel.
 class ColorPickerStoreButton final : public engine::Component {
 public:
-    ColorPickerStoreButton(QToolButton* button, std::int32_t index, ColorSetter* setter)
-        : pickerStoreButtonIndex(index), _button(button), _setter(setter) {}
+    // The slot of the pipette `pipette` answers.
+    ColorPickerStoreButton(QToolButton* button, std::int32_t index, ColorSetter* setter,
+                           std::function<ColorFromObjectPicker*()> pipette)
+        : pickerStoreButtonIndex(index), _button(button), _setter(setter), _pipette(std::move(pipette)) {}
     std::int32_t pickerStoreButtonIndex = 0;
     void OnClick();
     void OnColorChanged(std::int32_t index);
@@ -122,14 +146,16 @@ protected:
 private:
     QPointer<QToolButton> _button;
     ColorSetter* _setter;
+    std::function<ColorFromObjectPicker*()> _pipette;
     ColorFromObjectPicker* colorPicker = nullptr;
     core::Event<std::int32_t>::Token _changedToken = 0;
     core::Event<bool>::Token _modeToken = 0;
 };
 
 // Adds the chooser and `count` store buttons for `setter` to `parent`, on scene objects under `parentObject`;
-// the picker made with the first row clears `selection`, the 3D view's, as it picks.
+// the pipette made with the first row (the shell's pipette, reached through `services`) clears
+// `selection`, the 3D view's, as it picks.
 QWidget* CreateColorStoreRow(QWidget* parent, engine::SceneObject* parentObject, ColorSetter* setter,
-                             int count, interaction::Selection* selection);
+                             int count, interaction::Selection* selection, const ShellServices& services);
 
 }  // namespace qzr::shell

@@ -12,7 +12,6 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
@@ -234,7 +233,10 @@ SimpleColorPopup::SimpleColorPopup() {
 }
 
 void SimpleColorPopup::Awake() {
-    Setter = sceneObject().AddComponent<ColorSetter>(&Listener, _panel);
+    // Read when used: the pickers and the pipette are handed over once the popup is made.
+    Setter = sceneObject().AddComponent<ColorSetter>(
+        &Listener, _panel,
+        ColorSetterServices{[this] { return Pickers; }, [this] { return Pipette ? Pipette() : nullptr; }});
     _setterHost->insertWidget(0, Setter->widget());
 }
 
@@ -275,6 +277,8 @@ void ColorPickerManager::ShowColorPopup(ColorPickerUIHandler::GetColor getCurren
     auto* popup =
         engine::Templates::Instantiate<SimpleColorPopup>(SimpleColorPopupPath, ScreenCanvasObject());
     _currentSimpleColorPopup = popup;
+    popup->Pickers = this;
+    popup->Pipette = _pipette;
     popup->Listener.Show(
         std::move(getCurrentColor), std::move(onChange), std::move(onReset),
         [this] { OnCloseSimpleColorPopup(); }, enableOpacity);
@@ -305,17 +309,17 @@ namespace {
 
 // A menu command that edits a colour key, and with an opacity key its opacity in percent, through the
 // popup.
-void SetPopupCommand(CommandTable& commands, interaction::UIID id, core::ConfigKey colorKey,
+void SetPopupCommand(CommandTable& commands, ColorPickerManager& pickers, const GuiStateSource& guiState,
+                     interaction::UIID id, core::ConfigKey colorKey,
                      std::optional<core::ConfigKey> opacityKey) {
-    commands.Set(id, [colorKey, opacityKey] {
-        auto* pickers = core::InstanceLocator::Resolve<ColorPickerManager>();
-        core::GuiStateHandler* store = core::GuiStateHandler::Instance();
-        if (pickers == nullptr || store == nullptr) {
+    commands.Set(id, [&pickers, guiState, colorKey, opacityKey] {
+        core::GuiStateHandler* store = guiState ? guiState() : nullptr;
+        if (store == nullptr) {
             return;
         }
-        pickers->ShowColorPopup(
-            [colorKey, opacityKey] {
-                core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+        pickers.ShowColorPopup(
+            [guiState, colorKey, opacityKey] {
+                core::GuiStateHandler* state = guiState();
                 Color color =
                     state != nullptr
                         ? shared::ColorHelper::GetColorFromHex(state->GetValue<std::string>(colorKey))
@@ -325,8 +329,8 @@ void SetPopupCommand(CommandTable& commands, interaction::UIID id, core::ConfigK
                 }
                 return color;
             },
-            [colorKey, opacityKey](const std::optional<std::string>& code, float opacity) {
-                core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+            [guiState, colorKey, opacityKey](const std::optional<std::string>& code, float opacity) {
+                core::GuiStateHandler* state = guiState();
                 if (state == nullptr) {
                     return;
                 }
@@ -338,8 +342,8 @@ void SetPopupCommand(CommandTable& commands, interaction::UIID id, core::ConfigK
                                static_cast<std::int32_t>(std::clamp(opacity, 0.0F, 1.0F) * 100.0F));
                 }
             },
-            [colorKey] {
-                if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+            [guiState, colorKey] {
+                if (core::GuiStateHandler* state = guiState()) {
                     state->Set(colorKey, core::Value());
                 }
             },
@@ -349,15 +353,12 @@ void SetPopupCommand(CommandTable& commands, interaction::UIID id, core::ConfigK
 
 }  // namespace
 
-void InstallColorPickerCommands(CommandTable& commands) {
-    if (core::InstanceLocator::Resolve<ColorPickerManager>() == nullptr) {
-        core::InstanceLocator::RegisterInstance(std::make_shared<ColorPickerManager>(), true);
-        core::InstanceLocator::MarkLongLived<ColorPickerManager>();
-    }
-    SetPopupCommand(commands, interaction::UIID::HighlightColour, core::ConfigKey::HighlightStyle,
-                    core::ConfigKey::HighlightOpacity);
-    SetPopupCommand(commands, interaction::UIID::BackgroundItemColour, core::ConfigKey::BackgroundItemStyle,
-                    core::ConfigKey::BackgroundItemOpacity);
+void InstallColorPickerCommands(CommandTable& commands, ColorPickerManager& pickers,
+                                GuiStateSource guiState) {
+    SetPopupCommand(commands, pickers, guiState, interaction::UIID::HighlightColour,
+                    core::ConfigKey::HighlightStyle, core::ConfigKey::HighlightOpacity);
+    SetPopupCommand(commands, pickers, guiState, interaction::UIID::BackgroundItemColour,
+                    core::ConfigKey::BackgroundItemStyle, core::ConfigKey::BackgroundItemOpacity);
 }
 
 }  // namespace qzr::shell

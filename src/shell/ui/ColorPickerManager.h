@@ -91,6 +91,10 @@ public:
     SimpleColorPopup();
     ConfigColorSetter Listener;
     ColorSetter* Setter = nullptr;
+    // The pickers that opened the popup (the setter's full colour picker) and the pipette its swatches
+    // feed.
+    ColorPickerManager* Pickers = nullptr;
+    std::function<ColorFromObjectPicker*()> Pipette;
 
 protected:
     void Awake() override;
@@ -104,6 +108,11 @@ class ColorPickerManager {
 public:
     static constexpr const char* ColorPickerPath = "Prefabs/UI/ColorPicker";
     static constexpr const char* SimpleColorPopupPath = "Prefabs/UI/SimpleColorPopup";
+
+    // The popup's swatches feed the pipette `pipette` answers while its colour choose mode is on (none: no
+    // pipette).
+    explicit ColorPickerManager(std::function<ColorFromObjectPicker*()> pipette = {})
+        : _pipette(std::move(pipette)) {}
 
     void ShowColorPicker(ColorPickerUIHandler::GetColor getCurrentColor,
                          ColorPickerUIHandler::ChangeAction onChange, std::function<void()> onReset,
@@ -120,11 +129,13 @@ public:
     SimpleColorPopup* CurrentSimpleColorPopup() const;
 
 private:
+    std::function<ColorFromObjectPicker*()> _pipette;
     engine::Ref<ColorPickerUIHandler> _currentColorPickerWindow;
     engine::Ref<SimpleColorPopup> _currentSimpleColorPopup;
 };
 
-// The menu commands that edit a colour key (and an opacity key) of the GUI state through the popup.
-void InstallColorPickerCommands(CommandTable& commands);
+// The menu commands that edit a colour key (and an opacity key) of the GUI state `guiState` answers through
+// the popup of `pickers`, which outlives the commands.
+void InstallColorPickerCommands(CommandTable& commands, ColorPickerManager& pickers, GuiStateSource guiState);
 
 }  // namespace qzr::shell

@@ -29,6 +29,7 @@
 #include "shell/ui/ColorFromObjectPicker.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/MainMenu.h"
+#include "shell/ui/ShellInstaller.h"
 #include "shell/ui/TermBinding.h"
 
 namespace qzr::shell {
@@ -44,8 +45,9 @@ void Paint(QToolButton* button, const Color& color) {
     button->setStyleSheet(QString("background-color: rgb(%1, %2, %3);").arg(c.r).arg(c.g).arg(c.b));
 }
 
-model::render::MarkupColorController* Markup() {
-    return core::InstanceLocator::Resolve<model::render::MarkupColorController>();
+template <class Service>
+Service* Read(const std::function<Service*()>& getter) {
+    return getter ? getter() : nullptr;
 }
 
 }  // namespace
@@ -120,7 +122,7 @@ FixedColorButton::FixedColorButton(QToolButton* button, const Color& color, Colo
 
 void FixedColorButton::OnClick() {
     // In the colour choose mode the click belongs to the pipette.
-    if (auto* picker = core::InstanceLocator::Resolve<ColorFromObjectPicker>();
+    if (ColorFromObjectPicker* picker = Setter != nullptr ? Setter->Pipette() : nullptr;
         picker != nullptr && picker->IsInColorChooseMode()) {
         picker->PickFromSwatch(math::types::Color32(_color));
         return;
@@ -143,7 +145,8 @@ std::vector<Color> ColorSetter::SwatchColors() {
     return colors;
 }
 
-ColorSetter::ColorSetter(ColorSetterListener* listener, QWidget* parent) : Listener(listener) {
+ColorSetter::ColorSetter(ColorSetterListener* listener, QWidget* parent, ColorSetterServices services)
+    : Listener(listener), _services(std::move(services)) {
     auto* root = new QWidget(parent);
     root->setObjectName("ColorSetter");
     auto* layout = new QVBoxLayout(root);
@@ -308,7 +311,7 @@ void ColorSetter::HandleSourceColorChanged() {
 }
 
 void ColorSetter::OnShowColorPicker() {
-    auto* pickers = core::InstanceLocator::Resolve<ColorPickerManager>();
+    ColorPickerManager* pickers = Read(_services.Pickers);
     if (pickers == nullptr || Listener == nullptr) {
         return;
     }
@@ -339,8 +342,7 @@ void ColorSetter::OnShowColorPicker() {
 }
 
 ColoriseObject::~ColoriseObject() {
-    if (_selection != nullptr &&
-        core::InstanceLocator::Resolve<model::render::ISelectionController>() == _selection) {
+    if (_selection != nullptr && CurrentSelection() == _selection) {
         _selection->OnSelectionChanged().Unsubscribe(_selectionToken);
     }
 }
@@ -361,15 +363,14 @@ void ColoriseObject::Start() {
 }
 
 void ColoriseObject::OnDestroy() {
-    if (_selection != nullptr &&
-        core::InstanceLocator::Resolve<model::render::ISelectionController>() == _selection) {
+    if (_selection != nullptr && CurrentSelection() == _selection) {
         _selection->OnSelectionChanged().Unsubscribe(_selectionToken);
     }
     _selection = nullptr;
 }
 
 void ColoriseObject::OnColorChange(const std::optional<Color>& color, bool) {
-    if (auto* markup = Markup()) {
+    if (auto* markup = Read(_services.Markup)) {
         try {
             markup->SetMarkupColor(color);
         } catch (const std::exception& error) {
@@ -379,7 +380,7 @@ void ColoriseObject::OnColorChange(const std::optional<Color>& color, bool) {
 }
 
 void ColoriseObject::OnOpacityChange(float opacity, bool) {
-    if (auto* markup = Markup()) {
+    if (auto* markup = Read(_services.Markup)) {
         try {
             markup->SetMarkupOpacity(static_cast<std::int32_t>(opacity * 100.0F));
         } catch (const std::exception& error) {
@@ -393,7 +394,7 @@ void ColoriseObject::OnResetClicked() {
 }
 
 void ColoriseObject::OnResetAllClicked() {
-    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    model::elements::MasterElementStorage* elements = Read(_services.Elements);
     if (elements == nullptr) {
         return;
     }
@@ -403,8 +404,8 @@ void ColoriseObject::OnResetAllClicked() {
 }
 
 Color ColoriseObject::GetSourceColor() {
-    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    auto* selection = core::InstanceLocator::Resolve<model::render::ISelectionController>();
+    model::elements::MasterElementStorage* elements = Read(_services.Elements);
+    model::render::ISelectionController* selection = CurrentSelection();
     if (elements == nullptr || selection == nullptr) {
         return kWhite;
     }
@@ -492,7 +493,7 @@ Color ColorisePidObject::GetSourceColor() {
 }
 
 void ColoriseSketchItem::Start() {
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (core::MessageManager* messages = Read(_messages)) {
         messages->Register<SketchItemSelectionChangeData>(
             core::MessageType::SketchItemSelectionChange, lifetimeToken(),
             [this](const SketchItemSelectionChangeData& change, const core::MessageInfo&) {
@@ -511,10 +512,8 @@ void ColoriseSketchItem::OnInitialised(ColorSetter& colorSetter) {
 }
 
 ISketchItemsController* ColoriseSketchItem::Items() {
-    if (_sketchController == nullptr) {
-        _sketchController = core::InstanceLocator::Resolve<ISketchController>();
-    }
-    return _sketchController != nullptr ? _sketchController->CurrentItemsController() : nullptr;
+    ISketchController* sketches = Read(_sketches);
+    return sketches != nullptr ? sketches->CurrentItemsController() : nullptr;
 }
 
 void ColoriseSketchItem::OnColorChange(const std::optional<Color>& color, bool preview) {
@@ -542,26 +541,38 @@ void ColoriseSketchItem::OnResetAllClicked() {
     }
 }
 
+namespace {
+
+ColorSetterServices SetterServices(const ShellServices& services) {
+    ColorSetterServices setter;
+    setter.Pickers = [pickers = services.ColorPickers] { return pickers; };
+    setter.Pipette = services.Pipette;
+    return setter;
+}
+
+}  // namespace
+
 QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject,
-                             std::function<model::render::ISorviPidColouring*()> sheets) {
+                             const ShellServices& services) {
     engine::SceneObject* object = engine::SceneObject::Create("PidColorPanel", parentObject);
-    auto* listener = object->AddComponent<ColorisePidObject>(std::move(sheets));
-    auto* setter = object->AddComponent<ColorSetter>(listener, parent);
+    auto* listener = object->AddComponent<ColorisePidObject>(services.SheetColouring);
+    auto* setter = object->AddComponent<ColorSetter>(listener, parent, SetterServices(services));
     QWidget* panel = setter->widget();
     panel->setObjectName("PidColorPanel");
     return panel;
 }
 
 QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject,
-                                interaction::Selection* selection, const GuiStateSource& guiState) {
+                                interaction::Selection* selection, const ShellServices& services) {
     engine::SceneObject* object = engine::SceneObject::Create("ObjectColorPanel", parentObject);
-    auto* listener = object->AddComponent<ColoriseObject>();
-    auto* setter = object->AddComponent<ColorSetter>(listener, parent);
+    auto* listener = object->AddComponent<ColoriseObject>(
+        ColoriseServices{services.ObjectSelection, services.Markup, services.Elements});
+    auto* setter = object->AddComponent<ColorSetter>(listener, parent, SetterServices(services));
     QWidget* panel = setter->widget();
     panel->setObjectName("ObjectColorPanel");
-    panel->layout()->addWidget(CreateColorStoreRow(panel, object, setter, 4, selection));
+    panel->layout()->addWidget(CreateColorStoreRow(panel, object, setter, 4, selection, services));
     const auto follow = [panel](bool shown) { panel->setVisible(shown); };
-    const core::GuiStateHandler* store = guiState();
+    const core::GuiStateHandler* store = services.GuiState ? services.GuiState() : nullptr;
     follow(store != nullptr && store->Is(core::ConfigKey::ColorPopupVisible));
     core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [panel = QPointer<QWidget>(panel)](core::GuiStateHandler& store,

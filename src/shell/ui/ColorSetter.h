@@ -27,11 +27,22 @@ class Selection;
 namespace qzr::model::render {
 class ISelectionController;
 class ISorviPidColouring;
+class MarkupColorController;
 }  // namespace qzr::model::render
 
 namespace qzr::shell {
 
+class ColorFromObjectPicker;
+class ColorPickerManager;
 class ColorSetter;
+struct ShellServices;
+
+// What a colour setter reaches, each read when it acts (none: passed over): the full colour picker its
+// button opens, and the pipette, which takes a swatch's colour while its colour choose mode is on.
+struct ColorSetterServices {
+    std::function<ColorPickerManager*()> Pickers;
+    std::function<ColorFromObjectPicker*()> Pipette;
+};
 
 // Reports what the pointer does on a slider: pressing and releasing it (BeginUpdate, EndUpdate) and the
 // begin and end of a drag of its handle (BeginDrag, EndDrag). It lives on the slider (as its child).
@@ -111,7 +122,7 @@ public:
     // The panel's swatches, from the program's palette of strong colours and greys.
     static std::vector<math::types::Color> SwatchColors();
 
-    explicit ColorSetter(ColorSetterListener* listener, QWidget* parent = nullptr);
+    ColorSetter(ColorSetterListener* listener, QWidget* parent, ColorSetterServices services);
 
     // The panel's widget; it goes with the component.
     QWidget* widget() const { return _widget.data(); }
@@ -123,6 +134,8 @@ public:
     QToolButton* ResetAllButton = nullptr;
 
     const math::types::Color& CurrentColor() const { return _color; }
+    // The pipette, when there is one.
+    ColorFromObjectPicker* Pipette() const { return _services.Pipette ? _services.Pipette() : nullptr; }
     float SliderValue() const;
     void SetColor(const math::types::Color& color, bool withNotification);
     void OnColorChange(const math::types::Color& color);
@@ -143,6 +156,7 @@ protected:
 private:
     void SetSliderValue(float value);
 
+    ColorSetterServices _services;
     QPointer<QWidget> _widget;
     std::vector<FixedColorButton> _swatches;
     math::types::Color _color{1, 1, 1, 1};
@@ -151,10 +165,19 @@ private:
     core::Event<>::Token _sourceToken = 0;
 };
 
+// What the colour target of the 3D model reaches of the open model, each read when it acts (none while no
+// model is open): the selection of its objects, their markup colours and the elements.
+struct ColoriseServices {
+    std::function<model::render::ISelectionController*()> Selection;
+    std::function<model::render::MarkupColorController*()> Markup;
+    ElementsSource Elements;
+};
+
 // The colour target of the selected objects of the 3D model: shows their shared colour and gives them
 // the markup colour and opacity the user chooses.
 class ColoriseObject : public engine::Component, public ColorSetterListener {
 public:
+    explicit ColoriseObject(ColoriseServices services) : _services(std::move(services)) {}
     ~ColoriseObject() override;
 
     void OnColorChange(const std::optional<math::types::Color>& color, bool preview) override;
@@ -165,10 +188,18 @@ public:
     math::types::Color GetSourceColor() override;
 
 protected:
+    // For a target of other things, which replaces every action of this one.
+    ColoriseObject() = default;
+
     void Start() override;
     void OnDestroy() override;
 
 private:
+    model::render::ISelectionController* CurrentSelection() const {
+        return _services.Selection ? _services.Selection() : nullptr;
+    }
+
+    ColoriseServices _services;
     model::render::ISelectionController* _selection = nullptr;
     core::Event<>::Token _selectionToken = 0;
 };
@@ -221,6 +252,10 @@ protected:
 // (white after a reset) and colours the selected items of the current sketch view.
 class ColoriseSketchItem : public engine::Component, public ColorSetterListener {
 public:
+    // The items are those of the sketch controller `sketches` answers; `messages` tells of the selection.
+    ColoriseSketchItem(MessagesSource messages, std::function<ISketchController*()> sketches)
+        : _messages(std::move(messages)), _sketches(std::move(sketches)) {}
+
     void OnInitialised(ColorSetter& colorSetter) override;
     void OnColorChange(const std::optional<math::types::Color>& color, bool preview) override;
     void OnOpacityChange(float opacity, bool preview) override;
@@ -236,20 +271,21 @@ protected:
 private:
     ISketchItemsController* Items();
 
+    MessagesSource _messages;
+    std::function<ISketchController*()> _sketches;
     std::shared_ptr<ISketchItem> _currentItem;
     ColorSetter* _colorSetter = nullptr;
     math::types::Color _sourceColor{1, 1, 1, 1};
-    ISketchController* _sketchController = nullptr;
 };
 
 // The colour panel of the 3D menu: a colour setter on the selected objects, under `parent`, shown while
-// the GUI state key ColorPopupVisible of `guiState` is set; its colour picker clears `selection`, the 3D
-// view's.
+// the GUI state key ColorPopupVisible of the shell's store is set; its colour picker clears `selection`,
+// the 3D view's.
 QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject,
-                                interaction::Selection* selection, const GuiStateSource& guiState);
-// The colour panel of the P&ID menu: a colour setter on the selected sheet elements of `sheets`, under
-// `parent`.
+                                interaction::Selection* selection, const ShellServices& services);
+// The colour panel of the P&ID menu: a colour setter on the selected sheet elements of the shell's sheet
+// colouring, under `parent`.
 QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject,
-                             std::function<model::render::ISorviPidColouring*()> sheets);
+                             const ShellServices& services);
 
 }  // namespace qzr::shell

@@ -197,14 +197,16 @@ void ClientFileFolder::SendToClient() const {
     }
 }
 
-void WriteForClient(const platform::RequestPath& target, const std::function<void(const std::string& path)>& write) {
+void WriteForClient(const platform::RequestPath& target,
+                    const std::function<void(const std::string& path)>& write) {
     if (const auto folder = ClientFileFolder::For(target)) {
         write(folder->Path());
         folder->SendToClient();
     }
 }
 
-void ReadForClient(const platform::RequestPath& upload, const std::function<void(const std::string& path)>& read) {
+void ReadForClient(const platform::RequestPath& upload,
+                   const std::function<void(const std::string& path)>& read) {
     if (const auto folder = ClientFileFolder::For(upload); folder && folder->HoldUpload()) {
         read(folder->Path());
     }
@@ -213,7 +215,7 @@ void ReadForClient(const platform::RequestPath& upload, const std::function<void
 void ClientSaveTargets::Choose(const std::string& extension,
                                std::function<void(std::optional<std::string>)> chosen,
                                std::optional<std::string> suggestedFileName) {
-    auto* chooser = core::InstanceLocator::Resolve<FileChooserManager>();
+    FileChooserManager* chooser = _files ? _files() : nullptr;
     if (chooser == nullptr) {
         chosen(std::nullopt);
         return;
@@ -252,6 +254,14 @@ void ClientSaveTargets::Ended(const std::string& path, bool written) {
     }
 }
 
+IBrowserClientFileIO* FileChooserManager::BrowserClient() const {
+    return _clients.BrowserClient ? _clients.BrowserClient() : nullptr;
+}
+
+IOpenTicketFiles* FileChooserManager::Tickets() const {
+    return _clients.Tickets ? _clients.Tickets() : nullptr;
+}
+
 bool FileChooserManager::IsOpen() const {
     // A dialog that went with its scene (a reset of the program) no longer counts as open.
     return _isOpen && _currentFileBrowser;
@@ -264,20 +274,19 @@ FileBrowser* FileChooserManager::CurrentFileBrowser() const {
 void FileChooserManager::Show(OpenSaveEnum methode, const std::string& extension, PathCallback yesCallback,
                               NoCallback noCallback, std::optional<std::string> suggestedFileName,
                               bool selectDirectory, bool supportsWorkflow) {
-    auto* client = core::InstanceLocator::Resolve<IBrowserClientFileIO>();
+    IBrowserClientFileIO* client = BrowserClient();
     if (client != nullptr && client->UseBrowserClientIO()) {
         ShowForClient(methode, extension, yesCallback, noCallback, suggestedFileName, selectDirectory,
                       *client);
         return;
     }
-    auto* tickets = supportsWorkflow && methode == OpenSaveEnum::Save && !selectDirectory
-                        ? core::InstanceLocator::Resolve<IOpenTicketFiles>()
-                        : nullptr;
+    auto* tickets =
+        supportsWorkflow && methode == OpenSaveEnum::Save && !selectDirectory ? Tickets() : nullptr;
     const std::optional<std::string> ticket = tickets != nullptr ? tickets->OpenTicketName() : std::nullopt;
     Show(methode, extension, StringCallback([this, yesCallback](const std::string& path) {
              if (_lastIntoTicket) {
                  // Only the name counts: the file goes into the ticket's folder on the server.
-                 auto* open = core::InstanceLocator::Resolve<IOpenTicketFiles>();
+                 IOpenTicketFiles* open = Tickets();
                  auto upload = open != nullptr
                                    ? open->TicketUploadPath(std::filesystem::path(path).filename().string())
                                    : std::nullopt;
@@ -309,7 +318,7 @@ void FileChooserManager::Show(OpenSaveEnum methode, const std::string& extension
 void FileChooserManager::ShowWithClientRoute(OpenSaveEnum methode, const std::string& extension,
                                              StringCallback local, PathCallback client, NoCallback noCallback,
                                              std::optional<std::string> suggestedFileName) {
-    auto* io = core::InstanceLocator::Resolve<IBrowserClientFileIO>();
+    IBrowserClientFileIO* io = BrowserClient();
     if (io != nullptr && io->UseBrowserClientIO()) {
         ShowForClient(methode, extension, client, noCallback, suggestedFileName, false, *io);
         return;

@@ -53,6 +53,13 @@ public:
     virtual std::optional<platform::RequestPath> TicketUploadPath(const std::string& fileName) = 0;
 };
 
+// Who else may answer or take a dialog's file, each read when a dialog opens (an empty getter, or one that
+// answers null: nobody): a remote browser client's dialogs and the workflow ticket open in its panel.
+struct FileChooserClients {
+    std::function<IBrowserClientFileIO*()> BrowserClient;
+    std::function<IOpenTicketFiles*()> Tickets;
+};
+
 class FileChooserManager {
 public:
     static constexpr const char* TemplatePath = "Prefabs/UI/Ferrowick";
@@ -65,8 +72,11 @@ public:
     using NoCallback = std::function<void()>;
 
     // A remote client's folder dialog, which clients do not have, is refused in `boxes`; a chooser
-    // without boxes (one that serves no client) only logs the refusal.
-    explicit FileChooserManager(platform::IMessageBoxService* boxes = nullptr) : _boxes(boxes) {}
+    // without boxes (one that serves no client) only logs the refusal. The dialogs go to the browser client
+    // of `clients` while it holds control, and a save dialog offers the ticket open there.
+    explicit FileChooserManager(platform::IMessageBoxService* boxes = nullptr,
+                                FileChooserClients clients = {})
+        : _boxes(boxes), _clients(std::move(clients)) {}
 
     // With `supportsWorkflow` (a caller that writes the chosen path through platform::FileUtils) a save
     // dialog offers, while a workflow ticket is open, to put the file into the ticket's folder instead: the
@@ -106,7 +116,11 @@ private:
     void PrepareClientFile(const std::string& extension, const PathCallback& yesCallback,
                            const std::optional<std::string>& suggestedFileName, IBrowserClientFileIO& client);
 
+    IBrowserClientFileIO* BrowserClient() const;
+    IOpenTicketFiles* Tickets() const;
+
     platform::IMessageBoxService* _boxes;
+    FileChooserClients _clients;
     bool _isOpen = false;
     bool _lastAttachToTree = false;
     bool _lastIntoTicket = false;
@@ -139,7 +153,8 @@ public:
     void SendToClient() const;
 
 private:
-    ClientFileFolder(std::shared_ptr<QTemporaryDir> folder, platform::RequestPath clientFile, std::string path);
+    ClientFileFolder(std::shared_ptr<QTemporaryDir> folder, platform::RequestPath clientFile,
+                     std::string path);
     std::shared_ptr<QTemporaryDir> _folder;
     platform::RequestPath _file;
     std::string _path;
@@ -150,6 +165,9 @@ private:
 // the client.
 class ClientSaveTargets {
 public:
+    // The dialogs are those of the chooser `files` answers (none: every choice is cancelled).
+    explicit ClientSaveTargets(std::function<FileChooserManager*()> files) : _files(std::move(files)) {}
+
     // Asks for the file to save: `chosen` gets the path, or none when the user cancels or another dialog is
     // open.
     void Choose(const std::string& extension, std::function<void(std::optional<std::string>)> chosen,
@@ -159,6 +177,7 @@ public:
     void Ended(const std::string& path, bool written);
 
 private:
+    std::function<FileChooserManager*()> _files;
     // Shared with the dialog's answer, which may come after the owner went.
     std::shared_ptr<std::map<std::string, ClientFileFolder>> _pending =
         std::make_shared<std::map<std::string, ClientFileFolder>>();
@@ -167,10 +186,12 @@ private:
 // For a command that writes this computer's files itself, once a browser client's save dialog answered
 // `target`: `write` gets the path of a ClientFileFolder and has written when it returns; what it wrote goes
 // to the client, and the folder goes.
-void WriteForClient(const platform::RequestPath& target, const std::function<void(const std::string& path)>& write);
+void WriteForClient(const platform::RequestPath& target,
+                    const std::function<void(const std::string& path)>& write);
 // For a command that reads this computer's files itself, once a browser client's file is uploaded: `read`
 // gets the path of a ClientFileFolder holding the upload's bytes, which goes when `read` returns.
-void ReadForClient(const platform::RequestPath& upload, const std::function<void(const std::string& path)>& read);
+void ReadForClient(const platform::RequestPath& upload,
+                   const std::function<void(const std::string& path)>& read);
 
 // Sends `bytes` as the file `target` (a save dialog's answer for a remote browser client) to the client.
 // `done` gets the failure, named with the file, or none once the file went out.

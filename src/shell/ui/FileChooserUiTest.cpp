@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/StoredSettings.h"
@@ -288,9 +287,8 @@ public:
 
 TEST_F(FileChooserUiTest, ARemoteClientsPathsOnlyNameTheFile) {
     ShellHost host;
-    auto client = std::make_shared<FakeClient>();
-    core::InstanceLocator::RegisterInstance<IBrowserClientFileIO>(client, false);
-    FileChooserManager chooser;
+    FakeClient client;
+    FileChooserManager chooser(nullptr, {.BrowserClient = [&client] { return &client; }, .Tickets = {}});
     std::vector<platform::RequestPath> chosen;
     int refused = 0;
     const auto take = [&](platform::RequestPath p) { chosen.push_back(std::move(p)); };
@@ -302,7 +300,7 @@ TEST_F(FileChooserUiTest, ARemoteClientsPathsOnlyNameTheFile) {
     for (const Case& c : {Case{R"(C:\Users\x\..\plan.qzrf)", "plan.qzrf"}, Case{"../../etc/passwd", "passwd"},
                           Case{"file:///etc/shadow", "shadow"}, Case{"..", ""}, Case{"dir/", ""}}) {
         chosen.clear();
-        client->path = c.clientPath;
+        client.path = c.clientPath;
         chooser.Show(OpenSaveEnum::Open, "qzrf", FileChooserManager::PathCallback(take), [&] { ++refused; });
         if (*c.name == '\0') {
             EXPECT_TRUE(chosen.empty()) << c.clientPath;
@@ -328,7 +326,6 @@ TEST_F(FileChooserUiTest, ARemoteClientsPathsOnlyNameTheFile) {
     EXPECT_TRUE(guidName.ends_with(".csv"));
     EXPECT_EQ(chosen[0].HttpRequestOptions->Method, platform::HttpMethod::Post);
     EXPECT_EQ(chosen[1].Url, "/var/cache/qzr/.bashrc.csv");
-    core::InstanceLocator::UnregisterInstance<IBrowserClientFileIO>(client.get());
 }
 
 }  // namespace

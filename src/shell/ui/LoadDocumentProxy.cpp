@@ -391,7 +391,9 @@ void InstallColorCommands(const ShellServices& services) {
         commands.Set(UIID::SorviPidLoadLinkFile,
                      [loader] { loader->LoadDocumentLinkFile(AttributeSource::SorviPid); });
     }
-    InstallColorPickerCommands(commands);
+    if (services.ColorPickers != nullptr) {
+        InstallColorPickerCommands(commands, *services.ColorPickers, services.GuiState);
+    }
 }
 
 }  // namespace qzr::shell

@@ -63,7 +63,7 @@ Place AddSheetViewerGroup(const Place& sheets) {
             std::vector<KeyCondition>{{core::ConfigKey::ShowSorvipidCustomAttributesPanelButton, false}});
     AddPanelsChoice(pid);
     // The colours of the selected sheet elements.
-    pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object, pid.Services->SheetColouring));
+    pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object, *pid.Services));
     AddPanToggle(pid, UIID::SorviPidPanMode);
     return pid;
 }
@@ -149,7 +149,8 @@ void AddLineGapGroup(const Place& sheets) {
 void AddSheetSketchGroup(const Place& sheets) {
     const Place sketch = AddGroup<ToggleSketchPanel>(sheets, "SorviPidSketch", "Sketch",
                                                      IMenuGroupType::SketchPalette, false, kInSheets);
-    AddPidSketchCreateToggles(sketch.Object, sketch.Widget, sketch.Layout);
+    AddPidSketchCreateToggles(sketch.Object, sketch.Widget, sketch.Layout,
+                              sketch.Services->SketchCreateModes);
     // The symbols of the model's catalogue: a click on one places it.
     auto* symbols = new QListWidget(sketch.Widget);
     symbols->setObjectName("SorviPidSymbolCatalogue");

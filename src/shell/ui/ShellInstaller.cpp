@@ -14,8 +14,10 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/meshes/AspectController.h"
+#include "model/render/ColorControllers.h"
 #include "model/render/ColorLoader.h"
 #include "model/render/DayNightCycle.h"
+#include "model/render/ISelectionController.h"
 #include "model/render/ISorviPidColouring.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
@@ -25,12 +27,15 @@
 #include "shell/IAvatarController.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/MenuItemManager.h"
+#include "shell/SketchPanelModes.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/LocalizationInstaller.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/CalendarPopup.h"
+#include "shell/ui/ColorFromObjectPicker.h"
+#include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/LoadDocumentProxy.h"
@@ -109,13 +114,23 @@ LoadDocumentProxy& InstallDocumentLoading(platform::IMessageBoxService& boxes,
     return RegisterService<LoadDocumentProxy>(boxes, std::move(services));
 }
 
+// The pipette registers itself while the 3D menu's colour panel that made it is there.
+std::function<ColorFromObjectPicker*()> PipetteOfTheRun() {
+    return [] { return core::InstanceLocator::Resolve<ColorFromObjectPicker>(); };
+}
+
 void RegisterServices(platform::IMessageBoxService& boxes) {
     RegisterTermLocalizer();
     RegisterService<ILoadingScreen, LoadingScreenService>();
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
-    RegisterService<FileChooserManager>(&boxes);
+    // The browser client registers itself while the render streaming serves one, the open ticket while
+    // the workflow panel shows one.
+    RegisterService<FileChooserManager>(
+        &boxes, FileChooserClients{[] { return core::InstanceLocator::Resolve<IBrowserClientFileIO>(); },
+                                   [] { return core::InstanceLocator::Resolve<IOpenTicketFiles>(); }});
     RegisterService<CalendarManager>();
+    RegisterService<ColorPickerManager>(PipetteOfTheRun());
     // The hidden menu items: the loaded configurations and the VR mode switch set them.
     if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
         // Kept from an earlier window of this run: the menus of this one wait for it to be announced.
@@ -154,6 +169,8 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands) {
     services.Executor = [] { return core::ExecutionController::Instance(); };
     services.Documents = &InstallDocumentLoading(*services.Boxes, services.Executor);
     services.MenuItems = core::InstanceLocator::Resolve<MenuItemManager>();
+    services.ColorPickers = core::InstanceLocator::Resolve<ColorPickerManager>();
+    services.Pipette = PipetteOfTheRun();
     services.Calendar = core::InstanceLocator::Resolve<CalendarManager>();
     services.Commands = &commands;
     InstallLoginDialogs(root);
@@ -168,12 +185,17 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands) {
     services.SheetColouring = [] {
         return core::InstanceLocator::Resolve<model::render::ISorviPidColouring>();
     };
+    services.SketchCreateModes = [] { return core::InstanceLocator::Resolve<IPidSketchCreateModes>(); };
     services.DayNightCycle = [] { return core::InstanceLocator::Resolve<model::render::DayNightCycle>(); };
     services.Elements = [] {
         return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     };
     services.Files = [] { return core::InstanceLocator::Resolve<FileChooserManager>(); };
     services.Aspects = [] { return core::InstanceLocator::Resolve<model::meshes::AspectController>(); };
+    services.ObjectSelection = [] {
+        return core::InstanceLocator::Resolve<model::render::ISelectionController>();
+    };
+    services.Markup = [] { return core::InstanceLocator::Resolve<model::render::MarkupColorController>(); };
     services.Tabs = [] { return TabButtonController::Instance(); };
     services.ProjectInfo = [] { return core::InstanceLocator::Resolve<model::ProjectInfoRepository>(); };
     services.ModelSettings = [] { return core::InstanceLocator::Resolve<settings::SettingsController>(); };

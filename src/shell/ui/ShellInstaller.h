@@ -14,7 +14,9 @@ class QWidget;
 
 namespace qzr::model::render {
 class DayNightCycle;
+class ISelectionController;
 class ISorviPidColouring;
+class MarkupColorController;
 }  // namespace qzr::model::render
 namespace qzr::model {
 class ProjectInfoRepository;
@@ -32,8 +34,11 @@ class ExecutionController;
 namespace qzr::shell {
 
 class CalendarManager;
+class ColorFromObjectPicker;
+class ColorPickerManager;
 class CommandTable;
 class FileChooserManager;
+class IPidSketchCreateModes;
 class ISettingsController;
 class LoadDocumentProxy;
 class MenuItemManager;
@@ -52,6 +57,10 @@ struct ShellServices {
     // The loader of link and colour files and the hidden menu items (both kept for the run).
     LoadDocumentProxy* Documents = nullptr;
     MenuItemManager* MenuItems = nullptr;
+    // The colour pickers (kept for the run) and the pipette of the 3D menu's colour panel, while it is
+    // there.
+    ColorPickerManager* ColorPickers = nullptr;
+    std::function<ColorFromObjectPicker*()> Pipette;
     // The job executor of the run.
     std::function<core::ExecutionController*()> Executor;
     // The settings controller of this window; its dialogs open over the shell's root.
@@ -60,11 +69,16 @@ struct ShellServices {
     GuiStateSource GuiState;
     MessagesSource Messages;
     AvatarSource Avatars;
+    // The create modes of the sheets' sketches.
+    std::function<IPidSketchCreateModes*()> SketchCreateModes;
     // The colouring of the P&ID viewer's sheets.
     std::function<model::render::ISorviPidColouring*()> SheetColouring;
     std::function<model::render::DayNightCycle*()> DayNightCycle;
     ElementsSource Elements;
     std::function<model::meshes::AspectController*()> Aspects;
+    // The selection of the 3D model's objects and their markup colours.
+    std::function<model::render::ISelectionController*()> ObjectSelection;
+    std::function<model::render::MarkupColorController*()> Markup;
     // The window's file chooser and tab bar (none until they are made).
     std::function<FileChooserManager*()> Files;
     std::function<TabButtonController*()> Tabs;

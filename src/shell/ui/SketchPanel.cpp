@@ -7,7 +7,6 @@
 
 #include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "shell/Texts.h"
 #include "shell/ui/MainMenu.h"
@@ -36,7 +35,7 @@ void CreateSketchToggle::Start() {
 }
 
 void CreateSketchToggle::OnToggleButtonClick(bool on) {
-    auto* modes = core::InstanceLocator::Resolve<IPidSketchCreateModes>();
+    IPidSketchCreateModes* modes = _modes ? _modes() : nullptr;
     if (modes == nullptr) {
         return;
     }
@@ -80,7 +79,7 @@ void CreateSketchRotateToggle::Start() {
 }
 
 void CreateSketchRotateToggle::OnToggleButtonClick(bool on) {
-    if (auto* modes = core::InstanceLocator::Resolve<IPidSketchCreateModes>()) {
+    if (IPidSketchCreateModes* modes = _modes ? _modes() : nullptr) {
         modes->SetRotateMode(on);
     }
 }
@@ -93,7 +92,8 @@ void CreateSketchRotateToggle::ShowButton(bool show) {
     _toggle->SetInteractable(show);
 }
 
-void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLayout* layout) {
+void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLayout* layout,
+                               const SketchCreateModesSource& modes) {
     // The item types' numbers as the sketch model defines them.
     const struct {
         std::int32_t Type;
@@ -118,7 +118,7 @@ void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLa
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         layout->addWidget(button);
         auto* toggle = new UiToggle(button);
-        engine::SceneObject::Create(t.Name, parent)->AddComponent<CreateSketchToggle>(toggle, t.Type);
+        engine::SceneObject::Create(t.Name, parent)->AddComponent<CreateSketchToggle>(toggle, t.Type, modes);
     }
     auto* rotate = new QToolButton(widget);
     rotate->setObjectName("CreateSketchRotate");
@@ -132,7 +132,7 @@ void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLa
     rotate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(rotate);
     engine::SceneObject::Create("CreateSketchRotate", parent)
-        ->AddComponent<CreateSketchRotateToggle>(new UiToggle(rotate));
+        ->AddComponent<CreateSketchRotateToggle>(new UiToggle(rotate), modes);
 
     // Breaks the selected sheet line at the point where it was clicked.
     auto* breakLine = new QToolButton(widget);
@@ -146,9 +146,9 @@ void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLa
     breakLine->setToolButtonStyle(Qt::ToolButtonTextOnly);
     breakLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(breakLine);
-    QObject::connect(breakLine, &QToolButton::clicked, breakLine, [] {
-        if (auto* modes = core::InstanceLocator::Resolve<IPidSketchCreateModes>()) {
-            modes->BreakLine();
+    QObject::connect(breakLine, &QToolButton::clicked, breakLine, [modes] {
+        if (IPidSketchCreateModes* current = modes ? modes() : nullptr) {
+            current->BreakLine();
         }
     });
 }

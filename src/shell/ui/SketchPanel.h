@@ -5,6 +5,8 @@
 // when something else changes it (an item placed, a line finished, a right click).
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "engine/scene/Component.h"
 #include "shell/SketchPanelModes.h"
@@ -18,9 +20,13 @@ namespace qzr::shell {
 
 class UiToggle;
 
+// The create modes of the sheets' sketches (none while no sheets are open).
+using SketchCreateModesSource = std::function<IPidSketchCreateModes*()>;
+
 class CreateSketchToggle final : public engine::Component {
 public:
-    CreateSketchToggle(UiToggle* toggle, std::int32_t type) : _toggle(toggle), Type(type) {}
+    CreateSketchToggle(UiToggle* toggle, std::int32_t type, SketchCreateModesSource modes)
+        : _toggle(toggle), _modes(std::move(modes)), Type(type) {}
 
     void OnToggleButtonClick(bool on);
     // The create mode announced on the message bus.
@@ -31,6 +37,7 @@ protected:
 
 private:
     UiToggle* _toggle = nullptr;
+    SketchCreateModesSource _modes;
 
 public:
     const std::int32_t Type;
@@ -40,7 +47,8 @@ public:
 // instead of its resize handles. It follows the rotate mode when something else ends it (a closed tab).
 class CreateSketchRotateToggle final : public engine::Component {
 public:
-    explicit CreateSketchRotateToggle(UiToggle* toggle) : _toggle(toggle) {}
+    CreateSketchRotateToggle(UiToggle* toggle, SketchCreateModesSource modes)
+        : _toggle(toggle), _modes(std::move(modes)) {}
 
     void OnToggleButtonClick(bool on);
     // The rotate mode announced on the message bus.
@@ -53,6 +61,7 @@ protected:
 
 private:
     UiToggle* _toggle = nullptr;
+    SketchCreateModesSource _modes;
 };
 
 // The sheet menu's sketch group, bound to the GUI state SorviPidShowSketchObjectsPanel: expanding or
@@ -64,7 +73,8 @@ public:
 };
 
 // The create toggles (rectangle, circle, routing line, valve), the rotate toggle and the break line button
-// in the panel's widget, their parts under `parent`.
-void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLayout* layout);
+// in the panel's widget, their parts under `parent`; they act on the create modes `modes` answers.
+void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QLayout* layout,
+                               const SketchCreateModesSource& modes);
 
 }  // namespace qzr::shell

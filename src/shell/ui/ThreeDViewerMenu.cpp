@@ -34,8 +34,8 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
     object->AddComponent<MenuItem>(button, UIID::ColorPopupVisible);
     object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::ColorPopupVisible;
     object->AddComponent<MenuItemActivator>(UIID::ColorPopupVisible);
-    colours.Layout->addWidget(CreateObjectColorPanel(colours.Widget, colours.Object, colours.Selection,
-                                                     colours.Services->GuiState));
+    colours.Layout->addWidget(
+        CreateObjectColorPanel(colours.Widget, colours.Object, colours.Selection, *colours.Services));
     AddCommand(colours, {UIID::LoadColorFile, "Load colour file", "LeftMenu/FileManagement/TT_LoadColorFile",
                          "Load colour file"});
     AddCommand(colours, {UIID::LoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",

@@ -205,7 +205,8 @@ CenterOfGravityEnvironment ProgramEnvironment(interaction::CameraFittingControll
 COGExportUserInterface ProgramExportInterface() {
     COGExportUserInterface ui;
     // The temporary reports written for a browser client in control, until their export ends.
-    auto forClients = std::make_shared<shell::ClientSaveTargets>();
+    auto forClients = std::make_shared<shell::ClientSaveTargets>(
+        [] { return core::InstanceLocator::Resolve<shell::FileChooserManager>(); });
     ui.ChooseSaveFile = [forClients](const std::string& extension,
                                      std::function<void(std::optional<std::string>)> chosen) {
         forClients->Choose(extension, std::move(chosen));
