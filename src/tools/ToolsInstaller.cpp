@@ -525,7 +525,9 @@ void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& 
         management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);
     // The placed figures are kept with the project: every save writes them, opening a project sets them up.
     if (auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>()) {
-        AddAvatarProjectPart(projects->Parts, *installation.Avatars);
+        // The package's paths are the model's, registered before the walking components are added.
+        AddAvatarProjectPart(projects->Parts, *installation.Avatars,
+                             [] { return core::InstanceLocator::Resolve<model::ModelFilePathProvider>(); });
         installation.Registered.OnUninstall([] {
             if (auto* current = core::InstanceLocator::Resolve<trees::SaveLoadManager>()) {
                 current->Parts.Remove(kAvatarsProjectKey);

@@ -46,7 +46,8 @@ Json AvatarRecordsToJson(const std::vector<model::AvatarDataModel>& records) {
     return list;
 }
 
-std::vector<model::AvatarDataModel> AvatarRecordsFromJson(const Json& list) {
+std::vector<model::AvatarDataModel> AvatarRecordsFromJson(const Json& list,
+                                                          const model::ModelFilePathProvider* paths) {
     if (!list.is_array()) {
         throw base::ArgumentError("the avatars are no list");
     }
@@ -57,12 +58,13 @@ std::vector<model::AvatarDataModel> AvatarRecordsFromJson(const Json& list) {
             throw base::ArgumentError("avatar " + std::to_string(records.size() + 1) + " is no object");
         }
         records.push_back(model::AvatarDataModel::FromDict(
-            entry, static_cast<int>(shell::settings::GlobalConfigModel::CurrentConfigVersion)));
+            entry, static_cast<int>(shell::settings::GlobalConfigModel::CurrentConfigVersion), paths));
     }
     return records;
 }
 
-void AddAvatarProjectPart(trees::ProjectParts& parts, AvatarController& avatars) {
+void AddAvatarProjectPart(trees::ProjectParts& parts, AvatarController& avatars,
+                          std::function<const model::ModelFilePathProvider*()> paths) {
     const engine::Ref<AvatarController> controller = &avatars;
     parts.Add(
         kAvatarsProjectKey,
@@ -74,13 +76,13 @@ void AddAvatarProjectPart(trees::ProjectParts& parts, AvatarController& avatars)
             const auto records = PlacedAvatarRecords(*current);
             return records.empty() ? std::nullopt : std::optional<Json>(AvatarRecordsToJson(records));
         },
-        [controller](const Json& value) {
+        [controller, paths = std::move(paths)](const Json& value) {
             AvatarController* current = controller.Get();
             if (current == nullptr) {
                 return;
             }
             // Read whole first: a broken list leaves the placed figures as they are.
-            current->Config = AvatarRecordsFromJson(value);
+            current->Config = AvatarRecordsFromJson(value, paths ? paths() : nullptr);
             current->LoadAvatarsFromConfig();
         });
 }

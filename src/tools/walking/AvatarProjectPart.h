@@ -5,6 +5,7 @@
 // again when a project is opened. A project written before avatars were kept has no such key and leaves
 // the placed figures as they are.
 
+#include <functional>
 #include <vector>
 
 #include "core/json/OrderedJson.h"
@@ -25,11 +26,15 @@ std::vector<model::AvatarDataModel> PlacedAvatarRecords(const AvatarController& 
 // The list of the records' map forms.
 core::OrderedJson AvatarRecordsToJson(const std::vector<model::AvatarDataModel>& records);
 // The records of a stored list. A value that is no list, or an entry that is no object or holds a broken
-// position or scale, is a base::ArgumentError naming it.
-std::vector<model::AvatarDataModel> AvatarRecordsFromJson(const core::OrderedJson& list);
+// position or scale, is a base::ArgumentError naming it. A figure's own file is read against the package's
+// `paths` (as stored without them).
+std::vector<model::AvatarDataModel> AvatarRecordsFromJson(const core::OrderedJson& list,
+                                                          const model::ModelFilePathProvider* paths);
 
 // Adds the avatars of `avatars` to the project's parts: written only when figures are placed; read, they
-// replace the placed figures. The part does nothing once the controller is gone.
-void AddAvatarProjectPart(trees::ProjectParts& parts, AvatarController& avatars);
+// replace the placed figures, their own files read against the package paths `paths` gives when read. The
+// part does nothing once the controller is gone.
+void AddAvatarProjectPart(trees::ProjectParts& parts, AvatarController& avatars,
+                          std::function<const model::ModelFilePathProvider*()> paths);
 
 }  // namespace qzr::tools
