@@ -437,12 +437,20 @@ class BrowserClientFiles(InstanceFixture):
         """A click on the instance's screen at a point of its window, as a user's."""
         subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], check=True)
 
+    def export_panel(self):
+        """The tools menu's export panel of the instance, once it shows."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name",
+                                "^Export objects$"], capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
     def test_a_download_of_a_saved_file_reaches_the_browser_client_in_control(self):
         # The save goes to the browser only once the instance has given it control: the clicks wait for that.
         window = self.in_control("?download")
-        # The tools menu's "Export objects", then the whole plant as OBJ, saved.
+        # The tools menu's "Export objects"; once its panel shows, the whole plant as OBJ, saved. On a busy
+        # machine the panel can come after a click meant for it.
         self.click(window, 334, 47)
         self.click(window, 363, 314)
+        wait_for(self.export_panel, 120, lambda: "the export panel; log:\n" + self.read_log()[-3000:])
         self.click(window, 485, 385)
         self.click(window, 655, 413)
         # The question of the height axis, answered "No" once it shows.
