@@ -372,7 +372,7 @@ void MarkupController::Apply() {
     const RenderCommandList stored = _activeMarkup->CreateSnapshot();
     bool changed = edited.size() != stored.size();
     for (std::size_t i = 0; !changed && i < edited.size(); ++i) {
-        changed = !RenderCommandEqualityComparer::Instance().Equals(edited[i].get(), stored[i].get());
+        changed = !RenderCommandEqualityComparer().Equals(edited[i].get(), stored[i].get());
     }
     if (changed) {
         _activeMarkup->UpdateScreenshot();

@@ -371,11 +371,6 @@ RenderCommandPtr TextRenderCommand::UpgradeVersion(const ITarget& target) const 
                                                target.UpgradeTargetCoordinate(_origin));
 }
 
-const RenderCommandEqualityComparer& RenderCommandEqualityComparer::Instance() {
-    static const RenderCommandEqualityComparer instance;
-    return instance;
-}
-
 bool RenderCommandEqualityComparer::Equals(const IRenderCommand* x, const IRenderCommand* y) const {
     if (x != nullptr && y != nullptr) {
         return x->AreEqual(y);

@@ -138,8 +138,8 @@ private:
 };
 
 // Compares two command lists place by place (hashing is not offered).
+// Compares commands by what they draw; a plain function object (it holds nothing).
 struct RenderCommandEqualityComparer {
-    static const RenderCommandEqualityComparer& Instance();
     bool Equals(const IRenderCommand* x, const IRenderCommand* y) const;
     // NotSupportedError.
     std::size_t GetHashCode(const IRenderCommand& command) const;

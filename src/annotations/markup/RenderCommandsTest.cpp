@@ -116,9 +116,9 @@ TEST(RenderCommandsTest, CommandsAreValuesComparedExactly) {
     ExpectNear(PointsOf(line), {{0, 0}, {10, 0}});  // the original stays as it was
     const TextRenderCommand text("a", kRed, 2, {1, 2, 0});
     EXPECT_FALSE(text.AreEqual(line.get()));
-    EXPECT_TRUE(RenderCommandEqualityComparer::Instance().Equals(nullptr, nullptr));
-    EXPECT_FALSE(RenderCommandEqualityComparer::Instance().Equals(line.get(), nullptr));
-    EXPECT_THROW(RenderCommandEqualityComparer::Instance().GetHashCode(*line), base::NotSupportedError);
+    EXPECT_TRUE(RenderCommandEqualityComparer().Equals(nullptr, nullptr));
+    EXPECT_FALSE(RenderCommandEqualityComparer().Equals(line.get(), nullptr));
+    EXPECT_THROW(RenderCommandEqualityComparer().GetHashCode(*line), base::NotSupportedError);
 }
 
 TEST(RenderCommandsTest, SizesAndColoursFollowTheirTables) {

@@ -62,11 +62,6 @@ std::optional<RenderCommandList> UndoStorage::Redo(RenderCommandList activeComma
     return next;
 }
 
-const TargetGroupComparer& TargetGroupComparer::Instance() {
-    static const TargetGroupComparer instance;
-    return instance;
-}
-
 bool TargetGroupComparer::Equals(const ITarget* x, const ITarget* y) const {
     if (x != nullptr && y != nullptr) {
         return x->EqualGroup(*y);

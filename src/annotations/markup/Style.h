@@ -70,7 +70,6 @@ private:
 
 // Compares targets by view group (the markup lists group markups by it).
 struct TargetGroupComparer {
-    static const TargetGroupComparer& Instance();
     bool Equals(const ITarget* x, const ITarget* y) const;
     std::int32_t GetHashCode(const ITarget& target) const;
 };

@@ -2,11 +2,6 @@
 
 namespace qzr::shared {
 
-const Color32Comparer& Color32Comparer::Instance() {
-    static const Color32Comparer instance;
-    return instance;
-}
-
 bool Color32Comparer::Equals(const math::types::Color32& x, const math::types::Color32& y) const {
     return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
 }

@@ -12,8 +12,6 @@ namespace qzr::shared {
 // equality of unordered containers.
 class Color32Comparer {
 public:
-    static const Color32Comparer& Instance();
-
     bool Equals(const math::types::Color32& x, const math::types::Color32& y) const;
     // Both absent: equal; one absent: unequal.
     bool Equals(const std::optional<math::types::Color32>& x,

@@ -13,7 +13,7 @@ namespace {
 using math::types::Color32;
 
 TEST(Color32ComparerTest, EqualityIsExactOnAllFourChannelsAndAbsentOnlyEqualsAbsent) {
-    const auto& comparer = Color32Comparer::Instance();
+    const Color32Comparer comparer;
     EXPECT_TRUE(comparer.Equals(Color32(1, 2, 3, 4), Color32(1, 2, 3, 4)));
     EXPECT_FALSE(comparer.Equals(Color32(1, 2, 3, 4), Color32(1, 2, 3, 5)));
     EXPECT_FALSE(comparer.Equals(Color32(0, 2, 3, 4), Color32(1, 2, 3, 4)));
@@ -23,7 +23,7 @@ TEST(Color32ComparerTest, EqualityIsExactOnAllFourChannelsAndAbsentOnlyEqualsAbs
 }
 
 TEST(Color32ComparerTest, HashFollowsTheFormulaWithWrapAround) {
-    const auto& comparer = Color32Comparer::Instance();
+    const Color32Comparer comparer;
     EXPECT_EQ(comparer.GetHashCode(Color32(1, 2, 3, 4)), ((1 * 397 ^ 2) * 397 ^ 3) * 397 ^ 4);
     // 255 * 397^3 exceeds 32 bits.
     const std::uint32_t wrapped = ((255U * 397U ^ 255U) * 397U ^ 255U) * 397U ^ 255U;
