@@ -75,7 +75,7 @@ double DrawingSeconds() {
     bool done = false;
     std::size_t bytes = 0;
     const auto start = std::chrono::steady_clock::now();
-    core::Routine routine = output::drawings::CreateDrawing(
+    core::Routine routine = output::drawings::SvgImporterAndExporter::CreateDrawing(
         std::move(input), [](const std::string&, float) { return true; },
         [&](std::optional<output::drawings::DrawingResult> result) {
             done = result.has_value();

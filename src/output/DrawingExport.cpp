@@ -206,7 +206,7 @@ core::Routine DrawingExport::CreateDrawing(
         }
     }
     std::optional<drawings::DrawingResult> result;
-    co_yield drawings::CreateDrawing(
+    co_yield drawings::SvgImporterAndExporter::CreateDrawing(
         std::move(input), progress,
         [&result](std::optional<drawings::DrawingResult> made) { result = std::move(made); });
     if (!result) {

@@ -104,6 +104,7 @@
 #include "pid/ui/SheetLabelAttributes.h"
 #include "pid/ui/SheetSearchBar.h"
 #include "pid/ui/SheetSelectionCount.h"
+#include "pid/ui/SheetSvgExportCommand.h"
 #include "pid/ui/SketchItemPropertiesView.h"
 #include "pid/ui/TextMarkerListeners.h"
 #include "platform/access/IFileDownloader.h"
@@ -152,6 +153,7 @@
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/AnimationTreeViews.h"
 #include "tools/ui/CenterOfGravityLayer.h"
+#include "tools/ui/IsolationPlanDialog.h"
 #include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 #include "tools/ui/PrintingController.h"
@@ -308,6 +310,10 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     tools::InstallCenterOfGravity(*_view, scene.Fitting, new CommentMarkerLabels(_view), _commands,
                                   _services.Package.Service(&Setup::Core, &core::CoreInstallation::Executor));
     tools::InstallIsolationPlanUnlockAtQuit();
+    // The Tools menu's "Isolation plan": open or create a plan of the plan server.
+    tools::InstallIsolationPlanDialog(
+        *this, _services.Package.Service(&Setup::Tools, &tools::ToolsInstallation::IsolationPlans),
+        _commands);
     // The spray panel, shown while the spray mode is on.
     tools::InstallSprayingPanel(*this);
     // The editors of the tree levels, the priority attributes and the sheets' label attributes.
@@ -318,6 +324,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     _objectFileCommands = output::ui::InstallObjectFileCommands(*this, scene.Selection, _commands);
     pid::InstallSheetLabelAttributes(_commands);
     pid::InstallPdfExportDialog(this, _pidWindow, _commands);
+    // The P&ID menu's "Export SVG": the current sheet with its sketch items.
+    pid::InstallSheetSvgExport(_pidWindow, _commands);
     InstallPidTabBar();
     // The menu's P&ID elements count the selection of the current sheet.
     _sheetSelectionCount = pid::InstallSheetSelectionCount(_pidWindow.Viewer);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <QAbstractButton>
@@ -32,7 +33,10 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
+#include "platform/settings/MiscDataRepository.h"
 #include "shell/ui/DialogFrame.h"
+#include "shell/ui/FileBrowser.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::app {
 namespace {
@@ -588,6 +592,65 @@ TEST_F(SketchPointerUiTest, ASheetLineClickedAndBrokenWithTheButtonBecomesABreak
     QTest::mouseClick(ok, Qt::LeftButton);
     run.Frames(3);
     EXPECT_EQ(Live(SketchItemType::BreakLine).size(), 1U);
+}
+
+// The P&ID menu's "Export SVG" writes the sheet's own file with what is sketched on it: a rectangle is one
+// path more, and a break line adds nothing but gives the sheet's path it took over its own name. Python's
+// XML reader reads the file back.
+TEST_F(SketchPointerUiTest, ExportSvgWritesTheSheetWithItsSketchItemsAndABreakLineRenamesItsPath) {
+    ClickAt(Paper(300, 250));
+    run.Frames(3);
+    ASSERT_EQ(view->SelectedElements().size(), 1U);
+    const std::string sheetPath =
+        view->ElementContainer->GetPath(*view->SelectedElements().begin())->sceneObject().name();
+    Click("SorviPidBreakLine");
+    QPushButton* yes = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] { return (yes = Answer("YesButton")) != nullptr; }));
+    QTest::mouseClick(yes, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return Live(SketchItemType::BreakLine).size() == 1U; }));
+    auto* breakLine = dynamic_cast<pid::sketch::BreakLineItem*>(Live(SketchItemType::BreakLine)[0]);
+    ASSERT_NE(breakLine, nullptr);
+    ASSERT_EQ(breakLine->ReplacedLinePathName, sheetPath);
+    BaseSketchItem* box = controller->CreateSketchItem(SketchItemType::Rectangle, Paper(120, 120));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->LinePath, nullptr);
+    run.Frames(2);
+
+    const std::filesystem::path folder = run.Root / "exported";
+    std::filesystem::create_directories(folder);
+    platform::MiscDataRepository::SetLastFileBrowserPath(folder.string());
+    Click("HeaderSorviPid");
+    Click("SorviPidExportToSVG");
+    shell::FileBrowser* browser = run.WaitForFileBrowser();
+    ASSERT_NE(browser, nullptr) << "the command asks where the file goes";
+    browser->FilenameInput->clear();
+    QTest::keyClicks(browser->FilenameInput, "sheet");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    const std::filesystem::path written = folder / "sheet.svg";
+    QPushButton* ok = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] { return (ok = Answer("OkButton")) != nullptr; })) << "it says where";
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(std::filesystem::exists(written));
+
+    // The ids of the file's elements, one a line, as an independent reader sees them.
+    int status = 0;
+    const std::string ids = testing::RunCommand(
+        "/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
+        "[print(e.get('id')) for e in E.parse(sys.argv[1]).iter() if e.get('id')]\" '" +
+            written.string() + "'",
+        status);
+    ASSERT_EQ(status, 0) << ids;
+    std::vector<std::string> lines;
+    std::istringstream in(ids);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    const auto count = [&](const std::string& id) { return std::count(lines.begin(), lines.end(), id); };
+    EXPECT_EQ(count(breakLine->SvgId()), 1) << ids;
+    if (breakLine->SvgId() != sheetPath) {
+        EXPECT_EQ(count(sheetPath), 0) << "the sheet's path carries the break line's name now\n" << ids;
+    }
+    EXPECT_EQ(count(box->LinePath->name()), 1) << "the rectangle is one path of the file\n" << ids;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/RenderController.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "shell/ui/FileBrowser.h"
 #include "testing/base/RunCommand.h"
 #include "tools/spraying/SprayingController.h"
 #include "tools/spraying/SprayingObject.h"
@@ -159,6 +162,33 @@ TEST(SprayingUiTest, AShiftStrokePaintsTheLaserScanAndTheSprayingIsListedAndSave
     QTest::mouseMove(&run.View(), QPoint(5, 5));
     run.Frames(3);
     EXPECT_GT(PaintPixels(picture()), paintBefore + 20);
+
+    // The panel's Export sends the open spraying to the shape exchange file, which needs a host framework
+    // that this platform lacks: the failed save says so and no file is written.
+    platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
+    QPushButton* exportButton = panel->ExportButton();
+    ASSERT_NE(exportButton, nullptr);
+    EXPECT_EQ(exportButton->text().toStdString(), "Export this spraying");
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    QStringList offered;
+    shell::FileBrowser* browser = run.WaitForFileBrowser(&offered);
+    ASSERT_NE(browser, nullptr) << "the export asks where the file goes";
+    EXPECT_TRUE(offered.contains("*.qzrc")) << offered.join(",").toStdString();
+    QTest::keyClicks(browser->FilenameInput, "scan.qzrc");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    QPushButton* ok = run.WaitForVisibleButton("OkButton");
+    ASSERT_NE(ok, nullptr) << "the failed export is told";
+    QLabel* message = nullptr;
+    for (QWidget* w = ok->parentWidget(); w != nullptr && message == nullptr; w = w->parentWidget()) {
+        message = w->findChild<QLabel*>("Message");
+    }
+    ASSERT_NE(message, nullptr);
+    EXPECT_NE(message->text().toStdString().find("ExternalFramework is not available on this platform."),
+              std::string::npos)
+        << message->text().toStdString();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(std::filesystem::exists(run.Root / "scan.qzrc"));
+    EXPECT_TRUE(controller->Active()) << "the spraying stays open";
 
     // The toggle switched off finishes the spraying; the project file keeps its triangles.
     ClickButton(run, "SprayMode");

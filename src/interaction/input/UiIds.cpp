@@ -257,6 +257,8 @@ constexpr std::array kUiidNames{
     core::EnumName{90000001, "OpenAnotherModel"},
     core::EnumName{90000101, "SorviPidSaveIsolationPoints"},
     core::EnumName{90000102, "SorviPidLoadIsolationPoints"},
+    core::EnumName{90000103, "SorviPidExportToSVG"},
+    core::EnumName{90000104, "OpenIsolationPlan"},
 };
 
 }  // namespace

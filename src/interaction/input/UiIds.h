@@ -261,6 +261,8 @@ enum class UIID : std::int32_t {
     OpenAnotherModel = 90000001,
     SorviPidSaveIsolationPoints = 90000101,
     SorviPidLoadIsolationPoints = 90000102,
+    SorviPidExportToSVG = 90000103,
+    OpenIsolationPlan = 90000104,
 };
 
 // The members' names, for reading and writing them as text.

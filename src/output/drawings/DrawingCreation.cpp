@@ -20,10 +20,6 @@ using math::Vector3D;
 using math::types::Quaternion;
 using math::types::Vector3;
 
-// The objects drawn on more than this many are many: the progress text says it takes time.
-constexpr std::size_t kManyObjects = 10000;
-constexpr std::int64_t kBigImageBytes = 300000000;
-
 Vector3D Engineering(const Vector3& scene) {
     return math::Extensions::ToEngineeringCoordinates(scene);
 }
@@ -185,12 +181,19 @@ core::Routine RenderModelFromCamera(std::vector<model::elements::ElementIdentifi
                                           std::move(cancellationToken), std::move(services));
 }
 
-core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
-                            std::function<void(std::optional<DrawingResult>)> done) {
+bool SvgImporterAndExporter::CanDrawingProcessContinue(
+    bool condition, const std::function<void(std::optional<DrawingResult>)>& done) {
+    if (!condition) {
+        done(std::nullopt);
+    }
+    return condition;
+}
+
+core::Routine SvgImporterAndExporter::CreateDrawing(DrawingInput input, DrawingProgress progress,
+                                                    std::function<void(std::optional<DrawingResult>)> done) {
     std::vector<DrawingArea>& areas = input.Areas;
     const std::size_t areaCount = areas.size();
-    if (!progress("Calculating bounds ...", 0.0F)) {
-        done(std::nullopt);
+    if (!CanDrawingProcessContinue(progress("Calculating bounds ...", 0.0F), done)) {
         co_return;
     }
     // A first view box from the meshes' bounds sizes the pictures for the memory check.
@@ -204,19 +207,16 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
         imageBytes += area.GetApproximateImageSize() * 2;
         area.PrintScale = scale;
     }
-    if (input.MemoryFits && !input.MemoryFits(triangles, imageBytes)) {
-        done(std::nullopt);
+    if (!CanDrawingProcessContinue(!input.MemoryFits || input.MemoryFits(triangles, imageBytes), done)) {
         co_return;
     }
-    if (!progress({}, 0.1F)) {
-        done(std::nullopt);
+    if (!CanDrawingProcessContinue(progress({}, 0.1F), done)) {
         co_return;
     }
     co_yield nullptr;
 
     WidenByVertices(areas, input.Objects, input.ClipBounds);
-    if (!progress({}, 0.1F)) {
-        done(std::nullopt);
+    if (!CanDrawingProcessContinue(progress({}, 0.1F), done)) {
         co_return;
     }
     co_yield nullptr;
@@ -229,8 +229,7 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
             commonScale = std::max(commonScale, areas[i].PrintScale);
         }
     }
-    if (!progress({}, 0.1F)) {
-        done(std::nullopt);
+    if (!CanDrawingProcessContinue(progress({}, 0.1F), done)) {
         co_return;
     }
     co_yield nullptr;
@@ -238,7 +237,7 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
     DrawingResult result;
     std::string outlines;
     const float imageStep = areaCount > 0 ? 0.2F / static_cast<float>(areaCount) : 0.0F;
-    const std::string extra = input.Objects.size() > kManyObjects || imageBytes >= kBigImageBytes
+    const std::string extra = input.Objects.size() > ManyObjects || imageBytes >= BigConsidered32BitImageSize
                                   ? ". This will take some time ..."
                                   : "";
     if (!input.Objects.empty()) {
@@ -257,9 +256,10 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
             if (area.UseCommonScale) {
                 area.PrintScale = commonScale;
             }
-            if (!progress(Format("Creating renderings of area: {0}{1}", {std::to_string(i + 1), extra}),
-                          0.0F)) {
-                done(std::nullopt);
+            if (!CanDrawingProcessContinue(
+                    progress(Format("Creating renderings of area: {0}{1}", {std::to_string(i + 1), extra}),
+                             0.0F),
+                    done)) {
                 co_return;
             }
             co_yield nullptr;
@@ -271,9 +271,10 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
                 co_yield RenderModelFromCamera(input.Elements, AreaCamera(area, input.Bearing), keep, nullptr,
                                                input.Model);
             }
-            if (!edges ||
-                !progress(Format("Finalizing images of area: {0}", {std::to_string(i + 1)}), imageStep)) {
-                done(std::nullopt);
+            if (!CanDrawingProcessContinue(
+                    edges && progress(Format("Finalizing images of area: {0}", {std::to_string(i + 1)}),
+                                      imageStep),
+                    done)) {
                 co_return;
             }
             area.SetEdgeImage(std::move(*edges),
@@ -287,21 +288,19 @@ core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
                               });
             co_yield nullptr;
             result.Png.emplace_back(std::to_string(i), area.GetImage());
-            if (!progress("Creating outline...", imageStep)) {
-                done(std::nullopt);
+            if (!CanDrawingProcessContinue(progress("Creating outline...", imageStep), done)) {
                 co_return;
             }
             co_yield nullptr;
-            if (!area.CreateOutlineVhl(input.UseColors, imageStep, progress)) {
-                done(std::nullopt);
+            if (!CanDrawingProcessContinue(area.CreateOutlineVhl(input.UseColors, imageStep, progress),
+                                           done)) {
                 co_return;
             }
             outlines += area.D;
             co_yield nullptr;
         }
     }
-    if (!progress("Creating SVG document ...", 0.0F)) {
-        done(std::nullopt);
+    if (!CanDrawingProcessContinue(progress("Creating SVG document ...", 0.0F), done)) {
         co_return;
     }
     co_yield nullptr;

@@ -57,11 +57,27 @@ struct DrawingResult {
     double PageHeight = 0.0;
 };
 
-// Runs the creation; `progress` gets the texts and the share of the bar to add and returns false to
-// cancel. `done` is called once: with the result, or with none when cancelled or when memory does not
-// suffice. Errors (an unreadable template page, say) end the routine and reach its driver.
-core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
-                            std::function<void(std::optional<DrawingResult>)> done);
+// The creation of a drawing on its template page. It has no import: the name is the one the drawing
+// export knows it by.
+class SvgImporterAndExporter {
+public:
+    // The key of the SVG page among a drawing's results.
+    static constexpr const char* SvgIdentifier = "All";
+    static constexpr const char* PdfIdentifier = "All";
+    // From this total picture size on, and above this many objects, the progress says that it will take a
+    // while.
+    static constexpr std::int64_t BigConsidered32BitImageSize = 300000000;
+    static constexpr std::size_t ManyObjects = 10000;
+
+    // Runs the creation; `progress` gets the texts and the share of the bar to add and returns false to
+    // cancel. `done` is called once: with the result, or with none when cancelled or when memory does not
+    // suffice. Errors (an unreadable template page, say) end the routine and reach its driver.
+    static core::Routine CreateDrawing(DrawingInput input, DrawingProgress progress,
+                                       std::function<void(std::optional<DrawingResult>)> done);
+    // Whether the creation goes on: when not, `done` hears that it stopped (none).
+    static bool CanDrawingProcessContinue(bool condition,
+                                          const std::function<void(std::optional<DrawingResult>)>& done);
+};
 
 // The camera that shows the area's view box (scene coordinates), turned by the bearing.
 DrawingCamera AreaCamera(const DrawingArea& area, double bearing);

@@ -54,7 +54,7 @@ struct Creation {
 
 Creation Create(DrawingInput input, int cancelAtText = -1) {
     Creation run;
-    core::Routine routine = CreateDrawing(
+    core::Routine routine = SvgImporterAndExporter::CreateDrawing(
         std::move(input),
         [&run, cancelAtText](const std::string& text, float) {
             if (!text.empty()) {
@@ -179,9 +179,9 @@ TEST(DrawingCreationGpuTest, AClippingVolumeBoundsWhatTheAreasMeasureAndShow) {
         }
         EXPECT_GT(red, 100);
         EXPECT_EQ(blue > 0, c.blueShown) << blue;
-        EXPECT_EQ(run.result->Svg.find("<g id=\"Group" + std::to_string(0xFF0000C0u) + "\">") !=
-                      std::string::npos,
-                  c.blueShown);
+        EXPECT_EQ(
+            run.result->Svg.find("<g id=\"Group" + std::to_string(0xFF0000C0u) + "\">") != std::string::npos,
+            c.blueShown);
     }
 }
 
@@ -233,12 +233,13 @@ TEST(DrawingCreationGpuTest, ContentThatFillsItsViewBoxIsOutlinedOnEverySideWher
         const char* name;
         Vector3 half;  // scene half sizes: x east, y up
     };
-    const Case cases[] = {{"a long flat bar", {16, 0.057F, 0.057F}}, {"a tall post", {0.2F, 3, 0.2F}},
-                          {"a cube", {1, 1, 1}}};
+    const Case cases[] = {
+        {"a long flat bar", {16, 0.057F, 0.057F}}, {"a tall post", {0.2F, 3, 0.2F}}, {"a cube", {1, 1, 1}}};
     constexpr int margin = DrawingArea::MarginPixels;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrawingInput input = Input({{{{testing::Box(c.half), Matrix4x4::Translate({0, 5, 0})}}, 0xFFC00000u}});
+        DrawingInput input =
+            Input({{{{testing::Box(c.half), Matrix4x4::Translate({0, 5, 0})}}, 0xFFC00000u}});
         input.MaxTextureSize = 4096;
         const Creation run = Create(std::move(input));
         ASSERT_TRUE(run.result.has_value());
@@ -303,7 +304,8 @@ TEST(DrawingCreationGpuTest, ContentThatFillsItsViewBoxIsOutlinedOnEverySideWher
         int bottom = -1;
         for (int y = 0; y < rendered.Page.height; ++y) {
             for (int x = 0; x < rendered.Page.width; ++x) {
-                const std::uint8_t* p = &rendered.Page.rgba[(static_cast<std::size_t>(y) * rendered.Page.width + x) * 4];
+                const std::uint8_t* p =
+                    &rendered.Page.rgba[(static_cast<std::size_t>(y) * rendered.Page.width + x) * 4];
                 // Red ink, also where it is blended with the white paper (thin outlines are).
                 if (p[0] > p[1] + 60 && std::abs(p[1] - p[2]) < 16) {
                     left = std::min(left, x);

@@ -59,6 +59,8 @@ ToolsDropdown* AddTools(const Place& place) {
         {UIID::ImportObject, "Import object", "LeftMenu/Tools/TT_ImportObject",
          "Import an OBJ file as an object to place"},
         {UIID::QRDecodeView, "Scan QR code", "LeftMenu/Tools/TT_OpenQRDecoder", "Scan QR code"},
+        {UIID::OpenIsolationPlan, "Isolation plan", "LeftMenu/Tools/TT_OpenIsolationPlan",
+         "Open or create an isolation plan of the plan server"},
         {UIID::TreeConfiguration, "Tree configuration", "LeftMenu/SketchMode/TXT_TreeConfiguration",
          "Tree configuration"},
         {UIID::ConfigurePriorityAttributes, "Priority attributes",

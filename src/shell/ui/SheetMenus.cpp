@@ -52,6 +52,8 @@ Place AddSheetViewerGroup(const Place& sheets) {
                      "SettingsPanel/TXT_ConfigureAutoLabelingAttributes", "Attributes of automatic labels"});
     AddCommand(pid, {UIID::SorviPidExportToPDF, "Export PDF", "LeftMenu/SorviPIDMode/TT_ExportPDF",
                      "Export the sheets as PDF"});
+    AddCommand(pid, {UIID::SorviPidExportToSVG, "Export SVG", "LeftMenu/SorviPIDMode/TT_ExportSVG",
+                     "Export the sheet with its sketch items as SVG"});
     AddCommand(pid, {UIID::ConfigureSorviPidReportAttributes, "Create report",
                      "LeftMenu/FileManagement/TT_CreateReport", "Create a report of the sheets' elements"});
     AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",

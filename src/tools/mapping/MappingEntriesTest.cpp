@@ -11,6 +11,7 @@
 #include "testing/core/CapturingLogger.h"
 #include "tools/mapping/Models.h"
 #include "tools/mapping/ProjectionMappingConfiguration.h"
+#include "tools/mapping/TwoDToThreeDEntity.h"
 #include "tools/mapping/TwoDToThreeDPersistenceManager.h"
 
 namespace qzr::tools {
@@ -260,6 +261,34 @@ TEST(TwoDToThreeDContainerTest, WritesTheSavedLayoutAndReadsItBack) {
     ASSERT_EQ(c.MappedCoordinates->size(), 2u);
     EXPECT_EQ((*c.MappedCoordinates)[1].TwoD.Y, 0.4);
     EXPECT_EQ((*c.MappedCoordinates)[0].ThreeDAxisPinningAdjusted.Y, 2);
+}
+
+// The container's content is the record of the entry: names for the enumerations, the saved-file schema's
+// vectors for the maths values (a 2D box as its minimum and size), and the record gives the entry back.
+TEST(TwoDToThreeDContainerTest, TheContentIsTheEntrysRecordWhichGivesTheEntryBack) {
+    const Entry entry = OrthogonalEntry();
+    const TwoDToThreeDEntity record(entry);
+    EXPECT_EQ(record.Source, "Drawing");
+    ASSERT_TRUE(record.ProjectionConfiguration);
+    const ProjectionConfigurationEntity& projection = *record.ProjectionConfiguration;
+    EXPECT_EQ(projection.MappingType, "Orthogonal");
+    EXPECT_EQ(projection.AxisPinning, "YZ");
+    EXPECT_FALSE(projection.NotInitialized);
+    EXPECT_NEAR(projection.ViewPort2d.Min.Y, 0.2, 1e-12);
+    EXPECT_NEAR(projection.ViewPort2d.Size.X, 0.6, 1e-12);
+    EXPECT_EQ(projection.ViewPort2d.Size.Z, 0.0);
+    ASSERT_EQ(projection.MappedCoordinates.size(), 2U);
+    EXPECT_EQ(projection.MappedCoordinates[1].ThreeD, (model::SerializationModel::Vector3D{4, 5, 6}));
+    EXPECT_EQ(record.ToJson(), Persistence::ToJson(entry));
+    EXPECT_EQ(TwoDToThreeDEntity::FromJson(record.ToJson()).ToJson(), record.ToJson());
+    const auto back = record.ToMappingConfig();
+    ASSERT_TRUE(back->ProjectionConfiguration);
+    EXPECT_EQ(back->ProjectionConfiguration->AxisPinning, OrthogonalMappingAxisPinning::YZ);
+    EXPECT_EQ(back->PictureFileData, entry.PictureFileData);
+    EXPECT_TRUE(ProjectionConfigurationEntity::ToEntity(std::nullopt).NotInitialized);
+    EXPECT_EQ(ToSerializationModel(math::Vector3D{1, 2, 3}, true),
+              (model::SerializationModel::Vector3D{1, 3, 2}));
+    EXPECT_EQ(ToSerializationModel(math::Vector3D{1, 2, 3}), (model::SerializationModel::Vector3D{1, 2, 3}));
 }
 
 TEST(TwoDToThreeDContainerTest, EntryWithoutProjectionIsMarkedNotInitialized) {

@@ -6,6 +6,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "shell/Texts.h"
+#include "tools/mapping/TwoDToThreeDEntity.h"
 #include "tools/projection/ProjectionSphereController.h"
 
 namespace qzr::tools {
@@ -107,13 +108,18 @@ std::optional<CameraDefinition> TwoDToThreeDProjectionSphereController::CreateCa
     return definition;
 }
 
+model::SerializationModel::Vector3D TwoDToThreeDProjectionSphereController::ToSerializationModel(
+    const math::Vector3D& value, bool switchYAndZ) {
+    return tools::ToSerializationModel(value, switchYAndZ);
+}
+
 model::SerializationModel::Panorama TwoDToThreeDProjectionSphereController::CreatePanorama(
     const Entry& entry, const ProjectionConfiguration* configuration) {
     model::SerializationModel::Panorama panorama;
     panorama.ObjectUid = entry.Identifier;
     if (const ProjectionConfiguration* c = Chosen(entry, configuration)) {
-        panorama.Position = {c->Origin3d.X, c->Origin3d.Z, c->Origin3d.Y};
-        panorama.Rotation = {c->Rotation.X, c->Rotation.Y, c->Rotation.Z};
+        panorama.Position = ToSerializationModel(c->Origin3d, true);
+        panorama.Rotation = ToSerializationModel(c->Rotation, false);
     }
     panorama.Name = entry.Name;
     panorama.ProjectionType = model::SerializationModel::TextureProjectionType::Spherical;

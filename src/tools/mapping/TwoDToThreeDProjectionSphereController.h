@@ -55,6 +55,10 @@ public:
         std::int32_t cameraId, const Entry& entry, const ProjectionConfiguration* configuration);
     static model::SerializationModel::Panorama CreatePanorama(const Entry& entry,
                                                               const ProjectionConfiguration* configuration);
+    // An engineering vector as the saved-file schema's vector, Y and Z swapped when asked (a panorama's
+    // position is saved with the height as its Y).
+    static model::SerializationModel::Vector3D ToSerializationModel(const math::Vector3D& value,
+                                                                    bool switchYAndZ);
 
     base::Generator<std::vector<std::uint8_t>> GetCameraImage(std::int32_t cameraId) override;
     std::string MappingName(const ProjectionMappingConfigurationEntry* config) const override;

@@ -157,16 +157,16 @@ namespace {
 
 constexpr const char* kExchangeExtension = "qzrc";
 
-// Runs the export of every spraying into `path` and tells a failure of it with its cause, naming the file
-// as the user named it (`shownName`). For a browser client, `finish` then gets what is to be sent.
+// Runs the export of the sprayings of `type` into `path` and tells a failure of it with its cause, naming the
+// file as the user named it (`shownName`). For a browser client, `finish` then gets what is to be sent.
 core::Routine ExportReportingFailure(SprayingController* controller,
                                      std::shared_ptr<model::files::QzrcExporter> exporter, std::string path,
-                                     std::string shownName,
+                                     std::string shownName, SprayingExportType type,
                                      std::function<void(std::optional<std::string>)> finish) {
     std::string cause;
     bool handedOver = false;
     try {
-        co_yield ExportSprayings(controller, exporter, path, SprayingExportType::All, &handedOver);
+        co_yield ExportSprayings(controller, exporter, path, type, &handedOver);
     } catch (const std::exception& e) {
         cause = e.what();
     }
@@ -194,7 +194,7 @@ core::Routine ExportReportingFailure(SprayingController* controller,
 
 }  // namespace
 
-void SaveSprayingsWithChooser(SprayingController& controller) {
+void SaveSprayingsWithChooser(SprayingController& controller, SprayingExportType type) {
     const auto& choose = controller.MutableDependencies().ChooseSavePath;
     if (!choose) {
         return;
@@ -202,12 +202,12 @@ void SaveSprayingsWithChooser(SprayingController& controller) {
     const engine::Ref<SprayingController> owner = &controller;
     choose(
         kExchangeExtension,
-        [owner](const std::string& path) {
+        [owner, type](const std::string& path) {
             if (auto* chosen = owner.Get()) {
-                ExportSpraying(*chosen, path);
+                ExportSpraying(*chosen, path, type);
             }
         },
-        [owner](SprayingClientTarget target) {
+        [owner, type](SprayingClientTarget target) {
             auto* chosen = owner.Get();
             const auto exporter = chosen != nullptr ? chosen->MutableDependencies().Exporter : nullptr;
             if (exporter == nullptr) {
@@ -217,18 +217,19 @@ void SaveSprayingsWithChooser(SprayingController& controller) {
                 return;
             }
             core::ExecutionController::StartRoutine(ExportReportingFailure(
-                chosen, exporter, target.Path, target.Name, std::move(target.Finish)));
+                chosen, exporter, target.Path, target.Name, type, std::move(target.Finish)));
         });
 }
 
-void ExportSpraying(SprayingController& controller, const std::string& path) {
+void ExportSpraying(SprayingController& controller, const std::string& path, SprayingExportType type) {
     const std::string extension =
         core::Utf8::ToLowerInvariant(std::filesystem::path(path).extension().string());
     const auto& exporter = controller.MutableDependencies().Exporter;
     if (extension != "." + std::string(kExchangeExtension) || exporter == nullptr) {
         return;
     }
-    core::ExecutionController::StartRoutine(ExportReportingFailure(&controller, exporter, path, path, {}));
+    core::ExecutionController::StartRoutine(
+        ExportReportingFailure(&controller, exporter, path, path, type, {}));
 }
 
 }  // namespace qzr::tools::spraying

@@ -31,13 +31,16 @@ core::Routine ExportSprayings(SprayingController* controller,
                               std::shared_ptr<model::files::QzrcExporter> exporter, std::string outputPath,
                               SprayingExportType type, bool* handedOver = nullptr);
 
-// A spraying object's Save: the file chooser in save mode with the filter "qzrc"; a path ending ".qzrc" (in
-// any case) gets every spraying, another writes nothing. A failure of the host channel is shown as a failed
+// A spraying object's Save (every spraying) and the spray panel's Export (`Single`: the open spraying): the
+// file chooser in save mode with the filter "qzrc"; a path ending ".qzrc" (in any case) gets the sprayings
+// of `type`, another writes nothing. A failure of the host channel is shown as a failed
 // save, with its cause. While a remote browser client holds control the host writes into the client
 // target's temporary file, which then goes to the client; a host that took the message and wrote no file
 // is a failure too.
-void SaveSprayingsWithChooser(SprayingController& controller);
+void SaveSprayingsWithChooser(SprayingController& controller,
+                              SprayingExportType type = SprayingExportType::All);
 // The same once the path is chosen: the export runs as a step routine.
-void ExportSpraying(SprayingController& controller, const std::string& path);
+void ExportSpraying(SprayingController& controller, const std::string& path,
+                    SprayingExportType type = SprayingExportType::All);
 
 }  // namespace qzr::tools::spraying

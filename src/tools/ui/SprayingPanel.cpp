@@ -30,6 +30,7 @@
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "tools/spraying/SprayingController.h"
+#include "tools/spraying/SprayingExport.h"
 
 namespace qzr::tools {
 
@@ -246,6 +247,16 @@ SprayingPanel::SprayingPanel(QWidget* parent, SprayingPanelServices services)
     _clipping->setObjectName("AutomaticVolumeClipping");
     layout->addWidget(_showOnly);
     layout->addWidget(_clipping);
+    // The open spraying alone to the shape exchange file (a spraying object's Save writes them all).
+    _export = new QPushButton(content);
+    _export->setObjectName("ExportButton");
+    const auto localize = [this] {
+        _export->setText(QString::fromStdString(shell::Localize("Spraying/TXT_ExportOpenSpraying")));
+        _export->setToolTip(QString::fromStdString(shell::Localize("Spraying/TT_ExportSpraying")));
+    };
+    localize();
+    _localizeToken = shell::OnLocalizeTexts().Subscribe(localize);
+    layout->addWidget(_export);
     layout->addStretch(1);
     setWidget(content);
 
@@ -267,6 +278,11 @@ SprayingPanel::SprayingPanel(QWidget* parent, SprayingPanelServices services)
         // Finishing the edit saves the painting into its descriptor and closes it.
         if (core::GuiStateHandler* state = _services.GuiState ? _services.GuiState() : nullptr) {
             state->Set(core::ConfigKey::SprayMode, false);
+        }
+    });
+    QObject::connect(_export, &QPushButton::clicked, this, [this] {
+        if (auto* controller = Controller(); controller != nullptr && controller->Active()) {
+            spraying::SaveSprayingsWithChooser(*controller, spraying::SprayingExportType::Single);
         }
     });
     QObject::connect(_showOnly, &QCheckBox::toggled, this,
@@ -317,6 +333,9 @@ SprayingPanel::SprayingPanel(QWidget* parent, SprayingPanelServices services)
 }
 
 SprayingPanel::~SprayingPanel() {
+    if (_localizeToken) {
+        shell::OnLocalizeTexts().Unsubscribe(*_localizeToken);
+    }
     core::InstanceLocator::UnregisterInstance<spraying::SprayingUserInterface>(&_ui);
     UpdateTitle(nullptr);
     if (_tabToken && _tabs != nullptr && _services.Tabs && _services.Tabs() == _tabs) {

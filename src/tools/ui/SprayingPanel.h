@@ -105,6 +105,8 @@ public:
 
     SprayingSlider* Radius() const { return _radius; }
     SprayingSlider* Distance() const { return _distance; }
+    // Exports the open spraying alone ("ExportButton").
+    QPushButton* ExportButton() const { return _export; }
 
 private:
     void Bind();
@@ -112,6 +114,8 @@ private:
 
     QLabel* _title;
     QPushButton* _close;
+    QPushButton* _export;
+    std::optional<std::uint64_t> _localizeToken;
     QPushButton* _color;
     QCheckBox* _showOnly;
     QCheckBox* _clipping;

@@ -84,7 +84,10 @@ TwoDToThreeDMappingPanel::TwoDToThreeDMappingPanel(QWidget* parent, TwoDToThreeD
       _pins(pins),
       _pinsLifetime(pins != nullptr ? pins->Lifetime() : std::weak_ptr<void>()) {
     setObjectName("TwoDToThreeDMappingDock");
+    // The view's widgets: they follow the program's UI scale as every widget of the window does.
     auto* content = new QWidget(this);
+    content->setObjectName("MappingUiWidgets");
+    _mappingUiWidgets = content;
     auto* layout = new QVBoxLayout(content);
     _source = new QLabel(content);
     _source->setObjectName("MappingSource");

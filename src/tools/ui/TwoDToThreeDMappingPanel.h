@@ -94,6 +94,8 @@ public:
     QPushButton* RefreshButton() const { return _refresh; }
     QPushButton* DiscardAndCloseButton() const { return _discard; }
     TwoDToThreeDUIMapper& UIMapper() { return *_uiMapper; }
+    // The group of the view's widgets under the dock's title: source, page, pins, settings and buttons.
+    QWidget* MappingUiWidgets() const { return _mappingUiWidgets; }
 
 private:
     // The controller while it lives; none once the program's services have gone.
@@ -101,6 +103,7 @@ private:
 
     TwoDToThreeDController& _controller;
     std::weak_ptr<void> _lifetime;
+    QWidget* _mappingUiWidgets = nullptr;
     QLabel* _source = nullptr;
     MappingPageCanvas* _page = nullptr;
     QComboBox* _mappingType = nullptr;
