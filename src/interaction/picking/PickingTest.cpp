@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/Errors.h"
@@ -172,9 +174,11 @@ TEST(RayCollidersTest, AMeshOfMoreThan250TrianglesBuildsItsTriangleOctreeOnAWork
     EXPECT_FALSE(large->IsOctreeBuildStarted());
     EXPECT_EQ(All(large->Raycast(onStrip)).size(), 1U);
     EXPECT_TRUE(large->IsOctreeBuildStarted());
-    for (int i = 0; i < 2000 && !large->HasOctree(); ++i) {
-        core::AsyncJob::ThreadPool();
+    // The worker may wait for a busy machine's pool: rays keep being answered until its octree is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!large->HasOctree() && std::chrono::steady_clock::now() < deadline) {
         EXPECT_EQ(All(large->Raycast(onStrip)).size(), 1U);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(large->HasOctree());
     EXPECT_EQ(All(large->Raycast(onStrip)).size(), 1U) << "the octree finds the same hit";
