@@ -75,6 +75,8 @@ protected:
         // The first move enters the window, the second the widget.
         QTest::mouseMove(widget, QPoint(widget->width() / 2, widget->height() / 2 - 1));
         QTest::mouseMove(widget, QPoint(widget->width() / 2, widget->height() / 2));
+        // A busy display server reports the pointer's entry some time after the move.
+        EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->underMouse(); }, 60000));
         QApplication::processEvents();
         clock.Advance(0.6);
     }
@@ -169,7 +171,8 @@ TEST_F(MiniMapUiTest, AClickMovesTheCameraTowardsThePoint) {
 // The bar's marker follows the camera's height; a click on the bar sets the height, but only once the
 // pointer has rested there: a quick press goes to the view beneath and leaves the camera where it is.
 TEST_F(MiniMapUiTest, TheHeightBarSetsTheCameraHeightOnceThePointerRestedOnIt) {
-    auto* renderer = eye->AddComponent<views::MinimapHeightRenderer>(&Main(), RegisteredLoadedModelServices(), map);
+    auto* renderer =
+        eye->AddComponent<views::MinimapHeightRenderer>(&Main(), RegisteredLoadedModelServices(), map);
     renderer->SetHeightRange(10.0F, 20.0F);
     Main().SetPosition({3, 15, 4});
     // The first refresh sizes the bar, the second places the marker on it.
@@ -198,6 +201,7 @@ TEST_F(MiniMapUiTest, TheHeightBarSetsTheCameraHeightOnceThePointerRestedOnIt) {
     // Leaving the bar ends the rest: the next press goes through again.
     QTest::mouseMove(host.get(), QPoint(5, host->height() - 6));
     QTest::mouseMove(host.get(), QPoint(5, host->height() - 5));
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return !bar->underMouse(); }, 60000));
     QApplication::processEvents();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, middle);
     EXPECT_EQ(host->Presses, 2);

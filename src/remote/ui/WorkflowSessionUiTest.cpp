@@ -536,7 +536,9 @@ TEST_F(WorkflowSessionUiTest, AFileSavedIntoTheOpenTicketGoesToItsFolderAndItsNe
     files.resize(900, 640);
     files.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&files));
-    shell::FileChooserManager chooser;
+    // The chooser offers the ticket open in the workflow panel, as the shell's installer hands it.
+    shell::FileChooserManager chooser(
+        nullptr, {{}, [this] { return static_cast<shell::IOpenTicketFiles*>(panel.get()); }});
 
     // A caller that does not write through the save routines is offered no ticket.
     chooser.Show(shell::OpenSaveEnum::Save, "csv",
