@@ -17,7 +17,7 @@ namespace qzr::shell {
 class CommandTable;
 }
 namespace qzr::shell::settings {
-struct SettingsTargets;
+class SettingsTargets;
 }
 
 namespace qzr::trees {
