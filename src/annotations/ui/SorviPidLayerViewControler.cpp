@@ -78,7 +78,6 @@ void SorviPidLayerViewControler::UpdateList() {
     DestoryLayerDisplays();
     if (auto* manager = LayerManager::GetLayerManager(_shown)) {
         const auto* active = manager->ActiveSorviPidLayer();
-        int row = 0;
         for (const auto* layer : manager->SorviPidLayers()) {
             auto* entry = new QListWidgetItem(QString::fromStdString(layer->Name()), Target);
             // The row's check box shows and hides the layer's items.
@@ -89,7 +88,6 @@ void SorviPidLayerViewControler::UpdateList() {
             if (c.r != 0 || c.g != 0 || c.b != 0) {
                 entry->setForeground(QColor::fromRgbF(c.r, c.g, c.b));
             }
-            ++row;
         }
         // The active layer's row is bold, the others normal.
         InitializationfontStyle();
