@@ -178,7 +178,7 @@ TEST(RayCollidersTest, AMeshOfMoreThan250TrianglesBuildsItsTriangleOctreeOnAWork
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!large->HasOctree() && std::chrono::steady_clock::now() < deadline) {
         EXPECT_EQ(All(large->Raycast(onStrip)).size(), 1U);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
     }
     EXPECT_TRUE(large->HasOctree());
     EXPECT_EQ(All(large->Raycast(onStrip)).size(), 1U) << "the octree finds the same hit";
