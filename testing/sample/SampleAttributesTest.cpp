@@ -85,7 +85,7 @@ TEST_F(SampleAttributesTest, LookupGroupsGiveEveryObjectItsAttributesInOrder) {
     const auto sheetElements = SampleSheets::Build(_plant).PidElements;
     ASSERT_EQ(_guids.Store.size(), _plant.Objects.size() + sheetElements.size());
     const auto plantEnd = _guids.Store.begin() + static_cast<std::ptrdiff_t>(_plant.Objects.size());
-    EXPECT_TRUE(std::is_sorted(_guids.Store.begin(), plantEnd, SM::GuidSortComparer::Instance()));
+    EXPECT_TRUE(std::is_sorted(_guids.Store.begin(), plantEnd, SM::GuidSortComparer()));
     for (std::size_t i = 0; i < sheetElements.size(); ++i) {
         EXPECT_EQ(_guids.Store[_plant.Objects.size() + i], sheetElements[i].Uid);
     }

@@ -4,11 +4,6 @@
 
 namespace qzr::model::Velqorin::BulkLoadFile {
 
-const SymbolPropertyComparer& SymbolPropertyComparer::Instance() {
-    static const SymbolPropertyComparer instance;
-    return instance;
-}
-
 bool SymbolPropertyComparer::Equals(const SymbolProperty* x, const SymbolProperty* y) const {
     if (x == y) {
         return true;

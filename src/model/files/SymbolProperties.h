@@ -31,8 +31,6 @@ struct SymbolProperty {
 // later row that repeats an attribute is dropped and the first one kept.
 class SymbolPropertyComparer {
 public:
-    static const SymbolPropertyComparer& Instance();
-
     // The same instance, or both present with equal names; an absent declaration equals only another.
     bool Equals(const SymbolProperty* x, const SymbolProperty* y) const;
     // (ignore-case hash of InterfaceName) * 397 ^ (ignore-case hash of AttributeName), in 32 bits.

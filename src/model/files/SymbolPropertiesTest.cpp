@@ -27,7 +27,7 @@ TEST(SymbolPropertiesTest, NewDeclarationIsEmptyButForAnAbsentPath) {
 }
 
 TEST(SymbolPropertiesTest, InterfaceAndAttributeNamesDecideIgnoringCase) {
-    const auto& comparer = SymbolPropertyComparer::Instance();
+    const SymbolPropertyComparer comparer;
     auto a = Declaration("IPipe", "Size", "Nominal size");
     auto b = Declaration("ipipe", "SIZE", "Other");
     b.SkelvanePath = "x";
@@ -57,7 +57,7 @@ TEST(SymbolPropertiesTest, InterfaceAndAttributeNamesDecideIgnoringCase) {
 
 TEST(SymbolPropertiesTest, SetKeepsTheFirstDeclarationOfAnAttribute) {
     std::unordered_set<SymbolProperty, SymbolPropertyComparer, SymbolPropertyComparer> set(
-        0, SymbolPropertyComparer::Instance(), SymbolPropertyComparer::Instance());
+        0, SymbolPropertyComparer(), SymbolPropertyComparer());
     EXPECT_TRUE(set.insert(Declaration("IPipe", "Size", "first")).second);
     EXPECT_FALSE(set.insert(Declaration("IPIPE", "size", "second")).second);
     EXPECT_TRUE(set.insert(Declaration("IValve", "Size")).second);

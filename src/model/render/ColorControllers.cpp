@@ -282,11 +282,6 @@ void BackgroundColorController::ApplySettings(core::GuiStateHandler& store) {
     }
 }
 
-const DictionaryEqualityComparer& DictionaryEqualityComparer::Instance() {
-    static const DictionaryEqualityComparer instance;
-    return instance;
-}
-
 bool DictionaryEqualityComparer::Equals(const Dictionary* x, const Dictionary* y) const {
     if (x == nullptr || y == nullptr) {
         return x == nullptr && y == nullptr;

@@ -110,7 +110,6 @@ class DictionaryEqualityComparer {
 public:
     using Dictionary = std::unordered_map<std::string, std::string>;
 
-    static const DictionaryEqualityComparer& Instance();
     bool Equals(const Dictionary* x, const Dictionary* y) const;
     // −1 for none; otherwise the wrapping sum over the entries of the case-insensitive hashes of key and
     // value, so that the order of the entries does not matter.

@@ -175,7 +175,7 @@ TEST(ColorPalette, SeventyEntriesWithOneGreyTwice) {
 }
 
 TEST(DictionaryComparer, ValuesIgnoreCaseAndKeysUseTheSecondDictionary) {
-    const auto& comparer = DictionaryEqualityComparer::Instance();
+    const DictionaryEqualityComparer comparer;
     const DictionaryEqualityComparer::Dictionary a{{"Line", "P-100"}};
     const DictionaryEqualityComparer::Dictionary b{{"line", "p-100"}};
     const DictionaryEqualityComparer::Dictionary c{{"Line", "p-100"}};

@@ -29,11 +29,6 @@ const std::string* AttributeStringStore::operator[](std::int64_t number) const {
     return &StringStore[static_cast<std::size_t>(number - 1)];
 }
 
-const GuidSortComparer& GuidSortComparer::Instance() {
-    static const GuidSortComparer instance;
-    return instance;
-}
-
 int GuidSortComparer::Compare(const core::Guid& a, const core::Guid& b) {
     const int result = std::memcmp(a.ToByteArray().data(), b.ToByteArray().data(), 16);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "core/ids/Guid.h"
 #include "core/collections/OrderedMap.h"
+#include "core/ids/Guid.h"
 #include "model/schema/FieldTable.h"
 #include "shared/collections/StringComparer.h"
 
@@ -54,7 +54,6 @@ struct AttributeKeyList {
 // The GUID order of the attribute files: the 16-byte form compared byte by byte as unsigned values. It
 // is not the order of the text form.
 struct GuidSortComparer {
-    static const GuidSortComparer& Instance();
     // -1, 0 or 1.
     static int Compare(const core::Guid& a, const core::Guid& b);
     bool operator()(const core::Guid& a, const core::Guid& b) const { return Compare(a, b) < 0; }

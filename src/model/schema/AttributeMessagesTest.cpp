@@ -83,7 +83,7 @@ TEST(AttributeMessages, StringStoreNumbersStartAtOne) {
 }
 
 TEST(AttributeMessages, GuidOrderComparesTheByteFormNotTheText) {
-    const auto& order = SM::GuidSortComparer::Instance();
+    const SM::GuidSortComparer order;
     const auto firstByteOne = G("00000001-0000-0000-0000-000000000000");
     const auto lastByteOne = G("00000000-0000-0000-0000-000000000001");
     const auto highByteOne = G("01000000-0000-0000-0000-000000000000");
@@ -98,7 +98,7 @@ TEST(AttributeMessages, GuidStoreFindsPositionsAndNamesTheMissingGuid) {
     SM::ObjectGuidStore store;
     store.Store = {G("01000000-0000-0000-0000-000000000000"), G("00000001-0000-0000-0000-000000000000"),
                    G("00000000-0000-0000-0000-0000000000ff")};
-    std::sort(store.Store.begin(), store.Store.end(), SM::GuidSortComparer::Instance());
+    std::sort(store.Store.begin(), store.Store.end(), SM::GuidSortComparer());
     for (std::int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(store.IndexOf(store.Store[i]), i);
         EXPECT_EQ(store[i], store.Store[i]);

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "base/Ascii.h"
-#include "core/services/InstanceLocator.h"
 #include "platform/access/ILinkUrlProvider.h"
 #include "platform/http/UriRedaction.h"
 #include "shared/uri/UriFactory.h"
@@ -30,9 +29,6 @@ std::string ExtensionOf(std::string_view fileName) {
 }  // namespace
 
 std::string RequestPath::Resolve(std::string_view url, const ILinkUrlProvider* provider) {
-    if (!provider) {
-        provider = core::InstanceLocator::Resolve<ILinkUrlProvider>();
-    }
     if (provider) {
         return provider->GetLinkUrl(url);
     }

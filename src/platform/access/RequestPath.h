@@ -20,11 +20,12 @@ public:
 // One file the data-access layer reads or writes, with how its failures are reported.
 class RequestPath {
 public:
-    // The target is resolved with the given provider, else the registered one, else a provider without
-    // download prefix. The path owns new options.
+    // The target is resolved with the given provider, else with a provider without download prefix (the
+    // downloader that carries the path out joins a relative target to its package's folder). The path
+    // owns new options.
     explicit RequestPath(std::string_view url, const ILinkUrlProvider* provider = nullptr);
-    // The same resolution with the registered provider; the caller's options become the path's and get
-    // the resolved address.
+    // The same resolution without a provider; the caller's options become the path's and get the resolved
+    // address.
     RequestPath(std::string_view url, std::shared_ptr<platform::HttpRequestOptions> options);
 
     std::string Url;

@@ -99,12 +99,17 @@ TEST(RequestPathTest, CallerOptionsAreSharedAndGetTheResolvedAddress) {
     EXPECT_EQ(options->UriText(), "https://host/two");
 }
 
-TEST(RequestPathTest, RegisteredProviderIsUsedWhenNoneIsGiven) {
+// A path is resolved with the provider it is given and with nothing else: a relative target made without
+// one stays relative for the downloader that carries it out, whatever is registered.
+TEST(RequestPathTest, OnlyTheGivenProviderResolvesTheTarget) {
     LinkUrlProvider provider("https://pkg/");
     core::InstanceLocator::RegisterInstance<ILinkUrlProvider>(&provider, false);
-    RequestPath path("Data/x.bytes");
+    RequestPath unresolved("Data/x.bytes");
+    RequestPath withOptions("Data/x.bytes", std::make_shared<HttpRequestOptions>());
     core::InstanceLocator::UnregisterInstance<ILinkUrlProvider>(&provider);
-    EXPECT_EQ(path.Url, "https://pkg/Data/x.bytes");
+    EXPECT_EQ(unresolved.Url, "Data/x.bytes");
+    EXPECT_EQ(withOptions.Url, "Data/x.bytes");
+    EXPECT_EQ(RequestPath("Data/x.bytes", &provider).Url, "https://pkg/Data/x.bytes");
 }
 
 TEST(HttpRequestOptionsTest, DefaultsTemplatesAndHostMessage) {

@@ -250,11 +250,6 @@ const std::map<ShapeType, CompareFunction>& ShapeCompareFunctions() {
 
 }  // namespace
 
-const ShapeStorageKeyComparer& ShapeStorageKeyComparer::Instance() {
-    static const ShapeStorageKeyComparer instance;
-    return instance;
-}
-
 int ShapeStorageKeyComparer::Compare(double a, double b) {
     if (std::abs(a - b) < CompareEpsilon) {
         return 0;

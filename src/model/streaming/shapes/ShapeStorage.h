@@ -75,7 +75,6 @@ public:
         std::shared_ptr<const math::ShapeDefinition> Shape;
     };
 
-    static const ShapeStorageKeyComparer& Instance();
     int Compare(const ShapeStorageKey& x, const ShapeStorageKey& y) const;
     bool operator()(const ShapeStorageKey& x, const ShapeStorageKey& y) const { return Compare(x, y) < 0; }
 
