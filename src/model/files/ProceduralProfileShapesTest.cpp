@@ -19,7 +19,7 @@ namespace {
 namespace PGS = SerializationModel::ProceduralGeometryShapes;
 
 template <class D>
-const D& As(const std::unique_ptr<math::ShapeDefinition>& definition) {
+const D& As(const std::shared_ptr<math::ShapeDefinition>& definition) {
     const auto* typed = dynamic_cast<const D*>(definition.get());
     if (typed == nullptr) {
         throw std::logic_error("unexpected definition class");

@@ -47,111 +47,111 @@ std::vector<math::Vector3D> ToMath(const std::vector<Vector3D>& vectors) {
 
 }  // namespace
 
-std::unique_ptr<math::ShapeDefinition> ProceduralBox::GetShapeDefinition() const {
-    return std::make_unique<math::BoxShapeDefinition>(Aspect, Length1, Length2, Length3, ToMath(Rotation),
+std::shared_ptr<math::ShapeDefinition> ProceduralBox::GetShapeDefinition() const {
+    return std::make_shared<math::BoxShapeDefinition>(Aspect, Length1, Length2, Length3, ToMath(Rotation),
                                                       ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralCone::GetShapeDefinition() const {
-    return std::make_unique<math::ConeShapeDefinition>(Aspect, Diameter1, Diameter2, Length, ToMath(Rotation),
+std::shared_ptr<math::ShapeDefinition> ProceduralCone::GetShapeDefinition() const {
+    return std::make_shared<math::ConeShapeDefinition>(Aspect, Diameter1, Diameter2, Length, ToMath(Rotation),
                                                        ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralCylinder::GetShapeDefinition() const {
-    return std::make_unique<math::CylinderShapeDefinition>(Aspect, Diameter, Length, ToMath(Rotation),
+std::shared_ptr<math::ShapeDefinition> ProceduralCylinder::GetShapeDefinition() const {
+    return std::make_shared<math::CylinderShapeDefinition>(Aspect, Diameter, Length, ToMath(Rotation),
                                                            ToMath(Translation));
 }
 
 // Eccentric cones are always drawn under aspect 1, whatever the record holds; the definition takes the
 // two ratios before the lengths.
-std::unique_ptr<math::ShapeDefinition> ProceduralEccentricCircularCone::GetShapeDefinition() const {
-    return std::make_unique<math::EccentricCircularConeShapeDefinition>(
+std::shared_ptr<math::ShapeDefinition> ProceduralEccentricCircularCone::GetShapeDefinition() const {
+    return std::make_shared<math::EccentricCircularConeShapeDefinition>(
         1, Angle1, Angle2, Diameter1, Diameter2, AspectRatio1, AspectRatio2, Length1, Length2, Length3,
         ToMath(Rotation), ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralEccentricRectangularPrism::GetShapeDefinition() const {
-    return std::make_unique<math::EccentricRectangularPrismShapeDefinition>(
+std::shared_ptr<math::ShapeDefinition> ProceduralEccentricRectangularPrism::GetShapeDefinition() const {
+    return std::make_shared<math::EccentricRectangularPrismShapeDefinition>(
         Aspect, Angle1, Angle2, Length1, Length2, Length3, Length4, Length5, Length6, Length7,
         ToMath(Rotation), ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralEccentricTransitionElement::GetShapeDefinition() const {
-    return std::make_unique<math::EccentricTransitionElementShapeDefinition>(
+std::shared_ptr<math::ShapeDefinition> ProceduralEccentricTransitionElement::GetShapeDefinition() const {
+    return std::make_shared<math::EccentricTransitionElementShapeDefinition>(
         Aspect, Angle1, Angle2, Diameter, Length1, Length2, Length3, Length4, Length5, ToMath(Rotation),
         ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralExtrudedSolid::GetShapeDefinition() const {
+std::shared_ptr<math::ShapeDefinition> ProceduralExtrudedSolid::GetShapeDefinition() const {
     std::vector<math::Vector2D> profile;
     profile.reserve(Vertices.size());
     for (const Vector2D& v : Vertices) {
         profile.emplace_back(v.X, v.Y);
     }
-    return std::make_unique<math::ExtrudedSolidShapeDefinition>(
+    return std::make_shared<math::ExtrudedSolidShapeDefinition>(
         Aspect, BSplineDegree, Length, std::move(profile), ToMath(Rotation), ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralHexagonalSolid::GetShapeDefinition() const {
-    return std::make_unique<math::HexagonalSolidShapeDefinition>(Aspect, Length1, Length4, ToMath(Rotation),
+std::shared_ptr<math::ShapeDefinition> ProceduralHexagonalSolid::GetShapeDefinition() const {
+    return std::make_shared<math::HexagonalSolidShapeDefinition>(Aspect, Length1, Length4, ToMath(Rotation),
                                                                  ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralOctagonalSolid::GetShapeDefinition() const {
-    return std::make_unique<math::OctagonalSolidShapeDefinition>(Aspect, Length1, Length4, ToMath(Rotation),
+std::shared_ptr<math::ShapeDefinition> ProceduralOctagonalSolid::GetShapeDefinition() const {
+    return std::make_shared<math::OctagonalSolidShapeDefinition>(Aspect, Length1, Length4, ToMath(Rotation),
                                                                  ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralPolygonObject::GetShapeDefinition() const {
-    return std::make_unique<math::PolygonObjectShapeDefinition>(Aspect, ToMath(Vertices1), ToMath(Vertices2));
+std::shared_ptr<math::ShapeDefinition> ProceduralPolygonObject::GetShapeDefinition() const {
+    return std::make_shared<math::PolygonObjectShapeDefinition>(Aspect, ToMath(Vertices1), ToMath(Vertices2));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralRectangularTorus::GetShapeDefinition() const {
-    return std::make_unique<math::RectangularTorusShapeDefinition>(Aspect, Angle, Length1, Length2, Radius,
+std::shared_ptr<math::ShapeDefinition> ProceduralRectangularTorus::GetShapeDefinition() const {
+    return std::make_shared<math::RectangularTorusShapeDefinition>(Aspect, Angle, Length1, Length2, Radius,
                                                                    ToMath(Rotation), ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralRotationalSolid::GetShapeDefinition() const {
+std::shared_ptr<math::ShapeDefinition> ProceduralRotationalSolid::GetShapeDefinition() const {
     std::vector<math::Vector2D> profile;
     profile.reserve(Vertices.size());
     for (const Vector2D& v : Vertices) {
         profile.emplace_back(v.X, v.Y);
     }
-    return std::make_unique<math::RotationalSolidShapeDefinition>(
+    return std::make_shared<math::RotationalSolidShapeDefinition>(
         Aspect, BSplineDegree, Angle, std::move(profile), ToMath(Rotation), ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralSphere::GetShapeDefinition() const {
-    return std::make_unique<math::SphereShapeDefinition>(Aspect, Diameter, ToMath(Rotation),
+std::shared_ptr<math::ShapeDefinition> ProceduralSphere::GetShapeDefinition() const {
+    return std::make_shared<math::SphereShapeDefinition>(Aspect, Diameter, ToMath(Rotation),
                                                          ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralSphericalSegment::GetShapeDefinition() const {
-    return std::make_unique<math::SphericalSegmentShapeDefinition>(
+std::shared_ptr<math::ShapeDefinition> ProceduralSphericalSegment::GetShapeDefinition() const {
+    return std::make_shared<math::SphericalSegmentShapeDefinition>(
         Aspect, Angle1, Angle2, Angle3, Diameter, Radius, ToMath(Rotation), ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralTorus::GetShapeDefinition() const {
-    return std::make_unique<math::TorusShapeDefinition>(Aspect, Angle, Diameter, Radius, ToMath(Rotation),
+std::shared_ptr<math::ShapeDefinition> ProceduralTorus::GetShapeDefinition() const {
+    return std::make_shared<math::TorusShapeDefinition>(Aspect, Angle, Diameter, Radius, ToMath(Rotation),
                                                         ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralTransitionElement::GetShapeDefinition() const {
-    return std::make_unique<math::TransitionElementShapeDefinition>(
+std::shared_ptr<math::ShapeDefinition> ProceduralTransitionElement::GetShapeDefinition() const {
+    return std::make_shared<math::TransitionElementShapeDefinition>(
         Aspect, Diameter, Length1, Length2, Length3, ToMath(Rotation), ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralTriangularSolid::GetShapeDefinition() const {
-    return std::make_unique<math::TriangularSolidShapeDefinition>(Aspect, Length1, Length2, Length3,
+std::shared_ptr<math::ShapeDefinition> ProceduralTriangularSolid::GetShapeDefinition() const {
+    return std::make_shared<math::TriangularSolidShapeDefinition>(Aspect, Length1, Length2, Length3,
                                                                   ToMath(Rotation), ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralTruncatedRectangularPrism::GetShapeDefinition() const {
-    return std::make_unique<math::TruncatedRectangularPrismShapeDefinition>(
+std::shared_ptr<math::ShapeDefinition> ProceduralTruncatedRectangularPrism::GetShapeDefinition() const {
+    return std::make_shared<math::TruncatedRectangularPrismShapeDefinition>(
         Aspect, Length1, Length2, Length3, Length4, Length5, ToMath(Rotation), ToMath(Translation));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralDetectionCircles::GetShapeDefinition() const {
+std::shared_ptr<math::ShapeDefinition> ProceduralDetectionCircles::GetShapeDefinition() const {
     // The three lists are parallel; a damaged record with lists of different lengths gives the circles
     // that all three describe.
     const std::size_t count = std::min({Radiuses.size(), Normals.size(), Translations.size()});
@@ -160,11 +160,11 @@ std::unique_ptr<math::ShapeDefinition> ProceduralDetectionCircles::GetShapeDefin
     for (std::size_t i = 0; i < count; ++i) {
         circles->emplace_back(ToMath(Translations[i]), ToMath(Normals[i]), Radiuses[i]);
     }
-    return std::make_unique<math::DetectionCirclesShapeDefinition>(Aspect, std::move(circles));
+    return std::make_shared<math::DetectionCirclesShapeDefinition>(Aspect, std::move(circles));
 }
 
-std::unique_ptr<math::ShapeDefinition> ProceduralLine::GetShapeDefinition() const {
-    return std::make_unique<math::LineShapeDefinition>(Aspect, ToMath(Vertices), ToMath(Rotation),
+std::shared_ptr<math::ShapeDefinition> ProceduralLine::GetShapeDefinition() const {
+    return std::make_shared<math::LineShapeDefinition>(Aspect, ToMath(Vertices), ToMath(Rotation),
                                                        ToMath(Translation));
 }
 

@@ -30,8 +30,9 @@ struct ProceduralBase {
     // The shape's origin in the model's axes (z up).
     Vector3D Translation;
 
-    // A new definition that shares nothing with the record.
-    virtual std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const = 0;
+    // A new definition that shares nothing with the record, made in one block with its count: a loaded
+    // plant keeps one for each of its shapes.
+    virtual std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const = 0;
 
 protected:
     ProceduralBase() = default;
@@ -43,20 +44,20 @@ struct ProceduralBox final : ProceduralBase {
     double Length1 = 0;
     double Length2 = 0;
     double Length3 = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralCone final : ProceduralBase {
     double Diameter1 = 0;
     double Diameter2 = 0;
     double Length = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralCylinder final : ProceduralBase {
     double Diameter = 0;
     double Length = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralEccentricCircularCone final : ProceduralBase {
@@ -70,7 +71,7 @@ struct ProceduralEccentricCircularCone final : ProceduralBase {
     // A round section unless the file says otherwise.
     double AspectRatio1 = 1.0;
     double AspectRatio2 = 1.0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralEccentricRectangularPrism final : ProceduralBase {
@@ -83,7 +84,7 @@ struct ProceduralEccentricRectangularPrism final : ProceduralBase {
     double Length5 = 0;
     double Length6 = 0;
     double Length7 = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralEccentricTransitionElement final : ProceduralBase {
@@ -95,7 +96,7 @@ struct ProceduralEccentricTransitionElement final : ProceduralBase {
     double Length3 = 0;
     double Length4 = 0;
     double Length5 = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralExtrudedSolid final : ProceduralBase {
@@ -103,25 +104,25 @@ struct ProceduralExtrudedSolid final : ProceduralBase {
     // The profile.
     std::vector<Vector2D> Vertices;
     std::int32_t BSplineDegree = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralHexagonalSolid final : ProceduralBase {
     double Length1 = 0;
     double Length4 = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralOctagonalSolid final : ProceduralBase {
     double Length1 = 0;
     double Length4 = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralPolygonObject final : ProceduralBase {
     std::vector<Vector3D> Vertices1;
     std::vector<Vector3D> Vertices2;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralRectangularTorus final : ProceduralBase {
@@ -129,7 +130,7 @@ struct ProceduralRectangularTorus final : ProceduralBase {
     double Length1 = 0;
     double Length2 = 0;
     double Radius = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralRotationalSolid final : ProceduralBase {
@@ -137,12 +138,12 @@ struct ProceduralRotationalSolid final : ProceduralBase {
     // The profile.
     std::vector<Vector2D> Vertices;
     std::int32_t BSplineDegree = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralSphere final : ProceduralBase {
     double Diameter = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralSphericalSegment final : ProceduralBase {
@@ -151,14 +152,14 @@ struct ProceduralSphericalSegment final : ProceduralBase {
     double Angle3 = 0;
     double Diameter = 0;
     double Radius = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralTorus final : ProceduralBase {
     double Angle = 0;
     double Diameter = 0;
     double Radius = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralTransitionElement final : ProceduralBase {
@@ -166,14 +167,14 @@ struct ProceduralTransitionElement final : ProceduralBase {
     double Length1 = 0;
     double Length2 = 0;
     double Length3 = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralTriangularSolid final : ProceduralBase {
     double Length1 = 0;
     double Length2 = 0;
     double Length3 = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralTruncatedRectangularPrism final : ProceduralBase {
@@ -182,7 +183,7 @@ struct ProceduralTruncatedRectangularPrism final : ProceduralBase {
     double Length3 = 0;
     double Length4 = 0;
     double Length5 = 0;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 // Parallel lists, one entry per circle. The circles carry no mesh: picking and pipe tracking read them.
@@ -190,13 +191,13 @@ struct ProceduralDetectionCircles final : ProceduralBase {
     std::vector<double> Radiuses;
     std::vector<Vector3D> Normals;
     std::vector<Vector3D> Translations;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 // A polyline.
 struct ProceduralLine final : ProceduralBase {
     std::vector<Vector3D> Vertices;
-    std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 }  // namespace qzr::model::SerializationModel::ProceduralGeometryShapes

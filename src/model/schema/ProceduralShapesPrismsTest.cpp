@@ -21,7 +21,7 @@ void Place(PGS::ProceduralBase& record, std::int32_t aspect) {
 }
 
 template <class D>
-const D& As(const std::unique_ptr<math::ShapeDefinition>& definition) {
+const D& As(const std::shared_ptr<math::ShapeDefinition>& definition) {
     const auto* typed = dynamic_cast<const D*>(definition.get());
     if (typed == nullptr) {
         throw std::logic_error("unexpected definition class");

@@ -37,7 +37,7 @@ void ExpectPlacement(const math::ShapeDefinition& definition) {
 }
 
 template <class D>
-const D& As(const std::unique_ptr<math::ShapeDefinition>& definition) {
+const D& As(const std::shared_ptr<math::ShapeDefinition>& definition) {
     const auto* typed = dynamic_cast<const D*>(definition.get());
     if (typed == nullptr) {
         throw std::logic_error("unexpected definition class");
