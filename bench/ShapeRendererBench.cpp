@@ -123,8 +123,9 @@ void BM_ShapeRendererCullAndDraw(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool everyFrame = state.range(1) == 1;
     View view;
+    const model::render::GraphicsClipping clipping;
     auto* renderer = engine::SceneObject::Create("Shapes")->AddComponent<model::render::ShapeRenderer>(
-        &view.main, model::render::GraphicsClipping::Instance());
+        &view.main, clipping);
     if (!renderer->IsSupported()) {
         state.SkipWithError("the device failed the shape renderer's test");
         return;

@@ -177,7 +177,7 @@ TEST_F(ClippingGpuTest, ABoxKeepsTheModelInsideItAndPicksPassThroughWhatItCut) {
     ClippingController::Instance().SetVolumeClipping(west, false);
     EXPECT_EQ(ClippingController::Instance().ActiveClippingMode(),
               interaction::clipping::ClippingMode::Volume);
-    EXPECT_TRUE(model::render::GraphicsClipping::Instance().IsVolumeClippingEnabled());
+    EXPECT_TRUE(interaction::clipping::ClippingController::Instance().Graphics().IsVolumeClippingEnabled());
     const std::vector<Color32> clipped = Picture();
     const Quadrants kept = CountPlant(clipped);
     EXPECT_GT(kept.Side(lowX), whole.Side(lowX) / 2) << "the kept side still shows the model";
@@ -195,7 +195,7 @@ TEST_F(ClippingGpuTest, ABoxKeepsTheModelInsideItAndPicksPassThroughWhatItCut) {
 
     // The reset road: clipping off brings the whole plant back.
     ClippingController::Instance().DisableClipping();
-    EXPECT_FALSE(model::render::GraphicsClipping::Instance().IsVolumeClippingEnabled());
+    EXPECT_FALSE(interaction::clipping::ClippingController::Instance().Graphics().IsVolumeClippingEnabled());
     const Quadrants again = CountPlant(Picture());
     EXPECT_GT(again.Side(1 - lowX), whole.Side(1 - lowX) * 9 / 10);
 
@@ -218,7 +218,8 @@ TEST_F(ClippingGpuTest, GridMeasurementCutsTheCornerTheCameraLooksFrom) {
     auto* grid = interaction::clipping::GridMeasurementController::Instance();
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(grid->Active());
-    EXPECT_TRUE(model::render::GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
+    EXPECT_TRUE(
+        interaction::clipping::ClippingController::Instance().Graphics().IsInvertedVolumeClippingEnabled());
     const std::vector<Color32> cutPicture = Picture();
     if (const char* path = std::getenv("QZR_CLIPPING_TEST_PICTURE")) {
         std::FILE* f = std::fopen(path, "wb");
@@ -260,7 +261,8 @@ TEST_F(ClippingGpuTest, GridMeasurementCutsTheCornerTheCameraLooksFrom) {
 
     ClippingController::Instance().DisableClipping();
     EXPECT_FALSE(grid->Active());
-    EXPECT_FALSE(model::render::GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
+    EXPECT_FALSE(
+        interaction::clipping::ClippingController::Instance().Graphics().IsInvertedVolumeClippingEnabled());
 }
 
 }  // namespace

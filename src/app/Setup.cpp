@@ -363,7 +363,7 @@ core::Routine Setup::PreInitialization() {
             }
             engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
             _management = engine::Ref<engine::SceneObject>(management);
-            model::AddStreamingComponents(_model, *management, _camera);
+            model::AddStreamingComponents(_model, *management, _camera, *_interaction.Graphics);
             _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
             interaction::InstallPicking(_interaction, *management, _model.MeshController, camera);
             interaction::clipping::InstallClipping(*management, camera, &_selection, _fitting);
@@ -410,10 +410,11 @@ core::Routine Setup::PreInitialization() {
             }
             // The settings load order: the active attributes, the package's, the launcher's and the user's
             // configurations and the package's default files, one after the other.
+            shell::settings::SettingsJoins joins = JoinSettings(
+                _attributes, _annotations, _trees, _model, _pid, [this] { return LoadActiveAttributes(); });
+            joins.Quality = _services.Quality;
             _settings = shell::settings::InstallSettings(
-                &sceneObject(), _camera != nullptr ? _camera->Controller() : nullptr,
-                JoinSettings(_attributes, _annotations, _trees, _model, _pid,
-                             [this] { return LoadActiveAttributes(); }));
+                &sceneObject(), _camera != nullptr ? _camera->Controller() : nullptr, std::move(joins));
             Installed("settings", [this] { _settings.Uninstall(); });
             _state = LoadState::Loaded;
             core::Logger().Log("Model loaded: " + _modelPath);

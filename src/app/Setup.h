@@ -61,6 +61,8 @@ struct SetupServices {
     std::function<shell::ILoadingScreen*()> LoadingScreen;
     std::function<platform::IMessageBoxService*()> MessageBoxes;
     remote::streaming::RemoteApiCommandEntry RunApiCommand;
+    // The render quality of the run, whose level the package's configurations set.
+    std::function<model::render::QualityController*()> Quality;
 };
 
 class Setup final : public engine::Component {

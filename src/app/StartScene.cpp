@@ -24,6 +24,7 @@
 #include "interaction/views/ViewAids.h"
 #include "model/ModelInstaller.h"
 #include "model/render/PostProcessLayer.h"
+#include "model/render/QualityController.h"
 #include "model/render/RenderController.h"
 #include "model/render/SkyAssets.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -63,13 +64,17 @@ StartCamera* g_startCamera = nullptr;
 interaction::Selection* g_selection = nullptr;
 interaction::CameraFittingController* g_fitting = nullptr;
 interaction::DoubleClickController* g_doubleClicks = nullptr;
+// The render quality of the run, whose level every start-up's settings set.
+engine::Ref<model::render::QualityController> g_quality;
 // A failed start-up is making way for another.
 bool g_replacing = false;
 
-// What a start-up of the start scene is handed: the registered services and the rig's double clicks.
+// What a start-up of the start scene is handed: the registered services, the rig's double clicks and the
+// render quality.
 SetupServices StartUpServices() {
     SetupServices services = RegisteredSetupServices();
     services.DoubleClicks = g_doubleClicks;
+    services.Quality = [] { return g_quality.Get(); };
     return services;
 }
 
@@ -125,7 +130,7 @@ StartScene CreateStartScene() {
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera, rig.Camera);
 
     // The sun and the rendering of the 3D view, which draws what the start camera shows.
-    model::AddRendering(*startCamera);
+    model::render::QualityController* quality = model::AddRendering(*startCamera);
     // The VR mode switch of the whole run, over the device's display; the VR camera mode calls it.
     tools::vr::VrController* vr =
         tools::AddVrController(platform::CreateVrDisplay(MouseMotion(), HandControls()), rig.Hotkeys,
@@ -148,14 +153,18 @@ StartScene CreateStartScene() {
     g_selection = rig.Selection;
     g_fitting = rig.Fitting;
     g_doubleClicks = rig.DoubleClicks;
+    g_quality = engine::Ref<model::render::QualityController>(quality);
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
-    return {
-        camera,     rig.Selection,
-        rig.Camera, rig.Fitting,
-        vr,         [object = engine::Ref<engine::SceneObject>(setup)] { return CurrentSetup(object.Get()); },
-        &commands};
+    return {camera,
+            rig.Selection,
+            rig.Camera,
+            rig.Fitting,
+            vr,
+            [quality = engine::Ref<model::render::QualityController>(quality)] { return quality.Get(); },
+            [object = engine::Ref<engine::SceneObject>(setup)] { return CurrentSetup(object.Get()); },
+            &commands};
 }
 
 MenuCommandServices OpenPackageMenuServices() {

@@ -18,6 +18,9 @@ class CameraFittingController;
 class MainCameraController;
 class Selection;
 }  // namespace qzr::interaction
+namespace qzr::model::render {
+class QualityController;
+}
 namespace qzr::shell {
 class CommandTable;
 }
@@ -40,6 +43,8 @@ struct StartScene {
     interaction::CameraFittingController* Fitting = nullptr;
     // The VR mode switch of the run, whose 2D interface the window hides while VR is on.
     tools::vr::VrController* Vr = nullptr;
+    // The render quality of the run (which the settings set and show); it goes with the scene.
+    std::function<model::render::QualityController*()> Quality;
     // The start-up of the package being opened or open, which holds what the libraries installed for it;
     // null on the start screen and once the scene has gone.
     std::function<Setup*()> OpenSetup;

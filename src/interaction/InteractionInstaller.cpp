@@ -7,6 +7,7 @@
 #include "interaction/camera/IAvatarInput.h"
 #include "interaction/camera/IVrController.h"
 #include "interaction/camera/ViewRaycast.h"
+#include "interaction/clipping/ClippingController.h"
 #include "interaction/picking/MeshColliderRepository.h"
 #include "interaction/picking/MeshControllerRaycaster.h"
 #include "interaction/picking/RaycastManager.h"
@@ -19,7 +20,6 @@
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/DayNightCycle.h"
-#include "model/render/GraphicsClipping.h"
 #include "model/render/ShapeRenderer.h"
 #include "platform/access/IStatusBar.h"
 
@@ -47,7 +47,7 @@ LoadedModelServices RegisteredLoadedModelServices() {
         .Raycasts = [] { return core::InstanceLocator::Resolve<RaycastManager>(); },
         .Vr = [] { return core::InstanceLocator::Resolve<IVrController>(); },
         .AvatarInput = [] { return core::InstanceLocator::Resolve<IAvatarInput>(); },
-        .Clipping = [] { return &model::render::GraphicsClipping::Instance(); },
+        .Clipping = [] { return &clipping::ClippingController::Instance().Graphics(); },
     };
 }
 
@@ -68,6 +68,7 @@ views::ViewSceneServices RegisteredViewSceneServices() {
 
 InteractionInstallation InstallInteraction(Selection& selection) {
     InteractionInstallation interaction;
+    interaction.Graphics = &clipping::ClippingController::Instance().Graphics();
     // Picks of every kind go through the raycast manager; the camera asks it what lies under the pointer.
     interaction.Raycasts = std::make_shared<RaycastManager>();
     interaction.Registered.Register(interaction.Raycasts, true);

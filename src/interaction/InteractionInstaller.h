@@ -15,8 +15,9 @@ namespace qzr::engine {
 class SceneObject;
 }
 namespace qzr::model::render {
+class GraphicsClipping;
 class MeshController;
-}
+}  // namespace qzr::model::render
 
 namespace qzr::interaction {
 
@@ -28,6 +29,9 @@ class SketchItemRaycaster;
 
 struct InteractionInstallation {
     std::shared_ptr<RaycastManager> Raycasts;
+    // The clipping boxes of the picture (the clipping controller's, kept for the run), which the model's
+    // shapes are drawn with.
+    model::render::GraphicsClipping* Graphics = nullptr;
     // Once the model streams (InstallPicking).
     std::shared_ptr<MeshColliderRepository> Colliders;
     std::shared_ptr<MeshControllerRaycaster> MeshRaycaster;

@@ -38,7 +38,6 @@
 #include "model/render/ColorControllers.h"
 #include "model/render/DayNightCycle.h"
 #include "model/render/ElementColorSources.h"
-#include "model/render/GraphicsClipping.h"
 #include "model/render/ICommonViewsController.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
@@ -231,7 +230,7 @@ core::Routine LoadMeshIndexes(ModelInstallation& model) {
 }
 
 void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& management,
-                            render::IViewCamera* camera) {
+                            render::IViewCamera* camera, const render::GraphicsClipping& clipping) {
     core::ExecutionController* executor = model.Executor;
     const TextureIndexFiles* indexes = model.TextureIndexes.get();
     render::TextureController::Services textures;
@@ -252,8 +251,7 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
     dependencies.MeshCache = model.MeshCache;
     dependencies.MeshCombiner = model.Combiner;
     // Tests the device once as it wakes; procedural parts go to the combiner where the test fails.
-    dependencies.ShapeRenderer =
-        management.AddComponent<render::ShapeRenderer>(camera, render::GraphicsClipping::Instance());
+    dependencies.ShapeRenderer = management.AddComponent<render::ShapeRenderer>(camera, clipping);
     dependencies.Camera = camera;
     dependencies.Executor = executor;
     dependencies.Messages = model.Messages;
@@ -292,7 +290,7 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
     render::MeshController::ForceUpdate();
 }
 
-void AddRendering(render::IViewCamera& camera) {
+render::QualityController* AddRendering(render::IViewCamera& camera) {
     // The day and night cycle turns the sun to the sky above the plant at the simulated time.
     engine::SceneObject* sun = engine::SceneObject::Create("MainLight");
     sun->transform().setEulerAngles({50.0F, -30.0F, 0.0F});
@@ -311,6 +309,7 @@ void AddRendering(render::IViewCamera& camera) {
     pictures.Views = [] { return core::InstanceLocator::Resolve<render::ICommonViewsController>(); };
     rendering->AddComponent<render::RenderController>(&camera, std::move(pictures));
     rendering->AddComponent<render::SuspendRendering>(quality);
+    return quality;
 }
 
 void AddColorComponents(const ModelInstallation& model, engine::SceneObject& management) {

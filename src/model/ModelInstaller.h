@@ -47,9 +47,11 @@ namespace streaming {
 class MeshStorage;
 }
 namespace render {
+class GraphicsClipping;
 class IViewCamera;
 class MeshCombiner;
 class MeshController;
+class QualityController;
 }  // namespace render
 
 struct ModelInstallation {
@@ -129,13 +131,15 @@ core::Routine LoadMeshIndexes(ModelInstallation& model);
 
 // Adds the components that stream the model to the screen to `management` (texture controller, mesh
 // combiner, shape renderer, mesh controller) and asks for the first streaming pass. Those that follow the
-// view get `camera`, the 3D view's camera (null without one), which outlives them.
+// view get `camera`, the 3D view's camera (null without one), which outlives them; the shape renderer draws
+// with the clipping boxes of `clipping`, which outlives it too.
 void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& management,
-                            render::IViewCamera* camera);
+                            render::IViewCamera* camera, const render::GraphicsClipping& clipping);
 
 // Before any package: the sun with its day and night cycle, and the components that render the 3D view on
 // demand (quality, render controller, suspension). `camera`: the 3D view's camera, which outlives them.
-void AddRendering(render::IViewCamera& camera);
+// Returns the quality controller of the run, which the settings set and show.
+render::QualityController* AddRendering(render::IViewCamera& camera);
 
 // The colour controllers of markups, highlights and the background, and the package's list of
 // additional objects, read through the model's downloaders and paths.

@@ -170,7 +170,8 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
             run->Frames(2);
         }
         EXPECT_LT((camera->Position() - eye).magnitude(), 1e-3F) << "the camera stands still while dragging";
-        EXPECT_GT(model::render::GraphicsClipping::Instance().VolumeBounds->center.y, start.center.y + 1e-3F)
+        EXPECT_GT(interaction::clipping::ClippingController::Instance().Graphics().VolumeBounds->center.y,
+                  start.center.y + 1e-3F)
             << "the picture follows the drag";
         QTest::mouseRelease(&run->View(), Qt::LeftButton, {}, at - QPoint(0, 40));
         run->Frames(3);
@@ -196,7 +197,7 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
     EXPECT_NEAR(volume->VolumeClippingBounds().size().x, before.size().x + 3.0F, 1e-3F);
     EXPECT_NEAR(volume->VolumeClippingBounds().size().y, before.size().y, 1e-3F);
     EXPECT_EQ(Find<QLabel>("VolumeClippingOffsetLabel")->text().toStdString(), "3\nm");
-    EXPECT_TRUE(model::render::GraphicsClipping::Instance().IsVolumeClippingEnabled());
+    EXPECT_TRUE(interaction::clipping::ClippingController::Instance().Graphics().IsVolumeClippingEnabled());
 
     // The chooser's button ends clipping instead of opening the choices.
     Click("ClippingModes");
@@ -204,7 +205,7 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
     EXPECT_FALSE(Key(core::ConfigKey::VolumeClippingApply));
     EXPECT_FALSE(Panel("ClippingModesPopup")->isVisible());
     EXPECT_FALSE(Find("ClippingSettings")->isEnabled());
-    EXPECT_FALSE(model::render::GraphicsClipping::Instance().IsVolumeClippingEnabled());
+    EXPECT_FALSE(interaction::clipping::ClippingController::Instance().Graphics().IsVolumeClippingEnabled());
     // Without the selection's box nothing of that blue is left: the clipping box is gone.
     run->ViewSelection().ClearSelection();
     run->Frames(4);
@@ -412,7 +413,8 @@ TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->Active());
     EXPECT_EQ(Find("ClippingModes")->text().toStdString(), "Measurement grid");
-    EXPECT_TRUE(model::render::GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
+    EXPECT_TRUE(
+        interaction::clipping::ClippingController::Instance().Graphics().IsInvertedVolumeClippingEnabled());
     EXPECT_TRUE(Find("ClippingSettings")->isEnabled());
     EXPECT_FALSE(Find("ClippingSettings")->isChecked());
     Click("ClippingSettings");
@@ -466,7 +468,7 @@ TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing
             }
         }
         EXPECT_LT((camera->Position() - eyeBefore).magnitude(), 1e-3F) << "the camera stands still";
-        EXPECT_EQ(model::render::GraphicsClipping::Instance().InvertedBounds->center,
+        EXPECT_EQ(interaction::clipping::ClippingController::Instance().Graphics().InvertedBounds->center,
                   grid->InvertedVolumeClippingBounds().center)
             << "the cut-out follows the grid";
 
@@ -491,7 +493,8 @@ TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing
     }
     Click("DeactivateClipping");
     EXPECT_FALSE(grid->Active());
-    EXPECT_FALSE(model::render::GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
+    EXPECT_FALSE(
+        interaction::clipping::ClippingController::Instance().Graphics().IsInvertedVolumeClippingEnabled());
     EXPECT_FALSE(Panel("GridMeasurePanel")->isVisible() && Panel("ClippingSettingsPanels")->isVisible());
 }
 

@@ -248,7 +248,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running
     // behind it, so the checks it starts are stepped frame by frame.
-    const shell::ShellWidgets shellWidgets = shell::CreateShell(_view, _pages, camera, &selection, _commands);
+    const shell::ShellWidgets shellWidgets =
+        shell::CreateShell(_view, _pages, camera, &selection, _commands, shell::ShellRun{scene.Quality});
     _pages->addWidget(shellWidgets.Root);
     _quit = shellWidgets.Quit;
     if (core::Globals::LoadedProjectPath.empty()) {

@@ -189,7 +189,7 @@ TEST_F(SettingsPanelUiTest, TheWheelScrollsThePageInsteadOfChangingTheFieldsThat
 TEST_F(SettingsPanelUiTest, TheRenderQualityDropdownSetsTheLevelAndFollowsItWhoeverChangesIt) {
     using Level = model::render::QualityController::QualityLevel;
     OpenPanel();
-    auto* quality = model::render::QualityController::Instance();
+    auto* quality = run->Quality();
     ASSERT_NE(quality, nullptr);
     const Level before = quality->QualityMode();
     auto* dropdown = Find<QComboBox>("RenderQualityLevel");

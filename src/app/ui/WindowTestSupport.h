@@ -90,6 +90,7 @@ public:
         _mainCamera = start.MainCamera;
         _selection = start.Selection;
         _fitting = start.Fitting;
+        _quality = start.Quality;
         _window.emplace(start);
         _window->resize(1000, 700);
         _window->show();
@@ -106,6 +107,8 @@ public:
     interaction::Selection& ViewSelection() { return *_selection; }
     // The start scene's camera fitting.
     interaction::CameraFittingController* Fitting() { return _fitting; }
+    // The start scene's render quality controller (null once it is gone).
+    model::render::QualityController* Quality() { return _quality ? _quality() : nullptr; }
     engine::EngineView& View() { return *_window->view(); }
 
     // Waits for the window on the display, then for the package to load and its streaming to come to rest
@@ -394,6 +397,7 @@ private:
     interaction::MainCameraController* _mainCamera = nullptr;
     interaction::Selection* _selection = nullptr;
     interaction::CameraFittingController* _fitting = nullptr;
+    std::function<model::render::QualityController*()> _quality;
     std::optional<MainWindow> _window;
 };
 

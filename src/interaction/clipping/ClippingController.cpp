@@ -4,7 +4,6 @@
 #include "interaction/clipping/GridMeasurementController.h"
 #include "interaction/clipping/SorviClippingManager.h"
 #include "interaction/clipping/VolumeClippingManager.h"
-#include "model/render/GraphicsClipping.h"
 
 namespace qzr::interaction::clipping {
 
@@ -163,7 +162,7 @@ std::optional<math::types::Bounds> ClippingController::VolumeClippingBounds() co
         return std::nullopt;
     }
     // While a handle is dragged the shaders already cut by the dragged box; picks follow the picture.
-    return model::render::GraphicsClipping::Instance().VolumeBounds.value_or(volume->VolumeClippingBounds());
+    return _graphics.VolumeBounds.value_or(volume->VolumeClippingBounds());
 }
 
 std::optional<math::types::Bounds> ClippingController::InvertedVolumeClippingBounds() const {

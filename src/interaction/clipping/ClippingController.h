@@ -17,6 +17,7 @@
 #include "math/types/Vector3.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/ids/PartIdentifier.h"
+#include "model/render/GraphicsClipping.h"
 
 namespace qzr::interaction::clipping {
 
@@ -33,6 +34,10 @@ public:
     ClippingMode ActiveClippingMode() const { return _activeClippingMode; }
     // Only stores the mode.
     void SetActiveClippingMode(ClippingMode mode) { _activeClippingMode = mode; }
+
+    // The clipping boxes of the picture, which the owners of the modes set (one for the run).
+    model::render::GraphicsClipping& Graphics() { return _graphics; }
+    const model::render::GraphicsClipping& Graphics() const { return _graphics; }
 
     // The owners the clipping's installer added for the loaded model; null when the owner is not in the
     // scene.
@@ -69,6 +74,7 @@ private:
     void Switch(ClippingMode mode);
 
     ClippingMode _activeClippingMode = ClippingMode::None;
+    model::render::GraphicsClipping _graphics;
     ClippingOwners _owners;
 };
 

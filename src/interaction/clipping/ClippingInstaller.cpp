@@ -12,7 +12,6 @@
 #include "interaction/clipping/VolumeClippingManager.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
-#include "model/render/GraphicsClipping.h"
 #include "platform/access/IMessageBoxService.h"
 
 namespace qzr::interaction::clipping {
@@ -22,7 +21,7 @@ void InstallClipping(engine::SceneObject& management, IMainCameraInterface* came
     // A new model starts unclipped; the owners of the last one went with it.
     ClippingController::Instance().SetActiveClippingMode(ClippingMode::None);
     const ClippingServices services{
-        .Graphics = model::render::GraphicsClipping::Instance(),
+        .Graphics = ClippingController::Instance().Graphics(),
         .GuiState = [] { return core::GuiStateHandler::Instance(); },
         .Elements = [] { return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(); },
         .Octree = []() -> const model::OctreeRepository* {

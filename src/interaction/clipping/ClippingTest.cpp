@@ -76,8 +76,8 @@ protected:
     }
     void TearDown() override {
         engine::DestroyImmediate(management);
-        GraphicsClipping::Instance().DisableVolumeClipping();
-        GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+        ClippingController::Instance().Graphics().DisableVolumeClipping();
+        ClippingController::Instance().Graphics().DisableInvertedVolumeClipping();
         core::InstanceLocator::ClearAll();
     }
 
@@ -142,7 +142,7 @@ TEST_F(ClippingTest, TheControllerSwitchesTheOldModeOffOnlyWhenADifferentOneStar
     const ElementIdentifier element = ElementWithParts();
     Controller().SetVolumeClipping(std::vector{element});
     EXPECT_FALSE(Grid().Active());
-    EXPECT_FALSE(GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
+    EXPECT_FALSE(ClippingController::Instance().Graphics().IsInvertedVolumeClippingEnabled());
     EXPECT_TRUE(Volume().Active());
     const auto boxes = Controller().ClippingBounds().ToVector();
     ASSERT_EQ(boxes.size(), 1U);
@@ -170,7 +170,7 @@ TEST_F(ClippingTest, TheControllerSwitchesTheOldModeOffOnlyWhenADifferentOneStar
     ASSERT_NE(off, changes.end());
     ASSERT_NE(on, changes.end());
     EXPECT_LT(off, on);
-    EXPECT_FALSE(GraphicsClipping::Instance().IsVolumeClippingEnabled());
+    EXPECT_FALSE(ClippingController::Instance().Graphics().IsVolumeClippingEnabled());
 
     // Each copy is a new set of the caller's.
     auto copy = Controller().GetClippedPartIdentifiersCopy();
@@ -276,7 +276,8 @@ TEST_F(ClippingTest, VolumeOffsetsWidenTheReferenceBoxWithoutAccumulating) {
         EXPECT_EQ(box.size(), c.Size) << "offset " << c.Offset;
         EXPECT_EQ(box.center, reference.center);
         EXPECT_EQ(Volume().Offset(), std::max(c.Offset, 0.0F));
-        EXPECT_EQ(GraphicsClipping::Instance().VolumeBounds->size(), c.Size) << "the shaders cut by the box";
+        EXPECT_EQ(ClippingController::Instance().Graphics().VolumeBounds->size(), c.Size)
+            << "the shaders cut by the box";
     }
     EXPECT_EQ(gui.GetValue<float>(core::ConfigKey::VolumeClippingOffset), 5.0F);
 
@@ -299,13 +300,14 @@ TEST_F(ClippingTest, VolumeOffsetsWidenTheReferenceBoxWithoutAccumulating) {
 
     // Ending clipping before a new box's walk has landed drops its result.
     Controller().SetVolumeClipping(Bounds(model.center, model.size() * 0.25F), false);
-    EXPECT_TRUE(GraphicsClipping::Instance().IsVolumeClippingEnabled()) << "the shaders cut at once";
+    EXPECT_TRUE(ClippingController::Instance().Graphics().IsVolumeClippingEnabled())
+        << "the shaders cut at once";
     Controller().DisableClipping();
     Volume().WaitForHiddenParts();
     EXPECT_FALSE(Volume().Active());
     EXPECT_TRUE(Volume().GetClippedPartIdentifiersCopy().empty());
-    EXPECT_FALSE(GraphicsClipping::Instance().IsVolumeClippingEnabled());
-    EXPECT_FALSE(GraphicsClipping::Instance().VolumeBounds.has_value());
+    EXPECT_FALSE(ClippingController::Instance().Graphics().IsVolumeClippingEnabled());
+    EXPECT_FALSE(ClippingController::Instance().Graphics().VolumeBounds.has_value());
 }
 
 TEST_F(ClippingTest, TheClipboardLineHoldsTheBoxInEngineeringCoordinates) {
@@ -336,7 +338,8 @@ TEST_F(ClippingTest, DraggingTheBoxHandlesResizesOrMovesItAndTheEndRecomputes) {
     // x: the min face moved by 1 to 0; y: the max face by 2 to 3; z: the min face by 3, past the max face.
     EXPECT_EQ(dragged.min(), Vector3(0, -1, 1));
     EXPECT_EQ(dragged.max(), Vector3(1, 3, 2));
-    EXPECT_EQ(GraphicsClipping::Instance().VolumeBounds->center, dragged.center) << "the picture follows";
+    EXPECT_EQ(ClippingController::Instance().Graphics().VolumeBounds->center, dragged.center)
+        << "the picture follows";
     EXPECT_EQ(Volume().CurrentReferenceBounds().center, start.center) << "no recomputation while dragging";
     corner.EndDrag();
     EXPECT_EQ(Volume().CurrentReferenceBounds().center, dragged.center);
@@ -483,7 +486,9 @@ TEST_F(ClippingTest, TheGridPlanesAreMetOnlyWhereTheyAreDrawn) {
         {"across onto the east plane", {500, in, in}, {-1, 0, 0}, Vector3(0, in, in)},
         {"across past the east plane's edge", {500, in, out}, {-1, 0, 0}, std::nullopt},
         // The floor plane's extension lies nearer, but the ray meets the east plane where it is drawn.
-        {"past one plane's edge onto another plane", {out + 10, in, nearZ}, {-1, 0, -nearZ / 10},
+        {"past one plane's edge onto another plane",
+         {out + 10, in, nearZ},
+         {-1, 0, -nearZ / 10},
          Vector3(0, in, -in)},
         {"away from every plane", {out, out, out}, {1, 1, 1}, std::nullopt},
     };
@@ -569,7 +574,7 @@ TEST_F(ClippingTest, ABoxIsCutAtOnceAndItsHiddenPartsFollowAfterTheFrameThatDraw
     }
     Bounds last = narrow;
     last.Expand(Vector3{0.5F, 0.0F, 0.5F});
-    EXPECT_EQ(GraphicsClipping::Instance().VolumeBounds->size(), last.size());
+    EXPECT_EQ(ClippingController::Instance().Graphics().VolumeBounds->size(), last.size());
     const auto expected = PartsWhere([&](const PartIdentifier& part) {
         return !Elements()
                     .GetElementProperties(part.ElementIdentifier)
@@ -610,14 +615,14 @@ TEST_F(ClippingTest, TheInvertedBoxHidesOnlyPartsWhollyInsideIt) {
     EXPECT_TRUE(Grid().Active());
     EXPECT_TRUE(Grid().GetClippedPartIdentifiersCopy().empty());
     EXPECT_FALSE(Grid().InvertedVolumeClippingBounds().center == half.center);
-    EXPECT_FALSE(GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
+    EXPECT_FALSE(ClippingController::Instance().Graphics().IsInvertedVolumeClippingEnabled());
     Controller().DisableClipping();
     EXPECT_FALSE(Controller().InvertedVolumeClippingBounds().has_value());
     EXPECT_TRUE(Grid().GetClippedPartIdentifiersCopy().empty());
 }
 
 TEST_F(ClippingTest, GraphicsClippingSlotsAreIndependent) {
-    GraphicsClipping& clipping = GraphicsClipping::Instance();
+    GraphicsClipping& clipping = ClippingController::Instance().Graphics();
     clipping.ClipVolume(Bounds({1, 1, 1}, {0, 0, 0}));
     EXPECT_TRUE(clipping.IsVolumeClippingEnabled()) << "a box of zero size still switches clipping on";
     clipping.ClipInvertedVolume(Bounds({0, 0, 0}, {2, 2, 2}));

@@ -13,11 +13,6 @@ void RequestUpdate() {
 
 }  // namespace
 
-GraphicsClipping& GraphicsClipping::Instance() {
-    static GraphicsClipping instance;
-    return instance;
-}
-
 bool GraphicsClipping::IsVolumeClippingEnabled() const {
     return engine::Shader::GetGlobalInt(VolumeClippingSwitch) != 0;
 }

@@ -5,7 +5,8 @@
 // nothing is drawn. Each slot is a set of shader-wide values (six coordinates and a switch) that every
 // model program reads, so a box applies at once to everything drawn, loaded before or after it was set.
 // Which elements count as clipped for picking and loading is worked out by the owners of the clipping
-// modes; this class only drives the picture. Main thread only.
+// modes; this class only drives the picture. The clipping controller holds the one of the run and hands
+// it to the owners of the modes; the model's streaming gets it from the start-up. Main thread only.
 
 #include <optional>
 
@@ -29,8 +30,6 @@ public:
     static constexpr const char* _invertedVolumeClippingMaxZ = "_InvertedVolumeClippingMaxZ";
     static constexpr const char* VolumeClippingSwitch = "VolumeClipping";
     static constexpr const char* InvertedVolumeClippingSwitch = "InvertedVolumeClipping";
-
-    static GraphicsClipping& Instance();
 
     // The last box given to ClipVolume / ClipInvertedVolume; empty while that slot is off. Writing them
     // changes nothing on the shader side.

@@ -15,8 +15,6 @@ namespace qzr::model::render {
 
 namespace {
 
-QualityController* g_instance = nullptr;
-
 void MirrorIntoGuiState(QualityController::QualityLevel level) {
     if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
         store->Set(core::ConfigKey::RenderQualityLevel, level);
@@ -33,21 +31,12 @@ std::span<const core::EnumName> EnumNames(QualityController::QualityLevel) {
 
 QualityController::QualityController() {
     engine::DontDestroyOnLoad(&sceneObject());
-    g_instance = this;
     UpdateQualitySettings(true);
     core::InitializationObserver::Observe<core::GuiStateHandler>(
         [this](core::GuiStateHandler*) { MirrorIntoGuiState(_qualityMode); }, lifetimeToken());
 }
 
-QualityController::~QualityController() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-QualityController* QualityController::Instance() {
-    return g_instance;
-}
+QualityController::~QualityController() = default;
 
 core::Event<>& QualityController::OnQualitySettingsChanged() {
     static core::Event<> event;

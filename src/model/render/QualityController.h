@@ -11,7 +11,8 @@ namespace qzr::model::render {
 
 // Turns the chosen render quality, the VR display mode and the suspended-rendering state into the
 // engine's global render settings (multisampling, vertical sync, target frame rate, shadows). One for
-// the whole run: it survives model changes and keeps its three inputs.
+// the whole run, made with the start scene's rendering, which hands it to the settings: it survives model
+// changes and keeps its three inputs.
 class QualityController : public engine::Component {
 public:
     enum class QualityLevel : std::int32_t { Low = 0, Medium = 1, High = 2 };
@@ -19,8 +20,6 @@ public:
     QualityController();
     ~QualityController() override;
 
-    // The controller, or null before it exists and after it is gone.
-    static QualityController* Instance();
     // Raised after settings were applied with notification.
     static core::Event<>& OnQualitySettingsChanged();
 

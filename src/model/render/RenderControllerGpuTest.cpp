@@ -68,8 +68,8 @@ protected:
         eye->transform().setPosition({0.5F, 1, -9});
         cameras.scene = eye->AddComponent<engine::Camera>();
 
-        shapes = engine::SceneObject::Create("Shape Renderer")
-                     ->AddComponent<ShapeRenderer>(&cameras, GraphicsClipping::Instance());
+        shapes =
+            engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>(&cameras, clipping);
         ASSERT_TRUE(shapes->IsSupported());
         const auto cube = testing::Cube(*storage);
         const Quaternion turned = Quaternion::Euler(20, 35, 10);
@@ -158,6 +158,7 @@ protected:
 
     testing::TestClock clock;
     engine::Scene scene;
+    GraphicsClipping clipping;
     RestingCamera cameras;
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
     ShapeRenderer* shapes = nullptr;

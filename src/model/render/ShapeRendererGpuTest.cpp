@@ -125,10 +125,12 @@ protected:
 
     ShapeRenderer* CreateRenderer() {
         return engine::SceneObject::Create("Shape Renderer")
-            ->AddComponent<ShapeRenderer>(&eye->View(), GraphicsClipping::Instance());
+            ->AddComponent<ShapeRenderer>(&eye->View(), clipping);
     }
 
     engine::Scene scene;
+    // The clipping boxes the renderers draw with; the shader-wide values they set are the program's.
+    GraphicsClipping clipping;
     std::shared_ptr<engine::RenderTexture> target =
         std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24);
     std::unique_ptr<testing::OffscreenMainCamera> eye;
@@ -295,11 +297,12 @@ TEST_F(ShapeRendererGpuTest, CullingDropsInstancesTheClippingBoxesCutAwayWhole) 
     ShapeRenderer* renderer = CreateRenderer();
     ASSERT_TRUE(renderer->IsSupported());
     struct Off {
+        GraphicsClipping& boxes;
         ~Off() {
-            GraphicsClipping::Instance().DisableVolumeClipping();
-            GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+            boxes.DisableVolumeClipping();
+            boxes.DisableInvertedVolumeClipping();
         }
-    } off;
+    } off{clipping};
     // Three unit cubes in view along x: wholly west of x = -0.2, across it, and wholly east of it.
     auto cube = testing::Cube(*storage);
     const Color32 solid(200, 200, 200, 255);
@@ -340,7 +343,6 @@ TEST_F(ShapeRendererGpuTest, CullingDropsInstancesTheClippingBoxesCutAwayWhole) 
              Case{"both at once", west, middle, 1U},
              Case{"both off", std::nullopt, std::nullopt, 3U},
          }) {
-        GraphicsClipping& clipping = GraphicsClipping::Instance();
         c.Box ? clipping.ClipVolume(*c.Box) : clipping.DisableVolumeClipping();
         c.Inverted ? clipping.ClipInvertedVolume(*c.Inverted) : clipping.DisableInvertedVolumeClipping();
         EXPECT_EQ(drawn(), c.Drawn) << c.Name;
@@ -350,7 +352,7 @@ TEST_F(ShapeRendererGpuTest, CullingDropsInstancesTheClippingBoxesCutAwayWhole) 
         renderer->RemoveMesh(id);
     }
     renderer->UpdateBuffers();
-    GraphicsClipping::Instance().ClipVolume(math::types::Bounds({500, 500, 500}, {1, 1, 1}));
+    clipping.ClipVolume(math::types::Bounds({500, 500, 500}, {1, 1, 1}));
     EXPECT_TRUE(renderer->ValidateDriver());
 }
 
@@ -372,14 +374,14 @@ std::pair<int, int> RedAndBlue(const std::vector<Color32>& pixels) {
 }
 
 TEST_F(ShapeRendererGpuTest, BothDrawPathsCutWhatLiesOutsideTheClippingBoxAndInsideTheInvertedOne) {
-    GraphicsClipping& clipping = GraphicsClipping::Instance();
     // Clipping is program-wide: a failed step must not leave it on for the tests after this one.
     struct Off {
+        GraphicsClipping& boxes;
         ~Off() {
-            GraphicsClipping::Instance().DisableVolumeClipping();
-            GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+            boxes.DisableVolumeClipping();
+            boxes.DisableInvertedVolumeClipping();
         }
-    } off;
+    } off{clipping};
     // The box keeps the world west of x = 0: the red cube stays, the blue one goes.
     math::types::Bounds west;
     west.SetMinMax({-50, -50, -50}, {0, 50, 50});

@@ -36,8 +36,7 @@ protected:
     void TearDown() override { engine::GraphicsDevice::setCurrent(nullptr); }
 
     ShapeRenderer* Create() {
-        return engine::SceneObject::Create("Shape Renderer")
-            ->AddComponent<ShapeRenderer>(nullptr, GraphicsClipping::Instance());
+        return engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>(nullptr, clipping);
     }
     // A renderer whose edits work without a GPU that passed the test.
     ShapeRenderer* Bookkeeping() {
@@ -50,6 +49,7 @@ protected:
     }
 
     engine::Scene scene;
+    GraphicsClipping clipping;
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
 };
 

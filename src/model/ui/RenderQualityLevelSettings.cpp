@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <utility>
 
 #include "core/services/InitializationObserver.h"
 #include "core/state/GuiStateHandler.h"
@@ -10,8 +11,12 @@ namespace qzr::model::ui {
 
 using Level = render::QualityController::QualityLevel;
 
-RenderQualityLevelSettings::RenderQualityLevelSettings(QComboBox* dropdown, QObject* parent)
-    : QObject(parent), _dropdown(dropdown), _qualityLevels{Level::Low, Level::Medium, Level::High} {
+RenderQualityLevelSettings::RenderQualityLevelSettings(QComboBox* dropdown, QualitySource quality,
+                                                       QObject* parent)
+    : QObject(parent),
+      _dropdown(dropdown),
+      _quality(std::move(quality)),
+      _qualityLevels{Level::Low, Level::Medium, Level::High} {
     for (const Level level : _qualityLevels) {
         // The plain level names, as the configuration writes them.
         const auto names = render::EnumNames(level);
@@ -58,7 +63,7 @@ void RenderQualityLevelSettings::OnValueChanged(int index) {
     if (index < 0 || index >= static_cast<int>(_qualityLevels.size())) {
         return;
     }
-    if (render::QualityController* quality = render::QualityController::Instance()) {
+    if (render::QualityController* quality = _quality ? _quality() : nullptr) {
         quality->SetQualityMode(_qualityLevels[static_cast<std::size_t>(index)]);
     }
 }

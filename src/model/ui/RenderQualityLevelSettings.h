@@ -5,6 +5,7 @@
 // it back.
 
 #include <QObject>
+#include <functional>
 #include <vector>
 
 #include "core/messages/Lifetime.h"
@@ -17,8 +18,10 @@ namespace qzr::model::ui {
 class RenderQualityLevelSettings final : public QObject {
     Q_OBJECT
 public:
-    // `dropdown` is the settings panel's; it must outlive this handler.
-    explicit RenderQualityLevelSettings(QComboBox* dropdown, QObject* parent = nullptr);
+    // `dropdown` is the settings panel's; it must outlive this handler. A pick sets the level of the
+    // quality controller that `quality` answers when it is made (none: only the GUI state follows).
+    using QualitySource = std::function<render::QualityController*()>;
+    RenderQualityLevelSettings(QComboBox* dropdown, QualitySource quality, QObject* parent = nullptr);
     ~RenderQualityLevelSettings() override;
 
     QComboBox* Dropdown() const { return _dropdown; }
@@ -30,6 +33,7 @@ private:
     void Listen();
 
     QComboBox* _dropdown;
+    QualitySource _quality;
     std::vector<render::QualityController::QualityLevel> _qualityLevels;
     QMetaObject::Connection _connection;
     core::Lifetime _lifetime;

@@ -23,7 +23,7 @@ TEST(RenderQualityLevelSettingsUiTest, PickingALevelSetsItAndGuiStateChangesOnly
     core::GuiStateHandler store;
     auto* quality = engine::SceneObject::Create("Quality")->AddComponent<render::QualityController>();
     QComboBox dropdown;
-    RenderQualityLevelSettings settings(&dropdown);
+    RenderQualityLevelSettings settings(&dropdown, [quality] { return quality; });
     ASSERT_EQ(dropdown.count(), 3);
     EXPECT_EQ(dropdown.itemText(0), "Low");
     EXPECT_EQ(dropdown.itemText(1), "Medium");

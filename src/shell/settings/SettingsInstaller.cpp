@@ -6,7 +6,6 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
-#include "model/render/QualityController.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/MenuItemManager.h"
 #include "shell/settings/SettingsLoadOrderController.h"
@@ -59,11 +58,10 @@ SettingsInstallation InstallSettings(engine::SceneObject* parent, interaction::I
     targets.GetPriorityAttributes = std::move(joins.GetPriorityAttributes);
     targets.SetAutomaticLabelingAttributes = std::move(joins.SetAutomaticLabelingAttributes);
     targets.GetAutomaticLabelingAttributes = std::move(joins.GetAutomaticLabelingAttributes);
-    // The window registers itself for kiosk mode, the shell's installer the hidden menu items, the
-    // renderer its quality.
+    // The window registers itself for kiosk mode, the shell's installer the hidden menu items.
     targets.KioskWindow = [] { return core::InstanceLocator::Resolve<IKioskWindow>(); };
     targets.MenuItems = [] { return core::InstanceLocator::Resolve<MenuItemManager>(); };
-    targets.Quality = [] { return model::render::QualityController::Instance(); };
+    targets.Quality = std::move(joins.Quality);
     // The settings controller, which goes with the object, may still hold the targets when they are
     // withdrawn: back to the program's own values then, and nothing reaches the model's services through
     // them any more.

@@ -37,6 +37,8 @@ struct SettingsJoins {
     // The attributes automatic labels show (without them the targets hold the list).
     std::function<void(const std::vector<std::string>&)> SetAutomaticLabelingAttributes;
     std::function<std::vector<std::string>()> GetAutomaticLabelingAttributes;
+    // The render quality controller of the run, whose level the configurations set.
+    std::function<model::render::QualityController*()> Quality;
 };
 
 struct SettingsInstallation {

@@ -357,7 +357,7 @@ void SettingsPanelController::Build() {
 void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
     AddViewRows(content, layout, owner);
     AddAttributeRows(content, layout, owner);
-    AddPerformanceRows(content, layout, owner, _services.ModelSettingsTargets);
+    AddPerformanceRows(content, layout, owner, _services.ModelSettingsTargets, _services.Quality);
     AddInterfaceRows(content, layout, owner, _services.MenuItems);
     AddSiteCameraRows(content, layout);
     AddFileRows(content, layout, owner);

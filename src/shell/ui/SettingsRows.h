@@ -23,6 +23,9 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/TermBinding.h"
 
+namespace qzr::model::render {
+class QualityController;
+}
 namespace qzr::shell {
 class MenuItemManager;
 namespace settings {
@@ -88,9 +91,11 @@ void AddViewRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner);
 void AddAttributeRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner);
 
 // Performance: the render quality and the level-of-detail load order, in the settings targets of the
-// open model that `targets` answers (none: the program's own values, kept for the next model).
+// open model that `targets` answers (none: the program's own values, kept for the next model); the level
+// picked goes to the quality controller that `quality` answers.
 void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner,
-                        std::function<settings::SettingsTargets*()> targets);
+                        std::function<settings::SettingsTargets*()> targets,
+                        std::function<model::render::QualityController*()> quality);
 
 // The interface: language, scale and the hidden menu items of `menu` (none: an empty list).
 void AddInterfaceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner, MenuItemManager* menu);

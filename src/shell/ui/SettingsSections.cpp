@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "base/Ascii.h"
 #include "base/Errors.h"
@@ -264,7 +265,8 @@ void AddAttributeRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken ow
 
 // Performance: the render quality and the level-of-detail load order.
 void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner,
-                        std::function<settings::SettingsTargets*()> targets) {
+                        std::function<settings::SettingsTargets*()> targets,
+                        std::function<model::render::QualityController*()> qualityController) {
     auto* performance = new QGroupBox(content);
     BindTerms(performance, [performance] {
         performance->setTitle(QString::fromStdString(Panel::TXT_PerformanceOptions()));
@@ -277,7 +279,7 @@ void AddPerformanceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken 
     performanceForm->addRow(Label(performance, &Panel::TXT_RenderQualityLevel), quality);
     // The dropdown sets the quality controller's level and follows the GUI state key, whoever changes it;
     // the user's own pick is also kept in the user's configuration.
-    new model::ui::RenderQualityLevelSettings(quality, quality);
+    new model::ui::RenderQualityLevelSettings(quality, std::move(qualityController), quality);
     // The levels read in the user's language; the configuration keeps their own names.
     for (int i = 0; i < quality->count(); ++i) {
         quality->setItemData(i, quality->itemText(i));

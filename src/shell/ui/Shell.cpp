@@ -93,10 +93,10 @@ private:
 }  // namespace
 
 ShellWidgets CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
-                         interaction::Selection* selection, CommandTable& commands) {
+                         interaction::Selection* selection, CommandTable& commands, ShellRun run) {
     auto* root = new QWidget(parent);
     root->setObjectName("Shell");
-    const ShellServices services = InstallShellServices(*root, commands);
+    const ShellServices services = InstallShellServices(*root, commands, std::move(run));
     platform::IMessageBoxService& boxes = *services.Boxes;
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 // shell's services and adds its components to the current scene.
 
 #include "engine/scene/Ref.h"
+#include "shell/ui/ShellInstaller.h"
 
 class QWidget;
 
@@ -31,9 +32,9 @@ struct ShellWidgets {
 // Lays the shell out; the view is moved into its root widget. The menu's camera widgets show and move
 // `camera`, the main camera (or none), which outlives the shell's widgets; its selection commands follow
 // and act on `selection`, the 3D view's (or none). The menus run their commands through `commands`, the
-// run's table, which outlives the shell.
+// run's table, which outlives the shell; `run` holds what the window hands the shell of the whole run.
 ShellWidgets CreateShell(engine::EngineView* view, QWidget* parent, interaction::IMainCameraInterface* camera,
-                         interaction::Selection* selection, CommandTable& commands);
+                         interaction::Selection* selection, CommandTable& commands, ShellRun run);
 
 // The window's close: true when the program may quit now (also once `quit`, the shell's quit road, has
 // gone), otherwise the quit question decides (with `toStartScreen`, the question whether to close the

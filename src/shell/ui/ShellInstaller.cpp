@@ -161,7 +161,7 @@ void InstallLoginDialogs(QObject& root) {
 
 }  // namespace
 
-ShellServices InstallShellServices(QWidget& root, CommandTable& commands) {
+ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellRun run) {
     RegisterDialogTemplates();
     ShellServices services;
     services.Boxes = &RegisterMessageBoxes();
@@ -202,6 +202,7 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands) {
     services.ModelSettingsTargets = [] {
         return core::InstanceLocator::Resolve<settings::SettingsTargets>();
     };
+    services.Quality = std::move(run.Quality);
     return services;
 }
 

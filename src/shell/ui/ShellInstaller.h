@@ -17,6 +17,7 @@ class DayNightCycle;
 class ISelectionController;
 class ISorviPidColouring;
 class MarkupColorController;
+class QualityController;
 }  // namespace qzr::model::render
 namespace qzr::model {
 class ProjectInfoRepository;
@@ -47,6 +48,12 @@ namespace settings {
 class SettingsController;
 class SettingsTargets;
 }  // namespace settings
+
+// What the window hands the shell of the whole run: the render quality controller of the start scene
+// (null once it is gone).
+struct ShellRun {
+    std::function<model::render::QualityController*()> Quality;
+};
 
 struct ShellServices {
     // Kept for the run (a later window of the same run finds them).
@@ -87,11 +94,13 @@ struct ShellServices {
     std::function<settings::SettingsController*()> ModelSettings;
     // The targets of the open model's settings.
     std::function<settings::SettingsTargets*()> ModelSettingsTargets;
+    // The render quality of the run, which the settings panel sets and shows.
+    std::function<model::render::QualityController*()> Quality;
 };
 
 // Makes and registers the shell's services (those an earlier window of this run left are kept), with
 // `root` the shell's root widget, over which the settings' dialogs open, and `commands` the run's command
-// table, which outlives the services.
-ShellServices InstallShellServices(QWidget& root, CommandTable& commands);
+// table, which outlives the services; `run` is what the window hands it of the whole run.
+ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellRun run);
 
 }  // namespace qzr::shell

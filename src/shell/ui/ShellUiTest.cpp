@@ -42,7 +42,7 @@ public:
         window = std::make_unique<QWidget>();
         view = new engine::EngineView();
         view->setRunning(false);
-        const ShellWidgets made = CreateShell(view, window.get(), nullptr, &*selection, commands);
+        const ShellWidgets made = CreateShell(view, window.get(), nullptr, &*selection, commands, {});
         shell = made.Root;
         quit = made.Quit;
         Resize(640, 480);

@@ -17,7 +17,7 @@
 #include "engine/scene/Transform.h"
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/camera/WalkCameraController.h"
-#include "model/render/GraphicsClipping.h"
+#include "interaction/clipping/ClippingController.h"
 #include "interaction/picking/RaycastColliders.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/Selection.h"
@@ -401,7 +401,7 @@ TEST_F(WalkingTest, WalkModeSteersTheFocusedFigureWithTheKeysAndKeepsTheCameraBe
     EXPECT_NEAR(Vector3::Distance(Main().Position(), anchor - Vector3::forward * 2.0F), 0.0F, 1e-3F);
     EXPECT_NEAR(Vector3::Angle(Main().Forward(), Vector3::forward), 0.0F, 0.1F);
     // The model between camera and figure is cut away, above the floor under the figure.
-    auto& clipping = model::render::GraphicsClipping::Instance();
+    auto& clipping = interaction::clipping::ClippingController::Instance().Graphics();
     auto* walk = dynamic_cast<interaction::WalkCameraController*>(Main().CurrentCameraController());
     ASSERT_NE(walk, nullptr);
     ASSERT_TRUE(clipping.IsInvertedVolumeClippingEnabled());
