@@ -295,7 +295,6 @@ TEST_F(ObjectTreeUiTest, SavingAtExitUploadsChangedIsolationPlansAndStaysOpenWhe
                                     "Saving to ZidIradu failed - Canceled closing QZR") != messages.end();
         EXPECT_EQ(told, c.Fails);
         shell::CloseMessageManager::SetPlatformQuit(nullptr);
-        shell::CloseMessageManager::Reset();
         manager->RemoveObject(plan);
     }
     core::InstanceLocator::UnregisterInstance<trees::IIsolationPlanManager>(plans.get());

@@ -98,7 +98,6 @@ inline std::string Tree(const trees::IBaseQZRObject& object) {
 class ObjectTreeUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        shell::CloseMessageManager::Reset();
         // Notes stand for the kinds a folder holds (the program's own kinds of them come later).
         trees::testing::RegisterTestKinds();
         run.WaitUntilLoaded();
@@ -123,7 +122,6 @@ protected:
         view = panel->TreeView;
         run.Frames(2);
     }
-    void TearDown() override { shell::CloseMessageManager::Reset(); }
 
     QModelIndex RowOf(const ObjectPtr& object) {
         return view->Model()->IndexOf(view->FindNode(object.get()));

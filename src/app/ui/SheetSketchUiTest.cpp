@@ -535,7 +535,6 @@ TEST_F(SheetSketchUiTest, DrawingOnASheetMakesASketchOfTheTreeThatIsSavedAndAske
     EXPECT_FALSE(quit);
     EXPECT_TRUE(run.Window().isVisible());
     shell::CloseMessageManager::SetPlatformQuit(nullptr);
-    shell::CloseMessageManager::Reset();
 }
 
 // The sketch group's expanded state is the GUI state of the sketch objects panel both ways: the header

@@ -41,11 +41,7 @@ namespace {
 
 class SketchProjectUiTest : public ::testing::Test {
 protected:
-    void SetUp() override { shell::CloseMessageManager::Reset(); }
-    void TearDown() override {
-        shell::CloseMessageManager::SetPlatformQuit(nullptr);
-        shell::CloseMessageManager::Reset();
-    }
+    void TearDown() override { shell::CloseMessageManager::SetPlatformQuit(nullptr); }
 
     QAbstractButton* Button(const char* name) {
         QAbstractButton* shown = nullptr;

@@ -35,7 +35,6 @@ public:
     explicit WindowRun(const std::string& model) {
         core::InstanceLocator::ClearAll();
         core::InitializationObserver::Clear();
-        shell::CloseMessageManager::Reset();
         core::Globals::LoadedProjectPath = model;
         scene = std::make_unique<engine::Scene>();
         jobs = std::make_unique<core::ExecutionController>();

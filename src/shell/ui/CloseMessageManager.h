@@ -55,9 +55,11 @@ public:
     static void SetPlatformQuit(std::function<void()> quit);
 
     bool QuestionRunning() const { return static_cast<bool>(_executor); }
-    static bool QuitDecided() { return _forceQuit; }
-    // Back to a program that never decided to quit (tests).
-    static void Reset();
+    // Whether this road has decided to quit: from then on the window's close goes through. A later
+    // window's road asks again.
+    bool QuitDecided() const { return _forceQuit; }
+    // Back to a road that never decided to quit (tests).
+    void Reset();
 
 private:
     core::Routine Run(core::OwnerToken owner, bool toStartScreen);
@@ -67,7 +69,7 @@ private:
 
     platform::IMessageBoxService& _boxes;
     core::RoutineHandle _executor;
-    static inline bool _forceQuit = false;
+    bool _forceQuit = false;
 };
 
 }  // namespace qzr::shell

@@ -170,7 +170,6 @@ TEST_F(LoadingScreenTest, CoversTheScreenWithItsTextAndRaisesItsEventOnChangesOn
 class QuitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CloseMessageManager::Reset();
         CloseMessageManager::SetPlatformQuit([this] { ++quits; });
         manager =
             engine::SceneObject::Create("Close")->AddComponent<CloseMessageManager>(testing::MessageBoxes());
@@ -182,7 +181,6 @@ protected:
             CloseMessageManager::UnsubscribeBeforeApplicationQuit(t);
         }
         CloseMessageManager::SetPlatformQuit({});
-        CloseMessageManager::Reset();
         core::Globals::IsEmbeddedWindow = false;
     }
     QPushButton* Button(const char* name) {
@@ -225,6 +223,26 @@ TEST_F(QuitTest, TheQuestionDecidesNoKeepsTheProgramYesQuitsAfterTheLastWork) {
     EXPECT_EQ(log, (std::vector<std::string>{"saving", "saved"}));
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(manager->HandleWantsToQuit()) << "once decided, the platform's quit goes through";
+}
+
+TEST_F(QuitTest, AQuitDecidedOnOneWindowsRoadLeavesTheNextWindowsRoadAsking) {
+    manager->ForceCloseApplication();
+    ASSERT_TRUE(FramesUntil(host, [&] { return quits == 1; }));
+    EXPECT_TRUE(manager->QuitDecided());
+    EXPECT_TRUE(manager->HandleWantsToQuit()) << "this window's close goes through";
+    engine::Destroy(&manager->sceneObject());
+    host.Frame();
+
+    // The window that comes next (a test after this one, or the start screen's next model) asks again.
+    manager =
+        engine::SceneObject::Create("Close")->AddComponent<CloseMessageManager>(testing::MessageBoxes());
+    EXPECT_FALSE(manager->QuitDecided());
+    EXPECT_FALSE(manager->HandleWantsToQuit()) << "the next window's close is refused until answered";
+    host.Frame();
+    ASSERT_NE(Button("NoButton"), nullptr);
+    QTest::mouseClick(Button("NoButton"), Qt::LeftButton);
+    ASSERT_TRUE(FramesUntil(host, [&] { return !manager->QuestionRunning(); }));
+    EXPECT_EQ(quits, 1);
 }
 
 // A render-streaming instance: only its streaming-only flag matters here.
@@ -280,7 +298,7 @@ TEST_F(QuitTest, SubscribersMayAbortOrAnswerForTheUserOneAfterAnother) {
     EXPECT_EQ(Button("YesButton"), nullptr) << "no question";
     EXPECT_EQ(quits, 1);
 
-    CloseMessageManager::Reset();
+    manager->Reset();
     quits = 0;
     tokens.push_back(CloseMessageManager::SubscribeOnApplicationWantsToQuit(
         [&](ApplicationWantsToQuitEventArgs& e) -> core::Routine {
