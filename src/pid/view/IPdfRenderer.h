@@ -63,6 +63,9 @@ struct AsyncTextureCreatorInfo {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::int32_t PageIndex = 0;
+    // The page's own turn in degrees clockwise, as its document states it (the picture is of the page as
+    // shown, turned by it).
+    std::int32_t PageRotation = 0;
     // The tile, or none for a whole page.
     std::optional<FullPartialPageRenderInfo> PartialPageInfo;
 };
@@ -102,8 +105,9 @@ public:
 
     virtual ~IPdfRenderer() = default;
 
-    // Starts drawing the part of the page (points from its bottom-left corner, as it is shown) at `dpi`;
-    // `callback` gets it on the renderer's thread.
+    // Starts drawing the part of the page at `dpi`, the crop box in the PDF page's own space (points from
+    // its bottom-left corner before its own turn); the picture is of that part as shown, turned by the
+    // page's own turn. `callback` gets it on the renderer's thread.
     virtual std::shared_ptr<PdfRenderJob> RenderPartialPageToTexture2DAsynchronous(
         std::int32_t pageNumber, std::int32_t desiredRenderQualityDpi,
         const math::types::Rect& cropBoxInPdfUnits, const PartialPageRenderInfo& renderInfo,

@@ -501,6 +501,21 @@ struct PdfDocument::Impl {
             });
     }
 
+    // The page's own turn, waited for.
+    std::int32_t Rotation(std::int32_t index) {
+        pdfwire::Request request;
+        request.Kind = pdfwire::Rotation;
+        request.Index = index;
+        const std::uint32_t degrees =
+            Ask(request, {}, 270, "degrees", [](std::uint32_t count, Clock::time_point) { return count; });
+        if (degrees % 90 != 0) {
+            Stop();
+            throw std::runtime_error("the drawing program gave a turn of " + std::to_string(degrees) +
+                                     " degrees");
+        }
+        return static_cast<std::int32_t>(degrees);
+    }
+
     // Reads what has arrived of the page begun, or waits for it until its deadline when `wait`.
     std::optional<PageOutcome> Advance(bool wait) {
         Pending& page = *pending;
@@ -672,6 +687,21 @@ std::vector<PdfDocument::Link> PdfDocument::Links(std::int32_t index) const {
         return _impl->Links(index);
     } catch (const std::runtime_error& e) {
         throw base::FormatError("The links of page " + std::to_string(index + 1) + " of the PDF file " +
+                                _impl->name + " cannot be read: " + e.what());
+    }
+}
+
+std::int32_t PdfDocument::PageRotation(std::int32_t index) const {
+    if (index < 0 || index >= _pageCount) {
+        throw base::ArgumentOutOfRangeError("index");
+    }
+    if (_impl->pending) {
+        _impl->Advance(true);
+    }
+    try {
+        return _impl->Rotation(index);
+    } catch (const std::runtime_error& e) {
+        throw base::FormatError("The turn of page " + std::to_string(index + 1) + " of the PDF file " +
                                 _impl->name + " cannot be read: " + e.what());
     }
 }

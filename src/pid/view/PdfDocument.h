@@ -130,6 +130,11 @@ public:
     // The page's links to addresses (at most 4096, with 1 MiB of addresses), waited for; a page whose
     // links cannot be read within the limits is a base::FormatError naming the page, the file and the cause.
     std::vector<Link> Links(std::int32_t index) const;
+    // The page's own turn in degrees clockwise as the document states it (0, 90, 180 or 270), waited for.
+    // PageSize and the drawings are of the page as shown, turned by it. An index outside the pages is a
+    // base::ArgumentOutOfRangeError; a turn that cannot be read is a base::FormatError naming the page, the
+    // file and the cause.
+    std::int32_t PageRotation(std::int32_t index) const;
     // Ends the drawing program from any thread: what it is doing fails at once and it is not started
     // again. The owner of a document that another thread is using calls it before it waits for that thread.
     void Cancel();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +56,48 @@ std::pair<double, double> PdfPages::Size(std::int32_t index) const {
         return {595, 842};
     }
     return {w, h};
+}
+
+std::int32_t PdfPages::Rotation(std::int32_t index) const {
+    PopplerPage* page = poppler_document_get_page(_impl->document, index);
+    if (page == nullptr) {
+        return 0;
+    }
+    // Poppler's interface does not tell the turn itself. An annotation laid on the page as it is shown
+    // keeps its rectangle in the page's own space: where a narrow probe lands tells the turn. The probe is
+    // taken off again at once; this process never writes the document.
+    double w = 0;
+    double h = 0;
+    poppler_page_get_size(page, &w, &h);
+    PopplerRectangle crop{};
+    poppler_page_get_crop_box(page, &crop);
+    PopplerRectangle shown{1, 2, 3, 6};
+    PopplerAnnot* probe = poppler_annot_square_new(_impl->document, &shown);
+    poppler_page_add_annot(page, probe);
+    PopplerRectangle own{};
+    poppler_annot_get_rectangle(probe, &own);
+    poppler_page_remove_annot(page, probe);
+    g_object_unref(probe);
+    g_object_unref(page);
+    // Where (1..3, 2..6) as shown lies in the page's own space, for each turn (own size ow x oh).
+    const double ow = std::fabs(crop.x2 - crop.x1);
+    const double oh = std::fabs(crop.y2 - crop.y1);
+    struct Turn {
+        std::int32_t degrees;
+        double x1, y1;
+    };
+    const Turn turns[] = {{0, 1, 2}, {90, ow - 6, 1}, {180, ow - 3, oh - 6}, {270, 2, oh - 3}};
+    std::int32_t best = 0;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const Turn& t : turns) {
+        const double d =
+            std::fabs(std::min(own.x1, own.x2) - t.x1) + std::fabs(std::min(own.y1, own.y2) - t.y1);
+        if (d < nearest) {
+            nearest = d;
+            best = t.degrees;
+        }
+    }
+    return best;
 }
 
 std::vector<PdfFoundLine> PdfPages::Find(std::int32_t index, const std::string& term) const {

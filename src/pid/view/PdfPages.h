@@ -35,6 +35,9 @@ public:
     std::int32_t Count() const;
     // In points; a page without a usable size is an A4 sheet.
     std::pair<double, double> Size(std::int32_t index) const;
+    // The page's own turn in degrees clockwise, as the document states it: 0, 90, 180 or 270. Poppler
+    // shows pages turned by it (Size and the drawings are of the page as shown).
+    std::int32_t Rotation(std::int32_t index) const;
     // Draws the page over white into `width` × `height` pixels of RGBA, top row first.
     void Render(std::int32_t index, std::int32_t width, std::int32_t height, std::uint8_t* rgba) const;
     // Draws the part of the page from (x, y) (points from its bottom-left corner, as it is shown) of

@@ -40,6 +40,50 @@ Vector2 PdfViewerUtils::CalculateFragmentPageSize(std::int32_t x, std::int32_t y
             y == 0 ? pageSize.y - static_cast<float>(dimensionY - 1) * h : h};
 }
 
+Rect PdfViewerUtils::PartialPageCropBox(std::int32_t x, std::int32_t y, const Vector2& pageSize,
+                                        std::int32_t dimensionX, std::int32_t dimensionY, std::int32_t dpi,
+                                        std::int32_t pageRotation) {
+    const Vector2 tile = CalculateFragmentPageSize(x, y, pageSize, dimensionX, dimensionY, dpi);
+    const Vector2 regular =
+        CalculateFragmentPageSize(0, dimensionY - 1, pageSize, dimensionX, dimensionY, dpi);
+    const Vector2 top = CalculateFragmentPageSize(0, 0, pageSize, dimensionX, dimensionY, dpi);
+    // The tile as shown, from the shown page's bottom-left corner: row 0 is the top one.
+    const float fromTop = y == 0 ? 0 : top.y + regular.y * static_cast<float>(y - 1);
+    const Rect shown(regular.x * static_cast<float>(x), pageSize.y - fromTop - tile.y, tile.x, tile.y);
+    // The own page is the shown one turned back: its width is the shown height for a quarter turn.
+    const bool quarter = pageRotation == 90 || pageRotation == 270;
+    const float ownWidth = quarter ? pageSize.y : pageSize.x;
+    const float ownHeight = quarter ? pageSize.x : pageSize.y;
+    switch (pageRotation) {
+        case 90:
+            return {ownWidth - (shown.y + shown.height), shown.x, shown.height, shown.width};
+        case 180:
+            return {ownWidth - (shown.x + shown.width), ownHeight - (shown.y + shown.height), shown.width,
+                    shown.height};
+        case 270:
+            return {shown.y, ownHeight - (shown.x + shown.width), shown.height, shown.width};
+        default:
+            return shown;
+    }
+}
+
+Rect PdfViewerUtils::ShownArea(const Rect& ownArea, const Vector2& shownPageSize, std::int32_t pageRotation) {
+    const bool quarter = pageRotation == 90 || pageRotation == 270;
+    const float ownWidth = quarter ? shownPageSize.y : shownPageSize.x;
+    const float ownHeight = quarter ? shownPageSize.x : shownPageSize.y;
+    const Rect& o = ownArea;
+    switch (pageRotation) {
+        case 90:
+            return {o.y, ownWidth - (o.x + o.width), o.height, o.width};
+        case 180:
+            return {ownWidth - (o.x + o.width), ownHeight - (o.y + o.height), o.width, o.height};
+        case 270:
+            return {ownHeight - (o.y + o.height), o.x, o.height, o.width};
+        default:
+            return o;
+    }
+}
+
 engine::RectTransform* PdfViewerUtils::CreateTopLeftChild(const std::string& name,
                                                           engine::SceneObject& parent) {
     engine::RectTransform* rect = engine::Canvas::CreateObject(name, parent);

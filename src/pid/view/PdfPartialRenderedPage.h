@@ -44,6 +44,18 @@ public:
     static Vector2 CalculateFragmentPageSize(std::int32_t x, std::int32_t y, const Vector2& pageSize,
                                              std::int32_t dimensionX, std::int32_t dimensionY,
                                              std::int32_t dpi);
+    // The crop box of the tile in column x and row y of a page shown `pageSize` points large, in the PDF
+    // page's own space (points from its bottom-left corner before its own turn of `pageRotation` degrees
+    // clockwise): for a quarter turn the crop's sides swap, rows run from the own left edge for 90 and from
+    // the own right edge for 270, and columns are mirrored for 180 and 270. The remainders of the last
+    // column and the first row stay where the tiles show them.
+    static math::types::Rect PartialPageCropBox(std::int32_t x, std::int32_t y, const Vector2& pageSize,
+                                                std::int32_t dimensionX, std::int32_t dimensionY,
+                                                std::int32_t dpi, std::int32_t pageRotation);
+    // Where a rectangle of the page's own space lies on the page as shown (points from the shown
+    // bottom-left corner), the page shown `shownPageSize` points large after its own turn.
+    static math::types::Rect ShownArea(const math::types::Rect& ownArea, const Vector2& shownPageSize,
+                                       std::int32_t pageRotation);
     // A hidden image of the rectangle's size at its position, under `parent`, anchored at its top centre.
     static engine::RawImage* CreatePartialPageRawImage(const math::types::Rect& cropBox,
                                                        const std::string& name,

@@ -174,6 +174,22 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (request.Kind == pdfwire::Rotation) {
+            if (request.Index < 0 || request.Index >= count) {
+                Answer(pdfwire::Failed, "the request is out of range");
+                continue;
+            }
+            try {
+                const auto degrees = static_cast<std::uint32_t>(pages->Rotation(request.Index));
+                Answer(pdfwire::Ok);
+                WriteAll(&degrees, sizeof degrees);
+            } catch (const std::bad_alloc&) {
+                Answer(pdfwire::OutOfMemory);
+            } catch (const std::exception& e) {
+                Answer(pdfwire::Failed, e.what());
+            }
+            continue;
+        }
         if (request.Kind == pdfwire::Links) {
             if (request.Index < 0 || request.Index >= count) {
                 Answer(pdfwire::Failed, "the request is out of range");

@@ -35,6 +35,9 @@ enum Kind : std::int32_t {
     // The web links of the page: after Ok come a 4-byte count (at most MaxLinks) and as many LinkRecords,
     // each followed by its UriLength bytes of address.
     Links = 3,
+    // The page's own turn as the document states it: after Ok a 4-byte count of degrees (0, 90, 180 or
+    // 270, clockwise).
+    Rotation = 4,
 };
 
 struct Request {
@@ -44,7 +47,7 @@ struct Request {
     std::int32_t Height = 0;
 };
 
-// A part of a page in points from its bottom-left corner, as the page is shown.
+// A part of a page in points from its bottom-left corner, as the page is shown (turned by its own turn).
 struct Area {
     double X = 0;
     double Y = 0;

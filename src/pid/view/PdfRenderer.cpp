@@ -12,6 +12,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "engine/render/Texture2D.h"
 #include "math/types/Color32.h"
+#include "pid/view/PdfPartialRenderedPage.h"
 
 namespace qzr::pid {
 
@@ -235,10 +236,18 @@ void PdfRenderer::Render(Work& work) {
     const math::types::Vector2 pageSize = _document->PageSize(work.page);
     const std::int32_t dpi = std::max(work.dpi, 1);
     std::int32_t offset = 0;
+    // Read once a page: the turn is asked of the drawing program, which shows pages turned by it.
+    const auto known = _pageRotations.find(work.page);
+    const std::int32_t rotation =
+        known != _pageRotations.end()
+            ? known->second
+            : _pageRotations.emplace(work.page, _document->PageRotation(work.page)).first->second;
     PdfDocument::Area area{0, 0, pageSize.x, pageSize.y};
     if (work.kind == Work::Kind::Tile) {
         offset = DetermineNeededOffset(dpi);
-        const Rect crop = RoundToFullPixelAndAddOffset(work.crop, dpi, offset);
+        // The crop box is in the page's own space; the program draws the page as shown.
+        const Rect crop = PdfViewerUtils::ShownArea(RoundToFullPixelAndAddOffset(work.crop, dpi, offset),
+                                                    pageSize, rotation);
         area = {crop.x, crop.y, crop.width, crop.height};
     }
     // Pixels a point, lowered where the picture would pass the limits; the margin follows the scale.
@@ -261,6 +270,7 @@ void PdfRenderer::Render(Work& work) {
     info.Width = picture.Width;
     info.Height = picture.Height;
     info.PageIndex = work.page;
+    info.PageRotation = rotation;
     if (work.kind == Work::Kind::Tile) {
         info.PartialPageInfo = FullPartialPageRenderInfo(work.page, work.info.LevelOfDetail, work.info.Row,
                                                          work.info.Column, offset);

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "pid/view/IPdfRenderer.h"
@@ -78,6 +79,8 @@ private:
     // Made and used on the renderer's thread; Cancel reaches it from the owner's under `_mutex`.
     std::unique_ptr<PdfDocument::Opening> _opening;
     std::unique_ptr<PdfDocument> _document;
+    // The pages' own turns as read; only the renderer's thread uses it.
+    std::unordered_map<std::int32_t, std::int32_t> _pageRotations;
     std::string _openError;
     std::thread _thread;
 };

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pid/view/PdfDocument.h"
+#include "pid/view/PdfPartialRenderedPage.h"
 #include "pid/view/PdfTestSupport.h"
 #include "pid/view/PdfViewerConfiguration.h"
 #include "testing/base/RunCommand.h"
@@ -223,14 +224,16 @@ TEST(PdfRendererTest, ATileIsTheSameAreaOfTheWholePageAsThisProgramAndPdftoppmDr
 }
 
 TEST(PdfRendererTest, ATileOfAPageTurnedByItsOwnRotationIsCutFromThePageAsItIsShown) {
-    // A page of 200 x 100 points turned a quarter: it is shown 100 wide and 200 high.
+    // A page of 200 x 100 points turned a quarter: it is shown 100 wide and 200 high. The tile's crop box
+    // lies in the page's own space: x 20..90 and y 20..80 there are x 20..80 and y 110..180 (from the
+    // bottom) as shown.
     const auto pdf =
         OnePage("0 0 200 100", "/Rotate 90", "1 0 0 rg 10 10 80 30 re f 0 0 1 rg 120 50 60 40 re f");
     PdfRenderer renderer(pdf, "turned.pdf");
     const Picture page = Picture::FromRenderer(Whole(renderer, 0, 72), 0);
     ASSERT_EQ(page.width, 100);
     ASSERT_EQ(page.height, 200);
-    const AsyncTextureCreatorInfo info = Tile(renderer, 0, 72, {20, 110, 60, 70});
+    const AsyncTextureCreatorInfo info = Tile(renderer, 0, 72, {20, 20, 70, 60});
     const Picture tile = Picture::FromRenderer(info, info.PartialPageInfo->OffsetToCutOff);
     const auto [mean, far] = Difference(tile, page.Cut(20, 20, 60, 70));
     EXPECT_LT(mean, 1.0);
@@ -238,6 +241,86 @@ TEST(PdfRendererTest, ATileOfAPageTurnedByItsOwnRotationIsCutFromThePageAsItIsSh
     const auto [peerMean, peerFar] = Difference(tile, Pdftoppm(*pdf, 72, 20, 20, 60, 70));
     EXPECT_LT(peerMean, 4.0);
     EXPECT_LT(peerFar, 0.03);
+}
+
+TEST(PdfRendererTest, TheTilesOfAPageTurnedByItsOwnRotationShowThePageUprightAndWholeAtEveryGrid) {
+    // A page of 200 x 100 points with a mark in each corner of its own space and a bar across it, turned
+    // by its own /Rotate: a quarter turn shows it 100 wide and 200 high. At every level's grid each tile's
+    // crop box, in the page's own space, drawn as the renderer draws it, is the piece of the whole page
+    // (and of pdftoppm's page) where the tile stands, the remainders in the last column and the top row.
+    struct Case {
+        std::string box;
+        std::int32_t rotation;
+    };
+    const std::string content =
+        "1 0 0 rg 0 0 40 20 re f 0 0.6 0 rg 160 0 40 20 re f 0 0 1 rg 0 80 40 20 re f "
+        "0.9 0.7 0 rg 160 80 40 20 re f 0.2 0.2 0.2 rg 30 45 140 10 re f";
+    for (const Case& c : {Case{"0 0 200 100", 0}, Case{"0 0 200 100", 90}, Case{"0 0 200 100", 180},
+                          Case{"0 0 200 100", 270}, Case{"50 40 250 140", 90}}) {
+        SCOPED_TRACE("/Rotate " + std::to_string(c.rotation) + " of [" + c.box + "]");
+        const auto pdf = OnePage(c.box, "/Rotate " + std::to_string(c.rotation), content);
+        // What the file says, as pdfinfo reads it.
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("qzr_pdf_turned_" + std::to_string(::getpid()) + ".pdf");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pdf->data()), static_cast<std::streamsize>(pdf->size()));
+        int status = 0;
+        const std::string info = testing::CommandOutput("pdfinfo '" + file.string() + "'", &status);
+        std::filesystem::remove(file);
+        EXPECT_NE(info.find("Page rot:        " + std::to_string(c.rotation)), std::string::npos) << info;
+        EXPECT_EQ(PdfDocument(*pdf, "turned.pdf").PageRotation(0), c.rotation);
+
+        PdfRenderer renderer(pdf, "turned.pdf");
+        const AsyncTextureCreatorInfo whole = Whole(renderer, 0, 144);
+        EXPECT_EQ(whole.PageRotation, c.rotation);
+        const Picture page = Picture::FromRenderer(whole, 0);
+        const bool quarter = c.rotation % 180 != 0;
+        const math::types::Vector2 shown =
+            quarter ? math::types::Vector2(100, 200) : math::types::Vector2(200, 100);
+        ASSERT_EQ(page.width, static_cast<std::int32_t>(shown.x * 2));
+        ASSERT_EQ(page.height, static_cast<std::int32_t>(shown.y * 2));
+        for (const std::int32_t dimension : {4, 8, 16}) {
+            std::vector<std::pair<std::int32_t, std::int32_t>> tiles;  // column, row
+            for (std::int32_t row = 0; row < dimension; ++row) {
+                for (std::int32_t column = 0; column < dimension; ++column) {
+                    const bool edge =
+                        row == 0 || column == 0 || row == dimension - 1 || column == dimension - 1;
+                    if (dimension == 4 || (edge && (row + column) % 5 == 0) || row == column) {
+                        tiles.emplace_back(column, row);
+                    }
+                }
+            }
+            for (const auto& [column, row] : tiles) {
+                const Rect crop = PdfViewerUtils::PartialPageCropBox(column, row, shown, dimension, dimension,
+                                                                     144, c.rotation);
+                const AsyncTextureCreatorInfo tileInfo = Tile(renderer, 0, 144, crop);
+                ASSERT_TRUE(tileInfo.PartialPageInfo.has_value());
+                const Picture tile =
+                    Picture::FromRenderer(tileInfo, tileInfo.PartialPageInfo->OffsetToCutOff);
+                // Where the tile stands on the page as shown, in pixels from its top-left corner.
+                const math::types::Vector2 size =
+                    PdfViewerUtils::CalculateFragmentPageSize(column, row, shown, dimension, dimension, 144);
+                const math::types::Vector2 regular = PdfViewerUtils::CalculateFragmentPageSize(
+                    0, dimension - 1, shown, dimension, dimension, 144);
+                const float top = row == 0 ? 0 : shown.y - regular.y * static_cast<float>(dimension - row);
+                const auto left = static_cast<std::int32_t>(regular.x * static_cast<float>(column) * 2);
+                const auto w = static_cast<std::int32_t>(size.x * 2);
+                const auto h = static_cast<std::int32_t>(size.y * 2);
+                ASSERT_EQ(tile.width, w) << dimension << ": " << row << "/" << column;
+                ASSERT_EQ(tile.height, h) << dimension << ": " << row << "/" << column;
+                const auto [mean, far] =
+                    Difference(tile, page.Cut(left, static_cast<std::int32_t>(top * 2), w, h));
+                EXPECT_LT(mean, 1.0) << dimension << ": " << row << "/" << column;
+                EXPECT_LT(far, 0.01) << dimension << ": " << row << "/" << column;
+                if (dimension == 4 && row == column) {
+                    const auto [peerMean, peerFar] =
+                        Difference(tile, Pdftoppm(*pdf, 144, left, static_cast<std::int32_t>(top * 2), w, h));
+                    EXPECT_LT(peerMean, 4.0) << row << "/" << column;
+                    EXPECT_LT(peerFar, 0.03) << row << "/" << column;
+                }
+            }
+        }
+    }
 }
 
 TEST(PdfRendererTest, TheLinksOfAPageTurnedByItsOwnRotationLieWhereThePageShowsThem) {

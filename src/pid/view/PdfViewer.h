@@ -39,14 +39,31 @@ class RawImage;
 
 namespace qzr::pid {
 
-// A tile waiting in one rendering pass.
+// A tile waiting in one rendering pass, with the PDF page's own turn (degrees clockwise, as the document
+// states it), which decides how its crop box lies in the page's own space.
 struct PdfPartialPageQueueEntry {
+    PdfPartialPageQueueEntry(std::int32_t pageToRender, engine::RectTransform* pageTransform,
+                             PdfPartialRenderedPageLOD* lod, std::int32_t row, std::int32_t column,
+                             float distanceToVisionCenter, std::int32_t pageRotation)
+        : PageToRender(pageToRender),
+          PageTransform(pageTransform),
+          Lod(lod),
+          Row(row),
+          Column(column),
+          DistanceToVisionCenter(distanceToVisionCenter),
+          PageRotation(pageRotation) {}
+
     std::int32_t PageToRender = 0;
     engine::RectTransform* PageTransform = nullptr;
     PdfPartialRenderedPageLOD* Lod = nullptr;
     std::int32_t Row = 0;
     std::int32_t Column = 0;
     float DistanceToVisionCenter = 0;
+    std::int32_t PageRotation = 0;
+
+    bool IsRotated90Degree() const { return PageRotation == 90; }
+    bool IsRotated180Degree() const { return PageRotation == 180; }
+    bool IsRotated270Degree() const { return PageRotation == 270; }
 };
 
 class PdfViewer final : public engine::Component, public IPdfViewer {
@@ -147,6 +164,8 @@ public:
         return _currentlyRenderingPartialPages;
     }
     PdfPartialRenderedPage* GetPartialRenderedPageInfo(std::int32_t page) const;
+    // The page's own turn in degrees clockwise, once a picture of it has arrived.
+    std::optional<std::int32_t> PageRotation(std::int32_t page) const;
     // The tile images of a page that show a picture now, at any level.
     std::vector<engine::RawImage*> ShownTiles(std::int32_t page) const;
     void UpdatePageRendering();
@@ -288,6 +307,8 @@ private:
     std::unordered_set<std::int32_t> _imagedPages;
     std::vector<DelayedUnrender> _delayedUnrenders;
     std::unordered_set<std::int32_t> _hyperlinksRequested;
+    // The pages' own turns, as their first pictures tell them; a page is tiled once its turn is known.
+    std::unordered_map<std::int32_t, std::int32_t> _pageRotations;
     std::vector<HyperLink> _hyperLinks;
     std::vector<engine::RectTransform*> _searchHitVisualizers;
     std::function<bool(const std::string&)> _urlOpener;

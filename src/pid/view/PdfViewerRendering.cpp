@@ -230,6 +230,7 @@ void PdfViewer::TryToLoadAsyncTextures() {
 }
 
 void PdfViewer::LoadAsyncTexture(const AsyncTextureCreatorInfo& info) {
+    _pageRotations[info.PageIndex] = info.PageRotation;
     if (!info.PartialPageInfo) {
         _currentlyRenderingPages.erase(info.PageIndex);
         // A page given back (or timed out) while it was drawn keeps no picture the cache does not count.
@@ -309,6 +310,11 @@ bool PdfViewer::IsPageRendered(std::int32_t pageIndex) const {
 
 // ---- Tiles ------------------------------------------------------------------------------------------
 
+std::optional<std::int32_t> PdfViewer::PageRotation(std::int32_t page) const {
+    const auto found = _pageRotations.find(page);
+    return found == _pageRotations.end() ? std::nullopt : std::optional<std::int32_t>(found->second);
+}
+
 PdfPartialRenderedPage* PdfViewer::GetPartialRenderedPageInfo(std::int32_t page) const {
     for (const auto& partial : _partialPages) {
         if (partial->PageNumber == page) {
@@ -353,6 +359,9 @@ void PdfViewer::RenderPartialPdfPages() {
 }
 
 void PdfViewer::RenderPartialPdfPage(std::int32_t i, const Rect& extended) {
+    if (!_pageRotations.contains(i)) {
+        return;  // Its whole picture, which comes first, tells the page's turn that the crop boxes follow.
+    }
     PdfPartialRenderedPage* partial = GetPartialRenderedPageInfo(i);
     if (partial == nullptr) {
         engine::RectTransform& page = *_pages[static_cast<std::size_t>(i)];
@@ -390,8 +399,9 @@ void PdfViewer::RenderPartialPagesForPage(std::int32_t i, const Rect& extended,
             if (Overlaps(extended, GetUIRect(*tile))) {
                 const Rect world = WorldRect(*tile);
                 const Vector3 centre = Centre(world);
-                _partialPagesToRender.push_back({i, _pages[static_cast<std::size_t>(i)], &lod, r, k,
-                                                 std::hypot(centre.x - c.x, centre.y - c.y)});
+                _partialPagesToRender.emplace_back(i, _pages[static_cast<std::size_t>(i)], &lod, r, k,
+                                                   std::hypot(centre.x - c.x, centre.y - c.y),
+                                                   _pageRotations.at(i));
             }
         }
     }
@@ -428,16 +438,11 @@ bool PdfViewer::TryRenderPartialPageFragment(const PdfPartialPageQueueEntry& ent
 void PdfViewer::RenderPartialPageFragment(const PdfPartialPageQueueEntry& entry,
                                           const PartialPageRenderInfo& t) {
     const PdfPartialRenderedPageLOD& lod = *entry.Lod;
-    const Vector2 pageSize = entry.PageTransform->sizeDelta();
-    const Vector2 tile = PdfViewerUtils::CalculateFragmentPageSize(entry.Column, entry.Row, pageSize,
-                                                                   lod.DimensionX, lod.DimensionY, lod.DPI);
-    const Vector2 regular = PdfViewerUtils::CalculateFragmentPageSize(
-        0, lod.DimensionY - 1, pageSize, lod.DimensionX, lod.DimensionY, lod.DPI);
-    // From the page's bottom-left corner: row 0 is the top one. The renderer cuts tiles from the page as it
-    // is shown, turned by its own rotation already.
-    const std::int32_t row = lod.DimensionY - 1 - entry.Row;
-    const Rect crop(regular.x * static_cast<float>(entry.Column), regular.y * static_cast<float>(row), tile.x,
-                    tile.y);
+    // The crop box lies in the PDF page's own space, from its bottom-left corner before its own turn;
+    // the renderer draws it turned, as the tile shows it.
+    const Rect crop =
+        PdfViewerUtils::PartialPageCropBox(entry.Column, entry.Row, entry.PageTransform->sizeDelta(),
+                                           lod.DimensionX, lod.DimensionY, lod.DPI, entry.PageRotation);
     RenderPartialPdfPageAsync(entry.PageToRender, lod.DPI, crop, t);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct FakeRenderer final : IPdfRenderer {
     };
     std::deque<Asked> asked;  // stable places: the tests hold pointers into it
     std::uint64_t ids = 1;
+    // The pages' own turn that the finished renders tell.
+    std::int32_t pageRotation = 0;
 
     std::shared_ptr<PdfRenderJob> Add(Asked a) {
         a.job = std::make_shared<PdfRenderJob>(ids++, "fake");
@@ -78,6 +81,7 @@ struct FakeRenderer final : IPdfRenderer {
         info.Height = 4;
         info.Bytes.resize(64);
         info.PageIndex = a.page;
+        info.PageRotation = pageRotation;
         if (a.tile) {
             info.PartialPageInfo =
                 FullPartialPageRenderInfo(a.page, a.tile->LevelOfDetail, a.tile->Row, a.tile->Column, 0);
@@ -375,6 +379,70 @@ TEST_F(PdfViewerTest, TilesFollowTheLevelOfTheZoomNearestTheCentreFirst) {
     EXPECT_TRUE(v.ShownTiles(0).empty());
     EXPECT_TRUE(v.PartialRenderedPages().empty());
 }
+
+// A page shown 595 x 842 points whose PDF page is turned by its own rotation: the tiles stand where the
+// page shows them, and their crop boxes lie in the page's own space (from its bottom-left corner before the
+// turn), sides swapped for a quarter turn; the remainders stay with the last column and the top row.
+struct TurnedCase {
+    std::int32_t rotation;
+    Rect topRight;        // row 0, column 3 at level 0
+    Rect secondRowFirst;  // row 1, column 0
+};
+
+class PdfViewerTurnedPageTest : public PdfViewerTest, public ::testing::WithParamInterface<TurnedCase> {};
+
+TEST_P(PdfViewerTurnedPageTest, TilesAreCutWhereTheyLieInThePagesOwnSpace) {
+    const TurnedCase& c = GetParam();
+    renderer->pageRotation = c.rotation;
+    PdfViewer& v = Make(Pages({{595, 842}}));
+    Settle();
+    // Before the page's first picture tells its turn, no tile is asked for.
+    v.Zoom(1.2F);
+    Settle();
+    EXPECT_TRUE(Tiles().empty());
+    EXPECT_FALSE(v.PageRotation(0).has_value());
+    renderer->FinishAll();
+    Settle();
+    EXPECT_EQ(v.PageRotation(0), c.rotation);
+    // Every tile of level 0 in turn, by moving the view over the page.
+    std::map<std::pair<std::int32_t, std::int32_t>, Rect> crops;
+    for (const Vector2 focus :
+         {Vector2{10, 10}, Vector2{580, 10}, Vector2{10, 830}, Vector2{580, 830}, Vector2{297, 421}}) {
+        v.CenterToPdfCoordinate(0, focus);
+        Settle();
+        for (FakeRenderer::Asked* t : Tiles()) {
+            EXPECT_EQ(t->tile->LevelOfDetail, 0);
+            crops[{t->tile->Row, t->tile->Column}] = t->crop;
+        }
+        renderer->FinishAll();
+    }
+    ASSERT_TRUE(crops.contains({0, 3}));
+    ASSERT_TRUE(crops.contains({1, 0}));
+    const auto same = [](const Rect& a, const Rect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    EXPECT_TRUE(same(crops.at({0, 3}), c.topRight))
+        << crops.at({0, 3}).x << "," << crops.at({0, 3}).y << " " << crops.at({0, 3}).width << "x"
+        << crops.at({0, 3}).height;
+    EXPECT_TRUE(same(crops.at({1, 0}), c.secondRowFirst))
+        << crops.at({1, 0}).x << "," << crops.at({1, 0}).y << " " << crops.at({1, 0}).width << "x"
+        << crops.at({1, 0}).height;
+    // The tiles hang from the page as it is shown: none is larger than the top-right one.
+    EXPECT_FALSE(v.ShownTiles(0).empty());
+    for (engine::RawImage* tile : v.ShownTiles(0)) {
+        const auto* rect = tile->sceneObject().GetComponent<engine::RectTransform>();
+        EXPECT_LE(rect->sizeDelta().x, 151);
+        EXPECT_LE(rect->sizeDelta().y, 212);
+    }
+}
+
+// Shown: the top-right tile is x 444, y 630 (from the bottom), 151 x 212; the tile below the top-left one
+// is x 0, y 420, 148 x 210. The own page is 842 x 595 for a quarter turn.
+INSTANTIATE_TEST_SUITE_P(Turns, PdfViewerTurnedPageTest,
+                         ::testing::Values(TurnedCase{0, {444, 630, 151, 212}, {0, 420, 148, 210}},
+                                           TurnedCase{90, {0, 444, 212, 151}, {212, 0, 210, 148}},
+                                           TurnedCase{180, {0, 0, 151, 212}, {447, 212, 148, 210}},
+                                           TurnedCase{270, {630, 0, 212, 151}, {420, 447, 210, 148}}));
 
 TEST_F(PdfViewerTest, FinerTilesStayWhenTheZoomComesBackWithinHalfASecondAndGoAfterIt) {
     PdfViewer& v = Make(Pages({{595, 842}}));
