@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "attributes/panel/AttributeHandler.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/panel/CommandLinkHandler.h"
+#include "attributes/panel/DrawingHandler.h"
 #include "attributes/panel/LinkHandler.h"
 #include "core/messages/Lifetime.h"
 #include "core/messages/MessageManager.h"
@@ -432,6 +434,87 @@ TEST(AttributesViewControllerTest, TheSameObjectsAnnouncedAgainChangeNothing) {
     const int afterSecond = changes;
     controller.RefreshCurrentView();
     EXPECT_GT(changes, afterSecond);
+}
+
+// The sheets of each element, and the 3D objects each P&ID element stands for.
+struct SheetsOf final : IElementDrawings {
+    std::map<ElementIdentifier, std::vector<DrawingItem>> sheets;
+    std::map<ElementIdentifier, std::vector<ElementIdentifier>> linked;
+    std::vector<DrawingItem> DrawingsFor(const ElementIdentifier& element) const override {
+        const auto found = sheets.find(element);
+        return found == sheets.end() ? std::vector<DrawingItem>{} : found->second;
+    }
+    void Open(const DrawingItem&) override {}
+    std::vector<ElementIdentifier> Linked3DElements(const ElementIdentifier& pidElement) const override {
+        const auto found = linked.find(pidElement);
+        return found == linked.end() ? std::vector<ElementIdentifier>{} : found->second;
+    }
+};
+
+TEST(DrawingHandlerTest, EachKindListsTheSheetsCommonToAllElementsUnderItsCountInAFixedOrder) {
+    using Kind = DrawingItem::Kind;
+    const ElementIdentifier a(1, ElementSource::ThreeD);
+    const ElementIdentifier b(2, ElementSource::ThreeD);
+    SheetsOf sheets;
+    // The repository's order mixes the kinds; a sheet named twice for one element is listed once.
+    sheets.sheets[a] = {{Kind::SorviPid, "S1", std::nullopt},
+                        {Kind::Drawing, "D1", std::nullopt},
+                        {Kind::Drawing, "D2", std::nullopt},
+                        {Kind::Drawing, "D2", std::nullopt},
+                        {Kind::Document, "Doc1", std::nullopt}};
+    sheets.sheets[b] = {{Kind::Drawing, "D3", std::nullopt},    {Kind::Drawing, "D2", std::nullopt},
+                        {Kind::Document, "Doc1", std::nullopt}, {Kind::SorviPid, "S2", std::nullopt},
+                        {Kind::SorviPid, "S1", std::nullopt},   {Kind::SorviPid, "D1", std::nullopt}};
+    AttributesPanelServices services;
+    services.Drawings = [&sheets] { return static_cast<IElementDrawings*>(&sheets); };
+    AttributesViewController controller(AttributeSource::Default, nullptr, nullptr, services);
+    DrawingHandler handler(controller);
+    handler.AddCommonDrawingItems({a, b});
+    const auto& groups = controller.Content().Drawings;
+    ASSERT_EQ(groups.size(), 3U);
+    const std::vector<std::tuple<Kind, std::string, std::string>> expected{
+        {Kind::Drawing, "1 Drawings found", "D2"},
+        {Kind::Document, "1 Documents found", "Doc1"},
+        {Kind::SorviPid, "1 P&IDs found", "S1"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(groups[i].Type, std::get<0>(expected[i]));
+        EXPECT_EQ(groups[i].Header, std::get<1>(expected[i]));
+        ASSERT_EQ(groups[i].Items.size(), 1U) << groups[i].Header;
+        EXPECT_EQ(groups[i].Items[0].Text, std::get<2>(expected[i]));
+    }
+    // With one element every sheet of it is listed; a panel of the 3D view has no P&ID-to-3D row.
+    AttributesViewController single(AttributeSource::Default, nullptr, nullptr, services);
+    DrawingHandler(single).AddCommonDrawingItems({a});
+    ASSERT_EQ(single.Content().Drawings.size(), 3U);
+    EXPECT_EQ(single.Content().Drawings[0].Header, "2 Drawings found");
+    EXPECT_FALSE(single.Content().PidTo3D.has_value());
+    // Without a drawings source nothing is listed.
+    AttributesViewController without(AttributeSource::Default, nullptr, nullptr, {});
+    DrawingHandler(without).AddCommonDrawingItems({a, b});
+    EXPECT_TRUE(without.Content().Drawings.empty());
+}
+
+TEST(DrawingHandlerTest, TheSelectedPidElementsLeadToEveryThreeDObjectTheyStandForOnce) {
+    const ElementIdentifier p1(1, ElementSource::SorviPid);
+    const ElementIdentifier p2(2, ElementSource::SorviPid);
+    const ElementIdentifier x(10, ElementSource::ThreeD);
+    const ElementIdentifier y(11, ElementSource::ThreeD);
+    const ElementIdentifier z(12, ElementSource::ThreeD);
+    SheetsOf sheets;
+    sheets.linked[p1] = {x, y, z};
+    sheets.linked[p2] = {z, x};
+    AttributesPanelServices services;
+    services.Drawings = [&sheets] { return static_cast<IElementDrawings*>(&sheets); };
+    AttributesViewController controller(AttributeSource::SorviPid, nullptr, nullptr, services);
+    DrawingHandler handler(controller);
+    handler.AddSorviPidTo3D({p1, p2});
+    ASSERT_TRUE(controller.Content().PidTo3D.has_value());
+    EXPECT_EQ(controller.Content().PidTo3D->Text, "3 3D object(s) found");
+    EXPECT_EQ(controller.Content().PidTo3D->Linked, (std::vector<ElementIdentifier>{x, y, z}));
+    // Elements that stand for nothing add no row.
+    AttributesViewController none(AttributeSource::SorviPid, nullptr, nullptr, services);
+    DrawingHandler(none).AddSorviPidTo3D({ElementIdentifier(3, ElementSource::SorviPid)});
+    EXPECT_FALSE(none.Content().PidTo3D.has_value());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/keys_and_sets/AttributeTerms.h"
+#include "attributes/panel/DrawingHandler.h"
 #include "attributes/panel/LinkHandler.h"
+#include "attributes/panel/PanoramaHandler.h"
 #include "base/Ascii.h"
 #include "shared/collections/StringComparer.h"
 
@@ -44,7 +46,11 @@ std::vector<ElementIdentifier> Ordered(const interaction::SelectedObjectSet& set
 AttributesViewController::AttributesViewController(AttributeSource source, interaction::Selection* selection,
                                                    interaction::IMainCameraInterface* camera,
                                                    AttributesPanelServices services)
-    : _services(std::move(services)), _attributeSource(source), _camera(camera) {
+    : _services(std::move(services)),
+      _attributeSource(source),
+      _camera(camera),
+      _drawingHandler(std::make_unique<DrawingHandler>(*this)),
+      _panoramaHandler(std::make_unique<PanoramaHandler>(*this)) {
     if (selection != nullptr && source == AttributeSource::Default) {
         _selection = selection->SubscribeSelectionChanged(
             [this, selection](const interaction::SelectionChangedEventArgs& e) {
@@ -217,8 +223,7 @@ core::Routine AttributesViewController::LoadDetailsForObject() {
     if (!found->has_value() || (*found)->empty()) {
         // Without attribute values the sheets and the 3D objects of the selection are still listed: a
         // package need not have attribute lookups for its P&ID sheets.
-        AddCommonDrawingItems();
-        AddSorviPidTo3D();
+        _drawingHandler->AddCommonDrawingItems(_currentlySelectedObjects);
         _loading = false;
         _currentLoadingJob.reset();
         ShowLoadingIndicator(false);
@@ -228,11 +233,10 @@ core::Routine AttributesViewController::LoadDetailsForObject() {
     LookupResult& result = **found;
     AttributeUtils::AppendCustomAttributes(result, keys);
     if (_currentlySelectedObjects.size() == 1) {
-        AddPanoramas();
+        _panoramaHandler->AddPanoramas(_currentlySelectedObjects.front(), _hit);
     }
     AddLinkItems(result);
-    AddCommonDrawingItems();
-    AddSorviPidTo3D();
+    _drawingHandler->AddCommonDrawingItems(_currentlySelectedObjects);
     _content.Rows =
         AttributeHandler::ProcessAttributes(result, keys, ShowEmptyAttributes(), !_editableCustomRows);
     _loading = false;
@@ -327,97 +331,6 @@ void AttributesViewController::AddLinkItems(const LookupResult& result) {
         return Ascii::LessIgnoreCase(a.Name, b.Name);
     });
     _content.Links = std::move(rows);
-}
-
-void AttributesViewController::AddPanoramas() {
-    auto* spheres = _services.ProjectionSpheres();
-    if (!_hit || spheres == nullptr) {
-        return;
-    }
-    auto visible = spheres->LookForVisibleSpheres(*_hit);
-    std::stable_sort(visible.begin(), visible.end(),
-                     [](const auto& a, const auto& b) { return a.Quality < b.Quality; });
-    const std::string header =
-        Localize("RightMenu/ProjectionSphere/TXT_ProjectionSphereHeader", "Projection sphere");
-    for (const auto& info : visible) {
-        if (info.Sphere == nullptr) {
-            continue;
-        }
-        char distance[32];
-        std::snprintf(distance, sizeof distance, "%.2f", static_cast<double>(info.Distance));
-        _content.Spheres.push_back(
-            SphereRow{header + ": " + info.Sphere->Name() + ": " + distance + " m", info.Sphere});
-    }
-}
-
-void AttributesViewController::AddSorviPidTo3D() {
-    auto* drawings = _services.Drawings();
-    if (_attributeSource != AttributeSource::SorviPid || drawings == nullptr) {
-        return;
-    }
-    std::vector<ElementIdentifier> linked;
-    std::unordered_set<ElementIdentifier> seen;
-    for (const auto& element : _currentlySelectedObjects) {
-        for (const auto& other : drawings->Linked3DElements(element)) {
-            if (seen.insert(other).second) {
-                linked.push_back(other);
-            }
-        }
-    }
-    if (linked.empty()) {
-        return;
-    }
-    std::string text = Localize("App/AttributesPanel/TXT_Linked3DObjectsFound", "{0} 3D object(s) found");
-    if (const auto at = text.find("{0}"); at != std::string::npos) {
-        text.replace(at, 3, std::to_string(linked.size()));
-    }
-    _content.PidTo3D = PidTo3DRow{std::move(text), std::move(linked)};
-}
-
-void AttributesViewController::AddCommonDrawingItems() {
-    auto* drawings = _services.Drawings();
-    if (drawings == nullptr || _currentlySelectedObjects.empty()) {
-        return;
-    }
-    std::vector<DrawingItem> common;
-    bool first = true;
-    for (const auto& element : _currentlySelectedObjects) {
-        auto items = drawings->DrawingsFor(element);
-        if (first) {
-            for (auto& item : items) {
-                const bool seen = std::any_of(common.begin(), common.end(), [&](const DrawingItem& c) {
-                    return c.Type == item.Type && c.Text == item.Text;
-                });
-                if (!seen) {
-                    common.push_back(std::move(item));
-                }
-            }
-            first = false;
-            continue;
-        }
-        std::erase_if(common, [&](const DrawingItem& c) {
-            return std::none_of(items.begin(), items.end(),
-                                [&](const DrawingItem& i) { return i.Type == c.Type && i.Text == c.Text; });
-        });
-    }
-    const std::pair<DrawingItem::Kind, std::pair<std::string_view, std::string_view>> groups[] = {
-        {DrawingItem::Kind::Drawing, {"RightMenu/Attributes/TXT_DrawingsFound", "Drawings found"}},
-        {DrawingItem::Kind::Document, {"RightMenu/Attributes/TXT_DocumentsFound", "Documents found"}},
-        {DrawingItem::Kind::SorviPid, {"RightMenu/Attributes/TXT_SorviPIDsFound", "P&IDs found"}},
-    };
-    for (const auto& [kind, label] : groups) {
-        DrawingGroup group;
-        group.Type = kind;
-        for (const auto& item : common) {
-            if (item.Type == kind) {
-                group.Items.push_back(item);
-            }
-        }
-        if (!group.Items.empty()) {
-            group.Header = std::to_string(group.Items.size()) + " " + Localize(label.first, label.second);
-            _content.Drawings.push_back(std::move(group));
-        }
-    }
 }
 
 }  // namespace qzr::attributes

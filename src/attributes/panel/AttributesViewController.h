@@ -100,6 +100,9 @@ struct AttributesViewContent {
     std::vector<ObjectAttribute> Rows;
 };
 
+class DrawingHandler;
+class PanoramaHandler;
+
 class AttributesViewController {
 public:
     static constexpr std::int32_t _maxSelectionSizeToShowAttributesDetails = 1000;
@@ -154,11 +157,12 @@ private:
     void ClearAttributes();
     void ShowMessage(std::size_t count);
     void ShowLoadingIndicator(bool visible);
-    void AddPanoramas();
     bool ShowEmptyAttributes() const;
     void AddLinkItems(const LookupResult& result);
-    void AddCommonDrawingItems();
-    void AddSorviPidTo3D();
+
+    // The panel's rows of drawings and of projection spheres are built by these, into `_content`.
+    friend class DrawingHandler;
+    friend class PanoramaHandler;
 
     AttributesPanelServices _services;
     AttributeSource _attributeSource;
@@ -175,6 +179,8 @@ private:
     std::shared_ptr<ChangeableAttributeRepository> _currentChangeableAttributeRepository;
     std::chrono::steady_clock::time_point _loadStart;
     interaction::SelectionSubscription _selection;
+    std::unique_ptr<DrawingHandler> _drawingHandler;
+    std::unique_ptr<PanoramaHandler> _panoramaHandler;
 };
 
 }  // namespace qzr::attributes
