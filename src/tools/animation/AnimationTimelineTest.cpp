@@ -3,11 +3,26 @@
 // and drags of the value fields.
 
 #include "tools/animation/AnimationEditingTestSupport.h"
+#include "tools/animation/GUIMath.h"
 
 namespace qzr::tools::animation {
 namespace {
 
 using namespace editing_test;
+
+TEST(GUIMathTest, SinLerpEasesFromTheFirstValueToTheSecondSlowAtBothEnds) {
+    struct Case {
+        float a, b, t, expected;
+    };
+    for (const Case& c :
+         {Case{0, 10, 0, 0}, Case{0, 10, 1, 10}, Case{0, 10, 0.5F, 5}, Case{2, 4, 0.25F, 2.2928932F},
+          Case{10, 0, 0.25F, 8.5355339F}, Case{3, 3, 0.7F, 3}, Case{0, 10, 1.5F, 5}}) {
+        EXPECT_NEAR(GUIMath::SinLerp(c.a, c.b, c.t), c.expected, 1e-5F) << c.a << " " << c.b << " " << c.t;
+    }
+    // Slower than a straight line near the ends, faster in the middle.
+    EXPECT_LT(GUIMath::SinLerp(0, 1, 0.1F), 0.1F);
+    EXPECT_GT(GUIMath::SinLerp(0, 1, 0.9F), 0.9F);
+}
 
 TEST(AnimationTimelineLogic, WindowLabels) {
     struct Case {
