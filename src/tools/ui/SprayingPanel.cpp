@@ -38,6 +38,10 @@ using spraying::SprayingController;
 
 namespace {
 
+QString Text(const char* key) {
+    return QString::fromStdString(shell::Localize(key));
+}
+
 using FailureTeller = std::function<void(const std::string&)>;
 
 // Logs the failure and shows it in a box of `boxes` (none: logged only).
@@ -152,6 +156,11 @@ SprayingSlider::~SprayingSlider() {
     }
 }
 
+void SprayingSlider::SetLabel(const QString& label) {
+    _label = label;
+    UpdateUnit();
+}
+
 void SprayingSlider::UpdateUnit() {
     _title->setText(_label + " (" +
                     QString::fromUtf8(core::ToString(core::UnitSystemConverter::Unit()).data()) + ")");
@@ -223,27 +232,26 @@ void SprayingSlider::OnInputChanged() {
 SprayingPanel::SprayingPanel(QWidget* parent, SprayingPanelServices services)
     : QDockWidget(parent), _services(std::move(services)) {
     setObjectName("SprayingPanel");
-    setWindowTitle("Spraying");
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
     auto* head = new QHBoxLayout();
-    _title = new QLabel("Spraying", content);
+    _title = new QLabel(content);
     _title->setObjectName("PanelTitle");
-    _close = new QPushButton("Close", content);
+    _close = new QPushButton(content);
     _close->setObjectName("CloseButton");
     head->addWidget(_title, 1);
     head->addWidget(_close);
     layout->addLayout(head);
-    _color = new QPushButton("Colour", content);
+    _color = new QPushButton(content);
     _color->setObjectName("SprayColor");
     layout->addWidget(_color);
-    _radius = new SprayingSlider("Radius", "Radius", 0.01, 10.0, content);
-    _distance = new SprayingSlider("Distance", "Distance", 0.01, 10.0, content);
+    _radius = new SprayingSlider("Radius", Text("Spraying/TXT_Radius"), 0.01, 10.0, content);
+    _distance = new SprayingSlider("Distance", Text("Spraying/TXT_Distance"), 0.01, 10.0, content);
     layout->addWidget(_radius);
     layout->addWidget(_distance);
-    _showOnly = new QCheckBox("Show only the spraying", content);
+    _showOnly = new QCheckBox(content);
     _showOnly->setObjectName("ShowOnlySelectedElement");
-    _clipping = new QCheckBox("Clip the view to the spraying", content);
+    _clipping = new QCheckBox(content);
     _clipping->setObjectName("AutomaticVolumeClipping");
     layout->addWidget(_showOnly);
     layout->addWidget(_clipping);
@@ -251,8 +259,16 @@ SprayingPanel::SprayingPanel(QWidget* parent, SprayingPanelServices services)
     _export = new QPushButton(content);
     _export->setObjectName("ExportButton");
     const auto localize = [this] {
-        _export->setText(QString::fromStdString(shell::Localize("Spraying/TXT_ExportOpenSpraying")));
-        _export->setToolTip(QString::fromStdString(shell::Localize("Spraying/TT_ExportSpraying")));
+        setWindowTitle(Text("Spraying/TXT_Spraying"));
+        _title->setText(TitleOf(_titled != nullptr && !_titledAlive.expired() ? _titled : nullptr));
+        _close->setText(Text("Spraying/TXT_Close"));
+        _color->setText(Text("Spraying/TXT_Color"));
+        _radius->SetLabel(Text("Spraying/TXT_Radius"));
+        _distance->SetLabel(Text("Spraying/TXT_Distance"));
+        _showOnly->setText(Text("Spraying/TXT_ShowOnlySpraying"));
+        _clipping->setText(Text("Spraying/TXT_ClipToSpraying"));
+        _export->setText(Text("Spraying/TXT_ExportOpenSpraying"));
+        _export->setToolTip(Text("Spraying/TT_ExportSpraying"));
     };
     localize();
     _localizeToken = shell::OnLocalizeTexts().Subscribe(localize);
@@ -405,16 +421,18 @@ void SprayingPanel::UpdateTitle(spraying::SprayedElement* element) {
     _titledAlive = element != nullptr ? element->LifetimeToken() : core::OwnerToken();
     if (element != nullptr) {
         // A rename of the open spraying shows at once.
-        _nameToken = element->OnNameChanged.Subscribe([this, element](const std::string&) {
-            QString renamed = "Spraying (" + QString::fromStdString(element->DisplayName()) + ")";
-            _title->setText(renamed);
-        });
+        _nameToken = element->OnNameChanged.Subscribe(
+            [this, element](const std::string&) { _title->setText(TitleOf(element)); });
     }
-    QString title = "Spraying";
+    _title->setText(TitleOf(element));
+}
+
+QString SprayingPanel::TitleOf(spraying::SprayedElement* element) {
+    QString title = Text("Spraying/TXT_Spraying");
     if (element != nullptr) {
         title += " (" + QString::fromStdString(element->DisplayName()) + ")";
     }
-    _title->setText(title);
+    return title;
 }
 
 void SprayingPanel::SetBackgroundHighlighting(bool value) {

@@ -59,6 +59,8 @@ public:
     double Length() const { return _length; }
     // Moves the slider to the position as the user would (the length is reported).
     void SetPosition(double position);
+    // A new label for the title (the language changed).
+    void SetLabel(const QString& label);
     QSlider* Slider() const { return _slider; }
     QLineEdit* Input() const { return _input; }
 
@@ -111,6 +113,8 @@ public:
 private:
     void Bind();
     spraying::SprayingController* Controller() const;
+    // "Spraying", with the name of the open spraying in brackets when there is one.
+    static QString TitleOf(spraying::SprayedElement* element);
 
     QLabel* _title;
     QPushButton* _close;

@@ -4,18 +4,22 @@
 // names.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
+#include "shell/localization/TranslationManager.h"
 #include "tools/ui/SprayingPanel.h"
 
 namespace qzr::tools {
@@ -103,6 +107,40 @@ TEST_F(SprayingPanelUiTest, TheFieldShowsAndTakesLengthsInTheUsersUnitWhichTheTi
     core::UnitSystemConverter::SetUnit(core::UnitType::m);
     EXPECT_EQ(title->text(), "Radius (m)");
     EXPECT_EQ(slider.Input()->text(), "1.00") << "a change of unit shows the length again";
+}
+
+// The panel speaks the user's language, and follows a change of it at once.
+TEST_F(SprayingPanelUiTest, ThePanelsTextsComeFromTheCatalogueInTheUsersLanguage) {
+    const struct Restore {
+        ~Restore() { shell::TranslationManager::SetLanguage("en"); }
+    } restore;
+    core::GuiStateHandler state;
+    core::UnitSystemConverter::SetUnit(core::UnitType::m);
+    shell::TranslationManager::SetLanguage("en");
+    SprayingPanel panel(nullptr, {});
+    panel.show();
+    const auto texts = [&] {
+        return std::vector<std::string>{
+            panel.findChild<QLabel*>("PanelTitle")->text().toStdString(),
+            panel.findChild<QPushButton*>("CloseButton")->text().toStdString(),
+            panel.findChild<QPushButton*>("SprayColor")->text().toStdString(),
+            panel.findChild<QLabel*>("RadiusTitle")->text().toStdString(),
+            panel.findChild<QLabel*>("DistanceTitle")->text().toStdString(),
+            panel.findChild<QCheckBox*>("ShowOnlySelectedElement")->text().toStdString(),
+            panel.findChild<QCheckBox*>("AutomaticVolumeClipping")->text().toStdString(),
+            panel.windowTitle().toStdString()};
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Spraying", "Close", "Colour", "Radius (m)", "Distance (m)",
+                                                 "Show only the spraying", "Clip the view to the spraying",
+                                                 "Spraying"}));
+    shell::TranslationManager::SetLanguage("de");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Sprühen", "Schließen", "Farbe", "Radius (m)", "Abstand (m)",
+                                                 "Nur das Sprühen zeigen",
+                                                 "Ansicht auf das Sprühen zuschneiden", "Sprühen"}));
+    // The unit stays in the slider's title whatever the language.
+    core::UnitSystemConverter::SetUnit(core::UnitType::ft);
+    EXPECT_EQ(panel.findChild<QLabel*>("DistanceTitle")->text().toStdString(), "Abstand (ft)");
+    core::UnitSystemConverter::SetUnit(core::UnitType::m);
 }
 
 }  // namespace
