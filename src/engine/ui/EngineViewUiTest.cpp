@@ -44,7 +44,7 @@ TEST(EngineViewUiTest, WindowRunsFramesAndShowsThePictureUnderTheCanvas) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ASSERT_NE(view->device(), nullptr);
-    ASSERT_EQ(ScreenCanvas::Instance(), view->screenCanvas());
+    ASSERT_EQ(window->findChild<ScreenCanvas*>(), view->screenCanvas());
     EXPECT_EQ(view->screenCanvas()->size(), view->size());
 
     for (int i = 0; i < 3; ++i) {

@@ -1,17 +1,6 @@
 #include "engine/ui/ScreenCanvas.h"
 
-#include <QPointer>
-
 namespace qzr::engine {
-
-namespace {
-
-QPointer<ScreenCanvas>& current() {
-    static QPointer<ScreenCanvas> canvas;
-    return canvas;
-}
-
-}  // namespace
 
 ScreenCanvas::ScreenCanvas(QWidget* parent) : QWidget(parent) {
     setObjectName("ScreenCanvas");
@@ -20,11 +9,6 @@ ScreenCanvas::ScreenCanvas(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
     // Pointer and touch events the canvas's children leave alone pass on to the 3D view beneath.
     setMouseTracking(true);
-    current() = this;
-}
-
-ScreenCanvas* ScreenCanvas::Instance() {
-    return current().data();
 }
 
 void ScreenCanvas::paintEvent(QPaintEvent*) {

@@ -2,7 +2,8 @@
 
 // The transparent layer over the 3D view that stands for the screen canvas: the program's screen-space
 // windows and panels are its children. Where it shows nothing, the 3D view's picture shows through and the
-// pointer reaches the view.
+// pointer reaches the view. Each 3D view makes its own; those who show windows on it find it in the
+// view's window.
 
 #include <QWidget>
 
@@ -12,9 +13,6 @@ class ScreenCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit ScreenCanvas(QWidget* parent);
-
-    // The canvas of the window host, or null before one exists.
-    static ScreenCanvas* Instance();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -24,12 +24,12 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/text/Format.h"
-#include "engine/ui/ScreenCanvas.h"
 #include "platform/access/RequestPath.h"
 #include "remote/ui/WorkflowUiTemplates.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TermBinding.h"
+#include "shell/ui/WidgetComponent.h"
 
 namespace qzr::remote::ui {
 
@@ -505,7 +505,7 @@ T* Make(const WorkflowUiTemplate& popupTemplate, QWidget* parent) {
 }  // namespace
 
 QWidget* WorkflowPopupFactory::ScreenCanvas() {
-    if (auto* canvas = engine::ScreenCanvas::Instance()) {
+    if (QWidget* canvas = shell::ScreenCanvasWidget()) {
         return canvas;
     }
     return QApplication::activeWindow();

@@ -64,7 +64,9 @@ BasePanHandler::UIType BasePanHandler::Classify(QWidget* widget) const {
     }
     // The sheet is drawn in the view; where the screen canvas over it shows nothing, the pointer is on
     // the sheet too.
-    if (widget == _view || widget == engine::ScreenCanvas::Instance()) {
+    const bool canvasOverView = _view != nullptr && qobject_cast<engine::ScreenCanvas*>(widget) != nullptr &&
+                                widget->window() == _view->window();
+    if (widget == _view || canvasOverView) {
         return UIType::None;
     }
     return UIType::Other;

@@ -1,5 +1,6 @@
 #include "shell/ui/WidgetComponent.h"
 
+#include <QApplication>
 #include <QEvent>
 
 #include "engine/scene/Scene.h"
@@ -95,7 +96,19 @@ bool CoveredInItsWindow(const QWidget& widget) {
 }
 
 QWidget* ScreenCanvasWidget() {
-    return engine::ScreenCanvas::Instance();
+    const auto canvasOf = [](const QWidget* window) -> QWidget* {
+        return window != nullptr ? window->findChild<engine::ScreenCanvas*>() : nullptr;
+    };
+    // The canvas of the window the user works in, else that of the first window with a 3D view.
+    if (QWidget* canvas = canvasOf(QApplication::activeWindow())) {
+        return canvas;
+    }
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (QWidget* canvas = canvasOf(window)) {
+            return canvas;
+        }
+    }
+    return nullptr;
 }
 
 void StretchOverParent(QWidget* widget) {

@@ -34,8 +34,8 @@ private:
     QPointer<QWidget> _widget;
 };
 
-// The parent widget of windows made under the screen canvas: the canvas, or none (a window of its own)
-// while there is no canvas.
+// The parent widget of windows made under the screen canvas: the canvas of the active window's 3D view (or
+// of the first window that has one), or none (a window of its own) while there is no canvas.
 QWidget* ScreenCanvasWidget();
 
 // Whether a widget that takes the pointer lies over the whole of `widget` in its window, so that the user
