@@ -16,6 +16,7 @@
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
+#include "trees/TreesInstaller.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ using namespace qzr::trees;
 using qzr::shared::SerializationContainer;
 
 struct Fixture {
+    // The kinds the tree reads and writes, before the tree that uses them.
+    std::unique_ptr<ObjectTypeRegistry> kinds;
     std::unique_ptr<TreeManager> manager;
     std::unique_ptr<SaveLoadManager> projects;
     std::shared_ptr<SerializationContainer> container;
@@ -32,9 +35,10 @@ struct Fixture {
 
 Fixture& Data() {
     static Fixture fixture = [] {
-        RegisterBaseObjectTypes();
         Fixture f;
-        f.manager = std::make_unique<TreeManager>("Model", ObjectTypeRegistry::Instance());
+        f.kinds = std::make_unique<ObjectTypeRegistry>();
+        RegisterBaseObjectTypes(*f.kinds, RegisteredTreeObjectServices());
+        f.manager = std::make_unique<TreeManager>("Model", *f.kinds);
         f.projects = std::make_unique<SaveLoadManager>(*f.manager);
         auto root = f.manager->DocumentRoot();
         for (int g = 0; g < 100; ++g) {

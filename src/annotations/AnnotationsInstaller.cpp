@@ -97,7 +97,7 @@ void AnnotationsInstallation::Uninstall() {
             PidSketchCreateModes::Uninstall(SketchCreateModes.get());
             SketchCreateModes.reset();
         }
-        trees::ObjectTypeRegistry& registry = trees::ObjectTypeRegistry::Instance();
+        trees::ObjectTypeRegistry& registry = *Kinds;
         PIDSketchObject::UnregisterObjectType(registry);
         // The sketch open for editing belongs to the model that goes; the next model starts with none.
         PIDSketchObject::ActivePIDSketchObject().reset();
@@ -116,7 +116,7 @@ void AnnotationsInstallation::Uninstall() {
     }
     SheetComments.reset();
     if (Comments) {
-        CommentObject::UnregisterObjectType();
+        CommentObject::UnregisterObjectType(*Kinds);
         core::InstanceLocator::UnregisterInstance<CommentManager>(Comments.get());
         core::InstanceLocator::UnregisterInstance<shell::settings::IConfigComments>(Comments.get());
     }
@@ -126,8 +126,9 @@ void AnnotationsInstallation::Uninstall() {
 AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
                                            interaction::Selection* selection,
                                            const core::CoreInstallation& coreInstallation,
-                                           trees::TreeManager* tree) {
+                                           trees::TreeManager* tree, trees::ObjectTypeRegistry& kinds) {
     AnnotationsInstallation installation;
+    installation.Kinds = &kinds;
     AnnotationServices& services = installation.Services;
     services.Messages = coreInstallation.Messages.get();
     services.GuiState = coreInstallation.GuiState;
@@ -153,7 +154,7 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
     core::InstanceLocator::RegisterInstance<shell::settings::IConfigComments>(
         std::static_pointer_cast<shell::settings::IConfigComments>(installation.Comments), true);
-    CommentObject::RegisterObjectType(installation.Comments, services);
+    CommentObject::RegisterObjectType(kinds, installation.Comments, services);
     installation.SheetComments = std::make_shared<SvgCommentManager>(services);
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
     // The sheets' tabs come with the P&ID viewer, the custom attributes with the model, the sketch group's
@@ -179,7 +180,7 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
         std::make_shared<SheetCommentItems>(installation.SheetComments, installation.SheetObjects);
     core::InstanceLocator::RegisterInstance<pid::sketch::ISheetCommentItems>(installation.SheetCommentItems,
                                                                              true);
-    trees::ObjectTypeRegistry& registry = trees::ObjectTypeRegistry::Instance();
+    trees::ObjectTypeRegistry& registry = kinds;
     CommentSVGObject::RegisterObjectType(registry, installation.SheetObjects);
     PIDSketchObject::RegisterObjectType(registry, installation.SheetObjects);
     installation.SketchObjects = std::make_shared<SheetSketchObjects>(installation.SheetObjects);
@@ -194,7 +195,8 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>(installation.Comments, services.GuiState));
-    installation.Markups = InstallMarkup(camera, &CommentBehaviour::ViewCamera, std::move(markupTargets));
+    installation.Markups =
+        InstallMarkup(camera, &CommentBehaviour::ViewCamera, std::move(markupTargets), kinds);
     installation.Labels = std::make_shared<AutomaticLabelingController>(installation.Comments, services, [] {
         return core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
     });

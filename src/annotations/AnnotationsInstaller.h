@@ -18,8 +18,9 @@ class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
 namespace qzr::trees {
+class ObjectTypeRegistry;
 class TreeManager;
-}
+}  // namespace qzr::trees
 
 namespace qzr::pid {
 class ISheetPdfLayer;
@@ -64,6 +65,8 @@ struct AnnotationsInstallation {
     // The sketch objects of the tree as the sheets meet them (shown and hidden for the sheets, taking
     // what is drawn and the new sheet comments).
     std::shared_ptr<SheetSketchObjects> SketchObjects;
+    // The tree's kinds, where the annotations' kinds are registered (they outlive the installation).
+    trees::ObjectTypeRegistry* Kinds = nullptr;
 
     AnnotationsInstallation();
     AnnotationsInstallation(AnnotationsInstallation&&) noexcept;
@@ -81,10 +84,10 @@ struct AnnotationsInstallation {
 // controller; then `InstallMarkup` (`MarkupTargetHandler`, resolves `ISorviPidTabBar`, `SorviPidController`,
 // `IMainCameraInterface` when it acts) with the markup tree kind and its reader. The annotations tell
 // core's message manager and put their objects in `tree`; their jobs run on core's executor and they read
-// and write core's GUI state.
+// and write core's GUI state. Their kinds go into `kinds`, the tree's kinds, which outlive the installation.
 AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
                                            interaction::Selection* selection,
                                            const core::CoreInstallation& coreInstallation,
-                                           trees::TreeManager* tree);
+                                           trees::TreeManager* tree, trees::ObjectTypeRegistry& kinds);
 
 }  // namespace qzr::annotations

@@ -94,7 +94,7 @@ SerializationContainer WrittenProject() {
 
 TEST(ProjectKindsTest, EveryKindIsReadBackAsItselfAndWrittenAgainWithTheSameContent) {
     RegisterBaseObjectTypes();
-    annotations::CommentObject::RegisterObjectType({}, {});
+    annotations::CommentObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {}, {});
     annotations::MarkupObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
     annotations::SorviPIDLegendPositionObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
     tools::MeasurementObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});

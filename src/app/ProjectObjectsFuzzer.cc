@@ -30,7 +30,7 @@ TreeManager& Manager() {
     static TreeManager* manager = [] {
         RegisterBaseObjectTypes();
         // The comments read reach no comment manager (no program around them).
-        qzr::annotations::CommentObject::RegisterObjectType({}, {});
+        qzr::annotations::CommentObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {}, {});
         // The markups read reach nothing of a program (no environment for their targets).
         qzr::annotations::MarkupObject::RegisterObjectType(qzr::trees::ObjectTypeRegistry::Instance(),
                                                            nullptr);

@@ -264,8 +264,8 @@ ObjectPtr CommentObject::CreateCopy() {
     return FromContainer(*persisted.ToContainer(), _manager, _services);
 }
 
-void CommentObject::RegisterObjectType(std::weak_ptr<CommentManager> manager, AnnotationServices services) {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void CommentObject::RegisterObjectType(trees::ObjectTypeRegistry& registry,
+                                       std::weak_ptr<CommentManager> manager, AnnotationServices services) {
     registry.RegisterFactory(trees::ObjectTypes::Comment,
                              [manager, services] { return trees::Make<CommentObject>(manager, services); });
     registry.RegisterReader(
@@ -275,8 +275,7 @@ void CommentObject::RegisterObjectType(std::weak_ptr<CommentManager> manager, An
         });
 }
 
-void CommentObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void CommentObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.UnregisterFactory(trees::ObjectTypes::Comment);
     registry.UnregisterReader(shared::FeatureTypes::Comment);
 }

@@ -15,6 +15,10 @@
 #include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
 
+namespace qzr::trees {
+class ObjectTypeRegistry;
+}
+
 namespace qzr::annotations {
 
 class CommentManager;
@@ -58,10 +62,11 @@ public:
     // Offered for adding under the root in the 3D view (and under a sketch while a sketch tab is in front).
     static bool IsAvailable(trees::ObjectTypes parentType);
 
-    // Registers the kind's factory and its container reader with the tree; their objects are given
-    // `manager` and `services`.
-    static void RegisterObjectType(std::weak_ptr<CommentManager> manager, AnnotationServices services);
-    static void UnregisterObjectType();
+    // Registers the kind's factory and its container reader in `registry`, the tree's kinds; their objects
+    // are given `manager` and `services`.
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, std::weak_ptr<CommentManager> manager,
+                                   AnnotationServices services);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
 
 protected:
     void SetQuickActionTypes() override;

@@ -99,7 +99,8 @@ protected:
         core::CoreInstallation core;
         core.Messages = messages;
         core.GuiState = &state;
-        installation = InstallAnnotations(nullptr, &*selection, core, treesInstallation.Trees.get());
+        installation = InstallAnnotations(nullptr, &*selection, core, treesInstallation.Trees.get(),
+                                          *treesInstallation.Types);
     }
 
     void TearDown() override {

@@ -100,7 +100,10 @@ void MarkupInstallation::Uninstall() {
         engine::Destroy(&handler->sceneObject());
     }
     Handler = {};
-    MarkupObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
+    if (Kinds != nullptr) {
+        MarkupObject::UnregisterObjectType(*Kinds);
+        Kinds = nullptr;
+    }
     if (ViewTargets) {
         core::InstanceLocator::UnregisterInstance<interaction::IViewTargetFactory>(ViewTargets.get());
         ViewTargets.reset();
@@ -114,7 +117,8 @@ void MarkupInstallation::Uninstall() {
 
 MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
                                  std::function<engine::Camera*()> viewCamera,
-                                 std::shared_ptr<TargetEnvironment> targets) {
+                                 std::shared_ptr<TargetEnvironment> targets,
+                                 trees::ObjectTypeRegistry& kinds) {
     MarkupInstallation installation;
     engine::SceneObject* object = engine::SceneObject::Create("MarkupTargetHandler");
     MarkupTargetHandler* handler = object->AddComponent<MarkupTargetHandler>();
@@ -289,7 +293,8 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
                 }
             });
         });
-    MarkupObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), installation.Targets);
+    MarkupObject::RegisterObjectType(kinds, installation.Targets);
+    installation.Kinds = &kinds;
     installation.ViewTargets = MakeViewTargetFactory(installation.Targets);
     core::InstanceLocator::RegisterInstance<interaction::IViewTargetFactory>(installation.ViewTargets, true);
     return installation;

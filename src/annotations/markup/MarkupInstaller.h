@@ -17,6 +17,9 @@ namespace qzr::interaction {
 class IMainCameraInterface;
 class IViewTargetFactory;
 }  // namespace qzr::interaction
+namespace qzr::trees {
+class ObjectTypeRegistry;
+}
 
 namespace qzr::annotations {
 
@@ -31,15 +34,19 @@ struct MarkupInstallation {
     // The targets of the views for the libraries that place their own things in them (points of
     // interest), registered in the instance locator as interaction::IViewTargetFactory.
     std::shared_ptr<interaction::IViewTargetFactory> ViewTargets;
+    // The tree's kinds, where the markup kind is registered (they outlive the installation).
+    trees::ObjectTypeRegistry* Kinds = nullptr;
     void Uninstall();
 };
 
 // `viewCamera` is the camera of the 3D view (none before it exists), which the markups of the 3D view draw
 // over; `mainCamera` (or none: `viewCamera` moves instead) is the main camera they move and halt, which
-// outlives the installation. It fills `targets`, the markup targets' environment, and keeps it.
+// outlives the installation. It fills `targets`, the markup targets' environment, and keeps it. The markup
+// kind goes into `kinds`, the tree's kinds, which outlive the installation.
 MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
                                  std::function<engine::Camera*()> viewCamera,
-                                 std::shared_ptr<TargetEnvironment> targets);
+                                 std::shared_ptr<TargetEnvironment> targets,
+                                 trees::ObjectTypeRegistry& kinds);
 
 // The view targets that the markups use, made for the view a tab shows now (the 3D view, the sheet in
 // front) or read from their saved form; each is given `environment`.
