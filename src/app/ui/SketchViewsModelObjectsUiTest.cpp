@@ -1,5 +1,6 @@
 // Model objects made sketch items as a user meets it: older records drawn from their OBJ text, selected
-// objects drawn from their meshes, and model pipes converted to sketch pipes.
+// objects drawn from their meshes, model pipes converted to sketch pipes, and a valve placed over a model
+// pipe.
 
 #include "app/ui/SketchViewsUiTestSupport.h"
 
@@ -235,6 +236,80 @@ TEST_F(SketchViewsUiTest, ConvertToPipesMakesTheSelectedModelPipesSketchPipesAsO
             return piping.IsEmpty() && view.HiddenObjects().HiddenList().empty();
         })) << "Ctrl+Z takes the conversion back";
     }
+}
+
+// A valve placed over a model pipe of the plant: the pipe becomes a sketch pipe first and its model object
+// is hidden, then the valve sits in the new pipe, where the cursor was. The conversion and the valve are
+// two undo steps.
+TEST_F(SketchViewsUiTest, AValvePlacedOverAModelPipeConvertsThePipeFirstAndSitsInIt) {
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    ASSERT_NE(meshes, nullptr);
+    // A loaded model pipe (one cylinder) that the converter takes, the longest of them.
+    auto& store =
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
+    ElementIdentifier pipe;
+    math::types::Bounds bounds;
+    ASSERT_TRUE(run.RunUntil([&] {
+        float longest = 0;
+        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+            const auto shapes = meshes->GetShapeDefinitions(part);
+            if (!shapes || shapes->size() != 1 ||
+                shapes->front().ShapeDefinition->ShapeType() != math::ShapeType::Cylinder ||
+                !view.CanConvertModelPipe(part.ElementIdentifier)) {
+                continue;
+            }
+            const auto properties = store.GetElementProperties(part.ElementIdentifier);
+            if (properties.Bounds().size().magnitude() > longest) {
+                longest = properties.Bounds().size().magnitude();
+                pipe = part.ElementIdentifier;
+                bounds = properties.Bounds();
+            }
+        }
+        return longest > 0;
+    })) << "a model pipe is loaded";
+    ASSERT_TRUE(run.FrameAndWaitForRest(bounds));
+    auto& piping = view.Routing()->Piping();
+    ASSERT_TRUE(piping.IsEmpty());
+    const int steps = view.ViewSnapshotManager.ChangeSetCount();
+    Click("SketchCreateValve");
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return views->Controller().CursorType() == sketches::items::SketchItemType::Valve; }));
+    // The pipe fills the middle of the view: the create cursor shows over it.
+    const QPoint middle(run.View().width() / 2, run.View().height() / 2);
+    QTest::mouseMove(&run.View(), middle);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return views->CursorController()->CurrentHoveringElementId() == pipe &&
+               views->CursorController()->CursorVisible();
+    })) << "the create cursor shows over the model pipe";
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, middle);
+    const auto valves = [&] {
+        int n = 0;
+        for (const auto& node : piping.Container().Nodes()) {
+            auto* fitting =
+                sketches::sketchrouting::ItemOf<sketches::sketchrouting::SketchPipingNode>(node.get());
+            n += fitting != nullptr && fitting->Type == sketches::items::SketchItemType::Valve ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return valves() == 1; })) << "the valve sits in the converted pipe";
+    EXPECT_EQ(piping.Container().Sections().size(), 2U) << "the new pipe is split at the valve";
+    const auto hidden = view.HiddenObjects().HiddenList();
+    EXPECT_NE(std::find(hidden.begin(), hidden.end(), pipe), hidden.end()) << "the model pipe is hidden";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), steps + 2) << "the conversion, then the valve";
+    EXPECT_EQ(views->Controller().CursorType(), sketches::items::SketchItemType::None) << "create mode ends";
+
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return valves() == 0 && piping.Container().Sections().size() == 1; }))
+        << "the first Ctrl+Z takes the valve out, the converted pipe stays";
+    EXPECT_FALSE(view.HiddenObjects().HiddenList().empty());
+    CtrlKey(Qt::Key_Z);
+    ASSERT_TRUE(run.RunUntil([&] { return piping.IsEmpty() && view.HiddenObjects().HiddenList().empty(); }))
+        << "the second takes the conversion back";
 }
 
 }  // namespace

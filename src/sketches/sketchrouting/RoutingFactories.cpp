@@ -97,13 +97,33 @@ bool PipingNodeFactory::CanCreate(SketchItemType type, const SketchItem* hovered
         return Registry().HasFactory(T::ParametricSymbol) &&
                Registry().GetFactory(T::ParametricSymbol).CanCreate(T::ParametricSymbol, hovered);
     }
-    return dynamic_cast<const SketchPipingSection*>(hovered) != nullptr;
+    // A fitting goes onto a sketch pipe, or onto a model pipe that the converter takes.
+    return dynamic_cast<const SketchPipingSection*>(hovered) != nullptr ||
+           (hovered == nullptr && ConvertibleHoveredObject().has_value());
+}
+
+std::optional<model::elements::ElementIdentifier> PipingNodeFactory::ConvertibleHoveredObject() const {
+    if (!_conversion.HoveredModelObject || !_conversion.CanConvert || !_conversion.Convert) {
+        return std::nullopt;
+    }
+    const model::elements::ElementIdentifier object = _conversion.HoveredModelObject();
+    if (object.Source != model::elements::ElementSource::ThreeD || !_conversion.CanConvert(object)) {
+        return std::nullopt;
+    }
+    return object;
 }
 
 SketchItem* PipingNodeFactory::CreateStandardItem(const Vector3& position, SketchItemType type) {
     SketchItem* hovered = Host().HoveredSketchItem();
     if (type == T::PipingParametricSymbol && !IsRoutingItem(hovered)) {
         return Registry().GetFactory(T::ParametricSymbol).CreateStandardItem(position, T::ParametricSymbol);
+    }
+    if (type != T::PipingNode && hovered == nullptr) {
+        // A fitting over a model pipe: the pipe becomes a sketch pipe first (an undo step of its own), and
+        // the fitting goes into it.
+        if (const auto object = ConvertibleHoveredObject()) {
+            hovered = _conversion.Convert(*object);
+        }
     }
     SketchItem* result = nullptr;
     if (auto* section = dynamic_cast<SketchPipingSection*>(hovered)) {
@@ -316,10 +336,11 @@ void PipingContainerItemFactory::InitialiseHandleBehaviour(SketchItem& item) {
     item.setHandleBehaviour(std::make_shared<items::SketchAllDisableHandleBehaviour>(item));
 }
 
-void RegisterRoutingFactories(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade) {
+void RegisterRoutingFactories(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade,
+                              ModelPipeConversion conversion) {
     registry.Register({T::PipingNode, T::Valve, T::BallValve, T::Filter, T::PipeReducer, T::Flange,
                        T::PipingParametricSymbol},
-                      std::make_shared<PipingNodeFactory>(registry, facade));
+                      std::make_shared<PipingNodeFactory>(registry, facade, std::move(conversion)));
     registry.Register({T::PipingSection}, std::make_shared<PipingSectionFactory>(registry, facade));
     registry.Register({T::PipingGroup, T::PipingSystemContainer},
                       std::make_shared<PipingContainerItemFactory>(registry));

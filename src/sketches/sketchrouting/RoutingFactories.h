@@ -9,12 +9,14 @@
 // change record, and the piping system undoes it when faulty fittings remain). The routing items' deleters
 // are in SketchRoutingDeleters.h.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/ids/ElementIdentifier.h"
 #include "sketches/deleters/SketchItemDeleter.h"
 #include "sketches/factories/ContainerFactories.h"
 #include "sketches/factories/SketchItemFactory.h"
@@ -339,12 +341,24 @@ private:
     SketchPipingSystem& _piping;
 };
 
+// What a fitting placed over a plant model pipe needs of its view, which hands it in when it registers the
+// factories: the model object under the cursor (empty when there is none), whether the pipe converter takes
+// that object for a pipe, and its conversion into a sketch pipe of the view's piping system (the model
+// object hidden, one undo step for the whole view), which gives the item of the first new pipe, or none.
+// Without them no model pipe is converted.
+struct ModelPipeConversion {
+    std::function<model::elements::ElementIdentifier()> HoveredModelObject;
+    std::function<bool(const model::elements::ElementIdentifier&)> CanConvert;
+    std::function<items::SketchItem*(const model::elements::ElementIdentifier&)> Convert;
+};
+
 // Plain piping nodes (a new pipe) and fittings (valve, ball valve, filter, reducer, flange, parametric
-// symbol: on a sketch pipe).
+// symbol: on a sketch pipe, or on a plant model pipe, which becomes a sketch pipe first).
 class PipingNodeFactory final : public factories::GenericSketchItemFactory {
 public:
-    PipingNodeFactory(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade)
-        : GenericSketchItemFactory(registry), _facade(facade) {}
+    PipingNodeFactory(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade,
+                      ModelPipeConversion conversion)
+        : GenericSketchItemFactory(registry), _facade(facade), _conversion(std::move(conversion)) {}
     std::string_view ClassName() const override { return "PipingNodeFactory"; }
 
     bool CanCreate(items::SketchItemType type, const items::SketchItem* hovered) const override;
@@ -373,7 +387,11 @@ protected:
                   const factories::ISketchItemDescriptor& /*descriptor*/) override {}
 
 private:
+    // The model object under the cursor when the pipe converter takes it for a pipe.
+    std::optional<model::elements::ElementIdentifier> ConvertibleHoveredObject() const;
+
     SketchRoutingSystemFacade& _facade;
+    ModelPipeConversion _conversion;
 };
 
 class PipingSectionFactory final : public factories::GenericSketchItemFactory {
@@ -415,7 +433,9 @@ protected:
     void InitialiseHandleBehaviour(items::SketchItem& item) override;
 };
 
-// Registers the routing factories of the view's registry.
-void RegisterRoutingFactories(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade);
+// Registers the routing factories of the view's registry; fittings convert the model pipes under the cursor
+// through `conversion` (none: they are placed on sketch pipes only).
+void RegisterRoutingFactories(factories::SketchItemFactory& registry, SketchRoutingSystemFacade& facade,
+                              ModelPipeConversion conversion = {});
 
 }  // namespace qzr::sketches::sketchrouting

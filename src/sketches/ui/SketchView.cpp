@@ -158,7 +158,18 @@ SketchView::SketchView(core::Guid identifier, std::string displayName, SketchVie
                 manager->DeleteSystem(&system);
             }
         });
-    sketchrouting::RegisterRoutingFactories(*_factories, *_routing);
+    // A fitting placed over a model pipe converts the pipe under the cursor first.
+    sketchrouting::RegisterRoutingFactories(
+        *_factories, *_routing,
+        sketchrouting::ModelPipeConversion{
+            [this] {
+                edit::SketchCursorController* cursor =
+                    _owner != nullptr ? _owner->CursorController() : nullptr;
+                return cursor != nullptr ? cursor->CurrentHoveringElementId()
+                                         : model::elements::ElementIdentifier();
+            },
+            [this](const model::elements::ElementIdentifier& object) { return CanConvertModelPipe(object); },
+            [this](const model::elements::ElementIdentifier& object) { return ConvertModelPipe(object); }});
     _ownItems = MakeSketchViewItems(*this);
     CreateFromRecord = [this](const descriptors::BaseDescriptor& record) {
         return _factories->CreateSketchItem(record);

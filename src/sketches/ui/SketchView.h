@@ -48,6 +48,9 @@ class CameraFittingController;
 class IMainCameraInterface;
 class RaycastManager;
 }  // namespace qzr::interaction
+namespace qzr::math {
+class ShapeDefinition;
+}
 namespace qzr::model::elements {
 class MasterElementStorage;
 }
@@ -162,6 +165,11 @@ public:
     // pipe's run makes its group), and the plain joints the conversion leaves inside one run are taken out.
     // False when no model object is selected.
     bool ConvertSelectionToPipes();
+    // Whether the pipe converter takes the model object for a pipe (a fitting placed over it converts it).
+    bool CanConvertModelPipe(const model::elements::ElementIdentifier& object);
+    // The model pipe becomes a sketch pipe and is hidden, as one undo step of the whole view; the item of
+    // the first new pipe, or none when it cannot be converted.
+    items::SketchItem* ConvertModelPipe(const model::elements::ElementIdentifier& object);
 
     // The tab came to the front or went behind another; StatusChanged tells which (true: in front).
     void Activate();
@@ -290,6 +298,16 @@ private:
                                         std::vector<model::elements::ElementIdentifier> ids);
     std::size_t ConvertWithAttributes(const std::vector<model::elements::ElementIdentifier>& ids,
                                       const attributes::LookupResult& attributes);
+    // The conversion itself: the number of converted objects and the item of the first new pipe.
+    std::pair<std::size_t, items::SketchItem*> ConvertObjects(
+        const std::vector<model::elements::ElementIdentifier>& ids,
+        const attributes::LookupResult& attributes);
+    // The shapes of a model object's loaded parts, for the pipe converter; none without the model.
+    std::function<std::optional<std::vector<std::shared_ptr<const math::ShapeDefinition>>>(
+        const model::elements::ElementIdentifier&)>
+    ModelObjectShapes() const;
+    // The last model object asked of CanConvertModelPipe and the answer (asked on every hover).
+    std::optional<std::pair<model::elements::ElementIdentifier, bool>> _convertible;
     std::optional<std::vector<std::uint8_t>> _preview;
     // The workspace's services; none without a workspace.
     const SketchViewServices* ViewServices() const;

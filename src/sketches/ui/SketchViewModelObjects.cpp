@@ -72,6 +72,7 @@
 #include "sketches/routing/RoutingSystemManager.h"
 #include "sketches/sketchrouting/PipeConversion.h"
 #include "sketches/sketchrouting/RoutingFactories.h"
+#include "sketches/sketchrouting/SketchRoutingItems.h"
 #include "sketches/sketchrouting/SketchRoutingSystemFacade.h"
 #include "sketches/ui/SketchHistories.h"
 #include "sketches/ui/SketchViewElement.h"
@@ -115,27 +116,43 @@ core::Routine SketchView::ConvertToPipes(core::ExecutionController* jobs, std::w
 
 std::size_t SketchView::ConvertWithAttributes(const std::vector<model::elements::ElementIdentifier>& selected,
                                               const attributes::LookupResult& attributes) {
+    return ConvertObjects(selected, attributes).first;
+}
+
+bool SketchView::CanConvertModelPipe(const model::elements::ElementIdentifier& object) {
+    if (_convertible && _convertible->first == object) {
+        return _convertible->second;
+    }
+    auto shapes = ModelObjectShapes();
+    if (!shapes || !_routing) {
+        return false;
+    }
+    sketchrouting::Selection2PipesConverter converter(_routing->Piping().Piping(), std::move(shapes));
+    const bool convertible = converter.CanConvert(object);
+    _convertible = std::pair(object, convertible);
+    return convertible;
+}
+
+items::SketchItem* SketchView::ConvertModelPipe(const model::elements::ElementIdentifier& object) {
+    _convertible.reset();
+    return ConvertObjects({object}, {}).second;
+}
+
+std::function<std::optional<std::vector<std::shared_ptr<const math::ShapeDefinition>>>(
+    const model::elements::ElementIdentifier&)>
+SketchView::ModelObjectShapes() const {
     auto* master = ModelElements();
     auto* meshes = ViewServices() != nullptr ? ViewServices()->ModelMeshes() : nullptr;
-    if (master == nullptr || meshes == nullptr || !_routing) {
-        return 0;
+    if (master == nullptr || meshes == nullptr) {
+        return nullptr;
     }
-    sketchrouting::ObjectAttributes objectAttributes;
-    for (const auto& [element, table] : attributes) {
-        auto& row = objectAttributes[element];
-        for (const auto& [name, value] : table) {
-            if (value) {
-                row[name] = *value;
-            }
-        }
-    }
-    model::elements::ElementStorage& storage = master->GetThreeDElementStorage();
+    model::elements::ElementStorage* storage = &master->GetThreeDElementStorage();
     // The shapes of every loaded part of the object; none for an object outside the model.
-    const auto shapes = [&](const undo::ElementIdentifier& id)
-        -> std::optional<std::vector<std::shared_ptr<const math::ShapeDefinition>>> {
+    return [storage, meshes](const undo::ElementIdentifier& id)
+               -> std::optional<std::vector<std::shared_ptr<const math::ShapeDefinition>>> {
         std::vector<std::shared_ptr<const math::ShapeDefinition>> found;
         try {
-            const model::elements::ElementProperties properties = storage.GetElementProperties(id);
+            const model::elements::ElementProperties properties = storage->GetElementProperties(id);
             for (std::int32_t part = 0; part < properties.PartsCount(); ++part) {
                 const auto loaded =
                     meshes->GetShapeDefinitions(properties.GetPartInfo(part).PartIdentifier());
@@ -153,17 +170,35 @@ std::size_t SketchView::ConvertWithAttributes(const std::vector<model::elements:
         }
         return found;
     };
+}
+
+std::pair<std::size_t, items::SketchItem*> SketchView::ConvertObjects(
+    const std::vector<model::elements::ElementIdentifier>& selected,
+    const attributes::LookupResult& attributes) {
+    auto shapes = ModelObjectShapes();
+    if (!shapes || !_routing) {
+        return {0, nullptr};
+    }
+    sketchrouting::ObjectAttributes objectAttributes;
+    for (const auto& [element, table] : attributes) {
+        auto& row = objectAttributes[element];
+        for (const auto& [name, value] : table) {
+            if (value) {
+                row[name] = *value;
+            }
+        }
+    }
     sketchrouting::SketchPipingSystem& piping = _routing->Piping();
     piping.BeginEdit();
-    sketchrouting::Selection2PipesConverter converter(piping.Piping(), shapes);
+    sketchrouting::Selection2PipesConverter converter(piping.Piping(), std::move(shapes));
     const auto [changes, converted] = converter.Convert(selected, objectAttributes);
     if (!changes.IsValid()) {
-        return 0;
+        return {0, nullptr};
     }
     const auto batch = _items != nullptr ? _items->BeginItemsUpdate() : core::CollectionUpdater({}, {});
     const auto info = piping.ApplyChanges(changes, false);
     if (!piping.CheckSystem(info.get())) {
-        return 0;
+        return {0, nullptr};
     }
     // The straight pieces the conversion split at plain joints of one run become one pipe again.
     std::vector<piping::PipingNode*> transitNodes;
@@ -180,6 +215,19 @@ std::size_t SketchView::ConvertWithAttributes(const std::vector<model::elements:
         joined.IsValid()) {
         piping.ApplyChanges(joined, false);
     }
+    // The first new pipe that is still there once the joints are gone.
+    items::SketchItem* first = nullptr;
+    for (const auto& operation : changes.Operations()) {
+        auto* section = operation.Type == routing::RoutingOperationType::New
+                            ? dynamic_cast<piping::PipingSection*>(operation.Element.get())
+                            : nullptr;
+        auto* item =
+            section != nullptr ? sketchrouting::ItemOf<sketchrouting::SketchPipingSection>(section) : nullptr;
+        if (item != nullptr && !item->Deleted()) {
+            first = item;
+            break;
+        }
+    }
     _hiddenObjects.HideItems(converted);
     std::vector<Entry> entries;
     if (auto snapshot = piping.GetSnapshot()) {
@@ -190,7 +238,7 @@ std::size_t SketchView::ConvertWithAttributes(const std::vector<model::elements:
                             undo::ElementIdentifier()});
     UnReDoManager.SaveChanges(std::move(entries), {}, false);
     Redraw();
-    return converted.size();
+    return {converted.size(), first};
 }
 
 void SketchView::OpenAndSelect(const std::vector<model::elements::ElementIdentifier>& hits, bool fit) {
