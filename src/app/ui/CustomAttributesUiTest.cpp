@@ -496,6 +496,16 @@ ws.append([3, 'Note', 'Tag', None, None, 'FreeText', None, '5', None, None, 'Fal
             EXPECT_EQ(attribute->GetCustomValue("V-101", *vessel), before);
         }
     }
+    // A value changed elsewhere (by another sender than the panel) shows in the row's editor at once.
+    const auto pressure = store->Find("Pressure");
+    ASSERT_NE(pressure, nullptr);
+    const int elsewhere = 0;
+    QLineEdit* field = nullptr;
+    pressure->SetCustomValue(&elsewhere, "V-101", "4.5", {*vessel}, true);
+    ASSERT_TRUE(run.RunUntil([&] {
+        field = panel->findChild<QLineEdit*>("Edit_Pressure");
+        return field != nullptr && field->text() == "4.5";
+    })) << "the row shows the value set elsewhere";
 }
 
 // A double click on a row colours the model by its attribute and turns its key red; a second one ends
