@@ -383,6 +383,19 @@ wb.save(sys.argv[1])
         return edit != nullptr && edit->text() == "seen by anna";
     }));
 
+    // A click into the value starts its edit (the store knows the attribute under edit); once the view is
+    // built without the row, the edit is over.
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    note = panel.findChild<QLineEdit*>("Edit_Note");
+    ASSERT_NE(note, nullptr);
+    QTest::mouseClick(note, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return store->IsEditing(); })) << "a click into the value starts its edit";
+    run.ViewSelection().ClearSelection();
+    ASSERT_TRUE(run.RunUntil([&] {
+        return !store->IsEditing() && panel.Controller().CurrentlySelectedObjects().empty();
+    })) << "the edit ends with its row";
+
     // Two objects with different tags: the tag row counts them per value.
     const std::vector<core::Guid> both{tagged[0].first, tagged[1].first};
     run.ViewSelection().SetSelection(std::span<const core::Guid>(both),
