@@ -18,6 +18,7 @@
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/TestObjects.h"
 #include "trees/TreeManager.h"
+#include "trees/TreesInstaller.h"
 #include "trees/ui/ObjectsTreeView.h"
 #include "trees/ui/TreePanelController.h"
 #include "trees/ui/TreePanelServices.h"
@@ -39,9 +40,11 @@ QApplication& App() {
 
 // A tree manager holding `objects` objects: folders of 100 notes each below the model root.
 std::shared_ptr<trees::TreeManager> Project(int64_t objects) {
-    trees::RegisterBaseObjectTypes();
-    trees::testing::RegisterTestKinds();
-    auto manager = std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
+    // The kinds the tree makes, kept as long as the trees made with them.
+    static trees::ObjectTypeRegistry kinds;
+    trees::RegisterBaseObjectTypes(kinds, trees::RegisteredTreeObjectServices());
+    trees::testing::RegisterTestKinds(kinds);
+    auto manager = std::make_shared<trees::TreeManager>("Model", kinds);
     trees::ObjectPtr folder;
     for (int64_t i = 0; i < objects; ++i) {
         if (i % 101 == 0) {

@@ -74,7 +74,7 @@ class ProjectPartsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterBaseObjectTypes();
-        testing::RegisterTestKinds();
+        testing::RegisterTestKinds(ObjectTypeRegistry::Instance());
         auto& registry = ObjectTypeRegistry::Instance();
         registry.RegisterReader(FeatureTypes::AnimationConfiguration,
                                 [](const SerializationContainer& c, const ObjectPtr&) {

@@ -88,7 +88,7 @@ class SaveLoadManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterBaseObjectTypes();
-        testing::RegisterTestKinds();
+        testing::RegisterTestKinds(ObjectTypeRegistry::Instance());
         folder = std::filesystem::temp_directory_path() /
                  ("qzr_trees_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());

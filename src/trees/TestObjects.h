@@ -91,8 +91,8 @@ protected:
     void SetQuickActionTypes() override {}
 };
 
-inline void RegisterTestKinds() {
-    auto& registry = ObjectTypeRegistry::Instance();
+// Notes stand for comments in `registry`.
+inline void RegisterTestKinds(ObjectTypeRegistry& registry) {
     registry.RegisterFactory(ObjectTypes::Comment, [] { return Make<NoteObject>(); });
     registry.RegisterReader(shared::FeatureTypes::Comment,
                             [](const shared::SerializationContainer& c, const ObjectPtr&) {

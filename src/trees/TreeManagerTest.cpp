@@ -37,7 +37,7 @@ class TreeManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterBaseObjectTypes();
-        testing::RegisterTestKinds();
+        testing::RegisterTestKinds(ObjectTypeRegistry::Instance());
         manager = std::make_unique<TreeManager>("Model", ObjectTypeRegistry::Instance());
         manager->OnObjectAdded.Subscribe(
             [this](ObjectPtr, ObjectPtr item) { events.push_back("added " + item->Name()); });

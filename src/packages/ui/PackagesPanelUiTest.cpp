@@ -41,6 +41,13 @@ protected:
     }
     ~PackagesPanelTest() override { std::filesystem::remove_all(_file); }
 
+    // The panel's services as the window hands them, with the sample package's executor running its jobs.
+    PackagesPanelServices Services() {
+        PackagesPanelServices services = PanelServices();
+        services.Executor = [this] { return &Package.Env.Executor; };
+        return services;
+    }
+
     IdSet OfType(const std::string& type) const {
         IdSet ids;
         for (const auto& object : Plant.Objects) {
@@ -128,7 +135,7 @@ protected:
 };
 
 TEST_F(PackagesPanelTest, ALoadedPackageIsCountedAndSelectsItsObjects) {
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     panel.resize(500, 700);
     panel.show();
     const auto path = (_file / "packages.json").string();
@@ -197,7 +204,7 @@ struct InGerman {
 // The row of the elements that no package finds speaks the user's language, with its count.
 TEST_F(PackagesPanelTest, TheUnassignedRowIsNamedInTheUsersLanguage) {
     const InGerman german;
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     panel.show();
     const auto path = (_file / "vessels.json").string();
     std::ofstream(path) << R"({"Packages":{"Vessels":{"Conditions":[{"Type":"Attribute",)"
@@ -215,7 +222,7 @@ TEST_F(PackagesPanelTest, TheUnassignedRowIsNamedInTheUsersLanguage) {
 // its whole text, instead of asking the window for the width of every row of buttons side by side.
 TEST_F(PackagesPanelTest, InANarrowPanelTheButtonsGoOnMoreRowsAndKeepTheirWholeTexts) {
     const InGerman german;
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     panel.resize(240, 1200);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
@@ -235,7 +242,7 @@ TEST_F(PackagesPanelTest, InANarrowPanelTheButtonsGoOnMoreRowsAndKeepTheirWholeT
 }
 
 TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     panel.resize(500, 700);
     panel.show();
     auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
@@ -317,7 +324,7 @@ TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {
 }
 
 TEST_F(PackagesPanelTest, DraggedRowsMoveIntoFoldersOnly) {
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     panel.resize(500, 700);
     panel.show();
     const auto path = (_file / "tree.json").string();
@@ -359,7 +366,7 @@ TEST_F(PackagesPanelTest, DraggedRowsMoveIntoFoldersOnly) {
 }
 
 TEST_F(PackagesPanelTest, DraggedConditionsFollowTheEditorsRules) {
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     panel.resize(500, 700);
     panel.show();
     const auto path = (_file / "conditions.json").string();
@@ -403,7 +410,7 @@ TEST_F(PackagesPanelTest, DraggedConditionsFollowTheEditorsRules) {
 }
 
 TEST_F(PackagesPanelTest, TheModelsDefaultPackageFilesAreLoadedWhenTheyExist) {
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     panel.show();
     auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
     const auto json = _file / "defaultPackages.json";
@@ -425,7 +432,7 @@ TEST_F(PackagesPanelTest, TheModelsDefaultPackageFilesAreLoadedWhenTheyExist) {
 TEST_F(PackagesPanelTest, ClosingThePanelEndsTheHighlightAndThePopup) {
     shell::CommandTable commands(nullptr);
     QMainWindow window;
-    PackagesPanel* panel = AddPackagesDock(window, *ViewSelection, PanelServices(), commands);
+    PackagesPanel* panel = AddPackagesDock(window, *ViewSelection, Services(), commands);
     window.resize(900, 700);
     window.show();
     auto* dock = window.findChild<QDockWidget*>("PackagesDock");
@@ -446,7 +453,7 @@ TEST_F(PackagesPanelTest, ClosingThePanelEndsTheHighlightAndThePopup) {
 }
 
 TEST_F(PackagesPanelTest, TheButtonsActOnlyWhereTheyApplyToTheChosenRow) {
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     panel.resize(500, 700);
     panel.show();
     const auto enabled = [&](const char* name) {
@@ -501,7 +508,7 @@ TEST_F(PackagesPanelTest, TheButtonsActOnlyWhereTheyApplyToTheChosenRow) {
 // Each kind of condition is changed where the user meets it: the row's controls under the tree (how it
 // combines, a volume's mode, a radius typed with a point) and the attribute pop-up on a second click.
 TEST_F(PackagesPanelTest, TheConditionEditorChangesEachKindOfCondition) {
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     panel.resize(600, 800);
     panel.show();
     PackageDefinition* package = NewPackage(panel);
@@ -627,7 +634,7 @@ TEST_F(PackagesPanelTest, TheConditionEditorChangesEachKindOfCondition) {
 // attribute in the pop-up's list shows the object's value of it (empty for one it lacks), and the
 // condition keeps those values for a later edit.
 TEST_F(PackagesPanelTest, ANewAttributeConditionOffersTheSelectedObjectsValues) {
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     panel.resize(600, 800);
     panel.show();
     PackageDefinition* package = NewPackage(panel);
@@ -717,7 +724,7 @@ TEST_F(PackagesPanelTest, TheConditionControlsSpeakTheUsersLanguage) {
         InGerman() { shell::TranslationManager::SetLanguage("de"); }
         ~InGerman() { shell::TranslationManager::SetLanguage("en"); }
     } german;
-    PackagesPanel panel(*ViewSelection, PanelServices());
+    PackagesPanel panel(*ViewSelection, Services());
     const std::pair<const char*, QStringList> controls[] = {
         {"ConsolidationDropDown", {"Und nicht", "Oder", "Und"}},
         {"VolumeTypeDropDown", {"Innerhalb", "Überschneidet", "Nicht innerhalb", "Überschneidet nicht"}}};

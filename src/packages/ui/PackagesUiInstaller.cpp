@@ -32,9 +32,9 @@ std::function<T*()> Registered() {
 
 PackagesPanelServices PanelServices() {
     // The window registers its boxes and dialogs after the libraries are installed; the volumes, the
-    // background and the model's elements and keys come and go with the open model.
+    // background and the model's elements and keys come and go with the open model. The executor the
+    // packages are evaluated on is the open package's, which the window hands the panel.
     PackagesPanelServices services;
-    services.Executor = [] { return core::ExecutionController::Instance(); };
     services.Boxes = Registered<platform::IMessageBoxService>();
     services.FileChooser = Registered<shell::FileChooserManager>();
     services.Volumes = Registered<PackageVolumeManager>();

@@ -16,7 +16,7 @@ class CommandTable;
 namespace qzr::packages {
 
 // The window's and the open model's services of the panel as they register themselves, each found when
-// the panel asks.
+// the panel asks; the job executor is not among them (the window hands the open package's).
 PackagesPanelServices PanelServices();
 
 // Docks the panel in the window, hidden, and lets the side menu's command (a row of `commands`) show it;

@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         App();
         RegisterBaseObjectTypes();
-        testing::RegisterTestKinds();
+        testing::RegisterTestKinds(ObjectTypeRegistry::Instance());
         core::InstanceLocator::RegisterInstance<TreeManager>(manager, true);
         core::InstanceLocator::RegisterInstance<ObjectAvailabilityMapping>(availability, true);
         panel.emplace(RegisteredTreePanelServices());
