@@ -277,6 +277,54 @@ TEST(SketchRoutingSystemTest, TheCreateCursorAndTheCreateClickFollowWhatIsHovere
                  base::NotImplementedError);
 }
 
+// A fitting over a plant model pipe: the create cursor shows when the converter takes the object under the
+// cursor, and the click converts it first and puts the fitting into the new pipe; a plain node over it
+// starts a new pipe and converts nothing.
+TEST(SketchRoutingSystemTest, AFittingOverAModelPipeThatTheConverterTakesConvertsItFirst) {
+    RoutingView view;
+    using T = items::SketchItemType;
+    const ElementIdentifier modelPipe(7, model::elements::ElementSource::ThreeD);
+    const ElementIdentifier modelTank(8, model::elements::ElementSource::ThreeD);
+    ElementIdentifier underCursor = modelPipe;
+    std::vector<ElementIdentifier> converted;
+    RegisterRoutingFactories(
+        view.registry, view.facade,
+        ModelPipeConversion{[&] { return underCursor; },
+                            [&](const ElementIdentifier& object) { return object == modelPipe; },
+                            [&](const ElementIdentifier& object) -> items::SketchItem* {
+                                converted.push_back(object);
+                                // The model pipe as a sketch pipe from (0, 0, 0) along x.
+                                return view.NodeFactory().CreateNewPipe({0, 0, 0}, {1, 0, 0});
+                            }});
+    struct Case {
+        T Type;
+        ElementIdentifier UnderCursor;
+        bool Can;
+    };
+    for (const Case& c :
+         {Case{T::Valve, modelPipe, true}, Case{T::Flange, modelPipe, true}, Case{T::Valve, modelTank, false},
+          Case{T::Valve, ElementIdentifier(), false}, Case{T::PipingNode, modelTank, true}}) {
+        underCursor = c.UnderCursor;
+        EXPECT_EQ(view.NodeFactory().CanCreate(c.Type, nullptr), c.Can) << items::ToString(c.Type);
+    }
+    EXPECT_TRUE(converted.empty()) << "asking converts nothing";
+
+    underCursor = modelTank;
+    EXPECT_EQ(view.registry.CreateSketchItemFromMenu(T::Valve, {0.5F, 0, 0}), nullptr);
+    EXPECT_TRUE(converted.empty());
+    underCursor = modelPipe;
+    items::SketchItem* valve = view.registry.CreateSketchItemFromMenu(T::Valve, {0.3F, 0.05F, 0});
+    ASSERT_NE(valve, nullptr);
+    EXPECT_EQ(valve->Type, T::Valve);
+    EXPECT_EQ(converted, std::vector<ElementIdentifier>{modelPipe});
+    ASSERT_EQ(view.Routes().Sections().size(), 2U) << "the converted pipe is split at the valve";
+    EXPECT_NE(view.NodeAt({0.3F, 0, 0}), nullptr) << "where the click was, on the pipe's axis";
+    // A plain node over the model pipe starts a pipe of its own.
+    ASSERT_NE(view.registry.CreateSketchItemFromMenu(T::PipingNode, {0, 3, 0}), nullptr);
+    EXPECT_EQ(converted.size(), 1U);
+    EXPECT_EQ(view.Routes().Sections().size(), 3U);
+}
+
 TEST(SketchRoutingSystemTest, NodeHandlesGoWhereTheValidatorLetsTheNodeGo) {
     RoutingView view;
     Apply(view, {Step::NewPipe, {0, 0, 0}, kUp});
