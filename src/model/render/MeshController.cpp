@@ -357,7 +357,9 @@ bool MeshController::UseShapeRenderer(const streaming::PartInfo& partInfo) const
 std::vector<ShapeRendererIdentifier> MeshController::ShapeRendererMeshes(
     const streaming::MeshIdentifier& meshIdentifier) const {
     auto found = _shapeRendererMeshes.find(meshIdentifier);
-    return found == _shapeRendererMeshes.end() ? std::vector<ShapeRendererIdentifier>{} : found->second;
+    return found == _shapeRendererMeshes.end()
+               ? std::vector<ShapeRendererIdentifier>{}
+               : std::vector<ShapeRendererIdentifier>(found->second.begin(), found->second.end());
 }
 
 void MeshController::UpdateShapeLods(const streaming::PartIdentifier& partIdentifier) {
@@ -427,7 +429,7 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     const streaming::PartInfo partInfo = properties.GetPartInfo(part.PartId);
     const bool wasInScene = properties.IsInScene();
     properties.IncreaseLoadedPartsCount();
-    std::vector<streaming::PartIdentifier>& parts = _loadedElements[element];
+    auto& parts = _loadedElements[element];
     {
         // The book keeps the record itself: its group and shapes are shared, not copied.
         std::lock_guard lock(_loadedShapesLock);
@@ -445,10 +447,9 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     const math::types::Color32 color =
         ColorForPart(properties, part.PartId, CalculateBaseElementColor(element));
     if (UseShapeRenderer(partInfo)) {
-        std::vector<ShapeRendererIdentifier> instances;
+        core::SmallList<ShapeRendererIdentifier, 3> instances;
         if (request.MeshGroup) {
             const auto& meshList = request.MeshGroup->Meshes();
-            instances.reserve(meshList.size());
             for (std::size_t i = 0; i < meshList.size(); ++i) {
                 // A mesh without triangles has nothing to draw and no vertex buffer to size.
                 if (!meshList[i] || meshList[i]->Indices()->Count() == 0 || !meshList[i]->Bounds()) {
@@ -535,7 +536,7 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
             _loadedMeshParts->erase(levels);
         }
         if (auto parts = _loadedElements.find(element); parts != _loadedElements.end()) {
-            std::erase(parts->second, part);
+            parts->second.Remove(part);
         }
     }
     if (!properties.IsInScene()) {

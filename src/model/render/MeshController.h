@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/collections/SmallList.h"
 #include "core/ids/CacheEntry.h"
 #include "core/jobs/CancellationToken.h"
 #include "core/jobs/ExecutionController.h"
@@ -182,9 +183,9 @@ public:
     // Takes the level's meshes out of the combiner and the shape renderer.
     void RemoveDrawnLevel(const streaming::MeshIdentifier& meshIdentifier);
 
-    // The loaded parts of each element in scene, in the order they came.
+    // The loaded parts of each element in scene, in the order they came (most elements have one).
     using LoadedElementParts =
-        std::unordered_map<elements::ElementIdentifier, std::vector<streaming::PartIdentifier>>;
+        std::unordered_map<elements::ElementIdentifier, core::SmallList<streaming::PartIdentifier, 1>>;
     const LoadedElementParts& LoadedElements() const { return _loadedElements; }
     const streaming::LoadedMeshParts& LoadedMeshParts() const { return *_loadedMeshParts; }
     const std::shared_ptr<meshes::MeshRepository>& MeshRepository() const { return _meshRepository; }
@@ -228,8 +229,10 @@ private:
     std::shared_ptr<streaming::IMeshLoadOrderCalculator> _loadOrderController;
     std::shared_ptr<meshes::MeshRepository> _meshRepository;
     std::unordered_map<streaming::MeshIdentifier, std::vector<CombinedMeshIdentifier>> _meshCombinerMeshes;
-    std::unordered_map<streaming::MeshIdentifier, std::vector<ShapeRendererIdentifier>> _shapeRendererMeshes;
-    // An element has a part or two: a list of them costs a fraction of a hash set for each element.
+    // A procedural level has a shape or three: their instances are kept in the map's entry.
+    std::unordered_map<streaming::MeshIdentifier, core::SmallList<ShapeRendererIdentifier, 3>>
+        _shapeRendererMeshes;
+    // An element has a part or two: a short list of them costs no block of its own for each element.
     LoadedElementParts _loadedElements;
     // Shared with the change computation, which reads it on a worker while no change is applied. The
     // repository reads the shapes of its procedural levels on workers (GetShapeDefinitions) while changes
