@@ -1,8 +1,16 @@
 // PDF documents in the program's own viewer as a user meets them: paged, turned, zoomed and searched,
-// two in tabs of their own under one menu, panned with the hand, picked from the open dialog, and the
-// manual in a help tab.
+// two in tabs of their own under one menu, panned with the hand, picked from the open dialog, a page turned
+// by its own rotation on the tiles of every level, and the manual in a help tab.
 
 #include "app/ui/PdfDrawingUiTestSupport.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui2d/RawImage.h"
+#include "pid/view/PdfPartialRenderedPage.h"
+#include "pid/view/PdfViewer.h"
 
 namespace qzr::app {
 namespace {
@@ -449,6 +457,111 @@ TEST(PdfDrawingUiTest, APickedPdfOpensInItsTabAndThePageBoxAndButtonsTurnItsPage
     ASSERT_NO_FATAL_FAILURE(PickFile(run, *files, "nine pages.pdf"));
     run.Frames(5);
     EXPECT_EQ(pdfs->Views().size(), 1u);
+}
+
+// A page turned by its own /Rotate stands upright, whole and in the right places on the tiles of every
+// level: the page of 400 x 200 points has a colour in each quarter of its own space, and each quarter shows
+// where the turn puts it.
+TEST(PdfDrawingUiTest, APageTurnedByItsOwnRotationShowsUprightOnTheTilesOfEveryLevel) {
+    struct Case {
+        int rotation;
+        // The colours of the shown quarters: top left, top right, bottom left, bottom right.
+        std::array<char, 4> shown;
+    };
+    // Own space: r(ed) bottom left, g(reen) bottom right, b(lue) top left, y(ellow) top right.
+    for (const Case& c :
+         {Case{90, {'r', 'b', 'g', 'y'}}, Case{180, {'g', 'r', 'y', 'b'}}, Case{270, {'y', 'g', 'b', 'r'}}}) {
+        SCOPED_TRACE("/Rotate " + std::to_string(c.rotation));
+        test::SampleWindowRun run("qzr_pdf_turned_ui");
+        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+        const std::string name = "turned " + std::to_string(c.rotation) + ".pdf";
+        {
+            const std::vector<std::uint8_t> pdf = pid::testsupport::PdfOf({
+                "<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Rotate " + std::to_string(c.rotation) +
+                    " /Contents 4 0 R >>",
+                pid::testsupport::Stream("",
+                                         "1 0 0 rg 0 0 200 100 re f 0 0.8 0 rg 200 0 200 100 re f "
+                                         "0 0 1 rg 0 100 200 100 re f 1 0.9 0 rg 200 100 200 100 re f"),
+            });
+            std::ofstream(run.Root / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+        }
+        auto* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
+        auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
+        QToolButton* open = MenuButton(run, "GroupGeneral", "LoadPDF");
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(run.RunUntil([&] { return open->isVisible(); }));
+        QTest::mouseClick(open, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(PickFile(run, *files, QString::fromStdString(name)));
+        ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+        pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+        pid::PdfViewer& viewer = view.Viewer();
+        ASSERT_TRUE(run.RunUntil([&] { return view.PageDrawn(1); }));
+        // Shown upright: 200 wide and 400 high for a quarter turn.
+        const QPoint a = OnPage(run, view, 1, {0, 0});
+        const QPoint b = OnPage(run, view, 1, {1, 1});
+        const bool quarter = c.rotation != 180;
+        EXPECT_EQ(std::abs(b.y() - a.y()) > std::abs(b.x() - a.x()), quarter);
+
+        const auto isColour = [](const QColor& p, char colour) {
+            switch (colour) {
+                case 'r':
+                    return p.red() > 200 && p.green() < 60 && p.blue() < 60;
+                case 'g':
+                    return p.red() < 60 && p.green() > 150 && p.blue() < 60;
+                case 'b':
+                    return p.red() < 60 && p.green() < 60 && p.blue() > 200;
+                default:
+                    return p.red() > 200 && p.green() > 180 && p.blue() < 60;
+            }
+        };
+        QToolButton* zoomIn = MenuButton(run, "PdfMenu", "PDFZoomIn");
+        ASSERT_NE(zoomIn, nullptr);
+        const pid::PdfPartialRenderedPage* partial = nullptr;
+        for (std::int32_t level = 0; level < pid::PdfPartialRenderedPage::Levels; ++level) {
+            SCOPED_TRACE("level " + std::to_string(level));
+            ASSERT_TRUE(run.RunUntil([&] {
+                partial = viewer.GetPartialRenderedPageInfo(0);
+                if (partial != nullptr &&
+                    partial->GetLodLevelByCurrentZoom(viewer.CurrentAbsoluteZoom()) >= level) {
+                    return true;
+                }
+                QTest::mouseClick(zoomIn, Qt::LeftButton);
+                run.Frames(1);
+                return false;
+            })) << "zoomed in to the level";
+            const std::string lod =
+                "PDFPartialPage LOD " +
+                std::to_string(partial->GetLodLevelByCurrentZoom(viewer.CurrentAbsoluteZoom()));
+            // The tiles of the level in view are drawn and nothing is drawn any more.
+            ASSERT_TRUE(run.RunUntil([&] {
+                const auto tiles = viewer.ShownTiles(0);
+                return viewer.RendersInFlight() == 0 &&
+                       std::any_of(tiles.begin(), tiles.end(), [&](engine::RawImage* t) {
+                           return t->sceneObject().name().starts_with(lod);
+                       });
+            }));
+            const QImage picture = run.ViewPicture();
+            int sampled = 0;
+            for (float fy = 0.05F; fy < 1; fy += 0.1F) {
+                for (float fx = 0.05F; fx < 1; fx += 0.1F) {
+                    const QPoint at = OnPage(run, view, 1, {fx, fy});
+                    if (!picture.rect().adjusted(5, 5, -5, -5).contains(at)) {
+                        continue;
+                    }
+                    ++sampled;
+                    const char expected = c.shown[(fy < 0.5F ? 0 : 2) + (fx < 0.5F ? 0 : 1)];
+                    const QColor pixel = picture.pixelColor(at);
+                    EXPECT_TRUE(isColour(pixel, expected)) << fx << "," << fy << " wants " << expected
+                                                           << ", shows " << pixel.name().toStdString();
+                }
+            }
+            EXPECT_GT(sampled, 0);
+        }
+    }
 }
 
 // The manual of the menu opens in a help tab of the program's own PDF viewer, with the PDF menu.
