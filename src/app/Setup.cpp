@@ -367,7 +367,8 @@ core::Routine Setup::PreInitialization() {
             model::AddStreamingComponents(_model, *management, _camera, *_interaction.Graphics);
             _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
             interaction::InstallPicking(_interaction, *management, _model.MeshController, camera);
-            interaction::clipping::InstallClipping(*management, camera, &_selection, _fitting);
+            interaction::clipping::InstallClipping(_interaction.Registered, *management, camera, &_selection,
+                                                   _fitting);
             packages::InstallPackageVolume(*management, camera);
             // Line tracking and the GPS position work on the loaded model.
             tools::AddAnalysisComponents(_tools, *management, camera, &_selection);

@@ -13,13 +13,18 @@
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/picking/SketchItemRaycaster.h"
 #include "interaction/selection/IProjectionSphereController.h"
+#include "interaction/selection/IRenderStreamingManager.h"
 #include "interaction/selection/SelectionController.h"
+#include "interaction/views/GuiInteractionController.h"
+#include "interaction/views/MiniMapRenderer.h"
+#include "interaction/views/MinimapHeightRenderer.h"
 #include "interaction/views/ViewsManager.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/DayNightCycle.h"
+#include "model/render/MeshController.h"
 #include "model/render/ShapeRenderer.h"
 #include "platform/access/IStatusBar.h"
 
@@ -36,6 +41,9 @@ LoadedModelServices RegisteredLoadedModelServices() {
         .Octree = []() -> const model::OctreeRepository* {
             return core::InstanceLocator::Resolve<model::OctreeRepository>();
         },
+        .Meshes = []() -> const model::render::MeshController* {
+            return core::InstanceLocator::Resolve<model::render::MeshController>();
+        },
         .SelectionBounds = []() -> const ISelectionBounds* {
             return core::InstanceLocator::Resolve<ISelectionBounds>();
         },
@@ -45,9 +53,12 @@ LoadedModelServices RegisteredLoadedModelServices() {
         },
         .GuiState = [] { return core::GuiStateHandler::Instance(); },
         .Raycasts = [] { return core::InstanceLocator::Resolve<RaycastManager>(); },
+        .ViewRaycaster = [] { return core::InstanceLocator::Resolve<IViewRaycaster>(); },
         .Vr = [] { return core::InstanceLocator::Resolve<IVrController>(); },
         .AvatarInput = [] { return core::InstanceLocator::Resolve<IAvatarInput>(); },
         .Clipping = [] { return &clipping::ClippingController::Instance().Graphics(); },
+        .Streaming = [] { return core::InstanceLocator::Resolve<IRenderStreamingManager>(); },
+        .PidViewerColors = [] { return core::InstanceLocator::Resolve<views::IPidViewerColors>(); },
     };
 }
 
@@ -63,6 +74,14 @@ views::ViewSceneServices RegisteredViewSceneServices() {
             return core::InstanceLocator::Resolve<platform::ITermLocalizer>();
         },
         .SaveDialog = [] { return core::InstanceLocator::Resolve<views::IViewSaveDialog>(); },
+    };
+}
+
+views::MiniMapServices RegisteredMiniMapServices() {
+    return views::MiniMapServices{
+        .Map = [] { return core::InstanceLocator::Resolve<views::MiniMapRenderer>(); },
+        .Bar = [] { return core::InstanceLocator::Resolve<views::MinimapHeightRenderer>(); },
+        .GuiState = []() -> const core::GuiStateHandler* { return core::GuiStateHandler::Instance(); },
     };
 }
 
@@ -90,14 +109,19 @@ void InstallPicking(InteractionInstallation& interaction, engine::SceneObject& m
     RaycastManager* raycasts = interaction.Raycasts.get();
     interaction.Colliders = std::make_shared<MeshColliderRepository>();
     registered.Register(interaction.Colliders, true);
+    // Picks leave out what the clipping of the 3D view hides.
+    const auto clippingVolumes = []() -> const IClippingVolumes* {
+        return &clipping::ClippingController::Instance();
+    };
     interaction.MeshRaycaster = std::make_shared<MeshControllerRaycaster>(
-        meshController, interaction.Colliders, RegisteredLoadedModelServices());
+        meshController, interaction.Colliders, RegisteredLoadedModelServices(), clippingVolumes);
     registered.Register(interaction.MeshRaycaster, true);
     raycasts->AddRaycaster(interaction.MeshRaycaster.get());
     registered.OnUninstall(
         [raycasts, raycaster = interaction.MeshRaycaster.get()] { raycasts->RemoveRaycaster(raycaster); });
     // The items of 3D sketches are picked beside the model, with the same collider cache.
-    interaction.SketchRaycaster = std::make_shared<SketchItemRaycaster>(interaction.Colliders);
+    interaction.SketchRaycaster =
+        std::make_shared<SketchItemRaycaster>(interaction.Colliders, clippingVolumes);
     registered.Register(interaction.SketchRaycaster, true);
     raycasts->AddRaycaster(interaction.SketchRaycaster.get());
     registered.OnUninstall(

@@ -9,6 +9,7 @@
 #include "core/services/Registrations.h"
 #include "interaction/camera/LoadedModelServices.h"
 #include "interaction/selection/Selection.h"
+#include "interaction/views/MiniMapServices.h"
 #include "interaction/views/ViewSceneServices.h"
 
 namespace qzr::engine {
@@ -60,6 +61,9 @@ InteractionInstallation InstallInteraction(Selection& selection);
 LoadedModelServices RegisteredLoadedModelServices();
 // The same for what saved views read from the scene and put back into it.
 views::ViewSceneServices RegisteredViewSceneServices();
+// The same for the minimap's panel: the map and the height bar register themselves with the scene's view
+// aids, after the window made the panel.
+views::MiniMapServices RegisteredMiniMapServices();
 
 // Registers the mesh collider cache and the raycasters of the streamed meshes and of the 3D sketches'
 // items (which share the cache) with the raycast manager, and adds the selection controller, which picks

@@ -35,9 +35,11 @@ InteractionRig AddInteraction(engine::Camera& camera) {
     InteractionRig rig;
     engine::SceneObject* events = engine::SceneObject::Create("EventSystem");
     rig.EventSystem = events->AddComponent<DelayedEventSystem>();
-    auto* standalone = events->AddComponent<DelayedStandaloneInputModule>();
-    auto* device = events->AddComponent<NewInputSystemInputModule>();
-    rig.Switcher = events->AddComponent<InputModuleSwitcher>(standalone, device, rig.EventSystem);
+    rig.Model = RegisteredLoadedModelServices();
+    auto* standalone = events->AddComponent<DelayedStandaloneInputModule>(rig.Model.Vr);
+    auto* device = events->AddComponent<NewInputSystemInputModule>(rig.Model.Vr);
+    rig.Switcher =
+        events->AddComponent<InputModuleSwitcher>(standalone, device, rig.EventSystem, rig.Model.Streaming);
 
     engine::SceneObject* view = engine::SceneObject::Create("ThreeDView");
     rig.Gestures = view->AddComponent<GestureController>();
@@ -53,7 +55,6 @@ InteractionRig AddInteraction(engine::Camera& camera) {
     eye.setLocalPosition(math::types::Vector3::zero);
     eye.setLocalRotation(math::types::Quaternion::identity);
     rig.CameraTarget = engine::SceneObject::Create("CameraTarget");
-    rig.Model = RegisteredLoadedModelServices();
     rig.Camera = camera.sceneObject().AddComponent<MainCameraController>(rig.CameraTarget, rig.Model);
 
     engine::SceneObject* interaction = engine::SceneObject::Create("Interaction");

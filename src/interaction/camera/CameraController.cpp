@@ -26,7 +26,8 @@ CameraZoomer& CameraController::Zoomer() {
     if (_zoomer == nullptr) {
         _zoomer = GetComponent<CameraZoomer>();
         if (_zoomer == nullptr) {
-            _zoomer = sceneObject().AddComponent<CameraZoomer>(MainCamera(), _model.GuiState);
+            _zoomer =
+                sceneObject().AddComponent<CameraZoomer>(MainCamera(), _model.GuiState, _model.ViewRaycaster);
             _zoomer->Initialise();
         }
     }

@@ -79,7 +79,7 @@ void CameraZoomer::Zoom(float zoom, const math::types::Vector2& screenPosition, 
     float base = std::max(std::abs(zoom) * d, _config.MinSpeedApproachingPivot);
     const math::types::Ray ray =
         camera->CameraComponent()->ScreenPointToRay({screenPosition.x, screenPosition.y, 0});
-    if (IViewRaycaster* raycaster = ResolveViewRaycaster()) {
+    if (IViewRaycaster* raycaster = _raycaster ? _raycaster() : nullptr) {
         if (const std::optional<ViewHit> hit = raycaster->Raycast(ray)) {
             base = std::abs(zoom) * hit->distance;
         }

@@ -35,9 +35,11 @@ struct ZoomConfig {
 class CameraZoomer final : public engine::Component {
 public:
     // `camera` is the main camera it zooms; it outlives the zoomer.
-    // `guiState` gives the GUI state whose camera mode (orthographic or not) the zoom follows.
-    CameraZoomer(IMainCameraInterface& camera, std::function<const core::GuiStateHandler*()> guiState)
-        : _camera(camera), _guiState(std::move(guiState)) {}
+    // `guiState` gives the GUI state whose camera mode (orthographic or not) the zoom follows, `raycaster`
+    // what lies under the pointer (the zoom slows down as it nears it; none while no model is open).
+    CameraZoomer(IMainCameraInterface& camera, std::function<const core::GuiStateHandler*()> guiState,
+                 std::function<IViewRaycaster*()> raycaster)
+        : _camera(camera), _guiState(std::move(guiState)), _raycaster(std::move(raycaster)) {}
 
     // Takes the configuration and fixes the far limit at 0.9 of the camera's current far clip plane.
     void Initialise();
@@ -55,6 +57,7 @@ public:
 private:
     IMainCameraInterface& _camera;
     std::function<const core::GuiStateHandler*()> _guiState;
+    std::function<IViewRaycaster*()> _raycaster;
     ZoomConfig _config;
     float _maxZoomDistance = 0.0F;
 };

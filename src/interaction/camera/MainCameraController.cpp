@@ -265,7 +265,7 @@ void MainCameraController::SetOrthographicSize(float value) {
 
 MainCameraController::Vector3 MainCameraController::CalculateCurrentViewTarget() {
     const math::types::Ray ray(Position(), Forward());
-    if (IViewRaycaster* raycaster = ResolveViewRaycaster()) {
+    if (IViewRaycaster* raycaster = LoadedModelServices::Ask(_model.ViewRaycaster)) {
         if (const std::optional<ViewHit> hit = raycaster->Raycast(ray)) {
             return hit->location;
         }

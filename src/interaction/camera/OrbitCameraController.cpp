@@ -74,7 +74,7 @@ void OrbitCameraController::Rotate(const Gesture& gesture) {
     } else {
         if (!_rotateRaycaster) {
             _rotateRaycaster.emplace(gesture.RotatePosition, DistanceToTarget(), *camera.CameraComponent(),
-                                     ResolveViewRaycaster());
+                                     LoadedModelServices::Ask(Model().ViewRaycaster));
         }
         if (!_rotateRaycaster->HitWorldPosition || !_rotateRaycaster->WorldToCameraDistance) {
             return;
@@ -96,7 +96,7 @@ void OrbitCameraController::Pan(const Gesture& gesture) {
     IMainCameraInterface& camera = MainCamera();
     if (!_panRaycaster) {
         _panRaycaster.emplace(gesture.PanPosition, DistanceToTarget(), *camera.CameraComponent(),
-                              ResolveViewRaycaster());
+                              LoadedModelServices::Ask(Model().ViewRaycaster));
     }
     const RaycastHelper& probe = *_panRaycaster;
     if (!probe.HitWorldPosition || !probe.WorldToCameraDistance || !probe.StartRay) {

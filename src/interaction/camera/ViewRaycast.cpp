@@ -1,14 +1,9 @@
 #include "interaction/camera/ViewRaycast.h"
 
-#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "model/render/RenderController.h"
 
 namespace qzr::interaction {
-
-IViewRaycaster* ResolveViewRaycaster() {
-    return core::InstanceLocator::Resolve<IViewRaycaster>();
-}
 
 RaycastHelper::RaycastHelper(const math::types::Vector2& screenPoint, float distanceToTarget,
                              const engine::Camera& camera, IViewRaycaster* raycaster) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the camera needs of picking: the nearest hit of a ray into the 3D view. The raycast manager of
-// the picking registers itself under IViewRaycaster; until it does, the camera works with the target
-// distance.
+// What the camera needs of picking: the nearest hit of a ray into the 3D view. The camera reads the raycast
+// manager's through its loaded model's services (LoadedModelServices::ViewRaycaster); until a model is
+// open, the camera works with the target distance.
 
 #include <optional>
 
@@ -27,9 +27,6 @@ public:
     // The first (nearest) hit of the ray, or none.
     virtual std::optional<ViewHit> Raycast(const math::types::Ray& ray) = 0;
 };
-
-// The raycaster registered in the service locator, or null.
-IViewRaycaster* ResolveViewRaycaster();
 
 // A pick probe from a screen point: the ray through it and the nearest hit, or, without a hit or a
 // raycaster, the point on the ray at `distanceToTarget`.

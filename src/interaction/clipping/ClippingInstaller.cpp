@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
+#include "core/services/Registrations.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/clipping/ClippingController.h"
@@ -16,8 +17,8 @@
 
 namespace qzr::interaction::clipping {
 
-void InstallClipping(engine::SceneObject& management, IMainCameraInterface* camera, Selection* selection,
-                     CameraFittingController* fitting) {
+void InstallClipping(core::Registrations& registered, engine::SceneObject& management,
+                     IMainCameraInterface* camera, Selection* selection, CameraFittingController* fitting) {
     // A new model starts unclipped; the owners of the last one went with it.
     ClippingController::Instance().SetActiveClippingMode(ClippingMode::None);
     const ClippingServices services{
@@ -38,7 +39,7 @@ void InstallClipping(engine::SceneObject& management, IMainCameraInterface* came
     management.AddComponent<ClippingDrawer>(camera, owners);
     management.AddComponent<ClippingHandleDragger>(camera, owners, services.FurtherBox);
     ClippingController::Instance().SetOwners(owners);
-    core::InstanceLocator::RegisterInstance<IClippingVolumes>(&ClippingController::Instance(), true);
+    registered.Register<IClippingVolumes>(&ClippingController::Instance(), true);
 }
 
 void ApplyViewClipping(const std::optional<math::types::Bounds>& volumeBounds,

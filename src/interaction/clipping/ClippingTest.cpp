@@ -11,6 +11,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "core/services/Registrations.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
 #include "engine/Application.h"
@@ -66,7 +67,7 @@ protected:
         core::InstanceLocator::RegisterInstance<model::OctreeRepository>(&tables.Octree, true);
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxes, true);
         management = engine::SceneObject::Create("ManagementObject");
-        InstallClipping(*management, nullptr, nullptr, nullptr);
+        InstallClipping(installed, *management, nullptr, nullptr, nullptr);
         core::GuiStateHandler::OnGuiStateChanged().Subscribe(
             [this](core::GuiStateHandler& store, const core::GuiStateChangedEventArgs& args) {
                 changes.push_back(std::string(core::ToString(args.Key)) + "=" +
@@ -75,6 +76,7 @@ protected:
             lifetime.Token());
     }
     void TearDown() override {
+        installed.Uninstall();
         engine::DestroyImmediate(management);
         ClippingController::Instance().Graphics().DisableVolumeClipping();
         ClippingController::Instance().Graphics().DisableInvertedVolumeClipping();
@@ -121,6 +123,7 @@ protected:
     std::shared_ptr<model::elements::MasterElementStorage> registry;
     FakeMessageBoxes boxes;
     engine::SceneObject* management = nullptr;
+    core::Registrations installed;
     std::vector<std::string> changes;
     core::Lifetime lifetime;
 };
@@ -181,6 +184,24 @@ TEST_F(ClippingTest, TheControllerSwitchesTheOldModeOffOnlyWhenADifferentOneStar
         << "the load order leaves out what the controller reports";
     Controller().DisableClipping();
     EXPECT_TRUE(model::meshes::ClippedPartRegistry::Copy().empty());
+}
+
+TEST_F(ClippingTest, TheInstallationWithdrawsItsRegistrationSoThatAnotherStartUpInstallsAgain) {
+    EXPECT_EQ(core::InstanceLocator::Resolve<IClippingVolumes>(), &Controller());
+    installed.Uninstall();
+    EXPECT_EQ(core::InstanceLocator::Resolve<IClippingVolumes>(), nullptr);
+
+    // The next model's start-up in the same run: a second registration would be refused.
+    engine::DestroyImmediate(management);
+    management = engine::SceneObject::Create("ManagementObject");
+    core::Registrations next;
+    EXPECT_NO_THROW(InstallClipping(next, *management, nullptr, nullptr, nullptr));
+    EXPECT_EQ(core::InstanceLocator::Resolve<IClippingVolumes>(), &Controller());
+    Controller().SetVolumeClipping(tables.Octree.ViewBounds(), false);
+    EXPECT_TRUE(Volume().Active()) << "the controller forwards to the new owners";
+    Controller().DisableClipping();
+    next.Uninstall();
+    EXPECT_EQ(core::InstanceLocator::Resolve<IClippingVolumes>(), nullptr);
 }
 
 TEST_F(ClippingTest, ClipToTheSelectionKeepsTheSelectedElementsAndWithAnOffsetTheirNeighbours) {

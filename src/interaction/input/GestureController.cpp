@@ -128,11 +128,7 @@ void GestureController::ResetState() {
 }
 
 void GestureController::TryReleaseHotkeys() {
-    const auto gestures = core::InstanceLocator::Resolve<GestureController>();
-    if (gestures == nullptr) {
-        return;
-    }
-    if (IPointerFocus* events = gestures->PointerFocus()) {
+    if (IPointerFocus* events = PointerFocus()) {
         events->SetSelectedGameObjectNextFrame(engine::SceneObject::Find("ManagementObject"));
     }
 }

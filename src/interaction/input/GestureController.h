@@ -48,7 +48,7 @@ public:
     // Slot 0, 1 or 2; any other index is an ArgumentOutOfRangeError.
     static const TouchInfo& TouchState(int touchIndex);
     // Hands the keyboard focus back to the management object, one frame later.
-    static void TryReleaseHotkeys();
+    void TryReleaseHotkeys();
     // Pixels per logical pixel: dots per inch / 96, or 1 when the platform does not say.
     static float DpiFactor();
 

@@ -207,7 +207,7 @@ TEST_F(GestureControllerTest, ClickReachesListenersAndGivesTheViewTheKeyboardFoc
     EXPECT_TRUE(GestureController::IsKeyboardNavigationAllowed());
     EXPECT_TRUE(GestureController::PointerIsOverModel());
     engine::SceneObject::Create("ManagementObject");
-    GestureController::TryReleaseHotkeys();
+    rig.Gestures->TryReleaseHotkeys();
     Frame();
     EXPECT_FALSE(GestureController::IsKeyboardNavigationAllowed());
 }

@@ -5,7 +5,8 @@
 // candidate's box against the ray (or the thickened ray of a sphere cast), orders the survivors by box
 // distance and gathers the exact hits of their colliders best first, so that a caller who takes the first
 // hit builds the colliders only of the candidates whose boxes lie nearer than it. Hits hidden by the
-// clipping boxes are left out.
+// clipping boxes are left out (the boxes come from the raycaster's clipping source, which gives none
+// while nothing clips).
 
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "base/Generator.h"
-#include "core/services/InstanceLocator.h"
 #include "interaction/picking/IClippingVolumes.h"
 #include "interaction/picking/MeshColliderRepository.h"
 #include "interaction/picking/RayHitInfo.h"
@@ -39,8 +39,11 @@ public:
     using FilterCondition = std::function<bool(const TIdentifier&, float&)>;
     using ColliderHits = std::function<base::Generator<RayHitInfo>(IRaycastCollider&)>;
 
-    explicit BaseRaycaster(std::shared_ptr<MeshColliderRepository> colliderRepository)
-        : _meshColliderRepository(std::move(colliderRepository)) {}
+    // The clipping volumes that hide hits, or null while there are none.
+    using ClippingSource = std::function<const IClippingVolumes*()>;
+
+    BaseRaycaster(std::shared_ptr<MeshColliderRepository> colliderRepository, ClippingSource clipping)
+        : _meshColliderRepository(std::move(colliderRepository)), _clipping(std::move(clipping)) {}
 
     base::Generator<RayHitInfo> Raycast(math::types::Ray ray) final {
         return FilterClippedHits(RaycastCandidates(RaycastObjectSource(ray), ray));
@@ -208,8 +211,8 @@ private:
         return GetHits(std::move(candidates), std::move(filter), ColliderFilter::All, std::move(hits));
     }
 
-    static base::Generator<RayHitInfo> FilterClippedHits(base::Generator<RayHitInfo> hits) {
-        const auto* clipping = core::InstanceLocator::Resolve<IClippingVolumes>();
+    base::Generator<RayHitInfo> FilterClippedHits(base::Generator<RayHitInfo> hits) const {
+        const IClippingVolumes* clipping = _clipping ? _clipping() : nullptr;
         std::optional<math::types::Bounds> inverted;
         std::optional<math::types::Bounds> volume;
         if (clipping != nullptr) {
@@ -228,6 +231,7 @@ private:
     }
 
     std::shared_ptr<MeshColliderRepository> _meshColliderRepository;
+    ClippingSource _clipping;
     std::mutex _poolLock;
     std::vector<std::vector<BroadphaseHit>> _pool;
 };

@@ -25,8 +25,8 @@ const shared::Octree<PartIdentifier>* PartOctree(const LoadedModelServices& mode
 
 MeshControllerRaycaster::MeshControllerRaycaster(const model::render::MeshController* meshController,
                                                  std::shared_ptr<MeshColliderRepository> colliderRepository,
-                                                 LoadedModelServices model)
-    : BaseRaycaster(colliderRepository),
+                                                 LoadedModelServices model, ClippingSource clipping)
+    : BaseRaycaster(colliderRepository, std::move(clipping)),
       _meshController(meshController),
       _colliders(colliderRepository),
       _model(std::move(model)) {

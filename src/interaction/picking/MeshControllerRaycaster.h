@@ -16,10 +16,11 @@ namespace qzr::interaction {
 
 class MeshControllerRaycaster final : public BaseRaycaster<model::streaming::PartInfo> {
 public:
-    // Picks the parts of `model`'s octree whose meshes `meshController` holds.
+    // Picks the parts of `model`'s octree whose meshes `meshController` holds; hits that `clipping` hides
+    // are left out.
     MeshControllerRaycaster(const model::render::MeshController* meshController,
                             std::shared_ptr<MeshColliderRepository> colliderRepository,
-                            LoadedModelServices model);
+                            LoadedModelServices model, ClippingSource clipping);
     // Stops dropping the colliders of deleted meshes.
     ~MeshControllerRaycaster() override;
 

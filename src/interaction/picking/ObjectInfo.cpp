@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 
 namespace qzr::interaction {
@@ -15,8 +14,8 @@ std::int32_t PointerHash(const void* pointer) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value ^ (value >> 32U)));
 }
 
-std::string GuidText(const model::elements::ElementIdentifier& id) {
-    const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+std::string GuidText(const model::elements::ElementIdentifier& id,
+                     const model::elements::MasterElementStorage* registry) {
     if (registry == nullptr) {
         return id.ToString();
     }
@@ -97,17 +96,17 @@ std::int32_t ObjectInfo::GetHashCode() const {
     throw base::ArgumentOutOfRangeError("ObjectType");
 }
 
-std::string ObjectInfo::ToString() const {
+std::string ObjectInfo::ToString(const model::elements::MasterElementStorage* elements) const {
     switch (ObjectType) {
         case ObjectType::Unknown:
             return "Unknown";
         case ObjectType::Element:
-            return GuidText(ElementId);
+            return GuidText(ElementId, elements);
         case ObjectType::MeshPart:
             return PartIdentifier.ElementIdentifier.ToString() + ":" + std::to_string(PartIdentifier.PartId);
         case ObjectType::SketchObject: {
             const ISketchElement* sketch = LiveSketchObject();
-            return sketch == nullptr ? "null" : GuidText(sketch->ElementId());
+            return sketch == nullptr ? "null" : GuidText(sketch->ElementId(), elements);
         }
         case ObjectType::GeneralSceneObject: {
             const engine::SceneObject* object = SceneObject.Get();

@@ -12,6 +12,10 @@
 #include "model/ids/ElementIdentifier.h"
 #include "model/ids/PartIdentifier.h"
 
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+
 namespace qzr::interaction {
 
 enum class ObjectType : std::int32_t {
@@ -54,9 +58,9 @@ struct ObjectInfo {
     // and equals only another empty info.
     bool Equals(const ObjectInfo& other) const;
     std::int32_t GetHashCode() const;
-    // An element's GUID; "element:part"; "null" or the sketch item's GUID; "null" or the object's name;
-    // "Unknown" for an empty info.
-    std::string ToString() const;
+    // An element's GUID in `elements` (its identifier without them); "element:part"; "null" or the sketch
+    // item's GUID; "null" or the object's name; "Unknown" for an empty info.
+    std::string ToString(const model::elements::MasterElementStorage* elements) const;
 
     friend bool operator==(const ObjectInfo& a, const ObjectInfo& b) { return a.Equals(b); }
 

@@ -301,7 +301,7 @@ TEST(MeshColliderRepositoryTest, ADeletedPartMeshTakesItsCollidersWithIt) {
     auto group = std::make_shared<model::streaming::MeshGroup>(
         std::vector<std::shared_ptr<MeshStorage::Mesh>>{Cube(storage)});
     auto repository = std::make_shared<MeshColliderRepository>();
-    MeshControllerRaycaster raycaster(nullptr, repository, LoadedModelServices());
+    MeshControllerRaycaster raycaster(nullptr, repository, LoadedModelServices(), {});
     repository->GetPartColliders(kPart, RaycastMeshData(group, std::nullopt), 0, ColliderFilter::All)
         .ToVector();
     ASSERT_EQ(repository->MeshCache().Count(), 1U);
@@ -395,14 +395,14 @@ TEST(ObjectInfoTest, EqualityHashAndTextByType) {
     EXPECT_FALSE(part0 == whole);
     EXPECT_TRUE(part0 == ObjectInfo(model::streaming::PartIdentifier(element, 0)));
     EXPECT_EQ(whole.GetHashCode(), element.GetHashCode() ^ 397);
-    EXPECT_EQ(part1.ToString(), element.ToString() + ":1");
+    EXPECT_EQ(part1.ToString(nullptr), element.ToString() + ":1");
     // The empty info has well-defined answers.
     EXPECT_TRUE(ObjectInfo() == ObjectInfo());
     EXPECT_EQ(ObjectInfo().GetHashCode(), 0);
-    EXPECT_EQ(ObjectInfo().ToString(), "Unknown");
+    EXPECT_EQ(ObjectInfo().ToString(nullptr), "Unknown");
     EXPECT_TRUE(ObjectInfo().IsValid());
     EXPECT_FALSE(ObjectInfo(static_cast<engine::SceneObject*>(nullptr)).IsValid());
-    EXPECT_EQ(ObjectInfo(static_cast<engine::SceneObject*>(nullptr)).ToString(), "null");
+    EXPECT_EQ(ObjectInfo(static_cast<engine::SceneObject*>(nullptr)).ToString(nullptr), "null");
 }
 
 }  // namespace

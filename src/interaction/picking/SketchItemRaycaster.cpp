@@ -12,8 +12,9 @@ namespace qzr::interaction {
 
 using Identifier = SketchRenderinformationIdentifier;
 
-SketchItemRaycaster::SketchItemRaycaster(std::shared_ptr<MeshColliderRepository> colliderRepository)
-    : BaseRaycaster(std::move(colliderRepository)) {}
+SketchItemRaycaster::SketchItemRaycaster(std::shared_ptr<MeshColliderRepository> colliderRepository,
+                                         ClippingSource clipping)
+    : BaseRaycaster(std::move(colliderRepository), std::move(clipping)) {}
 
 bool SketchItemRaycaster::GetMeshData(const Identifier& identifier, ObjectInfo& objectInfo,
                                       RaycastMeshData& meshData) const {

@@ -37,7 +37,8 @@ public:
     static constexpr float SweepLength = 500.0F;
     static constexpr float SweepRadius = 0.5F;
 
-    explicit SketchItemRaycaster(std::shared_ptr<MeshColliderRepository> colliderRepository);
+    // Hits that `clipping` hides are left out.
+    SketchItemRaycaster(std::shared_ptr<MeshColliderRepository> colliderRepository, ClippingSource clipping);
 
     // The shapes of the item a physics hit belongs to.
     base::Generator<SketchRenderinformationIdentifier> GetSketchRenderinformationIdentifiers(

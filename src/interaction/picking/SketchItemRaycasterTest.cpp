@@ -74,7 +74,7 @@ protected:
 
     engine::Scene scene;
     std::shared_ptr<MeshStorage> storage = std::make_shared<MeshStorage>();
-    SketchItemRaycaster raycaster{std::make_shared<MeshColliderRepository>()};
+    SketchItemRaycaster raycaster{std::make_shared<MeshColliderRepository>(), {}};
     // Off the faces' diagonals, so each face is hit once.
     const Ray ray{{0.1F, 0.2F, 0}, {0, 0, 1}};
 };

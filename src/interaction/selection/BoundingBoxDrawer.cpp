@@ -170,8 +170,8 @@ void DebugBoundingBoxDrawer::Update() {
         return;
     }
     _cachedBounds.emplace();
-    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>();
+    const auto* elements = LoadedModelServices::Ask(_model.Elements);
+    const auto* meshes = LoadedModelServices::Ask(_model.Meshes);
     if (elements != nullptr && meshes != nullptr) {
         for (const auto properties : elements->GetThreeDElementStorage().AllElementProperties()) {
             if (!properties.IsInScene()) {
@@ -205,7 +205,7 @@ void OctreeBoundingBoxDrawer::Update() {
 }
 
 base::Generator<math::types::Bounds> OctreeBoundingBoxDrawer::Bounds() const {
-    const auto* repository = core::InstanceLocator::Resolve<model::OctreeRepository>();
+    const auto* repository = LoadedModelServices::Ask(_model.Octree);
     const auto* octree = repository != nullptr ? repository->Octree() : nullptr;
     if (octree == nullptr) {
         co_return;

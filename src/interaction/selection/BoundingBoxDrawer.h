@@ -15,6 +15,7 @@
 
 #include "base/Generator.h"
 #include "engine/scene/Component.h"
+#include "interaction/camera/LoadedModelServices.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color.h"
 #include "math/types/Color32.h"
@@ -106,7 +107,9 @@ private:
 // Yellow boxes of every loaded part, rebuilt at most once a second.
 class DebugBoundingBoxDrawer final : public BoundingBoxDrawer {
 public:
-    using BoundingBoxDrawer::BoundingBoxDrawer;
+    // The boxes of `model`'s loaded parts.
+    DebugBoundingBoxDrawer(const IMainCameraInterface* camera, LoadedModelServices model)
+        : BoundingBoxDrawer(camera), _model(std::move(model)) {}
 
     math::types::Color LineColor() const override { return {1.0F, 0.92F, 0.016F, 1.0F}; }
     base::Generator<math::types::Bounds> Bounds() const override;
@@ -115,6 +118,7 @@ protected:
     void Update() override;
 
 private:
+    LoadedModelServices _model;
     std::optional<std::vector<math::types::Bounds>> _cachedBounds;
     float _lastUpdate = 0.0F;
 };
@@ -122,13 +126,18 @@ private:
 // Red loose boxes of the model octree's nodes, walked anew for every draw.
 class OctreeBoundingBoxDrawer final : public BoundingBoxDrawer {
 public:
-    using BoundingBoxDrawer::BoundingBoxDrawer;
+    // The boxes of the nodes of `model`'s part octree.
+    OctreeBoundingBoxDrawer(const IMainCameraInterface* camera, LoadedModelServices model)
+        : BoundingBoxDrawer(camera), _model(std::move(model)) {}
 
     math::types::Color LineColor() const override { return math::types::Color::red; }
     base::Generator<math::types::Bounds> Bounds() const override;
 
 protected:
     void Update() override;
+
+private:
+    LoadedModelServices _model;
 };
 
 // Left Shift and Caps Lock held: the chord of the diagnostic overlays.

@@ -2,7 +2,6 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "core/time/Time.h"
 #include "engine/input/Input.h"
@@ -17,11 +16,6 @@ namespace qzr::interaction {
 using engine::Input;
 using math::types::Vector2;
 
-void PointerInputModule::Awake() {
-    core::InitializationObserver::Observe<IVrController>([this](IVrController* vr) { _vrController = vr; },
-                                                         lifetimeToken());
-}
-
 void PointerInputModule::OnEnable() {
     if (DelayedEventSystem* events = DelayedEventSystem::Current()) {
         events->AddModule(this);
@@ -35,10 +29,9 @@ void PointerInputModule::OnDisable() {
 }
 
 bool PointerInputModule::IsModuleSupported() const {
-    // Only while the service locator still holds the VR controller: it may let it go before this module.
-    const bool live =
-        _vrController != nullptr && core::InstanceLocator::Resolve<IVrController>() == _vrController;
-    return !live || !_vrController->Enabled();
+    // The VR controller may go before this module: it is asked for while it is there.
+    const IVrController* vr = _vr ? _vr() : nullptr;
+    return vr == nullptr || !vr->Enabled();
 }
 
 void PointerInputModule::Process(DelayedEventSystem& events) {
@@ -135,8 +128,12 @@ void NewInputSystemInputModule::Update() {
 
 InputModuleSwitcher::InputModuleSwitcher(DelayedStandaloneInputModule* standalone,
                                          NewInputSystemInputModule* newModule,
-                                         DelayedEventSystem* eventSystem)
-    : _delayedStandaloneInputModule(standalone), _newInputModule(newModule), _eventSystem(eventSystem) {}
+                                         DelayedEventSystem* eventSystem,
+                                         std::function<IRenderStreamingManager*()> streaming)
+    : _delayedStandaloneInputModule(standalone),
+      _newInputModule(newModule),
+      _eventSystem(eventSystem),
+      _streaming(std::move(streaming)) {}
 
 void InputModuleSwitcher::Awake() {
     EnableLegacyInputSystem();
@@ -153,8 +150,8 @@ void InputModuleSwitcher::Awake() {
 
 void InputModuleSwitcher::OnDestroy() {
     // A wait that is still pending ends with this component's lifetime.
-    if (_streamingManager != nullptr &&
-        core::InstanceLocator::Resolve<IRenderStreamingManager>() == _streamingManager) {
+    // Only while the manager is still there: it may go first.
+    if (_streamingManager != nullptr && _streaming && _streaming() == _streamingManager) {
         _streamingManager->StreamingActive().Unsubscribe(_streamingToken);
     }
 }

@@ -6,6 +6,7 @@
 // pointer moves, scrolls, and clicks on release (a drag when the pointer went beyond the drag threshold).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "engine/input/InputProviders.h"
@@ -23,13 +24,15 @@ public:
     static constexpr float DragThreshold = 3.0F;
     static constexpr double MultiClickTime = 0.3;
 
+    // `vr` gives the VR controller while there is one.
+    explicit PointerInputModule(std::function<IVrController*()> vr) : _vr(std::move(vr)) {}
+
     // No while VR is enabled (VR has its own input module).
     bool IsModuleSupported() const;
     // Sends this frame's pointer events.
     void Process(DelayedEventSystem& events);
 
 protected:
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -42,13 +45,18 @@ private:
     bool _over = false;
     int _clickCount = 0;
     double _lastClickTime = -1.0;
-    IVrController* _vrController = nullptr;
+    std::function<IVrController*()> _vr;
 };
 
-class DelayedStandaloneInputModule final : public PointerInputModule {};
+class DelayedStandaloneInputModule final : public PointerInputModule {
+public:
+    using PointerInputModule::PointerInputModule;
+};
 
 class NewInputSystemInputModule final : public PointerInputModule {
 public:
+    using PointerInputModule::PointerInputModule;
+
     // The UI move action, driven by the arrow keys of the device back-end.
     engine::UiMoveAction MoveAction;
 
@@ -63,8 +71,9 @@ private:
 
 class InputModuleSwitcher final : public engine::Component {
 public:
+    // `streaming` gives the render streaming manager while it is registered.
     InputModuleSwitcher(DelayedStandaloneInputModule* standalone, NewInputSystemInputModule* newModule,
-                        DelayedEventSystem* eventSystem);
+                        DelayedEventSystem* eventSystem, std::function<IRenderStreamingManager*()> streaming);
 
     void EnableLegacyInputSystem();
     void EnableNewInputSystem();
@@ -80,6 +89,7 @@ private:
     DelayedStandaloneInputModule* _delayedStandaloneInputModule;
     NewInputSystemInputModule* _newInputModule;
     DelayedEventSystem* _eventSystem;
+    std::function<IRenderStreamingManager*()> _streaming;
     IRenderStreamingManager* _streamingManager = nullptr;
     std::uint64_t _streamingToken = 0;
 };

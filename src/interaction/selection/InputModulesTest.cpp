@@ -70,8 +70,8 @@ TEST_F(InputModulesTest, WhileVrIsOnNeitherModuleIsSupported) {
     auto headset = std::make_shared<Headset>();
     core::InstanceLocator::RegisterInstance<IVrController>(headset, true);
     engine::SceneObject* modules = engine::SceneObject::Create("Modules");
-    auto* standalone = modules->AddComponent<DelayedStandaloneInputModule>();
-    auto* device = modules->AddComponent<NewInputSystemInputModule>();
+    auto* standalone = modules->AddComponent<DelayedStandaloneInputModule>(rig.Model.Vr);
+    auto* device = modules->AddComponent<NewInputSystemInputModule>(rig.Model.Vr);
     EXPECT_TRUE(standalone->IsModuleSupported() && device->IsModuleSupported());
     headset->TryEnable([](bool) {});
     EXPECT_FALSE(standalone->IsModuleSupported() || device->IsModuleSupported());

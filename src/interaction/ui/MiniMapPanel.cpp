@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/time/Time.h"
 #include "engine/input/Input.h"
@@ -39,15 +38,6 @@ using views::MiniMapRenderer;
 
 constexpr double kDragThreshold = 3.0;
 constexpr int kHeightBarWidth = 14;
-
-// The map and its bar of the scene's view aids, which come and go with the scene: looked up at each use.
-MiniMapRenderer* Map() {
-    return core::InstanceLocator::Resolve<MiniMapRenderer>();
-}
-
-MinimapHeightRenderer* Bar() {
-    return core::InstanceLocator::Resolve<MinimapHeightRenderer>();
-}
 
 const Color32 kMapBackground(255, 255, 255, 150);
 const Color32 kFrameColour(60, 60, 60, 255);
@@ -154,7 +144,8 @@ bool TakesInput(const views::InputBlocker& blocker, QEvent* event) {
     return false;
 }
 
-MiniMapHeightBar::MiniMapHeightBar(QWidget* view) : QWidget(view) {
+MiniMapHeightBar::MiniMapHeightBar(QWidget* view, std::function<views::MinimapHeightRenderer*()> bar)
+    : QWidget(view), _bar(std::move(bar)) {
     setObjectName("MiniMapHeight");
     hide();
 }
@@ -205,8 +196,9 @@ void MiniMapHeightBar::leaveEvent(QEvent*) {
     }
 }
 
-MiniMapPanel::MiniMapPanel(QWidget* view)
+MiniMapPanel::MiniMapPanel(QWidget* view, views::MiniMapServices services)
     : QWidget(view),
+      _services(std::move(services)),
       _engineView(qobject_cast<engine::EngineView*>(view)),
       _frameDrawn(engine::Camera::onPostRender(), [this](engine::Camera& camera) { DrawInFrame(camera); }) {
     setObjectName("MiniMap");
@@ -217,12 +209,12 @@ MiniMapPanel::MiniMapPanel(QWidget* view)
     auto* out = new QToolButton(this);
     out->setObjectName("MiniMapZoomOut");
     out->setText("\u2212");
-    connect(in, &QToolButton::clicked, this, [] {
+    connect(in, &QToolButton::clicked, this, [this] {
         if (auto* map = Map()) {
             map->ZoomIn();
         }
     });
-    connect(out, &QToolButton::clicked, this, [] {
+    connect(out, &QToolButton::clicked, this, [this] {
         if (auto* map = Map()) {
             map->ZoomOut();
         }
@@ -232,7 +224,7 @@ MiniMapPanel::MiniMapPanel(QWidget* view)
     for (QToolButton* button : {in, out}) {
         button->setGraphicsEffect(new QGraphicsOpacityEffect(button));
     }
-    _heightBar = new MiniMapHeightBar(view);
+    _heightBar = new MiniMapHeightBar(view, _services.Bar);
     hide();
 }
 
@@ -256,7 +248,7 @@ MiniMapPanel::Look MiniMapPanel::Current() const {
     Look look;
     const MiniMapRenderer* map = Map();
     // A shown PDF covers the model; the map gives way to it.
-    const auto* state = core::GuiStateHandler::Instance();
+    const core::GuiStateHandler* state = _services.GuiState ? _services.GuiState() : nullptr;
     const bool pdfShown = state != nullptr && state->GetValue<bool>(core::ConfigKey::PdfTabActive);
     if (map == nullptr || !map->Visible() || map->TextureWidth() < 1 || pdfShown) {
         return look;

@@ -22,6 +22,7 @@
 
 #include "core/messages/Event.h"
 #include "interaction/views/InputBlocker.h"
+#include "interaction/views/MiniMapServices.h"
 
 namespace qzr::engine {
 class Camera;
@@ -35,7 +36,8 @@ namespace qzr::interaction {
 
 class MiniMapHeightBar final : public QWidget {
 public:
-    explicit MiniMapHeightBar(QWidget* view);
+    // Sets the height of `bar`'s marker.
+    MiniMapHeightBar(QWidget* view, std::function<views::MinimapHeightRenderer*()> bar);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -46,7 +48,9 @@ protected:
 
 private:
     void SetHeightAt(const QPointF& point);
+    views::MinimapHeightRenderer* Bar() const { return _bar ? _bar() : nullptr; }
 
+    std::function<views::MinimapHeightRenderer*()> _bar;
     views::InputBlocker _blocker;
     bool _pressed = false;
 };
@@ -56,8 +60,8 @@ bool TakesInput(const views::InputBlocker& blocker, QEvent* event);
 
 class MiniMapPanel final : public QWidget {
 public:
-    // Over `view`; drawn in its frames when it is the 3D view.
-    explicit MiniMapPanel(QWidget* view);
+    // Over `view`; drawn in its frames when it is the 3D view. Shows the map and the bar of `services`.
+    MiniMapPanel(QWidget* view, views::MiniMapServices services);
     ~MiniMapPanel() override;
 
     // Follows the renderer after a frame: shown or hidden and placed; asks for a new picture of the view
@@ -99,7 +103,10 @@ private:
     QPointF Local(const QPointF& point) const;
     // After the main camera's render: the map and its bar over the model.
     void DrawInFrame(engine::Camera& camera);
+    views::MiniMapRenderer* Map() const { return _services.Map ? _services.Map() : nullptr; }
+    views::MinimapHeightRenderer* Bar() const { return _services.Bar ? _services.Bar() : nullptr; }
 
+    views::MiniMapServices _services;
     views::InputBlocker _blocker;
     MiniMapHeightBar* _heightBar = nullptr;
     // The 3D view the panel is drawn in, or null over another widget.

@@ -54,7 +54,7 @@ protected:
         Frame();
         host = std::make_unique<View>();
         host->resize(640, 480);
-        panel = new MiniMapPanel(host.get());
+        panel = new MiniMapPanel(host.get(), RegisteredMiniMapServices());
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
         Refresh();

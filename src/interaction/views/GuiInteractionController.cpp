@@ -6,7 +6,6 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -24,10 +23,6 @@ namespace {
 
 using core::ConfigKey;
 using math::types::Color;
-
-IPidViewerColors* PidViewer() {
-    return core::InstanceLocator::Resolve<IPidViewerColors>();
-}
 
 void RequestRedraw() {
     model::render::RenderController::ForceScreenUpdate(
@@ -126,15 +121,11 @@ float GuiInteractionController::GetOpacity(std::int32_t opacityPercentage) {
     return std::clamp(static_cast<float>(opacityPercentage) / 100.0F, 0.0F, 1.0F);
 }
 
-void GuiInteractionController::Set3DMode(bool state) {
-    auto* gui = core::GuiStateHandler::Instance();
-    if (gui == nullptr) {
-        return;
-    }
-    auto transaction = gui->GetTransaction();
+void GuiInteractionController::Set3DMode(core::GuiStateHandler& gui, bool state) {
+    auto transaction = gui.GetTransaction();
     for (const ConfigKey key : {ConfigKey::FitDisabled, ConfigKey::CenterDisabled, ConfigKey::MeasureDisabled,
                                 ConfigKey::CameraToggleDisabled, ConfigKey::GridMeasureDisabled}) {
-        gui->Set(key, !state);
+        gui.Set(key, !state);
     }
 }
 
@@ -172,7 +163,7 @@ void GuiInteractionController::OnChanged(const GuiStateChangeView& change) {
     const auto text = args.NewValue.IsNone() ? std::nullopt : args.GetNewValue<std::optional<std::string>>();
     switch (args.Key) {
         case ConfigKey::Mode3D:
-            Set3DMode(args.GetNewValue<bool>());
+            Set3DMode(gui, args.GetNewValue<bool>());
             return;
         case ConfigKey::DrawingBackgroundColor:
             if (!text) {

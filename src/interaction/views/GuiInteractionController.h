@@ -7,11 +7,15 @@
 // axis names switches the view cube's labels to them.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "engine/scene/Component.h"
 #include "math/types/Color.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
 namespace qzr::interaction {
 class IMainCameraInterface;
 }
@@ -36,13 +40,15 @@ public:
 class GuiInteractionController final : public engine::Component {
 public:
     // `camera`: the main camera the installer hands in (null without one); it outlives the component.
-    explicit GuiInteractionController(IMainCameraInterface* camera) : _camera(camera) {}
+    // `pidViewer` gives the sheet viewer's colours while there is a viewer.
+    GuiInteractionController(IMainCameraInterface* camera, std::function<IPidViewerColors*()> pidViewer)
+        : _camera(camera), _pidViewer(std::move(pidViewer)) {}
     static constexpr const char* DefaultDrawingBackgroundColor = "#ffffff";
 
     // -1 outside 0..100, else the percentage as a fraction.
     static float GetOpacity(std::int32_t opacityPercentage);
-    // Switches fit, centre, measure, camera toggle and grid measurement off (state false) or on.
-    static void Set3DMode(bool state);
+    // Switches fit, centre, measure, camera toggle and grid measurement off (state false) or on in `gui`.
+    static void Set3DMode(core::GuiStateHandler& gui, bool state);
 
 protected:
     void Start() override;
@@ -50,7 +56,9 @@ protected:
 
 private:
     IMainCameraInterface* _camera;
+    std::function<IPidViewerColors*()> _pidViewer;
     void OnChanged(const struct GuiStateChangeView& change);
+    IPidViewerColors* PidViewer() const { return _pidViewer ? _pidViewer() : nullptr; }
 
     std::optional<std::uint64_t> _guiToken;
 };

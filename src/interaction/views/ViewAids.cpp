@@ -25,11 +25,11 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterfa
     aids->AddComponent<CommonViewsHost>(&camera, model);
     aids->AddComponent<ViewsManager>(&camera, RegisteredViewSceneServices());
     aids->AddComponent<CustomAttributeBoundingBoxDrawer>(&camera);
-    aids->AddComponent<DebugBoundingBoxDrawer>(&camera);
-    aids->AddComponent<OctreeBoundingBoxDrawer>(&camera);
+    aids->AddComponent<DebugBoundingBoxDrawer>(&camera, model);
+    aids->AddComponent<OctreeBoundingBoxDrawer>(&camera, model);
     aids->AddComponent<ModelStatsOverlay>(&camera, &selection, model);
     aids->AddComponent<MovementVisualizer>(&camera);
-    aids->AddComponent<GuiInteractionController>(&camera);
+    aids->AddComponent<GuiInteractionController>(&camera, model.PidViewerColors);
     auto* map = aids->AddComponent<MiniMapRenderer>(&camera, model);
     aids->AddComponent<MinimapHeightRenderer>(&camera, model, map);
     aids->AddComponent<Ufo>(&selection);

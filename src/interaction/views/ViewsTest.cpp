@@ -565,7 +565,7 @@ public:
 };
 
 TEST_F(ViewsTest, GuiStateChangesReachTheToolsAndTheSheetViewerWithTheirDefaults) {
-    eye->AddComponent<GuiInteractionController>(&Main());
+    eye->AddComponent<GuiInteractionController>(&Main(), RegisteredLoadedModelServices().PidViewerColors);
     RecordingPidColors pid;
     core::InstanceLocator::RegisterInstance<IPidViewerColors>(&pid, false);
     Frame();

@@ -280,7 +280,7 @@ TEST_F(SorviPidViewerTest, TheSheetColourSettingsReachEverySheetThroughTheViewer
               static_cast<interaction::views::IPidViewerColors*>(controller));
     layerOfColours =
         engine::SceneObject::Create("Colours")->AddComponent<interaction::views::GuiInteractionController>(
-            nullptr);
+            nullptr, [] { return core::InstanceLocator::Resolve<interaction::views::IPidViewerColors>(); });
     Frames(1);
     Loader().OpenPid(sheets[0], nullptr, std::nullopt);
     Frames(10);

@@ -10,6 +10,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/InteractionInstaller.h"
 #include "interaction/ui/MiniMapPanel.h"
 #include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/ViewsManager.h"
@@ -108,7 +109,7 @@ void InstallViewOverlays(QMainWindow& window, engine::EngineView& view) {
         const auto* overlay = core::InstanceLocator::Resolve<interaction::views::ModelStatsOverlay>();
         loading->Refresh(overlay != nullptr ? overlay->LoadingCircleThreshold() : 0.0F);
     });
-    auto* minimap = new interaction::MiniMapPanel(&view);
+    auto* minimap = new interaction::MiniMapPanel(&view, interaction::RegisteredMiniMapServices());
     QObject::connect(&view, &engine::EngineView::frameFinished, minimap, [minimap] { minimap->Refresh(); });
 
     QObject::connect(&view, &engine::EngineView::frameFinished, stats, [stats] {

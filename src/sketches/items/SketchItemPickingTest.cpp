@@ -44,7 +44,7 @@ protected:
     engine::SceneObject* view = scene.CreateObject("View");
     SketchItemsController* controller = view->AddComponent<SketchItemsController>();
     SketchItemKit kit{SketchRenderServices{&cache, nullptr}, controller};
-    interaction::SketchItemRaycaster raycaster{std::make_shared<interaction::MeshColliderRepository>()};
+    interaction::SketchItemRaycaster raycaster{std::make_shared<interaction::MeshColliderRepository>(), {}};
     const Color red{1, 0, 0, 1};
     SketchItem* wall = kit.CreateBox(view, SketchItemType::Cube, {30, 30, 1}, {{0, 0, 10}, {}}, red);
     SketchItem* ball = kit.CreateSphere(view, 2, {{0, 0, 0}, {}}, red);

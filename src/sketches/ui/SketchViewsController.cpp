@@ -297,9 +297,8 @@ math::types::Vector3 SketchViewsController::ViewCentrePoint() const {
     math::types::Vector3 point;
     if (camera != nullptr) {
         const math::types::Ray ray = camera->ViewportPointToRay(math::types::Vector3(0.5F, 0.5F, 0.0F));
-        interaction::IViewRaycaster* raycaster = _services.Raycasts != nullptr
-                                                     ? &_services.Raycasts->ViewRaycaster()
-                                                     : interaction::ResolveViewRaycaster();
+        interaction::IViewRaycaster* raycaster =
+            _services.Raycasts != nullptr ? &_services.Raycasts->ViewRaycaster() : nullptr;
         const auto hit = raycaster != nullptr ? raycaster->Raycast(ray) : std::nullopt;
         point = hit ? hit->location : ray.origin() + ray.direction() * 10.0F;
     }
