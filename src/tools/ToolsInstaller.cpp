@@ -32,12 +32,17 @@
 #include "model/files/QzrcExport.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/MeshController.h"
+#include "model/render/TextureController.h"
 #include "pid/controller/PdfViewsController.h"
+#include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/PDFRepository.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "shell/ILoadingScreen.h"
+#include "shell/IObjectImporter.h"
+#include "shell/MenuItemManager.h"
 #include "shell/overlays/LineOverlays.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
@@ -147,7 +152,26 @@ ProjectionSphereController::Services ProgramProjectionSphereServices() {
     services.ManagementObject = [] { return engine::ResourceLocator::Instance().Common.ManagementObject(); };
     services.Hotkeys = [] { return core::InstanceLocator::Resolve<interaction::HotkeyController>(); };
     services.GuiState = core::GuiStateHandler::Instance();
+    // Asked when a sphere needs it: the registry comes and goes with the model's streaming components.
+    services.Textures = [] { return core::InstanceLocator::Resolve<model::render::TextureController>(); };
     return services;
+}
+
+MappingSources RegisteredMappingSources() {
+    return MappingSources{
+        .Drawings = []() -> const pid::DrawingRepository* {
+            return core::InstanceLocator::Resolve<pid::DrawingRepository>();
+        },
+        .Documents = []() -> const pid::DrawingRepository* {
+            return core::InstanceLocator::Resolve<pid::PDFRepository>();
+        },
+        .Paths = []() -> const model::ModelFilePathProvider* {
+            return core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+        },
+        .Pictures = []() -> const model::SerializationModel::PicturesCollection* {
+            return core::InstanceLocator::Resolve<model::SerializationModel::PicturesCollection>();
+        },
+    };
 }
 
 MeasureRaycasting ProgramMeasureRaycasting() {
@@ -196,7 +220,10 @@ ToolsInstallation InstallTools(core::ExecutionController& executor, std::weak_pt
     registered.Register<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType(kinds, Registered<PointOfInterestController>());
     registered.OnUninstall([&kinds] { PointOfInterestObject::UnregisterObjectType(kinds); });
-    installation.Mapping = std::make_shared<TwoDToThreeDController>(&executor);
+    // The photos' textures come with the model's streaming components, after the tools.
+    installation.Mapping = std::make_shared<TwoDToThreeDController>(
+        &executor, RegisteredMappingSources(),
+        [] { return core::InstanceLocator::Resolve<model::render::TextureController>(); });
     if (fitting != nullptr) {
         installation.Mapping->FocusCamera = [fitting](const math::types::Vector3& min,
                                                       const math::types::Vector3& max) {
@@ -223,8 +250,8 @@ ToolsInstallation InstallTools(core::ExecutionController& executor, std::weak_pt
         kinds, {Registered<TwoDToThreeDController>(), Registered<const pid::PdfViewsController>(),
                 Registered<platform::IMessageBoxService>()});
     registered.OnUninstall([&kinds] { TwoDToThreeDObject::UnregisterObjectType(kinds); });
-    installation.Animations =
-        std::make_shared<animation::AnimationPersistenceManager>(animation::MakeModelColorTarget());
+    installation.Animations = std::make_shared<animation::AnimationPersistenceManager>(
+        animation::MakeModelColorTarget(Registered<model::elements::MasterElementStorage>()));
     registered.Register<animation::AnimationPersistenceManager>(installation.Animations, true);
     // Animations are objects of the user tree, kept in project files; one loaded from a file joins it.
     const animation::AnimationObject::Services animationServices{
@@ -416,7 +443,9 @@ vr::VrController* AddVrController(std::shared_ptr<platform::IVrDisplay> display,
                                   const interaction::LoadedModelServices& model,
                                   std::function<const core::CoreInstallation*()> core) {
     engine::SceneObject* object = engine::SceneObject::Create("VrController");
-    auto* controller = object->AddComponent<vr::VrController>(display, hotkeys);
+    // The menu bar comes with the window, after the start scene.
+    auto* controller = object->AddComponent<vr::VrController>(
+        display, hotkeys, [] { return core::InstanceLocator::Resolve<shell::MenuItemManager>(); });
     auto* input = object->AddComponent<vr::VrInputModule>(controller->Canvas(), camera, controller,
                                                           model.Raycasts, std::move(display));
     vr::VrMenuServices menu;
@@ -518,8 +547,15 @@ void AddSiteCameras(ToolsInstallation& installation, engine::SceneObject& manage
 void AddWalkingComponents(ToolsInstallation& installation, engine::SceneObject& management,
                           interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
                           interaction::Selection* selection) {
-    AvatarController::RegisterTemplates();
-    installation.Avatars = management.AddComponent<AvatarController>(camera, raycasts, selection);
+    // The program's materials by colour, asked for when a figure or a handle is made.
+    const auto materials = []() -> const engine::IMaterialStorage* {
+        return core::InstanceLocator::Resolve<engine::IMaterialStorage>();
+    };
+    AvatarController::RegisterTemplates(materials);
+    // The importer of the custom figures' objects comes with the output's installation, after the tools.
+    installation.Avatars = management.AddComponent<AvatarController>(
+        camera, raycasts, selection, [] { return core::InstanceLocator::Resolve<shell::IObjectImporter>(); },
+        materials);
     installation.Avatars->SetUndoKeys(core::InstanceLocator::Resolve<interaction::HotkeyController>());
     installation.AvatarInput =
         management.AddComponent<AvatarInputController>(*installation.Avatars, raycasts);

@@ -11,6 +11,7 @@
 
 #include "core/services/Registrations.h"
 #include "tools/analysis/LineTracking.h"
+#include "tools/mapping/ProjectionMappingConfiguration.h"
 #include "tools/measuring/MeasureNode.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/projection/ProjectionSphereController.h"
@@ -131,6 +132,9 @@ ProjectionSphereController::Services ProgramProjectionSphereServices();
 
 // Where the measure points snap, each found in the instance locator when it is used.
 MeasureRaycasting ProgramMeasureRaycasting();
+// Where the 2D-to-3D mappings' drawings, documents and pictures come from, as the running program
+// registers them: each getter looks its repository up when asked (they come with the model).
+MappingSources RegisteredMappingSources();
 
 // The points of interest's services, each found in the instance locator when it is used.
 PointOfInterestController::Services ProgramPointOfInterestServices();

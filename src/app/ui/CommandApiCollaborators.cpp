@@ -31,10 +31,12 @@
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/projects/RecentProjectManager.h"
+#include "model/render/TextureController.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
@@ -56,6 +58,7 @@
 #include "sketches/ui/SketchViewsController.h"
 #include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "tools/projection/ProjectionSphereController.h"
 #include "tools/sitecameras/Controller.h"
 #include "tools/sitecameras/ZuviverOruziz.h"
 #include "trees/TreeManager.h"
@@ -63,6 +66,16 @@
 namespace qzr::app {
 
 namespace {
+
+// The component T of the open package's management object, none while no package is open.
+template <typename T>
+std::function<T*()> ManagementComponent(OpenPackage open) {
+    return [open = std::move(open)]() -> T* {
+        const Setup* setup = open.Current();
+        const engine::SceneObject* management = setup != nullptr ? setup->Management() : nullptr;
+        return management != nullptr ? management->GetComponent<T>() : nullptr;
+    };
+}
 
 // Logs the workflow panel in to a server given by another program; ends once the panel's login has ended.
 core::Routine LogInToWorkflow(QPointer<remote::ui::PanelController> panel, std::string authority,
@@ -290,6 +303,9 @@ void AddSiteCameras(api::ApiCollaborators& collaborators, const WindowServices& 
         const Setup* setup = open.Current();
         return setup != nullptr ? setup->Model().Downloaders.get() : nullptr;
     };
+    // The spheres and the textures are components of the open package's management object.
+    overlayServices.Spheres = ManagementComponent<tools::ProjectionSphereController>(services.Package);
+    overlayServices.Textures = ManagementComponent<model::render::TextureController>(services.Package);
     overlayServices.AllowedAddresses = [] {
         return platform::StoredSettings::Current()
             .GetString(tools::zuviveroruziz::ZuviverOruziz::AllowedAddressesSetting)

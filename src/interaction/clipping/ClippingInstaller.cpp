@@ -14,6 +14,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/access/IStatusBar.h"
 
 namespace qzr::interaction::clipping {
 
@@ -30,6 +31,9 @@ void InstallClipping(core::Registrations& registered, engine::SceneObject& manag
         },
         .Boxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); },
         .FurtherBox = [] { return core::InstanceLocator::Resolve<IDraggableVolume>(); },
+        .Localizer = []() -> const platform::ITermLocalizer* {
+            return core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+        },
     };
     const ClippingOwners owners{
         .Sorvi = management.AddComponent<SorviClippingManager>(services),

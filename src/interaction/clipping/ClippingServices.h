@@ -5,6 +5,7 @@
 // window (each gives none while it is not there).
 
 #include <functional>
+#include <string>
 
 #include "core/state/ConfigKey.h"
 #include "core/text/Value.h"
@@ -24,7 +25,8 @@ class GraphicsClipping;
 }
 namespace qzr::platform {
 class IMessageBoxService;
-}
+class ITermLocalizer;
+}  // namespace qzr::platform
 
 namespace qzr::interaction::clipping {
 
@@ -42,9 +44,13 @@ struct ClippingServices {
     std::function<platform::IMessageBoxService*()> Boxes;
     // A further box whose handles the handle dragger drags too (the package's volume).
     std::function<IDraggableVolume*()> FurtherBox;
+    // The localisation table the owners' texts come from.
+    std::function<const platform::ITermLocalizer*()> Localizer;
 
     // Writes `value` under `key` to the GUI state store, if there is one.
     void Publish(core::ConfigKey key, core::Value value) const;
+    // The text of `key` in the localisation table; `fallback`, the English text, while there is none.
+    std::string Localized(const char* key, const char* fallback) const;
 };
 
 // The owners of the clipping modes of the loaded model, which the clipping controller forwards to; the

@@ -463,12 +463,10 @@ TEST_F(ClippingTest, TheGridLabelNamesTheDirectionsAndTheTextureScaleStepsByTen)
     core::UnitSystemConverter::SetUnit(core::UnitType::m);
     const std::string east = core::UnitSystemConverter::ConvertToUserDefinedUnitString(3);
     const std::string north = core::UnitSystemConverter::ConvertToUserDefinedUnitString(12);
-    EXPECT_EQ(GridMeasurementController::BuildCoordinateText({3, 0, 12}),
-              "(East: " + east + " | North: " + north + ")");
-    EXPECT_EQ(GridMeasurementController::BuildCoordinateText({0, 0, -12}), "(South: " + north + ")");
-    EXPECT_EQ(GridMeasurementController::BuildCoordinateText({-3, 0.0005F, 0}), "(West: " + east + " | )");
-    EXPECT_EQ(GridMeasurementController::BuildCoordinateText({0, -3, 12}),
-              "(North: " + north + " | Down: " + east + ")");
+    EXPECT_EQ(Grid().BuildCoordinateText({3, 0, 12}), "(East: " + east + " | North: " + north + ")");
+    EXPECT_EQ(Grid().BuildCoordinateText({0, 0, -12}), "(South: " + north + ")");
+    EXPECT_EQ(Grid().BuildCoordinateText({-3, 0.0005F, 0}), "(West: " + east + " | )");
+    EXPECT_EQ(Grid().BuildCoordinateText({0, -3, 12}), "(North: " + north + " | Down: " + east + ")");
 
     struct Case {
         float Distance;

@@ -16,7 +16,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/MainCameraController.h"
-#include "interaction/clipping/ClippingSupport.h"
 #include "interaction/clipping/MeasureVolumes.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
@@ -29,8 +28,6 @@
 namespace qzr::interaction::clipping {
 
 namespace {
-
-using detail::Localized;
 
 using math::types::Bounds;
 using math::types::Vector3;
@@ -341,24 +338,24 @@ void GridMeasurementController::WaitForHiddenParts() {
     _walk.Apply(*_invertedVolumeClippedObjectIds);
 }
 
-std::string GridMeasurementController::BuildCoordinateText(const Vector3& d) {
+std::string GridMeasurementController::BuildCoordinateText(const Vector3& d) const {
     const Vector3 a{std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)};
     std::string text = "(";
     if (a.x > kLeftOut) {
-        text += Entry(a.x, d.x < 0 ? Localized("App/Clipping/TXT_West", "West")
-                                   : Localized("App/Clipping/TXT_East", "East")) +
+        text += Entry(a.x, d.x < 0 ? _services.Localized("App/Clipping/TXT_West", "West")
+                                   : _services.Localized("App/Clipping/TXT_East", "East")) +
                 " | ";
     }
     if (a.z > kLeftOut) {
-        text += Entry(a.z, d.z > 0 ? Localized("App/Clipping/TXT_North", "North")
-                                   : Localized("App/Clipping/TXT_South", "South"));
+        text += Entry(a.z, d.z > 0 ? _services.Localized("App/Clipping/TXT_North", "North")
+                                   : _services.Localized("App/Clipping/TXT_South", "South"));
     }
     if (a.y > kLeftOut) {
         if (a.z > kLeftOut) {
             text += " | ";
         }
-        text += Entry(a.y, d.y > 0 ? Localized("App/Clipping/TXT_Top", "Top")
-                                   : Localized("App/Clipping/TXT_Down", "Down"));
+        text += Entry(a.y, d.y > 0 ? _services.Localized("App/Clipping/TXT_Top", "Top")
+                                   : _services.Localized("App/Clipping/TXT_Down", "Down"));
     }
     return text + ")";
 }
@@ -387,8 +384,9 @@ void GridMeasurementController::UpdateCoordinateText() {
         return;
     }
     if (_editModeActive) {
-        SetCoordinateText(Localized("App/Clipping/TXT_MoveThePlanes", "Move the planes by dragging"),
-                          _coordinateTextShown);
+        SetCoordinateText(
+            _services.Localized("App/Clipping/TXT_MoveThePlanes", "Move the planes by dragging"),
+            _coordinateTextShown);
         return;
     }
     engine::Camera* camera = _camera != nullptr ? _camera->CameraComponent() : nullptr;

@@ -148,7 +148,7 @@ public:
 
     // "(East: 3m | North: 12m)": the distances along the engineering directions of `difference` (a scene
     // vector from the crossing point), in the user's unit; an axis of 0.0005 or less is left out.
-    static std::string BuildCoordinateText(const math::types::Vector3& difference);
+    std::string BuildCoordinateText(const math::types::Vector3& difference) const;
     // The first of 1, 10, 100, 1000 for which distance / scale lies in (0, 10); none otherwise.
     static std::optional<float> ScaleForDistance(float distance);
     std::optional<float> CurrentScale() const { return _currentScale; }

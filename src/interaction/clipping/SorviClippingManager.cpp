@@ -6,7 +6,6 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
-#include "interaction/clipping/ClippingSupport.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/render/MeshController.h"
@@ -17,30 +16,28 @@ namespace qzr::interaction::clipping {
 
 namespace {
 
-using detail::Localized;
-
 using model::elements::ElementIdentifier;
 using model::streaming::PartIdentifier;
 
 core::Routine AskBeforeClipping(std::weak_ptr<const void> alive, SorviClippingManager* manager,
-                                std::function<platform::IMessageBoxService*()> messageBoxes,
-                                std::size_t count) {
+                                ClippingServices services, std::size_t count) {
     // The question waits for a later frame, so that the click that started clipping has finished.
     co_yield nullptr;
     if (alive.expired()) {
         co_return;
     }
-    auto* boxes = messageBoxes ? messageBoxes() : nullptr;
+    auto* boxes = services.Boxes ? services.Boxes() : nullptr;
     if (boxes == nullptr) {
         manager->SetActive(false);
         co_return;
     }
     const std::string text = core::Format(
-        Localized("App/Clipping/TXT_ManyPartsSelected",
-                  "Over {0} parts selected ({1}). Clipping might be slow. Do you want to proceed?"),
+        services.Localized("App/Clipping/TXT_ManyPartsSelected",
+                           "Over {0} parts selected ({1}). Clipping might be slow. Do you want to proceed?"),
         SorviClippingManager::_partLimit, static_cast<std::int64_t>(count));
-    boxes->ShowYesNo(text, Localized("App/Clipping/TXT_Warning", "Warning"), platform::MessageBoxResult::Yes,
-                     platform::MessageBoxResult::No, [alive, manager](platform::MessageBoxResult answer) {
+    boxes->ShowYesNo(text, services.Localized("App/Clipping/TXT_Warning", "Warning"),
+                     platform::MessageBoxResult::Yes, platform::MessageBoxResult::No,
+                     [alive, manager](platform::MessageBoxResult answer) {
                          if (alive.expired()) {
                              return;
                          }
@@ -95,7 +92,7 @@ void SorviClippingManager::StartClipping(std::span<const ElementIdentifier> sele
     }
     if (_selectedObjects.size() > static_cast<std::size_t>(_partLimit)) {
         core::ExecutionController::StartRoutine(
-            AskBeforeClipping(lifetimeToken(), this, _services.Boxes, _selectedObjects.size()));
+            AskBeforeClipping(lifetimeToken(), this, _services, _selectedObjects.size()));
         return;
     }
     SetActive(true);

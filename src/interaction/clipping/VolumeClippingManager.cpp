@@ -8,7 +8,6 @@
 #include "core/text/Format.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
-#include "interaction/clipping/ClippingSupport.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/GraphicsClipping.h"

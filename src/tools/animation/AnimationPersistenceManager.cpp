@@ -10,7 +10,6 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/time/Time.h"
 #include "core/time/TimeExtensions.h"
@@ -28,8 +27,11 @@ namespace {
 
 class ModelColorTarget final : public IObjectColorTarget {
 public:
+    explicit ModelColorTarget(std::function<model::elements::MasterElementStorage*()> elements)
+        : _elements(std::move(elements)) {}
+
     std::optional<std::int64_t> Find(const core::Guid& uid) const override {
-        const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        const auto* registry = Registry();
         model::elements::ElementIdentifier identifier;
         if (registry == nullptr ||
             !registry->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, identifier)) {
@@ -39,13 +41,18 @@ public:
     }
 
     void SetFillColor(std::int64_t object, const std::optional<math::types::Color32>& color) override {
-        if (const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        if (const auto* registry = Registry()) {
             registry->SetFilledColor(
                 model::elements::ElementIdentifier(static_cast<std::int32_t>(object),
                                                    model::elements::ElementSource::ThreeD),
                 color);
         }
     }
+
+private:
+    model::elements::MasterElementStorage* Registry() const { return _elements ? _elements() : nullptr; }
+
+    std::function<model::elements::MasterElementStorage*()> _elements;
 };
 
 // "RRGGBB" or "RRGGBBAA"; none for anything else.
@@ -75,8 +82,9 @@ std::optional<core::TimeSpan> SecondsToSpan(double seconds) {
 
 }  // namespace
 
-std::shared_ptr<IObjectColorTarget> MakeModelColorTarget() {
-    return std::make_shared<ModelColorTarget>();
+std::shared_ptr<IObjectColorTarget> MakeModelColorTarget(
+    std::function<model::elements::MasterElementStorage*()> elements) {
+    return std::make_shared<ModelColorTarget>(std::move(elements));
 }
 
 void ObjectAnimationsPlayer::ApplyFrame(core::TimeSpan t, const AnimationMap& animations,

@@ -21,6 +21,9 @@
 #include "math/types/Color32.h"
 #include "tools/animation/AnimationFiles.h"
 
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
 namespace qzr::shared {
 class SerializationContainer;
 }
@@ -39,9 +42,10 @@ public:
     virtual void SetFillColor(std::int64_t object, const std::optional<math::types::Color32>& color) = 0;
 };
 
-// The target over the element registry of the loaded model (its 3D elements), as the service locator
-// holds it at each call; without a model nothing is found.
-std::shared_ptr<IObjectColorTarget> MakeModelColorTarget();
+// The target over the element registry of the loaded model (its 3D elements), as `elements` gives it at
+// each call; without a model nothing is found.
+std::shared_ptr<IObjectColorTarget> MakeModelColorTarget(
+    std::function<model::elements::MasterElementStorage*()> elements);
 
 class ObjectAnimationsPlayer {
 public:

@@ -9,6 +9,7 @@
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/SerializationContainer.h"
 #include "testing/core/CapturingLogger.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/mapping/Models.h"
 #include "tools/mapping/ProjectionMappingConfiguration.h"
 #include "tools/mapping/TwoDToThreeDEntity.h"
@@ -16,6 +17,9 @@
 
 namespace qzr::tools {
 namespace {
+
+// The repositories the tests register, looked up as the program does.
+const MappingSources sources = RegisteredMappingSources();
 
 namespace SM = model::SerializationModel;
 using Entry = ProjectionMappingConfigurationEntry;
@@ -82,7 +86,7 @@ TEST(MappingEntriesTest, CollectionAddsAndRemovesEntriesForEachSource) {
     Entry& file = configuration.AddNewMapping(std::vector<std::uint8_t>{1, 2, 3}, nullptr, std::nullopt);
     EXPECT_EQ(file.Source, Entry::SourceType::File);
     EXPECT_FALSE(file.Name);
-    EXPECT_FALSE(file.GetPath()) << "a file without a display name has no path";
+    EXPECT_FALSE(file.GetPath(sources)) << "a file without a display name has no path";
     EXPECT_FALSE(file.ProjectionConfiguration);
     SM::Picture picture;
     picture.Uid = core::Guid::NewGuid();
@@ -99,7 +103,7 @@ TEST(MappingEntriesTest, CollectionAddsAndRemovesEntriesForEachSource) {
     EXPECT_EQ(fromDrawing.Source, Entry::SourceType::Document);
     EXPECT_EQ(fromDrawing.Name, "Given");
     EXPECT_EQ(fromDrawing.DrawingPath, "Plans\\P-101.pdf");
-    EXPECT_FALSE(fromDrawing.RequestPath()) << "no document repository";
+    EXPECT_FALSE(fromDrawing.RequestPath(sources)) << "no document repository";
     EXPECT_NE(file.Identifier, fromPicture.Identifier);
     ASSERT_EQ(configuration.Values.size(), 3u);
     configuration.RemoveMapping(&fromPicture);
@@ -119,12 +123,12 @@ TEST(MappingEntriesTest, PicturesAreFoundByTheirIdentifierOnly) {
     pictures->Pictures = {empty, real};
     core::InstanceLocator::RegisterInstance<SM::PicturesCollection>(pictures, false);
     Entry zero;
-    EXPECT_EQ(zero.GetPicture(), nullptr) << "the empty identifier never matches";
-    EXPECT_THROW(zero.UpdateSourceIfNull(), base::InvalidOperationError);
+    EXPECT_EQ(zero.GetPicture(sources), nullptr) << "the empty identifier never matches";
+    EXPECT_THROW(zero.UpdateSourceIfNull(sources), base::InvalidOperationError);
     Entry named;
     named.Name = "Lost";
     try {
-        named.UpdateSourceIfNull();
+        named.UpdateSourceIfNull(sources);
         ADD_FAILURE();
     } catch (const base::InvalidOperationError& error) {
         EXPECT_STREQ(error.what(),
@@ -132,18 +136,18 @@ TEST(MappingEntriesTest, PicturesAreFoundByTheirIdentifierOnly) {
     }
     Entry found;
     found.PictureUid = real.Uid;
-    found.UpdateSourceIfNull();
+    found.UpdateSourceIfNull(sources);
     EXPECT_EQ(found.Source, Entry::SourceType::Picture);
-    EXPECT_EQ(found.GetPath(), "real");
-    ASSERT_TRUE(found.GetExifData());
-    EXPECT_EQ(found.GetExifData()->Model, "Nikon D800");
+    EXPECT_EQ(found.GetPath(sources), "real");
+    ASSERT_TRUE(found.GetExifData(sources));
+    EXPECT_EQ(found.GetExifData(sources)->Model, "Nikon D800");
     core::InstanceLocator::UnregisterInstance<SM::PicturesCollection>(pictures.get());
-    EXPECT_EQ(found.GetPicture(), nullptr);
+    EXPECT_EQ(found.GetPicture(sources), nullptr);
 }
 
 TEST(MappingEntriesTest, FileEntriesReadTheirExifAndNonJpegBytesGiveAnEmptySummary) {
     Entry entry(std::vector<std::uint8_t>{'n', 'o', 'p', 'e'}, std::nullopt);
-    const auto exif = entry.GetExifData();
+    const auto exif = entry.GetExifData(sources);
     ASSERT_TRUE(exif);
     EXPECT_EQ(exif->Width, 0);
     EXPECT_FALSE(exif->Model);

@@ -258,7 +258,7 @@ TEST(PageVisibleBorderHandlerTest, ALineMovesOnlyAcrossItselfAndStopsAtTheFarEdg
 }
 
 TEST(PageVisibleBorderHandlerTest, TheControllerReadsTheDraggedLinesAndKeepsThemApart) {
-    TwoDToThreeDController mapping(nullptr);
+    TwoDToThreeDController mapping(nullptr, {}, nullptr);
     auto& lines = mapping.VisiblePageBorders();
     ASSERT_EQ(lines.size(), 4U);
     for (PageVisibleBorderHandler& line : lines) {

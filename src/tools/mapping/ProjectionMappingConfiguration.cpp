@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/repositories/DrawingRepository.h"
-#include "pid/repositories/PDFRepository.h"
 #include "shared/uri/Uri.h"
 #include "tools/mapping/ExifReader.h"
 
@@ -126,27 +124,27 @@ ProjectionMappingConfigurationEntry::ProjectionMappingConfigurationEntry(
       Source(sourceType),
       DrawingPath(drawing.Path()) {}
 
-std::shared_ptr<SM::DrawingElement> ProjectionMappingConfigurationEntry::FindDrawing(bool document) const {
+std::shared_ptr<SM::DrawingElement> ProjectionMappingConfigurationEntry::FindDrawing(
+    const MappingSources& sources, bool document) const {
     if (!DrawingPath) {
         return nullptr;
     }
-    const pid::DrawingRepository* repository =
-        document
-            ? static_cast<const pid::DrawingRepository*>(core::InstanceLocator::Resolve<pid::PDFRepository>())
-            : core::InstanceLocator::Resolve<pid::DrawingRepository>();
+    const auto& source = document ? sources.Documents : sources.Drawings;
+    const pid::DrawingRepository* repository = source ? source() : nullptr;
     if (repository == nullptr) {
         return nullptr;
     }
     return repository->GetDrawingByPath(*DrawingPath);
 }
 
-std::optional<platform::RequestPath> ProjectionMappingConfigurationEntry::RequestPath() const {
+std::optional<platform::RequestPath> ProjectionMappingConfigurationEntry::RequestPath(
+    const MappingSources& sources) const {
     if (!DrawingPath || (Source != SourceType::Drawing && Source != SourceType::Document)) {
         return std::nullopt;
     }
     const bool document = Source == SourceType::Document;
-    const auto drawing = FindDrawing(document);
-    const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    const auto drawing = FindDrawing(sources, document);
+    const model::ModelFilePathProvider* paths = sources.Paths ? sources.Paths() : nullptr;
     if (!drawing || paths == nullptr) {
         return std::nullopt;
     }
@@ -154,17 +152,17 @@ std::optional<platform::RequestPath> ProjectionMappingConfigurationEntry::Reques
     return document ? paths->GetDocumentPdfFilePath(fileName) : paths->GetDrawingPdfFilePath(fileName);
 }
 
-std::optional<std::string> ProjectionMappingConfigurationEntry::GetPath() const {
+std::optional<std::string> ProjectionMappingConfigurationEntry::GetPath(const MappingSources& sources) const {
     switch (Source) {
         case SourceType::Drawing:
         case SourceType::Document: {
-            const auto path = RequestPath();
+            const auto path = RequestPath(sources);
             return path ? std::optional<std::string>(path->Url) : std::nullopt;
         }
         case SourceType::File:
             return Name;
         case SourceType::Picture: {
-            const SM::Picture* picture = GetPicture();
+            const SM::Picture* picture = GetPicture(sources);
             return picture != nullptr ? picture->Name : std::nullopt;
         }
         case SourceType::Undefined:
@@ -173,11 +171,11 @@ std::optional<std::string> ProjectionMappingConfigurationEntry::GetPath() const 
     return std::nullopt;
 }
 
-const SM::Picture* ProjectionMappingConfigurationEntry::GetPicture() const {
+const SM::Picture* ProjectionMappingConfigurationEntry::GetPicture(const MappingSources& sources) const {
     if (PictureUid == core::Guid::Empty()) {
         return nullptr;
     }
-    const auto* pictures = core::InstanceLocator::Resolve<SM::PicturesCollection>();
+    const SM::PicturesCollection* pictures = sources.Pictures ? sources.Pictures() : nullptr;
     if (pictures == nullptr) {
         return nullptr;
     }
@@ -186,13 +184,14 @@ const SM::Picture* ProjectionMappingConfigurationEntry::GetPicture() const {
     return it != pictures->Pictures.end() ? &*it : nullptr;
 }
 
-std::optional<SM::ExifData> ProjectionMappingConfigurationEntry::GetExifData() const {
+std::optional<SM::ExifData> ProjectionMappingConfigurationEntry::GetExifData(
+    const MappingSources& sources) const {
     if (Source == SourceType::File) {
         static const std::vector<std::uint8_t> none;
         return ToExifData(PictureFileData ? *PictureFileData : none, Name.value_or(std::string()));
     }
     if (Source == SourceType::Picture) {
-        const SM::Picture* picture = GetPicture();
+        const SM::Picture* picture = GetPicture(sources);
         if (picture == nullptr) {
             return std::nullopt;
         }
@@ -201,13 +200,13 @@ std::optional<SM::ExifData> ProjectionMappingConfigurationEntry::GetExifData() c
     return std::nullopt;
 }
 
-void ProjectionMappingConfigurationEntry::UpdateSourceIfNull() {
+void ProjectionMappingConfigurationEntry::UpdateSourceIfNull(const MappingSources& sources) {
     if (Source != SourceType::Undefined) {
         return;
     }
-    if (GetPicture() != nullptr) {
+    if (GetPicture(sources) != nullptr) {
         Source = SourceType::Picture;
-    } else if (DrawingPath && FindDrawing(false)) {
+    } else if (DrawingPath && FindDrawing(sources, false)) {
         Source = SourceType::Drawing;
     }
     if (Source == SourceType::Undefined) {

@@ -5,6 +5,7 @@
 // and the inputs the controller hands to the mapper.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,7 +19,23 @@
 #include "platform/access/RequestPath.h"
 #include "tools/projection/ProjectionConfiguration.h"
 
+namespace qzr::model {
+class ModelFilePathProvider;
+}
+namespace qzr::pid {
+class DrawingRepository;
+}
+
 namespace qzr::tools {
+
+// Where the mappings' drawings, documents and package pictures come from: the loaded model's repositories
+// (the documents' repository is a drawing repository of its own), each none while there is none.
+struct MappingSources {
+    std::function<const pid::DrawingRepository*()> Drawings;
+    std::function<const pid::DrawingRepository*()> Documents;
+    std::function<const model::ModelFilePathProvider*()> Paths;
+    std::function<const model::SerializationModel::PicturesCollection*()> Pictures;
+};
 
 class ProjectionMappingConfigurationEntry {
 public:
@@ -48,15 +65,15 @@ public:
                                         std::optional<tools::ProjectionConfiguration> projectionConfiguration,
                                         SourceType sourceType);
 
-    // The PDF of a drawing or document entry in the model package; none for other sources, an unknown
-    // drawing or missing services.
-    std::optional<platform::RequestPath> RequestPath() const;
+    // The PDF of a drawing or document entry in the model package of `sources`; none for other sources, an
+    // unknown drawing or missing services.
+    std::optional<platform::RequestPath> RequestPath(const MappingSources& sources) const;
     // What the user sees as the source: the PDF's address, or the picture's name.
-    std::optional<std::string> GetPath() const;
-    const model::SerializationModel::Picture* GetPicture() const;
-    std::optional<model::SerializationModel::ExifData> GetExifData() const;
+    std::optional<std::string> GetPath(const MappingSources& sources) const;
+    const model::SerializationModel::Picture* GetPicture(const MappingSources& sources) const;
+    std::optional<model::SerializationModel::ExifData> GetExifData(const MappingSources& sources) const;
     // Fills in the source of an entry read without one; fails when it cannot be told.
-    void UpdateSourceIfNull();
+    void UpdateSourceIfNull(const MappingSources& sources);
 
     static bool IsSphereMappingType(const ProjectionMappingConfigurationEntry* entry);
     static bool IsSphereMappingType(const tools::ProjectionConfiguration* configuration);
@@ -64,7 +81,8 @@ public:
     static bool IsOrthogonalMappingType(const tools::ProjectionConfiguration* configuration);
 
 private:
-    std::shared_ptr<model::SerializationModel::DrawingElement> FindDrawing(bool document) const;
+    std::shared_ptr<model::SerializationModel::DrawingElement> FindDrawing(const MappingSources& sources,
+                                                                           bool document) const;
 };
 
 std::optional<std::string_view> ToName(ProjectionMappingConfigurationEntry::SourceType value);

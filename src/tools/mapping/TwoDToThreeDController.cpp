@@ -5,7 +5,6 @@
 #include <regex>
 
 #include "core/jobs/ExecutionController.h"
-#include "core/services/InstanceLocator.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/render/TextureController.h"
 #include "platform/access/FileDownload.h"
@@ -24,8 +23,12 @@ constexpr const char* TermArea = "Resources/Prefabs/UI/";
 
 }  // namespace
 
-TwoDToThreeDController::TwoDToThreeDController(core::ExecutionController* jobs, FileLoader loadFile)
-    : _jobs(jobs), _loadFile(std::move(loadFile)) {
+TwoDToThreeDController::TwoDToThreeDController(core::ExecutionController* jobs, MappingSources sources,
+                                               TextureSource textures, FileLoader loadFile)
+    : _jobs(jobs),
+      _sources(std::move(sources)),
+      _textures(std::move(textures)),
+      _loadFile(std::move(loadFile)) {
     for (const tools::VisibleBorder side : {tools::VisibleBorder::North, tools::VisibleBorder::South,
                                             tools::VisibleBorder::East, tools::VisibleBorder::West}) {
         _visiblePageBorders.emplace_back(side);
@@ -273,7 +276,7 @@ std::optional<ProjectionConfiguration> TwoDToThreeDController::Compute() {
         math::Bounds2D({pageWidth * (b.x + b.width / 2.0), pageHeight * (b.y + b.height / 2.0)},
                        {pageWidth * b.width, pageHeight * b.height});
     parameter.FocalLength35mm = _focalLength;
-    if (const auto exif = _currentActiveFile->GetExifData()) {
+    if (const auto exif = _currentActiveFile->GetExifData(_sources)) {
         parameter.Width = exif->Width;
         parameter.Height = exif->Height;
     }
@@ -356,7 +359,7 @@ void TwoDToThreeDController::OnOpacityChanged(float value) {
 
 // --- Loading ------------------------------------------------------------------------------------------
 
-float TwoDToThreeDController::InitialFocalLength(const Entry* entry) {
+float TwoDToThreeDController::InitialFocalLength(const Entry* entry) const {
     if (entry == nullptr) {
         return _defaultFocalLength;
     }
@@ -376,10 +379,10 @@ float TwoDToThreeDController::InitialFocalLength(const Entry* entry) {
         }
         return std::nullopt;
     };
-    if (const auto value = fromExif(entry->GetExifData())) {
+    if (const auto value = fromExif(entry->GetExifData(_sources))) {
         return *value;
     }
-    if (const auto* picture = entry->GetPicture(); picture != nullptr && picture->ExifData) {
+    if (const auto* picture = entry->GetPicture(_sources); picture != nullptr && picture->ExifData) {
         if (const auto value = fromExif(*picture->ExifData)) {
             return *value;
         }
@@ -416,7 +419,7 @@ void TwoDToThreeDController::Load2DPdf(Entry& entry) {
             if (_points != nullptr) {
                 _points->SetChosenMappingType(MappingType::Orthogonal);
             }
-            if (const auto path = entry.RequestPath()) {
+            if (const auto path = entry.RequestPath(_sources)) {
                 LoadFile(*path, deliver);
             }
             break;
@@ -441,7 +444,8 @@ void TwoDToThreeDController::Create2DPdf(Entry& entry, std::vector<std::uint8_t>
     _loading = true;
     if (_view != nullptr) {
         _view->SetLoading(true);
-        _pageSize = _view->ShowPage(&*_pagePdf, entry.GetPath().value_or(entry.Name.value_or(std::string())));
+        _pageSize =
+            _view->ShowPage(&*_pagePdf, entry.GetPath(_sources).value_or(entry.Name.value_or(std::string())));
     }
     ApplyConfig(entry);
     InitVisibleBorderSize();
@@ -552,8 +556,8 @@ void TwoDToThreeDController::LoadFile(const platform::RequestPath& path, BytesCa
 
 namespace {
 
-core::Routine ReadTextureBytes(std::int32_t textureId, TwoDToThreeDController::BytesCallback completion) {
-    const auto* textures = core::InstanceLocator::Resolve<model::render::TextureController>();
+core::Routine ReadTextureBytes(const model::render::TextureController* textures, std::int32_t textureId,
+                               TwoDToThreeDController::BytesCallback completion) {
     const model::SerializationModel::TextureInfo* info =
         textures != nullptr ? textures->GetTextureInfo(textureId) : nullptr;
     if (info == nullptr || info->LodInfos.empty() || !info->LodInfos.front()) {
@@ -579,12 +583,13 @@ core::Routine ReadTextureBytes(std::int32_t textureId, TwoDToThreeDController::B
 }  // namespace
 
 void TwoDToThreeDController::LoadTextureBytes(const Entry& entry, BytesCallback completion) {
-    const model::SerializationModel::Picture* picture = entry.GetPicture();
+    const model::SerializationModel::Picture* picture = entry.GetPicture(_sources);
     if (picture == nullptr || picture->TextureId < 0) {
         completion(std::nullopt);
         return;
     }
-    core::ExecutionController::StartRoutine(ReadTextureBytes(picture->TextureId, std::move(completion)));
+    core::ExecutionController::StartRoutine(
+        ReadTextureBytes(_textures ? _textures() : nullptr, picture->TextureId, std::move(completion)));
 }
 
 void TwoDToThreeDController::PictureTextureProjection(const Entry& entry, BytesCallback completion,

@@ -24,6 +24,9 @@
 namespace qzr::core {
 class ExecutionController;
 }
+namespace qzr::model::render {
+class TextureController;
+}
 
 namespace qzr::tools {
 
@@ -101,13 +104,20 @@ public:
     // Page metres per PDF point.
     static constexpr double MetresPerPoint = 0.0254 / 72.0;
 
-    // `jobs` runs the JPEG-to-PDF conversion; `loadFile` reads files (none: through the job executor's
-    // file download).
-    explicit TwoDToThreeDController(core::ExecutionController* jobs, FileLoader loadFile = {});
+    // What holds the model's textures, the photos' among them; none while no model streams.
+    using TextureSource = std::function<const model::render::TextureController*()>;
+
+    // `jobs` runs the JPEG-to-PDF conversion; `sources` holds the mappings' drawings, documents and
+    // pictures; `textures` gives the photos' bytes; `loadFile` reads files (none: through the job
+    // executor's file download).
+    TwoDToThreeDController(core::ExecutionController* jobs, MappingSources sources, TextureSource textures,
+                           FileLoader loadFile = {});
     ~TwoDToThreeDController();
     TwoDToThreeDController(const TwoDToThreeDController&) = delete;
     TwoDToThreeDController& operator=(const TwoDToThreeDController&) = delete;
 
+    // Where the mappings' drawings, documents and pictures come from.
+    const MappingSources& Sources() const { return _sources; }
     void SetView(ITwoDToThreeDMappingView* view);
     // Expires when the controller goes, for owners of a view that may outlive it.
     std::weak_ptr<void> Lifetime() const { return _alive; }
@@ -215,7 +225,7 @@ public:
     PictureChoice ShowPictureSelection;
 
     // The 35 mm equivalent chosen for an entry (stored, EXIF tag, sensor table, default).
-    static float InitialFocalLength(const Entry* entry);
+    float InitialFocalLength(const Entry* entry) const;
 
 private:
     void Create2DPdf(Entry& entry, std::vector<std::uint8_t> pdfBytes);
@@ -229,6 +239,8 @@ private:
     void ClearCurrentlyEdited();
 
     core::ExecutionController* _jobs;
+    MappingSources _sources;
+    TextureSource _textures;
     FileLoader _loadFile;
     ITwoDToThreeDMappingView* _view = nullptr;
     IMappingMeasurementPoints* _points = nullptr;

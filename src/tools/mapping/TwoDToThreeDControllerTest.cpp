@@ -23,6 +23,7 @@
 #include "shared/images/ImageCodec.h"
 #include "testing/core/FrameDriver.h"
 #include "testing/core/TempFolder.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/mapping/ExifTestSupport.h"
 #include "tools/mapping/TwoDToThreeDController.h"
 
@@ -126,7 +127,9 @@ protected:
     FakeView view;
     FakePoints points;
     FakeMapper mapper;
-    TwoDToThreeDController controller{&executor};
+    TwoDToThreeDController controller{
+        &executor, RegisteredMappingSources(),
+        [] { return core::InstanceLocator::Resolve<model::render::TextureController>(); }};
     std::vector<std::pair<math::types::Vector3, math::types::Vector3>> Focused;
 };
 
@@ -215,18 +218,18 @@ TEST_F(TwoDToThreeDControllerTest, PicturesOfRatioTwoOrMoreBecomePanoramas) {
 TEST_F(TwoDToThreeDControllerTest, FocalLengthAndOpacityAMappingOpensWith) {
     Entry stored;
     stored.FocalLengthInMM = 35;
-    EXPECT_EQ(TwoDToThreeDController::InitialFocalLength(&stored), 35.0F);
-    EXPECT_EQ(TwoDToThreeDController::InitialFocalLength(nullptr), 26.0F);
+    EXPECT_EQ(controller.InitialFocalLength(&stored), 35.0F);
+    EXPECT_EQ(controller.InitialFocalLength(nullptr), 26.0F);
     // A picture file whose EXIF names a camera of the sensor table and its focal length.
     const exiftest::TiffWriter w(true);
     auto tiff = w.Write({{{exiftest::TiffWriter::Ascii(0x0110, "DJI FC300X"), w.Rational(0x920A, {{45, 10}})},
                           std::nullopt}});
     Entry file(exiftest::Jpeg(tiff), std::nullopt);
-    EXPECT_EQ(TwoDToThreeDController::InitialFocalLength(&file), static_cast<float>(4.5 * 36 / 6.16));
+    EXPECT_EQ(controller.InitialFocalLength(&file), static_cast<float>(4.5 * 36 / 6.16));
     tiff = w.Write({{{exiftest::TiffWriter::Ascii(0x0110, "No Such Camera"), w.Rational(0x920A, {{45, 10}})},
                      std::nullopt}});
     Entry unknown(exiftest::Jpeg(tiff), std::nullopt);
-    EXPECT_EQ(TwoDToThreeDController::InitialFocalLength(&unknown), 26.0F);
+    EXPECT_EQ(controller.InitialFocalLength(&unknown), 26.0F);
 
     Entry& entry = PictureEntry();
     entry.OrthogonalAlpha = 0;
@@ -334,14 +337,14 @@ TEST_F(TwoDToThreeDControllerTest, DrawingPagesAreReadFromThePackage) {
     EXPECT_EQ(points.Type, MappingType::Orthogonal);
     ASSERT_TRUE(frames.RunUntil([&] { return controller.PagePdf() != nullptr; }, 50));
     EXPECT_EQ(*controller.PagePdf(), pdf);
-    ASSERT_TRUE(entry->GetPath());
-    EXPECT_NE(entry->GetPath()->find("Data/drawings/P-101.pdf"), std::string::npos);
+    ASSERT_TRUE(entry->GetPath(RegisteredMappingSources()));
+    EXPECT_NE(entry->GetPath(RegisteredMappingSources())->find("Data/drawings/P-101.pdf"), std::string::npos);
     controller.Toggle2DTo3DMapper(nullptr, false);
 
     Entry gone(model::SerializationModel::DrawingElement{}, std::nullopt, Entry::SourceType::Drawing);
     gone.DrawingPath = "Plans\\Gone";
-    EXPECT_FALSE(gone.RequestPath());
-    EXPECT_FALSE(gone.GetPath());
+    EXPECT_FALSE(gone.RequestPath(RegisteredMappingSources()));
+    EXPECT_FALSE(gone.GetPath(RegisteredMappingSources()));
 
     core::InstanceLocator::UnregisterInstance<pid::DrawingRepository>(repository.get());
     core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());

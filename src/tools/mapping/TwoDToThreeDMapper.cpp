@@ -229,7 +229,7 @@ void TwoDToThreeDMapper::ApplyOrthogonalProjection(const ProjectionMappingConfig
     switch (entry.Source) {
         case ProjectionMappingConfigurationEntry::SourceType::Drawing:
         case ProjectionMappingConfigurationEntry::SourceType::Document:
-            if (const auto path = entry.RequestPath()) {
+            if (const auto path = entry.RequestPath(_controller.Sources())) {
                 _controller.LoadFile(*path, deliver);
             }
             break;

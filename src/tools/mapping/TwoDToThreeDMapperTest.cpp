@@ -16,6 +16,7 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "pid/view/IPdfRenderer.h"
 #include "testing/core/TestClock.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/mapping/TwoDToThreeDMapper.h"
 
 namespace qzr::tools {
@@ -142,7 +143,7 @@ protected:
 
     std::shared_ptr<engine::NullGraphicsDevice> device = std::make_shared<engine::NullGraphicsDevice>();
     engine::Scene scene;
-    TwoDToThreeDController controller{nullptr};
+    TwoDToThreeDController controller{nullptr, RegisteredMappingSources(), nullptr};
     TwoDToThreeDMapper mapper{controller, nullptr, [](std::shared_ptr<const std::vector<std::uint8_t>>) {
                                   return std::make_shared<SilentRenderer>();
                               }};

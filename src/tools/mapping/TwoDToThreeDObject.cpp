@@ -283,7 +283,7 @@ ObjectPtr TwoDToThreeDObject::FromContainer(const shared::SerializationContainer
     }
     auto object = trees::Make<TwoDToThreeDObject>(services);
     auto entry = TwoDToThreeDPersistenceManager::ParseContainer(&container);
-    entry->UpdateSourceIfNull();
+    entry->UpdateSourceIfNull(controller->Sources());
     if (Entry::IsSphereMappingType(entry.get())) {
         entry->ProjectionActive = false;
     }

@@ -7,6 +7,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "shared/containers/SerializationContainer.h"
+#include "tools/ToolsInstaller.h"
 #include "tools/mapping/TwoDToThreeDController.h"
 #include "tools/mapping/TwoDToThreeDObject.h"
 #include "tools/mapping/TwoDToThreeDPersistenceManager.h"
@@ -54,7 +55,8 @@ protected:
 
     core::ExecutionController executor;
     CountingMapper mapper;
-    std::shared_ptr<TwoDToThreeDController> controller = std::make_shared<TwoDToThreeDController>(&executor);
+    std::shared_ptr<TwoDToThreeDController> controller =
+        std::make_shared<TwoDToThreeDController>(&executor, RegisteredMappingSources(), nullptr);
     // The objects reach this test's controller.
     const TwoDToThreeDObject::ServicesPtr services = std::make_shared<const TwoDToThreeDObject::Services>(
         TwoDToThreeDObject::Services{[this] { return controller.get(); }, {}, {}});

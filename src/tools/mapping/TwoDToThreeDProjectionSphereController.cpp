@@ -91,9 +91,9 @@ const ProjectionMappingConfigurationEntry* TwoDToThreeDProjectionSphereControlle
 }
 
 std::optional<CameraDefinition> TwoDToThreeDProjectionSphereController::CreateCameraDefinition(
-    std::int32_t cameraId, const Entry& entry, const ProjectionConfiguration* configuration) {
+    std::int32_t cameraId, const Entry& entry, const ProjectionConfiguration* configuration) const {
     const ProjectionConfiguration* c = Chosen(entry, configuration);
-    const auto exif = entry.GetExifData();
+    const auto exif = entry.GetExifData(_mapping.Sources());
     if (c == nullptr || !exif) {
         return std::nullopt;
     }
@@ -114,7 +114,7 @@ model::SerializationModel::Vector3D TwoDToThreeDProjectionSphereController::ToSe
 }
 
 model::SerializationModel::Panorama TwoDToThreeDProjectionSphereController::CreatePanorama(
-    const Entry& entry, const ProjectionConfiguration* configuration) {
+    const Entry& entry, const ProjectionConfiguration* configuration) const {
     model::SerializationModel::Panorama panorama;
     panorama.ObjectUid = entry.Identifier;
     if (const ProjectionConfiguration* c = Chosen(entry, configuration)) {
@@ -124,7 +124,7 @@ model::SerializationModel::Panorama TwoDToThreeDProjectionSphereController::Crea
     panorama.Name = entry.Name;
     panorama.ProjectionType = model::SerializationModel::TextureProjectionType::Spherical;
     panorama.ViewType = model::SerializationModel::ViewType::Three60Degree;
-    const auto* picture = entry.GetPicture();
+    const auto* picture = entry.GetPicture(_mapping.Sources());
     panorama.TextureId = picture != nullptr ? picture->TextureId : -1;
     panorama.PictureFileData = entry.PictureFileData;
     return panorama;
@@ -162,7 +162,7 @@ TwoDToThreeDProjectionSphereController::Add360ProjectionSphere(Entry& entry) {
     if (!HasStoredMapping(entry, MappingType::Picture360)) {
         return std::nullopt;
     }
-    if (entry.GetPicture() == nullptr && !entry.PictureFileData) {
+    if (entry.GetPicture(_mapping.Sources()) == nullptr && !entry.PictureFileData) {
         _mapping.ShowMessage(shell::Localize("Resources/Prefabs/UI/TXT_Mapping360Without360Texture"), true);
         entry.ProjectionConfiguration.reset();
         return std::nullopt;
@@ -342,7 +342,7 @@ base::Generator<std::vector<std::uint8_t>> TwoDToThreeDProjectionSphereControlle
             };
             if (entry->Source == Entry::SourceType::Picture) {
                 _mapping.LoadTextureBytes(*entry, deliver);
-            } else if (const auto path = entry->RequestPath()) {
+            } else if (const auto path = entry->RequestPath(_mapping.Sources())) {
                 _mapping.LoadFile(*path, deliver);
             } else {
                 co_return;
@@ -368,7 +368,7 @@ std::string TwoDToThreeDProjectionSphereController::MappingName(
     if (config->Name) {
         return *config->Name;
     }
-    return config->GetPath().value_or(std::string());
+    return config->GetPath(_mapping.Sources()).value_or(std::string());
 }
 
 }  // namespace qzr::tools

@@ -51,10 +51,10 @@ public:
     std::optional<model::SerializationModel::Panorama> Activated360ProjectionSphere(Entry& entry);
 
     // None without EXIF picture size. `configuration` none: the entry's stored one.
-    static std::optional<CameraDefinition> CreateCameraDefinition(
-        std::int32_t cameraId, const Entry& entry, const ProjectionConfiguration* configuration);
-    static model::SerializationModel::Panorama CreatePanorama(const Entry& entry,
-                                                              const ProjectionConfiguration* configuration);
+    std::optional<CameraDefinition> CreateCameraDefinition(
+        std::int32_t cameraId, const Entry& entry, const ProjectionConfiguration* configuration) const;
+    model::SerializationModel::Panorama CreatePanorama(const Entry& entry,
+                                                       const ProjectionConfiguration* configuration) const;
     // An engineering vector as the saved-file schema's vector, Y and Z swapped when asked (a panorama's
     // position is saved with the height as its Y).
     static model::SerializationModel::Vector3D ToSerializationModel(const math::Vector3D& value,

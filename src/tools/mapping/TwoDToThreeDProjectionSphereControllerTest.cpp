@@ -61,7 +61,7 @@ protected:
         return all;
     }
 
-    TwoDToThreeDController mapping{nullptr};
+    TwoDToThreeDController mapping{nullptr, RegisteredMappingSources(), nullptr};
     interaction::RaycastManager raycasts;
     engine::SceneObject* management = nullptr;
     ProjectionSphereController* service = nullptr;
@@ -82,7 +82,7 @@ TEST_F(TwoDToThreeDProjectionSphereControllerTest, CameraNumbersAreHandedOutOnce
 
 TEST_F(TwoDToThreeDProjectionSphereControllerTest, TheCameraAndThePanoramaOfAStoredProjection) {
     Entry& photo = Photo(MappingType::Picture);
-    const auto camera = TwoDToThreeDProjectionSphereController::CreateCameraDefinition(7, photo, nullptr);
+    const auto camera = spheres->CreateCameraDefinition(7, photo, nullptr);
     ASSERT_TRUE(camera);
     EXPECT_EQ(camera->Id, 7);
     EXPECT_FLOAT_EQ(camera->Camera.FieldOfView, 90.0F);
@@ -98,11 +98,9 @@ TEST_F(TwoDToThreeDProjectionSphereControllerTest, TheCameraAndThePanoramaOfASto
     // A preview's configuration wins over the stored one.
     ProjectionConfiguration preview = Stored(MappingType::Picture);
     preview.Scale = 0.25;
-    EXPECT_FLOAT_EQ(TwoDToThreeDProjectionSphereController::CreateCameraDefinition(1, photo, &preview)
-                        ->Camera.FieldOfView,
-                    45.0F);
+    EXPECT_FLOAT_EQ(spheres->CreateCameraDefinition(1, photo, &preview)->Camera.FieldOfView, 45.0F);
 
-    const auto panorama = TwoDToThreeDProjectionSphereController::CreatePanorama(photo, nullptr);
+    const auto panorama = spheres->CreatePanorama(photo, nullptr);
     EXPECT_EQ(panorama.ObjectUid, photo.Identifier);
     EXPECT_EQ(panorama.Position, (model::SerializationModel::Vector3D{10, 30, 20}));
     EXPECT_EQ(panorama.Rotation, (model::SerializationModel::Vector3D{1, 2, 3}));
@@ -114,7 +112,7 @@ TEST_F(TwoDToThreeDProjectionSphereControllerTest, TheCameraAndThePanoramaOfASto
     Entry drawing;
     drawing.Source = Entry::SourceType::Drawing;
     drawing.ProjectionConfiguration = Stored(MappingType::Picture);
-    EXPECT_FALSE(TwoDToThreeDProjectionSphereController::CreateCameraDefinition(1, drawing, nullptr));
+    EXPECT_FALSE(spheres->CreateCameraDefinition(1, drawing, nullptr));
 }
 
 TEST_F(TwoDToThreeDProjectionSphereControllerTest, APhotoSphereReadsTheEntrysOwnBytes) {

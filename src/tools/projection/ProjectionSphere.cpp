@@ -4,7 +4,6 @@
 #include <exception>
 #include <span>
 
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "core/units/UnitSystemConverter.h"
 #include "engine/physics/SphereCollider.h"
@@ -32,10 +31,6 @@ using model::render::TextureProjectionType;
 
 namespace {
 
-model::render::TextureController* Textures() {
-    return core::InstanceLocator::Resolve<model::render::TextureController>();
-}
-
 void RequestResponsiveUpdate() {
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
@@ -53,6 +48,7 @@ ProjectionSphere::~ProjectionSphere() = default;
 void ProjectionSphere::Initialise(ProjectionSphereController& controller) {
     _lastCameraRotation.reset();
     _projectionSphereController = &controller;
+    _textures = controller.TextureSource();
     Renderer = GetComponent<engine::MeshRenderer>();
     Collider = GetComponent<engine::SphereCollider>();
     if (Renderer != nullptr) {

@@ -7,6 +7,7 @@
 // picture kind a mapped photo, loaded only while the sphere is entered.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ class MeshRenderer;
 class SceneObject;
 class SphereCollider;
 }  // namespace qzr::engine
+namespace qzr::model::render {
+class TextureController;
+}
 namespace qzr::shell {
 class StatusMessage;
 }
@@ -122,6 +126,8 @@ protected:
     void ReplaceOwnTexture(std::unique_ptr<model::render::TextureIdentifier> newTexture);
     void UpdateTextureState();
     void OnDestroy() override;
+    // The texture registry of the controller the sphere was initialised with, none once it has gone.
+    model::render::TextureController* Textures() const { return _textures ? _textures() : nullptr; }
 
     std::optional<math::types::Quaternion> _lastCameraRotation;
 
@@ -129,6 +135,9 @@ private:
     void ReleaseTextureIdentifier();
 
     ProjectionSphereController* _projectionSphereController = nullptr;
+    // Kept from the controller: the sphere gives its picture back to the registry also after the
+    // controller went.
+    std::function<model::render::TextureController*()> _textures;
     std::unique_ptr<model::render::TextureIdentifier> _textureIdentifier;
     std::uint64_t _textureUpdatedToken = 0;
     std::unique_ptr<interaction::LockCounter::HaltHandle> _cameraFrozenHandle;

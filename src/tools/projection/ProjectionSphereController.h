@@ -78,6 +78,9 @@ public:
         std::function<engine::SceneObject*()> ManagementObject;
         std::function<interaction::HotkeyController*()> Hotkeys;
         core::GuiStateHandler* GuiState = nullptr;
+        // The texture registry the spheres' pictures live in, none once it has gone; each sphere keeps a
+        // copy, since it may give its picture back after the controller went.
+        std::function<model::render::TextureController*()> Textures;
     };
 
     ProjectionSphereController(interaction::IMainCameraInterface* camera, interaction::Selection* selection,
@@ -99,6 +102,10 @@ public:
     }
     interaction::IMainCameraInterface* Camera() const { return _camera; }
     interaction::Selection* Selection() const { return _selection.Get(); }
+    // The texture registry's getter the spheres keep.
+    const std::function<model::render::TextureController*()>& TextureSource() const {
+        return _services.Textures;
+    }
     float Opacity() const { return _opacity; }
     std::int32_t RecentSphereIndex() const { return _recentSphereIndex; }
     bool Moving() const { return _move.has_value(); }

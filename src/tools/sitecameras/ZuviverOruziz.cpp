@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "base/Ascii.h"
-#include "core/services/InstanceLocator.h"
 #include "model/render/TextureConfiguration.h"
 #include "model/render/TextureController.h"
 #include "platform/access/HttpRequestOptions.h"
@@ -84,7 +83,7 @@ ProjectionSphereController* ZuviverOruziz::Controller() {
     if (ProjectionSphereController* remembered = _controller.Get()) {
         return remembered;
     }
-    _controller = core::InstanceLocator::Resolve<ProjectionSphereController>();
+    _controller = _services.Spheres ? _services.Spheres() : nullptr;
     return _controller.Get();
 }
 
@@ -164,8 +163,8 @@ core::Routine ZuviverOruziz::OverlayImage(Overlay overlay) {
         throw std::runtime_error(DownloadFailed + overlay.Address + " sent more than " +
                                  std::to_string(MaximumPictureBytes >> 20) + " MiB");
     }
-    const engine::Ref<model::render::TextureController> textures(
-        core::InstanceLocator::Resolve<model::render::TextureController>());
+    const engine::Ref<model::render::TextureController> textures(_services.Textures ? _services.Textures()
+                                                                                    : nullptr);
     ProjectionSphereController* spheres = Controller();
     if (textures.Get() == nullptr || spheres == nullptr) {
         throw std::runtime_error("Image overlays are not available before a model is loaded");

@@ -25,6 +25,9 @@ namespace qzr::platform {
 class IFileDownloaderFactory;
 }
 
+namespace qzr::model::render {
+class TextureController;
+}
 namespace qzr::tools {
 class ProjectionSphereController;
 }
@@ -41,6 +44,10 @@ public:
         std::function<platform::IFileDownloaderFactory*()> Downloaders;
         // The origins the user allowed, as written in the setting.
         std::function<std::string()> AllowedAddresses;
+        // The loaded model's projection sphere controller and texture registry; none while no model is
+        // loaded.
+        std::function<ProjectionSphereController*()> Spheres;
+        std::function<model::render::TextureController*()> Textures;
     };
 
     // The pose is in engineering terms: the position, and pitch, yaw and roll in degrees; the field of
@@ -55,7 +62,7 @@ public:
 
     explicit ZuviverOruziz(Services services);
 
-    // The projection sphere controller of the loaded model, looked up again once the remembered one has
+    // The projection sphere controller of the loaded model, asked for again once the remembered one has
     // gone; none while no model is loaded.
     ProjectionSphereController* Controller();
     // The entered sphere when it is an image overlay.

@@ -91,7 +91,8 @@ protected:
         Frame();
         answers.Bytes = spheretest::SolidPng(8, 4, {40, 200, 40, 255});
         overlays = std::make_unique<ZuviverOruziz>(
-            ZuviverOruziz::Services{[this] { return &answers; }, [this] { return allowed; }});
+            ZuviverOruziz::Services{[this] { return &answers; }, [this] { return allowed; },
+                                    [this] { return controller; }, [this] { return textures; }});
     }
 
     // The command's routine run frame by frame to its end: its error, empty when it succeeded.

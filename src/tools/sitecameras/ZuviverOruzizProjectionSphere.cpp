@@ -6,7 +6,6 @@
 #include <set>
 #include <utility>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -20,10 +19,6 @@ namespace {
 
 using math::types::Quaternion;
 using namespace std::chrono;
-
-model::render::TextureController* Textures() {
-    return core::InstanceLocator::Resolve<model::render::TextureController>();
-}
 
 }  // namespace
 

@@ -60,7 +60,8 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     }
     auto chooser = std::make_shared<shell::FileChooserManager>();
     core::InstanceLocator::RegisterInstance<shell::FileChooserManager>(chooser, false);
-    auto controller = std::make_shared<TwoDToThreeDController>(&host.executor);
+    auto controller =
+        std::make_shared<TwoDToThreeDController>(&host.executor, RegisteredMappingSources(), nullptr);
     core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(controller, false);
     TwoDToThreeDObject::Services services;
     services.Controller = [&controller] { return controller.get(); };
@@ -158,7 +159,8 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
 // the sphere's group only while the camera is in the edited entry's sphere.
 TEST(TwoDToThreeDMappingUiTest, TheViewShowsTheControlsOfTheMappingTypeAndTheActiveSphere) {
     ShellHost host(900, 640);
-    auto controller = std::make_shared<TwoDToThreeDController>(&host.executor);
+    auto controller =
+        std::make_shared<TwoDToThreeDController>(&host.executor, RegisteredMappingSources(), nullptr);
     auto pins = std::make_shared<TwoDThreeDMappingMeasureController>(nullptr, ProgramMeasureRaycasting());
     controller->SetMeasurementPoints(pins.get());
     core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(controller, false);

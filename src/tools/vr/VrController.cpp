@@ -17,8 +17,9 @@
 namespace qzr::tools::vr {
 
 VrController::VrController(std::shared_ptr<platform::IVrDisplay> display,
-                           interaction::HotkeyController* hotkeys)
-    : _display(std::move(display)), _hotkeys(hotkeys) {}
+                           interaction::HotkeyController* hotkeys,
+                           std::function<shell::MenuItemManager*()> menu)
+    : _display(std::move(display)), _hotkeys(hotkeys), _menu(std::move(menu)) {}
 
 void VrController::Awake() {
     if (!shell::ExperimentalFeature::IsFeatureEnabled(shell::ExperimentalFeature::Features::Vr)) {
@@ -201,7 +202,7 @@ void VrController::FinishEnabling(bool on) {
 }
 
 void VrController::HideTwoDInterface() {
-    if (auto* menu = core::InstanceLocator::Resolve<shell::MenuItemManager>()) {
+    if (shell::MenuItemManager* menu = _menu ? _menu() : nullptr) {
         _formerMenuItems = menu->Config();
         menu->SetConfig({"All"});
     }
@@ -213,7 +214,7 @@ void VrController::HideTwoDInterface() {
 
 void VrController::RestoreTwoDInterface() {
     _twoDHidden = false;
-    if (auto* menu = core::InstanceLocator::Resolve<shell::MenuItemManager>()) {
+    if (shell::MenuItemManager* menu = _menu ? _menu() : nullptr) {
         menu->SetConfig(_formerMenuItems);
     }
     if (_tabPanelController) {

@@ -23,6 +23,9 @@
 namespace qzr::platform {
 class IVrDisplay;
 }
+namespace qzr::shell {
+class MenuItemManager;
+}
 
 namespace qzr::tools::vr {
 
@@ -34,7 +37,9 @@ public:
     static constexpr const char* NoHeadsetTerm = "App/Vr/TXT_NoHeadsetFound";
     static constexpr double NoHeadsetMessageSeconds = 10.0;
 
-    VrController(std::shared_ptr<platform::IVrDisplay> display, interaction::HotkeyController* hotkeys);
+    // `menu` gives the menu bar's items, which VR hides while it is on (none while there is no menu).
+    VrController(std::shared_ptr<platform::IVrDisplay> display, interaction::HotkeyController* hotkeys,
+                 std::function<shell::MenuItemManager*()> menu);
     // The VR display the mode shows on (none without one).
     const platform::IVrDisplay* Display() const { return _display.get(); }
 
@@ -83,6 +88,7 @@ private:
 
     std::shared_ptr<platform::IVrDisplay> _display;
     engine::Ref<interaction::HotkeyController> _hotkeys;
+    std::function<shell::MenuItemManager*()> _menu;
     bool _registered = false;
     bool _enabling = false;
     std::vector<std::function<void(bool)>> _waiting;

@@ -9,6 +9,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/ConfigKey.h"
 #include "core/text/Format.h"
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -17,7 +18,6 @@
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Templates.h"
-#include "engine/input/Input.h"
 #include "engine/scene/Transform.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/camera/MainCameraController.h"
@@ -56,13 +56,19 @@ void DestroyFigure(engine::SceneObject* object) {
 }  // namespace
 
 AvatarController::AvatarController(interaction::IMainCameraInterface* camera,
-                                   interaction::RaycastManager* raycasts, interaction::Selection* selection)
-    : _camera(camera), _raycasts(raycasts), _selection(selection) {}
+                                   interaction::RaycastManager* raycasts, interaction::Selection* selection,
+                                   std::function<shell::IObjectImporter*()> importer,
+                                   std::function<const engine::IMaterialStorage*()> materials)
+    : _camera(camera),
+      _raycasts(raycasts),
+      _selection(selection),
+      _importer(std::move(importer)),
+      _materials(std::move(materials)) {}
 
 AvatarController::~AvatarController() = default;
 
-void AvatarController::RegisterTemplates() {
-    RegisterAvatarFigures();
+void AvatarController::RegisterTemplates(std::function<const engine::IMaterialStorage*()> materials) {
+    RegisterAvatarFigures(std::move(materials));
 }
 void AvatarController::UnregisterTemplates() {
     UnregisterAvatarFigures();
@@ -77,6 +83,9 @@ engine::SceneObject* AvatarController::CreateAvatar(CharacterType type) {
     engine::SceneObject* parent = engine::ResourceLocator::Instance().Common.ManagementObject();
     engine::SceneObject* figure = engine::Templates::Instantiate(*prefab, parent);
     figure->transform().setLocalPosition(Vector3::zero);
+    if (auto* selection = figure->GetComponent<AvatarSelection>()) {
+        selection->SetController(this);
+    }
     return figure;
 }
 
@@ -97,6 +106,7 @@ Avatar AvatarController::CreateCustomAvatar(engine::SceneObject* parent, std::op
         }
     }
     auto* selection = parent->AddComponent<AvatarSelection>();
+    selection->SetController(this);
     selection->SetInitialDistanceToCamera(1.0F);
     auto* collider = parent->AddComponent<engine::BoxCollider>();
     const float half = bounds.extents.y;
@@ -147,18 +157,20 @@ void AvatarController::Start() {
     // The handles: a flat block over the head to move the figure, a small one in front of it to turn it.
     _moveHandle = engine::SceneObject::Create("AvatarMoveHandle", &sceneObject());
     _moveHandle->AddComponent<AvatarMoveButtonBehaviour>();
-    CreateAvatarBlock("MoveHandleBlock", _moveHandle.Get(), Vector3(0.5F, 0.1F, 0.5F), {40, 200, 255, 255})
+    const engine::IMaterialStorage* materials = _materials ? _materials() : nullptr;
+    CreateAvatarBlock("MoveHandleBlock", _moveHandle.Get(), Vector3(0.5F, 0.1F, 0.5F), {40, 200, 255, 255},
+                      materials)
         ->transform()
         .setLocalPosition(Vector3(0.0F, -0.05F, 0.0F));
     _rotateHandle = engine::SceneObject::Create("AvatarRotateHandle", &sceneObject());
     _rotateHandle->AddComponent<AvatarRotateButtonBehaviour>();
     CreateAvatarBlock("RotateHandleBlock", _rotateHandle.Get(), Vector3(0.25F, 0.25F, 0.25F),
-                      {255, 140, 40, 255})
+                      {255, 140, 40, 255}, materials)
         ->transform()
         .setLocalPosition(Vector3(0.0F, -0.125F, 0.0F));
     PlaceHandles();
-    _pointerDownToken =
-        interaction::GestureController::OnModelPointerDown().Subscribe([this](const interaction::PointerEventData& data) {
+    _pointerDownToken = interaction::GestureController::OnModelPointerDown().Subscribe(
+        [this](const interaction::PointerEventData& data) {
             if (data.button == 0) {
                 HandlePointerDown(data.position);
             }
@@ -241,8 +253,8 @@ bool AvatarController::HandlePointerDown(const math::types::Vector2& screenPosit
     PlaceHandles();
     AvatarButtonBehaviour* nearest = nullptr;
     float best = HandlePickRadiusPixels;
-    for (AvatarButtonBehaviour* handle :
-         {static_cast<AvatarButtonBehaviour*>(MoveHandle()), static_cast<AvatarButtonBehaviour*>(RotateHandle())}) {
+    for (AvatarButtonBehaviour* handle : {static_cast<AvatarButtonBehaviour*>(MoveHandle()),
+                                          static_cast<AvatarButtonBehaviour*>(RotateHandle())}) {
         if (handle == nullptr || !handle->sceneObject().activeInHierarchy()) {
             continue;
         }
@@ -587,6 +599,7 @@ void AvatarController::LoadAvatarsFromConfig() {
             core::Logger().Log("<color=orange>Avatar Controller</color>: No AvatarSelection Component for '" +
                                CharacterTypeName(type) + "'. Using Defaults ...");
             selection = figure->AddComponent<AvatarSelection>();
+            selection->SetController(this);
         }
         UpdateMovementAnchor(selection);
         selection->AvatarDefinition = Avatar(figure, type);
@@ -610,7 +623,7 @@ void AvatarController::AddCustomObject(const model::AvatarDataModel& record) {
         core::Logger().LogWarning("No CustomPath and CustomName defined for Avatar. Skipping");
         return;
     }
-    auto* importer = core::InstanceLocator::Resolve<shell::IObjectImporter>();
+    shell::IObjectImporter* importer = _importer ? _importer() : nullptr;
     if (importer == nullptr) {
         core::Logger().LogError("The ObjectImporter is null!");
         return;
@@ -626,7 +639,7 @@ void AvatarController::AddCustomObject(const model::AvatarDataModel& record) {
         if (controller == nullptr || object == nullptr) {
             return;
         }
-        const Avatar avatar = CreateCustomAvatar(object, name, path);
+        const Avatar avatar = controller->CreateCustomAvatar(object, name, path);
         object->transform().setPosition(position);
         object->transform().setLocalRotation(rotation);
         if (auto* selection = object->GetComponent<AvatarSelection>()) {
@@ -643,7 +656,7 @@ void AvatarController::AddCustomObject(const model::AvatarDataModel& record) {
 }
 
 void AvatarController::ImportAndPickUp(const std::string& name) {
-    auto* importer = core::InstanceLocator::Resolve<shell::IObjectImporter>();
+    shell::IObjectImporter* importer = _importer ? _importer() : nullptr;
     if (importer == nullptr) {
         core::Logger().LogError("The ObjectImporter is null!");
         return;
@@ -651,7 +664,7 @@ void AvatarController::ImportAndPickUp(const std::string& name) {
     const engine::Ref<AvatarController> self = this;
     importer->ImportByName(name, false, [self, name](engine::SceneObject* object) {
         if (AvatarController* controller = self.Get(); controller != nullptr && object != nullptr) {
-            controller->ActivatePickup(CreateCustomAvatar(object, name, std::nullopt));
+            controller->ActivatePickup(controller->CreateCustomAvatar(object, name, std::nullopt));
         }
     });
 }

@@ -5,6 +5,7 @@
 // focused one on the ground, and rebuilding the figures from a saved list. One per scene, on the loaded
 // model's management object; it registers itself in the instance locator as it starts.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,12 @@ class RaycastManager;
 class Selection;
 struct RayHitInfo;
 }  // namespace qzr::interaction
+namespace qzr::engine {
+class IMaterialStorage;
+}
+namespace qzr::shell {
+class IObjectImporter;
+}
 
 namespace qzr::tools {
 
@@ -40,21 +47,26 @@ class AvatarController final : public engine::Component, public shell::IAvatarCo
 public:
     // `camera` turns pointer positions into rays and is steered while walking; `raycasts` finds the
     // ground; a dropped figure is selected in `selection`. Each may be none; all outlive the component.
+    // `importer` gives what reads the custom figures' objects, `materials` the colours of the drag
+    // handles (each none while there is none).
     AvatarController(interaction::IMainCameraInterface* camera, interaction::RaycastManager* raycasts,
-                     interaction::Selection* selection);
+                     interaction::Selection* selection, std::function<shell::IObjectImporter*()> importer,
+                     std::function<const engine::IMaterialStorage*()> materials);
     ~AvatarController() override;
 
-    // Made on first use under the management object (the scene's root without one).
-    static engine::SceneObject* CreateAvatar(CharacterType type);
-    // Makes an imported object (a root whose first child shows the mesh) a custom avatar: the mesh child
-    // stands on the root's origin, a box collider of the mesh's size around it and the movement anchor
-    // at its full height.
-    static Avatar CreateCustomAvatar(engine::SceneObject* parent, std::optional<std::string> name,
-                                     std::optional<std::string> path);
+    // Made on first use under the management object (the scene's root without one); the figure reports
+    // its focus to this controller.
+    engine::SceneObject* CreateAvatar(CharacterType type);
+    // Makes an imported object (a root whose first child shows the mesh) a custom avatar of this controller:
+    // the mesh child stands on the root's origin, a box collider of the mesh's size around it and the
+    // movement anchor at its full height.
+    Avatar CreateCustomAvatar(engine::SceneObject* parent, std::optional<std::string> name,
+                              std::optional<std::string> path);
     // Gives the figure a movement anchor when its template has none: at the foot of its box collider.
     static void UpdateMovementAnchor(AvatarSelection* element);
-    // The built-in figures' templates under their resource keys (kept once registered).
-    static void RegisterTemplates();
+    // The built-in figures' templates under their resource keys (kept once registered), coloured with
+    // `materials`.
+    static void RegisterTemplates(std::function<const engine::IMaterialStorage*()> materials);
     static void UnregisterTemplates();
 
     AvatarSelection* FocusedAvatar() const;
@@ -143,6 +155,8 @@ private:
     interaction::IMainCameraInterface* _camera;
     interaction::RaycastManager* _raycasts;
     interaction::Selection* _selection;
+    std::function<shell::IObjectImporter*()> _importer;
+    std::function<const engine::IMaterialStorage*()> _materials;
     AvatarInputController* _input = nullptr;
     bool _avatarSelected = false;
     std::vector<Avatar> _placedAvatars;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -94,15 +93,15 @@ std::shared_ptr<engine::Mesh> BlockMesh(const Color32& colour) {
 }  // namespace
 
 engine::SceneObject* CreateAvatarBlock(const char* name, engine::SceneObject* parent, const Vector3& size,
-                                       const Color32& colour) {
+                                       const Color32& colour, const engine::IMaterialStorage* materials) {
     engine::SceneObject* block = engine::SceneObject::Create(name, parent);
     block->transform().setLocalScale(size);
     block->AddComponent<engine::MeshFilter>()->setSharedMesh(BlockMesh(colour));
     auto* renderer = block->AddComponent<engine::MeshRenderer>();
     static const model::MaterialStorage modelMaterials;
-    const engine::IMaterialStorage* storage = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
     const math::types::Color shown(colour);
-    renderer->setSharedMaterial((storage != nullptr ? storage : &modelMaterials)->GetMaterialByColor(shown));
+    renderer->setSharedMaterial(
+        (materials != nullptr ? materials : &modelMaterials)->GetMaterialByColor(shown));
     engine::MaterialPropertyBlock properties;
     properties.SetColor("_MaterialColor", shown);
     properties.SetColor("_Color", shown);
@@ -112,13 +111,14 @@ engine::SceneObject* CreateAvatarBlock(const char* name, engine::SceneObject* pa
 
 namespace {
 
-engine::SceneObject* BuildFigure(const Figure& figure, engine::SceneObject* parent) {
+engine::SceneObject* BuildFigure(const Figure& figure, engine::SceneObject* parent,
+                                 const engine::IMaterialStorage* materials) {
     engine::SceneObject* root = engine::SceneObject::Create(CharacterTypeName(figure.Type), parent);
     auto* collider = root->AddComponent<engine::BoxCollider>();
     collider->size = figure.Size;
     collider->center = Vector3(0.0F, figure.Size.y * 0.5F, 0.0F);
 
-    CreateAvatarBlock("Body", root, figure.Size, figure.Colour);
+    CreateAvatarBlock("Body", root, figure.Size, figure.Colour, materials);
 
     // The camera follows a point at eye height.
     engine::SceneObject* anchor = engine::SceneObject::Create("MovementAnchor", root);
@@ -151,12 +151,13 @@ engine::SceneObject* BuildFigure(const Figure& figure, engine::SceneObject* pare
 
 }  // namespace
 
-void RegisterAvatarFigures() {
+void RegisterAvatarFigures(AvatarMaterials materials) {
     for (const Figure& figure : Figures()) {
         const std::string key(*CharacterPrefab(figure.Type));
         if (!engine::Templates::Contains(key)) {
-            engine::Templates::Register(
-                key, [figure](engine::SceneObject* parent) { return BuildFigure(figure, parent); });
+            engine::Templates::Register(key, [figure, materials](engine::SceneObject* parent) {
+                return BuildFigure(figure, parent, materials ? materials() : nullptr);
+            });
         }
     }
 }

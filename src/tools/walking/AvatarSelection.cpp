@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
@@ -14,11 +13,12 @@
 
 namespace qzr::tools {
 
-AvatarController* AvatarSelection::Controller() {
-    if (_avatarController == nullptr) {
-        _avatarController = core::InstanceLocator::Resolve<AvatarController>();
-    }
-    return _avatarController;
+AvatarController* AvatarSelection::Controller() const {
+    return _avatarController.Get();
+}
+
+void AvatarSelection::SetController(AvatarController* controller) {
+    _avatarController = controller;
 }
 
 void AvatarSelection::PlayAnimation(AnimationMode mode) {
@@ -92,7 +92,7 @@ engine::Transform& AvatarSelection::MovementAnchor() {
 }
 
 void AvatarSelection::OnDestroy() {
-    if (AvatarController* controller = core::InstanceLocator::Resolve<AvatarController>();
+    if (AvatarController* controller = Controller();
         controller != nullptr && controller->FocusedAvatar() == this) {
         controller->SetFocusedAvatar(nullptr);
     }

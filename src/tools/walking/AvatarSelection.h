@@ -27,8 +27,9 @@ public:
     float CollisionHeight = 2.0F;
     float InitialDistance = 2.0F;
 
-    // Found through the instance locator on first use and kept.
-    AvatarController* Controller();
+    // The controller that made the figure, none once it has gone.
+    AvatarController* Controller() const;
+    void SetController(AvatarController* controller);
 
     void PlayAnimation(AnimationMode mode);
     // Enables or disables the figure's first collider (itself or a child).
@@ -54,7 +55,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    AvatarController* _avatarController = nullptr;
+    engine::Ref<AvatarController> _avatarController;
     bool _selected = false;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/resources/IMaterialStorage.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Transform.h"
 #include "interaction/InteractionTestSupport.h"
@@ -126,8 +127,13 @@ protected:
         Main().SetRotation(Quaternion::Euler(35, 0, 0));
         management = engine::SceneObject::Create("ManagementObject");
         core::InstanceLocator::RegisterInstance<interaction::RaycastManager>(&raycasts, false);
-        avatars = management->AddComponent<AvatarController>(&Main(), &raycasts, rig.Selection);
-        AvatarController::RegisterTemplates();
+        const auto materials = []() -> const engine::IMaterialStorage* {
+            return core::InstanceLocator::Resolve<engine::IMaterialStorage>();
+        };
+        avatars = management->AddComponent<AvatarController>(
+            &Main(), &raycasts, rig.Selection,
+            [] { return core::InstanceLocator::Resolve<shell::IObjectImporter>(); }, materials);
+        AvatarController::RegisterTemplates(materials);
         avatarInput = management->AddComponent<AvatarInputController>(*avatars, &raycasts);
         Frame();
     }
