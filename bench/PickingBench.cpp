@@ -70,7 +70,7 @@ class PlantRaycaster final : public interaction::BaseRaycaster<int> {
 public:
     PlantRaycaster(std::vector<std::shared_ptr<MeshGroup>> groups,
                    std::shared_ptr<interaction::MeshColliderRepository> repository)
-        : BaseRaycaster(std::move(repository)), _groups(std::move(groups)) {
+        : BaseRaycaster(std::move(repository), {}), _groups(std::move(groups)) {
         std::vector<shared::BoundsWithItem<int>> items;
         for (std::size_t i = 0; i < _groups.size(); ++i) {
             _bounds.push_back(*_groups[i]->Meshes().front()->Bounds());

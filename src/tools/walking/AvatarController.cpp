@@ -190,6 +190,14 @@ void AvatarController::OnDestroy() {
     if (_registered) {
         core::InstanceLocator::UnregisterInstance<shell::IAvatarController>(this);
         core::InstanceLocator::UnregisterInstance<AvatarController>(this);
+        _registered = false;
+    }
+}
+
+void AvatarController::ForgetAvatar(const AvatarSelection* avatar) {
+    // Once the controller is going, its listeners (the avatar list) may be gone: nothing is reported.
+    if (_registered && avatar != nullptr && avatar == FocusedAvatar()) {
+        SetFocusedAvatar(nullptr);
     }
 }
 

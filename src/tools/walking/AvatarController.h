@@ -70,6 +70,8 @@ public:
     static void UnregisterTemplates();
 
     AvatarSelection* FocusedAvatar() const;
+    // A figure of this controller goes: it loses the focus, unless the controller is going or gone.
+    void ForgetAvatar(const AvatarSelection* avatar);
     // Raises OnFocusedAvatarChanged when the figure differs from the focused one.
     void SetFocusedAvatar(AvatarSelection* avatar);
     core::Event<bool>& OnFocusedAvatarChanged() override { return _focusChanged; }

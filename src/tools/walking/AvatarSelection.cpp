@@ -92,9 +92,8 @@ engine::Transform& AvatarSelection::MovementAnchor() {
 }
 
 void AvatarSelection::OnDestroy() {
-    if (AvatarController* controller = Controller();
-        controller != nullptr && controller->FocusedAvatar() == this) {
-        controller->SetFocusedAvatar(nullptr);
+    if (AvatarController* controller = Controller()) {
+        controller->ForgetAvatar(this);
     }
 }
 
