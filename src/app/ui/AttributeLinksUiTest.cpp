@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -395,6 +396,28 @@ wb.save(sys.argv[1])
     ASSERT_TRUE(run.RunUntil([&] {
         return !store->IsEditing() && panel.Controller().CurrentlySelectedObjects().empty();
     })) << "the edit ends with its row";
+    // An editor that lost the focus to a pop-up keeps its edit; when the view is built without its row
+    // meanwhile, no editor is left to end the edit: it ends once that update is over.
+    run.ViewSelection().SetSelection(*element, interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(run.RunUntil([&] {
+        note = nullptr;
+        for (QLineEdit* shown : panel.findChildren<QLineEdit*>("Edit_Note")) {
+            note = shown->isVisible() ? shown : note;
+        }
+        return !panel.Controller().IsLoading() && note != nullptr;
+    })) << "the row is there again";
+    QTest::mouseClick(note, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return store->IsEditing(); }));
+    QMenu popup(&run.Window());
+    popup.addAction("Pop-up");
+    popup.popup(note->mapToGlobal(QPoint(0, note->height())));
+    ASSERT_TRUE(run.RunUntil([&] { return popup.isVisible(); }));
+    EXPECT_TRUE(store->IsEditing()) << "a pop-up leaves the edit on";
+    run.ViewSelection().ClearSelection();
+    ASSERT_TRUE(run.RunUntil([&] {
+        return !store->IsEditing() && panel.Controller().CurrentlySelectedObjects().empty();
+    })) << "the update that took the row away ends the edit";
+    popup.close();
 
     // Two objects with different tags: the tag row counts them per value.
     const std::vector<core::Guid> both{tagged[0].first, tagged[1].first};
