@@ -65,7 +65,9 @@ core::Routine StepThrough(core::Routine steps) {
 
 }  // namespace
 
-CloseMessageManager::CloseMessageManager(platform::IMessageBoxService& boxes) : _boxes(boxes) {}
+CloseMessageManager::CloseMessageManager(platform::IMessageBoxService& boxes,
+                                         std::function<core::ExecutionController*()> executor)
+    : _boxes(boxes), _jobs(std::move(executor)) {}
 
 CloseMessageManager::~CloseMessageManager() {
     core::ExecutionController::StopRoutine(_executor);
@@ -109,8 +111,8 @@ bool CloseMessageManager::HandleWantsToQuit(bool toStartScreen) {
     }
     // A second request while a feature's question (say, whether to save) is open must not quit without
     // its answer: the question already running decides.
-    if (QuestionRunning() && core::ExecutionController::Instance() &&
-        core::ExecutionController::Instance()->IsRunning(_executor)) {
+    core::ExecutionController* jobs = _jobs ? _jobs() : nullptr;
+    if (QuestionRunning() && jobs != nullptr && jobs->IsRunning(_executor)) {
         return false;
     }
     _executor = core::ExecutionController::StartRoutine(Run(lifetimeToken(), toStartScreen));

@@ -28,8 +28,10 @@ public:
     using WantsToQuitHandler = std::function<core::Routine(ApplicationWantsToQuitEventArgs&)>;
     using BeforeQuitHandler = std::function<core::Routine()>;
 
-    // The quit question is asked in `boxes`. The shell makes one and hands it to the window.
-    explicit CloseMessageManager(platform::IMessageBoxService& boxes);
+    // The quit question is asked in `boxes`; the question's road runs on the job executor `executor`
+    // answers. The shell makes one and hands it to the window.
+    CloseMessageManager(platform::IMessageBoxService& boxes,
+                        std::function<core::ExecutionController*()> executor);
     ~CloseMessageManager() override;
 
     // Subscribers in subscription order; each token unsubscribes its handler.
@@ -68,6 +70,7 @@ private:
     static void PlatformQuit();
 
     platform::IMessageBoxService& _boxes;
+    std::function<core::ExecutionController*()> _jobs;
     core::RoutineHandle _executor;
     bool _forceQuit = false;
 };

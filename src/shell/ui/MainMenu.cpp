@@ -73,7 +73,7 @@ ToolsDropdown* AddTools(const Place& place) {
     engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + "ToolsButton", place.Object);
     object->AddComponent<MenuItem>(button, UIID::ToolsButton);
     object->AddComponent<MenuItemActivator>(UIID::ToolsButton);
-    auto* tools = object->AddComponent<ToolsDropdown>(button);
+    auto* tools = object->AddComponent<ToolsDropdown>(button, place.Services->Executor);
     auto offered = std::make_shared<std::vector<UIID>>();
     CommandTable* commands = &place.Commands();
     const auto refresh = [tools, offered, commands] {

@@ -362,7 +362,8 @@ TEST(MenuComponentsUiTest, TheToolsDropdownReportsTheChoiceAndStaysClosedWhileIt
     control->setText("Tools");
     control->move(10, 10);
     control->show();
-    auto* tools = engine::SceneObject::Create("Tools")->AddComponent<ToolsDropdown>(control);
+    auto* tools = engine::SceneObject::Create("Tools")->AddComponent<ToolsDropdown>(
+        control, [&] { return &host.executor; });
     for (const char* text : {"Zero", "One", "Two", "Three", "Four"}) {
         tools->Options.push_back({QString(text), std::nullopt});
     }
@@ -418,7 +419,8 @@ TEST(MenuComponentsUiTest, ASecondClickOnTheToolsButtonClosesItsListAndAThirdOpe
     inside->move(10, 10);
     inside->show();
     for (QToolButton* control : {inside, outside}) {
-        auto* tools = engine::SceneObject::Create("Tools")->AddComponent<ToolsDropdown>(control);
+        auto* tools = engine::SceneObject::Create("Tools")->AddComponent<ToolsDropdown>(
+            control, [&] { return &host.executor; });
         tools->Options.push_back({QString("One"), std::nullopt});
         host.Frame();
         QTest::mouseClick(control, Qt::LeftButton);

@@ -171,8 +171,8 @@ class QuitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CloseMessageManager::SetPlatformQuit([this] { ++quits; });
-        manager =
-            engine::SceneObject::Create("Close")->AddComponent<CloseMessageManager>(testing::MessageBoxes());
+        manager = engine::SceneObject::Create("Close")->AddComponent<CloseMessageManager>(
+            testing::MessageBoxes(), [&] { return &host.executor; });
         host.Frame();
     }
     void TearDown() override {
@@ -234,8 +234,8 @@ TEST_F(QuitTest, AQuitDecidedOnOneWindowsRoadLeavesTheNextWindowsRoadAsking) {
     host.Frame();
 
     // The window that comes next (a test after this one, or the start screen's next model) asks again.
-    manager =
-        engine::SceneObject::Create("Close")->AddComponent<CloseMessageManager>(testing::MessageBoxes());
+    manager = engine::SceneObject::Create("Close")->AddComponent<CloseMessageManager>(
+        testing::MessageBoxes(), [&] { return &host.executor; });
     EXPECT_FALSE(manager->QuitDecided());
     EXPECT_FALSE(manager->HandleWantsToQuit()) << "the next window's close is refused until answered";
     host.Frame();

@@ -79,7 +79,8 @@ std::vector<DropdownItem*> ToolsDropdown::Items() const {
     return {items.begin(), items.end()};
 }
 
-ToolsDropdown::ToolsDropdown(QAbstractButton* control) : Control(control) {
+ToolsDropdown::ToolsDropdown(QAbstractButton* control, std::function<core::ExecutionController*()> executor)
+    : Control(control), _executor(std::move(executor)) {
     if (control != nullptr) {
         // As with any drop-down's button, a click while the list shows closes it.
         QObject::connect(control, &QAbstractButton::clicked, control, [this, alive = lifetimeToken()] {
@@ -173,7 +174,7 @@ void ToolsDropdown::Choose(std::int32_t index) {
 void ToolsDropdown::Hide() {
     if (_list) {
         _list->hide();
-        if (sceneObject().activeInHierarchy() && core::ExecutionController::Instance() != nullptr) {
+        if (sceneObject().activeInHierarchy() && _executor && _executor() != nullptr) {
             core::ExecutionController::StopRoutine(_closing);
             _closing = core::ExecutionController::StartRoutine(DestroyListLater(&_list, lifetimeToken()));
         } else {

@@ -2,8 +2,8 @@
 
 // A drop-down list of actions for a menu button: pressing the button opens the options (text and
 // picture) over a full-screen blocker; choosing one reports its index and closes the list, a press beside
-// it, on the button again or Escape closes it too. It keeps no current value. The list is made each time it opens and thrown away 0.15 s
-// after it closes; until then it does not open again.
+// it, on the button again or Escape closes it too. It keeps no current value. The list is made each time it
+// opens and thrown away 0.15 s after it closes; until then it does not open again.
 
 #include <QIcon>
 #include <QPointer>
@@ -50,7 +50,9 @@ class ToolsDropdown : public engine::Component {
 public:
     static constexpr double CloseDelaySeconds = 0.15;
 
-    explicit ToolsDropdown(QAbstractButton* control);
+    // The list closes a moment after the pointer leaves it, timed by the job executor `executor` answers
+    // (none: at once).
+    ToolsDropdown(QAbstractButton* control, std::function<core::ExecutionController*()> executor);
 
     QPointer<QAbstractButton> Control;
     std::vector<OptionData> Options;
@@ -72,6 +74,7 @@ private:
 
     QPointer<QWidget> _list;
     QPointer<QWidget> _blocker;
+    std::function<core::ExecutionController*()> _executor;
     core::RoutineHandle _closing;
 };
 
