@@ -232,16 +232,27 @@ void PdfRenderer::Do(Work& work) {
     }
 }
 
+std::int32_t PdfRenderer::PageRotation(std::int32_t page) {
+    // Read once a page: the turn is asked of the drawing program, which shows pages turned by it.
+    if (const auto known = _pageRotations.find(page); known != _pageRotations.end()) {
+        return known->second;
+    }
+    std::int32_t rotation = 0;
+    try {
+        rotation = _document->PageRotation(page);
+    } catch (const std::exception& e) {
+        // The page is still drawn; its tiles are cut as from an unturned page.
+        core::Logger().LogWarning(e.what());
+    }
+    _pageRotations.emplace(page, rotation);
+    return rotation;
+}
+
 void PdfRenderer::Render(Work& work) {
     const math::types::Vector2 pageSize = _document->PageSize(work.page);
     const std::int32_t dpi = std::max(work.dpi, 1);
     std::int32_t offset = 0;
-    // Read once a page: the turn is asked of the drawing program, which shows pages turned by it.
-    const auto known = _pageRotations.find(work.page);
-    const std::int32_t rotation =
-        known != _pageRotations.end()
-            ? known->second
-            : _pageRotations.emplace(work.page, _document->PageRotation(work.page)).first->second;
+    const std::int32_t rotation = PageRotation(work.page);
     PdfDocument::Area area{0, 0, pageSize.x, pageSize.y};
     if (work.kind == Work::Kind::Tile) {
         offset = DetermineNeededOffset(dpi);

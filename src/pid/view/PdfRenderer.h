@@ -65,6 +65,8 @@ private:
     void Run();
     void Do(Work& work);
     void Render(Work& work);
+    // The page's own turn, read once; 0 (logged) when it cannot be read.
+    std::int32_t PageRotation(std::int32_t page);
 
     std::shared_ptr<const std::vector<std::uint8_t>> _bytes;
     std::string _name;
