@@ -73,15 +73,16 @@ void InstallOwnCommands(const ShellServices& services, ShowOnly& showOnly,
                  });
     platform::IMessageBoxService& boxes = *services.Boxes;
     const std::weak_ptr<ISettingsController> settings = services.Settings;
-    commands.Set(UIID::SaveSettings, [&boxes, settings] {
+    commands.Set(UIID::SaveSettings, [&boxes, settings, executor = services.Executor] {
         if (const std::shared_ptr<ISettingsController> current = settings.lock()) {
-            current->AskSaveAreas([&boxes, settings](const ConfigAreaSettings& areas) {
-                SettingsViewController(settings).SaveConfig(areas, boxes);
+            current->AskSaveAreas([&boxes, settings, executor](const ConfigAreaSettings& areas) {
+                SettingsViewController(settings, executor).SaveConfig(areas, boxes);
             });
         }
     });
-    commands.Set(UIID::LoadSettings,
-                 [&boxes, settings] { SettingsViewController(settings).LoadConfig(boxes); });
+    commands.Set(UIID::LoadSettings, [&boxes, settings, executor = services.Executor] {
+        SettingsViewController(settings, executor).LoadConfig(boxes);
+    });
     if (services.Calendar != nullptr) {
         commands.Set(UIID::DayNightCycleStartTime,
                      [calendar = services.Calendar, cycles = services.DayNightCycle] {

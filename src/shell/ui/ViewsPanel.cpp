@@ -283,8 +283,9 @@ void ViewsViewController::RemoveView() {
     Refresh();
 }
 
-SettingsViewController::SettingsViewController(std::weak_ptr<ISettingsController> settings)
-    : _settings(std::move(settings)) {}
+SettingsViewController::SettingsViewController(std::weak_ptr<ISettingsController> settings,
+                                               std::function<core::ExecutionController*()> executor)
+    : _settings(std::move(settings)), _executor(std::move(executor)) {}
 
 void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSettings,
                                         platform::IMessageBoxService& errors) const {
@@ -313,9 +314,9 @@ void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSett
 void SettingsViewController::LoadConfig(platform::IMessageBoxService& errors) const {
     // A browser client in control answers with its upload, which the request carries.
     OpenChooser(
-        OpenSaveEnum::Open,
-        FileChooserManager::PathCallback([&errors, weak = _settings](platform::RequestPath chosen) {
-            auto* executor = core::ExecutionController::Instance();
+        OpenSaveEnum::Open, FileChooserManager::PathCallback([&errors, weak = _settings, jobs = _executor](
+                                                                 platform::RequestPath chosen) {
+            core::ExecutionController* executor = jobs ? jobs() : nullptr;
             if (executor == nullptr || weak.expired()) {
                 return;
             }

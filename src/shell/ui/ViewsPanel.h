@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,9 @@
 class QPushButton;
 class QVBoxLayout;
 
+namespace qzr::core {
+class ExecutionController;
+}
 namespace qzr::platform {
 class IMessageBoxService;
 }
@@ -86,8 +90,10 @@ class SettingsViewController {
 public:
     static constexpr const char* Extension = "qzr";
 
-    // Loads and saves through `settings`, the window's settings controller (nothing once it is gone).
-    explicit SettingsViewController(std::weak_ptr<ISettingsController> settings);
+    // Loads and saves through `settings`, the window's settings controller (nothing once it is gone); a
+    // chosen file is read by a job on the executor `executor` answers (none: nothing is loaded).
+    SettingsViewController(std::weak_ptr<ISettingsController> settings,
+                           std::function<core::ExecutionController*()> executor);
 
     // A file that cannot be read or written is told in `errors`, which outlives the load or save.
     void LoadConfig(platform::IMessageBoxService& errors) const;
@@ -96,6 +102,7 @@ public:
 
 private:
     std::weak_ptr<ISettingsController> _settings;
+    std::function<core::ExecutionController*()> _executor;
 };
 
 }  // namespace qzr::shell

@@ -192,7 +192,9 @@ TEST_F(ViewsPanelUiTest, ASavedConfigurationIsWrittenAndAFailedSaveIsShown) {
     ShellHost host(900, 640);
     ConfigAreaSettings areas;
     areas.Set(ConfigAreas::Views, true);
-    SettingsViewController(settings).SaveConfig(areas, testing::MessageBoxes());
+    SettingsViewController(settings, [&] {
+        return &host.executor;
+    }).SaveConfig(areas, testing::MessageBoxes());
     EXPECT_EQ(settings->defaultSet, 0) << "the current view is not chosen";
     host.Frame();
     Choose(host, root.string(), "plant");
@@ -204,7 +206,9 @@ TEST_F(ViewsPanelUiTest, ASavedConfigurationIsWrittenAndAFailedSaveIsShown) {
 
     // A folder nobody may write into (not even this test's user) makes the save fail: the user is told.
     areas.Set(ConfigAreas::CurrentViewSettings, true);
-    SettingsViewController(settings).SaveConfig(areas, testing::MessageBoxes());
+    SettingsViewController(settings, [&] {
+        return &host.executor;
+    }).SaveConfig(areas, testing::MessageBoxes());
     EXPECT_EQ(settings->defaultSet, 1);
     host.Frame();
     Choose(host, "/proc", "plant");
@@ -218,7 +222,7 @@ TEST_F(ViewsPanelUiTest, ALoadedFileIsAskedForItsAreasAndAFileThatIsNoConfigurat
     std::ofstream(root / "good.qzr") << R"({"ConfigVersion": 3, "Views": []})";
     std::ofstream(root / "junk.qzr") << "not a configuration";
 
-    SettingsViewController(settings).LoadConfig(testing::MessageBoxes());
+    SettingsViewController(settings, [&] { return &host.executor; }).LoadConfig(testing::MessageBoxes());
     host.Frame();
     Choose(host, root.string(), "junk.qzr");
     ASSERT_TRUE(
@@ -226,7 +230,7 @@ TEST_F(ViewsPanelUiTest, ALoadedFileIsAskedForItsAreasAndAFileThatIsNoConfigurat
     EXPECT_EQ(settings->asked, 0);
     EXPECT_TRUE(settings->loaded.empty());
 
-    SettingsViewController(settings).LoadConfig(testing::MessageBoxes());
+    SettingsViewController(settings, [&] { return &host.executor; }).LoadConfig(testing::MessageBoxes());
     host.Frame();
     Choose(host, root.string(), "good.qzr");
     ASSERT_TRUE(RunUntil(host, [&] { return !settings->loaded.empty(); }));
