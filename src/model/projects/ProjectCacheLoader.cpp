@@ -1,7 +1,11 @@
 #include "model/projects/ProjectCacheLoader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -128,25 +132,51 @@ bool ProjectCacheLoader::HasSuccessfullyDownloaded(const Table& table, std::size
 }
 
 void ProjectCacheLoader::StoreDownloadedFile(const std::string& fileUrl, const shared::ChunkedData& data) {
-    if (_cacheFileMapper->GetCachedPath(fileUrl)) {
+    if (_cacheFileMapper->Contains(fileUrl)) {
         core::Logger().LogWarning("Multiple cache downloads for the same file: " + fileUrl);
         return;
     }
     const std::filesystem::path file = _cacheFileMapper->AddUrlToMapping(fileUrl);
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        throw base::IOError("Cannot write " + file.string());
+    // Every file of a copy goes into the same folder: it is made once, not asked after for every file.
+    if (file.parent_path() != _madeFolder) {
+        std::filesystem::create_directories(file.parent_path());
+        _madeFolder = file.parent_path();
     }
+    // Plain descriptor writes: a copy stores hundreds of small files, and a stream's buffer and locale
+    // for each would cost more than the bytes.
+    const auto fail = [&file](int error) {
+        throw base::IOError("Cannot write " + file.string() + ": " + std::strerror(error));
+    };
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        fail(errno);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    } closer{fd};
     if (data) {
         for (const auto& chunk : data->Chunks) {
-            out.write(reinterpret_cast<const char*>(chunk.data()),
-                      static_cast<std::streamsize>(chunk.size()));
+            std::size_t written = 0;
+            while (written < chunk.size()) {
+                const ssize_t n = ::write(fd, chunk.data() + written, chunk.size() - written);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n <= 0) {
+                    fail(n < 0 ? errno : EIO);
+                }
+                written += static_cast<std::size_t>(n);
+            }
         }
     }
-    out.close();
-    if (!out) {
-        throw base::IOError("Cannot write " + file.string());
+    closer.fd = -1;
+    if (::close(fd) != 0) {
+        fail(errno);
     }
 }
 
@@ -173,21 +203,45 @@ ProjectCacheLoader::PathList ProjectCacheLoader::CollectAdditionalObjectMaterial
 
 core::Routine ProjectCacheLoader::DownloadAndReturnValues(const PathList& urls, bool ignoreErrors,
                                                           float percentagePerUrl, Table* table) {
-    std::vector<std::shared_ptr<platform::IFileDownloader>> running;
+    using Downloader = std::shared_ptr<platform::IFileDownloader>;
+    std::vector<Downloader> running;
+    struct Ended {
+        Downloader Download;
+        bool Retry;
+    };
+    std::vector<Ended> done;
     std::size_t next = 0;
-    bool first = true;
+    const auto start = [&](const Path& path) {
+        auto downloader = _downloaderFactory->Create();
+        downloader->Init(path);
+        running.push_back(std::move(downloader));
+    };
     while (true) {
-        if (!first && running.empty()) {
-            co_return;
-        }
-        first = false;
-        for (std::size_t i = 0; i < running.size();) {
-            const auto downloader = running[i];
+        // The ended downloads leave the flight first, and the next ones (a retry of a failed one among
+        // them) go out before the ended ones are stored: the connections never wait for the disk.
+        std::erase_if(running, [&](const Downloader& downloader) {
             if (!downloader->IsDone()) {
-                ++i;
+                return false;
+            }
+            const Path path = downloader->Path();
+            const bool retry =
+                downloader->ErrorMessage() && downloader->ResponseCode() != 404 && !_retryUrls.contains(path);
+            done.push_back({downloader, retry});
+            return true;
+        });
+        for (const auto& [downloader, retry] : done) {
+            if (retry) {
+                _retryUrls.insert(downloader->Path());
+                start(downloader->Path());
+            }
+        }
+        while (running.size() < MaxDownloadsInFlight && next < urls.size()) {
+            start(urls[next++]);
+        }
+        for (const auto& [downloader, retry] : done) {
+            if (retry) {
                 continue;
             }
-            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
             const Path path = downloader->Path();
             if (!downloader->ErrorMessage()) {
                 if (table != nullptr) {
@@ -198,12 +252,6 @@ core::Routine ProjectCacheLoader::DownloadAndReturnValues(const PathList& urls, 
                     }
                 }
                 StoreDownloadedFile(downloader->Url(), downloader->Buffer());
-            } else if (downloader->ResponseCode() != 404 && !_retryUrls.contains(path)) {
-                _retryUrls.insert(path);
-                auto retry = _downloaderFactory->Create();
-                retry->Init(path);
-                running.push_back(std::move(retry));
-                continue;
             } else if (!ignoreErrors) {
                 throw base::IOError("Error downloading file " + path->ToString() + ": " +
                                     downloader->ErrorMessage().value_or(""));
@@ -212,10 +260,9 @@ core::Routine ProjectCacheLoader::DownloadAndReturnValues(const PathList& urls, 
                 _progress += percentagePerUrl;
             }
         }
-        while (running.size() < MaxDownloadsInFlight && next < urls.size()) {
-            auto downloader = _downloaderFactory->Create();
-            downloader->Init(urls[next++]);
-            running.push_back(std::move(downloader));
+        done.clear();
+        if (running.empty()) {
+            co_return;
         }
         co_yield nullptr;
     }

@@ -6,6 +6,7 @@
 // is never complete.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +90,8 @@ private:
     std::shared_ptr<ModelFilePathProvider> _filePathProvider;
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaderFactory;
     std::shared_ptr<platform::CacheFileMapper> _cacheFileMapper;
+    // The folder the last stored file went into, made by then.
+    std::filesystem::path _madeFolder;
     // The paths retried once, held so that no later path can take a freed one's address.
     std::set<std::shared_ptr<platform::RequestPath>> _retryUrls;
     float _progress = 0.0f;

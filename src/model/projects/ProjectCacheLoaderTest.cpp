@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,6 +96,20 @@ public:
     std::map<std::string, int> requests;
 };
 
+// The sample plant written as a package into a new temporary folder named by `prefix`.
+struct Sample {
+    std::filesystem::path Root;
+    std::filesystem::path Package;
+    std::shared_ptr<ModelFilePathProvider> Paths;
+};
+Sample WrittenSample(const std::string& prefix) {
+    const auto root = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    const auto package = root / "package";
+    testing::SamplePackage::Write(testing::SamplePlant::Build(), package);
+    return {root, package, std::make_shared<ModelFilePathProvider>(package.string() + "/")};
+}
+
 TEST(ProjectCacheLoaderTest, ADamagedDrawingTemplatesIndexIsAnErrorNamingTheFile) {
     auto paths = std::make_shared<ModelFilePathProvider>("/package/");
     ProjectCacheLoader loader("/package/", "/nowhere", paths, nullptr);
@@ -117,11 +133,7 @@ TEST(ProjectCacheLoaderTest, ADamagedDrawingTemplatesIndexIsAnErrorNamingTheFile
 // them (whose paths may take the freed addresses) still get their one retry and are stored.
 TEST(ProjectCacheLoaderTest, AFileListedAfterAGivenUpOneIsStillRetriedAndStored) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("qzr-cache-retry-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    const fs::path package = root / "package";
-    testing::SamplePackage::Write(testing::SamplePlant::Build(), package);
-    auto paths = std::make_shared<ModelFilePathProvider>(package.string() + "/");
+    const auto [root, package, paths] = WrittenSample("qzr-cache-retry-");
     auto write = [](const platform::RequestPath& path, const std::string& text) {
         constexpr std::string_view scheme = "file://";
         const fs::path file = path.Url.starts_with(scheme) ? path.Url.substr(scheme.size()) : path.Url;
@@ -164,6 +176,47 @@ TEST(ProjectCacheLoaderTest, AFileListedAfterAGivenUpOneIsStillRetriedAndStored)
         EXPECT_NE(text.find("/" + border), std::string::npos) << border;
         EXPECT_EQ(text.find("/" + object), std::string::npos) << object;
     }
+    fs::remove_all(root);
+}
+
+// A file that cannot be stored stops the copy with an error that names the file and why; the files stored
+// before it stay as they arrived.
+TEST(ProjectCacheLoaderTest, AFileThatCannotBeStoredIsAnErrorNamingItAndTheCause) {
+    namespace fs = std::filesystem;
+    const auto [root, package, paths] = WrittenSample("qzr-cache-store-");
+    // The fourth file's place is taken by a folder.
+    const fs::path copy = root / "copy";
+    fs::create_directories(copy / "3");
+
+    ProjectCacheLoader loader(package.string(), copy.string(), paths, std::make_shared<FlakyFiles>());
+    core::Routine load = loader.Load(CacheOptions::All());
+    testing::RequestTestEnvironment env;
+    std::string error;
+    try {
+        env.RunUntil([&] { return !load.Step(); }, std::chrono::seconds(60));
+    } catch (const base::IOError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("Cannot write " + (copy / "3").string() + ": " + std::strerror(EISDIR)),
+              std::string::npos)
+        << error;
+    // The three stored first are whole copies of package files.
+    for (const char* number : {"0", "1", "2"}) {
+        const fs::path stored = copy / number;
+        ASSERT_TRUE(fs::is_regular_file(stored)) << stored;
+        std::ifstream in(stored, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bool found = false;
+        for (const auto& entry : fs::recursive_directory_iterator(package)) {
+            if (entry.is_regular_file() && entry.file_size() == bytes.size()) {
+                std::ifstream original(entry.path(), std::ios::binary);
+                found = found || std::string((std::istreambuf_iterator<char>(original)),
+                                             std::istreambuf_iterator<char>()) == bytes;
+            }
+        }
+        EXPECT_TRUE(found) << stored << " is no file of the package";
+    }
+    EXPECT_FALSE(fs::exists(copy / "projectCacheMapping"));
     fs::remove_all(root);
 }
 

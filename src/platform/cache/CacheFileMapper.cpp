@@ -77,7 +77,12 @@ void CacheFileMapper::FromJson(std::string_view json) {
     } catch (const nlohmann::json::exception& e) {
         throw base::FormatError(e.what());
     }
+    std::int64_t next = 0;
+    for (const auto& [link, number] : map) {
+        next = std::max<std::int64_t>(next, std::int64_t{number} + 1);
+    }
     _mappingDictionary = std::move(map);
+    _nextNumber = next;
 }
 
 std::string CacheFileMapper::ToJson() const {
@@ -93,15 +98,16 @@ std::string CacheFileMapper::AddUrlToMapping(const std::string& url) {
     if (it != _mappingDictionary.end()) {
         return FilePath(it->second);
     }
-    std::int32_t next = 0;
-    for (const auto& [mapped, number] : _mappingDictionary) {
-        if (number == std::numeric_limits<std::int32_t>::max()) {
-            throw base::OverflowError("The project cache map has no free file number");
-        }
-        next = std::max(next, number + 1);
+    if (_nextNumber > std::numeric_limits<std::int32_t>::max()) {
+        throw base::OverflowError("The project cache map has no free file number");
     }
+    const auto next = static_cast<std::int32_t>(_nextNumber++);
     _mappingDictionary.try_emplace(url, next);
     return FilePath(next);
+}
+
+bool CacheFileMapper::Contains(const std::string& url) const {
+    return _mappingDictionary.find(url) != _mappingDictionary.end();
 }
 
 std::optional<std::string> CacheFileMapper::GetCachedPath(const std::string& url) const {

@@ -30,6 +30,7 @@ public:
     // use, so no number already in the map (even one read from a file with gaps or repeated links) is
     // handed out twice and no cached file is overwritten.
     std::string AddUrlToMapping(const std::string& url);
+    bool Contains(const std::string& url) const;
     // "file:///…/<number>" for a mapped URL.
     std::optional<std::string> GetCachedPath(const std::string& url) const;
 
@@ -40,6 +41,8 @@ private:
     std::string FilePath(std::int32_t number) const;
 
     core::OrderedMap<std::string, std::int32_t> _mappingDictionary;
+    // One past the highest number in the map: the next file's number.
+    std::int64_t _nextNumber = 0;
     std::string _targetDirectory;
 };
 

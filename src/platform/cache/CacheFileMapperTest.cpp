@@ -63,6 +63,15 @@ TEST(CacheFileMapperTest, AFileNumberThatIsNoWholeNumberOf32BitsIsADamagedMap) {
         R"({"Links":[{"Link":"https://h/a","Index":2147483647},{"Link":"https://h/b","Index":7.0}]})");
     EXPECT_EQ(mapper.GetCachedPath("https://h/a"), "file:///c/2147483647");
     EXPECT_EQ(mapper.GetCachedPath("https://h/b"), "file:///c/7");
+    // No number is left after the highest: a new link is refused, not given a number in use.
+    EXPECT_THROW(mapper.AddUrlToMapping("https://h/c"), base::OverflowError);
+    EXPECT_FALSE(mapper.Contains("https://h/c"));
+    // A map read later numbers on from its own highest number; a damaged one changes nothing.
+    EXPECT_THROW(mapper.FromJson(R"({"Links":[{"Link":"https://h/a","Index":1.5}]})"), base::FormatError);
+    EXPECT_THROW(mapper.AddUrlToMapping("https://h/c"), base::OverflowError);
+    mapper.FromJson(R"({"Links":[{"Link":"https://h/a","Index":3}]})");
+    EXPECT_EQ(mapper.AddUrlToMapping("https://h/c"), "/c/4");
+    EXPECT_TRUE(mapper.Contains("https://h/c"));
 }
 
 TEST(CacheFileMapperTest, TheMapFileIsReadOnlyFromAnExistingFolder) {
