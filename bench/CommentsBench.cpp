@@ -53,7 +53,7 @@ struct OpenWindow : bench::MainWindowBench {
 
     // `count` comments at random points of the screen, 10 to 60 units in front of the camera.
     std::vector<annotations::Comments::CommentPtr> Place(int count) {
-        const engine::Camera* camera = annotations::CommentBehaviour::ViewCamera();
+        const engine::Camera* camera = annotations::CommentBehaviour::ViewCamera(Comments().MainCamera());
         std::mt19937 random(7);
         std::uniform_real_distribution<float> x(0.1F, 0.9F), y(0.1F, 0.9F), depth(10.0F, 60.0F);
         std::vector<annotations::Comments::CommentPtr> placed;
@@ -111,7 +111,8 @@ void BM_OverlapPassOverCommentLabels(benchmark::State& state) {
         open.Frames(1);
         state.ResumeTiming();
         const auto start = Clock::now();
-        annotations::CommentOverlappingPrevention().UpdateCommentPosition(placed);
+        annotations::CommentOverlappingPrevention().UpdateCommentPosition(placed,
+                                                                          open.Comments().MainCamera());
         ms = Since(start);
     }
     std::printf("overlap pass over 1000 labels: %.0f ms\n", ms);

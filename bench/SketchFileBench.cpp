@@ -181,7 +181,7 @@ int main() {
         qzr::model::meshes::MeshCache cache(storage);
         qzr::engine::Scene scene;
         BenchWorkspace workspace(scene, cache);
-        files::SketchPersistenceManager manager(workspace, nullptr, nullptr,
+        files::SketchPersistenceManager manager(workspace, nullptr, nullptr, nullptr,
                                                 [](std::string_view term) { return std::string(term); });
         auto& sketch = static_cast<BenchSketch&>(workspace.CreateNewSketch("", {}));
         for (const auto& json : model.SketchItems) {

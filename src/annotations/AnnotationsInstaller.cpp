@@ -22,7 +22,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/elements/MasterElementStorage.h"
+#include "pid/annotate/LegendManager.h"
 #include "pid/annotate/SvgComment.h"
+#include "pid/controller/PersistenceManager.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
@@ -39,6 +41,15 @@
 namespace qzr::annotations {
 
 namespace {
+
+// The package's sheet of a path, from the repository `sheets` answers when asked (none: no sheet).
+pid::annotate::SorviPidLegendPersistenceManager::DrawingLookup SheetsByPath(
+    std::function<pid::SorviPidRepository*()> sheets) {
+    return [sheets = std::move(sheets)](const std::string& path) -> std::shared_ptr<pid::DrawingElement> {
+        const pid::SorviPidRepository* repository = sheets ? sheets() : nullptr;
+        return repository != nullptr ? repository->GetDrawingByPath(path) : nullptr;
+    };
+}
 
 class SheetCommentItems final : public pid::sketch::ISheetCommentItems {
 public:
@@ -136,6 +147,7 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     services.Tree = tree;
     // The window's boxes come with the window; the element registry and the P&ID viewer with the model.
     services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    services.Terms = [] { return core::InstanceLocator::Resolve<platform::ITermLocalizer>(); };
     services.Elements = [] {
         return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     };
@@ -163,6 +175,7 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     objects->Program = services;
     objects->SheetComments = installation.SheetComments;
     objects->SheetTabs = [] { return core::InstanceLocator::Resolve<pid::SorviPidTabController>(); };
+    objects->SketchFiles = [] { return core::InstanceLocator::Resolve<pid::PersistenceManager>(); };
     objects->ActiveLayerLabel = [] {
         return core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>();
     };
@@ -187,16 +200,18 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     core::InstanceLocator::RegisterInstance<pid::sketch::ISketchObjectDisplay>(installation.SketchObjects,
                                                                                true);
     core::InstanceLocator::RegisterInstance<SheetSketchObjects>(installation.SketchObjects, true);
-    SorviPIDLegendPositionObject::RegisterObjectType(registry,
-                                                     LegendPositionServices{tree, services.SheetViewer});
+    SorviPIDLegendPositionObject::RegisterObjectType(
+        registry, LegendPositionServices{tree, services.SheetViewer, SheetsByPath(services.Sheets),
+                                         &pid::annotate::SorviPidLegendManager::Instance()});
     SorviPIDObject::RegisterObjectType(registry);
     installation.SketchHistories = PidSketchUndoRedoHistories::Install();
     installation.SketchCreateModes = PidSketchCreateModes::Install(installation.SketchObjects);
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>(installation.Comments, services.GuiState));
-    installation.Markups =
-        InstallMarkup(camera, &CommentBehaviour::ViewCamera, std::move(markupTargets), kinds);
+    installation.Markups = InstallMarkup(
+        camera, [camera] { return CommentBehaviour::ViewCamera(camera); }, std::move(markupTargets), kinds,
+        services.GuiState);
     installation.Labels = std::make_shared<AutomaticLabelingController>(installation.Comments, services, [] {
         return core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
     });

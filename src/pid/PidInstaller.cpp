@@ -35,6 +35,7 @@
 #include "pid/controller/PDFTabController.h"
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/PdfViewsController.h"
+#include "pid/controller/PersistenceManager.h"
 #include "pid/controller/SheetServices.h"
 #include "pid/controller/SheetViewerHooks.h"
 #include "pid/controller/SorviPidColorFileTarget.h"
@@ -183,9 +184,16 @@ void PidInstallation::Uninstall() {
     Unregister<attributes::ISheetAttributeComments>(AttributeComments);
     Unregister<ISheetPointer>(Pointer);
     Unregister<ISheetGestureSource>(Gestures);
+    if (Labels != nullptr) {
+        // Handed the viewer's services by AddSorviPidViewer.
+        auto& labels = Labels->Seams();
+        labels.Executor = nullptr;
+        labels.Keys = nullptr;
+        labels.Messages = nullptr;
+        labels.GuiState = nullptr;
+        Labels = nullptr;
+    }
     if (Legends) {
-        // Made with the viewer's services (AddSorviPidViewer), which hand the labels their executor.
-        annotate::SorviPidAutomaticLabelingController::Instance().Seams().Executor = nullptr;
         core::InstanceLocator::UnregisterInstance<annotate::DisplayStyleLegendHandler>(
             &Legends->DisplayStyle());
         core::InstanceLocator::UnregisterInstance<annotate::LayerLegendHandler>(&Legends->Layer());
@@ -195,6 +203,7 @@ void PidInstallation::Uninstall() {
     Unregister<annotate::SorviPidLegendHandlers>(Legends);
     Unregister<model::render::ISorviPidColouring>(Colouring);
     Unregister<sketch::SketchItemServices>(ItemServices);
+    Unregister<PersistenceManager>(SketchFiles);
     Unregister<sketch::SorviPidSketchController>(Sketches);
     Unregister<model::render::ISorviPidColorFileTarget>(ColorFiles);
     Unregister<attributes::IElementLinkLookup>(Links);
@@ -219,6 +228,9 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     // The window registers its boxes when it is made, before or after the model.
     pid.Services.SheetBoxes = [] { return core::InstanceLocator::Resolve<ISorviPidMessageBoxes>(); };
     pid.Services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
+    pid.Services.Terms = [] { return core::InstanceLocator::Resolve<platform::ITermLocalizer>(); };
+    // The window's tab bar, which switches to the 3D view.
+    pid.Services.ThreeDTab = [] { return core::InstanceLocator::Resolve<attributes::IThreeDTabSwitcher>(); };
     pid.Sheets = std::make_shared<SorviPidRepository>(
         std::make_shared<platform::FileDownloaderFactory>(paths, nullptr), paths, pid.MasterElements);
     pid.Sheets->Start();
@@ -271,6 +283,13 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
         attributes.Selection, attributes.Fitting, pid.MasterElements, pid.Services, pid.Sheets.get(), tabs);
     pid.Viewer = controller;
     ViewLoadManager& views = *controller->ViewLoadManager();
+    pid.SketchFiles = std::make_shared<PersistenceManager>(
+        SheetsInMemory{controller, tabs, pid.Sheets,
+                       [sketches = std::weak_ptr<sketch::SorviPidSketchController>(pid.Sketches)] {
+                           return sketches.lock().get();
+                       }});
+    // The annotations, installed before the viewer, find it when they load an isolation-point container.
+    core::InstanceLocator::RegisterInstance(pid.SketchFiles, false);
     pid.EditHighlight = std::make_shared<SheetEditHighlight>(controller);
     core::InstanceLocator::RegisterInstance<attributes::ISheetEditHighlight>(pid.EditHighlight, true);
     pid.AttributeComments = std::make_shared<SheetAttributeComments>(controller, tree);
@@ -278,6 +297,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     SheetViewServices sheetViews{SorviPidStores(pid.MasterElements)};
     sheetViews.Paths = paths;
     sheetViews.Messages = coreInstallation.Messages.get();
+    sheetViews.GuiState = coreInstallation.GuiState;
     sheetViews.Pointer = pid.Pointer;
     sheetViews.Gestures = pid.Gestures;
     sheetViews.Colors = pid.Colors;
@@ -293,10 +313,17 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     // Legend rows, sheet comments and automatic labels are sketch items of their own factories.
     annotate::LegendFactory::Register();
     annotate::CommentFactory::Register();
-    FollowAutomaticLabels(attributes.ChangeableAttributes.get());
-    annotate::SorviPidAutomaticLabelingController::Instance().Seams().Executor = coreInstallation.Executor;
+    pid.Labels = &annotate::SorviPidAutomaticLabelingController::Instance();
+    FollowAutomaticLabels(attributes.ChangeableAttributes.get(), *pid.Labels);
+    tabs->SetAutomaticLabels(pid.Labels);
+    auto& labels = pid.Labels->Seams();
+    labels.Executor = coreInstallation.Executor;
+    labels.Keys = attributes.Keys.get();
+    labels.Messages = coreInstallation.Messages.get();
+    labels.GuiState = coreInstallation.GuiState;
     pid.Legends = std::make_shared<annotate::SorviPidLegendHandlers>(
-        [] { return sketch::SketchItemFactory::CurrentView(); }, coreInstallation.Messages.get());
+        annotate::SorviPidLegendManager::Instance(), [] { return sketch::SketchItemFactory::CurrentView(); },
+        coreInstallation.Messages.get(), coreInstallation.GuiState);
     core::InstanceLocator::RegisterInstance<annotate::SorviPidLegendHandlers>(pid.Legends, true);
     // Each handler is also the service of its kind; the colour-file loader reports to the display styles'.
     core::InstanceLocator::RegisterInstance<annotate::DisplayStyleLegendHandler>(&pid.Legends->DisplayStyle(),
@@ -342,6 +369,9 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     pid.ItemServices->ClearUndoHistory = ClearSketchUndoHistory;
     pid.ItemServices->LoadCustomSymbol = SymbolCatalogueReader(views, paths);
     pid.ItemServices->LookupAttributes = SheetElementAttributeLookup(pid.Services.Executor);
+    pid.ItemServices->AutomaticLabelsOn = [labels = pid.Labels](const std::string& sheetPath) {
+        return labels->ToggleStatus(sheetPath);
+    };
     core::InstanceLocator::RegisterInstance(pid.ItemServices, false);
     // Marker strokes drawn on a sheet are its sketch items.
     annotate::InstallTextMarkerItems();

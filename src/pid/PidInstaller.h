@@ -42,6 +42,7 @@ class ElementLinks;
 class ElementSheets;
 class PDFController;
 class PDFRepository;
+class PersistenceManager;
 class SheetAttributeComments;
 class SheetEditHighlight;
 class SheetGestures;
@@ -54,8 +55,9 @@ class SorviPidController;
 class SorviPidRepository;
 struct PackageDrawings;
 namespace annotate {
+class SorviPidAutomaticLabelingController;
 class SorviPidLegendHandlers;
-}
+}  // namespace annotate
 namespace sketch {
 class SorviPidSketchController;
 struct SketchItemServices;
@@ -75,6 +77,9 @@ struct PidInstallation {
     std::shared_ptr<ElementLinks> Links;
     std::shared_ptr<SorviPidColorFileTarget> ColorFiles;
     std::shared_ptr<sketch::SorviPidSketchController> Sketches;
+    // Sketch and colour containers loaded onto the viewer's sheets (the annotations' isolation points and
+    // the linked documents of tickets load theirs through it).
+    std::shared_ptr<PersistenceManager> SketchFiles;
     // What the sketch item factories reach beyond the sheet.
     std::shared_ptr<sketch::SketchItemServices> ItemServices;
     std::shared_ptr<SorviPidColouring> Colouring;
@@ -84,6 +89,8 @@ struct PidInstallation {
     std::shared_ptr<SheetGestures> Gestures;
     std::shared_ptr<SheetPointer> Pointer;
     std::shared_ptr<annotate::SorviPidLegendHandlers> Legends;
+    // The sheets' automatic labels, handed the viewer's services while the viewer is there.
+    annotate::SorviPidAutomaticLabelingController* Labels = nullptr;
     // The package's drawings and documents (StartDrawingRepository), and what the viewer's services
     // reach of them.
     std::unique_ptr<DrawingRepository> Drawings;

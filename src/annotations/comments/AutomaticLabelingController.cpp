@@ -104,6 +104,11 @@ annotations::CommentManager* AutomaticLabelingController::CommentManager() const
     return _comments.lock().get();
 }
 
+const interaction::IMainCameraInterface* AutomaticLabelingController::MainCamera() const {
+    const annotations::CommentManager* comments = CommentManager();
+    return comments != nullptr ? comments->MainCamera() : nullptr;
+}
+
 attributes::IAttributeKeyRepository* AutomaticLabelingController::_attributeKeyRepository() const {
     auto* keys = _keys ? _keys() : nullptr;
     return keys != nullptr ? &(*keys)[model::AttributeSource::Default] : nullptr;
@@ -254,7 +259,7 @@ void AutomaticLabelingController::UpdateLabels(const attributes::FilteredAttribu
     for (const auto& [element, comment] : _createdComments) {
         comments.push_back(comment);
     }
-    _overlappingManager.UpdateCommentPosition(comments);
+    _overlappingManager.UpdateCommentPosition(comments, MainCamera());
 }
 
 std::string AutomaticLabelingController::GetLabelTextForAttributes(
@@ -277,7 +282,7 @@ std::string AutomaticLabelingController::GetLabelTextForAttributes(
 
 base::Generator<ElementIdentifier> AutomaticLabelingController::CalculateNearestObjectsForScreen() {
     model::elements::MasterElementStorage* elements = Elements();
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera(MainCamera());
     if (elements == nullptr || camera == nullptr) {
         co_return;
     }
@@ -308,7 +313,7 @@ base::Generator<ElementIdentifier> AutomaticLabelingController::CalculateNearest
 
 float AutomaticLabelingController::GetObjectDistanceToCamera(const ElementIdentifier& element) {
     model::elements::MasterElementStorage* elements = Elements();
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera(MainCamera());
     if (elements == nullptr || camera == nullptr) {
         return 0.0F;
     }
@@ -319,7 +324,7 @@ float AutomaticLabelingController::GetObjectDistanceToCamera(const ElementIdenti
 ElementIdentifier AutomaticLabelingController::GetObjectClosestToCamera(const ElementIdentifier& first,
                                                                         const ElementIdentifier& second) {
     model::elements::MasterElementStorage* elements = Elements();
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera(MainCamera());
     if (elements == nullptr || camera == nullptr) {
         return second;
     }
@@ -376,7 +381,7 @@ void AutomaticLabelingController::AttachLabelsToElements(
         creation.CreatedAutomatically = true;
         Comments::CommentPtr comment = manager->CreateComment(elements->GetUid(element), text, creation);
         if (comment) {
-            if (const engine::Camera* camera = CommentBehaviour::ViewCamera()) {
+            if (const engine::Camera* camera = CommentBehaviour::ViewCamera(MainCamera())) {
                 const CommentBounds bounds =
                     CommentOverlappingPrevention::GetCommentBounds(*camera, *comment);
                 const float shift = bounds.ScreenBounds.width / 4.0F;

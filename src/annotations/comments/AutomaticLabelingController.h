@@ -31,6 +31,9 @@ class GuiStateHandler;
 struct GuiStateChangedEventArgs;
 }  // namespace qzr::core
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
 namespace qzr::model::elements {
 class MasterElementStorage;
 }
@@ -72,6 +75,8 @@ public:
 
     // The comment manager the labels are comments of, while it is there.
     annotations::CommentManager* CommentManager() const;
+    // The main camera of the comments' manager (none while there is none).
+    const interaction::IMainCameraInterface* MainCamera() const;
 
     // Every key of the model's attributes that is not selected, sorted by name.
     std::vector<std::string> AvailableAttributes() const;

@@ -4,7 +4,6 @@
 
 #include "annotations/comments/CommentManager.h"
 #include "core/messages/MessageManager.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
@@ -58,10 +57,12 @@ engine::SceneObject* LabelRoot() {
 }  // namespace
 
 CommentBehaviour* CommentBehaviour::Create(const Comments::CommentPtr& comment, TextAlignment textAlignment,
-                                           interaction::Selection* selection) {
+                                           const Services& services) {
     engine::SceneObject* object = engine::SceneObject::Create("Comment", LabelRoot());
     auto* label = object->AddComponent<CommentBehaviour>();
-    label->_selection = interaction::SelectionHandle(selection);
+    label->_selection = interaction::SelectionHandle(services.Selection);
+    label->_mainCamera = services.MainCamera;
+    label->_messages = services.Messages;
     label->Initialize(comment, textAlignment);
     return label;
 }
@@ -74,10 +75,9 @@ std::uint64_t CommentBehaviour::Revision() {
     return RevisionCounter();
 }
 
-engine::Camera* CommentBehaviour::ViewCamera() {
-    const auto* comments = core::InstanceLocator::Resolve<CommentManager>();
-    if (interaction::IMainCameraInterface* main = comments != nullptr ? comments->MainCamera() : nullptr) {
-        if (engine::Camera* camera = main->CameraComponent()) {
+engine::Camera* CommentBehaviour::ViewCamera(const interaction::IMainCameraInterface* mainCamera) {
+    if (mainCamera != nullptr) {
+        if (engine::Camera* camera = mainCamera->CameraComponent()) {
             return camera;
         }
     }
@@ -88,7 +88,7 @@ engine::Camera* CommentBehaviour::Camera() const {
     const auto tab = model::render::RenderController::CurrentTab();
     return tab == model::render::RenderController::RootTab ||
                    tab == model::render::RenderController::SketchTab
-               ? ViewCamera()
+               ? ViewCamera(_mainCamera)
                : nullptr;
 }
 
@@ -372,7 +372,7 @@ void CommentBehaviour::Changed() {
 }
 
 void CommentBehaviour::SendCommentChanged() const {
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (core::MessageManager* messages = _messages ? _messages() : nullptr) {
         messages->Send(core::MessageType::CommentChanged, true);
     }
 }

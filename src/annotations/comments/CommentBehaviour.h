@@ -24,8 +24,14 @@
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 
+namespace qzr::core {
+class MessageManager;
+}
 namespace qzr::engine {
 class Camera;
+}
+namespace qzr::interaction {
+class IMainCameraInterface;
 }
 
 namespace qzr::annotations {
@@ -47,10 +53,16 @@ public:
     // The leader line's colour.
     static constexpr math::types::Color LineColor{1.0F, 0.0F, 0.0F, 1.0F};
 
-    // Makes the label of `comment` under the labels' root object and initialises it; it is selected in
-    // `selection` (none: nowhere).
+    // What a label reaches: the selection it is selected in (none: nowhere), the main camera it is seen
+    // through (none: the engine's main camera) and the messages that hear of a changed comment (none: none).
+    struct Services {
+        interaction::Selection* Selection = nullptr;
+        const interaction::IMainCameraInterface* MainCamera = nullptr;
+        std::function<core::MessageManager*()> Messages;
+    };
+    // Makes the label of `comment` under the labels' root object and initialises it.
     static CommentBehaviour* Create(const Comments::CommentPtr& comment, TextAlignment textAlignment,
-                                    interaction::Selection* selection);
+                                    const Services& services);
 
     // Every label that exists, in creation order.
     static const std::vector<CommentBehaviour*>& All();
@@ -61,8 +73,8 @@ public:
     using TextMeasurer = std::function<math::types::Vector2(const std::string& text, std::int32_t fontSize)>;
     static void SetTextMeasurer(TextMeasurer measurer);
     static math::types::Vector2 MeasureText(const std::string& text, std::int32_t fontSize);
-    // The camera that draws the model: the main camera service's, else the engine's main camera.
-    static engine::Camera* ViewCamera();
+    // The camera that draws the model: `mainCamera`'s, else the engine's main camera.
+    static engine::Camera* ViewCamera(const interaction::IMainCameraInterface* mainCamera);
     // The camera the label is seen through now: the model's while the 3D view (or the sketch view) is in
     // front; null while the label cannot be seen.
     engine::Camera* Camera() const;
@@ -148,6 +160,8 @@ private:
     bool _isPointerOver = false;
     bool _isSelected = false;
     interaction::SelectionHandle _selection;
+    const interaction::IMainCameraInterface* _mainCamera = nullptr;
+    std::function<core::MessageManager*()> _messages;
     bool _textEnabled = false;
     math::types::Vector3 _screenPoint;
     math::types::Vector3 _originScreenPoint;

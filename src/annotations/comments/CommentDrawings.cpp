@@ -100,7 +100,7 @@ bool BaseDrawHandler::ArePointsEqual(const Vector3& a, const Vector3& b) {
 void BaseDrawHandler::ModifyUpdatedPoints(std::vector<Vector3>&, bool) const {}
 
 Vector3 BaseDrawHandler::GetRayDirection(const Vector2& screenPosition) const {
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera(_markupController.MainCamera());
     if (camera == nullptr) {
         return Vector3::forward;
     }
@@ -175,8 +175,13 @@ CommentManager* MarkupController::Manager() const {
     return _comments.lock().get();
 }
 
-bool MarkupController::CameraHasMovedFromComment(const Comment& comment) {
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+const interaction::IMainCameraInterface* MarkupController::MainCamera() const {
+    const CommentManager* comments = Manager();
+    return comments != nullptr ? comments->MainCamera() : nullptr;
+}
+
+bool MarkupController::CameraHasMovedFromComment(const Comment& comment) const {
+    const engine::Camera* camera = CommentBehaviour::ViewCamera(MainCamera());
     if (camera == nullptr || !comment.HasCameraSettings()) {
         return true;
     }

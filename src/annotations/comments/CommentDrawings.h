@@ -26,6 +26,9 @@
 namespace qzr::core {
 class GuiStateHandler;
 }
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
 
 namespace qzr::annotations {
 
@@ -141,7 +144,9 @@ public:
     void ClearMarkup();
     void UpdateFromSelection();
     // The camera is more than 0.01 from the comment's view position or 0.1 degree from its rotation.
-    static bool CameraHasMovedFromComment(const Comment& comment);
+    bool CameraHasMovedFromComment(const Comment& comment) const;
+    // The main camera of the comments' manager, which the drawings are seen through (none while none).
+    const interaction::IMainCameraInterface* MainCamera() const;
 
     // Input by pointer id: a drag builds a drawing of the current mode.
     void HandleBeginDrag(int pointerId, const math::types::Vector2& position);

@@ -189,7 +189,7 @@ Vector3 CommentManager::OriginFor(const ElementIdentifier& id, bool automatic) c
 
 Vector3 CommentManager::LabelPosition(const ElementIdentifier& id, bool isDropped, bool automatic) const {
     const math::types::Bounds bounds = _masterElementStorage->GetBounds(id);
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera(_camera);
     const Vector3 origin = OriginFor(id, automatic);
     if (automatic || camera == nullptr) {
         return {bounds.center.x, bounds.max().y + 2.0F * bounds.extents.y * Distance, bounds.center.z};
@@ -274,7 +274,8 @@ CommentBehaviour* CommentManager::CreateCommentBehaviour(const CommentPtr& comme
     return CommentBehaviour::Create(
         comment,
         alignTextRight ? CommentBehaviour::TextAlignment::Right : CommentBehaviour::TextAlignment::Left,
-        Selection());
+        CommentBehaviour::Services{Selection(), _camera,
+                                   [messages = _services.Messages] { return messages; }});
 }
 
 CommentPtr CommentManager::CreateCommentForSelectedObject(const std::string& text, bool isDropped,
@@ -290,7 +291,7 @@ CommentPtr CommentManager::CreateCommentForSelectedObject(const std::string& tex
     CommentCreation creation;
     creation.IsDropped = isDropped;
     creation.Save = save;
-    if (const engine::Camera* camera = CommentBehaviour::ViewCamera()) {
+    if (const engine::Camera* camera = CommentBehaviour::ViewCamera(_camera)) {
         creation.ViewPosition = camera->transform().position();
         creation.ViewRotation = camera->transform().rotation();
     }

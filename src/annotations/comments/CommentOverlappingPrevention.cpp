@@ -208,8 +208,9 @@ void CommentOverlappingPrevention::MoveLabelsIntoScreen(const engine::Camera& ca
     }
 }
 
-void CommentOverlappingPrevention::UpdateCommentPosition(const std::vector<CommentPtr>& commentList) {
-    if (const engine::Camera* camera = CommentBehaviour::ViewCamera()) {
+void CommentOverlappingPrevention::UpdateCommentPosition(
+    const std::vector<CommentPtr>& commentList, const interaction::IMainCameraInterface* mainCamera) {
+    if (const engine::Camera* camera = CommentBehaviour::ViewCamera(mainCamera)) {
         PreventOverlapping(*camera, commentList);
         MoveLabelsIntoScreen(*camera, commentList);
     }

@@ -12,6 +12,9 @@
 #include "math/types/Rect.h"
 #include "math/types/Vector2.h"
 
+namespace qzr::interaction {
+class IMainCameraInterface;
+}
 namespace qzr::engine {
 class Camera;
 }
@@ -42,9 +45,10 @@ class CommentOverlappingPrevention {
 public:
     CommentOverlappingPrevention() = default;
 
-    // With the main camera: PreventOverlapping over the list, then MoveLabelsIntoScreen; ends with a
-    // screen update.
-    void UpdateCommentPosition(const std::vector<Comments::CommentPtr>& commentList);
+    // Seen through `mainCamera` (none: the engine's main camera): PreventOverlapping over the list, then
+    // MoveLabelsIntoScreen; ends with a screen update.
+    void UpdateCommentPosition(const std::vector<Comments::CommentPtr>& commentList,
+                               const interaction::IMainCameraInterface* mainCamera);
     void PreventOverlapping(const engine::Camera& camera,
                             const std::vector<Comments::CommentPtr>& commentList);
     // Pushes one label along `direction` until it overlaps none of the others or would leave the inner

@@ -92,7 +92,7 @@ TEST_F(CommentOverlappingPreventionTest, LabelsAreBroughtIntoTheScreenAndClearOf
     EXPECT_LE(far->Position.z, farDepth + 20.0F + 1e-3F);
 
     // An empty list changes nothing (and asks for a picture all the same).
-    prevention.UpdateCommentPosition({});
+    prevention.UpdateCommentPosition({}, nullptr);
 }
 
 TEST_F(CommentOverlappingPreventionTest, IntersectionsCountInteriorsOnlyAndSkipTheLabelItself) {

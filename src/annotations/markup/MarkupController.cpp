@@ -385,7 +385,7 @@ void MarkupController::Apply() {
 
 // ---- The target handler -----------------------------------------------------------------------------
 
-MarkupTargetHandler::MarkupTargetHandler() = default;
+MarkupTargetHandler::MarkupTargetHandler(core::GuiStateHandler* guiState) : _guiState(guiState) {}
 
 MarkupTargetHandler::~MarkupTargetHandler() {}
 
@@ -469,7 +469,7 @@ void MarkupTargetHandler::SetAllowMarkupPanel(bool value) {
 }
 
 void MarkupTargetHandler::RefreshPanelVisibility() {
-    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* state = _guiState) {
         state->Set(core::ConfigKey::ShowMarkupPanel,
                    core::Value(_activeMarkupController.Get() != nullptr && _allowMarkupPanel));
     }

@@ -20,6 +20,9 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
 namespace qzr::engine {
 class SceneObject;
 }
@@ -137,7 +140,8 @@ private:
 
 class MarkupTargetHandler final : public engine::Component {
 public:
-    MarkupTargetHandler();
+    // The markup panel is shown through `guiState` (none: nowhere).
+    explicit MarkupTargetHandler(core::GuiStateHandler* guiState);
     ~MarkupTargetHandler() override;
 
     core::Event<MarkupController*> OnActiveMarkupControllerChanged;
@@ -180,6 +184,7 @@ protected:
 private:
     void RefreshPanelVisibility();
 
+    core::GuiStateHandler* _guiState;
     engine::Ref<MarkupController> _activeMarkupController;
     bool _allowMarkupPanel = false;
     std::function<std::optional<ActiveTab>()> _tabProvider;

@@ -117,11 +117,11 @@ void MarkupInstallation::Uninstall() {
 
 MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
                                  std::function<engine::Camera*()> viewCamera,
-                                 std::shared_ptr<TargetEnvironment> targets,
-                                 trees::ObjectTypeRegistry& kinds) {
+                                 std::shared_ptr<TargetEnvironment> targets, trees::ObjectTypeRegistry& kinds,
+                                 core::GuiStateHandler* guiState) {
     MarkupInstallation installation;
     engine::SceneObject* object = engine::SceneObject::Create("MarkupTargetHandler");
-    MarkupTargetHandler* handler = object->AddComponent<MarkupTargetHandler>();
+    MarkupTargetHandler* handler = object->AddComponent<MarkupTargetHandler>(guiState);
     installation.Handler = engine::Ref<MarkupTargetHandler>(handler);
 
     engine::SceneObject* canvas = engine::SceneObject::Create("MarkupScreenCanvas", object);

@@ -9,6 +9,9 @@
 
 #include "engine/scene/Ref.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
 namespace qzr::engine {
 class Camera;
 }
@@ -42,11 +45,12 @@ struct MarkupInstallation {
 // `viewCamera` is the camera of the 3D view (none before it exists), which the markups of the 3D view draw
 // over; `mainCamera` (or none: `viewCamera` moves instead) is the main camera they move and halt, which
 // outlives the installation. It fills `targets`, the markup targets' environment, and keeps it. The markup
-// kind goes into `kinds`, the tree's kinds, which outlive the installation.
+// kind goes into `kinds`, the tree's kinds, which outlive the installation; the markup panel is shown
+// through `guiState`.
 MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
                                  std::function<engine::Camera*()> viewCamera,
-                                 std::shared_ptr<TargetEnvironment> targets,
-                                 trees::ObjectTypeRegistry& kinds);
+                                 std::shared_ptr<TargetEnvironment> targets, trees::ObjectTypeRegistry& kinds,
+                                 core::GuiStateHandler* guiState);
 
 // The view targets that the markups use, made for the view a tab shows now (the 3D view, the sheet in
 // front) or read from their saved form; each is given `environment`.

@@ -367,7 +367,8 @@ void IsolationPointHelper::OnAttributesLoaded(const std::string& path,
         write({});
         return;
     }
-    pid::ColorModeManager::SetCurrentColorMode(pid::ColorModeManager::ColorModes::AsModified);
+    pid::ColorModeManager::SetCurrentColorMode(pid::ColorModeManager::ColorModes::AsModified,
+                                               _services->Repository());
     executor->EnqueueJob(std::make_shared<pid::SorviPidToPdfExecuter>(
         _services->Program.Viewer(), _services->PdfProgress, std::move(inputs), write));
 }
@@ -456,9 +457,17 @@ core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::functi
             self.SetCustomAttributes(*rows);
         }
     };
+    pid::PersistenceManager* sketchFiles = _services->SketchFiles ? _services->SketchFiles() : nullptr;
+    if (sketchFiles == nullptr) {
+        core::Logger().LogError(path.ToString() + ": no P&ID viewer to load the isolation points onto");
+        if (done) {
+            done(false);
+        }
+        co_return;
+    }
     pid::PersistenceManager::SerializationCallback following = follow;
     core::Routine loading =
-        pid::PersistenceManager::LoadConfiguration(state, std::move(completed), true, std::move(following));
+        sketchFiles->LoadConfiguration(state, std::move(completed), true, std::move(following));
     co_yield std::move(loading);
     if (done) {
         done(true);

@@ -18,6 +18,7 @@ class CustomAttributeRepositoryManager;
 }  // namespace qzr::attributes
 namespace qzr::pid {
 class IPdfExportProgress;
+class PersistenceManager;
 class SorviPidTabController;
 namespace sketch {
 class IActiveLayerDisplay;
@@ -35,6 +36,8 @@ struct SheetObjectServices {
     AnnotationServices Program;
     std::weak_ptr<SvgCommentManager> SheetComments;
     std::function<pid::SorviPidTabController*()> SheetTabs;
+    // What loads sketch and colour containers onto the sheets (with the P&ID viewer).
+    std::function<pid::PersistenceManager*()> SketchFiles;
     std::function<pid::sketch::IActiveLayerDisplay*()> ActiveLayerLabel;
     std::function<attributes::CustomAttributeRepositoryManager*()> CustomAttributes;
     std::function<attributes::AttributeEventManager*()> AttributeEvents;

@@ -55,7 +55,7 @@ SorviPIDLegendPositionObject::GetOrCreateSorviPIDLegendPositionObject(trees::Tre
 trees::ObjectPtr SorviPIDLegendPositionObject::FromContainer(const shared::SerializationContainer& container,
                                                              const LegendPositionServices& services) {
     LegendPositionStore read;
-    SorviPidLegendPersistenceManager::ParseContainer(&container, read);
+    SorviPidLegendPersistenceManager::ParseContainer(&container, read, services.Drawings);
     trees::TreeManager* tree = services.Tree;
     // A new object takes the earlier one's place: the earlier one, out of the tree, is disposed (its map
     // cleared) once the loader empties the undo history.
@@ -69,8 +69,9 @@ trees::ObjectPtr SorviPIDLegendPositionObject::FromContainer(const shared::Seria
         object->SetName(container.Info->Name);
     }
     // Open sheets show their legends where the file puts them; closed ones get them when they open.
-    if (pid::SorviPidController* controller = services.Viewer ? services.Viewer() : nullptr) {
-        SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
+    pid::SorviPidController* controller = services.Viewer ? services.Viewer() : nullptr;
+    if (controller != nullptr && services.Legends != nullptr) {
+        SorviPidLegendManager& legends = *services.Legends;
         for (const auto& [drawing, anchor] : object->_positions.Positions.Entries()) {
             for (pid::SorviPidView* view : controller->GetLoadedViews()) {
                 if (view == nullptr || view->Drawing() == nullptr || !view->Drawing()->Equals(*drawing)) {

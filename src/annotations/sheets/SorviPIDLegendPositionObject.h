@@ -17,7 +17,10 @@
 
 namespace qzr::pid {
 class SorviPidController;
+namespace annotate {
+class SorviPidLegendManager;
 }
+}  // namespace qzr::pid
 namespace qzr::trees {
 class ObjectTypeRegistry;
 class TreeManager;
@@ -25,11 +28,15 @@ class TreeManager;
 
 namespace qzr::annotations {
 
-// What the legend positions' object reaches: the user object tree it lives in and the P&ID viewer whose
-// open sheets show the positions read (none while there is none).
+// What the legend positions' object reaches: the user object tree it lives in, the P&ID viewer whose
+// open sheets show the positions read (none while there is none) and the package's sheets by path, which
+// the positions read are kept for.
 struct LegendPositionServices {
     trees::TreeManager* Tree = nullptr;
     std::function<pid::SorviPidController*()> Viewer;
+    pid::annotate::SorviPidLegendPersistenceManager::DrawingLookup Drawings;
+    // The sheets' legends, moved to the positions read (none: they stay).
+    pid::annotate::SorviPidLegendManager* Legends = nullptr;
 };
 
 class SorviPIDLegendPositionObject final : public trees::BaseQZRObject {

@@ -32,8 +32,7 @@ class LegendPositionObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         trees::RegisterBaseObjectTypes();
-        SorviPIDLegendPositionObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(),
-                                                         LegendPositionServices{tree.get(), {}});
+        SorviPIDLegendPositionObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), Services());
         SorviPIDObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance());
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(tree, false);
@@ -41,17 +40,8 @@ protected:
         sheetA->FileName = "A.svg";
         sheetB->DrawingFolder = "Sheets";
         sheetB->FileName = "B.svg";
-        SorviPidLegendPersistenceManager::SetDrawingLookup([this](const std::string& path) {
-            for (const auto& d : {sheetA, sheetB}) {
-                if (core::Utf8::EqualsIgnoreCase(d->Path(), path)) {
-                    return d;
-                }
-            }
-            return std::shared_ptr<pid::DrawingElement>();
-        });
     }
     void TearDown() override {
-        SorviPidLegendPersistenceManager::SetDrawingLookup({});
         SorviPIDObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
         SorviPIDLegendPositionObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
         core::InstanceLocator::UnregisterInstance<trees::TreeManager>(tree.get());
@@ -72,6 +62,17 @@ protected:
     std::shared_ptr<trees::TreeManager> tree =
         std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
     trees::SaveLoadManager projects{*tree};
+    // The tree and the two sheets of the package, found by path ignoring case.
+    LegendPositionServices Services() {
+        return LegendPositionServices{tree.get(), {}, [this](const std::string& path) {
+                                          for (const auto& d : {sheetA, sheetB}) {
+                                              if (core::Utf8::EqualsIgnoreCase(d->Path(), path)) {
+                                                  return d;
+                                              }
+                                          }
+                                          return std::shared_ptr<pid::DrawingElement>();
+                                      }};
+    }
     std::shared_ptr<pid::DrawingElement> sheetA = std::make_shared<pid::DrawingElement>();
     std::shared_ptr<pid::DrawingElement> sheetB = std::make_shared<pid::DrawingElement>();
 };
@@ -108,7 +109,7 @@ TEST_F(LegendPositionObjectTest, ARefusedContainerKeepsTheTreesObject) {
         SorviPidLegendPersistenceManager::GetLegendPositions(), "Other", core::Guid::NewGuid(), {});
     container->Info->MajorVersion = 2;
     try {
-        SorviPIDLegendPositionObject::FromContainer(*container, LegendPositionServices{tree.get(), {}});
+        SorviPIDLegendPositionObject::FromContainer(*container, Services());
         ADD_FAILURE() << "a version 2 container was read";
     } catch (const base::ArgumentError& e) {
         EXPECT_STREQ(e.what(), "Unsupported version: 2.0");

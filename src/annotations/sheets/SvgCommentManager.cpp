@@ -193,13 +193,6 @@ SvgCommentManager::~SvgCommentManager() {
     }
 }
 
-SvgCommentManager* SvgCommentManager::CurrentSvgCommentManager() {
-    if (pid::SorviPidView::Current() == nullptr) {
-        return nullptr;
-    }
-    return core::InstanceLocator::Resolve<SvgCommentManager>();
-}
-
 core::Guid SvgCommentManager::IsolationPointsIdentifier(const std::string& sheetPath) {
     const std::string folded = base::Ascii::Lower("IsolationPoints:" + sheetPath);
     const auto digest = shared::Md5(folded);

@@ -53,9 +53,6 @@ public:
     SvgCommentManager(const SvgCommentManager&) = delete;
     SvgCommentManager& operator=(const SvgCommentManager&) = delete;
 
-    // The manager while a P&ID view is current, else null.
-    static SvgCommentManager* CurrentSvgCommentManager();
-
     // The first selected element of the current view that is a comment, or ElementIdentifier::Empty.
     model::elements::ElementIdentifier SelectedCommentId() const;
     // That comment itself (its GUID, its text), or null.

@@ -469,7 +469,8 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
     }
     // The drawings of the active comment, seen from where the camera stands.
     CommentManager* manager = Comments();
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera =
+        CommentBehaviour::ViewCamera(manager != nullptr ? manager->MainCamera() : nullptr);
     const auto tab = model::render::RenderController::CurrentTab();
     if (manager == nullptr || manager->MarkupController() == nullptr || camera == nullptr ||
         (tab != model::render::RenderController::RootTab &&

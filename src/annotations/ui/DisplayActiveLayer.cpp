@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "annotations/sheets/PIDSketchObject.h"
+#include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/sketch/SorviPidLayerItem.h"
@@ -15,9 +16,12 @@ DisplayActiveLayer::DisplayActiveLayer(QLabel* label, std::function<pid::SorviPi
 DisplayActiveLayer::~DisplayActiveLayer() = default;
 
 void DisplayActiveLayer::Start() {
-    if (core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>() == nullptr) {
+    // The first label of the window is the one the sketches tell.
+    try {
         core::InstanceLocator::RegisterInstance<pid::sketch::IActiveLayerDisplay>(this, false);
         _registered = true;
+    } catch (const base::ArgumentError&) {
+        _registered = false;
     }
     if (const auto& sketch = PIDSketchObject::ActivePIDSketchObject()) {
         UpdateActiveLayer(sketch->Layer());

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
@@ -26,9 +27,12 @@ void EditLayerController::Start() {
         QObject::connect(InputLayer, &QLineEdit::textChanged, InputLayer,
                          [this](const QString& text) { OnValueChanged(text.toStdString()); });
     }
-    if (core::InstanceLocator::Resolve<pid::sketch::ILayerNameField>() == nullptr) {
+    // The first name field of the window is the one the sketches read.
+    try {
         core::InstanceLocator::RegisterInstance<pid::sketch::ILayerNameField>(this, false);
         _registered = true;
+    } catch (const base::ArgumentError&) {
+        _registered = false;
     }
 }
 

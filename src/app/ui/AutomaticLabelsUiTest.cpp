@@ -82,7 +82,7 @@ TEST(AutomaticLabelsUiTest, TheSwitchLabelsTheNearestObjectsAndNoTwoLabelsOverla
     EXPECT_LE(labels->CreatedComments().size(), 10u);
     EXPECT_EQ(comments->Comments().size(), labels->CreatedComments().size());
 
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera(comments->MainCamera());
     ASSERT_NE(camera, nullptr);
     auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
     ASSERT_NE(layer, nullptr);

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "annotations/comments/CommentBehaviour.h"
+#include "annotations/comments/CommentManager.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/physics/BoxCollider.h"
@@ -140,7 +141,8 @@ TEST(CenterOfGravityUiTest, TheToggleShowsTheCentresOfTheWeighedElementsAndTheTo
         }
         return labels.size() == 2;
     }));
-    const engine::Camera* camera = annotations::CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = annotations::CommentBehaviour::ViewCamera(
+        core::InstanceLocator::Resolve<annotations::CommentManager>()->MainCamera());
     ASSERT_NE(camera, nullptr);
     const math::types::Rect screen(0.0F, 0.0F, static_cast<float>(camera->pixelWidth()),
                                    static_cast<float>(camera->pixelHeight()));

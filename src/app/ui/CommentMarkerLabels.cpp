@@ -18,12 +18,12 @@ void CommentMarkerLabels::Show(const std::vector<Label>& labels) {
         comment->LineVisible = true;
         comment->AllowOriginManipulation = false;
         if (annotations::CommentBehaviour::Create(comment, annotations::CommentBehaviour::TextAlignment::Left,
-                                                  nullptr) != nullptr) {
+                                                  _labels) != nullptr) {
             _commentList.push_back(std::move(comment));
         }
     }
     if (!_commentList.empty()) {
-        _overlappingManager.UpdateCommentPosition(_commentList);
+        _overlappingManager.UpdateCommentPosition(_commentList, _labels.MainCamera);
     }
 }
 

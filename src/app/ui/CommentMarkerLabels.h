@@ -8,7 +8,10 @@
 
 #include <vector>
 
+#include <functional>
+
 #include "annotations/comments/Comment.h"
+#include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentOverlappingPrevention.h"
 #include "tools/cog/IMarkerLabels.h"
 
@@ -16,7 +19,10 @@ namespace qzr::app {
 
 class CommentMarkerLabels final : public QObject, public tools::IMarkerLabels {
 public:
-    explicit CommentMarkerLabels(QObject* parent) : QObject(parent) {}
+    // The labels are seen through `mainCamera` and tell the open package's `messages` of a changed label.
+    CommentMarkerLabels(QObject* parent, const interaction::IMainCameraInterface* mainCamera,
+                        std::function<core::MessageManager*()> messages)
+        : QObject(parent), _labels{nullptr, mainCamera, std::move(messages)} {}
 
     void Show(const std::vector<Label>& labels) override;
     void Clear() override;
@@ -25,6 +31,7 @@ public:
     const std::vector<annotations::Comments::CommentPtr>& Comments() const { return _commentList; }
 
 private:
+    annotations::CommentBehaviour::Services _labels;
     annotations::CommentOverlappingPrevention _overlappingManager;
     std::vector<annotations::Comments::CommentPtr> _commentList;
 };

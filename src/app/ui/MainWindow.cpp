@@ -310,8 +310,11 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
         tools::InstallVrWindow(*this, *_view, *scene.Vr, camera);
     }
     // The centre-of-gravity mode: its cones in the scene, their labels as 3D comment labels, and its report.
-    tools::InstallCenterOfGravity(*_view, scene.Fitting, new CommentMarkerLabels(_view), _commands,
-                                  _services.Package.Service(&Setup::Core, &core::CoreInstallation::Executor));
+    tools::InstallCenterOfGravity(
+        *_view, scene.Fitting,
+        new CommentMarkerLabels(_view, camera,
+                                _services.Package.Service(&Setup::Core, &core::CoreInstallation::Messages)),
+        _commands, _services.Package.Service(&Setup::Core, &core::CoreInstallation::Executor));
     tools::InstallIsolationPlanUnlockAtQuit();
     // The Tools menu's "Isolation plan": open or create a plan of the plan server.
     tools::InstallIsolationPlanDialog(
@@ -325,7 +328,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
         _services.Package.Service(&Setup::Settings, &shell::settings::SettingsInstallation::Targets));
     // The menu's export of objects (OBJ, DGN) and import of OBJ objects.
     _objectFileCommands = output::ui::InstallObjectFileCommands(*this, scene.Selection, _commands);
-    pid::InstallSheetLabelAttributes(_commands);
+    pid::InstallSheetLabelAttributes(_commands, _attributeListEditors->Editors(),
+                                     _services.Package.Service(&Setup::Pid, &pid::PidInstallation::Labels));
     pid::InstallPdfExportDialog(this, _pidWindow, _commands);
     // The P&ID menu's "Export SVG": the current sheet with its sketch items.
     pid::InstallSheetSvgExport(_pidWindow, _commands);
@@ -343,7 +347,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // Text, JSON and picture documents in tabs of their own, over the view.
     _documentTabs = pid::InstallDocumentViewerTabs(*_view);
     // Documents linked to tickets: PDFs, texts, pictures and sketch containers open in the viewer.
-    _documentLinks = remote::ui::InstallDocumentLinkHandler(*this);
+    _documentLinks = remote::ui::InstallDocumentLinkHandler(
+        *this, _services.Package.Service(&Setup::Pid, &pid::PidInstallation::SketchFiles));
     // A linked 3D sketch container opens as a new sketch of the model (read within the container limits).
     _documentLinks->LoadSketch = [sketchViews = _services.SketchViews](const std::string& name,
                                                                        std::vector<std::uint8_t> bytes) {

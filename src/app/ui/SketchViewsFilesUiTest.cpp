@@ -9,8 +9,9 @@ namespace {
 using namespace sketch_views_ui;
 
 // A closed sketch of the object tree read from a sketch file of version 6.1 named `name` whose items are
-// the JSON records `items` (separated by commas).
-std::shared_ptr<sketches::SketchObject> ClosedSketch(const std::string& name, const std::string& items) {
+// the JSON records `items` (separated by commas), opening in the sketch workspace `views`.
+std::shared_ptr<sketches::SketchObject> ClosedSketch(const std::string& name, const std::string& items,
+                                                     sketches::SketchViewsController& views) {
     shared::SerializationContainer container;
     shared::Metadata info;
     info.FeatureType = shared::FeatureTypes::Sketch;
@@ -21,7 +22,7 @@ std::shared_ptr<sketches::SketchObject> ClosedSketch(const std::string& name, co
     container.Info = info;
     container.Content = R"({"FileVersionMajor": 6, "FileVersionMinor": 1, "SketchItems": [)" + items + "]}";
     return std::dynamic_pointer_cast<sketches::SketchObject>(
-        sketches::SketchObject::FromContainer(container));
+        sketches::SketchObject::FromContainer(container, views.ObjectServices()));
 }
 
 // The sketch's file commands on its tool bar: an empty sketch has nothing to save; a placed cube is saved to
@@ -233,7 +234,7 @@ TEST_F(SketchViewsUiTest, SketchesTellTheirCreationTheirTabsComingAndGoingAndThe
 TEST_F(SketchViewsUiTest, TheTreesSketchObjectKeepsTheSketchWhileItsTabIsClosed) {
     sketches::SketchViewsController* views = OpenSketch();
     ASSERT_NE(views, nullptr);
-    auto object = trees::Make<sketches::SketchObject>();
+    auto object = trees::Make<sketches::SketchObject>(views->ObjectServices());
     object->SetName("Pumps");
     object->CreateNewInstance(nullptr);
     ASSERT_TRUE(object->CreatedSuccessfully());
@@ -297,7 +298,7 @@ TEST_F(SketchViewsUiTest, ABigClosedSketchSaysItIsLoadingInTheStatusBarWhileItOp
                  R"(", "Position": {"X": )" + std::to_string(i) + R"(, "Y": 0, "Z": 0},)" +
                  R"( "LengthX": 0.5, "LengthY": 0.5, "LengthZ": 0.5})";
     }
-    auto object = ClosedSketch("Yard", items);
+    auto object = ClosedSketch("Yard", items, *views);
     ASSERT_NE(object, nullptr);
     const auto loadingShown = [] {
         for (const std::string& message : shell::Statusbar::GetMessages(false)) {
@@ -334,7 +335,7 @@ TEST_F(SketchViewsUiTest, AnItemWithoutAStoredColourIsDrawnInItsKindsColour) {
                               item("Clear", 100, R"(, "color": "#00000000")") +
                               R"(, {"Type": 3002, "Name": "Group", "ChildItems": [)" +
                               item("Inner", 100, "") + "]}";
-    auto object = ClosedSketch("Colours", items);
+    auto object = ClosedSketch("Colours", items, *views);
     ASSERT_NE(object, nullptr);
     object->View();
     ASSERT_TRUE(run.RunUntil([&] { return object->IsOpen(); }));

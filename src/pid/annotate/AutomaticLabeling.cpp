@@ -8,7 +8,6 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Utf8.h"
 #include "engine/scene/Ref.h"
@@ -34,13 +33,12 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-attributes::IAttributeKeyRepository* PidKeys() {
-    auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
+attributes::IAttributeKeyRepository* PidKeys(attributes::AttributeKeyManager* keys) {
     return keys != nullptr ? &(*keys)[model::AttributeSource::SorviPid] : nullptr;
 }
 
-void AnnounceComments() {
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+void AnnounceComments(core::MessageManager* messages) {
+    if (messages != nullptr) {
         messages->Send(core::MessageType::SVGCommentChanged, true);
     }
 }
@@ -71,7 +69,7 @@ std::vector<std::string> SorviPidAutomaticLabelingController::AttributeKeys() co
     if (_services.AttributeKeys) {
         return _services.AttributeKeys();
     }
-    if (auto* keys = PidKeys()) {
+    if (auto* keys = PidKeys(_services.Keys)) {
         if (const attributes::KeyList list = keys->AllAttributeKeysList()) {
             return *list;
         }
@@ -84,7 +82,7 @@ std::map<std::string, std::string> SorviPidAutomaticLabelingController::Filters(
         return _services.FilterTexts();
     }
     std::map<std::string, std::string> filters;
-    auto* keys = PidKeys();
+    auto* keys = PidKeys(_services.Keys);
     const auto* store = keys != nullptr ? keys->GetCustomAttributeStore().get() : nullptr;
     if (store == nullptr) {
         return filters;
@@ -154,7 +152,7 @@ bool SorviPidAutomaticLabelingController::IsSeletecedAttribute(const std::string
 
 void SorviPidAutomaticLabelingController::CheckViewToggleStatus(const DrawingElement& drawing) {
     const bool status = _viewToggleStatus.try_emplace(drawing.Path(), false).first->second;
-    auto* state = core::GuiStateHandler::Instance();
+    core::GuiStateHandler* state = _services.GuiState;
     if (state == nullptr) {
         return;
     }
@@ -245,7 +243,7 @@ void SorviPidAutomaticLabelingController::ClearLabels(const std::vector<std::str
             }
         }
     }
-    AnnounceComments();
+    AnnounceComments(_services.Messages);
 }
 
 std::optional<math::types::Vector2> SorviPidAutomaticLabelingController::LabelPosition(
@@ -390,7 +388,7 @@ void SorviPidAutomaticLabelingController::UpdateLabels(std::vector<std::string>&
              if (isPending) {
                  _readyForUpdateAttributes.clear();
              }
-             AnnounceComments();
+             AnnounceComments(_services.Messages);
          });
     if (!isPending) {
         names.clear();

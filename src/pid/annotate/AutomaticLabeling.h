@@ -20,9 +20,14 @@
 #include "pid/annotate/AutoLabelFilter.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
 
+namespace qzr::attributes {
+class AttributeKeyManager;
+}
 namespace qzr::core {
 class ExecutionController;
-}
+class GuiStateHandler;
+class MessageManager;
+}  // namespace qzr::core
 namespace qzr::pid {
 class SorviPidView;
 }
@@ -53,6 +58,12 @@ public:
         // Runs the loads of the program's loader, used without LoadAttributes (none: nothing is loaded); the
         // viewer's installer hands the core's executor and takes it back when the viewer goes.
         core::ExecutionController* Executor = nullptr;
+        // The attribute keys whose P&ID source is read without AttributeKeys and FilterTexts, and the
+        // messages that hear of changed labels; the viewer's installer hands them and takes them back.
+        attributes::AttributeKeyManager* Keys = nullptr;
+        core::MessageManager* Messages = nullptr;
+        // The GUI state whose menu switch shows a drawing's status (none: the switch is left alone).
+        core::GuiStateHandler* GuiState = nullptr;
     };
     Services& Seams() { return _services; }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Ref.h"
 #include "pid/sketch/SorviPidLayerManager.h"
@@ -15,9 +14,11 @@ GenericLegendHandler::GenericLegendHandler(LegendType type, LegendHandlerState& 
     : _legendType(type),
       _shared(shared),
       _currentView(std::move(currentView)),
-      _placeLegendConfigKeys{{LegendType::CustomAttribute, core::ConfigKey::SorviPidCustomAttributePlaceLegend},
-                             {LegendType::Layer, core::ConfigKey::SorviPidLayerPlaceLegend}},
-      _showAllConfigKeys{{LegendType::CustomAttribute, core::ConfigKey::SorviPidCustomAttributeShowOnlyActive}} {}
+      _placeLegendConfigKeys{
+          {LegendType::CustomAttribute, core::ConfigKey::SorviPidCustomAttributePlaceLegend},
+          {LegendType::Layer, core::ConfigKey::SorviPidLayerPlaceLegend}},
+      _showAllConfigKeys{
+          {LegendType::CustomAttribute, core::ConfigKey::SorviPidCustomAttributeShowOnlyActive}} {}
 
 std::string GenericLegendHandler::PathOf(const SorviPidView& view) {
     return view.Drawing() != nullptr ? view.Drawing()->Path() : std::string();
@@ -27,16 +28,17 @@ SorviPidView* GenericLegendHandler::Current() const {
     return _currentView ? _currentView() : SorviPidView::Current();
 }
 
-bool GenericLegendHandler::GuiBool(core::ConfigKey key, bool fallback) {
-    const auto* state = core::GuiStateHandler::Instance();
+bool GenericLegendHandler::GuiBool(core::ConfigKey key, bool fallback) const {
+    const core::GuiStateHandler* state = _shared.GuiState;
     if (state == nullptr || state->Get(key).IsNone()) {
         return fallback;
     }
     return state->GetValue<bool>(key);
 }
 
-std::optional<bool> GenericLegendHandler::Remembered(const std::map<std::string, std::map<LegendType, bool>>& map,
-                                                     const std::string& path, LegendType type) const {
+std::optional<bool> GenericLegendHandler::Remembered(
+    const std::map<std::string, std::map<LegendType, bool>>& map, const std::string& path,
+    LegendType type) const {
     const auto drawing = map.find(path);
     if (drawing == map.end()) {
         return std::nullopt;
@@ -54,7 +56,7 @@ bool GenericLegendHandler::ShowAllToggleStatus(const SorviPidView& view, LegendT
 }
 
 void GenericLegendHandler::ResetToggleButtonStatus(const std::string& path, LegendType type) {
-    auto* state = core::GuiStateHandler::Instance();
+    core::GuiStateHandler* state = _shared.GuiState;
     if (state == nullptr) {
         return;
     }
@@ -98,7 +100,8 @@ void GenericLegendHandler::SwitchTo() {
     SwitchTo(*view, place && !LegendManager().ExistsLegends(*view, global));
 }
 
-DisplayStyleLegendHandler::DisplayStyleLegendHandler(LegendHandlerState& shared, CurrentViewProvider currentView)
+DisplayStyleLegendHandler::DisplayStyleLegendHandler(LegendHandlerState& shared,
+                                                     CurrentViewProvider currentView)
     : GenericLegendHandler(LegendType::DisplayStyle, shared, std::move(currentView)) {}
 
 void DisplayStyleLegendHandler::OnGuiStateChanged(core::ConfigKey, bool) {
@@ -188,14 +191,15 @@ void LayerLegendHandler::OnGuiStateChanged(core::ConfigKey, bool visible) {
 
 void LayerLegendHandler::UpdateLegends(SorviPidView& view) {
     const bool visible = PlaceLegendToggleStatus(view, LegendType::Layer);
-    LegendManager().EditLegendItems(view, LegendType::Layer, SorviPidLegendManager::LayerEntries(view, visible),
-                                    visible);
+    LegendManager().EditLegendItems(view, LegendType::Layer,
+                                    SorviPidLegendManager::LayerEntries(view, visible), visible);
 }
 
 CustomAttributeLegendHandler::CustomAttributeLegendHandler(LegendHandlerState& shared,
                                                            CurrentViewProvider currentView,
                                                            core::OwnerToken alive)
-    : GenericLegendHandler(LegendType::CustomAttribute, shared, std::move(currentView)), _alive(std::move(alive)) {}
+    : GenericLegendHandler(LegendType::CustomAttribute, shared, std::move(currentView)),
+      _alive(std::move(alive)) {}
 
 void CustomAttributeLegendHandler::InitializeToggleButtonStatus(const std::string& path) {
     if (Remembered(_placeLegendToggleStatus, path, LegendType::CustomAttribute)) {
@@ -272,21 +276,22 @@ void CustomAttributeLegendHandler::UpdateCustomAttributeLegend(SorviPidView& vie
     }
     // Values arrive later: the sheet may be gone, or the handlers with it.
     const engine::Ref<SorviPidView> target(&view);
-    _activeValues(view, attribute->Name,
-                  [this, target, alive = _alive, entries = std::move(entries)](std::vector<std::string> active) {
-                      if (!core::OwnerAlive(alive) || !target) {
-                          return;
-                      }
-                      std::vector<LegendEntry> used;
-                      for (const LegendEntry& entry : entries) {
-                          if (std::find(active.begin(), active.end(), entry.Text) != active.end()) {
-                              used.push_back(entry);
-                          }
-                      }
-                      SorviPidView& sheet = *target;
-                      LegendManager().EditLegendItems(sheet, LegendType::CustomAttribute, used,
-                                                      PlaceLegendToggleStatus(sheet, LegendType::CustomAttribute));
-                  });
+    _activeValues(
+        view, attribute->Name,
+        [this, target, alive = _alive, entries = std::move(entries)](std::vector<std::string> active) {
+            if (!core::OwnerAlive(alive) || !target) {
+                return;
+            }
+            std::vector<LegendEntry> used;
+            for (const LegendEntry& entry : entries) {
+                if (std::find(active.begin(), active.end(), entry.Text) != active.end()) {
+                    used.push_back(entry);
+                }
+            }
+            SorviPidView& sheet = *target;
+            LegendManager().EditLegendItems(sheet, LegendType::CustomAttribute, used,
+                                            PlaceLegendToggleStatus(sheet, LegendType::CustomAttribute));
+        });
 }
 
 void CustomAttributeLegendHandler::SelectedCustomAttributeChanged() {
@@ -306,10 +311,15 @@ void CustomAttributeLegendHandler::SelectedCustomAttributeChanged() {
     }
 }
 
-SorviPidLegendHandlers::SorviPidLegendHandlers(CurrentViewProvider currentView, core::MessageManager* messages)
-    : _displayStyle(std::make_unique<DisplayStyleLegendHandler>(_state, currentView)),
+SorviPidLegendHandlers::SorviPidLegendHandlers(SorviPidLegendManager& legends,
+                                               CurrentViewProvider currentView,
+                                               core::MessageManager* messages,
+                                               core::GuiStateHandler* guiState)
+    : _state{LegendType::None, false, guiState, &legends},
+      _displayStyle(std::make_unique<DisplayStyleLegendHandler>(_state, currentView)),
       _layer(std::make_unique<LayerLegendHandler>(_state, currentView)),
-      _customAttribute(std::make_unique<CustomAttributeLegendHandler>(_state, currentView, _lifetime.Token())) {
+      _customAttribute(
+          std::make_unique<CustomAttributeLegendHandler>(_state, currentView, _lifetime.Token())) {
     core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
             if (_state.WritingBack || !e.HasNewValue()) {
@@ -331,22 +341,20 @@ SorviPidLegendHandlers::SorviPidLegendHandlers(CurrentViewProvider currentView, 
             }
         },
         _lifetime.Token());
-    if (messages == nullptr) {
-        messages = core::InstanceLocator::Resolve<core::MessageManager>();
-    }
     // The listeners end with the lifetime.
     if (messages != nullptr) {
         messages->Register<bool>(core::MessageType::SorviPidLegendSwitchTo, _lifetime.Token(),
                                  [this](const bool&, const core::MessageInfo&) { SwitchTo(); });
-        messages->Register<bool>(
-            core::MessageType::SorviPidLayerChanged, _lifetime.Token(),
-            [this, currentView](const bool&, const core::MessageInfo& info) {
-                SorviPidView* view = currentView ? currentView() : SorviPidView::Current();
-                if (view != nullptr && _state.GlobalLegendType == LegendType::Layer &&
-                    (info.Sender.IsNone() || info.Sender.IsText(sketch::SorviPidLayerManager::ChangeVisible))) {
-                    _layer->UpdateLegends(*view);
-                }
-            });
+        messages->Register<bool>(core::MessageType::SorviPidLayerChanged, _lifetime.Token(),
+                                 [this, currentView](const bool&, const core::MessageInfo& info) {
+                                     SorviPidView* view =
+                                         currentView ? currentView() : SorviPidView::Current();
+                                     if (view != nullptr && _state.GlobalLegendType == LegendType::Layer &&
+                                         (info.Sender.IsNone() ||
+                                          info.Sender.IsText(sketch::SorviPidLayerManager::ChangeVisible))) {
+                                         _layer->UpdateLegends(*view);
+                                     }
+                                 });
     }
 }
 

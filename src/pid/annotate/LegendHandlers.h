@@ -30,6 +30,10 @@
 #include "pid/annotate/LegendManager.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+}
+
 namespace qzr::pid {
 class SorviPidView;
 }
@@ -54,6 +58,10 @@ struct CustomAttributeLegend {
 struct LegendHandlerState {
     LegendType GlobalLegendType = LegendType::None;
     bool WritingBack = false;
+    // The GUI state holding the legend switches (none: every switch reads as its default).
+    core::GuiStateHandler* GuiState = nullptr;
+    // The legends of the sheets, which live as long as the program.
+    SorviPidLegendManager* Legends = nullptr;
 };
 
 class GenericLegendHandler {
@@ -66,7 +74,7 @@ public:
 
     LegendType GlobalLegendType() const { return _shared.GlobalLegendType; }
     LegendType GetLegendType() const { return _legendType; }
-    SorviPidLegendManager& LegendManager() const { return SorviPidLegendManager::Instance(); }
+    SorviPidLegendManager& LegendManager() const { return *_shared.Legends; }
 
     // The switches remembered for the drawing of `view` (when none is: not placed, only active values).
     bool PlaceLegendToggleStatus(const SorviPidView& view, LegendType type) const;
@@ -93,7 +101,7 @@ protected:
     SorviPidView* Current() const;
     void SetGlobalLegendType(LegendType type) { _shared.GlobalLegendType = type; }
     static std::string PathOf(const SorviPidView& view);
-    static bool GuiBool(core::ConfigKey key, bool fallback);
+    bool GuiBool(core::ConfigKey key, bool fallback) const;
     // The remembered value of `map` for `path` and `type`, if any.
     std::optional<bool> Remembered(const std::map<std::string, std::map<LegendType, bool>>& map,
                                    const std::string& path, LegendType type) const;
@@ -179,8 +187,10 @@ public:
     using CustomAttributeProvider = CustomAttributeLegendHandler::CustomAttributeProvider;
     using ActiveValuesLoader = CustomAttributeLegendHandler::ActiveValuesLoader;
 
-    explicit SorviPidLegendHandlers(CurrentViewProvider currentView = {},
-                                    core::MessageManager* messages = nullptr);
+    // The handlers place and remove the rows of `legends`; the legend switches live in `guiState`;
+    // `messages` tells the handlers to switch and of changed layers.
+    SorviPidLegendHandlers(SorviPidLegendManager& legends, CurrentViewProvider currentView,
+                           core::MessageManager* messages, core::GuiStateHandler* guiState);
     ~SorviPidLegendHandlers();
     SorviPidLegendHandlers(const SorviPidLegendHandlers&) = delete;
     SorviPidLegendHandlers& operator=(const SorviPidLegendHandlers&) = delete;

@@ -166,7 +166,7 @@ void LegendItem::Update() {
         }
     }
     if (engine::Input::GetKeyDown(engine::KeyCode::Delete) && over) {
-        auto* state = core::GuiStateHandler::Instance();
+        core::GuiStateHandler* state = sketch::SketchItemFactory::Services().Program.GuiState;
         if (LegendType == sketch::LegendType::Layer && state != nullptr) {
             state->Set(core::ConfigKey::SorviPidLayerPlaceLegend, false);
         } else if (LegendType == sketch::LegendType::CustomAttribute && state != nullptr) {

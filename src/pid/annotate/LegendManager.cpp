@@ -69,7 +69,7 @@ std::vector<LegendEntry> SorviPidLegendManager::LayerEntries(SorviPidView& view,
 
 float SorviPidLegendManager::GetDefaultFontSize(const SorviPidView& view) const {
     float size = DefaultTextFontSize;
-    if (const auto* store = core::GuiStateHandler::Instance();
+    if (const core::GuiStateHandler* store = sketch::SketchItemFactory::Services().Program.GuiState;
         store != nullptr && !store->Get(core::ConfigKey::SorviPidLegendTextFontSize).IsNone()) {
         size = static_cast<float>(store->GetValue<int>(core::ConfigKey::SorviPidLegendTextFontSize));
     }
@@ -174,7 +174,7 @@ Vector2 SorviPidLegendManager::ResolveLegendPosition(SorviPidView& view, Vector2
         }
     }
     Vector2 position = defaultPosition;
-    if (const auto* state = core::GuiStateHandler::Instance();
+    if (const core::GuiStateHandler* state = sketch::SketchItemFactory::Services().Program.GuiState;
         state != nullptr && !state->Get(core::ConfigKey::SorviPidDefaultLegendPositionActive).IsNone() &&
         state->GetValue<bool>(core::ConfigKey::SorviPidDefaultLegendPositionActive) &&
         store.DefaultLegendPosition != Vector2()) {
@@ -262,7 +262,7 @@ bool SorviPidLegendManager::SetLegendDefaultPosition(SorviPidView* view) {
             ? SorviPidLegendPersistenceManager::GetLegendPositions().Find(*view->Drawing())
             : nullptr;
     const Vector2 position = stored != nullptr ? *stored : GetDefaultPosition(*view);
-    if (auto* state = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* state = sketch::SketchItemFactory::Services().Program.GuiState) {
         state->Set(core::ConfigKey::SorviPidDefaultLegendPositionActive, true);
     }
     SorviPidLegendPersistenceManager::SetDefaultLegendPosition(position);

@@ -5,7 +5,6 @@
 #include "base/Errors.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/sketch/SketchDescriptors.h"
@@ -46,11 +45,6 @@ SorviPidLegendPersistenceManager::StoreProvider& Provider() {
     return provider;
 }
 
-SorviPidLegendPersistenceManager::DrawingLookup& DefaultLookup() {
-    static SorviPidLegendPersistenceManager::DrawingLookup lookup;
-    return lookup;
-}
-
 ordered_json PointJson(Vector2 p) {
     ordered_json out = ordered_json::object();
     out["X"] = static_cast<double>(p.x);
@@ -75,22 +69,10 @@ Vector2 ReadPoint(const ordered_json& value, const std::string& key) {
     return p;
 }
 
-// The drawings of the P&ID sheets.
-std::shared_ptr<DrawingElement> RepositoryLookup(const std::string& path) {
-    if (const auto* sheets = core::InstanceLocator::Resolve<SorviPidRepository>()) {
-        return sheets->GetDrawingByPath(path);
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void SorviPidLegendPersistenceManager::SetStoreProvider(StoreProvider provider) {
     Provider() = std::move(provider);
-}
-
-void SorviPidLegendPersistenceManager::SetDrawingLookup(DrawingLookup lookup) {
-    DefaultLookup() = std::move(lookup);
 }
 
 LegendPositionStore& SorviPidLegendPersistenceManager::Store() {
@@ -159,9 +141,8 @@ void SorviPidLegendPersistenceManager::ParseContainer(const shared::Serializatio
     if (!root.is_object()) {
         throw base::FormatError("The legend positions are no JSON object");
     }
-    const DrawingLookup find = lookup            ? lookup
-                               : DefaultLookup() ? DefaultLookup()
-                                                 : DrawingLookup(RepositoryLookup);
+    const DrawingLookup find =
+        lookup ? lookup : DrawingLookup([](const std::string&) { return std::shared_ptr<DrawingElement>(); });
     std::optional<Vector2> defaultPosition;
     LegendPositionMap positions;
     KeptLegendPositions kept;

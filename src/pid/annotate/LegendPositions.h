@@ -64,8 +64,6 @@ public:
 
     // The tree's position object (found or made on first use); none restores the program's own store.
     static void SetStoreProvider(StoreProvider provider);
-    // How ParseContainer finds drawings when it is given no lookup; none restores the P&ID repository's.
-    static void SetDrawingLookup(DrawingLookup lookup);
     static LegendPositionStore& Store();
     static LegendPositionMap& GetLegendPositions() { return Store().Positions; }
     static Vector2 DefaultLegendPosition() { return Store().DefaultLegendPosition; }
@@ -79,10 +77,10 @@ public:
                                                                        const KeptLegendPositions& kept = {});
     // The whole content is read before `store` changes: a refused container leaves it as it was. No
     // container, another feature type or a major version other than 1 is a base::ArgumentError. A member
-    // whose path names no drawing of the package (`lookup`, by default the P&ID repository's, paths
-    // compared ignoring case) goes to the store's Kept as read, with a warning.
+    // whose path names no drawing of the package (`lookup`, the package's sheets by path compared ignoring
+    // case; none finds none) goes to the store's Kept as read, with a warning.
     static void ParseContainer(const shared::SerializationContainer* container, LegendPositionStore& store,
-                               const DrawingLookup& lookup = {});
+                               const DrawingLookup& lookup);
     // The positions as stored: each drawing's path, then the default unless it is (0, 0).
     static StoredPositions Convert(const LegendPositionMap& positions, Vector2 defaultPosition);
     // The stored positions (without the default's member) as drawings found by `find`; a path that names

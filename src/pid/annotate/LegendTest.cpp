@@ -37,7 +37,12 @@ protected:
         SorviPidLegendPersistenceManager::Store() = LegendPositionStore{};
         sheet.view->DrawingFactor = BaseSketchItem::ReferenceDrawingFactor;
     }
-    void TearDown() override { SorviPidLegendPersistenceManager::Store() = LegendPositionStore{}; }
+    void TearDown() override {
+        sheet.services->Program.GuiState = nullptr;
+        SorviPidLegendPersistenceManager::Store() = LegendPositionStore{};
+    }
+    // The GUI state the legends read their settings from, as the sheet's items are handed it.
+    void UseGuiState(core::GuiStateHandler& state) { sheet.services->Program.GuiState = &state; }
 
     std::vector<std::string> Texts() {
         std::vector<std::string> out;
@@ -108,6 +113,7 @@ TEST_F(LegendSheetTest, ADeletedRowTakesItsTextAndSquareOutOfTheSheetAndLeavesTh
 
 TEST_F(LegendSheetTest, TheLegendSizeFollowsTheSettingAndTheSheetsDrawingFactor) {
     core::GuiStateHandler state;
+    UseGuiState(state);
     state.Set(core::ConfigKey::SorviPidLegendTextFontSize, 8);
     sheet.view->DrawingFactor = BaseSketchItem::ReferenceDrawingFactor / 2;
     manager.CreateLegendItems(*sheet.view, LegendType::Layer, {{"a", Red}, {"b", Red}}, {50, 50}, true);
@@ -152,6 +158,7 @@ TEST_F(LegendSheetTest, AReplacedLegendStandsAtTheStoredPositionAndMovesAsOneCol
 
 TEST_F(LegendSheetTest, TheCommonDefaultIsUsedOnlyWhenSwitchedOnAndSet) {
     core::GuiStateHandler state;
+    UseGuiState(state);
     SorviPidLegendPersistenceManager::SetDefaultLegendPosition({12, 34});
     EXPECT_EQ(manager.ResolveLegendPosition(*sheet.view, {1, 2}), Vector2(1, 2));
     SorviPidLegendPersistenceManager::GetLegendPositions().Clear();
@@ -217,8 +224,10 @@ TEST_F(LegendSheetTest, SavedRowsComeBackFromTheirDescriptors) {
 
 TEST_F(LegendSheetTest, TheMenuSwitchesPlaceHideAndReplaceTheLegendsOfTheSheetInFront) {
     core::GuiStateHandler state;
+    UseGuiState(state);
     core::MessageManager messages;
-    SorviPidLegendHandlers handlers([this] { return sheet.view; }, &messages);
+    SorviPidLegendHandlers handlers(
+        manager, [this] { return sheet.view; }, &messages, &state);
     auto* layers = sketch::SorviPidLayerManager::GetLayerManager(sheet.view);
     layers->Create("Pumps", Red);
     layers->Create("Empty", Blue);
@@ -267,10 +276,12 @@ TEST_F(LegendSheetTest, TheMenuSwitchesPlaceHideAndReplaceTheLegendsOfTheSheetIn
 
 TEST_F(LegendSheetTest, ASheetComingToTheFrontPutsItsOwnSwitchBackIntoTheMenuWithoutBuilding) {
     core::GuiStateHandler state;
+    UseGuiState(state);
     core::MessageManager messages;
     // The menu shows another sheet's switch on; this drawing has none of its own yet.
     state.Set(core::ConfigKey::SorviPidLayerPlaceLegend, true);
-    SorviPidLegendHandlers handlers([this] { return sheet.view; }, &messages);
+    SorviPidLegendHandlers handlers(
+        manager, [this] { return sheet.view; }, &messages, &state);
     sketch::SorviPidLayerManager::GetLayerManager(sheet.view)->Create("Pumps", Red);
     auto rectangle = sketch::SketchItemFactory::CreateStandardDescriptor<sketch::RectangleDescriptor>(
         sketch::SketchItemType::Rectangle);
@@ -294,9 +305,11 @@ TEST_F(LegendSheetTest, ASheetComingToTheFrontPutsItsOwnSwitchBackIntoTheMenuWit
 
 TEST_F(LegendSheetTest, TheAttributeLegendListsTheCodeListOrOnlyTheValuesOnTheSheet) {
     core::GuiStateHandler state;
+    UseGuiState(state);
     core::MessageManager messages;
     SorviPidView* front = sheet.view;
-    SorviPidLegendHandlers handlers([&front] { return front; }, &messages);
+    SorviPidLegendHandlers handlers(
+        manager, [&front] { return front; }, &messages, &state);
     std::optional<CustomAttributeLegend> colouring = CustomAttributeLegend{
         "Medium", {{"", Red}, {"Water", Blue}, {"Steam", Red}, {"Air", std::nullopt}, {"Oil", Blue}}};
     std::vector<std::string> onSheet{"Oil", "Water", "Oil"};

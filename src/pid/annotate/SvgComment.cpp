@@ -402,7 +402,7 @@ void CommentFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& 
     // settings choose the element's centre. Files that stored the text's place as the origin (or a
     // descriptor without ends) meant the line to start beside the text.
     if (const auto* d = dynamic_cast<const CommentDescriptor*>(&descriptor)) {
-        const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+        const core::GuiStateHandler* state = sketch::SketchItemFactory::Services().Program.GuiState;
         const bool centre = state != nullptr &&
                             state->Get(core::ConfigKey::SorviPidUseReferenceObjectCenterForLeaderLinePosition)
                                 .As<bool>()
@@ -426,9 +426,9 @@ void CommentFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& 
     }
     comment.RefitIsolation();
     // A saved automatic label stays hidden on a sheet whose labels are switched off.
-    const bool labelsOff =
-        comment.IsAutoLabeling && view.Drawing() != nullptr &&
-        !SorviPidAutomaticLabelingController::Instance().ToggleStatus(view.Drawing()->Path());
+    const auto& labelsOn = sketch::SketchItemFactory::Services().AutomaticLabelsOn;
+    const bool labelsOff = comment.IsAutoLabeling && view.Drawing() != nullptr &&
+                           !(labelsOn && labelsOn(view.Drawing()->Path()));
     comment.SetActive(descriptor.Visible && !labelsOff);
     AddDefaultAttributes(descriptor, comment);
 }

@@ -108,6 +108,14 @@ TEST_F(SvgCommentTest, ACommentIsASketchItemWhoseDescriptorBuildsItAgain) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->TextContent(), "check flange");
     EXPECT_FALSE(again->Visible()) << "an automatic label comes back hidden while the sheet's labels are off";
+    sketch::SketchController::DeleteSketchItem(*again, sheet->view);
+    sheet->Frames(1);
+    const std::string path = sheet->drawing->Path();
+    sheet->services->AutomaticLabelsOn = [path](const std::string& shown) { return shown == path; };
+    again = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->Visible()) << "and shown on a sheet whose labels are on";
+    sheet->services->AutomaticLabelsOn = nullptr;
     saved->IsAutoLabeling = false;
     sketch::SketchController::DeleteSketchItem(*again, sheet->view);
     sheet->Frames(1);

@@ -3,7 +3,6 @@
 #include <span>
 
 #include "attributes/search/SearchManagers.h"
-#include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/selection/Selection.h"
 #include "model/elements/MasterElementStorage.h"
@@ -11,7 +10,8 @@
 namespace qzr::pid {
 
 void ClickableArea::OnClick(interaction::Selection* selection, interaction::CameraFittingController* fitting,
-                            const model::elements::MasterElementStorage* elements) {
+                            const model::elements::MasterElementStorage* elements,
+                            attributes::IThreeDTabSwitcher* tabs) {
     if (selection == nullptr) {
         return;
     }
@@ -34,7 +34,7 @@ void ClickableArea::OnClick(interaction::Selection* selection, interaction::Came
         const std::vector<model::elements::ElementIdentifier> objects(selected.begin(), selected.end());
         fitting->FitObjects(objects, true);
     }
-    if (auto* tabs = core::InstanceLocator::Resolve<attributes::IThreeDTabSwitcher>()) {
+    if (tabs != nullptr) {
         tabs->SwitchTo3DTab();
     }
     _color = NormalColor;

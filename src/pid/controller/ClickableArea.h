@@ -10,6 +10,9 @@
 #include "engine/scene/Component.h"
 #include "math/types/Color.h"
 
+namespace qzr::attributes {
+class IThreeDTabSwitcher;
+}
 namespace qzr::interaction {
 class CameraFittingController;
 class Selection;
@@ -36,9 +39,10 @@ public:
     void OnPointerExit() { _color = NormalColor; }
     // Selects the area's objects in `selection`, the 3D view's (none: the click does nothing), and fits the
     // camera to them with `fitting` (none: the camera stays). The objects are found in `elements`, the
-    // registry of every element (none: the click selects nothing).
+    // registry of every element (none: the click selects nothing). With objects selected, `tabs` shows
+    // the 3D view's tab (none: the tab stays).
     void OnClick(interaction::Selection* selection, interaction::CameraFittingController* fitting,
-                 const model::elements::MasterElementStorage* elements);
+                 const model::elements::MasterElementStorage* elements, attributes::IThreeDTabSwitcher* tabs);
 
 protected:
     void Awake() override { _color = NormalColor; }

@@ -28,7 +28,6 @@ TEST(ClickableAreaTest, AClickSelectsTheAreasObjectsThatTheModelHasAndShowsThe3D
     // The selection checks what it is given against the registered registry.
     core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
     CountingTabs tabs;
-    core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(&tabs, false);
     interaction::ScopedSelection selection;
     engine::Scene scene;
     auto* area = engine::SceneObject::Create("Area")->AddComponent<ClickableArea>();
@@ -39,13 +38,13 @@ TEST(ClickableAreaTest, AClickSelectsTheAreasObjectsThatTheModelHasAndShowsThe3D
 
     // Objects that are not in the model select nothing and leave the tab alone.
     area->SetId(core::Guid::NewGuid());
-    area->OnClick(&*selection, nullptr, master.get());
+    area->OnClick(&*selection, nullptr, master.get(), &tabs);
     EXPECT_TRUE(selection->SelectedObjectIds().empty());
     EXPECT_EQ(tabs.switches, 0);
     EXPECT_EQ(area->CurrentColor(), area->MouseOverColor);
 
     area->ids = {core::Guid::NewGuid(), b};
-    area->OnClick(&*selection, nullptr, master.get());
+    area->OnClick(&*selection, nullptr, master.get(), &tabs);
     ASSERT_EQ(selection->SelectedObjectIds().size(), 1U);
     model::elements::ElementIdentifier expected;
     ASSERT_TRUE(master->GetThreeDElementStorage().TryGetElementStorageIdentifier(b, expected));
@@ -54,7 +53,6 @@ TEST(ClickableAreaTest, AClickSelectsTheAreasObjectsThatTheModelHasAndShowsThe3D
     EXPECT_EQ(area->CurrentColor(), area->NormalColor);
 
     selection->ClearSelection(false);
-    core::InstanceLocator::UnregisterInstance<attributes::IThreeDTabSwitcher>(&tabs);
     core::InstanceLocator::UnregisterInstance<model::elements::MasterElementStorage>(master.get());
 }
 

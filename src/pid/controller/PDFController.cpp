@@ -21,6 +21,7 @@
 #include "pid/controller/PDFTabController.h"
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/PdfViewsController.h"
+#include "pid/controller/SoleInstance.h"
 #include "pid/repositories/DrawingController.h"
 #include "pid/view/PdfDocument.h"
 #include "pid/view/SorviPidZoomHandler.h"
@@ -159,11 +160,10 @@ PDFController::PDFController(ViewerServices services,
 PDFController::~PDFController() = default;
 
 void PDFController::Awake() {
-    if (core::InstanceLocator::Resolve<PDFController>() != nullptr) {
-        core::Logger().LogError("2nd instance of PDFController not allowed!");
+    if (!RegisterSoleInstance<PDFController>(this, "2nd instance of PDFController not allowed!")) {
         return;
     }
-    core::InstanceLocator::RegisterInstance<PDFController>(this, true);
+    core::InitializationObserver::Notify<PDFController>(this);
     core::InstanceLocator::RegisterInstance<attributes::IPdfLinkViewer>(this, true);
 }
 
@@ -270,7 +270,7 @@ void PDFController::OpenPDF(const platform::RequestPath& pdfFilePath,
         return;
     }
     const auto failed = [tab, report, services = _services](const std::string& cause) {
-        const std::string text = core::Format(LocalizeTerm(OpenErrorTerm), tab.DisplayName(), cause);
+        const std::string text = core::Format(services.LocalizeTerm(OpenErrorTerm), tab.DisplayName(), cause);
         core::Logger().LogError(text);
         if (auto* boxes = services.Boxes()) {
             boxes->ShowError(text);
@@ -307,7 +307,7 @@ void PDFController::OpenBytes(const PdfTab& tab, std::vector<std::uint8_t> bytes
         return;
     }
     const auto fail = [tab, report, services = _services](const std::string& cause) {
-        const std::string text = core::Format(LocalizeTerm(OpenErrorTerm), tab.DisplayName(), cause);
+        const std::string text = core::Format(services.LocalizeTerm(OpenErrorTerm), tab.DisplayName(), cause);
         core::Logger().LogError(text);
         if (auto* boxes = services.Boxes()) {
             boxes->ShowError(text);

@@ -311,7 +311,8 @@ void PdfDrawingView::Update() {
         const bool click = (mouse - *_pressedAt).magnitude() < ClickSlop;
         _pressedAt.reset();
         if (click && over != nullptr) {
-            over->OnClick(_selection.Get(), _fitting.Get(), _elements.lock().get());
+            over->OnClick(_selection.Get(), _fitting.Get(), _elements.lock().get(),
+                          _threeDTab ? _threeDTab() : nullptr);
         } else if (click) {
             const PdfViewer::HyperLink* link =
                 _viewer->HyperLinkAt(_camera->ScreenToWorldPoint({mouse.x, mouse.y, 0.0F}));

@@ -28,6 +28,9 @@
 #include "pid/view/PdfSearch.h"
 #include "pid/view/PdfViewer.h"
 
+namespace qzr::attributes {
+class IThreeDTabSwitcher;
+}
 namespace qzr::interaction {
 class CameraFittingController;
 }
@@ -161,6 +164,8 @@ public:
     void SetScrollSensitivity(float pixels) { _scrollSensitivity = pixels; }
     // The gesture whose wheel steps scroll the pages (none: the wheel does not scroll them).
     void SetGestures(const ISheetGestureSource* gestures) { _gestures = gestures; }
+    // The window's switch to the 3D view, which a click on an area shows (none: the tab stays).
+    void SetThreeDTab(std::function<attributes::IThreeDTabSwitcher*()> tab) { _threeDTab = std::move(tab); }
     // The registry of every element, in which a click on an area finds its objects.
     void SetElements(std::weak_ptr<const model::elements::MasterElementStorage> elements) {
         _elements = std::move(elements);
@@ -190,6 +195,7 @@ private:
     std::optional<math::types::Vector2> _pressedAt;
     float _scrollSensitivity = DefaultScrollSensitivity;
     const ISheetGestureSource* _gestures = nullptr;
+    std::function<attributes::IThreeDTabSwitcher*()> _threeDTab;
 };
 
 }  // namespace qzr::pid

@@ -11,6 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/controller/PdfDrawingView.h"
+#include "pid/controller/SoleInstance.h"
 #include "pid/view/PdfDocument.h"
 #include "pid/view/PdfGestureController.h"
 #include "pid/view/PdfViewerConfiguration.h"
@@ -46,6 +47,7 @@ PdfDrawingView* PdfViewsController::CreatePDF(const PdfTab& tab, std::shared_ptr
         std::move(configuration), _selection, _fitting, [this] { AlignScrollViewOnTop(); });
     view->SetElements(_elements);
     view->SetGestures(_services.Gestures);
+    view->SetThreeDTab(_services.ThreeDTab);
     view->SetShown(false);
     // A drawing's wheel zooms it; the pages of other PDFs scroll.
     if (tab.ViewType() == interaction::TabViewType::DrawingPdf) {
@@ -267,11 +269,9 @@ void PdfViewsController::Update() {
 }
 
 void PdfViewsController::Awake() {
-    if (core::InstanceLocator::Resolve<PdfViewsController>() != nullptr) {
-        core::Logger().LogError("2nd instance of PDFViewsController not allowed!");
-        return;
+    if (RegisterSoleInstance<PdfViewsController>(this, "2nd instance of PDFViewsController not allowed!")) {
+        core::InitializationObserver::Notify<PdfViewsController>(this);
     }
-    core::InstanceLocator::RegisterInstance<PdfViewsController>(this, true);
 }
 
 void PdfViewsController::OnDestroy() {

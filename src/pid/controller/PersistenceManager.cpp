@@ -6,7 +6,6 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
@@ -22,17 +21,19 @@ namespace qzr::pid {
 
 namespace {
 
-SorviPidRepository* Repository() {
-    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
+// The view loader's repository, else the package's `held`.
+SorviPidRepository* Repository(const SheetsInMemory& sheets,
+                               const std::shared_ptr<SorviPidRepository>& held) {
+    SorviPidController* controller = sheets.Viewer.Get();
     if (controller != nullptr && controller->ViewLoadManager() != nullptr &&
         controller->ViewLoadManager()->Repository() != nullptr) {
         return controller->ViewLoadManager()->Repository();
     }
-    return core::InstanceLocator::Resolve<SorviPidRepository>();
+    return held.get();
 }
 
-std::vector<SorviPidView*> LoadedViews() {
-    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
+std::vector<SorviPidView*> LoadedViews(const SheetsInMemory& sheets) {
+    SorviPidController* controller = sheets.Viewer.Get();
     return controller != nullptr ? controller->GetLoadedViews() : std::vector<SorviPidView*>{};
 }
 
@@ -42,9 +43,11 @@ bool SameDrawing(const std::shared_ptr<DrawingElement>& a, const std::shared_ptr
 
 }  // namespace
 
-std::shared_ptr<shared::SerializationContainer> PersistenceManager::GetState(SorviPidView* view) {
+PersistenceManager::PersistenceManager(SheetsInMemory sheets) : _sheets(std::move(sheets)) {}
+
+std::shared_ptr<shared::SerializationContainer> PersistenceManager::GetState(SorviPidView* view) const {
     std::vector<const DrawingState*> states;
-    for (SorviPidView* v : view != nullptr ? std::vector<SorviPidView*>{view} : LoadedViews()) {
+    for (SorviPidView* v : view != nullptr ? std::vector<SorviPidView*>{view} : LoadedViews(_sheets)) {
         if (v != nullptr && v->SharedState()) {
             states.push_back(v->SharedState().get());
         }
@@ -53,7 +56,20 @@ std::shared_ptr<shared::SerializationContainer> PersistenceManager::GetState(Sor
 }
 
 core::Routine PersistenceManager::LoadConfiguration(std::optional<std::vector<std::uint8_t>> containerStream,
-                                                    std::function<void()> callback) {
+                                                    std::function<void()> callback) const {
+    return LoadStream(_sheets, std::move(containerStream), std::move(callback));
+}
+
+core::Routine PersistenceManager::LoadConfiguration(
+    std::shared_ptr<const shared::SerializationContainer> container, std::function<void()> deleteCallback,
+    bool openDrawings, SerializationCallback serializationCallback) const {
+    return Load(_sheets, std::move(container), std::move(deleteCallback), openDrawings,
+                std::move(serializationCallback));
+}
+
+core::Routine PersistenceManager::LoadStream(SheetsInMemory sheets,
+                                             std::optional<std::vector<std::uint8_t>> containerStream,
+                                             std::function<void()> callback) {
     if (!containerStream) {
         core::Logger().LogError("stream is null");
         co_return;
@@ -66,12 +82,15 @@ core::Routine PersistenceManager::LoadConfiguration(std::optional<std::vector<st
         core::Logger().LogError(std::string("A sketch container could not be read: ") + error.what());
         co_return;
     }
-    co_yield LoadConfiguration(container, std::move(callback), false, nullptr);
+    // Named before the step: temporaries in a yielded expression are destroyed twice by the compiler.
+    core::Routine loading = Load(std::move(sheets), container, std::move(callback), false, nullptr);
+    co_yield std::move(loading);
 }
 
-core::Routine PersistenceManager::LoadConfiguration(
-    std::shared_ptr<const shared::SerializationContainer> container, std::function<void()> deleteCallback,
-    bool openDrawings, SerializationCallback serializationCallback) {
+core::Routine PersistenceManager::Load(SheetsInMemory sheets,
+                                       std::shared_ptr<const shared::SerializationContainer> container,
+                                       std::function<void()> deleteCallback, bool openDrawings,
+                                       SerializationCallback serializationCallback) {
     co_yield nullptr;
     std::vector<sketch::DrawingSerializationModel> models;
     try {
@@ -83,10 +102,11 @@ core::Routine PersistenceManager::LoadConfiguration(
         core::Logger().LogError(std::string("The sketch container could not be loaded: ") + error.what());
         co_return;
     }
-    SorviPidRepository* repository = Repository();
-    auto* configs = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>();
+    std::shared_ptr<SorviPidRepository> package = sheets.Sheets.lock();
+    SorviPidRepository* repository = Repository(sheets, package);
+    sketch::SorviPidSketchController* configs = sheets.Sketches ? sheets.Sketches() : nullptr;
     std::vector<std::shared_ptr<DrawingElement>> loaded;
-    for (SorviPidView* view : LoadedViews()) {
+    for (SorviPidView* view : LoadedViews(sheets)) {
         if (view != nullptr && view->Drawing()) {
             loaded.push_back(view->Drawing());
         }
@@ -133,14 +153,15 @@ core::Routine PersistenceManager::LoadConfiguration(
             toOpen.push_back(drawing);
         }
     }
+    package.reset();
     // The sheets in memory show the loaded state: each is brought to the front while its sketches are
     // made (items go on the sheet in front), then the sheet that was in front comes back.
-    SorviPidController* controller = core::InstanceLocator::Resolve<SorviPidController>();
-    SorviPidTabController* tabs = core::InstanceLocator::Resolve<SorviPidTabController>();
+    SorviPidController* controller = sheets.Viewer.Get();
+    SorviPidTabController* tabs = sheets.Tabs.Get();
     SorviPidView* wasCurrent = controller != nullptr ? controller->CurrentView() : nullptr;
     const std::shared_ptr<DrawingElement> currentDrawing =
         wasCurrent != nullptr ? wasCurrent->Drawing() : nullptr;
-    for (SorviPidView* view : LoadedViews()) {
+    for (SorviPidView* view : LoadedViews(sheets)) {
         if (view == nullptr || !view->Drawing()) {
             continue;
         }
@@ -179,7 +200,7 @@ core::Routine PersistenceManager::LoadConfiguration(
         // A sheet restores its sketches as it opens; a sheet that never opens does not hold the load up
         // for ever.
         const auto allOpen = [&] {
-            const auto views = LoadedViews();
+            const auto views = LoadedViews(sheets);
             return std::all_of(toOpen.begin(), toOpen.end(), [&](const auto& drawing) {
                 return std::any_of(views.begin(), views.end(), [&](const SorviPidView* v) {
                     return v != nullptr && SameDrawing(v->Drawing(), drawing) && v->IsInitiated();

@@ -213,24 +213,23 @@ annotate::SorviPidLegendHandlers::CustomAttributeProvider ColouringLegend(
     };
 }
 
-void FollowAutomaticLabels(attributes::ChangeableAttributeMasterRepositoryManager* changeable) {
+void FollowAutomaticLabels(attributes::ChangeableAttributeMasterRepositoryManager* changeable,
+                           annotate::SorviPidAutomaticLabelingController& labels) {
     // The attribute services are made anew with every package; the handler goes with them.
     static const void* editedValuesOf = nullptr;
     if (changeable != nullptr && changeable != editedValuesOf) {
         editedValuesOf = changeable;
         (*changeable)[attributes::AttributeSource::SorviPid].AttributeValueChanged.Subscribe(
-            [](const std::string& name, const std::optional<std::string>&) {
-                annotate::SorviPidAutomaticLabelingController::Instance().UpdateAutomaticLabel(name);
+            [&labels](const std::string& name, const std::optional<std::string>&) {
+                labels.UpdateAutomaticLabel(name);
             });
     }
     static bool subscribed = false;
-    annotate::SorviPidAutomaticLabelingController::Instance();
     if (!subscribed) {
         subscribed = true;
-        SorviPidTabController::OnPidChanged().Subscribe([](const PidTab&, const PidTab& requested) {
+        SorviPidTabController::OnPidChanged().Subscribe([&labels](const PidTab&, const PidTab& requested) {
             if (requested.IsSorviPid && requested.Drawing != nullptr) {
-                annotate::SorviPidAutomaticLabelingController::Instance().CheckViewToggleStatus(
-                    *requested.Drawing);
+                labels.CheckViewToggleStatus(*requested.Drawing);
             }
         });
     }

@@ -37,6 +37,10 @@ class TreeManager;
 
 namespace qzr::pid {
 
+namespace annotate {
+class SorviPidAutomaticLabelingController;
+}
+
 class SorviPidColorController;
 class SorviPidController;
 class SorviPidView;
@@ -93,8 +97,10 @@ annotate::SorviPidLegendHandlers::ActiveValuesLoader ActiveLegendValuesReader(
     core::ExecutionController* executor);
 
 // An edited value of a sheet element rewrites the labels of its attribute (or does so at the next switch
-// on); the labelling switch shows the status of the sheet that comes to the front.
-void FollowAutomaticLabels(attributes::ChangeableAttributeMasterRepositoryManager* changeable);
+// on); the labelling switch shows the status of the sheet that comes to the front. `labels` are the
+// sheets' automatic labels, which live as long as the program.
+void FollowAutomaticLabels(attributes::ChangeableAttributeMasterRepositoryManager* changeable,
+                           annotate::SorviPidAutomaticLabelingController& labels);
 
 // While a sheet is shown the 3D camera stands still and the sheet camera draws; the mode goes to `state`.
 void FollowSorviPidMode(core::MessageManager& messages, engine::Camera& sheetCamera,

@@ -21,6 +21,7 @@
 #include "pid/annotate/LegendPositions.h"
 #include "pid/annotate/SvgComment.h"
 #include "pid/annotate/TextMarkerItem.h"
+#include "pid/controller/SoleInstance.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -67,8 +68,7 @@ SorviPidController::~SorviPidController() {
 }
 
 void SorviPidController::Awake() {
-    if (core::InstanceLocator::Resolve<SorviPidController>() != nullptr) {
-        core::Logger().LogError("2nd instance of SorviPidController not allowed!");
+    if (!RegisterSoleInstance<SorviPidController>(this, "2nd instance of SorviPidController not allowed!")) {
         _inert = true;
         return;
     }
@@ -76,7 +76,7 @@ void SorviPidController::Awake() {
     _viewLoadManager->InitView = [this](SorviPidView& view) { InitView(view); };
     _registered = true;
     SorviPidView::SetCurrentProvider([this] { return CurrentView(); });
-    core::InstanceLocator::RegisterInstance<SorviPidController>(this, true);
+    core::InitializationObserver::Notify<SorviPidController>(this);
     core::InstanceLocator::RegisterInstance<interaction::views::IPidViewerColors>(
         static_cast<interaction::views::IPidViewerColors*>(this), true);
 }
@@ -177,7 +177,7 @@ void SorviPidController::SetBackgroundOpacity(float opacity) {
 }
 
 void SorviPidController::SetBackgroundElementColor(const math::types::Color& color) {
-    ColorDefinitions::SetGreyedOutColor(color);
+    ColorDefinitions::SetGreyedOutColor(color, Repository());
 }
 
 void SorviPidController::SetMarkerColor(const math::types::Color& color, bool useLastOpacity) {
@@ -198,7 +198,7 @@ void SorviPidController::SetMarkerOpacity(float opacity) {
 }
 
 void SorviPidController::SetHighlightingColor(const math::types::Color& color) {
-    ColorDefinitions::SetMouseOverColor(color);
+    ColorDefinitions::SetMouseOverColor(color, Repository());
     for (SorviPidView* view : GetLoadedViews()) {
         if (view->ElementHighlighter != nullptr) {
             view->ElementHighlighter->SetSelectionFenceColor(color, true);
@@ -215,7 +215,7 @@ void SorviPidController::SetHighlightingOpacity(float opacity) {
 }
 
 void SorviPidController::SetSelectionColor(const math::types::Color& color) {
-    ColorDefinitions::SetSelectionColor(color);
+    ColorDefinitions::SetSelectionColor(color, Repository());
 }
 
 void SorviPidController::SetSelectionOpacity(float opacity) {
@@ -331,8 +331,8 @@ void SorviPidController::CloseAllOpenTabs() {
         return;
     }
     const core::OwnerToken alive = lifetimeToken();
-    boxes->AskYesNo(LocalizeTerm(CloseAllTabsQuestionTerm), LocalizeTerm(CloseTabTitleTerm),
-                    [this, alive](bool yes) {
+    boxes->AskYesNo(_services.LocalizeTerm(CloseAllTabsQuestionTerm),
+                    _services.LocalizeTerm(CloseTabTitleTerm), [this, alive](bool yes) {
                         if (yes && !alive.expired() && _sorviPidTabController != nullptr) {
                             _sorviPidTabController->CloseAll();
                         }
@@ -632,8 +632,9 @@ core::Routine SorviPidController::CreateRelatedSketchItems() {
             }
             if (auto* boxes = _services.Messagebox()) {
                 const std::string name = object->Name().empty() ? object->DefaultName() : object->Name();
-                boxes->ShowMessage(core::Format(LocalizeTerm(NoMatchedDrawingTerm), name, model.DrawingName),
-                                   LocalizeTerm(WarningTitleTerm), {});
+                boxes->ShowMessage(
+                    core::Format(_services.LocalizeTerm(NoMatchedDrawingTerm), name, model.DrawingName),
+                    _services.LocalizeTerm(WarningTitleTerm), {});
             }
         }
         // Each sheet in memory shows its state while it is in front; the one in front before comes back.

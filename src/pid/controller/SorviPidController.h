@@ -71,6 +71,10 @@ public:
     ~SorviPidController() override;
 
     pid::ViewLoadManager* ViewLoadManager() const { return _viewLoadManager; }
+    // What the viewer reaches of the program.
+    const ViewerServices& Services() const { return _services; }
+    // The package's sheets the viewer was made for.
+    SorviPidRepository* Repository() const;
 
     SorviPidView* CurrentView() const;
     std::vector<SorviPidView*> GetLoadedViews() const;
@@ -195,7 +199,6 @@ private:
     void OnSheetSelectionChanged(const SorviPidSelectionChangedEventArgs& e);
     void OnThreeDSelectionChanged(const interaction::SelectionChangedEventArgs& e);
     std::vector<ElementIdentifier> Linked3DUids(const std::vector<ElementIdentifier>& pidElementUids) const;
-    SorviPidRepository* Repository() const;
 
     ViewerServices _services;
     pid::ViewLoadManager* _viewLoadManager = nullptr;

@@ -114,7 +114,7 @@ SorviPidKeyTextItem* SorviPidController::AddKey() {
         _markerColor.a > 0.0F ? math::types::Color(_markerColor.r, _markerColor.g, _markerColor.b, 1.0F)
                               : math::types::Color::black;
     SorviPidKeyTextItem* key =
-        SorviPidKeyItem::CreateKeyText(*container, at, LocalizeTerm(DefaultKeyTextTerm), ink);
+        SorviPidKeyItem::CreateKeyText(*container, at, _services.LocalizeTerm(DefaultKeyTextTerm), ink);
     _pendingKeyText = key;
     return key;
 }
@@ -161,7 +161,7 @@ void SorviPidController::Update() {
         _pendingKeyText = nullptr;
         if (auto* boxes = _services.Boxes()) {
             boxes->AskText(
-                LocalizeTerm(KeyTextQuestionTerm), LocalizeTerm(KeyTextTitleTerm),
+                _services.LocalizeTerm(KeyTextQuestionTerm), _services.LocalizeTerm(KeyTextTitleTerm),
                 key->TextField != nullptr ? key->TextField->text() : std::string(),
                 [field = engine::Ref<engine::TextGraphic>(key->TextField)](const std::string& text) {
                     if (engine::TextGraphic* f = field.Get(); f != nullptr && !text.empty()) {
@@ -199,7 +199,8 @@ void SorviPidController::TextMarkerDeleteSelection() {
     if (MarkerItemsOf(*view, &selected).empty()) {
         return;
     }
-    boxes->AskYesNo(LocalizeTerm(DeleteSelectedTextMarkerTerm), LocalizeTerm(DeleteTitleTerm),
+    boxes->AskYesNo(_services.LocalizeTerm(DeleteSelectedTextMarkerTerm),
+                    _services.LocalizeTerm(DeleteTitleTerm),
                     [this, alive = lifetimeToken(), selected](bool yes) {
                         SorviPidView* current = yes && !alive.expired() ? CurrentView() : nullptr;
                         if (current == nullptr) {
@@ -220,7 +221,7 @@ void SorviPidController::TextMarkerDeleteAll() {
          (view->ElementContainer == nullptr || view->ElementContainer->AllTextmarker().empty()))) {
         return;
     }
-    boxes->AskYesNo(LocalizeTerm(DeleteAllTextMarkerTerm), LocalizeTerm(DeleteTitleTerm),
+    boxes->AskYesNo(_services.LocalizeTerm(DeleteAllTextMarkerTerm), _services.LocalizeTerm(DeleteTitleTerm),
                     [this, alive = lifetimeToken()](bool yes) {
                         SorviPidView* current = yes && !alive.expired() ? CurrentView() : nullptr;
                         if (current == nullptr) {

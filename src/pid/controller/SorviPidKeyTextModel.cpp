@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
 #include "math/text/NumberText.h"
@@ -176,13 +175,14 @@ SorviPidKeyTextModel SorviPidKeyTextModel::Read(const core::OrderedJson& data) {
     return model;
 }
 
-std::optional<SorviPidKeyTextModel> SorviPidKeyTextModel::FromDict(const core::OrderedJson& data) {
+std::optional<SorviPidKeyTextModel> SorviPidKeyTextModel::FromDict(const core::OrderedJson& data,
+                                                                   const ViewerServices& services) {
     try {
         return Read(data);
     } catch (const std::exception& error) {
         core::Logger().LogError(error.what());
-        if (auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>()) {
-            boxes->ShowError(LocalizeTerm(CantReadTerm) + ":\n" + error.what());
+        if (auto* boxes = services.Boxes()) {
+            boxes->ShowError(services.LocalizeTerm(CantReadTerm) + ":\n" + error.what());
         }
         return std::nullopt;
     }

@@ -14,6 +14,7 @@
 #include "core/json/OrderedJson.h"
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
+#include "pid/view/ViewerServices.h"
 
 namespace qzr::pid {
 
@@ -38,7 +39,8 @@ public:
                                                    const SorviPidElementContainer* container);
     core::OrderedJson ToDict() const;
     // None after an error box that tells why the data could not be read.
-    static std::optional<SorviPidKeyTextModel> FromDict(const core::OrderedJson& data);
+    static std::optional<SorviPidKeyTextModel> FromDict(const core::OrderedJson& data,
+                                                        const ViewerServices& services);
     // The same containers in new dictionaries.
     SorviPidKeyTextModel Clone() const { return *this; }
 

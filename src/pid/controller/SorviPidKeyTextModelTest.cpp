@@ -33,9 +33,11 @@ public:
 
 class SorviPidKeyTextModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { core::InstanceLocator::RegisterInstance<ISorviPidMessageBoxes>(&boxes, false); }
-    void TearDown() override { core::InstanceLocator::UnregisterInstance<ISorviPidMessageBoxes>(&boxes); }
+    void SetUp() override {
+        services.SheetBoxes = [this]() -> ISorviPidMessageBoxes* { return &boxes; };
+    }
     RecordedBoxes boxes;
+    ViewerServices services;
 };
 
 const std::string kGuid = "0a1b2c3d-0000-4000-8000-00000000abcd";
@@ -64,7 +66,7 @@ TEST_F(SorviPidKeyTextModelTest, TheDictionaryFormIsReadAsStoredAndBadEntriesAre
     };
     for (const auto& c : cases) {
         boxes.errors.clear();
-        const auto model = SorviPidKeyTextModel::FromDict(Json::parse(c.json));
+        const auto model = SorviPidKeyTextModel::FromDict(Json::parse(c.json), services);
         if (c.error.empty()) {
             ASSERT_TRUE(model.has_value()) << c.what;
             EXPECT_EQ(model->KeyTexts.size(), c.texts) << c.what;
@@ -79,8 +81,10 @@ TEST_F(SorviPidKeyTextModelTest, TheDictionaryFormIsReadAsStoredAndBadEntriesAre
 }
 
 TEST_F(SorviPidKeyTextModelTest, NumbersReadInAnyStyleAndAWordReadsAsZero) {
-    const auto model = SorviPidKeyTextModel::FromDict(Json::parse(
-        R"j({"Name":"PID-1","KeyTextsPositions":{"Oil":[" 1,000 ","-2.5e1"]},"KeyTextsColors":{"Oil":["0.5","red",1,"(1)"]}})j"));
+    const auto model = SorviPidKeyTextModel::FromDict(
+        Json::parse(
+            R"j({"Name":"PID-1","KeyTextsPositions":{"Oil":[" 1,000 ","-2.5e1"]},"KeyTextsColors":{"Oil":["0.5","red",1,"(1)"]}})j"),
+        services);
     ASSERT_TRUE(model.has_value());
     ASSERT_EQ(model->KeyTexts.size(), 1U);
     const auto& key = *model->KeyTexts[0].second;
@@ -131,7 +135,7 @@ TEST_F(SorviPidKeyTextModelTest, TheSheetsKeysMakeAModelThatSurvivesItsDictionar
                            R"("KeyColorRectsPositions":{")" +
                                kGuid + R"(":[3.0,4.0]},"KeyColorRectsColors":{")" + kGuid +
                                R"(":[0.0,0.0,0.0,0.0]}})");
-    const auto read = SorviPidKeyTextModel::FromDict(Json::parse(dict.dump()));
+    const auto read = SorviPidKeyTextModel::FromDict(Json::parse(dict.dump()), services);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->ToDict(), dict);
     const SorviPidKeyTextModel clone = model.Clone();

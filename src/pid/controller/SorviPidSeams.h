@@ -184,10 +184,4 @@ public:
                          std::function<void(const std::string& answer)> answered) {}
 };
 
-// The text of a term in the current language; the term itself while there is no localisation service.
-inline std::string LocalizeTerm(const std::string& term) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    return localizer != nullptr ? localizer->Localize(term) : term;
-}
-
 }  // namespace qzr::pid

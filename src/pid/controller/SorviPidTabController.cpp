@@ -289,8 +289,8 @@ void SorviPidTabController::OnTabClosed(const PidTab& tab) {
     }
     UnloadView(drawing);
     _sketchesKept = nullptr;
-    if (drawing != nullptr) {
-        annotate::SorviPidAutomaticLabelingController::Instance().RemoveViewStatus(drawing->Path());
+    if (drawing != nullptr && _labels != nullptr) {
+        _labels->RemoveViewStatus(drawing->Path());
     }
     if (auto slot = Slot(drawing); slot != _sorvipidTabs.end()) {
         _sorvipidTabs.erase(slot);

@@ -19,6 +19,9 @@ namespace qzr::pid {
 
 class SorviPidView;
 class ViewLoadManager;
+namespace annotate {
+class SorviPidAutomaticLabelingController;
+}
 namespace sketch {
 class SorviPidSketchController;
 }
@@ -39,6 +42,8 @@ public:
     void SetTabBar(ISorviPidTabBar* tabBar);
     ISorviPidTabBar* TabBar() const { return _tabBar; }
     void SetViewLoadManager(ViewLoadManager* manager) { _viewLoadManager = manager; }
+    // The automatic labels whose switch a closed sheet forgets (none: none is forgotten).
+    void SetAutomaticLabels(annotate::SorviPidAutomaticLabelingController* labels) { _labels = labels; }
 
     void RegisterNewSorviPidView(const std::shared_ptr<DrawingElement>& pid);
     void RegisterNewTab(const std::shared_ptr<DrawingElement>& pid, bool switchToTab);
@@ -87,6 +92,7 @@ private:
     bool _initialized = false;
     ViewerServices _services;
     sketch::SorviPidSketchController* _sketches = nullptr;
+    annotate::SorviPidAutomaticLabelingController* _labels = nullptr;
     ISorviPidTabBar* _tabBar = nullptr;
     ViewLoadManager* _viewLoadManager = nullptr;
     std::uint64_t _changedToken = 0;

@@ -193,9 +193,9 @@ TEST_F(SorviPidViewerTest, TheSharedColoursReachEverySheetWithTheirOpacityRules)
     Frames(10);
     ASSERT_NE(controller->CurrentView(), view);
     EXPECT_EQ(controller->CurrentView()->GetBackgroundColor(), Color(0, 0, 1, 1));
-    ColorDefinitions::SetMouseOverColor(mouseOver);
-    ColorDefinitions::SetSelectionColor(selection);
-    ColorDefinitions::SetGreyedOutColor(greyedOut);
+    ColorDefinitions::SetMouseOverColor(mouseOver, repository.get());
+    ColorDefinitions::SetSelectionColor(selection, repository.get());
+    ColorDefinitions::SetGreyedOutColor(greyedOut, repository.get());
 }
 
 TEST_F(SorviPidViewerTest, DeletingSelectedTextMarkersAsksOnlyForMarkerItemsOfTheSelection) {
@@ -308,12 +308,12 @@ TEST_F(SorviPidViewerTest, TheSheetColourSettingsReachEverySheetThroughTheViewer
     EXPECT_EQ(ColorDefinitions::SelectionColor(), math::types::Color(0, 1, 0, 1));
     guiState.Set(core::ConfigKey::SorviPidSelectionOpacity, 40);
     EXPECT_NEAR(ColorDefinitions::SelectionColor().a, 0.4F, 1e-6F);
-    ColorDefinitions::SetMouseOverColor(math::types::Color(0, 0, 0, 0));
+    ColorDefinitions::SetMouseOverColor(math::types::Color(0, 0, 0, 0), repository.get());
     guiState.Set(core::ConfigKey::SorviPidHighlightOpacity, 40);
     EXPECT_EQ(ColorDefinitions::MouseOverColor(), math::types::Color(0, 0, 0, 0))
         << "an opacity leaves a fully transparent black pointer colour alone";
-    ColorDefinitions::SetSelectionColor(oldSelection);
-    ColorDefinitions::SetMouseOverColor(oldPointer);
+    ColorDefinitions::SetSelectionColor(oldSelection, repository.get());
+    ColorDefinitions::SetMouseOverColor(oldPointer, repository.get());
 }
 
 TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileShowsOnTheOpenSheet) {
@@ -403,7 +403,8 @@ TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileS
     bool done = false;
     std::vector<bool> matched;
     testing::ScopedLogCapture log;
-    core::ExecutionController::StartRoutine(PersistenceManager::LoadConfiguration(
+    const PersistenceManager files(SheetsInMemory{controller, tabs, repository, [&] { return &configs; }});
+    core::ExecutionController::StartRoutine(files.LoadConfiguration(
         container, [&] { done = true; }, false,
         [&](const std::shared_ptr<DrawingElement>& d, const sketch::DrawingSerializationModel&) {
             matched.push_back(d != nullptr);
@@ -425,7 +426,7 @@ TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileS
     done = false;
     auto broken = std::make_shared<shared::SerializationContainer>(*container);
     broken->Content = "{\"Drawings\": 7}";
-    core::ExecutionController::StartRoutine(PersistenceManager::LoadConfiguration(
+    core::ExecutionController::StartRoutine(files.LoadConfiguration(
         broken, [&] { done = true; }, false, nullptr));
     Frames(3);
     EXPECT_FALSE(done);

@@ -165,6 +165,7 @@ protected:
         SheetViewServices views{SorviPidStores(master)};
         views.Paths = paths;
         views.Messages = Services().Messages;
+        views.GuiState = &guiState;
         controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera, views);
         Frames(1);
         sheets = repository->GetAllDrawings();

@@ -447,7 +447,7 @@ void ViewLoadManager::ShowReadError(const std::string& fileName, const std::stri
     if (boxes == nullptr) {
         return;
     }
-    std::string text = LocalizeTerm(CouldNotOpenTerm);
+    std::string text = _services.LocalizeTerm(CouldNotOpenTerm);
     if (const auto at = text.find("{FILE}"); at != std::string::npos) {
         text.replace(at, 6, fileName);
     }

@@ -46,6 +46,12 @@ struct FinishOnExit {
     ~FinishOnExit() { Run(); }
 };
 
+// A term in the viewer's language, as the viewer is handed it; the term itself once the viewer went.
+std::string TermOf(const engine::Ref<SorviPidController>& viewer, const std::string& term) {
+    const SorviPidController* controller = viewer.Get();
+    return controller != nullptr ? controller->Services().LocalizeTerm(term) : term;
+}
+
 }  // namespace
 
 SorviPidToPdfExecuter::SorviPidToPdfExecuter(engine::Ref<SorviPidController> controller,
@@ -114,7 +120,9 @@ void SorviPidToPdfExecuter::Finish() {
         return;
     }
     _finished = true;
-    ColorModeManager::SetCurrentColorMode(ColorModeManager::ColorModes::Default);
+    SorviPidController* viewer = _controller.Get();
+    ColorModeManager::SetCurrentColorMode(ColorModeManager::ColorModes::Default,
+                                          viewer != nullptr ? viewer->Repository() : nullptr);
     if (auto* progress = Progress()) {
         progress->Hide();
     }
@@ -176,9 +184,9 @@ core::Routine SorviPidToPdfExecuter::ProcessToPdf(const SorviPidToPdfInput& inpu
     };
     const int all = static_cast<int>(_input.size());
     if (auto* progress = Progress()) {
-        progress->Show(
-            Format(LocalizeTerm(ExportingTerm), std::to_string(_pidsProcessed + 1), std::to_string(all)),
-            static_cast<float>(_pidsProcessed + 1) / static_cast<float>(std::max(1, all)));
+        progress->Show(Format(TermOf(_controller, ExportingTerm), std::to_string(_pidsProcessed + 1),
+                              std::to_string(all)),
+                       static_cast<float>(_pidsProcessed + 1) / static_cast<float>(std::max(1, all)));
     }
     co_yield nullptr;
     SorviPidController* controller = _controller.Get();

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/jobs/ExecutionController.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/scene/SceneObject.h"
@@ -28,8 +27,7 @@ namespace qzr::pid::sketch {
 namespace {
 
 std::string Term(const std::string& key) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    return localizer != nullptr ? localizer->Localize(key) : key;
+    return SketchItemFactory::Services().Program.LocalizeTerm(key);
 }
 
 bool HoldsBreakLine(const SorviPidLinePath& path) {

@@ -5,7 +5,6 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -241,18 +240,15 @@ void SketchController::DeleteSelectedSketchItem() {
     if (boxes == nullptr) {
         return;
     }
-    const auto term = [](const std::string& key) {
-        const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-        return localizer != nullptr ? localizer->Localize(key) : key;
-    };
-    std::string text = term("RightMenu/Sketch/TXT_DeleteSelected");
+    const ViewerServices& program = SketchItemFactory::Services().Program;
+    std::string text = program.LocalizeTerm("RightMenu/Sketch/TXT_DeleteSelected");
     // The question's text may carry its mark already.
     if (text.empty() || text.back() != '?') {
         text += "?";
     }
     // The sheet may close while the question is open.
-    boxes->ShowYesNo(text, term("RightMenu/Sketch/TXT_DeleteTitle"), platform::MessageBoxResult::Yes,
-                     platform::MessageBoxResult::Ok,
+    boxes->ShowYesNo(text, program.LocalizeTerm("RightMenu/Sketch/TXT_DeleteTitle"),
+                     platform::MessageBoxResult::Yes, platform::MessageBoxResult::Ok,
                      [self = engine::Ref<SketchController>(this)](platform::MessageBoxResult answer) {
                          if (answer == platform::MessageBoxResult::Yes && self) {
                              self.Get()->DeleteSelected();

@@ -132,6 +132,8 @@ struct SketchItemServices {
     std::function<void(const model::elements::ElementIdentifier& element, bool customAttributes,
                        bool changeableAttributes, AttributesFound done)>
         LookupAttributes;
+    // Whether the automatic labels of the sheet at a path are switched on (none: off everywhere).
+    std::function<bool(const std::string& sheetPath)> AutomaticLabelsOn;
 
     ISheetCommentItems* Comments() const { return SheetComments ? SheetComments() : nullptr; }
     IActiveLayerDisplay* LayerLabel() const { return ActiveLayer ? ActiveLayer() : nullptr; }

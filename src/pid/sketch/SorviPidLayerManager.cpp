@@ -5,7 +5,6 @@
 
 #include "base/Errors.h"
 #include "core/messages/MessageManager.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
@@ -28,8 +27,7 @@ namespace qzr::pid::sketch {
 namespace {
 
 std::string Term(const std::string& key) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    return localizer != nullptr ? localizer->Localize(key) : key;
+    return SketchItemFactory::Services().Program.LocalizeTerm(key);
 }
 
 void AskYesNo(const std::string& text, const std::string& title, std::function<void()> onYes) {

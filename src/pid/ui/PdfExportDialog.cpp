@@ -513,7 +513,8 @@ void PdfExportFlow::WritePdfsToFileSystem(std::vector<SorviPidToPdfInput> inputs
 
 void PdfExportFlow::ExportSorviPidToPdf(std::vector<SorviPidToPdfInput> inputs, ColorModes mode,
                                         SorviPidToPdfExecuter::Callback callback) const {
-    ColorModeManager::SetCurrentColorMode(mode);
+    SorviPidController* viewer = _services.Window.ViewerOrNull();
+    ColorModeManager::SetCurrentColorMode(mode, viewer != nullptr ? viewer->Repository() : nullptr);
     // A frame for the sheets to take the new colours before the job draws them.
     core::ExecutionController::StartRoutine([](PdfExportServices services, std::vector<SorviPidToPdfInput> in,
                                                SorviPidToPdfExecuter::Callback done) -> core::Routine {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "attributes/ui/DragConfigManager.h"
-#include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
 #include "pid/annotate/AutomaticLabeling.h"
 #include "shell/CommandTable.h"
@@ -14,26 +13,28 @@ namespace qzr::pid {
 
 namespace {
 
-void ShowSheetLabelAttributes() {
-    using Labelling = annotate::SorviPidAutomaticLabelingController;
-    auto* editors = core::InstanceLocator::Resolve<attributes::DragConfigManager>();
-    if (editors == nullptr) {
-        return;
-    }
+using Labelling = annotate::SorviPidAutomaticLabelingController;
+
+void ShowSheetLabelAttributes(attributes::DragConfigManager& editors, Labelling& labels) {
     attributes::AutomaticLabelingAttributesHandler labelling;
-    labelling.AvailableAttributes = [] { return Labelling::Instance().AvailableAttributes(); };
-    labelling.SelectedAttributes = [] { return Labelling::Instance().SelectedAttributes(); };
-    labelling.SetSelectedAttributes = [](const std::vector<std::string>& chosen) {
-        Labelling::Instance().SetSelectedAttributes(chosen);
+    labelling.AvailableAttributes = [&labels] { return labels.AvailableAttributes(); };
+    labelling.SelectedAttributes = [&labels] { return labels.SelectedAttributes(); };
+    labelling.SetSelectedAttributes = [&labels](const std::vector<std::string>& chosen) {
+        labels.SetSelectedAttributes(chosen);
     };
-    editors->ShowAutoLabelingAttributes(attributes::AttributeSource::SorviPid, labelling);
+    editors.ShowAutoLabelingAttributes(attributes::AttributeSource::SorviPid, labelling);
 }
 
 }  // namespace
 
-void InstallSheetLabelAttributes(shell::CommandTable& commands) {
+void InstallSheetLabelAttributes(shell::CommandTable& commands, attributes::DragConfigManager& editors,
+                                 std::function<Labelling*()> labels) {
     commands.Set(interaction::UIID::ConfigureSorviPidAutoLabelingAttributes,
-                 [] { ShowSheetLabelAttributes(); });
+                 [&editors, labels = std::move(labels)] {
+                     if (Labelling* open = labels ? labels() : nullptr) {
+                         ShowSheetLabelAttributes(editors, *open);
+                     }
+                 });
 }
 
 void UninstallSheetLabelAttributes(shell::CommandTable& commands) {

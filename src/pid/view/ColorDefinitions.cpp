@@ -1,7 +1,6 @@
 #include "pid/view/ColorDefinitions.h"
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "pid/repositories/SorviPidRepository.h"
 
 namespace qzr::pid {
@@ -56,9 +55,10 @@ ColorModeManager::ColorModes& Mode() {
     return mode;
 }
 
-void ReapplyAllSheets() {
-    if (auto* repository = core::InstanceLocator::Resolve<SorviPidRepository>()) {
-        repository->UpdateStyles();
+// Every sheet state of `sheets` applies its colours again.
+void ReapplyAll(SorviPidRepository* sheets) {
+    if (sheets != nullptr) {
+        sheets->UpdateStyles();
     }
 }
 
@@ -70,37 +70,37 @@ ColorModeManager::ColorModes ColorModeManager::CurrentColorMode() {
     return Mode();
 }
 
-void ColorModeManager::SetCurrentColorMode(ColorModes mode) {
+void ColorModeManager::SetCurrentColorMode(ColorModes mode, SorviPidRepository* sheets) {
     if (mode == Mode()) {
         return;
     }
     Mode() = mode;
-    ReapplyAllSheets();
+    ReapplyAll(sheets);
 }
 
 Color ColorDefinitions::MouseOverColor() {
     return Defs().mouseOver;
 }
-void ColorDefinitions::SetMouseOverColor(const Color& color) {
+void ColorDefinitions::SetMouseOverColor(const Color& color, SorviPidRepository* sheets) {
     Defs().mouseOver = color;
     Defs().Fill();
-    ReapplyAllSheets();
+    ReapplyAll(sheets);
 }
 Color ColorDefinitions::SelectionColor() {
     return Defs().selection;
 }
-void ColorDefinitions::SetSelectionColor(const Color& color) {
+void ColorDefinitions::SetSelectionColor(const Color& color, SorviPidRepository* sheets) {
     Defs().selection = color;
     Defs().Fill();
-    ReapplyAllSheets();
+    ReapplyAll(sheets);
 }
 Color ColorDefinitions::GreyedOutColor() {
     return Defs().greyedOut;
 }
-void ColorDefinitions::SetGreyedOutColor(const Color& color) {
+void ColorDefinitions::SetGreyedOutColor(const Color& color, SorviPidRepository* sheets) {
     Defs().greyedOut = color;
     Defs().Fill();
-    ReapplyAllSheets();
+    ReapplyAll(sheets);
 }
 
 Color ColorDefinitions::ColorFor(ColorModifiers modifiers) {

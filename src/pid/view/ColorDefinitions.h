@@ -8,6 +8,8 @@
 
 namespace qzr::pid {
 
+class SorviPidRepository;
+
 enum class ColorModifiers : std::uint8_t { None = 0, Selected = 2, MouseOver = 4, GreyedOut = 8 };
 
 constexpr ColorModifiers operator|(ColorModifiers a, ColorModifiers b) {
@@ -21,8 +23,8 @@ public:
     enum class ColorModes : std::int32_t { Default = 0, AsModified = 1, Original = 2 };
 
     static ColorModes CurrentColorMode();
-    // A new mode makes every sheet state apply its colours again.
-    static void SetCurrentColorMode(ColorModes mode);
+    // A new mode makes every sheet state of `sheets` apply its colours again (none: the mode alone).
+    static void SetCurrentColorMode(ColorModes mode, SorviPidRepository* sheets);
 };
 
 // The interaction colours by modifier combination. Under the pointer and selected shows a fixed colour;
@@ -32,11 +34,11 @@ public:
     static const math::types::Color HighlightedAndSelected;
 
     static math::types::Color MouseOverColor();
-    static void SetMouseOverColor(const math::types::Color& color);
+    static void SetMouseOverColor(const math::types::Color& color, SorviPidRepository* sheets);
     static math::types::Color SelectionColor();
-    static void SetSelectionColor(const math::types::Color& color);
+    static void SetSelectionColor(const math::types::Color& color, SorviPidRepository* sheets);
     static math::types::Color GreyedOutColor();
-    static void SetGreyedOutColor(const math::types::Color& color);
+    static void SetGreyedOutColor(const math::types::Color& color, SorviPidRepository* sheets);
 
     // The colour of a combination; magenta with a logged warning for one without an entry.
     static math::types::Color ColorFor(ColorModifiers modifiers);

@@ -223,9 +223,9 @@ TEST(ColorDefinitionsTest, CombinationsAndSettableColours) {
               ColorDefinitions::SelectionColor());
     EXPECT_EQ(ColorDefinitions::ColorFor(ColorModifiers::GreyedOut), Color(0.75F, 0.75F, 0.75F, 1));
     const Color before = ColorDefinitions::SelectionColor();
-    ColorDefinitions::SetSelectionColor(Color::blue);
+    ColorDefinitions::SetSelectionColor(Color::blue, nullptr);
     EXPECT_EQ(ColorDefinitions::ColorFor(ColorModifiers::Selected | ColorModifiers::GreyedOut), Color::blue);
-    ColorDefinitions::SetSelectionColor(before);
+    ColorDefinitions::SetSelectionColor(before, nullptr);
     testing::ScopedLogCapture log;
     EXPECT_EQ(ColorDefinitions::ColorFor(static_cast<ColorModifiers>(1)), Color(1, 0, 1, 1));
     EXPECT_TRUE(log->Contains("no color definition entry for: "));

@@ -12,8 +12,9 @@
 #include "pid/view/SorviPidUtilities.h"
 
 namespace qzr::core {
+class GuiStateHandler;
 class MessageManager;
-}
+}  // namespace qzr::core
 namespace qzr::model {
 class ModelFilePathProvider;
 }
@@ -32,6 +33,8 @@ struct SheetViewServices {
     SorviPidStores Stores;
     std::shared_ptr<const model::ModelFilePathProvider> Paths;
     core::MessageManager* Messages = nullptr;
+    // The GUI state holding the sheets' settings (the largest line gap the sheet closes).
+    const core::GuiStateHandler* GuiState = nullptr;
     std::shared_ptr<ISheetPointer> Pointer;
     std::shared_ptr<ISheetGestureSource> Gestures;
     std::shared_ptr<const ISorviPidColorController> Colors;

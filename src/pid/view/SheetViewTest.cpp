@@ -362,11 +362,11 @@ TEST_F(SheetViewTest, ColouringByACustomAttributeGivesTheSheetItsStyles) {
     EXPECT_EQ(ColorOf(a), Color::green);
     EXPECT_FLOAT_EQ(WidthOf(a), 2.0F);
     // The sheet file's own look drops the attribute's width too.
-    ColorModeManager::SetCurrentColorMode(ColorModeManager::ColorModes::Original);
+    ColorModeManager::SetCurrentColorMode(ColorModeManager::ColorModes::Original, nullptr);
     reapply();
     EXPECT_EQ(ColorOf(a), Color::black);
     EXPECT_FLOAT_EQ(WidthOf(a), 1.0F);
-    ColorModeManager::SetCurrentColorMode(ColorModeManager::ColorModes::Default);
+    ColorModeManager::SetCurrentColorMode(ColorModeManager::ColorModes::Default, nullptr);
     reapply();
     EXPECT_FLOAT_EQ(WidthOf(a), 2.0F);
 

@@ -75,7 +75,7 @@ void SorviPidGapHandler::Awake() {
 }
 
 void SorviPidGapHandler::Start() {
-    if (auto* store = core::GuiStateHandler::Instance();
+    if (const core::GuiStateHandler* store = GuiState;
         store != nullptr && !store->Get(core::ConfigKey::SorviPidMaxGapSize).IsNone()) {
         MaxGapSize = store->GetValue<int>(core::ConfigKey::SorviPidMaxGapSize);
     }

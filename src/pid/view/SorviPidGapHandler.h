@@ -32,6 +32,8 @@ public:
     Vector2 CollisionSearchOffset{7.0F, 7.0F};
     int MaxGapSize = DefaultMaxGapSize;
     SorviPidView* View = nullptr;
+    // The GUI state whose largest gap the handler starts with (none: the default).
+    const core::GuiStateHandler* GuiState = nullptr;
 
     // Removes the closers there are, then closes the gaps at every white line of the sheet.
     void FillLineGaps();

@@ -8,8 +8,6 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/Lifetime.h"
-#include "core/services/InstanceLocator.h"
-#include "core/time/FrameUtils.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
@@ -31,7 +29,7 @@ bool Coincide(const Vector2& a, const Vector2& b) {
 }
 }  // namespace
 
-SorviPidLinePath::SorviPidLinePath() : _frameUtils(core::InstanceLocator::Resolve<core::IFrameUtils>()) {
+SorviPidLinePath::SorviPidLinePath() {
     // Strokes stay at least a pixel wide whatever the zoom: the shader widens them from their centres.
     setSharedMaterial(std::make_shared<engine::Material>(SheetStrokeShader()));
 }
@@ -385,9 +383,6 @@ void SorviPidLinePath::AddBoxCollider(const std::vector<std::vector<Vector2>>& p
 core::Routine SorviPidLinePath::AddEdgeCollider2D() {
     const core::OwnerToken alive = lifetimeToken();
     co_yield core::WaitForEndOfFrame{};
-    while (_frameUtils != nullptr && core::OwnerAlive(alive) && _frameUtils->FrameNeedsABreak()) {
-        co_yield nullptr;
-    }
     if (!core::OwnerAlive(alive) || isDestroyed()) {
         co_return;
     }
@@ -403,9 +398,6 @@ core::Routine SorviPidLinePath::AddEdgeCollider2D() {
 core::Routine SorviPidLinePath::AddPolygonCollider(Vector2 viewSize) {
     const core::OwnerToken alive = lifetimeToken();
     co_yield core::WaitForEndOfFrame{};
-    while (_frameUtils != nullptr && core::OwnerAlive(alive) && _frameUtils->FrameNeedsABreak()) {
-        co_yield nullptr;
-    }
     if (!core::OwnerAlive(alive) || isDestroyed()) {
         co_return;
     }

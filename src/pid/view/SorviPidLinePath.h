@@ -11,10 +11,6 @@
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
 
-namespace qzr::core {
-class IFrameUtils;
-}
-
 namespace qzr::pid {
 
 class SorviPidElementContainer;
@@ -79,8 +75,7 @@ public:
     void SetUnitsPerPixel(float value);
     void SetLineWidthFactor(float value);
 
-    // Step routines: wait for the end of the frame and for a frame with time to spare, then add disabled
-    // colliders and enable them together.
+    // Step routines: wait for the end of the frame, then add disabled colliders and enable them together.
     core::Routine AddEdgeCollider2D();
     core::Routine AddPolygonCollider(Vector2 viewSize);
     std::vector<std::vector<Vector2>> CalculateColliderPaths(bool stroke) const;
@@ -118,7 +113,6 @@ private:
     bool _rigidBodyAdded = false;
     std::optional<std::vector<Vector2>> _savedMeshPoints;
     bool _nonZero = true;
-    core::IFrameUtils* _frameUtils = nullptr;
 };
 
 }  // namespace qzr::pid

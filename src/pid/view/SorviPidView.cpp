@@ -75,6 +75,7 @@ SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared
     view->ZoomToSelection->View = view;
     view->GapHandler = object->AddComponent<SorviPidGapHandler>();
     view->GapHandler->View = view;
+    view->GapHandler->GuiState = view->_services.GuiState;
     view->DeactivationHandler = object->AddComponent<SorviPidDeactivationHandler>();
     return view;
 }

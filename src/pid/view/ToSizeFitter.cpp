@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
-#include "core/time/FrameUtils.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/FontFace.h"
 #include "engine/text/TextGraphic.h"
@@ -12,7 +10,7 @@
 
 namespace qzr::pid {
 
-ToSizeFitter::ToSizeFitter() : _frameUtils(core::InstanceLocator::Resolve<core::IFrameUtils>()) {}
+ToSizeFitter::ToSizeFitter() = default;
 
 void ToSizeFitter::Start() {
     if (ElementToTakeSizeFrom == nullptr) {
@@ -32,9 +30,6 @@ void ToSizeFitter::OnDestroy() {
 core::Routine ToSizeFitter::FitStep() {
     const core::OwnerToken alive = lifetimeToken();
     co_yield core::WaitForSeconds{FitDelaySeconds};
-    while (_frameUtils != nullptr && core::OwnerAlive(alive) && _frameUtils->FrameNeedsABreak()) {
-        co_yield nullptr;
-    }
     if (core::OwnerAlive(alive) && !isDestroyed()) {
         Fit();
     }

@@ -1,16 +1,12 @@
 #pragma once
 
 // A layout element that takes the size of another element, or of that element's text as the text wants
-// to be laid out, never smaller than its minimum. It fits once, a second after it starts, in a frame with
-// time to spare.
+// to be laid out, never smaller than its minimum. It fits once, a second after it starts.
 
 #include "core/jobs/ExecutionController.h"
 #include "engine/scene/Component.h"
 #include "math/types/Vector2.h"
 
-namespace qzr::core {
-class IFrameUtils;
-}
 namespace qzr::engine {
 class RectTransform;
 class TextGraphic;
@@ -41,7 +37,6 @@ private:
     math::types::Vector2 _storedElementSize{-1.0F, -1.0F};
     engine::RectTransform* _ownTransform = nullptr;
     engine::TextGraphic* _textToTakeSizeFrom = nullptr;
-    const core::IFrameUtils* _frameUtils = nullptr;
     core::RoutineHandle _fitting;
 };
 

@@ -213,10 +213,19 @@ void DocumentLinkHandler::OpenText(const DocumentLinkDto& link, bool formatJson)
 
 core::Routine DocumentLinkHandler::OpenSorvipidSketch(std::string documentLinkName,
                                                       std::vector<std::uint8_t> stream) {
-    co_yield pid::PersistenceManager::LoadConfiguration(
-        std::optional(std::move(stream)), [services = _services, documentLinkName] {
-            ShowMessage(services, "SorviPID sketch " + documentLinkName + " loaded", "Information");
-        });
+    pid::PersistenceManager* sketchFiles = _services.SketchFiles ? _services.SketchFiles() : nullptr;
+    if (sketchFiles == nullptr) {
+        core::Logger().LogError("The SorviPID sketch " + documentLinkName +
+                                " is not loaded: no model with P&ID sheets is open");
+        co_return;
+    }
+    // Named before the step: temporaries in a yielded expression are destroyed twice by the compiler.
+    std::function<void()> loaded = [services = _services, documentLinkName] {
+        ShowMessage(services, "SorviPID sketch " + documentLinkName + " loaded", "Information");
+    };
+    core::Routine loading =
+        sketchFiles->LoadConfiguration(std::optional(std::move(stream)), std::move(loaded));
+    co_yield std::move(loading);
 }
 
 std::string DocumentLinkHandler::FormatJson(std::string_view rawJson) {

@@ -29,6 +29,7 @@ class QWidget;
 namespace qzr::pid {
 class DocumentViewerTabController;
 class PDFController;
+class PersistenceManager;
 enum class DocumentTypes : std::int32_t;
 }  // namespace qzr::pid
 namespace qzr::platform {
@@ -51,6 +52,8 @@ struct DocumentLinkServices {
     std::function<pid::DocumentViewerTabController*()> DocumentTabs;
     // The open model's PDF viewer.
     std::function<pid::PDFController*()> Pdfs;
+    // What loads a P&ID sketch container onto the open model's sheets.
+    std::function<pid::PersistenceManager*()> SketchFiles;
 };
 
 class DocumentLinkHandler {

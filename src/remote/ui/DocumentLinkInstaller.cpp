@@ -64,17 +64,19 @@ ClientLinkDownloader() {
     };
 }
 
-DocumentLinkServices RegisteredDocumentLinkServices() {
+DocumentLinkServices RegisteredDocumentLinkServices(std::function<pid::PersistenceManager*()> sketchFiles) {
     DocumentLinkServices services;
+    services.SketchFiles = std::move(sketchFiles);
     services.MessageBoxes = [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); };
     services.DocumentTabs = [] { return core::InstanceLocator::Resolve<pid::DocumentViewerTabController>(); };
     services.Pdfs = [] { return core::InstanceLocator::Resolve<pid::PDFController>(); };
     return services;
 }
 
-std::unique_ptr<DocumentLinkHandler> InstallDocumentLinkHandler(QWidget& window) {
-    auto handler = std::make_unique<DocumentLinkHandler>(&window, ClientDocumentDownloader(),
-                                                         RegisteredDocumentLinkServices());
+std::unique_ptr<DocumentLinkHandler> InstallDocumentLinkHandler(
+    QWidget& window, std::function<pid::PersistenceManager*()> sketchFiles) {
+    auto handler = std::make_unique<DocumentLinkHandler>(
+        &window, ClientDocumentDownloader(), RegisteredDocumentLinkServices(std::move(sketchFiles)));
     // It outlives the models opened and closed in the window.
     core::InstanceLocator::MarkLongLived<DocumentLinkHandler>();
     handler->Start();

@@ -19,11 +19,14 @@ DocumentLinkHandler::Downloader ClientDocumentDownloader();
 std::function<void(const workflow::DocumentLinkDto&, int, std::function<void(DownloadedDocument)>)>
 ClientLinkDownloader();
 
-// The message boxes, the document tabs and the PDF viewer as the program registers them.
-DocumentLinkServices RegisteredDocumentLinkServices();
+// The message boxes, the document tabs and the PDF viewer as the program registers them, and
+// `sketchFiles`, the open model's loader of P&ID sketch containers.
+DocumentLinkServices RegisteredDocumentLinkServices(std::function<pid::PersistenceManager*()> sketchFiles);
 
 // The program's linked-document handler over `window` (its viewer windows open there), downloading
-// through the registered workflow client; registered while it lives.
-std::unique_ptr<DocumentLinkHandler> InstallDocumentLinkHandler(QWidget& window);
+// through the registered workflow client; registered while it lives. P&ID sketch containers load through
+// `sketchFiles` (null while no model is open).
+std::unique_ptr<DocumentLinkHandler> InstallDocumentLinkHandler(
+    QWidget& window, std::function<pid::PersistenceManager*()> sketchFiles);
 
 }  // namespace qzr::remote::ui

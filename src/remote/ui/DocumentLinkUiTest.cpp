@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "core/services/InstanceLocator.h"
+#include "pid/controller/PersistenceManager.h"
+#include "pid/sketch/SketchPersistence.h"
 #include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/TabStripTestSupport.h"
 #include "pid/view/PdfTestSupport.h"
@@ -35,9 +37,12 @@
 #include "remote/ui/FeedController.h"
 #include "remote/ui/WorkflowPopups.h"
 #include "remote/workflow/WorkflowDataAccess.h"
+#include "shared/containers/FeatureTypes.h"
+#include "shared/containers/SerializationContainer.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TabButtonController.h"
+#include "testing/core/CapturingLogger.h"
 #include "testing/core/ReadyProcess.h"
 #include "testing/core/TempFolder.h"
 
@@ -95,7 +100,7 @@ protected:
         view->show();
         documents = pid::InstallDocumentViewerTabs(*view);
         handler = std::make_unique<DocumentLinkHandler>(host.window.get(), server.Downloader(),
-                                                        RegisteredDocumentLinkServices());
+                                                        RegisteredDocumentLinkServices({}));
         handler->Start();
     }
     void TearDown() override {
@@ -148,6 +153,44 @@ TEST_F(DocumentLinkUiTest, ASketchContainerIsDownloadedAndHandedToTheSketchLoade
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].first, "Routing.qzrsk");
     EXPECT_EQ(loaded[0].second, Bytes("PK sketch"));
+}
+
+TEST_F(DocumentLinkUiTest, ASheetSketchContainerLoadsThroughTheOpenModelsSketchFilesAndNotWithoutAModel) {
+    // A sketch container of a sheet the open package does not hold: it is loaded (the sheet is reported
+    // missing) and the load is told.
+    pid::sketch::DrawingSerializationModel drawing;
+    drawing.Folder = "Sheets";
+    drawing.DrawingName = "PID-7";
+    auto container = pid::sketch::ToContainer(drawing, shared::FeatureTypes::SorvipidSketch);
+    container->Content = pid::sketch::WriteContent({drawing});
+    std::vector<std::uint8_t> bytes;
+    container->Serialize(bytes);
+    server.files["api/documents/11/file"] = bytes;
+    DocumentLinkDto link = Link("valves.sorvipid", "api/documents/11/file");
+    link.Type = static_cast<std::int32_t>(shared::FeatureTypes::SorvipidSketch);
+
+    pid::PersistenceManager sketchFiles{pid::SheetsInMemory{}};
+    pid::PersistenceManager* open = nullptr;
+    DocumentLinkServices services;
+    services.SketchFiles = [&open] { return open; };
+    handler.reset();
+    handler = std::make_unique<DocumentLinkHandler>(host.window.get(), server.Downloader(), services);
+    handler->Start();
+    testing::ScopedLogCapture log;
+
+    // No model open: nothing is loaded, and no load is reported.
+    ASSERT_TRUE(handler->Open(link));
+    ASSERT_TRUE(shell::testing::FramesUntil(host, [&] {
+        return log->Contains(
+            "The SorviPID sketch valves.sorvipid is not loaded: no model with P&ID sheets is open");
+    }));
+    EXPECT_FALSE(log->Contains("SorviPID sketch valves.sorvipid loaded"));
+
+    open = &sketchFiles;
+    ASSERT_TRUE(handler->Open(link));
+    ASSERT_TRUE(shell::testing::FramesUntil(
+        host, [&] { return log->Contains("SorviPID sketch valves.sorvipid loaded"); }));
+    EXPECT_TRUE(log->Contains("No corresponding drawing found for: PID-7 (folder - \"Sheets\")"));
 }
 
 TEST_F(DocumentLinkUiTest, TextsAndJsonOpenInTabsNamedByTheLink) {
@@ -211,7 +254,7 @@ TEST_F(DocumentLinkUiTest, ADocumentOfTheWorkflowServerOpensInItsTabThroughTheSi
     core::InstanceLocator::RegisterInstance<workflow::WorkflowDataAccess>(&client, false);
     // The program's handler, downloading through the registered client.
     handler.reset();
-    handler = InstallDocumentLinkHandler(*host.window);
+    handler = InstallDocumentLinkHandler(*host.window, {});
 
     auto target = std::make_shared<UploadTarget>();
     client.UploadDocument(target, "inspection notes.txt", Bytes("flange F-12 tightened"));

@@ -10,7 +10,6 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "platform/access/IMessageBoxService.h"
@@ -91,11 +90,13 @@ core::Routine ISketchDocument::TakeScreenshot(std::function<void(std::vector<std
 SketchPersistenceManager::SketchPersistenceManager(ISketchWorkspace& workspace,
                                                    platform::IMessageBoxService* messageBoxes,
                                                    std::shared_ptr<QzrcExporter> qzrcExporter,
+                                                   std::function<shell::IDgnShapeWriter*()> dgnWriter,
                                                    std::function<std::string(std::string_view)> localize,
                                                    SketchLoadingScreen loadingScreen)
     : _workspace(workspace),
       _messageBoxes(messageBoxes),
       _qzrcExporter(std::move(qzrcExporter)),
+      _dgnWriter(std::move(dgnWriter)),
       _localize(std::move(localize)),
       _loadingScreen(std::move(loadingScreen)) {}
 
@@ -323,7 +324,7 @@ core::Routine SketchPersistenceManager::SaveSketchSteps(ISketchDocument& sketch,
             co_return;
         }
         if (path && extension == "." + std::string(kDgnExtension)) {
-            auto* writer = core::InstanceLocator::Resolve<shell::IDgnShapeWriter>();
+            shell::IDgnShapeWriter* writer = _dgnWriter ? _dgnWriter() : nullptr;
             if (IsWebPath(*path) || writer == nullptr) {
                 throw base::NotSupportedError("Not supported");
             }

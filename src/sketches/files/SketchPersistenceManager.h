@@ -130,6 +130,7 @@ class SketchPersistenceManager {
 public:
     SketchPersistenceManager(ISketchWorkspace& workspace, platform::IMessageBoxService* messageBoxes,
                              std::shared_ptr<QzrcExporter> qzrcExporter,
+                             std::function<shell::IDgnShapeWriter*()> dgnWriter,
                              std::function<std::string(std::string_view)> localize,
                              SketchLoadingScreen loadingScreen = {});
     ~SketchPersistenceManager();
@@ -218,8 +219,8 @@ private:
                                    SketchModel model, ISketchDocument* target,
                                    std::function<void(SuccessObject)> report, bool framesPass);
     core::Routine LoadContainer(std::shared_ptr<const shared::SerializationContainer> container,
-                                ISketchDocument* target, std::function<void(std::optional<SuccessObject>)> callback,
-                                bool framesPass);
+                                ISketchDocument* target,
+                                std::function<void(std::optional<SuccessObject>)> callback, bool framesPass);
     // The workbooks of the model's parametric symbols read before their items are made.
     core::Routine ReadSymbolWorkbooks(const SketchModel& model, bool framesPass);
     // The items of a read model built in the sketch, the model objects it hides hidden, and the items
@@ -243,6 +244,8 @@ private:
     ISketchWorkspace& _workspace;
     platform::IMessageBoxService* _messageBoxes;
     std::shared_ptr<QzrcExporter> _qzrcExporter;
+    // The DGN writer of the window (none: no DGN file is written).
+    std::function<shell::IDgnShapeWriter*()> _dgnWriter;
     std::function<std::string(std::string_view)> _localize;
     SketchLoadingScreen _loadingScreen;
     std::optional<std::filesystem::path> _lastLoadedPath;

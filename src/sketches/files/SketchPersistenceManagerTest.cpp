@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,13 +116,18 @@ public:
         std::make_shared<model::streaming::MeshStorage>();
     model::meshes::MeshCache cache{storage};
     RecordingBoxes boxes;
+    // The window's DGN writer (none unless a test hands one).
+    shell::IDgnShapeWriter* dgnWriter = nullptr;
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
     std::vector<std::unique_ptr<FakeSketch>> sketches;
     SketchCamera camera{{0, 0, 45}, {1, 2, 3}, {4, 5, 6}};
     // What the loading screen was told, in order: texts, "shown"/"hidden", and progress as "%" lines.
     std::vector<std::string> screen;
     SketchPersistenceManager manager{
-        *this, &boxes, std::make_shared<QzrcExporter>(host, &boxes),
+        *this,
+        &boxes,
+        std::make_shared<QzrcExporter>(host, &boxes),
+        [this] { return dgnWriter; },
         [](std::string_view term) { return std::string(term.substr(term.rfind('/') + 1)); },
         SketchLoadingScreen{[this](const std::string& text) { screen.push_back(text); },
                             [this](float share) { screen.push_back(std::to_string(int(share * 100)) + "%"); },
@@ -197,7 +202,8 @@ items::SketchItem* FakeSketch::CreateSketchItem(const descriptors::BaseDescripto
     }
     if (const auto* symbol = dynamic_cast<const descriptors::ParametricSymbolDescriptor*>(&descriptor)) {
         fixture.symbolsMade.push_back(symbol->ExcelPath.value_or("") + " with " +
-                                      std::to_string(fixture.unanswered.size() - fixture.answered) + " unread");
+                                      std::to_string(fixture.unanswered.size() - fixture.answered) +
+                                      " unread");
         return Register(kit.CreateSphere(root, 1.0F, place, descriptor.Color), descriptor.ObjectId);
     }
     throw base::NotSupportedError("no factory in this test");
@@ -263,8 +269,9 @@ TEST_F(PersistenceFixture, ASavedSketchIsAFileOthersReadAndLoadsBackAsItWas) {
 TEST_F(PersistenceFixture, SavingAndLoadingRunFrameByFrameBehindTheLoadingScreen) {
     auto& sketch = static_cast<FakeSketch&>(CreateNewSketch("Pumps", core::Guid::NewGuid()));
     auto kit = Kit(sketch);
-    sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)),
-                    {})
+    sketch
+        .Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)),
+                  {})
         ->setName("Cube");
     for (const char* name : {"Left", "Right"}) {
         auto* copy = sketch.Register(
@@ -287,18 +294,21 @@ TEST_F(PersistenceFixture, SavingAndLoadingRunFrameByFrameBehindTheLoadingScreen
     }
     ASSERT_EQ(saved, true) << (boxes.shown.empty() ? "" : boxes.shown[0]);
     EXPECT_GE(steps, 3) << "one step for the screen, one for each embedded object";
-    EXPECT_EQ(screen, (std::vector<std::string>{"shown", "0%", "Exporting custom sketch item: Left (1/2)", "50%",
-                                                "Exporting custom sketch item: Right (2/2)", "100%", "hidden"}));
+    EXPECT_EQ(screen,
+              (std::vector<std::string>{"shown", "0%", "Exporting custom sketch item: Left (1/2)", "50%",
+                                        "Exporting custom sketch item: Right (2/2)", "100%", "hidden"}));
     const std::string path = "'" + file.string() + "'";
     EXPECT_EQ(CommandOutput("unzip -Z1 " + path + " | grep / | sort"),
               "files/customObj_0.obj\nfiles/customObj_1.obj\npreviews/default.jpg\n");
-    EXPECT_EQ(CommandOutput("unzip -p " + path + " previews/default.jpg | djpeg -pnm | head -c 7"), "P6\n4 2\n");
+    EXPECT_EQ(CommandOutput("unzip -p " + path + " previews/default.jpg | djpeg -pnm | head -c 7"),
+              "P6\n4 2\n");
     EXPECT_EQ(CommandOutput("unzip -p " + path + " content.json | jq -c '[.SketchItems[].Path]'"),
               "[null,\"customObj_0.obj\",\"customObj_1.obj\"]\n");
 
     screen.clear();
     std::optional<bool> loaded;
-    core::Routine load = manager.LoadSketchSteps(file, std::string("Pumps again"), [&](bool ok) { loaded = ok; });
+    core::Routine load =
+        manager.LoadSketchSteps(file, std::string("Pumps again"), [&](bool ok) { loaded = ok; });
     ASSERT_TRUE(load.Step());
     EXPECT_EQ(screen, (std::vector<std::string>{"shown", "Loading sketch...", "0%"}));
     EXPECT_EQ(sketches.size(), 1U) << "the sketch opens in a later frame";
@@ -312,15 +322,17 @@ TEST_F(PersistenceFixture, SavingAndLoadingRunFrameByFrameBehindTheLoadingScreen
     EXPECT_EQ(sketches.back()->controller->Items().size(), 3U);
     const std::vector<std::string> items(std::find(screen.begin(), screen.end(), "Loading sketch items..."),
                                          screen.end());
-    EXPECT_EQ(items, (std::vector<std::string>{"Loading sketch items...", "Creating sketch item: Cube (1/3)", "0%",
-                                               "Creating sketch item: Left (2/3)", "33%",
-                                               "Creating sketch item: Right (3/3)", "66%", "100%", "hidden"}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"Loading sketch items...", "Creating sketch item: Cube (1/3)", "0%",
+                                        "Creating sketch item: Left (2/3)", "33%",
+                                        "Creating sketch item: Right (3/3)", "66%", "100%", "hidden"}));
 
     // A sketch closed while it is being saved is not written, and the user hears why.
     screen.clear();
     saved.reset();
     const auto second = folder / "closed.qzrsk";
-    core::Routine closing = manager.SaveSketchSteps(sketch, second.string(), {}, [&](bool ok) { saved = ok; });
+    core::Routine closing =
+        manager.SaveSketchSteps(sketch, second.string(), {}, [&](bool ok) { saved = ok; });
     ASSERT_TRUE(closing.Step());
     closed = &sketch;
     while (closing.Step()) {
@@ -329,7 +341,8 @@ TEST_F(PersistenceFixture, SavingAndLoadingRunFrameByFrameBehindTheLoadingScreen
     EXPECT_EQ(saved, false);
     EXPECT_FALSE(fs::exists(second));
     ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_NE(boxes.shown.back().find("closed while it was being saved"), std::string::npos) << boxes.shown.back();
+    EXPECT_NE(boxes.shown.back().find("closed while it was being saved"), std::string::npos)
+        << boxes.shown.back();
 }
 
 TEST_F(PersistenceFixture, TheSymbolWorkbooksOfASketchAreReadBeforeAnyOfItsItemsIsMade) {
@@ -367,11 +380,13 @@ TEST_F(PersistenceFixture, TheSymbolWorkbooksOfASketchAreReadBeforeAnyOfItsItems
     ASSERT_TRUE(stepUntil([&] { return loaded.has_value(); }));
     EXPECT_EQ(loaded, true);
     EXPECT_EQ(workbooksAsked, (std::vector<std::string>{"Symbols/Valve.xlsx", "Symbols/Tee.xlsx"}));
-    EXPECT_EQ(symbolsMade, (std::vector<std::string>{"Symbols/Valve.xlsx with 0 unread", "Symbols/Tee.xlsx with 0 unread"}));
+    EXPECT_EQ(symbolsMade, (std::vector<std::string>{"Symbols/Valve.xlsx with 0 unread",
+                                                     "Symbols/Tee.xlsx with 0 unread"}));
     const auto first = std::find(screen.begin(), screen.end(), "Loading parametric symbols...");
     ASSERT_NE(first, screen.end());
     EXPECT_EQ(std::vector<std::string>(first, first + 4),
-              (std::vector<std::string>{"Loading parametric symbols...", "0%", "Loading parametric symbols...", "50%"}));
+              (std::vector<std::string>{"Loading parametric symbols...", "0%",
+                                        "Loading parametric symbols...", "50%"}));
     EXPECT_LT(first - screen.begin(),
               std::find(screen.begin(), screen.end(), "Loading sketch items...") - screen.begin());
 
@@ -531,11 +546,11 @@ TEST_F(PersistenceFixture, ADgnPathHandsTheSketchsObjectsToTheDgnWriter) {
     sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)),
                     {});
     auto writer = std::make_shared<RecordingDgnWriter>();
-    core::InstanceLocator::RegisterInstance<shell::IDgnShapeWriter>(writer, false);
+    dgnWriter = writer.get();
     const std::string path = (folder / "plant.DGN").string();
     EXPECT_TRUE(manager.SaveSketch(sketch, path));
     EXPECT_TRUE(manager.SaveSketch(sketch, "file://" + path));
-    core::InstanceLocator::UnregisterInstance<shell::IDgnShapeWriter>(writer.get());
+    dgnWriter = nullptr;
     EXPECT_EQ(writer->paths, (std::vector<std::string>{path, path}));
     ASSERT_EQ(writer->written.size(), 1U);
     EXPECT_EQ(writer->written[0].front()->ShapeType(), math::ShapeType::Color);
@@ -550,7 +565,7 @@ TEST_F(PersistenceFixture, ADgnFileThatCannotBeWrittenSaysWhyInTheDgnExportsBox)
     sketch.Register(kit.CreateBox(sketch.root, items::SketchItemType::Cube, {1, 1, 1}, {}, Color(1, 0, 0, 1)),
                     {});
     auto writer = std::make_shared<RecordingDgnWriter>();
-    core::InstanceLocator::RegisterInstance<shell::IDgnShapeWriter>(writer, false);
+    dgnWriter = writer.get();
     const struct {
         std::function<void()> failure;
         std::string shown;
@@ -567,7 +582,7 @@ TEST_F(PersistenceFixture, ADgnFileThatCannotBeWrittenSaysWhyInTheDgnExportsBox)
         EXPECT_FALSE(manager.SaveSketch(sketch, (folder / "plant.dgn").string()));
         EXPECT_EQ(boxes.shown, std::vector<std::string>{c.shown});
     }
-    core::InstanceLocator::UnregisterInstance<shell::IDgnShapeWriter>(writer.get());
+    dgnWriter = nullptr;
 }
 
 // A sketch file lists its items in the order they joined the sketch: an item replaced from a record keeps

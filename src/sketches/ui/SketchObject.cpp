@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/services/InstanceLocator.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/PersistenceUtils.h"
 #include "shared/containers/SerializationContainer.h"
@@ -12,15 +11,8 @@
 #include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::sketches {
-namespace {
 
-SketchViewsController* Views() {
-    return core::InstanceLocator::Resolve<SketchViewsController>();
-}
-
-}  // namespace
-
-SketchObject::SketchObject() = default;
+SketchObject::SketchObject(SketchObjectServices services) : _services(std::move(services)) {}
 
 SketchObject::~SketchObject() {
     if (auto* views = Views(); views != nullptr && _closingToken != 0) {
@@ -93,7 +85,7 @@ void SketchObject::StartView(bool exportWhenOpen) {
         return;
     }
     if (const auto view = _sketch.lock()) {
-        if (auto* tabs = shell::TabButtonController::Instance()) {
+        if (auto* tabs = Tabs()) {
             tabs->SwitchTo(view->GetTabInfo());
         }
         if (exportWhenOpen) {
@@ -138,7 +130,7 @@ void SketchObject::ExportOpenSketch() {
     if (views == nullptr || view == nullptr) {
         return;
     }
-    if (auto* tabs = shell::TabButtonController::Instance()) {
+    if (auto* tabs = Tabs()) {
         tabs->SwitchTo(view->GetTabInfo());
     }
     views->Exporter().ExportSketch();
@@ -171,7 +163,7 @@ core::Routine SketchObject::ToContainer(trees::ContainerCallback callback) {
 }
 
 trees::ObjectPtr SketchObject::CreateCopy() {
-    auto copy = trees::Make<SketchObject>();
+    auto copy = trees::Make<SketchObject>(_services);
     copy->SetName("Copy of " + Name());
     CoCopyAndAssign(*this, *copy);
     return copy;
@@ -180,7 +172,7 @@ trees::ObjectPtr SketchObject::CreateCopy() {
 void SketchObject::CoCopyAndAssign(SketchObject& from, SketchObject& copy) {
     trees::ContainerPtr source = from._container;
     if (const auto view = from._sketch.lock()) {
-        if (auto* views = Views(); views != nullptr && views->Persistence() != nullptr) {
+        if (auto* views = from.Views(); views != nullptr && views->Persistence() != nullptr) {
             views->Persistence()->SaveSketch(*view, std::nullopt, [&source](trees::ContainerPtr container) {
                 source = std::move(container);
             });
@@ -208,14 +200,15 @@ void SketchObject::Dispose() {
         _closingToken = 0;
     }
     if (const auto view = _sketch.lock()) {
-        if (auto* tabs = shell::TabButtonController::Instance()) {
+        if (auto* tabs = Tabs()) {
             tabs->CloseTab(view->GetTabInfo());
         }
     }
 }
 
-std::shared_ptr<SketchObject> SketchObject::ForOpenSketch(const std::shared_ptr<SketchView>& view) {
-    auto object = trees::Make<SketchObject>();
+std::shared_ptr<SketchObject> SketchObject::ForOpenSketch(const std::shared_ptr<SketchView>& view,
+                                                          const SketchObjectServices& services) {
+    auto object = trees::Make<SketchObject>(services);
     object->SetName(view->DisplayName);
     object->Hold(view);
     object->SetCreatedSuccessfully(true);
@@ -234,21 +227,24 @@ void SketchObject::SetPendingChanges(bool value) {
     }
 }
 
-trees::ObjectPtr SketchObject::FromContainer(const shared::SerializationContainer& container) {
-    auto object = trees::Make<SketchObject>();
+trees::ObjectPtr SketchObject::FromContainer(const shared::SerializationContainer& container,
+                                             const SketchObjectServices& services) {
+    auto object = trees::Make<SketchObject>(services);
     object->_container = std::make_shared<shared::SerializationContainer>(container);
     object->SetName(container.Info && !container.Info->Name.empty() ? container.Info->Name
                                                                     : object->DefaultName());
     return object;
 }
 
-void SketchObject::RegisterObjectType() {
+void SketchObject::RegisterObjectType(const SketchObjectServices& services) {
     auto& registry = trees::ObjectTypeRegistry::Instance();
-    registry.RegisterFactory(trees::ObjectTypes::Sketch, [] { return trees::Make<SketchObject>(); });
-    registry.RegisterReader(shared::FeatureTypes::Sketch,
-                            [](const shared::SerializationContainer& container, const trees::ObjectPtr&) {
-                                return FromContainer(container);
-                            });
+    registry.RegisterFactory(trees::ObjectTypes::Sketch,
+                             [services] { return trees::Make<SketchObject>(services); });
+    registry.RegisterReader(
+        shared::FeatureTypes::Sketch,
+        [services](const shared::SerializationContainer& container, const trees::ObjectPtr&) {
+            return FromContainer(container, services);
+        });
 }
 
 void SketchObject::UnregisterObjectType() {

@@ -5,23 +5,36 @@
 // view into the container; viewing a closed object loads the container into a new tab. The object is
 // saved in project files as the sketch container.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/ids/Guid.h"
+#include "engine/scene/Ref.h"
 #include "trees/BaseQZRObject.h"
+
+namespace qzr::shell {
+class TabButtonController;
+}
 
 namespace qzr::sketches {
 
 class SketchView;
 class SketchViewsController;
 
+// What the object tree's sketch reaches: the sketch workspace its sketches open in (none once it is gone)
+// and the window's tabs.
+struct SketchObjectServices {
+    engine::Ref<SketchViewsController> Views;
+    std::function<shell::TabButtonController*()> Tabs;
+};
+
 class SketchObject final : public trees::BaseQZRObject,
                            public trees::IViewable,
                            public trees::IRenameable,
                            public trees::ISaveable {
 public:
-    SketchObject();
+    explicit SketchObject(SketchObjectServices services);
     ~SketchObject() override;
 
     trees::ObjectTypes Type() const override { return trees::ObjectTypes::Sketch; }
@@ -51,16 +64,19 @@ public:
     // The sketch's identifier: the open view's, else the container's.
     core::Guid GetIdentifier() const;
 
-    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          const SketchObjectServices& services);
     // An open object for a sketch made outside the tree (a new sketch of the menu, a sketch file opened),
     // named as its tab.
-    static std::shared_ptr<SketchObject> ForOpenSketch(const std::shared_ptr<SketchView>& view);
+    static std::shared_ptr<SketchObject> ForOpenSketch(const std::shared_ptr<SketchView>& view,
+                                                       const SketchObjectServices& services);
 
     // Unsaved as well while its open sketch holds changes that no save has taken; a project save that took
     // the open sketch takes its changes too.
     bool HasPendingChanges() const override;
     void SetPendingChanges(bool value) override;
-    static void RegisterObjectType();
+    // The tree makes and reads sketches with `services`.
+    static void RegisterObjectType(const SketchObjectServices& services);
     static void UnregisterObjectType();
 
 protected:
@@ -79,6 +95,10 @@ private:
     // fresh metadata with the source's identity and versions, named as the copy.
     static void CoCopyAndAssign(SketchObject& source, SketchObject& copy);
 
+    SketchViewsController* Views() const { return _services.Views.Get(); }
+    shell::TabButtonController* Tabs() const { return _services.Tabs ? _services.Tabs() : nullptr; }
+
+    SketchObjectServices _services;
     std::weak_ptr<SketchView> _sketch;
     trees::ContainerPtr _container;
     std::uint64_t _closingToken = 0;

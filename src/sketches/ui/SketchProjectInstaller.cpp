@@ -7,14 +7,15 @@
 
 namespace qzr::sketches {
 
-std::function<void(const std::shared_ptr<SketchView>&)> SketchProjectJoin() {
-    return [](const std::shared_ptr<SketchView>& view) {
+std::function<void(const std::shared_ptr<SketchView>&)> SketchProjectJoin(
+    const SketchObjectServices& services) {
+    return [services](const std::shared_ptr<SketchView>& view) {
         // The tree of the package open now: it is made anew with each package.
         auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
         if (tree == nullptr || !view) {
             return;
         }
-        auto object = SketchObject::ForOpenSketch(view);
+        auto object = SketchObject::ForOpenSketch(view, services);
         object->SetPendingChanges(true);
         auto added = std::make_shared<trees::AddRemoveActionParameter>();
         added->Item = object;

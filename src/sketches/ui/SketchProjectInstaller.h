@@ -9,9 +9,11 @@
 namespace qzr::sketches {
 
 class SketchView;
+struct SketchObjectServices;
 
 // The joining for the sketch workspace: through the object tree of the open package (nothing while none
-// is there).
-std::function<void(const std::shared_ptr<SketchView>&)> SketchProjectJoin();
+// is there), as objects that reach `services`.
+std::function<void(const std::shared_ptr<SketchView>&)> SketchProjectJoin(
+    const SketchObjectServices& services);
 
 }  // namespace qzr::sketches

@@ -36,6 +36,7 @@ class MeshController;
 }  // namespace qzr::model::render
 namespace qzr::shell {
 class FileChooserManager;
+class IDgnShapeWriter;
 class ILoadingScreen;
 class TabButtonController;
 }  // namespace qzr::shell
@@ -67,6 +68,8 @@ struct SketchViewServices {
     ServiceGetter<core::GuiStateHandler> GuiState;
     ServiceGetter<shell::FileChooserManager> FileChoosers;
     ServiceGetter<shell::ILoadingScreen> LoadingScreen;
+    // The window's writer of DGN files.
+    ServiceGetter<shell::IDgnShapeWriter> DgnWriter;
     ServiceGetter<model::render::IScreenshotService> Screenshots;
     // The loaded model's objects and their shapes.
     ServiceGetter<model::elements::MasterElementStorage> Elements;

@@ -91,6 +91,10 @@ SketchViewsController::SketchViewsController(SketchViewServices services)
 
 SketchViewsController::~SketchViewsController() = default;
 
+SketchObjectServices SketchViewsController::ObjectServices() {
+    return SketchObjectServices{this, _services.Tabs};
+}
+
 std::shared_ptr<SketchView> SketchViewsController::Get(const core::Guid& identifier) const {
     for (const auto& view : _views) {
         if (view->Identifier == identifier) {
@@ -511,7 +515,7 @@ void SketchViewsController::Start() {
         *this, boxes,
         std::make_shared<files::QzrcExporter>(std::make_shared<files::ExternalFrameworkShapeExportHost>(),
                                               boxes),
-        [](std::string_view term) { return shell::Localize(term); },
+        _services.DgnWriter, [](std::string_view term) { return shell::Localize(term); },
         files::SketchLoadingScreen{[loading = _services.LoadingScreen](const std::string& text) {
                                        if (auto* screen = loading ? loading() : nullptr) {
                                            screen->SetText(text);
@@ -532,7 +536,7 @@ void SketchViewsController::Start() {
                                            shell::Statusbar::Register(text, std::nullopt, false, true);
                                        return [message] { message->Dispose(); };
                                    }});
-    SketchObject::RegisterObjectType();
+    SketchObject::RegisterObjectType(ObjectServices());
     shell::MenuCommands::Set(UIID::SaveSketch, [this] { StartSaveSketch(); });
     shell::MenuCommands::Set(UIID::LoadSketch, [this] { ReadJsonViaFileOpenDialog(); });
     shell::MenuCommands::Set(UIID::SketchExport, [this] { _exporter.ExportSketch(); });

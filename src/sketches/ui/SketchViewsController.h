@@ -5,6 +5,7 @@
 // on, the sketch keys act (M, S and R choose the edit mode, Delete, Ctrl+Z and Ctrl+Y) and the menu's
 // sketch undo and redo buttons stand for that sketch's history.
 
+#include "sketches/ui/SketchObject.h"
 #include "sketches/ui/SketchView.h"
 #include "sketches/ui/SketchViewServices.h"
 
@@ -73,6 +74,8 @@ public:
     items::SketchItem* ImportUploadedObj(const std::string& fileName, std::string objText,
                                          const math::types::Vector3& position);
     files::SketchPersistenceManager* Persistence() const { return _persistence.get(); }
+    // What the object tree's sketches of this workspace reach: the workspace and its tabs.
+    SketchObjectServices ObjectServices();
     // Where the meshes of model objects come from (the program's object export); none leaves converted
     // items without meshes.
     using ModelMeshSource = std::function<core::Routine(

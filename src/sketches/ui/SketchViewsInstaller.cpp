@@ -14,6 +14,7 @@
 #include "model/render/IScreenshotService.h"
 #include "model/render/MeshController.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shell/IDgnShapeWriter.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
@@ -44,6 +45,7 @@ SketchViewServices LookedUpServices() {
     services.GuiState = [] { return core::GuiStateHandler::Instance(); };
     services.FileChoosers = Registered<shell::FileChooserManager>();
     services.LoadingScreen = Registered<shell::ILoadingScreen>();
+    services.DgnWriter = Registered<shell::IDgnShapeWriter>();
     services.Screenshots = Registered<model::render::IScreenshotService>();
     services.Elements = Registered<model::elements::MasterElementStorage>();
     services.Meshes = Registered<model::render::MeshController>();
@@ -85,7 +87,7 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
                 views->SetBackgroundCanvas(MakeViewCreatePointer(*viewWidget));
                 views->ModelMeshes = modelMeshes;
                 views->ModelObjText = modelObjText;
-                views->JoinProject = SketchProjectJoin();
+                views->JoinProject = SketchProjectJoin(views->ObjectServices());
                 views->MakeAttributeRepository = SketchAttributeRepositories();
                 *workspace = views;
             }
