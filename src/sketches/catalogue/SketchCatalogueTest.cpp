@@ -15,9 +15,9 @@
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "attributes/custom/CustomAttributeStore.h"
+#include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/SketchCatalogueIndex.h"
-#include "core/services/InstanceLocator.h"
 #include "platform/access/IStatusBar.h"
 #include "sketches/catalogue/SketchCatalogue.h"
 #include "sketches/catalogue/SymbolDesignerDefinition.h"
@@ -64,14 +64,8 @@ std::shared_ptr<const SketchCatalogueIndex> ReadIndex(
 // number keeps the unit of its column.
 TEST(SymbolDesignerDefinitionTest, AHandlesValueReachesTheSymbolInItsOwnUnits) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"1.235 m", "1.235"},
-        {"-0.5 m", "-0.5"},
-        {"180 deg", "3.141592653589793"},
-        {"0 deg", "0"},
-        {"500", std::nullopt},
-        {"abc m", std::nullopt},
-        {"1.5 mm", std::nullopt},
-        {"", std::nullopt},
+        {"1.235 m", "1.235"},  {"-0.5 m", "-0.5"},      {"180 deg", "3.141592653589793"}, {"0 deg", "0"},
+        {"500", std::nullopt}, {"abc m", std::nullopt}, {"1.5 mm", std::nullopt},         {"", std::nullopt},
     };
     for (const auto& [value, base] : cases) {
         EXPECT_EQ(SymbolDesignerDefinition::HandleValueInBase(value), base) << value;
@@ -119,7 +113,8 @@ TEST(SketchCatalogueIndexTest, TheIndexIsReadOnceAndTheOfflineListIsMadeFromIt) 
     SketchCatalogue catalogue;
     catalogue.Build(*index);
     std::vector<platform::RequestPath> list;
-    model::CacheCatalogue::CatalogueIntitialiser(index, paths, files.Fetch(), [&](auto files) { list = std::move(files); });
+    model::CacheCatalogue::CatalogueIntitialiser(index, paths, files.Fetch(),
+                                                 [&](auto files) { list = std::move(files); });
     for (const char* file : {"Data/qzrsketchitemindex.txt", "Data/sub.txt", "Data/missing.txt"}) {
         EXPECT_EQ(files.Requests[kPrefix + std::string(file)], 1) << file;
     }
@@ -161,13 +156,14 @@ TEST(SketchCatalogueIndexTest, IncludesNestOnlySoDeep) {
 
 TEST(SketchCatalogueImageLoaderTest, PictureNamesFollowTheItemsFile) {
     using model::SketchCatalogueImageLoader;
-    EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath("Catalogue/Pump.obj", "jpg"), "Catalogue/Pump.jpg");
+    EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath("Catalogue/Pump.obj", "jpg"),
+              "Catalogue/Pump.jpg");
     EXPECT_EQ(SketchCatalogueImageLoader::PrepareHelpMediaPath("Catalogue/Pump.obj", "png"),
               "Catalogue/Pump_media.png");
     EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath("Valves.XLSX", "png"), "Valves.png");
     EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath("Model.step", "jpg"), "Model..jpg");
-    EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath(SketchCatalogueImageLoader::AsWorkbookLocation("Model.step"),
-                                                      "jpg"),
+    EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath(
+                  SketchCatalogueImageLoader::AsWorkbookLocation("Model.step"), "jpg"),
               "Model.jpg");
     EXPECT_EQ(SketchCatalogueImageLoader::PrepareImagePath("a.ob", "jpg"), "a.ob");
 }
@@ -376,7 +372,9 @@ namespace {
 
 struct StatusBarErrors final : platform::IStatusBar {
     std::vector<std::pair<std::string, double>> Errors;
-    void ShowError(const std::string& text, double fadeSeconds) override { Errors.emplace_back(text, fadeSeconds); }
+    void ShowError(const std::string& text, double fadeSeconds) override {
+        Errors.emplace_back(text, fadeSeconds);
+    }
     void ShowMessage(const std::string&, double) override {}
 };
 
@@ -385,9 +383,8 @@ struct StatusBarErrors final : platform::IStatusBar {
 // and handed over all the same, so a second request fetches nothing.
 TEST(SymbolDesignerDefinitionTest, AWorkbookThatCannotBeFetchedIsReportedInTheStatusBar) {
     auto statusBar = std::make_shared<StatusBarErrors>();
-    core::InstanceLocator::RegisterInstance<platform::IStatusBar>(statusBar, false);
     Files files;
-    SketchParametricSymbolExcelCache cache(files.Fetch());
+    SketchParametricSymbolExcelCache cache(files.Fetch(), {}, [&statusBar] { return statusBar.get(); });
     const auto paths = std::make_shared<model::ModelFilePathProvider>(kPrefix);
     const platform::RequestPath request = paths->AsOptionalConfig("Data/Missing.xlsx");
     std::shared_ptr<SymbolDesignerDefinition> delivered;
@@ -410,11 +407,11 @@ TEST(SymbolDesignerDefinitionTest, AWorkbookThatCannotBeFetchedIsReportedInTheSt
     // A workbook that was fetched but cannot be read is no download failure.
     SymbolDesignerDefinition unreadable("Data/Broken.xlsx");
     const std::string junk = "no workbook";
-    unreadable.StoreExcelInformation(std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
+    unreadable.StoreExcelInformation(
+        std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
     EXPECT_FALSE(unreadable.Error.empty());
     EXPECT_TRUE(unreadable.GetShapes({}).empty());
     EXPECT_EQ(statusBar->Errors.size(), 2U);
-    core::InstanceLocator::UnregisterInstance<platform::IStatusBar>(statusBar.get());
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "math/algebra/Helper.h"
 #include "math/algebra/Matrix4D.h"
 #include "math/text/NumberText.h"
@@ -105,8 +104,8 @@ void SymbolDesignerDefinition::StoreExcelInformation(
     ExtractDefinition(*workbook, duplicate);
 }
 
-void SymbolDesignerDefinition::ExtractDefinition(shared::workbook::Workbook& workbook,
-                                                 const std::function<void(const std::string& variant)>& duplicate) {
+void SymbolDesignerDefinition::ExtractDefinition(
+    shared::workbook::Workbook& workbook, const std::function<void(const std::string& variant)>& duplicate) {
     _symbol.reset();
     Variants.clear();
     ParameterMapping = {};
@@ -298,8 +297,9 @@ bool SymbolDesignerDefinition::CheckPipingSymbol(const Variant& variant) {
     return ports == 2 && wholeNumber && port1 && port2 && faceToFace;
 }
 
-void SymbolDesignerDefinition::DownloadFailed(const std::string& url) {
+void SymbolDesignerDefinition::DownloadFailed(const std::string& url, StatusBarGetter statusBar) {
     _failedUrl = url;
+    _statusBar = std::move(statusBar);
     ShowDownloadFailedMessage();
 }
 
@@ -307,7 +307,7 @@ void SymbolDesignerDefinition::ShowDownloadFailedMessage() const {
     if (_failedUrl.empty()) {
         return;
     }
-    if (auto* statusBar = core::InstanceLocator::Resolve<platform::IStatusBar>()) {
+    if (platform::IStatusBar* statusBar = _statusBar ? _statusBar() : nullptr) {
         statusBar->ShowError("Catalogue download failed [" + _failedUrl + "]", 15.0);
     }
 }
@@ -316,11 +316,13 @@ void SymbolDesignerDefinition::ShowDownloadFailedMessage() const {
 
 SketchParametricSymbolLoader::SketchParametricSymbolLoader(
     platform::RequestPath path, std::string key, model::SketchCatalogueFetch fetch,
-    std::function<void(const std::string& variant)> duplicate, LoadFinished loadFinished)
+    std::function<void(const std::string& variant)> duplicate,
+    SymbolDesignerDefinition::StatusBarGetter statusBar, LoadFinished loadFinished)
     : _path(std::move(path)),
       _key(std::move(key)),
       _fetch(std::move(fetch)),
       _duplicate(std::move(duplicate)),
+      _statusBar(std::move(statusBar)),
       _loadFinished(std::move(loadFinished)) {}
 
 void SketchParametricSymbolLoader::Execute() {
@@ -330,8 +332,8 @@ void SketchParametricSymbolLoader::Execute() {
         _loadFinished(definition);
         return;
     }
-    _fetch(_path, [key = _key, url = _path.Url, duplicate = _duplicate, loadFinished = _loadFinished](
-                      std::optional<std::string> bytes, std::string error) {
+    _fetch(_path, [key = _key, url = _path.Url, duplicate = _duplicate, statusBar = _statusBar,
+                   loadFinished = _loadFinished](std::optional<std::string> bytes, std::string error) {
         auto definition = std::make_shared<SymbolDesignerDefinition>(key);
         if (bytes) {
             definition->StoreExcelInformation(
@@ -339,7 +341,7 @@ void SketchParametricSymbolLoader::Execute() {
         } else {
             definition->Error =
                 "Catalogue download failed [" + url + "]" + (error.empty() ? "" : ": " + error);
-            definition->DownloadFailed(url);
+            definition->DownloadFailed(url, statusBar);
         }
         if (!definition->Error.empty()) {
             core::Logger().LogError(key + ": " + definition->Error);
@@ -349,8 +351,9 @@ void SketchParametricSymbolLoader::Execute() {
 }
 
 SketchParametricSymbolExcelCache::SketchParametricSymbolExcelCache(
-    model::SketchCatalogueFetch fetch, std::function<void(const std::string& variant)> duplicate)
-    : _fetch(std::move(fetch)), _duplicate(std::move(duplicate)) {}
+    model::SketchCatalogueFetch fetch, std::function<void(const std::string& variant)> duplicate,
+    SymbolDesignerDefinition::StatusBarGetter statusBar)
+    : _fetch(std::move(fetch)), _duplicate(std::move(duplicate)), _statusBar(std::move(statusBar)) {}
 
 void SketchParametricSymbolExcelCache::Download(
     const platform::RequestPath& path, const std::string& key,
@@ -359,16 +362,15 @@ void SketchParametricSymbolExcelCache::Download(
         result(found->second);
         return;
     }
-    SketchParametricSymbolLoader(
-        path, key, _fetch, _duplicate,
-        [this, alive = std::weak_ptr<bool>(_alive), key,
-         result = std::move(result)](std::shared_ptr<SymbolDesignerDefinition> definition) {
-            if (alive.expired()) {
-                return;
-            }
-            _files.insert_or_assign(key, definition);
-            result(definition);
-        })
+    SketchParametricSymbolLoader(path, key, _fetch, _duplicate, _statusBar,
+                                 [this, alive = std::weak_ptr<bool>(_alive), key, result = std::move(result)](
+                                     std::shared_ptr<SymbolDesignerDefinition> definition) {
+                                     if (alive.expired()) {
+                                         return;
+                                     }
+                                     _files.insert_or_assign(key, definition);
+                                     result(definition);
+                                 })
         .Execute();
 }
 

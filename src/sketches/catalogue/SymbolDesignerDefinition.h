@@ -28,6 +28,10 @@ namespace qzr::attributes {
 class IElementAttributeProvider;
 }
 
+namespace qzr::platform {
+class IStatusBar;
+}
+
 namespace qzr::shared::workbook {
 class Excel;
 class Workbook;
@@ -95,9 +99,11 @@ public:
     // names skipped, a repeated name told to `duplicate` and dropped).
     void ExtractDefinition(shared::workbook::Workbook& workbook,
                            const std::function<void(const std::string& variant)>& duplicate = {});
-    // The workbook could not be fetched from `url`: says so in the status bar (an error, for 15 seconds),
-    // now and whenever shapes are asked of the definition.
-    void DownloadFailed(const std::string& url);
+    // The status bar a failed download is told in (none: nowhere).
+    using StatusBarGetter = std::function<platform::IStatusBar*()>;
+    // The workbook could not be fetched from `url`: says so in `statusBar` (an error, for 15 seconds), now
+    // and whenever shapes are asked of the definition.
+    void DownloadFailed(const std::string& url, StatusBarGetter statusBar);
     void ShowDownloadFailedMessage() const;
 
     // The text the definition was asked for with.
@@ -135,6 +141,7 @@ private:
     std::unique_ptr<symbols::Symbol> _symbol;
     // Where the workbook could not be fetched from; empty when it was.
     std::string _failedUrl;
+    StatusBarGetter _statusBar;
 };
 
 // The spreadsheet reader symbol workbooks are opened with while no sketch controller lends its ExcelObject.
@@ -146,8 +153,10 @@ shared::workbook::Excel& DefaultExcel();
 class SketchParametricSymbolLoader {
 public:
     using LoadFinished = std::function<void(std::shared_ptr<SymbolDesignerDefinition>)>;
-    SketchParametricSymbolLoader(platform::RequestPath path, std::string key, model::SketchCatalogueFetch fetch,
+    SketchParametricSymbolLoader(platform::RequestPath path, std::string key,
+                                 model::SketchCatalogueFetch fetch,
                                  std::function<void(const std::string& variant)> duplicate,
+                                 SymbolDesignerDefinition::StatusBarGetter statusBar,
                                  LoadFinished loadFinished);
     void Execute();
 
@@ -156,6 +165,7 @@ private:
     std::string _key;
     model::SketchCatalogueFetch _fetch;
     std::function<void(const std::string& variant)> _duplicate;
+    SymbolDesignerDefinition::StatusBarGetter _statusBar;
     LoadFinished _loadFinished;
 };
 
@@ -163,9 +173,10 @@ private:
 class SketchParametricSymbolExcelCache {
 public:
     // `fetch` reads a workbook of the package (its bytes as the text); `duplicate` is shown a variant
-    // name that a workbook repeats.
+    // name that a workbook repeats; `statusBar` is told of a workbook that cannot be fetched.
     SketchParametricSymbolExcelCache(model::SketchCatalogueFetch fetch,
-                                     std::function<void(const std::string& variant)> duplicate = {});
+                                     std::function<void(const std::string& variant)> duplicate = {},
+                                     SymbolDesignerDefinition::StatusBarGetter statusBar = {});
 
     // Hands over the definition of `path`, reading the workbook when the cache does not have it. A
     // workbook that cannot be read is handed over all the same, without variants and with its Error.
@@ -181,6 +192,7 @@ public:
 private:
     model::SketchCatalogueFetch _fetch;
     std::function<void(const std::string&)> _duplicate;
+    SymbolDesignerDefinition::StatusBarGetter _statusBar;
     std::map<std::string, std::shared_ptr<SymbolDesignerDefinition>, std::less<>> _files;
     // Answers that come after the cache has gone find this expired.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

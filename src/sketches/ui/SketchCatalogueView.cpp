@@ -260,7 +260,8 @@ void SketchCatalogueView::Load(std::shared_ptr<const model::ModelFilePathProvide
     _paths = std::move(paths);
     _fetch = std::move(fetch);
     _cache = std::make_unique<catalogue::SketchParametricSymbolExcelCache>(
-        _fetch, [alive = std::weak_ptr<bool>(_alive), boxes = _boxes](const std::string& variant) {
+        _fetch,
+        [alive = std::weak_ptr<bool>(_alive), boxes = _boxes](const std::string& variant) {
             if (alive.expired()) {
                 return;
             }
@@ -271,6 +272,11 @@ void SketchCatalogueView::Load(std::shared_ptr<const model::ModelFilePathProvide
             if (auto* shown = boxes ? boxes() : nullptr) {
                 shown->ShowError(text);
             }
+        },
+        // A workbook that cannot be fetched is told in the status bar of the workspace's window.
+        [views = _views]() -> platform::IStatusBar* {
+            const SketchViewsController* workspace = views ? views() : nullptr;
+            return workspace != nullptr ? workspace->Services().StatusBarOrNull() : nullptr;
         });
     _status->clear();
     _status->setVisible(false);

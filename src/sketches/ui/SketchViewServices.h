@@ -14,6 +14,7 @@
 #include "math/types/Vector3.h"
 #include "model/ids/ElementIdentifier.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/access/IStatusBar.h"
 #include "sketches/items/RenderInformation.h"
 
 namespace qzr::core {
@@ -70,6 +71,8 @@ struct SketchViewServices {
     ServiceGetter<shell::ILoadingScreen> LoadingScreen;
     // The window's writer of DGN files.
     ServiceGetter<shell::IDgnShapeWriter> DgnWriter;
+    // The window's status bar.
+    ServiceGetter<platform::IStatusBar> StatusBar;
     ServiceGetter<model::render::IScreenshotService> Screenshots;
     // The loaded model's objects and their shapes.
     ServiceGetter<model::elements::MasterElementStorage> Elements;
@@ -83,6 +86,7 @@ struct SketchViewServices {
     core::ExecutionController* JobExecutor() const { return Get(Jobs); }
     core::MessageManager* MessageBus() const { return Get(Messages); }
     platform::IMessageBoxService* Boxes() const { return Get(MessageBoxes); }
+    platform::IStatusBar* StatusBarOrNull() const { return Get(StatusBar); }
     interaction::HotkeyController* HotkeyKeys() const { return Get(Hotkeys); }
     shell::TabButtonController* TabBar() const { return Get(Tabs); }
     core::GuiStateHandler* GuiStore() const { return Get(GuiState); }

@@ -46,6 +46,7 @@ SketchViewServices LookedUpServices() {
     services.FileChoosers = Registered<shell::FileChooserManager>();
     services.LoadingScreen = Registered<shell::ILoadingScreen>();
     services.DgnWriter = Registered<shell::IDgnShapeWriter>();
+    services.StatusBar = Registered<platform::IStatusBar>();
     services.Screenshots = Registered<model::render::IScreenshotService>();
     services.Elements = Registered<model::elements::MasterElementStorage>();
     services.Meshes = Registered<model::render::MeshController>();
