@@ -604,5 +604,50 @@ TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSket
     }
 }
 
+// A cable tray from the tool bar's Cable tray: a tray of one section starts on the model under the centre of
+// the view, one undo step, each free end closed by its end plate and no bend shown; the sketch file keeps the
+// tray system's record (read with unzip and jq), and opening it draws the tray again.
+TEST_F(SketchViewsUiTest, ACableTrayStartsFromTheToolBarAndIsKeptInTheSketchFile) {
+    namespace sr = sketches::sketchrouting;
+    sketches::SketchViewsController* views = OpenSketch();
+    ASSERT_NE(views, nullptr);
+    sketches::SketchView& view = *views->Current();
+    ASSERT_NE(view.Routing(), nullptr);
+    Click("SketchCreateCablewaysNode");
+    auto& trays = view.Routing()->Cableways();
+    ASSERT_TRUE(run.RunUntil([&] { return !trays.IsEmpty() && trays.Container().Nodes().size() == 2; }))
+        << "the cable tray command starts a tray";
+    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1) << "as one undo step";
+    const auto shows = [](const sketches::items::RenderInformation* part) {
+        return part != nullptr && part->sceneObject().activeSelf();
+    };
+    const auto expectDrawn = [&](sr::SketchCablewaysSystem& system) {
+        ASSERT_EQ(system.Container().Sections().size(), 1U);
+        EXPECT_NE(sr::ItemOf<sr::SketchCablewaysSection>(system.Container().Sections().front().get()),
+                  nullptr)
+            << "the section is drawn";
+        for (const auto& node : system.Container().Nodes()) {
+            auto* drawn = sr::ItemOf<sr::SketchCablewaysNode>(node.get());
+            ASSERT_NE(drawn, nullptr) << "every node is drawn";
+            EXPECT_TRUE(shows(drawn->EndPlate())) << "a free end is closed";
+            EXPECT_FALSE(shows(drawn->Floor()) || shows(drawn->Wall1()) || shows(drawn->Wall2()))
+                << "a free end has no bend";
+        }
+    };
+    expectDrawn(trays);
+
+    const auto file = run.Root / "tray.qzrsk";
+    ASSERT_TRUE(views->Persistence()->SaveCurrentSketch(file.string()));
+    EXPECT_EQ(testing::CommandOutput("unzip -p '" + file.string() +
+                                     "' content.json | jq -c '[.SketchItems[] | select(.Type == 3500) | "
+                                     "[(.RoutingData.Nodes | length), (.RoutingData.Sections | length)]]'"),
+              "[[2,1]]\n");
+    ASSERT_TRUE(views->Persistence()->LoadSketch(file));
+    ASSERT_TRUE(run.RunUntil([&] { return views->OpenViews().size() == 2 && views->Current() != &view; }));
+    auto& loaded = views->Current()->Routing()->Cableways();
+    ASSERT_FALSE(loaded.IsEmpty());
+    expectDrawn(loaded);
+}
+
 }  // namespace
 }  // namespace qzr::app
