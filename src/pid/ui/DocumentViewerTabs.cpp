@@ -212,7 +212,7 @@ DocumentViewerTabController::DocumentViewerTabController(QWidget* view) : _view(
 
 DocumentViewerTabController::~DocumentViewerTabController() {
     core::InstanceLocator::UnregisterInstance<DocumentViewerTabController>(this);
-    if (_tabs != nullptr && shell::TabButtonController::Instance() == _tabs) {
+    if (_tabs != nullptr && _tabsAlive.Get() == _tabs) {
         _tabs->OnTabChanged.Unsubscribe(_changed);
         _tabs->OnTabClosed.Unsubscribe(_closed);
     }
@@ -227,6 +227,7 @@ bool DocumentViewerTabController::Initialize() {
         return true;
     }
     _tabs = tabs;
+    _tabsAlive = tabs;
     _views = std::make_unique<DocumentViewerViewsController>(_view);
     _changed = tabs->OnTabChanged.Subscribe([this](const shell::TabChangedEventArgs& e) {
         const auto* tab = e.NewValue;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/Ref.h"
 #include "shell/TabInfo.h"
 
 class QLabel;
@@ -82,6 +83,8 @@ private:
 
     QPointer<QWidget> _view;
     shell::TabButtonController* _tabs = nullptr;
+    // Empty once those tabs have gone (their subscriptions with them).
+    engine::Ref<shell::TabButtonController> _tabsAlive;
     std::unique_ptr<DocumentViewerViewsController> _views;
     std::uint64_t _changed = 0;
     std::uint64_t _closed = 0;

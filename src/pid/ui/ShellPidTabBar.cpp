@@ -66,7 +66,7 @@ shell::TabInfo TabOf(const PdfTab& tab) {
 
 }  // namespace
 
-ShellPidTabBar::ShellPidTabBar(shell::TabButtonController& tabs) : _tabs(tabs) {
+ShellPidTabBar::ShellPidTabBar(shell::TabButtonController& tabs) : _tabs(tabs), _tabsAlive(&tabs) {
     _changed = _tabs.OnTabChanged.Subscribe([this](const shell::TabChangedEventArgs& e) {
         OnTabChanged(PidTabChangedEventArgs{PidTabOf(e.OldValue), PidTabOf(e.NewValue)});
         OnPdfTabChanged(PdfTabOf(e.NewValue));
@@ -80,7 +80,7 @@ ShellPidTabBar::ShellPidTabBar(shell::TabButtonController& tabs) : _tabs(tabs) {
 }
 
 ShellPidTabBar::~ShellPidTabBar() {
-    if (shell::TabButtonController::Instance() == &_tabs) {
+    if (_tabsAlive.Get() != nullptr) {
         _tabs.OnTabChanged.Unsubscribe(_changed);
         _tabs.OnTabClosed.Unsubscribe(_closed);
     }

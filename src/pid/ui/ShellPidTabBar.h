@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "attributes/search/SearchManagers.h"
+#include "engine/scene/Ref.h"
 #include "pid/controller/SorviPidSeams.h"
 
 namespace qzr::platform {
@@ -42,6 +43,8 @@ public:
 
 private:
     shell::TabButtonController& _tabs;
+    // Empty once the shell's tabs have gone (their subscriptions with them).
+    engine::Ref<shell::TabButtonController> _tabsAlive;
     std::uint64_t _changed = 0;
     std::uint64_t _closed = 0;
 };
