@@ -26,8 +26,12 @@
 #include "packages/PackageModel.h"
 #include "packages/PackageVolume.h"
 #include "packages/ui/PackagesPanel.h"
+#include "platform/settings/MiscDataRepository.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/DialogFrame.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
+#include "testing/base/RunCommand.h"
 
 namespace qzr::app {
 namespace {
@@ -98,6 +102,52 @@ test::SampleWindowRun* PackageVolumeUiTest::run = nullptr;
 TEST_F(PackageVolumeUiTest, TheModelsDefaultPackagesStandInThePanel) {
     ASSERT_TRUE(run->RunUntil([&] { return Row(tree, "Default pumps (") != nullptr; }));
     EXPECT_EQ(tree->topLevelItemCount(), 2) << "the Unassigned row and the model's package";
+}
+
+// The panel's Save and Load buttons go through the desktop's file browser: Save writes the packages into the
+// JSON file named there (read back by Python's json), Load reads that file and adds its packages to the tree.
+// It runs while the tree holds the model's package alone: a package without conditions (as the later tests
+// leave) is written, but reading refuses it and with it the whole file.
+TEST_F(PackageVolumeUiTest, SaveAndLoadWriteAndReadThePackagesFileNamedInTheFileBrowser) {
+    ASSERT_TRUE(run->RunUntil([&] { return Row(tree, "Default pumps (") != nullptr; }));
+    ASSERT_EQ(tree->topLevelItemCount(), 2) << "the Unassigned row and the model's package";
+    const std::filesystem::path out = run->Root / "saved-packages";
+    std::filesystem::create_directories(out);
+    platform::MiscDataRepository::SetLastFileBrowserPath(out.string());
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    ASSERT_NE(files, nullptr);
+    const auto answerBrowser = [&](const char* name) {
+        shell::FileBrowser* browser = nullptr;
+        ASSERT_TRUE(run->RunUntil([&] {
+            browser = files->CurrentFileBrowser();
+            return browser != nullptr && browser->FilenameInput->isVisible();
+        })) << "the file browser opens";
+        browser->FilenameInput->clear();
+        QTest::keyClicks(browser->FilenameInput, name);
+        QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    };
+    const auto pumpRows = [&] {
+        int rows = 0;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            rows += tree->topLevelItem(i)->text(0).startsWith("Default pumps") ? 1 : 0;
+        }
+        return rows;
+    };
+    const int before = pumpRows();
+
+    QTest::mouseClick(panel->findChild<QPushButton*>("SavePackages"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(answerBrowser("pumps.json"));
+    const auto saved = out / "pumps.json";
+    ASSERT_TRUE(run->RunUntil([&] { return std::filesystem::exists(saved); })) << saved;
+    const std::string read = testing::CommandOutput(
+        "python3 -c \"import json,sys; d = json.load(open(sys.argv[1])); "
+        "c = d['Packages']['Default pumps']['Conditions'][0]; print(c['Type'], c['Parameters'])\" '" +
+        saved.string() + "'");
+    EXPECT_EQ(read, "Attribute ['Type', '==', 'Pump']\n");
+
+    QTest::mouseClick(panel->findChild<QPushButton*>("LoadPackages"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(answerBrowser("pumps.json"));
+    EXPECT_TRUE(run->RunUntil([&] { return pumpRows() == before + 1; })) << "the file's package is added";
 }
 
 TEST_F(PackageVolumeUiTest, AVolumeConditionShowsItsBoxWhileItsRowIsSelected) {
