@@ -21,6 +21,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/clipping/ClippingController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/annotate/LegendManager.h"
 #include "pid/annotate/SvgComment.h"
@@ -212,9 +213,10 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
     installation.Markups = InstallMarkup(
         camera, [camera] { return CommentBehaviour::ViewCamera(camera); }, std::move(markupTargets), kinds,
         services.GuiState);
-    installation.Labels = std::make_shared<AutomaticLabelingController>(installation.Comments, services, [] {
-        return core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
-    });
+    installation.Labels = std::make_shared<AutomaticLabelingController>(
+        installation.Comments, services,
+        [] { return core::InstanceLocator::Resolve<attributes::AttributeKeyManager>(); },
+        [] { return interaction::clipping::ClippingController::Instance().GetClippedObjectIdsCopy(); });
     core::InstanceLocator::RegisterInstance<AutomaticLabelingController>(installation.Labels, true);
     return installation;
 }

@@ -12,7 +12,6 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
-#include "interaction/clipping/ClippingController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/streaming/ModelStats.h"
 #include "shared/colors/ColorHelper.h"
@@ -62,8 +61,11 @@ bool IsVisible(const Bounds& box, const std::array<ScenePlane, 6>& planes) {
 
 AutomaticLabelingController::AutomaticLabelingController(
     std::weak_ptr<annotations::CommentManager> comments, AnnotationServices services,
-    std::function<attributes::AttributeKeyManager*()> keys)
-    : _comments(std::move(comments)), _services(std::move(services)), _keys(std::move(keys)) {
+    std::function<attributes::AttributeKeyManager*()> keys, ClippedObjects clipped)
+    : _comments(std::move(comments)),
+      _services(std::move(services)),
+      _keys(std::move(keys)),
+      _clipped(std::move(clipped)) {
     g_instance = this;
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [this](model::elements::MasterElementStorage* storage) { _masterElementStorage = storage; },
@@ -286,7 +288,7 @@ base::Generator<ElementIdentifier> AutomaticLabelingController::CalculateNearest
     if (elements == nullptr || camera == nullptr) {
         co_return;
     }
-    const auto clipped = interaction::clipping::ClippingController::Instance().GetClippedObjectIdsCopy();
+    const auto clipped = _clipped ? _clipped() : std::unordered_set<ElementIdentifier>{};
     const auto planes = camera->CalculateFrustumPlanes();
     const Vector3 eye = camera->transform().position();
     struct Candidate {

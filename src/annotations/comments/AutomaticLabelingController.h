@@ -63,9 +63,12 @@ public:
     // The labels are comments of `comments`; the attributes offered are the keys of `keys`' answer (the
     // model's keys of the 3D source); `services` gives the GUI state, the executor that reads the values
     // and the element registry.
+    // The objects the clipping hides now, which get no label.
+    using ClippedObjects = std::function<std::unordered_set<model::elements::ElementIdentifier>()>;
     AutomaticLabelingController(std::weak_ptr<annotations::CommentManager> comments,
                                 AnnotationServices services,
-                                std::function<attributes::AttributeKeyManager*()> keys);
+                                std::function<attributes::AttributeKeyManager*()> keys,
+                                ClippedObjects clipped);
     ~AutomaticLabelingController();
     AutomaticLabelingController(const AutomaticLabelingController&) = delete;
     AutomaticLabelingController& operator=(const AutomaticLabelingController&) = delete;
@@ -127,6 +130,7 @@ private:
     std::weak_ptr<annotations::CommentManager> _comments;
     AnnotationServices _services;
     std::function<attributes::AttributeKeyManager*()> _keys;
+    ClippedObjects _clipped;
     model::elements::MasterElementStorage* _masterElementStorage = nullptr;
     std::vector<std::string> _selectedAttributes;
     bool _active = false;
