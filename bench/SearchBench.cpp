@@ -165,7 +165,7 @@ void BM_ThreeConditionQuery(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         package.Run(std::make_shared<A::MultiSearchQuery>(
-            "Type=Beam&Profile=IPE*&Tag=*1*", qzr::model::AttributeSource::Default,
+            package.Queries(), "Type=Beam&Profile=IPE*&Tag=*1*", qzr::model::AttributeSource::Default,
             [&](std::vector<ElementIdentifier> elements) { found = elements.size(); },
             std::vector<std::string>{}, false, false));
         milliseconds.push_back(

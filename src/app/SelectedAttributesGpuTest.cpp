@@ -21,6 +21,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "engine/render/GpuTestSupport.h"
 #include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/files/ObjectRepository.h"
 #include "testing/core/NginxServer.h"
 
@@ -93,7 +94,12 @@ void PickAndReadAttributes(test::DemoPlantRun& run) {
     custom.SetCustomAttributes({std::make_shared<CheckedTag>()});
 
     // The selection as the attribute queries see it, then the lookup group of what it holds.
-    const attributes::SelectionAttributeSet selection(attributes::AttributeSource::Default);
+    const attributes::SelectionAttributeSet selection(
+        attributes::AttributeSource::Default, core::InstanceLocator::Resolve<attributes::ISelectedObjects>(),
+        nullptr,
+        attributes::SelectionAttributeSet::StorageOf(
+            attributes::AttributeSource::Default,
+            core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()));
     const auto selected = selection.AttributeValueIds().At(std::string("true"));
     ASSERT_EQ(selected.size(), 1U);
     EXPECT_EQ(selected.front(), target->Element);

@@ -185,7 +185,7 @@ void Setup::Awake() {
             const auto* labels = _annotations.Labels.get();
             return labels != nullptr && labels->Active();
         },
-        &_selection, _core.Executor);
+        &_selection, _core.Executor, _attributes.Queries);
     Installed("output", [this] { _output.Uninstall(); });
     _remote = remote::InstallRemote();
     Installed("remote", [this] { _remote.Uninstall(); });
@@ -234,7 +234,8 @@ void Setup::StartRepositories() {
                                             _model.Paths->GetSketchMeasurements(),
                                             _model.Paths->GetSketchEndPreps());
     // The package's definition workbooks, once its attribute keys are known.
-    _customAttributes = attributes::InstallCustomAttributes(_attributes.CustomAttributes, _model.Downloaders);
+    _customAttributes = attributes::InstallCustomAttributes(_attributes.CustomAttributes, _model.Downloaders,
+                                                            _attributes.Queries);
     Installed("custom attributes", [this] { _customAttributes.Uninstall(); });
 }
 

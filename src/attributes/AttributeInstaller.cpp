@@ -28,6 +28,7 @@
 #include "model/files/ZipUtils.h"
 #include "model/schema/AttributeMessages.h"
 #include "platform/PlatformInstaller.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
 #include "shared/io/ChunkedStream.h"
 
@@ -120,6 +121,16 @@ AttributeInstallation InstallAttributes(core::ExecutionController& executor,
     attributes.Registered.Register(attributes.Tree, true);
     attributes.SelectedObjects = std::make_shared<ControllerSelection>(selection);
     attributes.Registered.Register<ISelectedObjects>(attributes.SelectedObjects, true);
+    // The elements come with the model and the sheets' selections with the window, after the attributes.
+    attributes.Queries = [keys = std::weak_ptr<AttributeKeyManager>(attributes.Keys),
+                          selected = std::weak_ptr<ISelectedObjects>(attributes.SelectedObjects)] {
+        return QueryServices{
+            .Keys = keys.lock().get(),
+            .Elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(),
+            .Selection = selected.lock().get(),
+            .Drawings = core::InstanceLocator::Resolve<IDrawingSelections>(),
+        };
+    };
     return attributes;
 }
 
@@ -271,11 +282,13 @@ SearchServices OpenModelSearchServices(core::ExecutionController& executor) {
     services.ThreeDTabs = [] { return InstanceLocator::Resolve<IThreeDTabSwitcher>(); };
     services.SheetViews = [] { return InstanceLocator::Resolve<ISorviPidSearchViews>(); };
     services.PdfViewer = [] { return InstanceLocator::Resolve<IDocumentPdfViewer>(); };
+    services.Boxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
     return services;
 }
 
 void InstallSearches(AttributeInstallation& attributes) {
-    attributes.LinkConditions = std::make_shared<DocumentLinkConditionSearch>(*attributes.Executor);
+    attributes.LinkConditions =
+        std::make_shared<DocumentLinkConditionSearch>(*attributes.Executor, attributes.Queries);
     attributes.Registered.Register(attributes.LinkConditions, true);
     const SearchServices services = OpenModelSearchServices(*attributes.Executor);
     attributes.ModelSearch =

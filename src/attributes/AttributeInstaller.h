@@ -5,9 +5,11 @@
 // then, once the octree is read, the stores every attribute file is resolved with, and at last the
 // searches of the 3D model and of the P&ID sheets.
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
+#include "attributes/search/QueryServices.h"
 #include "core/jobs/Routine.h"
 #include "core/services/Registrations.h"
 
@@ -60,6 +62,8 @@ struct AttributeInstallation {
     std::shared_ptr<AttributeEventManager> Events;
     std::shared_ptr<ISelectedObjects> SelectedObjects;
     std::shared_ptr<AttributeTreeRepository> Tree;
+    // What the multi-search queries read: the keys and selection above, the elements once they are read.
+    std::function<QueryServices()> Queries;
     // Once read (LoadAttributeStores).
     std::shared_ptr<model::SerializationModel::ObjectGuidStore> GuidStore;
     std::shared_ptr<model::SerializationModel::AttributeStringStore> StringStore;

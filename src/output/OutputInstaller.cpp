@@ -81,10 +81,10 @@ exporting::DgnExportModel LoadedModel(core::ExecutionController* jobs) {
 
 // The report creator and the stored report configurations.
 void InstallReports(OutputServices& services, interaction::Selection* selection,
-                    core::ExecutionController* executor) {
+                    core::ExecutionController* executor, std::function<attributes::QueryServices()> queries) {
     using core::InstanceLocator;
     ReportCreator::Services reportServices;
-    reportServices.Values = std::make_shared<AttributeReportValueSource>();
+    reportServices.Values = std::make_shared<AttributeReportValueSource>(std::move(queries));
     // The user interface registers these after the libraries are installed.
     reportServices.LoadingScreen = [] { return InstanceLocator::Resolve<shell::ILoadingScreen>(); };
     reportServices.MessageBoxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
@@ -150,9 +150,10 @@ void InstallWorkcards(OutputServices& services) {
 
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
                              PrintingUtilities::LabelingActive labelingActive,
-                             interaction::Selection* selection, core::ExecutionController* executor) {
+                             interaction::Selection* selection, core::ExecutionController* executor,
+                             std::function<attributes::QueryServices()> queries) {
     OutputServices services;
-    InstallReports(services, selection, executor);
+    InstallReports(services, selection, executor, std::move(queries));
     InstallWorkcards(services);
     // The window's and the loaded model's services, which come after the libraries are installed.
     PrintingServices printing;

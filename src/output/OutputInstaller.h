@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "attributes/search/QueryServices.h"
 #include "core/jobs/ExecutionController.h"
 #include "output/DrawingExport.h"
 #include "output/export/DgnExport.h"
@@ -55,10 +57,12 @@ struct OutputServices {
 /// `camera` is the main camera (it outlives the services, or is null); `labelingActive` tells whether the
 /// automatic labels are still being placed (empty: never); `selection` is what 3D reports of the selection
 /// cover (null: nothing is selected); `executor` runs the reports' and the exports' jobs (the run's, from
-/// the core installation).
+/// the core installation); the reports' queries run over what `queries` gives (the attribute
+/// installation's).
 OutputServices InstallOutput(interaction::IMainCameraInterface* camera,
                              PrintingUtilities::LabelingActive labelingActive,
-                             interaction::Selection* selection, core::ExecutionController* executor);
+                             interaction::Selection* selection, core::ExecutionController* executor,
+                             std::function<attributes::QueryServices()> queries);
 
 /// What the OBJ export and import work on: the loaded model's elements, the view's meshes (its mesh
 /// controller, which may go before the services), the model's translation, its mesh store and downloads,

@@ -280,8 +280,11 @@ wb.save(sys.argv[1])
     // The search finds the value the panel set.
     std::vector<model::elements::ElementIdentifier> found;
     bool searched = false;
+    const attributes::QueryServices queries{
+        .Keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>(),
+        .Elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()};
     core::ExecutionController::Instance()->EnqueueJob(std::make_shared<attributes::MultiSearchQuery>(
-        "Status=Done", attributes::AttributeSource::Default,
+        queries, "Status=Done", attributes::AttributeSource::Default,
         [&](std::vector<model::elements::ElementIdentifier> elements) {
             found = std::move(elements);
             searched = true;

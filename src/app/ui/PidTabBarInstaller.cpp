@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/ui/ShellPidTabBar.h"
+#include "platform/IBrowserClientServices.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ui/TabButtonController.h"
 
@@ -35,7 +36,10 @@ protected:
             // The links of PDF pages open in the desktop's programs for them.
             if (core::InstanceLocator::Resolve<attributes::IUrlOpener>() == nullptr) {
                 core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(
-                    std::make_shared<attributes::QtUrlOpener>(), true);
+                    std::make_shared<attributes::QtUrlOpener>([] {
+                        return core::InstanceLocator::Resolve<platform::IBrowserClientServices>();
+                    }),
+                    true);
                 core::InstanceLocator::MarkLongLived<attributes::IUrlOpener>();
             }
             if (core::InstanceLocator::Resolve<pid::ISorviPidMessageBoxes>() == nullptr) {

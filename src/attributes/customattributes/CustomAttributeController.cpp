@@ -43,10 +43,10 @@ bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
 }
 
 // The elements a query of the source finds.
-core::Routine RunQuery(std::string query, AttributeSource source,
+core::Routine RunQuery(QueryServices services, std::string query, AttributeSource source,
                        std::shared_ptr<std::unordered_set<ElementIdentifier>> found) {
     auto job = std::make_shared<MultiSearchQuery>(
-        std::move(query), source,
+        services, std::move(query), source,
         [found](std::vector<ElementIdentifier> elements) { found->insert(elements.begin(), elements.end()); },
         std::vector<std::string>{}, false, true);
     co_yield RunJob(job);
@@ -234,8 +234,12 @@ void CustomAttributeExcelRepository::ParseConfigurationFile(shared::IExcelElemen
 
 CustomAttributeController::CustomAttributeController(
     std::shared_ptr<CustomAttributeRepositoryManager> stores,
-    std::shared_ptr<CustomAttributeExcelRepository> repository, core::GuiStateHandler* guiState)
-    : _stores(std::move(stores)), _repository(std::move(repository)), _guiState(guiState) {
+    std::shared_ptr<CustomAttributeExcelRepository> repository, core::GuiStateHandler* guiState,
+    std::function<QueryServices()> queries)
+    : _stores(std::move(stores)),
+      _repository(std::move(repository)),
+      _guiState(guiState),
+      _queries(std::move(queries)) {
     for (const auto source : AllAttributeSources) {
         _logs[source].Source = source;
         _initializing[source] = 0;
@@ -402,7 +406,7 @@ core::Routine CustomAttributeController::Initialize(std::shared_ptr<CustomAttrib
             auto found = std::make_shared<std::unordered_set<ElementIdentifier>>();
             for (const auto& clause : clauses) {
                 if (clause) {
-                    co_yield RunQuery(*clause, source, found);
+                    co_yield RunQuery(_queries(), *clause, source, found);
                 }
             }
             store->FilterGroupElements[name] = std::move(*found);
@@ -487,7 +491,7 @@ core::Routine CustomAttributeController::Initialize(std::shared_ptr<CustomAttrib
                         restriction = group->second;
                     } else {
                         auto found = std::make_shared<std::unordered_set<ElementIdentifier>>();
-                        co_yield RunQuery(filter, source, found);
+                        co_yield RunQuery(_queries(), filter, source, found);
                         ensureDistinct(sourceDefinition, *found);
                         restriction = std::move(*found);
                     }
@@ -517,7 +521,7 @@ core::Routine CustomAttributeController::Initialize(std::shared_ptr<CustomAttrib
                 const std::string filter = core::Utf8::Trim(sourceDefinition.Filter);
                 if (!filter.empty()) {
                     auto found = std::make_shared<std::unordered_set<ElementIdentifier>>();
-                    co_yield RunQuery(filter, source, found);
+                    co_yield RunQuery(_queries(), filter, source, found);
                     ensureDistinct(sourceDefinition, *found);
                     relevant.emplace_back(sourceDefinition, found);
                     continue;

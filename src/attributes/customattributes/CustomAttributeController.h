@@ -14,6 +14,7 @@
 
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/CustomAttributeDefinitions.h"
+#include "attributes/search/QueryServices.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "math/types/Color.h"
@@ -145,10 +146,10 @@ public:
     static constexpr math::types::Color EditModeColor{0.82F, 0.73F, 0.05F, 1.0F};
 
     // Shows the custom attributes panels' buttons in `guiState` (none: nowhere) once a source's attributes
-    // are initiated.
+    // are initiated; the definitions' filters are run as queries over what `queries` gives.
     CustomAttributeController(std::shared_ptr<CustomAttributeRepositoryManager> stores,
                               std::shared_ptr<CustomAttributeExcelRepository> repository,
-                              core::GuiStateHandler* guiState);
+                              core::GuiStateHandler* guiState, std::function<QueryServices()> queries);
     ~CustomAttributeController();
 
     LogContainer& Logs(AttributeSource source);
@@ -180,6 +181,7 @@ private:
     std::shared_ptr<CustomAttributeRepositoryManager> _stores;
     std::shared_ptr<CustomAttributeExcelRepository> _repository;
     core::GuiStateHandler* _guiState;
+    std::function<QueryServices()> _queries;
     std::unordered_map<AttributeSource, LogContainer> _logs;
     std::unordered_map<AttributeSource, int> _initializing;
     std::uint64_t _subscription = 0;

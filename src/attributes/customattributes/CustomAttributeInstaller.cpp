@@ -12,14 +12,15 @@ namespace qzr::attributes {
 
 CustomAttributeInstallation InstallCustomAttributes(
     std::shared_ptr<CustomAttributeRepositoryManager> stores,
-    std::shared_ptr<platform::IFileDownloaderFactory> downloaders, bool loadDefaults) {
+    std::shared_ptr<platform::IFileDownloaderFactory> downloaders, std::function<QueryServices()> queries,
+    bool loadDefaults) {
     CustomAttributeInstallation installation;
     // The panel that gives the message boxes and file choosers registers them (and may change).
     const auto userInterface = [] { return core::InstanceLocator::Resolve<CustomAttributeUserInterface>(); };
     installation.Definitions =
         std::make_shared<CustomAttributeExcelRepository>(downloaders, stores, userInterface);
-    installation.Controller = std::make_shared<CustomAttributeController>(stores, installation.Definitions,
-                                                                          core::GuiStateHandler::Instance());
+    installation.Controller = std::make_shared<CustomAttributeController>(
+        stores, installation.Definitions, core::GuiStateHandler::Instance(), std::move(queries));
     installation.Persistence = std::make_shared<CustomAttributePersistenceRepository>(downloaders);
     installation.Controller->LoadDefaultAttributeState =
         [persistence = std::weak_ptr<CustomAttributePersistenceRepository>(installation.Persistence)](

@@ -4,8 +4,10 @@
 // controller with its logs, the attribute state and changesets, and the 3D model's colouring by a custom
 // attribute. Installed once the model's attribute keys are read; the package's own workbooks load then.
 
+#include <functional>
 #include <memory>
 
+#include "attributes/search/QueryServices.h"
 #include "core/services/Registrations.h"
 
 namespace qzr::platform {
@@ -34,9 +36,11 @@ struct CustomAttributeInstallation {
     void Uninstall();
 };
 
-// Registers the services and starts the loads of the package's definition workbooks.
+// Registers the services and starts the loads of the package's definition workbooks; their filters run
+// as queries over what `queries` gives (the attribute installation's).
 CustomAttributeInstallation InstallCustomAttributes(
     std::shared_ptr<CustomAttributeRepositoryManager> stores,
-    std::shared_ptr<platform::IFileDownloaderFactory> downloaders, bool loadDefaults = true);
+    std::shared_ptr<platform::IFileDownloaderFactory> downloaders, std::function<QueryServices()> queries,
+    bool loadDefaults = true);
 
 }  // namespace qzr::attributes

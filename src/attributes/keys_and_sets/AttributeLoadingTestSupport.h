@@ -17,6 +17,7 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
+#include "attributes/search/QueryServices.h"
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/selection/Selection.h"
@@ -148,6 +149,8 @@ public:
     }
 
     model::elements::ElementStorage& Storage() const { return Elements->GetThreeDElementStorage(); }
+    // What the multi-search queries read of this package (nothing selected).
+    QueryServices Queries() const { return QueryServices{.Keys = Keys.get(), .Elements = Elements.get()}; }
 
     testing::RequestTestEnvironment Env;
     std::shared_ptr<model::ModelFilePathProvider> Paths;

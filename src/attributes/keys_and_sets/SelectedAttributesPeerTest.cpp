@@ -62,7 +62,6 @@ Outcome ReadSelected(const std::filesystem::path& root, const std::string& prefi
         EXPECT_TRUE(package.Storage().TryGetElementStorageIdentifier(plant.Objects[index].Uid, element));
         selection.Ids.push_back(element);
     }
-    core::InstanceLocator::RegisterInstance<ISelectedObjects>(&selection, false);
 
     // The first selected object has a value changed in memory and a status the files do not know.
     auto repository =
@@ -76,7 +75,7 @@ Outcome ReadSelected(const std::filesystem::path& root, const std::string& prefi
 
     Outcome outcome;
     // "These elements are selected": the selection as an attribute set, then their attributes.
-    const SelectionAttributeSet selected(AttributeSource::Default);
+    const SelectionAttributeSet selected(AttributeSource::Default, &selection, nullptr, package.Storage());
     package.Run(std::make_shared<AttributeLookupGroupLoader>(
         [&](LookupResult result) {
             for (auto& [element, values] : result) {
@@ -97,7 +96,6 @@ Outcome ReadSelected(const std::filesystem::path& root, const std::string& prefi
             });
         },
         "service", AttributeSource::Default, true));
-    core::InstanceLocator::UnregisterInstance<ISelectedObjects>(&selection);
     outcome.Log = package.Env.Log->Texts(core::LogLevel::Error);
     repository->Unregister(store);
     return outcome;

@@ -3,17 +3,15 @@
 #include <unordered_set>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 
 namespace qzr::attributes {
 
-namespace {
-const model::elements::IElementStorage& StorageOf(AttributeSource source) {
+const model::elements::IElementStorage& SelectionAttributeSet::StorageOf(
+    AttributeSource source, const model::elements::MasterElementStorage* master) {
     if (source != AttributeSource::Default && source != AttributeSource::SorviPid) {
         throw base::ArgumentOutOfRangeError("attributeSource");
     }
-    const auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     if (!master) {
         throw base::InvalidOperationError("The elements of the model are not loaded");
     }
@@ -26,12 +24,6 @@ const model::elements::IElementStorage& StorageOf(AttributeSource source) {
     }
     return *pid;
 }
-}  // namespace
-
-SelectionAttributeSet::SelectionAttributeSet(AttributeSource attributeSource)
-    : SelectionAttributeSet(attributeSource, core::InstanceLocator::Resolve<ISelectedObjects>(),
-                            core::InstanceLocator::Resolve<IDrawingSelections>(),
-                            StorageOf(attributeSource)) {}
 
 SelectionAttributeSet::SelectionAttributeSet(AttributeSource attributeSource,
                                              const ISelectedObjects* selection,

@@ -6,6 +6,10 @@
 #include "attributes/sets/AttributeSet.h"
 #include "model/elements/IElementStorage.h"
 
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+
 namespace qzr::attributes {
 
 // The current selection as the selection controller keeps it: the selected model elements.
@@ -28,12 +32,15 @@ class SelectionAttributeSet final : public IAttributeSet {
 public:
     static constexpr std::string_view SelectedKey = "QZRSelected";
 
-    // With the selection, drawings and element registry registered in the service locator (none
-    // registered: nothing is selected). A source outside the enumeration is an ArgumentOutOfRangeError.
-    explicit SelectionAttributeSet(AttributeSource attributeSource);
+    // Nothing selected where `selection` or `drawings` is none.
     SelectionAttributeSet(AttributeSource attributeSource, const ISelectedObjects* selection,
                           const IDrawingSelections* drawings,
                           const model::elements::IElementStorage& storage);
+
+    // The elements of the source in `master`: an InvalidOperationError when they are not loaded, an
+    // ArgumentOutOfRangeError for a source outside the enumeration.
+    static const model::elements::IElementStorage& StorageOf(AttributeSource attributeSource,
+                                                             const model::elements::MasterElementStorage* master);
 
     const std::string& Key() const override { return _key; }
     const IAttributeValueMap& AttributeValueIds() const override { return _attributeValueIds; }

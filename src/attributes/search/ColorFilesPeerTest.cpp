@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         package.emplace(*root, testing::PackageWriter(*root).Prefix());
         package->LoadKeys();
-        search = std::make_shared<DocumentLinkConditionSearch>(package->Env.Executor);
+        search = std::make_shared<DocumentLinkConditionSearch>(package->Env.Executor,
+                                                               [this] { return package->Queries(); });
         core::InstanceLocator::RegisterInstance<model::ILinkConditionSearch>(search, false);
         aspects = std::make_shared<model::meshes::AspectController>(package->Octree, nullptr);
         core::InstanceLocator::RegisterInstance(aspects, false);

@@ -181,7 +181,7 @@ std::optional<std::string> DocumentLinkConditionSearch::ValidateQuery(const std:
                                                                       model::AttributeSource source) {
     std::optional<std::string> message;
     std::optional<std::vector<MultiSearchQuery::Condition>> conditions;
-    if (MultiSearchQuery::IsQueryStringValid(query, source, {}, message, conditions)) {
+    if (MultiSearchQuery::IsQueryStringValid(_queries().Keys, query, source, {}, message, conditions)) {
         return std::nullopt;
     }
     return message.value_or("The Query is not in the correct Format!");
@@ -243,7 +243,7 @@ core::Routine DocumentLinkConditionSearch::Search(std::vector<std::string> condi
         const auto batch = static_cast<std::int32_t>(std::clamp<std::size_t>(
             others.size(), MultiSearchQuery::BatchSize, std::numeric_limits<std::int32_t>::max()));
         query = std::make_shared<MultiSearchQuery>(
-            others, source,
+            _queries(), others, source,
             [onResult, listening, otherPositions](MultiSearchQuery::Result result) {
                 if (*listening && result.Index >= 0 &&
                     static_cast<std::size_t>(result.Index) < otherPositions.size()) {

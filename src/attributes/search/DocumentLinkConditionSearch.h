@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
+#include "attributes/search/QueryServices.h"
 #include "model/files/DocumentLinkCache.h"
 
 namespace qzr::core {
@@ -11,8 +15,10 @@ namespace qzr::attributes {
 // The conditions of document links, validated and evaluated as query texts of the multi-search query.
 class DocumentLinkConditionSearch final : public model::ILinkConditionSearch {
 public:
-    // The queries run as jobs of `executor`, which outlives the search.
-    explicit DocumentLinkConditionSearch(core::ExecutionController& executor) : _executor(executor) {}
+    // The queries run as jobs of `executor`, which outlives the search, over what `queries` gives when a
+    // condition is checked or searched.
+    DocumentLinkConditionSearch(core::ExecutionController& executor, std::function<QueryServices()> queries)
+        : _executor(executor), _queries(std::move(queries)) {}
 
     std::optional<std::string> ValidateQuery(const std::string& query,
                                              model::AttributeSource source) override;
@@ -24,6 +30,7 @@ public:
 
 private:
     core::ExecutionController& _executor;
+    std::function<QueryServices()> _queries;
 };
 
 }  // namespace qzr::attributes

@@ -24,7 +24,7 @@ protected:
     Ids Alone(const std::string& query) {
         Ids ids;
         Package.Run(std::make_shared<MultiSearchQuery>(
-            query, AttributeSource::Default,
+            Package.Queries(), query, AttributeSource::Default,
             [&](std::vector<ElementIdentifier> elements) {
                 for (const auto& e : elements) {
                     ids.insert(e.Id());
@@ -52,7 +52,7 @@ protected:
                     });
                 co_yield std::move(searching);
                 done = true;
-            }(DocumentLinkConditionSearch(Package.Env.Executor), conditions, found, done));
+            }(DocumentLinkConditionSearch(Package.Env.Executor, [this] { return Package.Queries(); }), conditions, found, done));
         EXPECT_TRUE(Package.Env.RunUntil([&] { return done; }));
         return found;
     }
@@ -119,7 +119,7 @@ TEST_F(DocumentLinkConditionSearchTest, QueriesCheckedTogetherGetTheMessagesThey
     for (const char* more : {"Foo=2", "foo=1", "Foo=1", "Bar=1&Type=Beam", "Tag=*"}) {
         queries.emplace_back(more);
     }
-    DocumentLinkConditionSearch search(Package.Env.Executor);
+    DocumentLinkConditionSearch search(Package.Env.Executor, [this] { return Package.Queries(); });
     const std::vector<std::string_view> views(queries.begin(), queries.end());
     const auto together = search.ValidateQueries(views, AttributeSource::Default);
     ASSERT_EQ(together.size(), queries.size());

@@ -24,7 +24,8 @@ struct Outcome {
 Outcome Load(const std::filesystem::path& root, const std::string& prefix) {
     test::AttributePackage package(root, prefix);
     package.LoadKeys();
-    auto search = std::make_shared<DocumentLinkConditionSearch>(package.Env.Executor);
+    auto search = std::make_shared<DocumentLinkConditionSearch>(package.Env.Executor,
+                                                                 [&package] { return package.Queries(); });
     core::InstanceLocator::RegisterInstance<model::ILinkConditionSearch>(search, false);
     auto caches = std::make_shared<model::DocumentLinkCacheManager>(model::RegisteredLinkSearchServices());
     bool announced = false;
@@ -59,7 +60,7 @@ Outcome Load(const std::filesystem::path& root, const std::string& prefix) {
         [&](std::shared_ptr<PdfSearchCategory> category) {
             outcome.Documents.push_back(category->PdfFileName);
         },
-        nullptr);
+        nullptr, nullptr);
     package.Env.Executor.EnqueueJob(job);
     EXPECT_TRUE(package.Env.RunUntil([&] { return !outcome.Documents.empty(); }));
     core::InitializationObserver::Clear();

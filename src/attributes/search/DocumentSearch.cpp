@@ -141,8 +141,9 @@ core::Routine DocumentSearchHandler::ReadSearchIndex(shared::ChunkedData data) c
 DocumentSearch::DocumentSearch(core::ExecutionController& executor, DocumentRepository documentRepository,
                                SearchTypes searchType, platform::RequestPath documentsFilePath,
                                std::string searchValue, PdfSearchResultAction searchResultAction,
-                               std::function<void()> finishedCallback)
+                               std::function<void()> finishedCallback, SearchRefusal refused)
     : _executor(executor),
+      _refused(std::move(refused)),
       _searchType(searchType),
       _searchValue(std::move(searchValue)),
       _documentsFilePath(std::move(documentsFilePath)),
@@ -163,7 +164,7 @@ core::Routine DocumentSearch::Execute() {
         }
     } finally{*this};
     // The text is looked for as it is; the parse only rules out texts the search panel refuses.
-    if (SearchRunParser::ParseCommands(_searchValue, AttributeSource::Default, {})) {
+    if (SearchRunParser::ParseCommands(_searchValue, nullptr, {}, _refused)) {
         auto abort = _abort;
         DocumentSearchHandler().Deserialize(
             _executor, _documentRepository, _documentsFilePath, _searchType, _searchValue,

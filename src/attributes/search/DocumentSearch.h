@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attributes/search/SearchCategory.h"
+#include "attributes/search/SearchRunParser.h"
 #include "core/jobs/IExecutable.h"
 #include "model/files/DocumentSearchIndexDeserializer.h"
 #include "model/schema/DrawingElement.h"
@@ -66,14 +67,16 @@ private:
     PdfSearchResultAction _searchResultAction;
 };
 
-// A search job of one step: it checks the search text and queues the reading of the index. Categories
+// A search job of one step: it checks the search text (`refused` is told why one is refused) and queues
+// the reading of the index. Categories
 // arrive later, after the finished callback. Aborting it drops the categories still to come. The download
 // runs on `executor`, which outlives the job.
 class DocumentSearch final : public core::IExecutable {
 public:
     DocumentSearch(core::ExecutionController& executor, DocumentRepository documentRepository,
                    SearchTypes searchType, platform::RequestPath documentsFilePath, std::string searchValue,
-                   PdfSearchResultAction searchResultAction, std::function<void()> finishedCallback);
+                   PdfSearchResultAction searchResultAction, std::function<void()> finishedCallback,
+                   SearchRefusal refused);
 
     bool IsRunning() const override { return _isRunning; }
     void SetIsRunning(bool value) override { _isRunning = value; }
@@ -85,6 +88,8 @@ public:
 
 private:
     core::ExecutionController& _executor;
+    // Told why a search text was refused.
+    SearchRefusal _refused;
     bool _isRunning = false;
     bool _isFinished = false;
     // Shared with the result action, which outlives the job.

@@ -54,7 +54,8 @@ void DocumentSearchManager::StartSearch(const std::string& searchValue, SearchCa
             if (finishedCallback) {
                 finishedCallback();
             }
-        });
+        },
+        [services = Services()](const char* term) { ShowSearchRefusal(services, term); });
     _currentSearch = search;
     executor->EnqueueJob(search);
 }

@@ -76,7 +76,13 @@ protected:
             [&](std::shared_ptr<PdfSearchCategory> category) {
                 outcome.Categories.push_back(std::move(category));
             },
-            [&] { outcome.CategoriesBeforeFinished = static_cast<int>(outcome.Categories.size()); });
+            [&] { outcome.CategoriesBeforeFinished = static_cast<int>(outcome.Categories.size()); },
+            [this](const char* term) {
+                // As the search panel's searches show it.
+                SearchServices services;
+                services.Boxes = [this]() -> platform::IMessageBoxService* { return &Env.MessageBoxes; };
+                ShowSearchRefusal(services, term);
+            });
         if (keep) {
             *keep = job;
         }
@@ -148,7 +154,7 @@ TEST_F(DocumentSearchTest, AbortedSearchDropsTheCategoriesStillToCome) {
         [&](std::shared_ptr<PdfSearchCategory> category) {
             outcome.Categories.push_back(std::move(category));
         },
-        [&] { job->SetAbort(true); });
+        [&] { job->SetAbort(true); }, nullptr);
     Env.Executor.EnqueueJob(job);
     RunOut(*job);
     EXPECT_TRUE(outcome.Categories.empty());

@@ -66,8 +66,8 @@ protected:
     ~MatchWorkersTest() override { core::InstanceLocator::UnregisterInstance(&Keys); }
 
     SearchConfiguration Parse(const std::string& text) {
-        return *SearchRunParser::ParseCommands(text, AttributeSource::Default,
-                                               {"Type", "Name", "Uid", "Kind"});
+        return *SearchRunParser::ParseCommands(text, &Keys[AttributeSource::Default],
+                                               {"Type", "Name", "Uid", "Kind"}, nullptr);
     }
 
     ChangeableAttributeMasterRepositoryManager Changeable;

@@ -11,7 +11,6 @@
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "core/text/Utf8.h"
 #include "model/elements/MasterElementStorage.h"
@@ -99,32 +98,34 @@ int MultiSearchQuery::QueryJobPriorityComparer::Compare(const QueryJob& x, const
     return 0;
 }
 
-MultiSearchQuery::MultiSearchQuery(AttributeSource attributeSource, std::function<void(Result)> callback,
-                                   bool append)
-    : _callback(std::move(callback)), _append(append), _attributeSource(attributeSource) {
-    if (auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
-        _elementStorage = &registry->GetThreeDElementStorage();
+MultiSearchQuery::MultiSearchQuery(const QueryServices& services, AttributeSource attributeSource,
+                                   std::function<void(Result)> callback, bool append)
+    : _callback(std::move(callback)), _append(append), _attributeSource(attributeSource), _services(services) {
+    if (services.Elements != nullptr) {
+        _elementStorage = &services.Elements->GetThreeDElementStorage();
     }
-    if (auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
-        _attributeKeyRepository = &(*keys)[attributeSource];
+    if (services.Keys != nullptr) {
+        _attributeKeyRepository = &(*services.Keys)[attributeSource];
     }
 }
 
-MultiSearchQuery::MultiSearchQuery(std::string query, AttributeSource attributeSource,
+MultiSearchQuery::MultiSearchQuery(const QueryServices& services, std::string query,
+                                   AttributeSource attributeSource,
                                    std::function<void(std::vector<ElementIdentifier>)> callback,
                                    const std::vector<std::string>& enabledSpecialAttributes, bool append,
                                    bool isCustomAttributeInitialization)
     : MultiSearchQuery(
-          attributeSource,
+          services, attributeSource,
           [callback = std::move(callback)](Result result) { callback(std::move(result.Elements)); }, append) {
     _enabledSpecialAttributes.insert(enabledSpecialAttributes.begin(), enabledSpecialAttributes.end());
     _isCustomAttributeInitialization = isCustomAttributeInitialization;
     _pendingQueries.push_back(std::make_shared<QueryJob>(std::move(query), 0));
 }
 
-MultiSearchQuery::MultiSearchQuery(const std::vector<std::string>& queries, AttributeSource attributeSource,
-                                   std::function<void(Result)> callback, bool append, std::int32_t batchSize)
-    : MultiSearchQuery(attributeSource, std::move(callback), append) {
+MultiSearchQuery::MultiSearchQuery(const QueryServices& services, const std::vector<std::string>& queries,
+                                   AttributeSource attributeSource, std::function<void(Result)> callback,
+                                   bool append, std::int32_t batchSize)
+    : MultiSearchQuery(services, attributeSource, std::move(callback), append) {
     _batchSize = std::max<std::int32_t>(1, batchSize);
     std::vector<std::shared_ptr<QueryJob>> jobs;
     for (std::size_t i = 0; i < queries.size(); ++i) {
@@ -380,7 +381,7 @@ std::optional<std::shared_ptr<const AttributeValueFilter>> MultiSearchQuery::Val
 void MultiSearchQuery::StartReadsAhead(const JobList& active, const std::vector<std::string>& requiredOrder,
                                        SetReads& reads) const {
     constexpr std::size_t MostAtOnce = 4;
-    auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>();
+    auto* manager = _services.Keys;
     if (manager == nullptr || !AttributeServices::ModelFinishedLoading()) {
         return;
     }
@@ -459,7 +460,9 @@ core::Routine MultiSearchQuery::Execute() {
             bool loadFailed = false;
             if (!regexSearches.empty() || !normalSearches.empty()) {
                 if (IsSpecialSelectionAttribute(attribute)) {
-                    shared->set = std::make_shared<SelectionAttributeSet>(_attributeSource);
+                    shared->set = std::make_shared<SelectionAttributeSet>(
+                        _attributeSource, _services.Selection, _services.Drawings,
+                        SelectionAttributeSet::StorageOf(_attributeSource, _services.Elements));
                 } else if (ahead && ahead->Covers(normalSearches, !regexSearches.empty())) {
                     shared->set = *ahead->Delivered;
                 } else {
@@ -515,7 +518,8 @@ core::Routine MultiSearchQuery::Execute() {
     }
 }
 
-bool MultiSearchQuery::IsQueryStringValid(const std::string& query, AttributeSource attributeSource,
+bool MultiSearchQuery::IsQueryStringValid(const AttributeKeyManager* keys, const std::string& query,
+                                          AttributeSource attributeSource,
                                           const std::vector<std::string>& enabledSpecialAttributes,
                                           std::optional<std::string>& message,
                                           std::optional<std::vector<Condition>>& keyValues) {
@@ -527,12 +531,10 @@ bool MultiSearchQuery::IsQueryStringValid(const std::string& query, AttributeSou
     std::vector<std::string> allowed(enabledSpecialAttributes);
     allowed.emplace_back("uid");
     keyValues = shared::PredicateParser::ParseAttributes(query);
-    IAttributeKeyRepository* keys = nullptr;
-    if (auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
-        keys = &(*manager)[attributeSource];
-    }
-    const auto all = keys != nullptr ? keys->AllAttributeKeysList() : nullptr;
-    const auto changeable = keys != nullptr ? keys->ChangeableAttributeKeyList() : std::vector<std::string>{};
+    IAttributeKeyRepository* repository = keys != nullptr ? &(*keys)[attributeSource] : nullptr;
+    const auto all = repository != nullptr ? repository->AllAttributeKeysList() : nullptr;
+    const auto changeable =
+        repository != nullptr ? repository->ChangeableAttributeKeyList() : std::vector<std::string>{};
     for (const auto& [key, value] : *keyValues) {
         if (Contains(allowed, key, true) || (all && Contains(*all, key, true)) ||
             Contains(changeable, key, true)) {
@@ -548,11 +550,12 @@ bool MultiSearchQuery::IsQueryStringValid(const std::string& query, AttributeSou
     return true;
 }
 
-bool MultiSearchQuery::IsQueryValid(const std::string& query, AttributeSource attributeSource,
+bool MultiSearchQuery::IsQueryValid(const AttributeKeyManager* keys, const std::string& query,
+                                    AttributeSource attributeSource,
                                     const std::vector<std::string>& enabledSpecialAttributes) {
     std::optional<std::string> message;
     std::optional<std::vector<Condition>> keyValues;
-    if (IsQueryStringValid(query, attributeSource, enabledSpecialAttributes, message, keyValues)) {
+    if (IsQueryStringValid(keys, query, attributeSource, enabledSpecialAttributes, message, keyValues)) {
         return true;
     }
     core::Logger().LogWarning("Query invalid (" + query + "): " + message.value_or(""));

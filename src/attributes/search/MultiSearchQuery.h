@@ -15,6 +15,7 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "attributes/search/ElementBits.h"
+#include "attributes/search/QueryServices.h"
 #include "model/elements/ElementStorage.h"
 
 namespace qzr::attributes {
@@ -71,23 +72,29 @@ public:
         static const std::string* GetElementAt(std::size_t index, const std::vector<std::string>& list);
     };
 
-    // One query; the callback gets its elements.
-    MultiSearchQuery(std::string query, AttributeSource attributeSource,
+    // One query; the callback gets its elements. The keys, elements and selections of `services` outlive
+    // the job.
+    MultiSearchQuery(const QueryServices& services, std::string query, AttributeSource attributeSource,
                      std::function<void(std::vector<ElementIdentifier>)> callback,
                      const std::vector<std::string>& enabledSpecialAttributes, bool append,
                      bool isCustomAttributeInitialization);
     // Many queries; the callback gets one result per query, with its position in `queries`. At most
     // `batchSize` queries are evaluated together; each batch reads the attributes its queries name once.
-    MultiSearchQuery(const std::vector<std::string>& queries, AttributeSource attributeSource,
-                     std::function<void(Result)> callback, bool append, std::int32_t batchSize = BatchSize);
+    MultiSearchQuery(const QueryServices& services, const std::vector<std::string>& queries,
+                     AttributeSource attributeSource, std::function<void(Result)> callback, bool append,
+                     std::int32_t batchSize = BatchSize);
 
     core::Routine Execute() override;
 
-    static bool IsQueryStringValid(const std::string& query, AttributeSource attributeSource,
+    // A condition's attribute is known when `keys` (none: no attribute is) know it for the source, or it
+    // is "uid" or one of `enabledSpecialAttributes`.
+    static bool IsQueryStringValid(const AttributeKeyManager* keys, const std::string& query,
+                                   AttributeSource attributeSource,
                                    const std::vector<std::string>& enabledSpecialAttributes,
                                    std::optional<std::string>& message,
                                    std::optional<std::vector<Condition>>& keyValues);
-    static bool IsQueryValid(const std::string& query, AttributeSource attributeSource,
+    static bool IsQueryValid(const AttributeKeyManager* keys, const std::string& query,
+                             AttributeSource attributeSource,
                              const std::vector<std::string>& enabledSpecialAttributes);
 
     bool IsSpecialSelectionAttribute(const std::string& attribute) const;
@@ -119,7 +126,8 @@ private:
     using SetReads =
         std::unordered_map<std::string, SetRead, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>;
 
-    MultiSearchQuery(AttributeSource attributeSource, std::function<void(Result)> callback, bool append);
+    MultiSearchQuery(const QueryServices& services, AttributeSource attributeSource,
+                     std::function<void(Result)> callback, bool append);
 
     // The values a read of the attribute's set must hold for the active queries: none when it needs no
     // set, null when it needs the whole set (a pattern condition).
@@ -139,6 +147,7 @@ private:
     AttributeSource _attributeSource;
     NameSet _enabledSpecialAttributes;
     std::int32_t _batchSize = BatchSize;
+    QueryServices _services;
     model::elements::ElementStorage* _elementStorage = nullptr;
     IAttributeKeyRepository* _attributeKeyRepository = nullptr;
     std::size_t _maxActive = 0;

@@ -40,7 +40,7 @@ protected:
     Ids Run(const std::string& query, bool append = false, std::vector<std::string> special = {}) {
         std::optional<Ids> found;
         Package.Run(std::make_shared<MultiSearchQuery>(
-            query, AttributeSource::Default,
+            Package.Queries(), query, AttributeSource::Default,
             [&](std::vector<ElementIdentifier> elements) {
                 EXPECT_FALSE(found) << "reported twice: " << query;
                 found.emplace();
@@ -206,7 +206,7 @@ TEST_F(MultiSearchQueryTest, SetsMatchedByPatternAreReadAheadAndKept) {
     {
         // Given up after a few frames, while its sets are read.
         auto job = std::make_shared<MultiSearchQuery>(
-            query, AttributeSource::Default, [](std::vector<ElementIdentifier>) { ADD_FAILURE(); },
+            Package.Queries(), query, AttributeSource::Default, [](std::vector<ElementIdentifier>) { ADD_FAILURE(); },
             std::vector<std::string>{}, false, false);
         auto routine = job->Execute();
         std::size_t reads = 0;
@@ -240,7 +240,7 @@ TEST_F(MultiSearchQueryTest, ManyQueriesRunInBatchesAndReportEachOnceWithItsInde
         expected.push_back(Run(text).size());
     }
     auto query = std::make_shared<MultiSearchQuery>(
-        queries, AttributeSource::Default,
+        Package.Queries(), queries, AttributeSource::Default,
         [&](MultiSearchQuery::Result result) {
             EXPECT_EQ(result.Query, queries[result.Index]);
             EXPECT_TRUE(reported.emplace(result.Index, result.Elements.size()).second) << result.Index;
@@ -262,7 +262,7 @@ TEST_F(MultiSearchQueryTest, AQueryThatJoinsABatchFindsItsValueInASetReadAheadFo
     const std::vector<std::string> queries{"Profile=IPE*", "Tag=*1*&Type=Beam", "Type=Column"};
     std::map<std::int32_t, Ids> reported;
     Package.Run(std::make_shared<MultiSearchQuery>(
-        queries, AttributeSource::Default,
+        Package.Queries(), queries, AttributeSource::Default,
         [&](MultiSearchQuery::Result result) {
             for (const auto& e : result.Elements) {
                 reported[result.Index].insert(e.Id());
@@ -291,14 +291,14 @@ TEST_F(MultiSearchQueryTest, ValidationNamesTheFirstUnknownAttribute) {
                           Case{"uid=x&CMD!Select=1", {}, true, {}}, Case{" =1", {}, true, {}}}) {
         std::optional<std::string> message;
         std::optional<std::vector<MultiSearchQuery::Condition>> keyValues;
-        EXPECT_EQ(MultiSearchQuery::IsQueryStringValid(c.query, AttributeSource::Default, c.special, message,
+        EXPECT_EQ(MultiSearchQuery::IsQueryStringValid(Package.Keys.get(), c.query, AttributeSource::Default, c.special, message,
                                                        keyValues),
                   c.valid)
             << c.query;
         EXPECT_EQ(message, c.message) << c.query;
         EXPECT_EQ(keyValues.has_value(), std::string(c.query) != "") << c.query;
     }
-    EXPECT_FALSE(MultiSearchQuery::IsQueryValid("Foo=1", AttributeSource::Default, {}));
+    EXPECT_FALSE(MultiSearchQuery::IsQueryValid(Package.Keys.get(), "Foo=1", AttributeSource::Default, {}));
     EXPECT_EQ(
         Package.Env.Log->Count(core::LogLevel::Warning, "Query invalid (Foo=1): Unknown Attribute 'Foo'"), 1);
 }

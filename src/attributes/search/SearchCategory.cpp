@@ -2,7 +2,6 @@
 
 #include "attributes/keys_and_sets/AttributeTerms.h"
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/schema/DrawingElement.h"
@@ -14,8 +13,8 @@ namespace {
 constexpr const char* SourceColor = " <color=#66ccff>";
 constexpr const char* ColorEnd = "</color>";
 
-std::optional<std::string> AdditionalSourceName(SearchTypes source, const HitSet& hits) {
-    const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+std::optional<std::string> AdditionalSourceName(SearchTypes source, const HitSet& hits,
+                                                const model::elements::MasterElementStorage* registry) {
     switch (source) {
         case SearchTypes::SorviPid: {
             if (registry == nullptr || hits.empty()) {
@@ -108,7 +107,7 @@ SearchValueCollectionPagingListWrapper::At(std::int32_t index) const {
 }
 
 std::optional<SearchValueDropdownItem> SearchValueCollectionPagingListWrapper::Item(
-    std::int32_t index) const {
+    std::int32_t index, const model::elements::MasterElementStorage* elements) const {
     const auto at = At(index);
     if (!at) {
         return std::nullopt;
@@ -117,7 +116,7 @@ std::optional<SearchValueDropdownItem> SearchValueCollectionPagingListWrapper::I
     const HitSet& hits = *collection->Find(*key);
     SearchValueDropdownItem item;
     item.AttributeKey = *key;
-    item.AdditionalSourceName = AdditionalSourceName(_attributeSource, hits);
+    item.AdditionalSourceName = AdditionalSourceName(_attributeSource, hits, elements);
     std::string text = EscapeMarkup(*key);
     if (item.AdditionalSourceName) {
         text += SourceColor + EscapeMarkup(*item.AdditionalSourceName) + ColorEnd;
@@ -206,11 +205,12 @@ const HitSet* SearchCategory::GetHitsOfCurrentSelectedItems() const {
     return at ? at->first->Find(*at->second) : nullptr;
 }
 
-std::optional<SearchValueDropdownItem> SearchCategory::GetCurrentDropdownItem() const {
+std::optional<SearchValueDropdownItem> SearchCategory::GetCurrentDropdownItem(
+    const model::elements::MasterElementStorage* elements) const {
     if (CurrentDropdownSelectionIndex == -1) {
         return std::nullopt;
     }
-    return SearchValueCollections.Item(CurrentDropdownSelectionIndex);
+    return SearchValueCollections.Item(CurrentDropdownSelectionIndex, elements);
 }
 
 std::vector<ElementIdentifier> SearchCategory::ActiveElementHits() const {

@@ -9,6 +9,10 @@
 #include "attributes/search/SearchValueCollection.h"
 #include "core/ids/Guid.h"
 
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+
 namespace qzr::attributes {
 
 // The result groups of a search.
@@ -41,8 +45,10 @@ public:
     const std::vector<SearchValueCollection>& GetCollectionEntries() const { return SearchValueCollections; }
     std::vector<SearchValueCollection>& GetCollectionEntries() { return SearchValueCollections; }
     std::int32_t Count() const;
-    // None at or past Count.
-    std::optional<SearchValueDropdownItem> Item(std::int32_t index) const;
+    // None at or past Count. The entry names the drawing or sketch view of its hits in `elements` (none:
+    // no name).
+    std::optional<SearchValueDropdownItem> Item(std::int32_t index,
+                                                const model::elements::MasterElementStorage* elements) const;
     std::int32_t IndexOfKey(std::string_view key) const;
     bool HasKey(std::string_view key) const;
     const HitSet* FirstValueWithKey(std::string_view key) const;
@@ -83,7 +89,8 @@ public:
     std::vector<ElementIdentifier> ActiveElementHits() const;
     std::vector<ElementIdentifier> ActiveElements() const { return ActiveElementHits(); }
     const HitSet* GetHitsOfCurrentSelectedItems() const;
-    std::optional<SearchValueDropdownItem> GetCurrentDropdownItem() const;
+    std::optional<SearchValueDropdownItem> GetCurrentDropdownItem(
+        const model::elements::MasterElementStorage* elements) const;
 
     virtual bool Equals(const SearchCategory& other) const { return Name == other.Name; }
     virtual std::size_t GetHashCode() const { return std::hash<std::string>()(Name); }

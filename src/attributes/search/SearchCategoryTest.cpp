@@ -178,10 +178,10 @@ TEST(SearchValueCollectionTest, ValuesAreOneKeyIgnoringCaseAndEntriesCarryTheirC
                             false);
     EXPECT_EQ(category.SearchValueCollections.GetCollectionEntries()[0].TextColorHex(), "#C8C8C8");
     // The value's own markup characters are made plain before the colour wraps it.
-    EXPECT_EQ(category.SearchValueCollections.Item(0)->DisplayText,
+    EXPECT_EQ(category.SearchValueCollections.Item(0, nullptr)->DisplayText,
               "<color=#C8C8C8>&lt;b&gt;x&amp;y</color>");
-    EXPECT_EQ(category.SearchValueCollections.Item(0)->AttributeKey, "<b>x&y");
-    EXPECT_EQ(category.SearchValueCollections.Item(0)->Checked, CheckState::Checked);
+    EXPECT_EQ(category.SearchValueCollections.Item(0, nullptr)->AttributeKey, "<b>x&y");
+    EXPECT_EQ(category.SearchValueCollections.Item(0, nullptr)->Checked, CheckState::Checked);
 
     DefaultSearchValueCollectionBuilder builder(SearchMode::Standard, "Type");
     builder.GetOrCreateSearchValueCollectionEntry("").Add(E(1));
@@ -232,10 +232,10 @@ TEST(SearchValueCollectionTest, TheDropdownPagesThroughEveryCollection) {
     wrapper.Add(std::vector<SearchValueCollection>{
         Collection(SearchMode::Loose, {{"c", {3}}, {"d", {4}}, {"b", {5}}})});
     EXPECT_EQ(wrapper.Count(), 5);
-    EXPECT_EQ(wrapper.Item(3)->AttributeKey, "c");
-    EXPECT_EQ(wrapper.Item(2)->AttributeKey, "b");
-    EXPECT_FALSE(wrapper.Item(5));
-    EXPECT_FALSE(wrapper.Item(-1));
+    EXPECT_EQ(wrapper.Item(3, nullptr)->AttributeKey, "c");
+    EXPECT_EQ(wrapper.Item(2, nullptr)->AttributeKey, "b");
+    EXPECT_FALSE(wrapper.Item(5, nullptr));
+    EXPECT_FALSE(wrapper.Item(-1, nullptr));
     EXPECT_EQ(wrapper.IndexOfKey("D"), 4);
     EXPECT_EQ(wrapper.IndexOfKey("b"), 1);
     EXPECT_EQ(wrapper.IndexOfKey("z"), -1);
@@ -366,15 +366,15 @@ TEST(DefaultSearchValueCollectionBuilderTest, SketchHitsOfCustomAttributesStandB
         const auto& wrapper = category.SearchValueCollections;
         if (std::string(key) == "Note") {
             ASSERT_EQ(wrapper.GetCollectionEntries().size(), 3u);
-            EXPECT_EQ(wrapper.Item(0)->DisplayText, "X");
-            EXPECT_EQ(wrapper.Item(0)->AdditionalSourceName, std::nullopt);
-            EXPECT_EQ(wrapper.Item(1)->DisplayText, "X <color=#66ccff>A</color>");
-            EXPECT_EQ(wrapper.Item(2)->AdditionalSourceName, "B");
+            EXPECT_EQ(wrapper.Item(0, registry.get())->DisplayText, "X");
+            EXPECT_EQ(wrapper.Item(0, registry.get())->AdditionalSourceName, std::nullopt);
+            EXPECT_EQ(wrapper.Item(1, registry.get())->DisplayText, "X <color=#66ccff>A</color>");
+            EXPECT_EQ(wrapper.Item(2, registry.get())->AdditionalSourceName, "B");
             EXPECT_EQ(wrapper.GetCollectionEntries()[2].GetMergedIds(), std::vector<ElementIdentifier>{inB});
         } else {
             // A model attribute keeps its hits together; the entry names the first sketch element's view.
             ASSERT_EQ(wrapper.GetCollectionEntries().size(), 1u);
-            EXPECT_EQ(wrapper.Item(0)->DisplayText, "X <color=#66ccff>B</color>");
+            EXPECT_EQ(wrapper.Item(0, registry.get())->DisplayText, "X <color=#66ccff>B</color>");
         }
     }
     core::InstanceLocator::UnregisterInstance(&keys);

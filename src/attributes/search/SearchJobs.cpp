@@ -177,8 +177,10 @@ core::Routine Search::Execute() {
     try {
         _reported.clear();
         auto& reported = _reported;
-        _searchConfiguration =
-            SearchRunParser::ParseCommands(_searchValue, _attributeSource, _attributesToSearch);
+        auto* manager = _services.Keys();
+        _searchConfiguration = SearchRunParser::ParseCommands(
+            _searchValue, manager != nullptr ? &(*manager)[_attributeSource] : nullptr, _attributesToSearch,
+            [this](const char* term) { ShowSearchRefusal(_services, term); });
         if (_searchConfiguration) {
             auto query = RunSearchQuery(
                 _services, *_searchConfiguration, _attributesToSearch,

@@ -81,7 +81,7 @@ TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElement
     EXPECT_EQ(unmatched.SortOrder, -1);
     EXPECT_TRUE(unmatched.DropdownDisabled);
     EXPECT_EQ(unmatched.SearchValueCollections.Count(), 1);
-    EXPECT_EQ(unmatched.SearchValueCollections.Item(0)->AttributeKey, "NULL");
+    EXPECT_EQ(unmatched.SearchValueCollections.Item(0, nullptr)->AttributeKey, "NULL");
     const auto rest = IdsOf(unmatched.SearchValueCollections.GetMergedIds());
     EXPECT_EQ(rest.size() + matched.size(), static_cast<std::size_t>(Package.Storage().ElementsCount()));
     for (auto id : matched) {

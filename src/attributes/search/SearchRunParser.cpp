@@ -4,10 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "attributes/keys_and_sets/AttributeTerms.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
-#include "platform/access/IMessageBoxService.h"
+
 
 namespace qzr::attributes {
 
@@ -45,14 +43,6 @@ std::vector<std::string> Split(std::string_view text, char separator) {
     }
 }
 
-void ShowParserError(const char* term) {
-    const std::string text = LocalizedTerm(term);
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
-        boxes->ShowError(text);
-    } else {
-        core::Logger().LogError(text);
-    }
-}
 
 }  // namespace
 
@@ -95,14 +85,11 @@ std::string SearchConfiguration::ToString() const {
     return text;
 }
 
-std::optional<SearchConfiguration> SearchRunParser::ParseCommands(
-    std::string_view searchCommand, AttributeSource attributeSource,
-    const std::vector<std::string>& attributesToSearch) {
+std::optional<SearchConfiguration> SearchRunParser::ParseCommands(std::string_view searchCommand,
+                                                                  const IAttributeKeyRepository* keys,
+                                                                  const std::vector<std::string>& attributesToSearch,
+                                                                  const SearchRefusal& refused) {
     SearchConfiguration configuration;
-    const IAttributeKeyRepository* keys = nullptr;
-    if (const auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
-        keys = &(*manager)[attributeSource];
-    }
     // Each mode's excluded names once, shared by the clauses of that mode.
     std::map<SearchMode, std::shared_ptr<const NameSet>> excludedByMode;
     const auto excluded = [&](SearchMode mode) {
@@ -125,7 +112,9 @@ std::optional<SearchConfiguration> SearchRunParser::ParseCommands(
     const bool hasAnd = searchCommand.find('&') != std::string_view::npos;
     const bool hasOr = searchCommand.find('|') != std::string_view::npos;
     if (hasAnd && hasOr) {
-        ShowParserError(CombinedSearchTerm);
+        if (refused) {
+            refused(CombinedSearchTerm);
+        }
         return std::nullopt;
     }
     std::vector<std::string> terms;
@@ -145,7 +134,9 @@ std::optional<SearchConfiguration> SearchRunParser::ParseCommands(
     }
     if (terms.size() > MaxTerms) {
         core::Logger().LogWarning("A search text of " + std::to_string(terms.size()) + " terms was refused");
-        ShowParserError(TooManyTermsTerm);
+        if (refused) {
+            refused(TooManyTermsTerm);
+        }
         return std::nullopt;
     }
 

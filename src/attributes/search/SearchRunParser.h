@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,11 @@
 #include "attributes/search/MatchClause.h"
 
 namespace qzr::attributes {
+
+class IAttributeKeyRepository;
+
+// Told the term of the text that says why a search text was refused.
+using SearchRefusal = std::function<void(const char* term)>;
 
 // The clauses of one pass over the values; the hits of a run are collected and shown under its mode.
 struct SearchRun {
@@ -51,11 +57,13 @@ public:
     static std::string ConvertSearchKeyToValidRegex(std::string_view pattern, bool matchWholeWord);
     static bool ContainsPatterns(std::string_view input);
 
-    // None when the text mixes "&" and "|" or holds more than MaxTerms terms (the user is told either
-    // way), or holds no term at all. Empty terms between separators are left out.
-    static std::optional<SearchConfiguration> ParseCommands(
-        std::string_view searchCommand, AttributeSource attributeSource,
-        const std::vector<std::string>& attributesToSearch);
+    // None when the text mixes "&" and "|" or holds more than MaxTerms terms (`refused` is told either
+    // way, when set), or holds no term at all. Empty terms between separators are left out. The clauses
+    // leave out what `keys` (the source's; none: nothing) exclude from each mode's search.
+    static std::optional<SearchConfiguration> ParseCommands(std::string_view searchCommand,
+                                                            const IAttributeKeyRepository* keys,
+                                                            const std::vector<std::string>& attributesToSearch,
+                                                            const SearchRefusal& refused);
 };
 
 }  // namespace qzr::attributes

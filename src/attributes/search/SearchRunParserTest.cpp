@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "attributes/search/SearchServices.h"
 #include "core/services/InstanceLocator.h"
 #include "shared/text/SearchRegex.h"
 #include "testing/core/CapturingLogger.h"
@@ -102,7 +103,7 @@ TEST(SearchRunParserTest, TextsParseIntoRunsOfClauses) {
              Case{"a|", Combine::Or, {"^a$"}, 2},
              Case{"&x&&", Combine::And, {"^x$"}, 2},
          }) {
-        const auto configuration = SearchRunParser::ParseCommands(c.text, AttributeSource::Default, {});
+        const auto configuration = SearchRunParser::ParseCommands(c.text, nullptr, {}, nullptr);
         ASSERT_TRUE(configuration) << c.text;
         EXPECT_EQ(configuration->CombineType, c.combine) << c.text;
         ASSERT_EQ(configuration->SearchRuns.size(), c.runs) << c.text;
@@ -116,29 +117,47 @@ TEST(SearchRunParserTest, TextsParseIntoRunsOfClauses) {
         EXPECT_EQ(configuration->ToString().size(), c.runs * 5) << c.text;
     }
     // A comparison is one clause standing in both runs.
-    const auto compare = SearchRunParser::ParseCommands(">= 5", AttributeSource::Default, {});
+    const auto compare = SearchRunParser::ParseCommands(">= 5", nullptr, {}, nullptr);
     ASSERT_TRUE(compare);
     EXPECT_EQ(compare->SearchRuns[0].MatchClauses[0], compare->SearchRuns[1].MatchClauses[0]);
     EXPECT_EQ(compare->SearchRuns[0].MatchClauses[0]->GetSearchMode(), SearchMode::Compare);
 
     testing::ScopedLogCapture log;
-    EXPECT_FALSE(SearchRunParser::ParseCommands("", AttributeSource::Default, {}));
-    EXPECT_FALSE(SearchRunParser::ParseCommands("|", AttributeSource::Default, {}));
+    EXPECT_FALSE(SearchRunParser::ParseCommands("", nullptr, {}, nullptr));
+    EXPECT_FALSE(SearchRunParser::ParseCommands("|", nullptr, {}, nullptr));
 }
+
+// The refusal as the searches show it: in the message box of their services.
+class ShownRefusal {
+public:
+    ShownRefusal() {
+        _services.Boxes = [this]() -> platform::IMessageBoxService* { return &Boxes; };
+    }
+    SearchRefusal Shown() {
+        return [this](const char* term) { ShowSearchRefusal(_services, term); };
+    }
+
+    testing::ScriptedMessageBoxes Boxes;
+
+private:
+    SearchServices _services;
+};
 
 TEST(SearchRunParserTest, AMixedTextIsRefusedWithTheUsersMessage) {
     testing::ScopedLogCapture log;
-    testing::ScriptedMessageBoxes boxes;
-    core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxes, false);
-    EXPECT_FALSE(SearchRunParser::ParseCommands("pump&valve|x", AttributeSource::Default, {}));
-    core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&boxes);
-    EXPECT_EQ(boxes.Errors, std::vector<std::string>{SearchRunParser::CombinedSearchTerm});
+    ShownRefusal refusal;
+    EXPECT_FALSE(SearchRunParser::ParseCommands("pump&valve|x", nullptr, {}, refusal.Shown()));
+    EXPECT_EQ(refusal.Boxes.Errors, std::vector<std::string>{SearchRunParser::CombinedSearchTerm});
+    // Without a message box the log tells it.
+    EXPECT_FALSE(SearchRunParser::ParseCommands("a|b&c", nullptr, {}, [](const char* term) {
+        ShowSearchRefusal(SearchServices{}, term);
+    }));
+    EXPECT_EQ(log->Texts(core::LogLevel::Error), std::vector<std::string>{SearchRunParser::CombinedSearchTerm});
 }
 
 TEST(SearchRunParserTest, ASearchTextOfTooManyTermsIsRefusedWithTheUsersMessage) {
     testing::ScopedLogCapture log;
-    testing::ScriptedMessageBoxes boxes;
-    core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxes, false);
+    ShownRefusal refusal;
     const auto terms = [](std::size_t count) {
         std::string text = "P-0";
         for (std::size_t i = 1; i < count; ++i) {
@@ -147,11 +166,9 @@ TEST(SearchRunParserTest, ASearchTextOfTooManyTermsIsRefusedWithTheUsersMessage)
         return text;
     };
     // Two hundred thousand terms in 1.4 MB once made 400 000 clauses and took gigabytes.
-    EXPECT_FALSE(SearchRunParser::ParseCommands(terms(200000), AttributeSource::Default, {}));
-    const auto most =
-        SearchRunParser::ParseCommands(terms(SearchRunParser::MaxTerms), AttributeSource::Default, {});
-    core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&boxes);
-    EXPECT_EQ(boxes.Errors, std::vector<std::string>{SearchRunParser::TooManyTermsTerm});
+    EXPECT_FALSE(SearchRunParser::ParseCommands(terms(200000), nullptr, {}, refusal.Shown()));
+    const auto most = SearchRunParser::ParseCommands(terms(SearchRunParser::MaxTerms), nullptr, {}, refusal.Shown());
+    EXPECT_EQ(refusal.Boxes.Errors, std::vector<std::string>{SearchRunParser::TooManyTermsTerm});
     ASSERT_TRUE(most);
     ASSERT_EQ(most->SearchRuns.size(), 2u);
     const auto& clauses = most->SearchRuns[0].MatchClauses;

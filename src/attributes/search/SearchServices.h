@@ -2,7 +2,7 @@
 
 // What the search managers reach of the open model and the window: the elements, the executor of the
 // searches, the package's files and the views that show the hits (the 3D view, the sheets, the PDF
-// viewer). Each getter gives the service present
+// viewer), and where the user is told why a search text was refused. Each getter gives the service present
 // when it is called, none until it is set.
 
 #include <functional>
@@ -16,6 +16,9 @@ namespace elements {
 class MasterElementStorage;
 }
 }  // namespace qzr::model
+namespace qzr::platform {
+class IMessageBoxService;
+}
 
 namespace qzr::attributes {
 
@@ -47,6 +50,12 @@ struct SearchServices {
     Getter<ISorviPidSearchViews> SheetViews = None<ISorviPidSearchViews>();
     // Opens the documents and drawings a document search found and searches their text.
     Getter<IDocumentPdfViewer> PdfViewer = None<IDocumentPdfViewer>();
+    // Shows why a search text was refused (none: the log does).
+    Getter<platform::IMessageBoxService> Boxes = None<platform::IMessageBoxService>();
 };
+
+// Shows the user the localised text of `term`, which says why a search text was refused: in a message
+// box of `services`, or in the log when there is none.
+void ShowSearchRefusal(const SearchServices& services, const char* term);
 
 }  // namespace qzr::attributes

@@ -130,15 +130,10 @@ QColor LinkColor(const LinkRow& link) {
 
 }  // namespace
 
-namespace {
-
-// A browser client holding remote control opens the link on its side.
-bool ClientOpens(const std::string& url) {
-    auto* client = core::InstanceLocator::Resolve<platform::IBrowserClientServices>();
+bool QtUrlOpener::ClientOpens(const std::string& url) const {
+    auto* client = _client ? _client() : nullptr;
     return client != nullptr && client->HandleOpenUrl(url);
 }
-
-}  // namespace
 
 bool QtUrlOpener::OpenUrl(const std::string& url) {
     return ClientOpens(url) || QDesktopServices::openUrl(QUrl(Q(url), QUrl::TolerantMode));

@@ -41,11 +41,20 @@ namespace qzr::attributes {
 class AttributeLinkItem;
 
 // Opens addresses with the desktop's handler (QDesktopServices), or on the side of the browser client
-// holding remote control of a streaming instance.
+// holding remote control of a streaming instance (what `client` gives; none: the desktop's).
 class QtUrlOpener final : public IUrlOpener {
 public:
+    explicit QtUrlOpener(std::function<platform::IBrowserClientServices*()> client)
+        : _client(std::move(client)) {}
+
     bool OpenUrl(const std::string& url) override;
     bool OpenWrittenFile(const std::string& path) override;
+
+private:
+    // True when a browser client holding remote control opens it on its side.
+    bool ClientOpens(const std::string& url) const;
+
+    std::function<platform::IBrowserClientServices*()> _client;
 };
 
 class AttributesPanel : public QWidget {
@@ -206,7 +215,7 @@ private:
     QPushButton* _importLinks;
     FileChooser _chooser;
     ClientAwareFileChooser _clientAwareChooser;
-    QtUrlOpener _desktopOpener;
+    QtUrlOpener _desktopOpener{_services.BrowserClient};
     IUrlOpener* _opener = &_desktopOpener;
     std::optional<std::string> _packageRoot;
     QTimer _clickDelay;

@@ -14,6 +14,8 @@
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
+#include "attributes/ui/SearchPanelController.h"
+#include "attributes/ui/SearchPanelDock.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -76,6 +78,7 @@ CustomAttributesPanelServices OpenModelCustomAttributeServices() {
     services.Store = StoreOf;
     services.Edits = OpenModelCustomAttributeEditServices();
     services.UserInterface = [] { return InstanceLocator::Resolve<CustomAttributeUserInterface>(); };
+    services.BrowserClient = [] { return InstanceLocator::Resolve<platform::IBrowserClientServices>(); };
     services.OfferUserInterface = [](std::shared_ptr<CustomAttributeUserInterface> ui) {
         if (auto* other = InstanceLocator::Resolve<CustomAttributeUserInterface>()) {
             InstanceLocator::UnregisterInstance(other);
@@ -109,6 +112,17 @@ AttributesPanelServices OpenModelAttributesPanelServices() {
     services.MessageBoxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
     services.BrowserClient = [] { return InstanceLocator::Resolve<platform::IBrowserClientServices>(); };
     return services;
+}
+
+std::unique_ptr<SearchPanelInstallation> InstallSearchPanel(QWidget& window, SearchPanelServices services) {
+    auto installation = std::make_unique<SearchPanelInstallation>(window, std::move(services));
+    // The first panel is the one, and it stays registered when packages change; it withdraws itself when
+    // it goes.
+    if (core::InstanceLocator::Resolve<ISearchInputItem>() == nullptr) {
+        core::InstanceLocator::MarkLongLived<ISearchInputItem>();
+        core::InstanceLocator::RegisterInstance<ISearchInputItem>(&installation->Panel(), true);
+    }
+    return installation;
 }
 
 SearchPanelServices OpenModelSearchPanelServices() {

@@ -57,7 +57,7 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, interaction
       _source(source),
       _services(std::move(services)),
       _editor(std::make_unique<CustomAttributeEditController>(source, selection, _services.Edits)),
-      _desktopOpener(std::make_unique<QtUrlOpener>()),
+      _desktopOpener(std::make_unique<QtUrlOpener>(_services.BrowserClient)),
       _opener(_desktopOpener.get()) {
     setObjectName("CustomAttributesPanel");
     auto* layout = new QVBoxLayout(this);

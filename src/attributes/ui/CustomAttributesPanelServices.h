@@ -10,6 +10,10 @@
 #include "attributes/customattributes/CustomAttributeEditServices.h"
 #include "model/files/AttributeSource.h"
 
+namespace qzr::platform {
+class IBrowserClientServices;
+}
+
 namespace qzr::attributes {
 
 class AbstractColorController;
@@ -42,6 +46,8 @@ struct CustomAttributesPanelServices {
     // The message boxes and the loading display the custom attributes use: the one offered last, until it
     // is withdrawn.
     std::function<CustomAttributeUserInterface*()> UserInterface = None<CustomAttributeUserInterface>();
+    // The browser client holding remote control, which opens links on its side (none: the desktop does).
+    std::function<platform::IBrowserClientServices*()> BrowserClient = None<platform::IBrowserClientServices>();
     std::function<void(std::shared_ptr<CustomAttributeUserInterface>)> OfferUserInterface = [](auto) {};
     std::function<void(const CustomAttributeUserInterface*)> WithdrawUserInterface = [](auto) {};
     // What the editing of the selection's values reaches.

@@ -170,15 +170,10 @@ SearchPanelController::SearchPanelController(SearchPanelServices services, platf
     RefreshHistory();
     SetMode(Mode::Normal);
     OnTextChanged(_input->text());
-    // The PDF viewer and the external interface reach the input through the service locator; the first
-    // panel is the one, and it stays registered when packages change.
-    if (core::InstanceLocator::Resolve<ISearchInputItem>() == nullptr) {
-        core::InstanceLocator::MarkLongLived<ISearchInputItem>();
-        core::InstanceLocator::RegisterInstance<ISearchInputItem>(this, true);
-    }
 }
 
 SearchPanelController::~SearchPanelController() {
+    // InstallSearchPanel may have offered it to the PDF viewer and the external interface.
     core::InstanceLocator::UnregisterInstance<ISearchInputItem>(this);
     ++_generation;
     StoreHistory();

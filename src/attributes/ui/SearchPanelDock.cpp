@@ -59,8 +59,4 @@ void SearchPanelInstallation::Show() const {
     _panel->Input()->selectAll();
 }
 
-std::unique_ptr<SearchPanelInstallation> InstallSearchPanel(QWidget& window, SearchPanelServices services) {
-    return std::make_unique<SearchPanelInstallation>(window, std::move(services));
-}
-
 }  // namespace qzr::attributes

@@ -15,7 +15,7 @@ namespace qzr::attributes {
 
 class SearchPanelController;
 
-// What `InstallSearchPanel` made: the dock (for the window to place), its panel and the Find action on the
+// What `InstallSearchPanel` (AttributesUiInstaller.h) made: the dock (for the window to place), its panel and the Find action on the
 // window. It removes the action when it goes; the dock goes with the window that holds it.
 class SearchPanelInstallation {
 public:
@@ -35,9 +35,5 @@ private:
     SearchPanelController* _panel;
     QAction* _show;
 };
-
-// Creates the search dock over `window` (hidden) and adds the Find key to the window; the panel searches
-// the package `services` give.
-std::unique_ptr<SearchPanelInstallation> InstallSearchPanel(QWidget& window, SearchPanelServices services);
 
 }  // namespace qzr::attributes

@@ -25,6 +25,7 @@
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/ui/AttributesUiInstaller.h"
 #include "attributes/ui/SearchPanelController.h"
+#include "attributes/ui/SearchPanelDock.h"
 #include "attributes/ui/SearchResultsController.h"
 #include "attributes/ui/SearchResultsNavigationController.h"
 #include "attributes/ui/SearchTerms.h"
@@ -289,9 +290,24 @@ TEST_F(SearchPanelTest, MarkupInAHitIsShownAsText) {
     EXPECT_FALSE(info.contains("<img"));
 }
 
+TEST_F(SearchPanelTest, TheFirstInstalledPanelIsTheSearchInputWhileItLives) {
+    auto first = std::make_unique<QWidget>();
+    auto second = std::make_unique<QWidget>();
+    auto one = InstallSearchPanel(*first, OpenModelSearchPanelServices());
+    auto two = InstallSearchPanel(*second, OpenModelSearchPanelServices());
+    EXPECT_EQ(core::InstanceLocator::Resolve<ISearchInputItem>(), &one->Panel());
+    // The dock and its panel go with their window.
+    one.reset();
+    first.reset();
+    EXPECT_EQ(core::InstanceLocator::Resolve<ISearchInputItem>(), nullptr);
+    two.reset();
+    second.reset();
+}
+
 TEST_F(SearchPanelTest, ThePdfViewerSearchesItsTextAndTheFirstModelHitIsFocusedWhenTheRunEnds) {
     auto panel = MakePanel();
-    ASSERT_EQ(core::InstanceLocator::Resolve<ISearchInputItem>(), panel.get());
+    // As InstallSearchPanel offers it.
+    core::InstanceLocator::RegisterInstance<ISearchInputItem>(panel.get(), false);
     TypeAndSearch(*panel, "old");
     auto* input = core::InstanceLocator::Resolve<ISearchInputItem>();
     input->SearchFromPdfViewer("P-101");

@@ -440,7 +440,7 @@ void SearchResultsController::OnValueActivated(int index) {
         return;
     }
     auto& category = *_model->Rows[static_cast<std::size_t>(_selectedRow)].Category;
-    const auto item = category.SearchValueCollections.Item(index);
+    const auto item = category.SearchValueCollections.Item(index, _services.Elements());
     if (!item) {
         return;
     }

@@ -7,14 +7,14 @@
 namespace qzr::output {
 
 bool AttributeReportValueSource::IsQueryValid(const std::string& query, model::AttributeSource source) {
-    return attributes::MultiSearchQuery::IsQueryValid(query, source, {});
+    return attributes::MultiSearchQuery::IsQueryValid(_queries().Keys, query, source, {});
 }
 
 core::Routine AttributeReportValueSource::Search(
     std::string query, model::AttributeSource source,
     std::shared_ptr<std::vector<model::elements::ElementIdentifier>> found) {
     auto job = std::make_shared<attributes::MultiSearchQuery>(
-        std::move(query), source,
+        _queries(), std::move(query), source,
         [found](std::vector<model::elements::ElementIdentifier> elements) {
             found->insert(found->end(), elements.begin(), elements.end());
         },

@@ -4,13 +4,16 @@
 // filter, their attribute values, and the custom attributes of the source. The attribute library answers
 // in the program; a benchmark or a test may answer from memory.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/FilteredAttributeLoader.h"
+#include "attributes/search/QueryServices.h"
 #include "core/jobs/Routine.h"
 #include "model/files/AttributeSource.h"
 #include "model/ids/ElementIdentifier.h"
@@ -38,6 +41,10 @@ public:
 // The attribute library's search queries, filtered attribute loader and custom attribute stores.
 class AttributeReportValueSource final : public IReportValueSource {
 public:
+    // The queries run over what `queries` gives when they are checked or run.
+    explicit AttributeReportValueSource(std::function<attributes::QueryServices()> queries)
+        : _queries(std::move(queries)) {}
+
     bool IsQueryValid(const std::string& query, model::AttributeSource source) override;
     core::Routine Search(std::string query, model::AttributeSource source,
                          std::shared_ptr<std::vector<model::elements::ElementIdentifier>> found) override;
@@ -46,6 +53,9 @@ public:
                        std::shared_ptr<std::optional<attributes::FilteredAttributes>> values) override;
     std::vector<std::shared_ptr<attributes::ICustomAttribute>> CustomAttributes(
         model::AttributeSource source) override;
+
+private:
+    std::function<attributes::QueryServices()> _queries;
 };
 
 }  // namespace qzr::output

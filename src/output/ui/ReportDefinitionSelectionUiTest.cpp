@@ -80,7 +80,7 @@ protected:
         }
         core::InstanceLocator::RegisterInstance<IReportFileChooser>(&Chooser, false);
         ReportCreator::Services services;
-        services.Values = std::make_shared<AttributeReportValueSource>();
+        services.Values = std::make_shared<AttributeReportValueSource>([this] { return Package.Queries(); });
         services.FileChooser = [this]() -> IReportFileChooser* { return &Chooser; };
         services.Executor = &Package.Env.Executor;
         Creator = std::make_unique<ReportCreator>(std::move(services));
