@@ -68,7 +68,7 @@ struct Registered {
     }
     std::shared_ptr<trees::TreeManager> manager;
     std::shared_ptr<trees::ObjectAvailabilityMapping> availability =
-        std::make_shared<trees::ObjectAvailabilityMapping>();
+        std::make_shared<trees::ObjectAvailabilityMapping>(trees::ObjectAvailabilityMapping::Environment{});
 };
 
 // Opening: the panel made, bound (every object gets its row) and drawn once.

@@ -136,7 +136,8 @@ core::Routine ViewerServices::LoadPackage(std::string address, bool replace) {
     }
     auto outcome = std::make_shared<std::optional<bool>>();
     core::Routine loading = trees::SaveLoadManager::LoadDownloaded(
-        *UserInput(_model, address), [outcome](bool loaded) { *outcome = loaded; });
+        _model.Downloaders, _model.Projects, *UserInput(_model, address),
+        [outcome](bool loaded) { *outcome = loaded; });
     // The load runs beside the command, which only waits for its outcome.
     core::ExecutionController::StartRoutine(std::move(loading));
     co_yield core::WaitUntil{[o = outcome.get()] { return o->has_value(); }};

@@ -83,6 +83,8 @@ shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& a
     // tree. A package on a web server sends them through the downloader.
     targets.Loads.LoadDefaultFiles = [projects = std::weak_ptr<trees::SaveLoadManager>(trees.Projects),
                                       objects = std::weak_ptr<trees::TreeManager>(trees.Trees),
+                                      downloaders =
+                                          std::weak_ptr<platform::IFileDownloaderFactory>(model.Downloaders),
                                       modelPaths =
                                           std::weak_ptr<const model::ModelFilePathProvider>(model.Paths)](
                                          const std::string& path, std::function<void(bool)> done) {
@@ -100,7 +102,9 @@ shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& a
             request.IsOptionalFile = true;
             request.ShowErrorInStatus = false;
             core::ExecutionController::StartStepRoutine(
-                trees::SaveLoadManager::LoadDownloaded(request, done));
+                trees::SaveLoadManager::LoadDownloaded(
+                    [downloaders] { return downloaders.lock().get(); },
+                    [projects] { return projects.lock().get(); }, request, done));
             return;
         }
         std::error_code error;

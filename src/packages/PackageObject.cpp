@@ -34,6 +34,11 @@ Source& TheSource() {
     return source;
 }
 
+trees::TreeManager* ObjectTree() {
+    const auto& tree = TheSource().Services.ObjectTree;
+    return tree ? tree() : nullptr;
+}
+
 }  // namespace
 
 PackageObject::~PackageObject() = default;
@@ -75,7 +80,7 @@ void PackageObject::CreateNewInstance(const trees::ObjectPtr&) {
 }
 
 void PackageObject::DefaultAction() {
-    if (trees::TreeManager* manager = Manager()) {
+    if (trees::TreeManager* manager = ObjectTree()) {
         manager->EditObject(shared_from_this());
     }
 }
@@ -95,7 +100,7 @@ void PackageObject::FinishPanelEditing() {
     if (edited == nullptr || !edited->CurrentlyEdited()) {
         return;
     }
-    if (trees::TreeManager* manager = edited->Manager()) {
+    if (trees::TreeManager* manager = ObjectTree()) {
         manager->FinishEditing(edited, false, true);
     } else {
         edited->SetCurrentlyEdited(false);

@@ -248,7 +248,7 @@ ToolsInstallation InstallTools(core::ExecutionController& executor, std::weak_pt
     registered.Register<TwoDToThreeDMapper>(installation.Mapper.get(), true);
     TwoDToThreeDObject::RegisterObjectType(
         kinds, {Registered<TwoDToThreeDController>(), Registered<const pid::PdfViewsController>(),
-                Registered<platform::IMessageBoxService>()});
+                Registered<platform::IMessageBoxService>(), userTree});
     registered.OnUninstall([&kinds] { TwoDToThreeDObject::UnregisterObjectType(kinds); });
     installation.Animations = std::make_shared<animation::AnimationPersistenceManager>(
         animation::MakeModelColorTarget(Registered<model::elements::MasterElementStorage>()));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "trees/TreeManager.h"
 
@@ -141,16 +140,12 @@ bool BaseQZRObject::IsIsolationPlanNode() const {
 }
 
 bool BaseQZRObject::IsTavNode() const {
-    const TreeManager* manager = Manager();
-    const IBaseQZRObject* tavRoot = manager != nullptr ? manager->TavRoot().get() : nullptr;
-    for (const IBaseQZRObject* o = this; o != nullptr;) {
-        if (tavRoot != nullptr ? o == tavRoot : o->Type() == ObjectTypes::TavRoot) {
-            return true;
-        }
-        auto parent = o->Parent();
-        o = parent.get();
+    // The workflow's root stands beside the document root, at the top of a tree of its own.
+    ObjectPtr top;
+    for (auto parent = Parent(); parent != nullptr; parent = parent->Parent()) {
+        top = parent;
     }
-    return false;
+    return (top != nullptr ? top->Type() : Type()) == ObjectTypes::TavRoot;
 }
 
 bool BaseQZRObject::HasPendingChanges() const {
@@ -216,10 +211,6 @@ std::string BaseQZRObject::ToString() const {
     const auto parent = Parent();
     return core::Format("Name: {0} Type: {1} Parent: {2} Children: {3}", Name(), trees::ToString(Type()),
                         parent ? parent->Name() : std::string(), std::to_string(_children.size()));
-}
-
-TreeManager* BaseQZRObject::Manager() {
-    return core::InstanceLocator::Resolve<TreeManager>();
 }
 
 }  // namespace qzr::trees

@@ -76,9 +76,6 @@ public:
     // Shows or hides every currently showable object of `item`'s subtree other than this one, depth first.
     void ShowRecursive(IBaseQZRObject& item, bool shown);
 
-    // The tree manager in the service locator (null when none is registered).
-    static TreeManager* Manager();
-
     template <typename T, typename... Args>
     friend std::shared_ptr<T> Make(Args&&... args);
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "trees/PictureObject.h"
 
 namespace qzr::trees {
@@ -28,13 +27,6 @@ bool IsFlatTab(Tab tab) {
 }
 
 }  // namespace
-
-// The device camera the program registered, when it has one.
-ObjectAvailabilityMapping::ObjectAvailabilityMapping()
-    : ObjectAvailabilityMapping(Environment{{}, true, [] {
-          const auto* camera = core::InstanceLocator::Resolve<IDeviceCamera>();
-          return camera != nullptr && camera->HasCamera();
-      }}) {}
 
 ObjectAvailabilityMapping::ObjectAvailabilityMapping(Environment environment)
     : _environment(std::move(environment)) {}

@@ -24,7 +24,6 @@ public:
         std::function<bool()> HasCamera;
     };
 
-    ObjectAvailabilityMapping();
     explicit ObjectAvailabilityMapping(Environment environment);
 
     // Recomputes the map for `parentType` and answers for `type`.

@@ -7,7 +7,6 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "model/render/IScreenshotService.h"
 #include "platform/access/CustomIO.h"
 #include "platform/access/IMessageBoxService.h"
@@ -67,9 +66,8 @@ std::shared_ptr<PictureObject> PictureObject::Find(const ObjectPtr& root, Object
     return nullptr;
 }
 
-std::shared_ptr<PictureObject> PictureObject::FindShown(interaction::TabViewType type,
+std::shared_ptr<PictureObject> PictureObject::FindShown(const TreeManager* tree, interaction::TabViewType type,
                                                         const core::Guid& identifier) {
-    auto* tree = core::InstanceLocator::Resolve<TreeManager>();
     if (tree == nullptr) {
         return nullptr;
     }

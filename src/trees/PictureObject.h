@@ -63,9 +63,9 @@ public:
     // The picture of the kind with that identifier below `root` (itself included), or null.
     static std::shared_ptr<PictureObject> Find(const ObjectPtr& root, ObjectTypes type,
                                                const core::Guid& identifier);
-    // The picture shown in a tab of the view type (Screenshot or Photo) with that identifier in the
-    // registered tree, or null.
-    static std::shared_ptr<PictureObject> FindShown(interaction::TabViewType type,
+    // The picture shown in a tab of the view type (Screenshot or Photo) with that identifier in `tree`,
+    // or null (also without a tree).
+    static std::shared_ptr<PictureObject> FindShown(const TreeManager* tree, interaction::TabViewType type,
                                                     const core::Guid& identifier);
     virtual shared::FeatureTypes FeatureType() const = 0;
     const TreeObjectServicesPtr& Services() const { return _services; }

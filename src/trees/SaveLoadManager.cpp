@@ -9,7 +9,6 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "platform/access/DirectFileDownloader.h"
 #include "platform/access/IFileDownloader.h"
@@ -492,8 +491,10 @@ bool SaveLoadManager::LoadData(std::span<const std::uint8_t> bytes, const std::s
     return ok;
 }
 
-core::Routine SaveLoadManager::LoadDownloaded(platform::RequestPath request, std::function<void(bool)> done) {
-    auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+core::Routine SaveLoadManager::LoadDownloaded(std::function<platform::IFileDownloaderFactory*()> downloaders,
+                                              std::function<SaveLoadManager*()> projects,
+                                              platform::RequestPath request, std::function<void(bool)> done) {
+    auto* factory = downloaders ? downloaders() : nullptr;
     std::shared_ptr<platform::IFileDownloader> downloader =
         factory != nullptr ? factory->Create() : std::make_shared<platform::DirectFileDownloader>();
     const std::string url = request.Url;
@@ -515,14 +516,13 @@ core::Routine SaveLoadManager::LoadDownloaded(platform::RequestPath request, std
         done(false);
         co_return;
     }
-    auto* files = core::InstanceLocator::Resolve<SaveLoadManager>();
-    auto* tree = core::InstanceLocator::Resolve<TreeManager>();
-    if (files == nullptr || tree == nullptr) {
+    auto* files = projects ? projects() : nullptr;
+    if (files == nullptr) {
         done(false);
         co_return;
     }
     const std::vector<std::uint8_t> bytes = data->ToArray();
-    files->LoadData(bytes, url, tree->DocumentRoot(), done);
+    files->LoadData(bytes, url, files->_manager.DocumentRoot(), done);
 }
 
 ObjectPtr SaveLoadManager::Load(const SerializationContainer& container, const ObjectPtr& parent,

@@ -26,8 +26,9 @@
 #include "trees/ProjectParts.h"
 
 namespace qzr::platform {
+class IFileDownloaderFactory;
 class IMessageBoxService;
-}
+}  // namespace qzr::platform
 
 namespace qzr::trees {
 
@@ -87,10 +88,13 @@ public:
     bool LoadData(std::span<const std::uint8_t> bytes, const std::string& name, const ObjectPtr& parent,
                   const std::function<void(bool)>& successCallback = {});
     // A step routine that downloads the project file of `request` (a package on a web server, or a local
-    // file) through the registered downloader and reads it into the root of the user object tree. A file
-    // that cannot be downloaded is logged; `done` gets the outcome in every case, also when the manager
-    // went meanwhile.
-    static core::Routine LoadDownloaded(platform::RequestPath request, std::function<void(bool)> done);
+    // file) through the downloader `downloaders` gives when it starts (none: read directly) and reads it
+    // into the root of the tree of the manager `projects` gives once the file is in. A file that cannot
+    // be downloaded is logged; `done` gets the outcome in every case, also when there is no manager by
+    // then.
+    static core::Routine LoadDownloaded(std::function<platform::IFileDownloaderFactory*()> downloaders,
+                                        std::function<SaveLoadManager*()> projects,
+                                        platform::RequestPath request, std::function<void(bool)> done);
     // Loads a parsed container by its feature type; the loaded object (the project root's last child for a
     // project), or null. An unsupported feature type is a base::ArgumentError.
     ObjectPtr Load(const shared::SerializationContainer& container, const ObjectPtr& parent,

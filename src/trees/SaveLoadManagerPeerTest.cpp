@@ -121,14 +121,14 @@ TEST_F(SaveLoadManagerPeerTest, APackageOnAWebServerSendsItsProjectFileIntoTheTr
     TreeManager manager("Plant", ObjectTypeRegistry::Instance());
     SaveLoadManager projects(manager,
                              [&env]() -> platform::IMessageBoxService* { return &env.MessageBoxes; });
-    core::InstanceLocator::RegisterInstance<TreeManager>(&manager, false);
-    core::InstanceLocator::RegisterInstance<SaveLoadManager>(&projects, false);
     auto factory = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr);
-    core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(factory, false);
+    const auto downloaders = [&factory]() -> platform::IFileDownloaderFactory* { return factory.get(); };
+    const auto files = [&projects] { return &projects; };
 
     std::optional<bool> loaded;
     core::ExecutionController::StartStepRoutine(SaveLoadManager::LoadDownloaded(
-        platform::RequestPath(server.BaseUrl() + "/Data/default.qzrf"), [&](bool ok) { loaded = ok; }));
+        downloaders, files, platform::RequestPath(server.BaseUrl() + "/Data/default.qzrf"),
+        [&](bool ok) { loaded = ok; }));
     ASSERT_TRUE(env.RunUntil([&] { return loaded.has_value(); }));
     EXPECT_TRUE(*loaded);
     const auto folder = manager.FindInTree("Area 7", ObjectTypes::Folder);
@@ -141,11 +141,20 @@ TEST_F(SaveLoadManagerPeerTest, APackageOnAWebServerSendsItsProjectFileIntoTheTr
     platform::RequestPath missing(server.BaseUrl() + "/Data/none.qzrf");
     missing.IsOptionalFile = true;
     core::ExecutionController::StartStepRoutine(
-        SaveLoadManager::LoadDownloaded(missing, [&](bool ok) { loaded = ok; }));
+        SaveLoadManager::LoadDownloaded(downloaders, files, missing, [&](bool ok) { loaded = ok; }));
     ASSERT_TRUE(env.RunUntil([&] { return loaded.has_value(); }));
     EXPECT_FALSE(*loaded);
     EXPECT_EQ(manager.DocumentRoot()->Children().size(), 1U);
     EXPECT_TRUE(env.MessageBoxes.Errors.empty());
+
+    // The model was closed while the file came: it is told, and no tree is touched.
+    loaded.reset();
+    core::ExecutionController::StartStepRoutine(SaveLoadManager::LoadDownloaded(
+        downloaders, [] { return static_cast<SaveLoadManager*>(nullptr); },
+        platform::RequestPath(server.BaseUrl() + "/Data/default.qzrf"), [&](bool ok) { loaded = ok; }));
+    ASSERT_TRUE(env.RunUntil([&] { return loaded.has_value(); }));
+    EXPECT_FALSE(*loaded);
+    EXPECT_EQ(manager.DocumentRoot()->Children().size(), 1U);
     core::InstanceLocator::ClearAll();
 }
 

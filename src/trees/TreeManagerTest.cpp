@@ -418,11 +418,19 @@ TEST_F(TreeManagerTest, WorkflowNodesAreNotExported) {
     auto ticket = Make<FolderObject>();
     ticket->SetParent(manager->TavRoot());
     auto* base = dynamic_cast<BaseQZRObject*>(ticket.get());
-    // No manager is registered here: the workflow root is recognised by its kind.
+    // The workflow root is recognised by its kind at the top of its tree, itself included.
     EXPECT_TRUE(base->IsTavNode());
     EXPECT_FALSE(base->CanExportFromTree());
+    EXPECT_TRUE(manager->TavRoot()->IsTavNode());
     auto folder = Add(manager->DocumentRoot(), ObjectTypes::Folder, "F");
     EXPECT_TRUE(folder->CanExportFromTree());
+    // An object of the workflow root's kind inside the document's tree does not make it the workflow's.
+    auto stray = Make<TavRootObject>();
+    stray->SetParent(folder);
+    auto below = Make<FolderObject>();
+    below->SetParent(stray);
+    EXPECT_FALSE(below->IsTavNode());
+    EXPECT_TRUE(below->CanExportFromTree());
 }
 
 TEST_F(TreeManagerTest, FileNamesKeepTheirExtension) {

@@ -59,6 +59,15 @@ TreeObjectServicesPtr RegisteredTreeObjectServices() {
     });
 }
 
+ObjectAvailabilityMapping::Environment RegisteredAvailabilityEnvironment() {
+    ObjectAvailabilityMapping::Environment environment;
+    environment.HasCamera = [] {
+        const auto* camera = core::InstanceLocator::Resolve<IDeviceCamera>();
+        return camera != nullptr && camera->HasCamera();
+    };
+    return environment;
+}
+
 void RegisterBaseObjectTypes(ObjectTypeRegistry& registry, const TreeObjectServicesPtr& services) {
     registry.RegisterFactory(ObjectTypes::Model, [] { return Make<ModelObject>(); });
     registry.RegisterFactory(ObjectTypes::Folder, [] { return Make<FolderObject>(); });
@@ -119,7 +128,7 @@ TreesInstallation InstallTrees() {
     installation.Projects =
         std::make_shared<SaveLoadManager>(*installation.Trees, Registered<platform::IMessageBoxService>());
     installation.Registered.Register<SaveLoadManager>(installation.Projects, true);
-    installation.Availability = std::make_shared<ObjectAvailabilityMapping>();
+    installation.Availability = std::make_shared<ObjectAvailabilityMapping>(RegisteredAvailabilityEnvironment());
     installation.Registered.Register<ObjectAvailabilityMapping>(installation.Availability, true);
     installation.Availability->CheckError();
     return installation;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/services/Registrations.h"
+#include "trees/ObjectAvailabilityMapping.h"
 #include "trees/TreeObjectServices.h"
 
 namespace qzr::trees {
@@ -42,6 +43,10 @@ TreesInstallation InstallTrees();
 // The services of the tree's own kinds as the running program registers them: each getter looks its
 // service up when an object asks.
 TreeObjectServicesPtr RegisteredTreeObjectServices();
+
+// What the object availability asks of the program: a desktop system, the device camera the window
+// registers (when it has one) and no tab until the window hands its tabs in.
+ObjectAvailabilityMapping::Environment RegisteredAvailabilityEnvironment();
 
 // Registers the factories and container readers of the kinds this library holds (model, folder,
 // placeholder, workflow root, drawing, screenshot, photo, view, isolation plan; the ticket factory asks

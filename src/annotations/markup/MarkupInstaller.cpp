@@ -200,7 +200,8 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
         pid::PDFController* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
         return pdfs != nullptr ? pdfs->GetPdfViewer() : nullptr;
     };
-    environment.OpenPage = [](TargetType type, const std::string& path, std::function<void()> shown) {
+    environment.OpenPage = [objectTree = environment.ObjectTree](TargetType type, const std::string& path,
+                                                                 std::function<void()> shown) {
         pid::PDFController* pdfs = core::InstanceLocator::Resolve<pid::PDFController>();
         if (pdfs == nullptr) {
             return;
@@ -224,6 +225,7 @@ MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
             const auto identifier = core::Guid::TryParse(path);
             if (auto picture = identifier
                                    ? trees::PictureObject::FindShown(
+                                         objectTree ? objectTree() : nullptr,
                                          type == TargetType::Screenshot ? interaction::TabViewType::Screenshot
                                                                         : interaction::TabViewType::Photo,
                                          *identifier)

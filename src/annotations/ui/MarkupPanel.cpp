@@ -566,7 +566,7 @@ void StartNewMarkup(const MarkupPanelServices& services) {
     trees::ObjectPtr parent = tree->DocumentRoot();
     if (pid::IPdfTabBar* pages = services.Pages()) {
         if (const auto page = pages->ActivePdfTab(); page && page->Identifier) {
-            if (auto picture = trees::PictureObject::FindShown(page->ViewType(), *page->Identifier)) {
+            if (auto picture = trees::PictureObject::FindShown(tree, page->ViewType(), *page->Identifier)) {
                 parent = picture;
             } else if (page->ViewType() == interaction::TabViewType::DrawingSvg) {
                 const core::Guid identifier = *page->Identifier;

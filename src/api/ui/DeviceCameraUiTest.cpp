@@ -19,6 +19,7 @@
 #include "core/services/InstanceLocator.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "trees/ObjectAvailabilityMapping.h"
+#include "trees/TreesInstaller.h"
 
 namespace qzr::api {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(DeviceCameraUiTest, ShootRetryAndConfirmHandTheStillPictureBackAsJpeg) {
     EXPECT_EQ(core::InstanceLocator::Resolve<trees::IDeviceCamera>(), dialog);
     EXPECT_TRUE(dialog->HasCamera());
     // A device with a camera offers photos in the object tree.
-    trees::ObjectAvailabilityMapping availability;
+    trees::ObjectAvailabilityMapping availability(trees::RegisteredAvailabilityEnvironment());
     EXPECT_TRUE(availability.IsAvailable(trees::ObjectTypes::Photo, trees::ObjectTypes::Model));
     int calls = 0;
     std::optional<std::vector<std::uint8_t>> taken;

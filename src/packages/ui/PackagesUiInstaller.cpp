@@ -17,6 +17,7 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/ScrollViews.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::packages {
 
@@ -46,7 +47,9 @@ PackagesPanelServices PanelServices() {
 
 PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection,
                                PackagesPanelServices services, shell::CommandTable& commands) {
-    const PackageServices evaluation{services.Elements, services.Background, services.Executor};
+    PackageServices evaluation{services.Elements, services.Background, services.Executor};
+    // The user object tree comes with the open package.
+    evaluation.ObjectTree = Registered<trees::TreeManager>();
     auto* dock = new QDockWidget(
         QString::fromStdString(shell::ScriptLocalization::RightMenu_Package::TXT_Packages()), &window);
     dock->setObjectName("PackagesDock");

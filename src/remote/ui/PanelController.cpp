@@ -271,6 +271,7 @@ void PanelController::LoadIntoTree(const workflow::TicketDto& ticket) {
     services.GuiState = _services.GuiState;
     services.Projects = _services.Projects;
     services.MessageBoxes = _services.MessageBoxes;
+    services.Tree = _services.Tree;
     auto object = trees::Make<workflow::TavTicketObject>(ticket.TicketId, ticket.FolderId, DataAccess,
                                                          std::move(services));
     object->SetName(workflow::TavTicketObject::GetName(ticket));

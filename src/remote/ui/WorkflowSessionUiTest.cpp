@@ -207,7 +207,7 @@ protected:
         std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
     trees::SaveLoadManager projects{*manager};
     std::shared_ptr<trees::ObjectAvailabilityMapping> availability =
-        std::make_shared<trees::ObjectAvailabilityMapping>();
+        std::make_shared<trees::ObjectAvailabilityMapping>(trees::ObjectAvailabilityMapping::Environment{});
     std::unique_ptr<QWidget> window;
     trees::TreePanelController* tree = nullptr;
     std::unique_ptr<PanelController> panel;

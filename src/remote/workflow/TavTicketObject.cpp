@@ -26,7 +26,7 @@ TavTicketObject::TavTicketObject(std::int32_t ticketId, std::int32_t folderId,
     SetIsLocked(true);
     // Objects put below the ticket go to the server at the next save; one taken out of the tree is
     // forgotten.
-    _trackedTree = Manager();
+    _trackedTree = ObjectTree();
     if (_trackedTree != nullptr) {
         _treeTokens = {
             _trackedTree->OnObjectAdded.Subscribe([this](trees::ObjectPtr parent, trees::ObjectPtr item) {
@@ -49,8 +49,8 @@ TavTicketObject::TavTicketObject(std::int32_t ticketId, std::int32_t folderId,
 }
 
 TavTicketObject::~TavTicketObject() {
-    // A tree that left the locator went with its start-up: its events are not touched any more.
-    if (_trackedTree != nullptr && _trackedTree == Manager() && _treeTokens.size() == 3) {
+    // A tree that is no longer the open one went with its start-up: its events are not touched any more.
+    if (_trackedTree != nullptr && _trackedTree == ObjectTree() && _treeTokens.size() == 3) {
         _trackedTree->OnObjectAdded.Unsubscribe(_treeTokens[0]);
         _trackedTree->OnObjectMoved.Unsubscribe(_treeTokens[1]);
         _trackedTree->OnObjectRemoved.Unsubscribe(_treeTokens[2]);
@@ -74,12 +74,16 @@ IWorkflowPanel* TavTicketObject::Panel() const {
     return _services.Panel ? _services.Panel() : nullptr;
 }
 
+trees::TreeManager* TavTicketObject::ObjectTree() const {
+    return _services.Tree ? _services.Tree() : nullptr;
+}
+
 std::shared_ptr<TavTicketObject> TavTicketObject::Self() {
     return std::static_pointer_cast<TavTicketObject>(shared_from_this());
 }
 
 void TavTicketObject::DefaultAction() {
-    if (auto* manager = Manager()) {
+    if (auto* manager = ObjectTree()) {
         manager->EditObject(shared_from_this());
     } else {
         Edit();
@@ -125,7 +129,7 @@ void TavTicketObject::Clear() {
     _mapping = {};
     const auto children = Children();
     for (const auto& child : children) {
-        if (auto* manager = Manager()) {
+        if (auto* manager = ObjectTree()) {
             manager->RemoveObject(child);
         } else {
             child->SetParent(nullptr);
@@ -213,7 +217,7 @@ void TavTicketObject::LoadAttachedObjects(const platform::IFileDownloader& downl
         return;
     }
     auto* projects = _services.Projects ? _services.Projects() : nullptr;
-    auto* manager = Manager();
+    auto* manager = ObjectTree();
     if (projects == nullptr || manager == nullptr) {
         return;
     }

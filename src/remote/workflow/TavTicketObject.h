@@ -52,12 +52,13 @@ public:
 
 // What a ticket object reaches beyond its server, each read when it acts (null, or an empty getter: passed
 // over): the workflow panel that shows it, the GUI state whose toggle shows that panel, the project files'
-// reader and writer of its attached objects, and the message boxes.
+// reader and writer of its attached objects, the message boxes and the user object tree it stands in.
 struct TicketServices {
     std::function<IWorkflowPanel*()> Panel;
     std::function<core::GuiStateHandler*()> GuiState;
     std::function<trees::SaveLoadManager*()> Projects;
     std::function<platform::IMessageBoxService*()> MessageBoxes;
+    std::function<trees::TreeManager*()> Tree;
 };
 
 // The state of one object attached to a ticket.
@@ -138,6 +139,8 @@ protected:
 private:
     IWorkflowPanel* Panel() const;
     std::shared_ptr<TavTicketObject> Self();
+    // The open user object tree (none before one is open).
+    trees::TreeManager* ObjectTree() const;
     TavSynchronization* Entry(const trees::IBaseQZRObject* item);
     void LoadAttachedObjects(const platform::IFileDownloader& download);
     // The bytes an attached object is stored as on the server; none when it yields none.

@@ -35,11 +35,13 @@ class TwoDToThreeDObject : public trees::BaseQZRObject,
                            public trees::IShowable {
 public:
     // What a mapping object works with, handed by its kind's registration to each object and its copies:
-    // the mapping's controller, the drawing tabs (the page mapped when one is open) and the boxes.
+    // the mapping's controller, the drawing tabs (the page mapped when one is open), the boxes and the user
+    // object tree it stands in.
     struct Services {
         std::function<TwoDToThreeDController*()> Controller;
         std::function<const pid::PdfViewsController*()> PdfViews;
         std::function<platform::IMessageBoxService*()> Boxes;
+        std::function<trees::TreeManager*()> Tree;
     };
     using ServicesPtr = std::shared_ptr<const Services>;
 
