@@ -81,39 +81,38 @@ shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& a
     };
     // A package brings its default files as a project file; they load below the root of the user object
     // tree. A package on a web server sends them through the downloader.
-    targets.Loads.LoadDefaultFiles = [projects = std::weak_ptr<trees::SaveLoadManager>(trees.Projects),
-                                      objects = std::weak_ptr<trees::TreeManager>(trees.Trees),
-                                      downloaders =
-                                          std::weak_ptr<platform::IFileDownloaderFactory>(model.Downloaders),
-                                      modelPaths =
-                                          std::weak_ptr<const model::ModelFilePathProvider>(model.Paths)](
-                                         const std::string& path, std::function<void(bool)> done) {
-        const auto files = projects.lock();
-        const auto tree = objects.lock();
-        if (files == nullptr || tree == nullptr) {
-            done(false);
-            return;
-        }
-        if (path.find("://") != std::string::npos) {
-            platform::RequestPath request(path);
-            if (const auto paths = modelPaths.lock()) {
-                request = paths->AsOptional(shell::settings::SettingsLoadOrderController::DefaultFilesPath);
+    targets.Loads.LoadDefaultFiles =
+        [projects = std::weak_ptr<trees::SaveLoadManager>(trees.Projects),
+         objects = std::weak_ptr<trees::TreeManager>(trees.Trees),
+         downloaders = std::weak_ptr<platform::IFileDownloaderFactory>(model.Downloaders),
+         modelPaths = std::weak_ptr<const model::ModelFilePathProvider>(model.Paths)](
+            const std::string& path, std::function<void(bool)> done) {
+            const auto files = projects.lock();
+            const auto tree = objects.lock();
+            if (files == nullptr || tree == nullptr) {
+                done(false);
+                return;
             }
-            request.IsOptionalFile = true;
-            request.ShowErrorInStatus = false;
-            core::ExecutionController::StartStepRoutine(
-                trees::SaveLoadManager::LoadDownloaded(
+            if (path.find("://") != std::string::npos) {
+                platform::RequestPath request(path);
+                if (const auto paths = modelPaths.lock()) {
+                    request =
+                        paths->AsOptional(shell::settings::SettingsLoadOrderController::DefaultFilesPath);
+                }
+                request.IsOptionalFile = true;
+                request.ShowErrorInStatus = false;
+                core::ExecutionController::StartStepRoutine(trees::SaveLoadManager::LoadDownloaded(
                     [downloaders] { return downloaders.lock().get(); },
                     [projects] { return projects.lock().get(); }, request, done));
-            return;
-        }
-        std::error_code error;
-        if (!std::filesystem::exists(path, error)) {
-            done(false);
-            return;
-        }
-        files->Load(path, tree->DocumentRoot(), done);
-    };
+                return;
+            }
+            std::error_code error;
+            if (!std::filesystem::exists(path, error)) {
+                done(false);
+                return;
+            }
+            files->Load(path, tree->DocumentRoot(), done);
+        };
     return targets;
 }
 

@@ -66,7 +66,8 @@ std::shared_ptr<PictureObject> PictureObject::Find(const ObjectPtr& root, Object
     return nullptr;
 }
 
-std::shared_ptr<PictureObject> PictureObject::FindShown(const TreeManager* tree, interaction::TabViewType type,
+std::shared_ptr<PictureObject> PictureObject::FindShown(const TreeManager* tree,
+                                                        interaction::TabViewType type,
                                                         const core::Guid& identifier) {
     if (tree == nullptr) {
         return nullptr;

@@ -128,7 +128,8 @@ TreesInstallation InstallTrees() {
     installation.Projects =
         std::make_shared<SaveLoadManager>(*installation.Trees, Registered<platform::IMessageBoxService>());
     installation.Registered.Register<SaveLoadManager>(installation.Projects, true);
-    installation.Availability = std::make_shared<ObjectAvailabilityMapping>(RegisteredAvailabilityEnvironment());
+    installation.Availability =
+        std::make_shared<ObjectAvailabilityMapping>(RegisteredAvailabilityEnvironment());
     installation.Registered.Register<ObjectAvailabilityMapping>(installation.Availability, true);
     installation.Availability->CheckError();
     return installation;

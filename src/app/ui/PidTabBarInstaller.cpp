@@ -36,9 +36,8 @@ protected:
             // The links of PDF pages open in the desktop's programs for them.
             if (core::InstanceLocator::Resolve<attributes::IUrlOpener>() == nullptr) {
                 core::InstanceLocator::RegisterInstance<attributes::IUrlOpener>(
-                    std::make_shared<attributes::QtUrlOpener>([] {
-                        return core::InstanceLocator::Resolve<platform::IBrowserClientServices>();
-                    }),
+                    std::make_shared<attributes::QtUrlOpener>(
+                        [] { return core::InstanceLocator::Resolve<platform::IBrowserClientServices>(); }),
                     true);
                 core::InstanceLocator::MarkLongLived<attributes::IUrlOpener>();
             }

@@ -39,8 +39,8 @@ public:
 
     // The elements of the source in `master`: an InvalidOperationError when they are not loaded, an
     // ArgumentOutOfRangeError for a source outside the enumeration.
-    static const model::elements::IElementStorage& StorageOf(AttributeSource attributeSource,
-                                                             const model::elements::MasterElementStorage* master);
+    static const model::elements::IElementStorage& StorageOf(
+        AttributeSource attributeSource, const model::elements::MasterElementStorage* master);
 
     const std::string& Key() const override { return _key; }
     const IAttributeValueMap& AttributeValueIds() const override { return _attributeValueIds; }

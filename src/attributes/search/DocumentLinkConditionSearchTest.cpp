@@ -52,7 +52,8 @@ protected:
                     });
                 co_yield std::move(searching);
                 done = true;
-            }(DocumentLinkConditionSearch(Package.Env.Executor, [this] { return Package.Queries(); }), conditions, found, done));
+            }(DocumentLinkConditionSearch(Package.Env.Executor, [this] { return Package.Queries(); }),
+                                                              conditions, found, done));
         EXPECT_TRUE(Package.Env.RunUntil([&] { return done; }));
         return found;
     }

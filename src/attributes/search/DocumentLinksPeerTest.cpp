@@ -25,7 +25,7 @@ Outcome Load(const std::filesystem::path& root, const std::string& prefix) {
     test::AttributePackage package(root, prefix);
     package.LoadKeys();
     auto search = std::make_shared<DocumentLinkConditionSearch>(package.Env.Executor,
-                                                                 [&package] { return package.Queries(); });
+                                                                [&package] { return package.Queries(); });
     core::InstanceLocator::RegisterInstance<model::ILinkConditionSearch>(search, false);
     auto caches = std::make_shared<model::DocumentLinkCacheManager>(model::RegisteredLinkSearchServices());
     bool announced = false;

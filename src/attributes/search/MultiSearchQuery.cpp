@@ -100,7 +100,10 @@ int MultiSearchQuery::QueryJobPriorityComparer::Compare(const QueryJob& x, const
 
 MultiSearchQuery::MultiSearchQuery(const QueryServices& services, AttributeSource attributeSource,
                                    std::function<void(Result)> callback, bool append)
-    : _callback(std::move(callback)), _append(append), _attributeSource(attributeSource), _services(services) {
+    : _callback(std::move(callback)),
+      _append(append),
+      _attributeSource(attributeSource),
+      _services(services) {
     if (services.Elements != nullptr) {
         _elementStorage = &services.Elements->GetThreeDElementStorage();
     }

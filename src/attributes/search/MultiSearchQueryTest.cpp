@@ -206,8 +206,8 @@ TEST_F(MultiSearchQueryTest, SetsMatchedByPatternAreReadAheadAndKept) {
     {
         // Given up after a few frames, while its sets are read.
         auto job = std::make_shared<MultiSearchQuery>(
-            Package.Queries(), query, AttributeSource::Default, [](std::vector<ElementIdentifier>) { ADD_FAILURE(); },
-            std::vector<std::string>{}, false, false);
+            Package.Queries(), query, AttributeSource::Default,
+            [](std::vector<ElementIdentifier>) { ADD_FAILURE(); }, std::vector<std::string>{}, false, false);
         auto routine = job->Execute();
         std::size_t reads = 0;
         for (int frame = 0; frame < 3 && routine.Step(); ++frame) {
@@ -291,8 +291,8 @@ TEST_F(MultiSearchQueryTest, ValidationNamesTheFirstUnknownAttribute) {
                           Case{"uid=x&CMD!Select=1", {}, true, {}}, Case{" =1", {}, true, {}}}) {
         std::optional<std::string> message;
         std::optional<std::vector<MultiSearchQuery::Condition>> keyValues;
-        EXPECT_EQ(MultiSearchQuery::IsQueryStringValid(Package.Keys.get(), c.query, AttributeSource::Default, c.special, message,
-                                                       keyValues),
+        EXPECT_EQ(MultiSearchQuery::IsQueryStringValid(Package.Keys.get(), c.query, AttributeSource::Default,
+                                                       c.special, message, keyValues),
                   c.valid)
             << c.query;
         EXPECT_EQ(message, c.message) << c.query;

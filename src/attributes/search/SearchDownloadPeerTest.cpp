@@ -35,8 +35,8 @@ Outcome Search(const std::filesystem::path& root, const std::string& prefix, Kin
     test::AttributePackage package(root, prefix);
     package.LoadKeys();
     Outcome outcome;
-    const auto configuration = SearchRunParser::ParseCommands(
-        text, &(*package.Keys)[AttributeSource::Default], keys, nullptr);
+    const auto configuration =
+        SearchRunParser::ParseCommands(text, &(*package.Keys)[AttributeSource::Default], keys, nullptr);
     EXPECT_TRUE(configuration.has_value());
     std::vector<std::shared_ptr<SearchCategory>> categories;
     const auto found = [&](std::shared_ptr<SearchCategory> category) {

@@ -6,7 +6,6 @@
 
 #include "core/logging/IDebugLogger.h"
 
-
 namespace qzr::attributes {
 
 namespace {
@@ -42,7 +41,6 @@ std::vector<std::string> Split(std::string_view text, char separator) {
         start = at + 1;
     }
 }
-
 
 }  // namespace
 
@@ -85,10 +83,9 @@ std::string SearchConfiguration::ToString() const {
     return text;
 }
 
-std::optional<SearchConfiguration> SearchRunParser::ParseCommands(std::string_view searchCommand,
-                                                                  const IAttributeKeyRepository* keys,
-                                                                  const std::vector<std::string>& attributesToSearch,
-                                                                  const SearchRefusal& refused) {
+std::optional<SearchConfiguration> SearchRunParser::ParseCommands(
+    std::string_view searchCommand, const IAttributeKeyRepository* keys,
+    const std::vector<std::string>& attributesToSearch, const SearchRefusal& refused) {
     SearchConfiguration configuration;
     // Each mode's excluded names once, shared by the clauses of that mode.
     std::map<SearchMode, std::shared_ptr<const NameSet>> excludedByMode;

@@ -60,10 +60,9 @@ public:
     // None when the text mixes "&" and "|" or holds more than MaxTerms terms (`refused` is told either
     // way, when set), or holds no term at all. Empty terms between separators are left out. The clauses
     // leave out what `keys` (the source's; none: nothing) exclude from each mode's search.
-    static std::optional<SearchConfiguration> ParseCommands(std::string_view searchCommand,
-                                                            const IAttributeKeyRepository* keys,
-                                                            const std::vector<std::string>& attributesToSearch,
-                                                            const SearchRefusal& refused);
+    static std::optional<SearchConfiguration> ParseCommands(
+        std::string_view searchCommand, const IAttributeKeyRepository* keys,
+        const std::vector<std::string>& attributesToSearch, const SearchRefusal& refused);
 };
 
 }  // namespace qzr::attributes

@@ -149,10 +149,10 @@ TEST(SearchRunParserTest, AMixedTextIsRefusedWithTheUsersMessage) {
     EXPECT_FALSE(SearchRunParser::ParseCommands("pump&valve|x", nullptr, {}, refusal.Shown()));
     EXPECT_EQ(refusal.Boxes.Errors, std::vector<std::string>{SearchRunParser::CombinedSearchTerm});
     // Without a message box the log tells it.
-    EXPECT_FALSE(SearchRunParser::ParseCommands("a|b&c", nullptr, {}, [](const char* term) {
-        ShowSearchRefusal(SearchServices{}, term);
-    }));
-    EXPECT_EQ(log->Texts(core::LogLevel::Error), std::vector<std::string>{SearchRunParser::CombinedSearchTerm});
+    EXPECT_FALSE(SearchRunParser::ParseCommands(
+        "a|b&c", nullptr, {}, [](const char* term) { ShowSearchRefusal(SearchServices{}, term); }));
+    EXPECT_EQ(log->Texts(core::LogLevel::Error),
+              std::vector<std::string>{SearchRunParser::CombinedSearchTerm});
 }
 
 TEST(SearchRunParserTest, ASearchTextOfTooManyTermsIsRefusedWithTheUsersMessage) {
@@ -167,7 +167,8 @@ TEST(SearchRunParserTest, ASearchTextOfTooManyTermsIsRefusedWithTheUsersMessage)
     };
     // Two hundred thousand terms in 1.4 MB once made 400 000 clauses and took gigabytes.
     EXPECT_FALSE(SearchRunParser::ParseCommands(terms(200000), nullptr, {}, refusal.Shown()));
-    const auto most = SearchRunParser::ParseCommands(terms(SearchRunParser::MaxTerms), nullptr, {}, refusal.Shown());
+    const auto most =
+        SearchRunParser::ParseCommands(terms(SearchRunParser::MaxTerms), nullptr, {}, refusal.Shown());
     EXPECT_EQ(refusal.Boxes.Errors, std::vector<std::string>{SearchRunParser::TooManyTermsTerm});
     ASSERT_TRUE(most);
     ASSERT_EQ(most->SearchRuns.size(), 2u);

@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace qzr::attributes;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     static const std::vector<std::string> attributes = {"Name", "Tag"};
-    if (const auto configuration =
-            SearchRunParser::ParseCommands(text, nullptr, attributes, nullptr)) {
+    if (const auto configuration = SearchRunParser::ParseCommands(text, nullptr, attributes, nullptr)) {
         configuration->ToString();
     }
     SearchRunParser::ContainsPatterns(text);

@@ -47,7 +47,8 @@ struct CustomAttributesPanelServices {
     // is withdrawn.
     std::function<CustomAttributeUserInterface*()> UserInterface = None<CustomAttributeUserInterface>();
     // The browser client holding remote control, which opens links on its side (none: the desktop does).
-    std::function<platform::IBrowserClientServices*()> BrowserClient = None<platform::IBrowserClientServices>();
+    std::function<platform::IBrowserClientServices*()> BrowserClient =
+        None<platform::IBrowserClientServices>();
     std::function<void(std::shared_ptr<CustomAttributeUserInterface>)> OfferUserInterface = [](auto) {};
     std::function<void(const CustomAttributeUserInterface*)> WithdrawUserInterface = [](auto) {};
     // What the editing of the selection's values reaches.

@@ -15,8 +15,9 @@ namespace qzr::attributes {
 
 class SearchPanelController;
 
-// What `InstallSearchPanel` (AttributesUiInstaller.h) made: the dock (for the window to place), its panel and the Find action on the
-// window. It removes the action when it goes; the dock goes with the window that holds it.
+// What `InstallSearchPanel` (AttributesUiInstaller.h) made: the dock (for the window to place), its panel and
+// the Find action on the window. It removes the action when it goes; the dock goes with the window that holds
+// it.
 class SearchPanelInstallation {
 public:
     SearchPanelInstallation(QWidget& window, SearchPanelServices services);

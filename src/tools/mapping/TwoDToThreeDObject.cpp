@@ -121,7 +121,8 @@ void TwoDToThreeDObject::CreateNewInstance(const ObjectPtr&) {
                 object->Assign(controller->AddPictureProjectionConfigFileMapping(*picture));
             }
             if (object->_mappingConfiguration == nullptr) {
-                if (trees::TreeManager* manager = object->_services->Tree ? object->_services->Tree() : nullptr) {
+                if (trees::TreeManager* manager =
+                        object->_services->Tree ? object->_services->Tree() : nullptr) {
                     manager->RemoveObject(object);
                 }
                 return;

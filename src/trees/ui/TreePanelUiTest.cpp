@@ -88,7 +88,8 @@ protected:
 
     std::shared_ptr<TreeManager> manager =
         std::make_shared<TreeManager>("Model", ObjectTypeRegistry::Instance());
-    std::shared_ptr<ObjectAvailabilityMapping> availability = std::make_shared<ObjectAvailabilityMapping>(ObjectAvailabilityMapping::Environment{});
+    std::shared_ptr<ObjectAvailabilityMapping> availability =
+        std::make_shared<ObjectAvailabilityMapping>(ObjectAvailabilityMapping::Environment{});
     std::optional<TreePanelController> panel;
     ObjectsTreeView* view = nullptr;
 };
