@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "base/Errors.h"
-#include "core/services/InstanceLocator.h"
 #include "core/units/UnitSystemConverter.h"
 #include "math/algebra/BoundsD.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -17,13 +16,19 @@ namespace qzr::attributes {
 
 namespace {
 
-model::elements::ElementStorage* ThreeDStorage() {
-    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+template <typename T>
+T* Ask(const std::function<T*()>& getter) {
+    return getter ? getter() : nullptr;
+}
+
+model::elements::ElementStorage* ThreeDStorage(const CalculationServices& services) {
+    auto* master = Ask(services.Elements);
     return master == nullptr ? nullptr : &master->GetThreeDElementStorage();
 }
 
-std::optional<model::elements::ElementProperties> Properties(const ElementIdentifier& element) {
-    auto* storage = ThreeDStorage();
+std::optional<model::elements::ElementProperties> Properties(const CalculationServices& services,
+                                                             const ElementIdentifier& element) {
+    auto* storage = ThreeDStorage(services);
     if (storage == nullptr || element.Source != model::elements::ElementSource::ThreeD) {
         return std::nullopt;
     }
@@ -34,8 +39,9 @@ std::optional<model::elements::ElementProperties> Properties(const ElementIdenti
     }
 }
 
-std::optional<math::BoundsD> EngineeringBounds(const ElementIdentifier& element) {
-    const auto properties = Properties(element);
+std::optional<math::BoundsD> EngineeringBounds(const CalculationServices& services,
+                                               const ElementIdentifier& element) {
+    const auto properties = Properties(services, element);
     if (!properties) {
         return std::nullopt;
     }
@@ -61,8 +67,9 @@ const shared::AttributeValueConcatenator& ParsedTemplate(const std::string& text
     return *slot;
 }
 
-std::optional<std::string> ElementColor(const ElementIdentifier& element) {
-    const auto properties = Properties(element);
+std::optional<std::string> ElementColor(const CalculationServices& services,
+                                        const ElementIdentifier& element) {
+    const auto properties = Properties(services, element);
     if (!properties) {
         return std::nullopt;
     }
@@ -92,23 +99,27 @@ bool BoundsValueAccessor::TryGetValue(const std::string& key, std::string& value
     return true;
 }
 
-CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationType type) {
+CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationType type,
+                                                                  const CalculationServices& services) {
     switch (type) {
         case CalculationType::TOS:
         case CalculationType::BOS:
-            return [top = type == CalculationType::TOS](const ElementIdentifier& element,
-                                                        const std::string&) -> std::optional<std::string> {
-                const auto box = EngineeringBounds(element);
+            return [services, top = type == CalculationType::TOS](
+                       const ElementIdentifier& element, const std::string&) -> std::optional<std::string> {
+                const auto box = EngineeringBounds(services, element);
                 if (!box) {
                     return std::nullopt;
                 }
                 return Length(top ? box->Max().Z : box->Min().Z);
             };
         case CalculationType::ElementColor:
-            return [](const ElementIdentifier& element, const std::string&) { return ElementColor(element); };
+            return [services](const ElementIdentifier& element, const std::string&) {
+                return ElementColor(services, element);
+            };
         case CalculationType::OriginalColor:
-            return [](const ElementIdentifier& element, const std::string&) -> std::optional<std::string> {
-                const auto properties = Properties(element);
+            return [services](const ElementIdentifier& element,
+                              const std::string&) -> std::optional<std::string> {
+                const auto properties = Properties(services, element);
                 if (!properties) {
                     return std::nullopt;
                 }
@@ -116,25 +127,26 @@ CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationTyp
                                                             false);
             };
         case CalculationType::VisibleColor:
-            return [](const ElementIdentifier& element, const std::string&) -> std::optional<std::string> {
-                if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
+            return [services](const ElementIdentifier& element,
+                              const std::string&) -> std::optional<std::string> {
+                if (auto* meshes = Ask(services.Meshes)) {
                     if (const auto shown = meshes->CalculateBaseElementColor(element)) {
                         return shared::ColorHelper::GetHexFromColor(*shown, true);
                     }
                 }
-                return ElementColor(element);
+                return ElementColor(services, element);
             };
         case CalculationType::StaticText:
             return [](const ElementIdentifier&, const std::string& parameter) -> std::optional<std::string> {
                 return parameter;
             };
         case CalculationType::Bounds:
-            return [](const ElementIdentifier& element,
-                      const std::string& parameter) -> std::optional<std::string> {
+            return [services](const ElementIdentifier& element,
+                              const std::string& parameter) -> std::optional<std::string> {
                 const bool blank = std::all_of(parameter.begin(), parameter.end(),
                                                [](unsigned char c) { return std::isspace(c) != 0; });
                 const auto& parsed = ParsedTemplate(blank ? std::string(kDefaultBoundsTemplate) : parameter);
-                const auto box = EngineeringBounds(element);
+                const auto box = EngineeringBounds(services, element);
                 if (!box) {
                     return std::nullopt;
                 }
@@ -145,10 +157,10 @@ CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationTyp
                 });
             };
         case CalculationType::HasLink:
-            return [](const ElementIdentifier& element,
-                      const std::string& parameter) -> std::optional<std::string> {
+            return [services](const ElementIdentifier& element,
+                              const std::string& parameter) -> std::optional<std::string> {
                 using model::elements::ElementSource;
-                const auto* links = core::InstanceLocator::Resolve<IElementLinkLookup>();
+                const auto* links = Ask(services.Links);
                 std::optional<IElementLinkLookup::Kind> kind;
                 if (element.Source == ElementSource::SorviPid) {
                     if (ExtractEnum<SorviPidLinkType>(parameter) == SorviPidLinkType::ThreeD) {
@@ -189,11 +201,13 @@ CalculatedCustomAttribute::CalculatedCustomAttribute(
     CustomAttributeDefinition definition,
     const std::vector<std::pair<CustomAttributeSourceDefinition,
                                 std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>&
-        relevantElements)
+        relevantElements,
+    const CalculationServices& services)
     : CalculatedCustomAttribute(
           definition, relevantElements,
           CalculatedCustomAttributeFunctions::GetFunction(
-              CalculatedCustomAttributeFunctions::ExtractEnum<CalculationType>(definition.Parameter1))) {}
+              CalculatedCustomAttributeFunctions::ExtractEnum<CalculationType>(definition.Parameter1),
+              services)) {}
 
 CalculatedCustomAttribute::CalculatedCustomAttribute(
     CustomAttributeDefinition definition,

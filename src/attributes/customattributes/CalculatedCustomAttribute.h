@@ -16,6 +16,13 @@
 #include "attributes/customattributes/CustomAttributeDefinitions.h"
 #include "math/algebra/BoundsD.h"
 
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+namespace qzr::model::render {
+class MeshController;
+}
+
 namespace qzr::attributes {
 
 // Whether an element is linked to a drawing, a PDF drawing or a P&ID sheet (3D elements), or to the 3D
@@ -25,6 +32,14 @@ public:
     enum class Kind { Drawing, Pdf, SorviPid, ThreeD };
     virtual ~IElementLinkLookup() = default;
     virtual std::optional<bool> HasLink(const ElementIdentifier& element, Kind kind) const = 0;
+};
+
+// What the calculations read of the loaded model, each getter asked per element (none, or an unset
+// getter: no value): its elements, its meshes (the colours shown) and its links.
+struct CalculationServices {
+    std::function<model::elements::MasterElementStorage*()> Elements;
+    std::function<model::render::MeshController*()> Meshes;
+    std::function<const IElementLinkLookup*()> Links;
 };
 
 struct CalculatedCustomAttributeSource {
@@ -47,14 +62,14 @@ private:
     math::BoundsD _bounds;
 };
 
-// The calculations, chosen by their type; the services they read are looked up when one is chosen.
+// The calculations, chosen by their type, over `services`.
 struct CalculatedCustomAttributeFunctions {
     // The member named by `text` (any letter case) or given by its number; member 0 (Unknown), with a log
     // line, for anything else. For CalculationType, LinkType and SorviPidLinkType.
     template <typename E>
     static E ExtractEnum(std::string_view text);
     // Out of range for Unknown and any other value (base::ArgumentOutOfRangeError).
-    static CalculateFunction GetFunction(CalculationType type);
+    static CalculateFunction GetFunction(CalculationType type, const CalculationServices& services);
 };
 
 template <>
@@ -76,7 +91,8 @@ public:
         CustomAttributeDefinition definition,
         const std::vector<std::pair<CustomAttributeSourceDefinition,
                                     std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>&
-            relevantElements);
+            relevantElements,
+        const CalculationServices& services);
     // With a calculation of its own (tests and the command interface).
     CalculatedCustomAttribute(
         CustomAttributeDefinition definition,

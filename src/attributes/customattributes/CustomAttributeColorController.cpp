@@ -245,13 +245,14 @@ std::optional<DisplayStyle> AbstractColorController::GetStyle(const ElementIdent
     return style == nullptr ? std::nullopt : std::optional<DisplayStyle>(*style);
 }
 
-DefaultColorController::DefaultColorController(std::shared_ptr<CustomAttributeStore> store)
-    : AbstractColorController(AttributeSource::Default, std::move(store)) {
+DefaultColorController::DefaultColorController(std::shared_ptr<CustomAttributeStore> store,
+                                               std::function<model::render::MeshController*()> meshes)
+    : AbstractColorController(AttributeSource::Default, std::move(store)), _meshes(std::move(meshes)) {
     BuildOptions();
 }
 
 void DefaultColorController::UpdateColors(bool) {
-    if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
+    if (auto* meshes = _meshes ? _meshes() : nullptr) {
         meshes->UpdateColors();
     }
     if (ColorsUpdated) {

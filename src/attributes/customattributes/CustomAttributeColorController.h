@@ -15,6 +15,10 @@
 #include "core/messages/Event.h"
 #include "model/render/ElementColorSources.h"
 
+namespace qzr::model::render {
+class MeshController;
+}
+
 namespace qzr::attributes {
 
 class IAttributeSet;
@@ -95,7 +99,9 @@ private:
 class DefaultColorController final : public AbstractColorController,
                                      public model::render::ICustomAttributeDefaultColors {
 public:
-    explicit DefaultColorController(std::shared_ptr<CustomAttributeStore> store);
+    // The colours shown go to the meshes `meshes` gives (none: nowhere).
+    DefaultColorController(std::shared_ptr<CustomAttributeStore> store,
+                           std::function<model::render::MeshController*()> meshes);
     bool IsEnabled() const override { return AbstractColorController::IsEnabled(); }
     std::optional<math::types::Color> GetColor(const ElementIdentifier& element) const override {
         return AbstractColorController::GetColor(element);
@@ -105,6 +111,9 @@ public:
 
 protected:
     void UpdateColors(bool resetColor) override;
+
+private:
+    std::function<model::render::MeshController*()> _meshes;
 };
 
 // While an attribute of the 3D model is edited, the elements it does not concern go to the background.

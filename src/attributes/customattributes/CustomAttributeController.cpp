@@ -235,11 +235,12 @@ void CustomAttributeExcelRepository::ParseConfigurationFile(shared::IExcelElemen
 CustomAttributeController::CustomAttributeController(
     std::shared_ptr<CustomAttributeRepositoryManager> stores,
     std::shared_ptr<CustomAttributeExcelRepository> repository, core::GuiStateHandler* guiState,
-    std::function<QueryServices()> queries)
+    std::function<QueryServices()> queries, CalculationServices calculations)
     : _stores(std::move(stores)),
       _repository(std::move(repository)),
       _guiState(guiState),
-      _queries(std::move(queries)) {
+      _queries(std::move(queries)),
+      _calculations(std::move(calculations)) {
     for (const auto source : AllAttributeSources) {
         _logs[source].Source = source;
         _initializing[source] = 0;
@@ -550,7 +551,7 @@ core::Routine CustomAttributeController::Initialize(std::shared_ptr<CustomAttrib
                 relevant.emplace_back(sourceDefinition, allElements);
             }
             try {
-                store->Add(std::make_shared<CalculatedCustomAttribute>(definition, relevant));
+                store->Add(std::make_shared<CalculatedCustomAttribute>(definition, relevant, _calculations));
             } catch (const std::exception& error) {
                 configuration.ErrorLines.push_back("Error: " + definition.Name + ": " + error.what());
                 continue;

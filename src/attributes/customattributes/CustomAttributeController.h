@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeDefinitions.h"
 #include "attributes/search/QueryServices.h"
 #include "core/jobs/Routine.h"
@@ -146,10 +147,12 @@ public:
     static constexpr math::types::Color EditModeColor{0.82F, 0.73F, 0.05F, 1.0F};
 
     // Shows the custom attributes panels' buttons in `guiState` (none: nowhere) once a source's attributes
-    // are initiated; the definitions' filters are run as queries over what `queries` gives.
+    // are initiated; the definitions' filters are run as queries over what `queries` gives, and calculated
+    // attributes read `calculations`.
     CustomAttributeController(std::shared_ptr<CustomAttributeRepositoryManager> stores,
                               std::shared_ptr<CustomAttributeExcelRepository> repository,
-                              core::GuiStateHandler* guiState, std::function<QueryServices()> queries);
+                              core::GuiStateHandler* guiState, std::function<QueryServices()> queries,
+                              CalculationServices calculations);
     ~CustomAttributeController();
 
     LogContainer& Logs(AttributeSource source);
@@ -182,6 +185,7 @@ private:
     std::shared_ptr<CustomAttributeExcelRepository> _repository;
     core::GuiStateHandler* _guiState;
     std::function<QueryServices()> _queries;
+    CalculationServices _calculations;
     std::unordered_map<AttributeSource, LogContainer> _logs;
     std::unordered_map<AttributeSource, int> _initializing;
     std::uint64_t _subscription = 0;

@@ -1,12 +1,15 @@
 #include "attributes/customattributes/CustomAttributeInstaller.h"
 
+#include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeColorController.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/render/ElementColorSources.h"
+#include "model/render/MeshController.h"
 
 namespace qzr::attributes {
 
@@ -19,8 +22,18 @@ CustomAttributeInstallation InstallCustomAttributes(
     const auto userInterface = [] { return core::InstanceLocator::Resolve<CustomAttributeUserInterface>(); };
     installation.Definitions =
         std::make_shared<CustomAttributeExcelRepository>(downloaders, stores, userInterface);
-    installation.Controller = std::make_shared<CustomAttributeController>(
-        stores, installation.Definitions, core::GuiStateHandler::Instance(), std::move(queries));
+    // The model's elements, meshes and links come after the custom attributes.
+    CalculationServices calculations;
+    calculations.Elements = [] {
+        return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    };
+    calculations.Meshes = [] { return core::InstanceLocator::Resolve<model::render::MeshController>(); };
+    calculations.Links = []() -> const IElementLinkLookup* {
+        return core::InstanceLocator::Resolve<IElementLinkLookup>();
+    };
+    installation.Controller = std::make_shared<CustomAttributeController>(stores, installation.Definitions,
+                                                                          core::GuiStateHandler::Instance(),
+                                                                          std::move(queries), calculations);
     installation.Persistence = std::make_shared<CustomAttributePersistenceRepository>(downloaders);
     installation.Controller->LoadDefaultAttributeState =
         [persistence = std::weak_ptr<CustomAttributePersistenceRepository>(installation.Persistence)](
@@ -30,7 +43,7 @@ CustomAttributeInstallation InstallCustomAttributes(
             }
         };
     const auto store = (*stores)[AttributeSource::Default];
-    installation.Colors = std::make_shared<DefaultColorController>(store);
+    installation.Colors = std::make_shared<DefaultColorController>(store, calculations.Meshes);
     installation.Editing = std::make_shared<CustomAttributeEditingColors>(store);
     core::Registrations& registered = installation.Registered;
     registered.Register(installation.Definitions, true);

@@ -245,8 +245,10 @@ TEST(CalculatedCustomAttributeTest, EachSourceGivesItsParameterToItsElements) {
     second.DefaultValue = "other";
     using Set = std::unordered_set<ElementIdentifier>;
     const CalculatedCustomAttribute label(
-        definition, {{first, std::make_shared<const Set>(Set{Element(1), Element(2)})},
-                     {second, std::make_shared<const Set>(Set{Element(2), Element(3)})}});
+        definition,
+        {{first, std::make_shared<const Set>(Set{Element(1), Element(2)})},
+         {second, std::make_shared<const Set>(Set{Element(2), Element(3)})}},
+        CalculationServices{});
     EXPECT_EQ(label.GetCustomValue(std::nullopt, Element(2)), "vessel") << "the first source holding it";
     EXPECT_EQ(label.GetCustomValue(std::nullopt, Element(3)), "other");
     EXPECT_EQ(label.GetCustomValue(std::nullopt, Element(4)), std::nullopt);
@@ -254,7 +256,7 @@ TEST(CalculatedCustomAttributeTest, EachSourceGivesItsParameterToItsElements) {
     EXPECT_EQ(values.at("vessel").size(), 2u);
     EXPECT_EQ(values.at("other").size(), 2u);
     EXPECT_TRUE(label.IsReadOnly());
-    EXPECT_THROW(CalculatedCustomAttributeFunctions::GetFunction(CalculationType::Unknown),
+    EXPECT_THROW(CalculatedCustomAttributeFunctions::GetFunction(CalculationType::Unknown, {}),
                  base::ArgumentOutOfRangeError);
 }
 
@@ -271,13 +273,16 @@ TEST(CalculatedCustomAttributeTest, HasLinkAsksTheLinksOfItsKindAndAnswersNothin
         }
         mutable std::vector<Kind> Asked;
     };
-    const auto hasLink = CalculatedCustomAttributeFunctions::GetFunction(CalculationType::HasLink);
+    Links links;
+    const IElementLinkLookup* shown = nullptr;
+    CalculationServices services;
+    services.Links = [&shown] { return shown; };
+    const auto hasLink = CalculatedCustomAttributeFunctions::GetFunction(CalculationType::HasLink, services);
     const ElementIdentifier linked(1, ElementSource::ThreeD);
     const ElementIdentifier unlinked(2, ElementSource::ThreeD);
     const ElementIdentifier sheetElement(1, ElementSource::SorviPid);
-    EXPECT_EQ(hasLink(linked, "Drawing"), std::nullopt) << "no lookup registered";
-    Links links;
-    core::InstanceLocator::RegisterInstance<IElementLinkLookup>(&links, false);
+    EXPECT_EQ(hasLink(linked, "Drawing"), std::nullopt) << "no links there";
+    shown = &links;
     struct Case {
         ElementIdentifier Element;
         const char* Parameter;
@@ -296,7 +301,6 @@ TEST(CalculatedCustomAttributeTest, HasLinkAsksTheLinksOfItsKindAndAnswersNothin
                                IElementLinkLookup::Kind::ThreeD}));
     EXPECT_THROW(hasLink(ElementIdentifier(1, ElementSource::Sketch), "Drawing"),
                  base::ArgumentOutOfRangeError);
-    core::InstanceLocator::UnregisterInstance<IElementLinkLookup>(&links);
 }
 
 TEST(LinkedCodeListTest, APredecessorsValueNarrowsTheEntries) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "attributes/panel/LinkServices.h"
+
 namespace qzr::core {
 class ExecutionController;
 class GuiStateHandler;
@@ -59,6 +61,8 @@ struct AttributesPanelServices {
     Getter<platform::IMessageBoxService> MessageBoxes = None<platform::IMessageBoxService>();
     // The remote browser client in control, if any.
     Getter<platform::IBrowserClientServices> BrowserClient = None<platform::IBrowserClientServices>();
+    // What the panel's links open with.
+    LinkServices Links;
 };
 
 }  // namespace qzr::attributes

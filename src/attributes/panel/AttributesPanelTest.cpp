@@ -82,17 +82,17 @@ TEST(LinkHandlerTest, ARefusedOrUnopenedLinkIsReportedAndNeverReachesTheDesktop)
     Recorder opener;
     std::vector<std::string> reports;
     const auto report = [&](const std::string& text) { reports.push_back(text); };
-    EXPECT_FALSE(LinkHandler::ExecuteUrl("file:///etc/passwd", "/tmp", opener, report));
+    EXPECT_FALSE(LinkHandler::ExecuteUrl("file:///etc/passwd", "/tmp", opener, {}, report));
     EXPECT_TRUE(opener.Opened.empty());
     ASSERT_EQ(reports.size(), 1U);
     EXPECT_NE(reports[0].find("file:///etc/passwd"), std::string::npos) << reports[0];
     opener.Answer = false;
-    EXPECT_FALSE(LinkHandler::ExecuteUrl("https://example.com", "/tmp", opener, report));
+    EXPECT_FALSE(LinkHandler::ExecuteUrl("https://example.com", "/tmp", opener, {}, report));
     ASSERT_EQ(reports.size(), 2U);
     EXPECT_NE(reports[1].find("No program could open the link https://example.com"), std::string::npos);
 }
 
-// A link to a PDF of the package goes to the program's own viewer while one is registered; web addresses,
+// A link to a PDF of the package goes to the program's own viewer while there is one; web addresses,
 // other documents and a viewer that cannot take it go to the desktop.
 TEST(LinkHandlerTest, APdfOfThePackageOpensInTheProgramsViewer) {
     struct Viewer final : IPdfLinkViewer {
@@ -104,17 +104,20 @@ TEST(LinkHandlerTest, APdfOfThePackageOpensInTheProgramsViewer) {
         bool Answer = true;
     } viewer;
     Recorder opener;
-    EXPECT_TRUE(LinkHandler::ExecuteUrl("docs/DS-100.pdf", "/plant", opener, nullptr));
-    EXPECT_EQ(opener.Opened.size(), 1U) << "no viewer is registered yet";
-    core::InstanceLocator::RegisterInstance<IPdfLinkViewer>(&viewer, true);
-    EXPECT_TRUE(LinkHandler::ExecuteUrl("docs/DS-100.PDF", "/plant", opener, nullptr));
-    EXPECT_TRUE(LinkHandler::ExecuteUrl("https://example.com/sheet.pdf", "/plant", opener, nullptr));
-    EXPECT_TRUE(LinkHandler::ExecuteUrl("docs/notes.txt", "/plant", opener, nullptr));
+    IPdfLinkViewer* shown = nullptr;
+    LinkServices services;
+    services.PdfViewer = [&shown] { return shown; };
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("docs/DS-100.pdf", "/plant", opener, services, nullptr));
+    EXPECT_EQ(opener.Opened.size(), 1U) << "no viewer is there yet";
+    shown = &viewer;
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("docs/DS-100.PDF", "/plant", opener, services, nullptr));
+    EXPECT_TRUE(
+        LinkHandler::ExecuteUrl("https://example.com/sheet.pdf", "/plant", opener, services, nullptr));
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("docs/notes.txt", "/plant", opener, services, nullptr));
     viewer.Answer = false;
-    EXPECT_TRUE(LinkHandler::ExecuteUrl("pdf:docs/P-1.pdf", "/plant", opener, nullptr));
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("pdf:docs/P-1.pdf", "/plant", opener, services, nullptr));
     // A refused link reaches neither.
-    EXPECT_FALSE(LinkHandler::ExecuteUrl("../secret.pdf", "/plant", opener, nullptr));
-    core::InstanceLocator::UnregisterInstance<IPdfLinkViewer>(&viewer);
+    EXPECT_FALSE(LinkHandler::ExecuteUrl("../secret.pdf", "/plant", opener, services, nullptr));
     EXPECT_EQ(viewer.Opened,
               (std::vector<std::string>{"file:///plant/docs/DS-100.PDF", "file:///plant/docs/P-1.pdf"}));
     EXPECT_EQ(opener.Opened,
@@ -164,7 +167,8 @@ TEST(LinkHandlerTest, CameraPlaceholdersTakeTheCameraEncodedForTheWeb) {
 TEST(LinkHandlerTest, EveryOpenedLinkIsReportedOnceForEachOfItsElementsAndEventLinksOnlyReport) {
     interaction::ScopedSelection selection;
     core::MessageManager messages;
-    core::InstanceLocator::RegisterInstance<core::MessageManager>(&messages, false);
+    LinkServices services;
+    services.Messages = [&messages] { return &messages; };
     core::Lifetime owner;
     std::vector<std::map<std::string, std::string>> clicked;
     messages.Register<LinkInfos>(
@@ -176,8 +180,8 @@ TEST(LinkHandlerTest, EveryOpenedLinkIsReportedOnceForEachOfItsElementsAndEventL
     const auto a = core::Guid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e");
     const auto b = core::Guid::Parse("7c9e6679-7425-40de-944b-e07fc1f90ae7");
 
-    EXPECT_TRUE(LinkHandler::ExecuteUrl("EVENT:valve-open", {a, b}, std::nullopt, "/tmp", opener, *selection,
-                                        nullptr, report));
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("EVENT:valve-open", {a, b}, std::nullopt, "/tmp", opener, services,
+                                        *selection, nullptr, report));
     EXPECT_TRUE(opener.Opened.empty());
     ASSERT_EQ(clicked.size(), 2U);
     EXPECT_EQ(clicked[0], (std::map<std::string, std::string>{{"Url", "EVENT:valve-open"},
@@ -186,18 +190,17 @@ TEST(LinkHandlerTest, EveryOpenedLinkIsReportedOnceForEachOfItsElementsAndEventL
     EXPECT_EQ(clicked[1].at("AssociatedObject"), "7c9e6679-7425-40de-944b-e07fc1f90ae7");
 
     EXPECT_TRUE(LinkHandler::ExecuteUrl("https://x.example/P-1", {a}, std::string("https://x.example/%Tag%"),
-                                        "/tmp", opener, *selection, nullptr, report));
+                                        "/tmp", opener, services, *selection, nullptr, report));
     EXPECT_EQ(opener.Opened, std::vector<std::string>{"https://x.example/P-1"});
     EXPECT_EQ(clicked.back().at("Template"), "https://x.example/%Tag%");
 
     // A refused link is reported too (the listeners hear every click), but opens nothing.
     EXPECT_FALSE(LinkHandler::ExecuteUrl("qzrapi://?CMD!LoadModel=/srv/other", {a}, std::nullopt, "/tmp",
-                                         opener, *selection, nullptr, report));
+                                         opener, services, *selection, nullptr, report));
     EXPECT_EQ(clicked.size(), 4U);
     EXPECT_EQ(opener.Opened.size(), 1U);
     ASSERT_EQ(reports.size(), 1U);
     EXPECT_NE(reports[0].find("LoadModel"), std::string::npos) << reports[0];
-    core::InstanceLocator::UnregisterInstance<core::MessageManager>(&messages);
 }
 
 TEST(CommandLinkTest, OnlyShowingTheNamedObjectsOfTheLoadedModelIsAccepted) {

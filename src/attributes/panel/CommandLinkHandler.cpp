@@ -8,7 +8,6 @@
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/selection/SelectionController.h"
@@ -67,6 +66,7 @@ std::string ComparableModel(std::string_view model) {
 
 core::Routine RunLink(CommandLink link, interaction::Selection& selection,
                       engine::Ref<interaction::CameraFittingController> fitting,
+                      std::function<model::ILinkConditionSearch*()> conditions,
                       std::function<void(const std::string&)> onRefused) {
     // The search may end after the 3D view went: its selection is then not touched.
     const std::weak_ptr<interaction::SelectionState> alive = selection.Lifetime();
@@ -77,7 +77,7 @@ core::Routine RunLink(CommandLink link, interaction::Selection& selection,
         }
     }
     if (!link.Condition.empty()) {
-        auto* search = core::InstanceLocator::Resolve<model::ILinkConditionSearch>();
+        auto* search = conditions ? conditions() : nullptr;
         if (search == nullptr) {
             if (onRefused) {
                 onRefused(std::string("The objects of the link ") + link.Condition +
@@ -242,6 +242,7 @@ CommandLinkParse CommandLinkHandler::Parse(std::string_view link, std::string_vi
 bool CommandLinkHandler::Execute(std::string_view link, std::string_view loadedModel,
                                  interaction::Selection& selection,
                                  interaction::CameraFittingController* fitting,
+                                 std::function<model::ILinkConditionSearch*()> conditions,
                                  const std::function<void(const std::string&)>& onRefused) {
     auto parsed = Parse(link, loadedModel);
     if (!parsed.Link) {
@@ -259,7 +260,8 @@ bool CommandLinkHandler::Execute(std::string_view link, std::string_view loadedM
         return false;
     }
     core::Logger().Log("Run command link: " + std::string(link));
-    core::ExecutionController::StartRoutine(RunLink(std::move(*parsed.Link), selection, fitting, onRefused));
+    core::ExecutionController::StartRoutine(
+        RunLink(std::move(*parsed.Link), selection, fitting, std::move(conditions), onRefused));
     return true;
 }
 

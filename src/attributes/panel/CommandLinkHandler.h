@@ -16,6 +16,10 @@
 
 #include "core/ids/Guid.h"
 
+namespace qzr::model {
+class ILinkConditionSearch;
+}
+
 namespace qzr::interaction {
 class CameraFittingController;
 class Selection;
@@ -52,9 +56,11 @@ struct CommandLinkHandler {
     // search, then selected and fitted. A refusal, or a link whose objects are not found, goes to
     // `onRefused`. True when the link was accepted. The objects are selected in `selection`, the 3D
     // view's, and fitted by `fitting` (none, or gone by then: the camera stays); a link whose search ends
-    // after the selection went changes nothing.
+    // after the selection went changes nothing. A link's condition is searched with what `conditions`
+    // gives when it runs (none: the link is refused).
     static bool Execute(std::string_view link, std::string_view loadedModel,
                         interaction::Selection& selection, interaction::CameraFittingController* fitting,
+                        std::function<model::ILinkConditionSearch*()> conditions,
                         const std::function<void(const std::string&)>& onRefused);
 };
 

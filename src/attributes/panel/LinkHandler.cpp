@@ -8,7 +8,6 @@
 #include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
-#include "core/services/InstanceLocator.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/uri/PathHelper.h"
@@ -241,6 +240,7 @@ LinkTarget LinkHandler::Resolve(std::string_view link, std::string_view packageR
 }
 
 bool LinkHandler::ExecuteUrl(std::string_view link, std::string_view packageRoot, IUrlOpener& opener,
+                             const LinkServices& services,
                              const std::function<void(const std::string&)>& onRefused) {
     const LinkTarget target = Resolve(link, packageRoot);
     if (!target.Allowed()) {
@@ -257,7 +257,7 @@ bool LinkHandler::ExecuteUrl(std::string_view link, std::string_view packageRoot
     const std::string_view url = target.Url;
     if (!IsWebLink(link) && !Ascii::StartsWithIgnoreCase(Ascii::Trim(link), "www.") && url.size() > 4 &&
         Ascii::EqualsIgnoreCase(url.substr(url.size() - 4), ".pdf")) {
-        if (auto* viewer = core::InstanceLocator::Resolve<IPdfLinkViewer>()) {
+        if (auto* viewer = services.PdfViewer ? services.PdfViewer() : nullptr) {
             if (viewer->OpenPdfLink(target.Url)) {
                 return true;
             }
@@ -274,11 +274,11 @@ bool LinkHandler::ExecuteUrl(std::string_view link, std::string_view packageRoot
 
 bool LinkHandler::ExecuteUrl(std::string_view link, const std::vector<core::Guid>& associatedElements,
                              const std::optional<std::string>& linkTemplate, std::string_view packageRoot,
-                             IUrlOpener& opener, interaction::Selection& selection,
-                             interaction::CameraFittingController* fitting,
+                             IUrlOpener& opener, const LinkServices& services,
+                             interaction::Selection& selection, interaction::CameraFittingController* fitting,
                              const std::function<void(const std::string&)>& onRefused) {
     core::Logger().Log("Handle link: " + std::string(link));
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (auto* messages = services.Messages ? services.Messages() : nullptr) {
         for (const auto& uid : associatedElements) {
             messages->Send(core::MessageType::LinkClicked,
                            LinkInfos{std::string(link), linkTemplate.value_or(std::string(link)), uid});
@@ -289,9 +289,10 @@ bool LinkHandler::ExecuteUrl(std::string_view link, const std::vector<core::Guid
         return true;
     }
     if (CommandLinkHandler::IsCommandLink(trimmed)) {
-        return CommandLinkHandler::Execute(trimmed, packageRoot, selection, fitting, onRefused);
+        return CommandLinkHandler::Execute(trimmed, packageRoot, selection, fitting, services.Conditions,
+                                           onRefused);
     }
-    return ExecuteUrl(link, packageRoot, opener, onRefused);
+    return ExecuteUrl(link, packageRoot, opener, services, onRefused);
 }
 
 }  // namespace qzr::attributes

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "attributes/panel/LinkServices.h"
 #include "core/ids/Guid.h"
 
 namespace qzr::interaction {
@@ -97,16 +98,19 @@ struct LinkHandler {
     // other scheme are refused.
     static LinkTarget Resolve(std::string_view link, std::string_view packageRoot);
 
-    // Resolves and opens; the text of a refusal or failure goes to `onRefused`. True when opened.
+    // Resolves and opens (a PDF of the package in the program's viewer of `services` when there is one);
+    // the text of a refusal or failure goes to `onRefused`. True when opened.
     static bool ExecuteUrl(std::string_view link, std::string_view packageRoot, IUrlOpener& opener,
+                           const LinkServices& services,
                            const std::function<void(const std::string&)>& onRefused);
-    // As above, after LinkClicked went out once for each of `associatedElements`. "event:" links only
-    // report; command links ("qzrapi:") run through CommandLinkHandler's checks, select in `selection`
-    // and fit with `fitting`.
+    // As above, after LinkClicked went out to the messages of `services` once for each of
+    // `associatedElements`. "event:" links only report; command links ("qzrapi:") run through
+    // CommandLinkHandler's checks, search with the conditions of `services`, select in `selection` and
+    // fit with `fitting`.
     static bool ExecuteUrl(std::string_view link, const std::vector<core::Guid>& associatedElements,
                            const std::optional<std::string>& linkTemplate, std::string_view packageRoot,
-                           IUrlOpener& opener, interaction::Selection& selection,
-                           interaction::CameraFittingController* fitting,
+                           IUrlOpener& opener, const LinkServices& services,
+                           interaction::Selection& selection, interaction::CameraFittingController* fitting,
                            const std::function<void(const std::string&)>& onRefused);
 };
 

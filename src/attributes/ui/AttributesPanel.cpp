@@ -628,8 +628,8 @@ void AttributesPanel::OpenRow(QTreeWidgetItem* item) {
 
 void AttributesPanel::ExecuteUrl(const std::string& link, const std::vector<core::Guid>& associated,
                                  const std::optional<std::string>& linkTemplate) {
-    LinkHandler::ExecuteUrl(link, associated, linkTemplate, PackageRoot(), *_opener, _selection,
-                            _fitting.Get(),
+    LinkHandler::ExecuteUrl(link, associated, linkTemplate, PackageRoot(), *_opener, _services.Links,
+                            _selection, _fitting.Get(),
                             // A command link may report after its search, when the panel may be gone.
                             [alive = QPointer<AttributesPanel>(this)](const std::string& text) {
                                 if (alive != nullptr) {

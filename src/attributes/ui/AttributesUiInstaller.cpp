@@ -12,11 +12,13 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeUtils.h"
 #include "attributes/panel/AttributesViewController.h"
+#include "attributes/panel/LinkHandler.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
 #include "attributes/ui/SearchPanelController.h"
 #include "attributes/ui/SearchPanelDock.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
@@ -111,6 +113,10 @@ AttributesPanelServices OpenModelAttributesPanelServices() {
     services.SearchManagers = [] { return InstanceLocator::Resolve<SearchManagerFactory>(); };
     services.MessageBoxes = [] { return InstanceLocator::Resolve<platform::IMessageBoxService>(); };
     services.BrowserClient = [] { return InstanceLocator::Resolve<platform::IBrowserClientServices>(); };
+    // The P&ID viewer and the link searches come with the open model.
+    services.Links.PdfViewer = [] { return InstanceLocator::Resolve<IPdfLinkViewer>(); };
+    services.Links.Messages = [] { return InstanceLocator::Resolve<core::MessageManager>(); };
+    services.Links.Conditions = [] { return InstanceLocator::Resolve<model::ILinkConditionSearch>(); };
     return services;
 }
 
