@@ -86,7 +86,7 @@ double RunOnce(A::test::AttributePackage& package, bool attributesOnly, std::int
     const auto start = std::chrono::steady_clock::now();
     // The package alone, as a show-only test of one row (no recount of the rest of the tree).
     const P::PackageServices services{
-        [&package] { return package.Elements.get(); }, {}, [&package] { return &package.Env.Executor; }};
+        [&package] { return package.Elements.get(); }, {}, [&package] { return &package.Env.Executor; }, {}};
     package.Run(std::make_shared<P::PackageTestingFilter>(
         tree, tree->RootItems().back(), P::PackageTestingFilter::Mode::HighLight, services));
     const double ms =

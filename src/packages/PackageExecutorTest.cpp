@@ -36,7 +36,7 @@ protected:
     // The sample plant's objects and the test's executor.
     PackageServices Services() {
         return PackageServices{
-            [this] { return Package.Elements.get(); }, {}, [this] { return &Package.Env.Executor; }};
+            [this] { return Package.Elements.get(); }, {}, [this] { return &Package.Env.Executor; }, {}};
     }
     // Runs an executor for `item` to its end.
     void Run(const std::shared_ptr<PackagesTree>& tree, const std::shared_ptr<BasePackageItem>& item,

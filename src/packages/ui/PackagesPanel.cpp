@@ -469,7 +469,7 @@ void PackagesPanel::StartPackageExecutor(PackageExecutor::Mode mode) {
 }
 
 PackageServices PackagesPanel::Evaluation() const {
-    return PackageServices{_services.Elements, _services.Background, _services.Executor};
+    return PackageServices{_services.Elements, _services.Background, _services.Executor, {}};
 }
 
 void PackagesPanel::EnqueueJob(std::shared_ptr<core::IExecutable> job) {

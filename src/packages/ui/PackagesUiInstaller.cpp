@@ -47,9 +47,9 @@ PackagesPanelServices PanelServices() {
 
 PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection,
                                PackagesPanelServices services, shell::CommandTable& commands) {
-    PackageServices evaluation{services.Elements, services.Background, services.Executor};
     // The user object tree comes with the open package.
-    evaluation.ObjectTree = Registered<trees::TreeManager>();
+    const PackageServices evaluation{services.Elements, services.Background, services.Executor,
+                                     Registered<trees::TreeManager>()};
     auto* dock = new QDockWidget(
         QString::fromStdString(shell::ScriptLocalization::RightMenu_Package::TXT_Packages()), &window);
     dock->setObjectName("PackagesDock");

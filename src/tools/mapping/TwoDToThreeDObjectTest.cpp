@@ -59,7 +59,7 @@ protected:
         std::make_shared<TwoDToThreeDController>(&executor, RegisteredMappingSources(), nullptr);
     // The objects reach this test's controller.
     const TwoDToThreeDObject::ServicesPtr services = std::make_shared<const TwoDToThreeDObject::Services>(
-        TwoDToThreeDObject::Services{[this] { return controller.get(); }, {}, {}});
+        TwoDToThreeDObject::Services{[this] { return controller.get(); }, {}, {}, {}});
 };
 
 TEST_F(TwoDToThreeDObjectTest, ProjectFilesBringOrthogonalProjectionsBackShownAndPicturesHidden) {
