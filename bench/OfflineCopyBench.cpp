@@ -22,6 +22,7 @@
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ModelChecker.h"
 #include "model/projects/ProjectCacheLoader.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/CustomIO.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "testing/core/NginxServer.h"
@@ -83,7 +84,8 @@ void BM_OfflineCopy(benchmark::State& state) {
         fs::remove_all(WorkFolder());
         CachedProjectManager cached(WorkFolder() / "ProjectCache");
         const auto start = std::chrono::steady_clock::now();
-        qzr::model::projects::ModelChecker checker(PackageUrl(), &authentication, &cached);
+        qzr::model::projects::ModelChecker checker(qzr::platform::RegisteredRequestHandlers(), PackageUrl(),
+                                                   &authentication, &cached);
         qzr::core::Routine check = checker.Execute(true, true);
         RunToEnd(executor, check);
         const auto& result = checker.Result();

@@ -153,7 +153,7 @@ void Setup::Awake() {
     Installed("core", [this] { _core.Uninstall(); });
     _platform = platform::InstallPlatform();
     Installed("platform", [this] { _platform.Uninstall(); });
-    _model = model::InstallModel(_modelPath, _core);
+    _model = model::InstallModel(_modelPath, _core, _platform);
     Installed("model", [this] { _model.Uninstall(); });
     _attributes = attributes::InstallAttributes(*_core.Executor, _selection, _fitting);
     Installed("attributes", [this] { _attributes.Uninstall(); });

@@ -128,9 +128,11 @@ ModelInstallation::ModelInstallation(ModelInstallation&&) noexcept = default;
 ModelInstallation& ModelInstallation::operator=(ModelInstallation&&) noexcept = default;
 ModelInstallation::~ModelInstallation() = default;
 
-ModelInstallation InstallModel(const std::string& modelPath, const core::CoreInstallation& coreInstallation) {
+ModelInstallation InstallModel(const std::string& modelPath, const core::CoreInstallation& coreInstallation,
+                               const platform::PlatformInstallation& platformInstallation) {
     ModelInstallation model;
     model.Executor = coreInstallation.Executor;
+    model.Requests = platformInstallation.Requests;
     model.Messages = coreInstallation.Messages.get();
     // The package opened here has not been brought to the screen yet, whatever an earlier one did.
     streaming::ModelStats::InitialLoadingDone = false;
@@ -151,7 +153,7 @@ ModelInstallation InstallModel(const std::string& modelPath, const core::CoreIns
 }
 
 core::Routine CheckPackage(ModelInstallation& model) {
-    projects::ModelChecker checker(model.ModelUrl);
+    projects::ModelChecker checker(model.Requests, model.ModelUrl);
     std::string problem;
     checker.Callback = [&problem](const std::string& text, bool isError) {
         if (isError) {

@@ -12,6 +12,7 @@
 #include "core/jobs/Routine.h"
 #include "core/services/Registrations.h"
 #include "math/conversions/IGeometryTranslationProvider.h"
+#include "platform/PlatformInstaller.h"
 
 namespace qzr::core {
 struct CoreInstallation;
@@ -61,6 +62,8 @@ struct ModelInstallation {
     // they outlive this installation).
     core::ExecutionController* Executor = nullptr;
     core::MessageManager* Messages = nullptr;
+    // Carry out the package's requests and report their failures (the platform installation's).
+    platform::RequestHandlerFactory Requests{nullptr};
     // Reads the package, bound to its saved copy if there is one (made by the model check).
     std::shared_ptr<platform::IFileDownloaderFactory> Downloaders;
     std::shared_ptr<ModelFilePathProvider> Paths;
@@ -100,8 +103,9 @@ struct ModelInstallation {
 // `modelPath`: the package's folder or web address. Marks the package as not yet on the screen, and
 // registers the package's file paths, the mesh storage, its cache and the GUID manager of new sketch
 // objects; the project info waits for its file. The model's jobs run on core's executor and its changes
-// are told to core's message manager.
-ModelInstallation InstallModel(const std::string& modelPath, const core::CoreInstallation& coreInstallation);
+// are told to core's message manager; its requests are carried out by the platform's handlers.
+ModelInstallation InstallModel(const std::string& modelPath, const core::CoreInstallation& coreInstallation,
+                               const platform::PlatformInstallation& platformInstallation);
 
 // The model check: a saved copy of the package, its login and its data version window. Registers the
 // downloader factory the check made; a package that needs a login or has no project info throws

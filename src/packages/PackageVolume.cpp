@@ -1,5 +1,6 @@
 #include "packages/PackageVolume.h"
 
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
@@ -14,10 +15,15 @@ using interaction::clipping::VolumeBehaviour;
 PackageVolumeManager::~PackageVolumeManager() = default;
 
 void PackageVolumeManager::Awake() {
-    if (core::InstanceLocator::Resolve<PackageVolumeManager>() != nullptr) {
-        core::Logger().LogError("2nd instance of PackageVolumeManager not allowed!");
-    } else {
+    // The locator keeps the first manager and refuses a second one.
+    bool first = true;
+    try {
         core::InstanceLocator::RegisterInstance<PackageVolumeManager>(this, true);
+    } catch (const base::ArgumentError&) {
+        first = false;
+        core::Logger().LogError("2nd instance of PackageVolumeManager not allowed!");
+    }
+    if (first) {
         core::InstanceLocator::RegisterInstance<interaction::clipping::IDraggableVolume>(this, false);
         _registered = true;
     }

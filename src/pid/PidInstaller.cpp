@@ -61,8 +61,10 @@
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
+#include "platform/auth/AuthenticationManager.h"
 #include "platform/download/FileDownloader.h"
 
 namespace qzr::pid {
@@ -231,8 +233,11 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     pid.Services.Terms = [] { return core::InstanceLocator::Resolve<platform::ITermLocalizer>(); };
     // The window's tab bar, which switches to the 3D view.
     pid.Services.ThreeDTab = [] { return core::InstanceLocator::Resolve<attributes::IThreeDTabSwitcher>(); };
-    pid.Sheets = std::make_shared<SorviPidRepository>(
-        std::make_shared<platform::FileDownloaderFactory>(paths, nullptr), paths, pid.MasterElements);
+    pid.Sheets =
+        std::make_shared<SorviPidRepository>(std::make_shared<platform::FileDownloaderFactory>(
+                                                 platform::RegisteredRequestHandlers(), paths, nullptr,
+                                                 platform::AuthenticationManager::Instance()),
+                                             paths, pid.MasterElements);
     pid.Sheets->Start();
     // The package's drawings and documents come once the package is loaded (StartDrawingRepository).
     if (!pid.PackageDocuments) {

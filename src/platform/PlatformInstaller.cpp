@@ -7,14 +7,30 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "platform/access/FileDownload.h"
+#include "platform/access/IExternalHttpHost.h"
 #include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
+#include "platform/access/IRenderStreamingDownload.h"
+#include "platform/access/IStatusBar.h"
 #include "platform/access/RequestPath.h"
 #include "platform/auth/AuthenticationManager.h"
 
 namespace qzr::platform {
 
+RequestHandlerFactory RegisteredRequestHandlers() {
+    using core::InstanceLocator;
+    auto services = std::make_shared<RequestServices>();
+    services->Localizer = [] { return InstanceLocator::Resolve<ITermLocalizer>(); };
+    services->StatusBar = [] { return InstanceLocator::Resolve<IStatusBar>(); };
+    services->Boxes = [] { return InstanceLocator::Resolve<IMessageBoxService>(); };
+    services->Host = [] { return InstanceLocator::Resolve<IExternalHttpHost>(); };
+    services->Streaming = [] { return InstanceLocator::Resolve<IRenderStreamingDownload>(); };
+    return RequestHandlerFactory(std::move(services));
+}
+
 PlatformInstallation InstallPlatform() {
     PlatformInstallation installation;
+    installation.Requests = RegisteredRequestHandlers();
     core::InstanceLocator::MarkLongLived<IAuthenticationManager>();
     installation.Registered.Register<IAuthenticationManager>(AuthenticationManager::Instance(), true);
     return installation;

@@ -6,6 +6,7 @@
 
 #include "core/jobs/Routine.h"
 #include "core/services/Registrations.h"
+#include "platform/access/RequestHandlerFactory.h"
 #include "platform/vr/SideBySideVrDisplay.h"
 #include "shared/io/ChunkedStream.h"
 
@@ -14,13 +15,22 @@ namespace qzr::platform {
 class RequestPath;
 
 struct PlatformInstallation {
+    // The handlers of the package's requests (see RegisteredRequestHandlers).
+    RequestHandlerFactory Requests{nullptr};
     core::Registrations Registered;
     // Withdraws the registrations.
     void Uninstall() { Registered.Uninstall(); }
 };
 
-// Registers the authentication manager (long-lived), where requests find their authentication domain.
+// Registers the authentication manager (long-lived), where requests find their authentication domain, and
+// makes the request handlers.
 PlatformInstallation InstallPlatform();
+
+// Request handlers whose services are the ones the window (status bar, message boxes), the localisation
+// and the render-streaming manager register. Those come and go after the platform is installed (the
+// window's before any package, the streaming manager's with the package), so each is looked up when a
+// handler asks for it.
+RequestHandlerFactory RegisteredRequestHandlers();
 
 // The device's VR display: the side-by-side viewer, its head (or the hand controller it stands in for)
 // turned by the pointer's movement. Its owner (the VR mode switch) registers it while it lives.

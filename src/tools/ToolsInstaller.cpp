@@ -36,6 +36,7 @@
 #include "pid/controller/PdfViewsController.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/PDFRepository.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
@@ -262,7 +263,8 @@ ToolsInstallation InstallTools(core::ExecutionController& executor, std::weak_pt
     animation::AnimationObject::FollowLoadedAnimations(*installation.Animations, animationServices);
     installation.IsolationPlans = std::make_shared<IsolationPlanManager>(IsolationPlanManager::Services{
         [] { return core::InstanceLocator::Resolve<platform::IMessageBoxService>(); },
-        [] { return core::InstanceLocator::Resolve<trees::SaveLoadManager>(); }, userTree});
+        [] { return core::InstanceLocator::Resolve<trees::SaveLoadManager>(); }, userTree,
+        platform::RegisteredRequestHandlers()});
     registered.Register<IsolationPlanManager>(installation.IsolationPlans, true);
     registered.Register<trees::IIsolationPlanManager>(installation.IsolationPlans, true);
     const auto settingsSubscription = shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {

@@ -495,8 +495,11 @@ core::Routine SaveLoadManager::LoadDownloaded(std::function<platform::IFileDownl
                                               std::function<SaveLoadManager*()> projects,
                                               platform::RequestPath request, std::function<void(bool)> done) {
     auto* factory = downloaders ? downloaders() : nullptr;
+    // Without the package's downloaders a plain download, whose failure only the log and this load see.
     std::shared_ptr<platform::IFileDownloader> downloader =
-        factory != nullptr ? factory->Create() : std::make_shared<platform::DirectFileDownloader>();
+        factory != nullptr
+            ? factory->Create()
+            : std::make_shared<platform::DirectFileDownloader>(platform::RequestHandlerFactory(nullptr));
     const std::string url = request.Url;
     downloader->Init(std::make_shared<platform::RequestPath>(std::move(request)));
     while (!downloader->IsDone()) {

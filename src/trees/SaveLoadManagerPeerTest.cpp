@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/services/InstanceLocator.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/download/FileDownloader.h"
 #include "testing/base/RunCommand.h"
 #include "testing/core/NginxServer.h"
@@ -121,7 +122,8 @@ TEST_F(SaveLoadManagerPeerTest, APackageOnAWebServerSendsItsProjectFileIntoTheTr
     TreeManager manager("Plant", ObjectTypeRegistry::Instance());
     SaveLoadManager projects(manager,
                              [&env]() -> platform::IMessageBoxService* { return &env.MessageBoxes; });
-    auto factory = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr);
+    auto factory = std::make_shared<platform::FileDownloaderFactory>(platform::RegisteredRequestHandlers(),
+                                                                     nullptr, nullptr);
     const auto downloaders = [&factory]() -> platform::IFileDownloaderFactory* { return factory.get(); };
     const auto files = [&projects] { return &projects; };
 

@@ -49,6 +49,15 @@ RequestTestEnvironment::RequestTestEnvironment() {
     core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&MessageBoxes, false);
 }
 
+platform::RequestHandlerFactory RequestTestEnvironment::Handlers() {
+    auto services = std::make_shared<platform::RequestServices>();
+    services->StatusBar = [this] { return &StatusBar; };
+    services->Boxes = [this] { return &MessageBoxes; };
+    services->Streaming = [this] { return Streaming; };
+    services->Host = [this] { return Host; };
+    return platform::RequestHandlerFactory(std::move(services));
+}
+
 bool RequestTestEnvironment::RunUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

@@ -9,6 +9,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
+#include "platform/access/RequestHandlerFactory.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/FrameDriver.h"
 #include "testing/platform/FakeHttpTransport.h"
@@ -74,11 +75,17 @@ public:
     bool RunUntil(const std::function<bool()>& condition,
                   std::chrono::seconds limit = std::chrono::seconds(30));
 
+    // Handlers that report to this status bar and ask these boxes, hand data-channel files to `Streaming`
+    // and send HTTP(S) requests through `Host` while those are set; they look nothing up.
+    platform::RequestHandlerFactory Handlers();
+
     core::ExecutionController Executor;
     FrameDriver Frames{Executor};
     ScopedLogCapture Log;
     RecordingStatusBar StatusBar;
     ScriptedMessageBoxes MessageBoxes;
+    platform::IRenderStreamingDownload* Streaming = nullptr;
+    platform::IExternalHttpHost* Host = nullptr;
 };
 
 // The environment with the fake transport in place of the real client.

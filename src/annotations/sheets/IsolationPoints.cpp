@@ -388,7 +388,10 @@ core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::functi
         downloader = factory->Create();
     }
     if (!downloader) {
-        downloader = std::make_shared<platform::DirectFileDownloader>();
+        // Without the package's downloaders a plain download, whose failure only the log and this request
+        // see.
+        downloader =
+            std::make_shared<platform::DirectFileDownloader>(platform::RequestHandlerFactory(nullptr));
     }
     downloader->Init(request);
     while (!downloader->IsDone()) {

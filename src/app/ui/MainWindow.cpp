@@ -534,7 +534,7 @@ StartScreen* MainWindow::AddStartScreen() {
             pages->setCurrentIndex(0);
             return true;
         },
-        _pages);
+        _services.Requests, _pages);
     _pages->addWidget(start);
     return start;
 }

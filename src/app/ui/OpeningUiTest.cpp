@@ -28,6 +28,7 @@
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ProjectCacheLoader.h"
 #include "model/streaming/ModelStats.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -219,10 +220,12 @@ TEST(OpeningUiTest, SavingAsksForTheOptionsRefusesASecondCopyAndARefreshReplaces
     QApplication application(argc, argv);
     {
         std::vector<std::string> opened;
-        StartScreen start([&](const std::string& path) {
-            opened.push_back(path);
-            return false;
-        });
+        StartScreen start(
+            [&](const std::string& path) {
+                opened.push_back(path);
+                return false;
+            },
+            platform::RegisteredRequestHandlers());
         start.show();
         auto* status = start.findChild<QLabel*>("StatusText");
         auto* save = start.findChild<QPushButton*>("LoadOfflineButton");

@@ -2,6 +2,7 @@
 
 #include "app/StartScene.h"
 #include "core/services/InstanceLocator.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/IMessageBoxService.h"
 #include "remote/streaming/RenderStreamingManager.h"
 #include "shell/ui/LoadDocumentProxy.h"
@@ -22,6 +23,9 @@ WindowServices InstallWindowServices(const StartScene& scene) {
         return core::InstanceLocator::Resolve<remote::streaming::RenderStreamingManager>();
     };
     services.SiteCameras = [] { return core::InstanceLocator::Resolve<tools::zuviveroruziz::Controller>(); };
+    // The status bar, boxes and localisation the checks report to are the window's, registered as it
+    // builds them.
+    services.Requests = platform::RegisteredRequestHandlers();
     return services;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/OpenPackage.h"
+#include "platform/access/RequestHandlerFactory.h"
 
 namespace qzr::platform {
 class IMessageBoxService;
@@ -43,6 +44,8 @@ struct WindowServices {
     std::function<remote::streaming::RenderStreamingManager*()> StreamingManager;
     // The package's site cameras, once their file has given at least one camera.
     std::function<tools::zuviveroruziz::Controller*()> SiteCameras;
+    // Carry out the requests of the start screen's package checks (before any package is installed).
+    platform::RequestHandlerFactory Requests{nullptr};
 };
 
 // The services of a window over `scene`, which must outlive what calls them.

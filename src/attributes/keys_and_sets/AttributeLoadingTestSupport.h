@@ -26,6 +26,7 @@
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/cache/FileCacheManager.h"
 #include "platform/download/FileDownloader.h"
 #include "testing/model/PackageWriter.h"
@@ -104,7 +105,8 @@ public:
         for (auto source : AllAttributeSources) {
             (*Keys)[source].SetCustomAttributeStore((*Custom)[source]);
         }
-        Downloaders = std::make_shared<platform::FileDownloaderFactory>(Paths, nullptr);
+        Downloaders = std::make_shared<platform::FileDownloaderFactory>(platform::RegisteredRequestHandlers(),
+                                                                        Paths, nullptr);
         using core::InstanceLocator;
         InstanceLocator::RegisterInstance(Paths, false);
         InstanceLocator::RegisterInstance(Project, false);

@@ -10,6 +10,7 @@
 #include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/schema/DocumentMessages.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/cache/FileCacheManager.h"
 #include "platform/download/FileDownloader.h"
 #include "testing/model/PackageWriter.h"
@@ -39,7 +40,8 @@ protected:
           Writer((std::filesystem::remove_all(Root), Root)) {
         platform::FileCacheManager::Reset();
         Paths = std::make_shared<model::ModelFilePathProvider>(Writer.Prefix());
-        Downloaders = std::make_shared<platform::FileDownloaderFactory>(Paths, nullptr);
+        Downloaders = std::make_shared<platform::FileDownloaderFactory>(platform::RegisteredRequestHandlers(),
+                                                                        Paths, nullptr);
         core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(Downloaders, false);
     }
     ~DocumentSearchTest() override {

@@ -16,6 +16,7 @@
 #include "model/files/DocumentsRepository.h"
 #include "model/files/WireStreamCursor.h"
 #include "model/files/ZipUtils.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/cache/FileCacheManager.h"
 #include "platform/download/FileDownloader.h"
 #include "shared/spreadsheet/XlsxWriter.h"
@@ -246,8 +247,8 @@ protected:
     RegisteredPlant Plant{{MakeGuid(1), MakeGuid(2)}};
     std::shared_ptr<ModelFilePathProvider> Paths = std::make_shared<ModelFilePathProvider>(Writer.Prefix());
     std::shared_ptr<platform::FileDownloaderFactory> Downloaders =
-        (platform::FileCacheManager::Reset(),
-         std::make_shared<platform::FileDownloaderFactory>(Paths, nullptr));
+        (platform::FileCacheManager::Reset(), std::make_shared<platform::FileDownloaderFactory>(
+                                                  platform::RegisteredRequestHandlers(), Paths, nullptr));
     std::shared_ptr<DocumentLinkCacheManager> Caches =
         std::make_shared<DocumentLinkCacheManager>(RegisteredLinkSearchServices());
     DocumentsRepository Repository{Downloaders, Paths, Caches};

@@ -11,6 +11,7 @@
 #include "model/LinkServicesInstaller.h"
 #include "model/files/DocumentTestSupport.h"
 #include "model/files/DocumentsRepository.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/cache/FileCacheManager.h"
 #include "platform/download/FileDownloader.h"
 #include "testing/base/RunCommand.h"
@@ -56,7 +57,8 @@ TEST(DocumentsRepositoryPeerTest, LinksSheetAsXlsFromLibreOffice) {
     core::InitializationObserver::Observe<DocumentsRepository>(
         [&](DocumentsRepository*) { announced = true; });
     {
-        DocumentsRepository repository(std::make_shared<platform::FileDownloaderFactory>(paths, nullptr),
+        DocumentsRepository repository(std::make_shared<platform::FileDownloaderFactory>(
+                                           platform::RegisteredRequestHandlers(), paths, nullptr),
                                        paths, caches);
         repository.Start();
         EXPECT_TRUE(env.RunUntil([&] { return announced && env.Executor.RoutineCount() == 0; }));

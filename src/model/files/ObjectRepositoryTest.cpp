@@ -13,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/download/FileDownloader.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/platform/RequestTestEnvironment.h"
@@ -39,7 +40,8 @@ Outcome LoadIndex(const std::optional<std::string>& index) {
     }
     testing::RequestTestEnvironment env;
     auto paths = std::make_shared<ModelFilePathProvider>(testing::PackageWriter(root).Prefix());
-    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
+    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(
+        platform::RegisteredRequestHandlers(), paths, nullptr);
     Outcome outcome;
     {
         engine::Scene scene;

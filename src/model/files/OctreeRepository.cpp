@@ -11,7 +11,6 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
 #include "shared/io/ChunkedStream.h"
@@ -50,13 +49,6 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::shared_ptr<const shared::ChunkedStream::Data> data, const SM::ProjectInfo* projectInfo) {
     if (!data) {
         throw base::ArgumentNullError("data");
-    }
-    if (projectInfo == nullptr) {
-        if (const auto* repository = core::InstanceLocator::Resolve<ProjectInfoRepository>()) {
-            if (repository->ProjectInfo()) {
-                projectInfo = &*repository->ProjectInfo();
-            }
-        }
     }
 
     // One pass. The tables are sized once the first objects have shown how much of the content they

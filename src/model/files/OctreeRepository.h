@@ -30,7 +30,7 @@ public:
 
     // Reads the octree file content (still in its container) in one pass and returns the new 3D
     // element storage. The project info decides the laser-scan colour upgrade and gives the sessions'
-    // path separators; without one, the registered project info repository's is used.
+    // path separators; without one, neither is applied (no older package to be compatible with).
     std::shared_ptr<elements::ElementStorage> Init(
         std::shared_ptr<const shared::ChunkedStream::Data> data,
         const SerializationModel::ProjectInfo* projectInfo = nullptr);

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 class LocalFiles final : public platform::IFileDownloaderFactory {
 public:
     std::shared_ptr<platform::IFileDownloader> Create() override {
-        return std::make_shared<platform::DirectFileDownloader>();
+        return std::make_shared<platform::DirectFileDownloader>(platform::RequestHandlerFactory(nullptr));
     }
 };
 

@@ -78,7 +78,7 @@ public:
         core::InstanceLocator::RegisterInstance(Storage, false);
         Project->Init(std::make_shared<shared::ChunkedStream>(ReadChunked(root / "Data/projectInfo.bytes")));
         core::InstanceLocator::RegisterInstance(Project, false);
-        Elements = Octree->Init(ReadChunked(root / "Data/octree.bytes"));
+        Elements = Octree->Init(ReadChunked(root / "Data/octree.bytes"), &*Project->ProjectInfo());
     }
     ~StreamingFixture() {
         core::InstanceLocator::UnregisterInstance(Project.get());

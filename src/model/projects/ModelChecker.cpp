@@ -49,9 +49,11 @@ std::string ProjectInfoMissing(const std::string& modelUrl, std::int64_t respons
 
 }  // namespace
 
-ModelChecker::ModelChecker(std::string modelUrl, platform::AuthenticationManager* authentication,
+ModelChecker::ModelChecker(platform::RequestHandlerFactory requests, std::string modelUrl,
+                           platform::AuthenticationManager* authentication,
                            CachedProjectManager* cachedProjects)
-    : _modelUrl(std::move(modelUrl)),
+    : _requests(std::move(requests)),
+      _modelUrl(std::move(modelUrl)),
       _modelFilePathProvider(std::make_shared<ModelFilePathProvider>(_modelUrl)),
       _authentication(authentication),
       _cachedProjects(cachedProjects) {}
@@ -90,7 +92,7 @@ core::Routine ModelChecker::Execute(bool forceOnline, bool enableAutoLogin) {
     const bool usesCopy = mapper != nullptr;
     _result.FilePathProvider = _modelFilePathProvider;
     _result.FileDownloaderFactory =
-        std::make_shared<platform::FileDownloaderFactory>(_modelFilePathProvider, mapper, manager);
+        std::make_shared<platform::FileDownloaderFactory>(_requests, _modelFilePathProvider, mapper, manager);
     auto& factory = *_result.FileDownloaderFactory;
 
     // The package's authentication configuration, when it has one.

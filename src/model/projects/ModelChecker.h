@@ -9,6 +9,7 @@
 
 #include "core/jobs/Routine.h"
 #include "model/projects/ProjectFlags.h"
+#include "platform/access/RequestHandlerFactory.h"
 
 namespace qzr::platform {
 class AuthenticationManager;
@@ -40,10 +41,11 @@ class ModelChecker {
 public:
     using UiCallback = std::function<void(const std::string& message, bool isError)>;
 
-    // `modelUrl` in normal form (ProjectCacheLoader::ConvertToDownloadUrl). The registry and the saved
-    // copies are the process-wide ones unless given.
-    explicit ModelChecker(std::string modelUrl, platform::AuthenticationManager* authentication = nullptr,
-                          CachedProjectManager* cachedProjects = nullptr);
+    // `modelUrl` in normal form (ProjectCacheLoader::ConvertToDownloadUrl); the package's requests are
+    // carried out by `requests`. The registry and the saved copies are the process-wide ones unless given.
+    ModelChecker(platform::RequestHandlerFactory requests, std::string modelUrl,
+                 platform::AuthenticationManager* authentication = nullptr,
+                 CachedProjectManager* cachedProjects = nullptr);
     ~ModelChecker();
 
     // One step per frame; the result is complete when the routine has ended. `forceOnline` ignores a
@@ -58,6 +60,7 @@ private:
     void Report(const std::string& message, bool isError) const;
     static core::Routine WaitFor(std::shared_ptr<platform::IFileDownloader> downloader);
 
+    platform::RequestHandlerFactory _requests;
     std::string _modelUrl;
     std::shared_ptr<ModelFilePathProvider> _modelFilePathProvider;
     platform::AuthenticationManager* _authentication;

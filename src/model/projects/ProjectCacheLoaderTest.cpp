@@ -83,7 +83,7 @@ public:
 
     private:
         FlakyFiles& _owner;
-        platform::DirectFileDownloader _file;
+        platform::DirectFileDownloader _file{platform::RequestHandlerFactory(nullptr)};
         std::shared_ptr<platform::RequestPath> _path;
         bool _failed = false;
     };

@@ -15,6 +15,7 @@
 #include "engine/scene/SceneObject.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ProjectInfoRepository.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/download/FileDownloader.h"
 #include "testing/core/NginxServer.h"
 #include "testing/core/TestClock.h"
@@ -45,7 +46,8 @@ protected:
         WriteProjectInfo(Date(3), "1.0");
         paths = std::make_shared<ModelFilePathProvider>(server->BaseUrl() + "/");
         core::InstanceLocator::RegisterInstance(paths, true);
-        factory = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
+        factory = std::make_shared<platform::FileDownloaderFactory>(platform::RegisteredRequestHandlers(),
+                                                                    paths, nullptr);
         core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(factory, true);
         // The start-up reads the project info through the poller's routine and registers it.
         clock.Set(10.0);

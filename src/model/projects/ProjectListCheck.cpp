@@ -7,15 +7,16 @@
 
 namespace qzr::model::projects {
 
-core::Routine CheckListedProject(std::string url, bool hasSavedCopy, ProjectFlags& flags,
-                                 platform::AuthenticationManager* authentication,
+core::Routine CheckListedProject(platform::RequestHandlerFactory requests, std::string url, bool hasSavedCopy,
+                                 ProjectFlags& flags, platform::AuthenticationManager* authentication,
                                  CachedProjectManager* cachedProjects) {
     core::Logger().Log("Checking Model: " + url);
-    ModelChecker online(ProjectCacheLoader::ConvertToDownloadUrl(url), authentication, cachedProjects);
+    ModelChecker online(requests, ProjectCacheLoader::ConvertToDownloadUrl(url), authentication,
+                        cachedProjects);
     co_yield online.Execute(true, false);
     ModelCheckerResult result = online.Result();
     if (hasSavedCopy) {
-        ModelChecker saved(url, authentication, cachedProjects);
+        ModelChecker saved(requests, url, authentication, cachedProjects);
         co_yield saved.Execute(false, false);
         const ModelCheckerResult& copy = saved.Result();
         result.Flags = copy.Flags;

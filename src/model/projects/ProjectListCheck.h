@@ -8,6 +8,7 @@
 
 #include "core/jobs/Routine.h"
 #include "model/projects/ProjectFlags.h"
+#include "platform/access/RequestHandlerFactory.h"
 
 namespace qzr::platform {
 class AuthenticationManager;
@@ -17,9 +18,10 @@ namespace qzr::model::projects {
 
 class CachedProjectManager;
 
-// `flags` receives the project's marks when the routine has ended. The registry and the saved copies
-// are the process-wide ones unless given.
-core::Routine CheckListedProject(std::string url, bool hasSavedCopy, ProjectFlags& flags,
+// `flags` receives the project's marks when the routine has ended; the requests are carried out by
+// `requests`. The registry and the saved copies are the process-wide ones unless given.
+core::Routine CheckListedProject(platform::RequestHandlerFactory requests, std::string url, bool hasSavedCopy,
+                                 ProjectFlags& flags,
                                  platform::AuthenticationManager* authentication = nullptr,
                                  CachedProjectManager* cachedProjects = nullptr);
 

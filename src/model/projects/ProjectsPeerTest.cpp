@@ -22,6 +22,7 @@
 #include "model/projects/ModelChecker.h"
 #include "model/projects/ProjectCacheLoader.h"
 #include "model/projects/ProjectListCheck.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/CustomIO.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/download/FileDownloader.h"
@@ -89,7 +90,7 @@ protected:
         std::vector<std::pair<std::string, bool>> messages;
     };
     Check RunCheck(const std::string& url, bool forceOnline, bool autoLogin) {
-        ModelChecker checker(url, auth.get(), cached.get());
+        ModelChecker checker(platform::RegisteredRequestHandlers(), url, auth.get(), cached.get());
         Check check;
         checker.Callback = [&](const std::string& text, bool error) {
             check.messages.emplace_back(text, error);
@@ -350,7 +351,8 @@ TEST_F(ProjectsPeerTest, TheListCheckMarksASavedCopyOutdatedOnceItsSourceIsConve
 
     const auto listCheck = [&](const std::string& project, bool saved) {
         ProjectFlags flags = ProjectFlags::Loading;
-        core::Routine check = CheckListedProject(project, saved, flags, auth.get(), cached.get());
+        core::Routine check = CheckListedProject(platform::RegisteredRequestHandlers(), project, saved, flags,
+                                                 auth.get(), cached.get());
         Drive(check);
         return static_cast<unsigned>(flags);
     };

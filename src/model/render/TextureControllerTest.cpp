@@ -24,6 +24,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/render/TextureLevelData.h"
 #include "model/render/TextureLoadJob.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/download/FileDownloader.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/core/TestClock.h"
@@ -371,7 +372,8 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
     auto device = std::make_shared<engine::NullGraphicsDevice>();
     engine::GraphicsDevice::setCurrent(device);
     auto paths = std::make_shared<ModelFilePathProvider>(package.Prefix());
-    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
+    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(
+        platform::RegisteredRequestHandlers(), paths, nullptr);
     core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloaders, false);
     const TextureController::Services services{collection, paths, &env.Executor, {}};
     {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/export/ObjExportTestSupport.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/HttpRequestOptions.h"
 #include "platform/access/IRenderStreamingDownload.h"
 #include "platform/download/FileDownloader.h"
@@ -54,7 +55,8 @@ TEST(ObjectExport, ABrowserClientReceivesBothTextsAndNoTexturePictures) {
          sm::CubemapFace::Undefined});
     RecordingClient client;
     core::InstanceLocator::RegisterInstance<platform::IRenderStreamingDownload>(&client, false);
-    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr);
+    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(
+        platform::RegisteredRequestHandlers(), nullptr, nullptr);
     core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloaders, false);
     qzr::testing::TempFolder folder("qzr-obj-client");
     const std::string file = (folder.Path() / "Client.obj").string();
@@ -63,9 +65,11 @@ TEST(ObjectExport, ABrowserClientReceivesBothTextsAndNoTexturePictures) {
     path.IsWebRtcRequest = true;
     bool succeeded = false;
     plant.exporter->OnExportEnded = [&](const std::string&, bool result) { succeeded = result; };
-    ASSERT_TRUE(plant.exporter->ExportObjects(path, Setting({ExportPlant::Element(0), ExportPlant::Element(1)})));
+    ASSERT_TRUE(
+        plant.exporter->ExportObjects(path, Setting({ExportPlant::Element(0), ExportPlant::Element(1)})));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((plant.exporter->IsBusy() || client.Files().size() < 2) && std::chrono::steady_clock::now() < deadline) {
+    while ((plant.exporter->IsBusy() || client.Files().size() < 2) &&
+           std::chrono::steady_clock::now() < deadline) {
         plant.executor.Step();
         plant.executor.EndOfFrame();
         std::this_thread::yield();

@@ -10,6 +10,7 @@
 #include "engine/scene/Transform.h"
 #include "model/streaming/MeshStorage.h"
 #include "output/export/ObjectImporterAndExporter.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/download/FileDownloader.h"
 #include "testing/platform/LoopbackHttpServer.h"
 #include "testing/platform/RequestTestEnvironment.h"
@@ -31,7 +32,8 @@ TEST(ObjectImportPeer, AnObjectFromAWebAddressIsDownloadedAndPlaced) {
     core::InstanceLocator::RegisterInstance<model::streaming::MeshStorage>(storage, false);
     ObjectFileServices services;
     services.MeshStorage = storage;
-    services.Downloaders = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr);
+    services.Downloaders = std::make_shared<platform::FileDownloaderFactory>(
+        platform::RegisteredRequestHandlers(), nullptr, nullptr);
     auto importer = std::make_unique<ObjectImporterAndExporter>(std::move(services));
 
     std::vector<std::pair<std::string, engine::SceneObject*>> made;

@@ -1,7 +1,5 @@
 #include "platform/access/CacheNotFoundHttpRequestHandler.h"
 
-#include "platform/access/ErrorHandler.h"
-
 namespace qzr::platform {
 
 namespace {
@@ -14,13 +12,15 @@ std::shared_ptr<HttpRequestOptions> OptionsFor(const shared::Uri& uri) {
 
 }  // namespace
 
-CacheNotFoundHttpRequestHandler::CacheNotFoundHttpRequestHandler(const shared::Uri& uri,
-                                                                 std::shared_ptr<RequestPath> path)
-    : RequestHandlerBase([](bool) {}, std::move(path), OptionsFor(uri)) {
+CacheNotFoundHttpRequestHandler::CacheNotFoundHttpRequestHandler(
+    std::shared_ptr<const RequestServices> services, const shared::Uri& uri,
+    std::shared_ptr<RequestPath> path)
+    : RequestHandlerBase(
+          std::move(services), [](bool) {}, std::move(path), OptionsFor(uri)) {
     SetErrorMessage("Not found in cache");
     SetResponseCode(404);
     SetIsDone(true);
-    ErrorHandler::Handle(*_fileDownloaderOptions, uri.AbsoluteUri(), "Not found in cache", 404);
+    ReportError(uri.AbsoluteUri(), "Not found in cache", 404);
 }
 
 }  // namespace qzr::platform

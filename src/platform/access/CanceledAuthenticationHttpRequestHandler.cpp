@@ -21,7 +21,8 @@ std::shared_ptr<HttpRequestOptions> OptionsFor(const shared::Uri& uri) {
 
 CanceledAuthenticationHttpRequestHandler::CanceledAuthenticationHttpRequestHandler(
     const shared::Uri& uri, const ILinkUrlProvider* provider)
-    : RequestHandlerBase([](bool) {}, PathFor(uri, provider), OptionsFor(uri)) {
+    : RequestHandlerBase(
+          nullptr, [](bool) {}, PathFor(uri, provider), OptionsFor(uri)) {
     SetErrorMessage("Canceled by QZR");
     SetResponseCode(401);
     SetIsDone(true);

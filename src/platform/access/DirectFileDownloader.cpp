@@ -5,6 +5,8 @@
 
 namespace qzr::platform {
 
+DirectFileDownloader::DirectFileDownloader(RequestHandlerFactory handlers) : _handlers(std::move(handlers)) {}
+
 void DirectFileDownloader::Init(const std::string& path) {
     Init(std::make_shared<RequestPath>(path));
 }
@@ -17,7 +19,7 @@ void DirectFileDownloader::Init(std::shared_ptr<RequestPath> path) {
         throw base::ArgumentNullError("path");
     }
     _path = std::move(path);
-    _handler = RequestHandlerFactory::Create(_path, nullptr);
+    _handler = _handlers.Create(_path, nullptr);
 }
 
 shared::ChunkedData DirectFileDownloader::Buffer() const {

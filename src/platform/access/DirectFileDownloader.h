@@ -3,14 +3,17 @@
 #include <memory>
 
 #include "platform/access/IFileDownloader.h"
-#include "platform/access/RequestHandlerBase.h"
+#include "platform/access/RequestHandlerFactory.h"
 
 namespace qzr::platform {
 
 // A downloader without project cache, login or domain rules: it resolves the target, starts the handler
-// that fits and reports its outcome. Download jobs use it when no downloader factory is registered.
+// that fits (made by the handler factory it is given) and reports its outcome. Download jobs use it when
+// no downloader factory is there.
 class DirectFileDownloader final : public IFileDownloader {
 public:
+    explicit DirectFileDownloader(RequestHandlerFactory handlers);
+
     void Init(const std::string& path) override;
     void Init(std::shared_ptr<RequestPath> path) override;
     shared::ChunkedData Buffer() const override;
@@ -22,6 +25,7 @@ public:
     std::int64_t ResponseCode() const override;
 
 private:
+    RequestHandlerFactory _handlers;
     std::shared_ptr<RequestPath> _path;
     std::shared_ptr<RequestHandlerBase> _handler;
 };

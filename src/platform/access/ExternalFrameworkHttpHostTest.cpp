@@ -50,17 +50,17 @@ protected:
         ASSERT_TRUE(ExternalFrameworkHandler::Initialize());
         ASSERT_TRUE(ExternalFrameworkHandler::TestAvailability());
         host = std::make_shared<ExternalFrameworkHttpHost>(codec);
-        core::InstanceLocator::RegisterInstance<IExternalHttpHost>(host.get(), false);
+        env.Host = host.get();
     }
     void TearDown() override {
-        core::InstanceLocator::UnregisterInstance<IExternalHttpHost>(host.get());
+        env.Host = nullptr;
         ExternalFrameworkHandler::Configure({});
     }
 
     std::shared_ptr<RequestHandlerBase> Run(const std::string& url) {
         auto path = std::make_shared<RequestPath>(url);
         path->HttpRequestOptions->ChunkSize = 3;
-        auto handler = RequestHandlerFactory::Create(path, nullptr);
+        auto handler = env.Handlers().Create(path, nullptr);
         EXPECT_NE(dynamic_cast<ExternalHttpRequestHandler*>(handler.get()), nullptr);
         EXPECT_TRUE(env.RunUntil([&] { return handler->IsDone(); }));
         return handler;

@@ -5,36 +5,33 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
-#include "platform/access/ErrorHandler.h"
 
 namespace qzr::platform {
 
 std::shared_ptr<ExternalHttpRequestHandler> ExternalHttpRequestHandler::Create(
-    BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
-    std::shared_ptr<HttpRequestOptions> options, std::shared_ptr<IExternalHttpHost> host) {
-    auto handler = std::make_shared<ExternalHttpRequestHandler>(std::move(basicAuthNeeded), std::move(path),
-                                                                std::move(options), std::move(host));
+    std::shared_ptr<const RequestServices> services, BasicAuthNeededCallback basicAuthNeeded,
+    std::shared_ptr<RequestPath> path, std::shared_ptr<HttpRequestOptions> options,
+    std::shared_ptr<IExternalHttpHost> host) {
+    auto handler =
+        std::make_shared<ExternalHttpRequestHandler>(std::move(services), std::move(basicAuthNeeded),
+                                                     std::move(path), std::move(options), std::move(host));
     handler->Start();
     return handler;
 }
 
-ExternalHttpRequestHandler::ExternalHttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded,
+ExternalHttpRequestHandler::ExternalHttpRequestHandler(std::shared_ptr<const RequestServices> services,
+                                                       BasicAuthNeededCallback basicAuthNeeded,
                                                        std::shared_ptr<RequestPath> path,
                                                        std::shared_ptr<HttpRequestOptions> options,
                                                        std::shared_ptr<IExternalHttpHost> host)
-    : RequestHandlerBase(std::move(basicAuthNeeded), std::move(path), std::move(options)),
+    : RequestHandlerBase(std::move(services), std::move(basicAuthNeeded), std::move(path),
+                         std::move(options)),
       _host(std::move(host)) {
     _downloadRequest = _httpRequestOptions->ToRequestMessage();
 }
 
 void ExternalHttpRequestHandler::Start() {
-    if (!_host) {
-        if (auto* registered = core::InstanceLocator::Resolve<IExternalHttpHost>()) {
-            _host = std::shared_ptr<IExternalHttpHost>(std::shared_ptr<IExternalHttpHost>(), registered);
-        }
-    }
     // The host call blocks, and the host serialises its calls, so it runs on a thread of its own rather
     // than on the shared worker pool: queued downloads would otherwise hold the pool's slots while they
     // wait for each other, and decoding would stop. The thread keeps the handler alive until the host call
@@ -126,8 +123,7 @@ void ExternalHttpRequestHandler::CopyResults() {
             core::Format("[{0}] Status {1}: {2}{3}", uri, responseCode, std::string("\n"), body));
     }
     if (!blank) {
-        ErrorHandler::Handle(*_fileDownloaderOptions, _httpRequestOptions->UriText(), responseError,
-                             responseCode);
+        ReportError(_httpRequestOptions->UriText(), responseError, responseCode);
     }
     CheckForBasicAuthentication(responseCode, responseHeaders);
 }

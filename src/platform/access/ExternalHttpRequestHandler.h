@@ -18,12 +18,15 @@ class ExternalHttpRequestHandler final : public RequestHandlerBase,
                                          public core::IExecutable,
                                          public std::enable_shared_from_this<ExternalHttpRequestHandler> {
 public:
-    // Starts the host call and queues the job; the host is the registered IExternalHttpHost unless given.
-    static std::shared_ptr<ExternalHttpRequestHandler> Create(
-        BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
-        std::shared_ptr<HttpRequestOptions> options, std::shared_ptr<IExternalHttpHost> host = nullptr);
+    // Starts the host call and queues the job. Without a host the request fails (nothing carries it out).
+    static std::shared_ptr<ExternalHttpRequestHandler> Create(std::shared_ptr<const RequestServices> services,
+                                                              BasicAuthNeededCallback basicAuthNeeded,
+                                                              std::shared_ptr<RequestPath> path,
+                                                              std::shared_ptr<HttpRequestOptions> options,
+                                                              std::shared_ptr<IExternalHttpHost> host);
 
-    ExternalHttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
+    ExternalHttpRequestHandler(std::shared_ptr<const RequestServices> services,
+                               BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
                                std::shared_ptr<HttpRequestOptions> options,
                                std::shared_ptr<IExternalHttpHost> host);
 

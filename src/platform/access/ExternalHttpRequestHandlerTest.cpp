@@ -72,10 +72,10 @@ protected:
         std::ofstream(root / "model.bytes", std::ios::binary) << "0123456789";
         std::ofstream(root / "secure.txt") << "x";
         host = std::make_shared<FolderHttpHost>(root);
-        core::InstanceLocator::RegisterInstance<IExternalHttpHost>(host.get(), false);
+        env.Host = host.get();
     }
     ~ExternalHttpRequestHandlerTest() override {
-        core::InstanceLocator::UnregisterInstance<IExternalHttpHost>(host.get());
+        env.Host = nullptr;
         std::filesystem::remove_all(root);
     }
 
@@ -83,8 +83,7 @@ protected:
         auto path = std::make_shared<RequestPath>("https://host/" + name);
         path->IsOptionalFile = optional;
         path->HttpRequestOptions->ChunkSize = 4;
-        auto handler =
-            RequestHandlerFactory::Create(path, [this](bool basic) { authCalls.push_back(basic); });
+        auto handler = env.Handlers().Create(path, [this](bool basic) { authCalls.push_back(basic); });
         EXPECT_TRUE(env.RunUntil([&] { return handler->IsDone(); }));
         return handler;
     }
@@ -147,7 +146,7 @@ TEST_F(ExternalHttpRequestHandlerTest, ACallbackMayDisposeTheHandlerWhileItsResu
     auto path = std::make_shared<RequestPath>("https://host/secure.txt");
     auto holder = std::make_shared<std::shared_ptr<RequestHandlerBase>>();
     int calls = 0;
-    auto handler = RequestHandlerFactory::Create(path, [holder, &calls](bool) {
+    auto handler = env.Handlers().Create(path, [holder, &calls](bool) {
         ++calls;
         (*holder)->Dispose();
     });
@@ -185,11 +184,11 @@ private:
 TEST(ExternalHttpRequestHostTest, DownloadsWaitingForTheHostLeaveTheWorkerPoolFree) {
     testing::RequestTestEnvironment env;
     auto host = std::make_shared<HeldHttpHost>();
-    core::InstanceLocator::RegisterInstance<IExternalHttpHost>(host.get(), false);
+    env.Host = host.get();
     std::vector<std::shared_ptr<RequestHandlerBase>> downloads;
     const int inFlight = core::AsyncJob::ThreadPool().ThreadLimit() + 2;
     for (int i = 0; i < inFlight; ++i) {
-        downloads.push_back(RequestHandlerFactory::Create(
+        downloads.push_back(env.Handlers().Create(
             std::make_shared<RequestPath>("https://host/node" + std::to_string(i) + ".bytes"), [](bool) {}));
     }
     auto decode = std::make_shared<core::VoidAsyncJob>([] {});
@@ -202,7 +201,7 @@ TEST(ExternalHttpRequestHostTest, DownloadsWaitingForTheHostLeaveTheWorkerPoolFr
         EXPECT_TRUE(env.RunUntil([&] { return download->IsDone(); }));
         EXPECT_EQ(download->ResponseCode(), 200);
     }
-    core::InstanceLocator::UnregisterInstance<IExternalHttpHost>(host.get());
+    env.Host = nullptr;
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ core::Routine FileDownload::Execute() {
     if (auto* factory = core::InstanceLocator::Resolve<IFileDownloaderFactory>()) {
         downloader = factory->Create();
     } else {
-        downloader = std::make_shared<DirectFileDownloader>();
+        // No package is open: a plain download, whose failure only the log and the caller see.
+        downloader = std::make_shared<DirectFileDownloader>(RequestHandlerFactory(nullptr));
     }
     downloader->Init(_options);
     // A plain pointer (see WaitUntil): the local keeps it alive. The loop is for drivers that step the

@@ -14,7 +14,8 @@ std::shared_ptr<IFileDownloader> CreateDownloader(IFileDownloaderFactory* factor
     if (factory != nullptr) {
         return factory->Create();
     }
-    return std::make_shared<DirectFileDownloader>();
+    // No package is open: a plain download, whose failure only the log and the caller see.
+    return std::make_shared<DirectFileDownloader>(RequestHandlerFactory(nullptr));
 }
 
 bool IsBlank(const std::optional<std::string>& text) {

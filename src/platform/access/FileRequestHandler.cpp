@@ -2,9 +2,7 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "platform/access/CustomIO.h"
-#include "platform/access/ErrorHandler.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 
@@ -47,8 +45,8 @@ core::Routine FileRequestHandler::Serve(const HttpRequestOptions& options) {
     if (options.Method == HttpMethod::Post) {
         if (*exists) {
             auto answer = std::make_shared<std::optional<MessageBoxResult>>();
-            if (auto* boxes = core::InstanceLocator::Resolve<IMessageBoxService>()) {
-                const auto* localizer = core::InstanceLocator::Resolve<ITermLocalizer>();
+            if (IMessageBoxService* boxes = _services ? _services->FindBoxes() : nullptr) {
+                const ITermLocalizer* localizer = _services->FindLocalizer();
                 const std::string title =
                     localizer ? localizer->Localize(CloseTitleTermKey) : CloseTitleTermKey;
                 boxes->ShowYesNo("File already exists. Overwrite?", title, MessageBoxResult::No,
@@ -96,7 +94,7 @@ core::Routine FileRequestHandler::Serve(const HttpRequestOptions& options) {
 
     SetErrorMessage("File not found");
     SetResponseCode(404);
-    ErrorHandler::Handle(*_fileDownloaderOptions, options.UriText(), "File not found", 404);
+    ReportError(options.UriText(), "File not found", 404);
     Finally();
     if (!_fileDownloaderOptions->IsOptionalFile) {
         core::Logger().LogError("[" + path + "]: File not found");

@@ -33,8 +33,7 @@ protected:
     }
 
     std::shared_ptr<RequestHandlerBase> Start(std::shared_ptr<RequestPath> path) {
-        return RequestHandlerFactory::Create(std::move(path),
-                                             [this](bool basic) { authCalls.push_back(basic); });
+        return env.Handlers().Create(std::move(path), [this](bool basic) { authCalls.push_back(basic); });
     }
 
     bool RunToEnd(const std::shared_ptr<RequestHandlerBase>& handler) {
@@ -180,10 +179,10 @@ TEST_F(FileRequestHandlerTest, DataChannelReadsTheCarriedBytesAndSendsWrites) {
     EXPECT_EQ(unconnected->ResponseCode(), 200);
 
     RecordingStreaming streaming;
-    core::InstanceLocator::RegisterInstance<IRenderStreamingDownload>(&streaming, false);
+    env.Streaming = &streaming;
     auto sent = Start(post);
     ASSERT_TRUE(RunToEnd(sent));
-    core::InstanceLocator::UnregisterInstance<IRenderStreamingDownload>(&streaming);
+    env.Streaming = nullptr;
     EXPECT_EQ(sent->ResponseCode(), 200);
     EXPECT_EQ(streaming.Sent, std::vector<std::string>{post->Url});
 }

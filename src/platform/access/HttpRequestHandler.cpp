@@ -6,7 +6,6 @@
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "platform/access/ErrorHandler.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ProxyUtil.h"
 #include "platform/http/UriRedaction.h"
@@ -104,10 +103,12 @@ HttpRequest HttpRequestHandler::BuildRequest(const HttpRequestOptions& options, 
     return request;
 }
 
-HttpRequestHandler::HttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded,
+HttpRequestHandler::HttpRequestHandler(std::shared_ptr<const RequestServices> services,
+                                       BasicAuthNeededCallback basicAuthNeeded,
                                        std::shared_ptr<RequestPath> path,
                                        std::shared_ptr<HttpRequestOptions> options)
-    : RequestHandlerBase(std::move(basicAuthNeeded), std::move(path), std::move(options)),
+    : RequestHandlerBase(std::move(services), std::move(basicAuthNeeded), std::move(path),
+                         std::move(options)),
       _resultStream(std::make_unique<shared::ChunkedStream>()) {
     std::shared_ptr<IHttpTransport> transport = HttpClient::SharedTransport();
     if (core::ExecutionController::Instance() == nullptr) {
@@ -209,7 +210,7 @@ void HttpRequestHandler::Finish(IHttpTransfer& transfer) {
     const std::int64_t code = response ? response->StatusCode : 0;
     SetResponseCode(code);
     if (!IsNullOrWhiteSpace(error)) {
-        ErrorHandler::Handle(*_fileDownloaderOptions, _httpRequestOptions->UriText(), *error, code);
+        ReportError(_httpRequestOptions->UriText(), *error, code);
     }
     if (_overLimit) {
         // Only a part of the answer arrived: nobody gets to read it as the whole.

@@ -19,7 +19,8 @@ namespace qzr::platform {
 // without them (and so ends with the server's 401).
 class HttpRequestHandler final : public RequestHandlerBase {
 public:
-    HttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
+    HttpRequestHandler(std::shared_ptr<const RequestServices> services,
+                       BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
                        std::shared_ptr<HttpRequestOptions> options);
     ~HttpRequestHandler() override;
 

@@ -38,8 +38,8 @@ protected:
     }
 
     std::shared_ptr<RequestHandlerBase> Run(std::shared_ptr<RequestPath> path) {
-        auto handler = RequestHandlerFactory::Create(std::move(path),
-                                                     [this](bool basic) { authCalls.push_back(basic); });
+        auto handler =
+            env.Handlers().Create(std::move(path), [this](bool basic) { authCalls.push_back(basic); });
         EXPECT_TRUE(env.RunUntil([&] { return handler->IsDone(); }));
         return handler;
     }

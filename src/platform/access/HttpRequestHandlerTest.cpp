@@ -17,7 +17,8 @@ protected:
         path->IsOptionalFile = optional;
         path->HttpRequestOptions->ChunkSize = 4;
         auto handler = std::make_shared<HttpRequestHandler>(
-            [this](bool basic) { authCalls.push_back(basic); }, path, path->HttpRequestOptions);
+            env.Handlers().Services(), [this](bool basic) { authCalls.push_back(basic); }, path,
+            path->HttpRequestOptions);
         transfer = env.Transport->Transfers.back();
         return handler;
     }
@@ -167,7 +168,8 @@ TEST_F(HttpRequestHandlerTest, AByteLimitStopsTheTransferAsTheBytesArrive) {
         path = std::make_shared<RequestPath>("https://host/big");
         path->HttpRequestOptions->ChunkSize = 4;
         path->HttpRequestOptions->MaximumBytes = c.limit;
-        auto handler = std::make_shared<HttpRequestHandler>([](bool) {}, path, path->HttpRequestOptions);
+        auto handler = std::make_shared<HttpRequestHandler>(
+            env.Handlers().Services(), [](bool) {}, path, path->HttpRequestOptions);
         transfer = env.Transport->Transfers.back();
         transfer->Respond(200, "OK");
         transfer->Body(c.body);

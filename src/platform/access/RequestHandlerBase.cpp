@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/Ascii.h"
+#include "platform/access/ErrorHandler.h"
 #include "platform/http/UriRedaction.h"
 
 namespace qzr::platform {
@@ -12,10 +13,12 @@ bool IsNullOrWhiteSpace(const std::optional<std::string>& text) {
     return !text || std::all_of(text->begin(), text->end(), base::Ascii::IsSpace);
 }
 
-RequestHandlerBase::RequestHandlerBase(BasicAuthNeededCallback basicAuthNeeded,
+RequestHandlerBase::RequestHandlerBase(std::shared_ptr<const RequestServices> services,
+                                       BasicAuthNeededCallback basicAuthNeeded,
                                        std::shared_ptr<RequestPath> path,
                                        std::shared_ptr<HttpRequestOptions> options)
-    : _basicAuthNeeded(std::move(basicAuthNeeded)),
+    : _services(std::move(services)),
+      _basicAuthNeeded(std::move(basicAuthNeeded)),
       _fileDownloaderOptions(std::move(path)),
       _httpRequestOptions(std::move(options)) {
     if (!_httpRequestOptions) {
@@ -42,6 +45,11 @@ void RequestHandlerBase::CheckForBasicAuthentication(std::int64_t responseCode,
 
 std::string RequestHandlerBase::DisplayUri() const {
     return RedactUri(_httpRequestOptions->UriText());
+}
+
+void RequestHandlerBase::ReportError(std::string_view uri, std::string_view errorMessage,
+                                     std::int64_t responseCode) const {
+    ErrorHandler::Handle(_services.get(), *_fileDownloaderOptions, uri, errorMessage, responseCode);
 }
 
 }  // namespace qzr::platform

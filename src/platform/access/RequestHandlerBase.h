@@ -8,6 +8,7 @@
 
 #include "platform/access/HttpRequestOptions.h"
 #include "platform/access/RequestPath.h"
+#include "platform/access/RequestServices.h"
 #include "shared/io/ChunkedStream.h"
 
 namespace qzr::platform {
@@ -16,10 +17,12 @@ namespace qzr::platform {
 using BasicAuthNeededCallback = std::function<void(bool)>;
 
 // Carries out one request and exposes its outcome: received bytes, done flag, response code, error text.
-// No outcome is ever raised as an error. Handlers are owned through std::shared_ptr.
+// No outcome is ever raised as an error. Handlers are owned through std::shared_ptr. The services (null
+// for none) are where failures are reported and files handed over.
 class RequestHandlerBase {
 public:
-    RequestHandlerBase(BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
+    RequestHandlerBase(std::shared_ptr<const RequestServices> services,
+                       BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
                        std::shared_ptr<HttpRequestOptions> options);
     virtual ~RequestHandlerBase() = default;
     RequestHandlerBase(const RequestHandlerBase&) = delete;
@@ -46,7 +49,10 @@ protected:
     void CheckForBasicAuthentication(std::int64_t responseCode, const HeaderValuesMap& headers);
     // The address text for messages (user info and secrets removed).
     std::string DisplayUri() const;
+    // The user-visible report of a failure (see ErrorHandler) through this handler's services.
+    void ReportError(std::string_view uri, std::string_view errorMessage, std::int64_t responseCode) const;
 
+    std::shared_ptr<const RequestServices> _services;
     BasicAuthNeededCallback _basicAuthNeeded;
     std::shared_ptr<RequestPath> _fileDownloaderOptions;
     std::shared_ptr<HttpRequestOptions> _httpRequestOptions;

@@ -33,20 +33,22 @@ TEST(RequestHandlerBaseTest, OnlyABasicChallengeOnA401AsksForBasicAuthentication
     auto path = std::make_shared<RequestPath>("https://host/a");
     for (const auto& c : cases) {
         std::vector<bool> calls;
-        ProbeHandler handler([&](bool basic) { calls.push_back(basic); }, path, nullptr);
+        ProbeHandler handler(
+            nullptr, [&](bool basic) { calls.push_back(basic); }, path, nullptr);
         handler.CheckForBasicAuthentication(c.code, c.headers);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0], c.expected) << c.code;
     }
-    ProbeHandler silent(nullptr, path, nullptr);
+    ProbeHandler silent(nullptr, nullptr, path, nullptr);
     silent.CheckForBasicAuthentication(401, {});
 }
 
 TEST(ErrorHandlerTest, ReportsOnceInStatusAndLogWithoutSecrets) {
     testing::RequestTestEnvironment env;
+    const auto services = env.Handlers().Services();
     RequestPath path("https://ann:pw@host/a.bytes?token=xyz");
-    ErrorHandler::Handle(path, "https://ann:pw@host/a.bytes?token=xyz", "Not Found", 404);
-    ErrorHandler::Handle(path, "https://ann:pw@host/a.bytes?token=xyz", "Not Found", 404);
+    ErrorHandler::Handle(services.get(), path, "https://ann:pw@host/a.bytes?token=xyz", "Not Found", 404);
+    ErrorHandler::Handle(services.get(), path, "https://ann:pw@host/a.bytes?token=xyz", "Not Found", 404);
     ASSERT_EQ(env.StatusBar.Messages.size(), 1u);
     EXPECT_EQ(env.StatusBar.Calls, 2);
     EXPECT_EQ(env.StatusBar.LastFadeSeconds, 15.0);
@@ -57,16 +59,42 @@ TEST(ErrorHandlerTest, ReportsOnceInStatusAndLogWithoutSecrets) {
 
     path.ShowErrorInStatus = false;
     env.Log->Clear();
-    ErrorHandler::Handle(path, "https://host/b", "x", 500);
+    ErrorHandler::Handle(services.get(), path, "https://host/b", "x", 500);
     EXPECT_EQ(env.StatusBar.Calls, 2);
     EXPECT_TRUE(env.Log->Lines().empty());
+}
+
+// The report goes to the status bar and in the language of the services it is handed, not to what is
+// registered; without services it is logged only.
+TEST(ErrorHandlerTest, ReportsThroughTheServicesItIsHanded) {
+    struct German final : ITermLocalizer {
+        std::string Localize(std::string_view) const override { return "Fehler beim Herunterladen"; }
+    } german;
+    testing::RecordingStatusBar own;
+    testing::RequestTestEnvironment env;  // registers a status bar of its own
+    RequestServices services;
+    services.StatusBar = [&own] { return &own; };
+    services.Localizer = [&german] { return &german; };
+    const RequestPath path("https://host/a.bytes");
+    ErrorHandler::Handle(&services, path, "https://host/a.bytes", "Not Found", 404);
+    ASSERT_EQ(own.Messages.size(), 1u);
+    EXPECT_EQ(own.Messages[0], "Fehler beim Herunterladen: [https://host/a.bytes] 404 - Not Found");
+    EXPECT_EQ(env.StatusBar.Calls, 0);
+
+    ErrorHandler::Handle(nullptr, path, "https://host/b.bytes", "Gone", 410);
+    ErrorHandler::Handle(&services, path, "https://host/c.bytes", "Gone", 410);
+    services.StatusBar = nullptr;
+    ErrorHandler::Handle(&services, path, "https://host/d.bytes", "Gone", 410);
+    EXPECT_EQ(own.Calls, 2);
+    EXPECT_EQ(env.StatusBar.Calls, 0);
+    EXPECT_EQ(env.Log->Count(core::LogLevel::Error, "410 - Gone"), 3);
 }
 
 TEST(ImmediateHandlersTest, CacheMissEndsAt404AndReportsOnlyWhenAsked) {
     testing::RequestTestEnvironment env;
     const auto uri = shared::Uri::Parse("https://host/Data/a.bytes");
     auto path = std::make_shared<RequestPath>("https://host/Data/a.bytes");
-    CacheNotFoundHttpRequestHandler shown(uri, path);
+    CacheNotFoundHttpRequestHandler shown(env.Handlers().Services(), uri, path);
     EXPECT_TRUE(shown.IsDone());
     EXPECT_EQ(shown.ResponseCode(), 404);
     EXPECT_EQ(shown.ErrorMessage(), "Not found in cache");
@@ -75,7 +103,7 @@ TEST(ImmediateHandlersTest, CacheMissEndsAt404AndReportsOnlyWhenAsked) {
 
     path->ShowErrorInStatus = false;
     env.Log->Clear();
-    CacheNotFoundHttpRequestHandler quiet(uri, path);
+    CacheNotFoundHttpRequestHandler quiet(env.Handlers().Services(), uri, path);
     EXPECT_EQ(quiet.ResponseCode(), 404);
     EXPECT_EQ(env.StatusBar.Calls, 1);
     EXPECT_TRUE(env.Log->Lines().empty());

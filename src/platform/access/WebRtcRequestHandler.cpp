@@ -1,9 +1,7 @@
 #include "platform/access/WebRtcRequestHandler.h"
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
-#include "platform/access/ErrorHandler.h"
 #include "platform/access/IRenderStreamingDownload.h"
 
 namespace qzr::platform {
@@ -16,7 +14,7 @@ core::Routine WebRtcRequestHandler::Serve(const HttpRequestOptions& options) {
             !options.Data ? std::string("No data buffer") : core::Format("Data buffer is empty ({0})", 0);
         SetErrorMessage(message);
         SetResponseCode(404);
-        ErrorHandler::Handle(*_fileDownloaderOptions, options.UriText(), message, 404);
+        ReportError(options.UriText(), message, 404);
         Finally();
         if (!_fileDownloaderOptions->IsOptionalFile) {
             core::Logger().LogError("[" + path + "]: " + message);
@@ -35,8 +33,8 @@ core::Routine WebRtcRequestHandler::Serve(const HttpRequestOptions& options) {
 
     if (options.Method == HttpMethod::Post) {
         auto requestPath = _fileDownloaderOptions;
-        auto job = RunOnWorker([requestPath] {
-            if (auto* streaming = core::InstanceLocator::Resolve<IRenderStreamingDownload>()) {
+        auto job = RunOnWorker([requestPath, services = _services] {
+            if (IRenderStreamingDownload* streaming = services ? services->FindStreaming() : nullptr) {
                 streaming->DownloadToClient(*requestPath);
             }
         });

@@ -2,7 +2,6 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "platform/access/ErrorHandler.h"
 
 namespace qzr::platform {
 
@@ -56,8 +55,7 @@ void WorkerRequestHandler::Finally() {
             core::Logger().LogError(message);
         }
         if (!IsNullOrWhiteSpace(message)) {
-            ErrorHandler::Handle(*_fileDownloaderOptions, _httpRequestOptions->UriText(), message,
-                                 ResponseCode());
+            ReportError(_httpRequestOptions->UriText(), message, ResponseCode());
         }
     }
     if (_basicAuthNeeded) {

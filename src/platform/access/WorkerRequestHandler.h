@@ -21,10 +21,12 @@ public:
 
     // Makes a handler of class H and queues it with the job executor.
     template <typename H>
-    static std::shared_ptr<H> CreateQueued(BasicAuthNeededCallback basicAuthNeeded,
+    static std::shared_ptr<H> CreateQueued(std::shared_ptr<const RequestServices> services,
+                                           BasicAuthNeededCallback basicAuthNeeded,
                                            std::shared_ptr<RequestPath> path,
                                            std::shared_ptr<HttpRequestOptions> options) {
-        auto handler = std::make_shared<H>(std::move(basicAuthNeeded), std::move(path), std::move(options));
+        auto handler = std::make_shared<H>(std::move(services), std::move(basicAuthNeeded), std::move(path),
+                                           std::move(options));
         Enqueue(handler);
         return handler;
     }

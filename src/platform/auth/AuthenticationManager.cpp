@@ -342,7 +342,8 @@ core::Routine AuthenticationManager::TryZuviverOruzizLoginResourceOwnerGrant(std
     if (auto* factory = core::InstanceLocator::Resolve<IFileDownloaderFactory>()) {
         downloader = factory->Create();
     } else {
-        downloader = std::make_shared<DirectFileDownloader>();
+        // No package is open: a plain download, whose failure only the log and the caller see.
+        downloader = std::make_shared<DirectFileDownloader>(RequestHandlerFactory(nullptr));
     }
     downloader->Init(path);
     while (!downloader->IsDone()) {

@@ -76,7 +76,7 @@ protected:
 
     // Starts the package's login request and waits until the browser would open.
     std::shared_ptr<FileDownloader> StartLogin() {
-        auto downloader = std::make_shared<FileDownloader>(nullptr, nullptr, &manager);
+        auto downloader = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &manager);
         downloader->LoginDomain(
             Domain(), Domain() + "Data/authenticationCheck.bytes",
             [this](const std::string& text, bool error) { messages.emplace_back(text, error); });
@@ -92,7 +92,7 @@ protected:
     }
 
     std::shared_ptr<FileDownloader> Get(const std::string& relative) {
-        auto downloader = std::make_shared<FileDownloader>(nullptr, nullptr, &manager);
+        auto downloader = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &manager);
         downloader->Init(Domain() + relative);
         EXPECT_TRUE(env.RunUntil([&] { return downloader->IsDone(); }));
         return downloader;
@@ -321,7 +321,7 @@ TEST_F(OidcLoginPeerTest, SeveralDomainsLogInInTheirOrderAndEachRequestCarriesOn
         return std::make_shared<AcceptingDialog>();
     });
     auto fetch = [&](const std::string& url) {
-        auto d = std::make_shared<FileDownloader>(nullptr, nullptr, &manager);
+        auto d = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &manager);
         d->Init(url);
         EXPECT_TRUE(env.RunUntil([&] { return d->IsDone(); }));
         return d->ResponseCode();
@@ -333,7 +333,7 @@ TEST_F(OidcLoginPeerTest, SeveralDomainsLogInInTheirOrderAndEachRequestCarriesOn
     const std::string packageDomain = package.BaseUrl() + "/plant/";
     manager.ResetDomain(packageDomain);
     manager.SetConfig(packageDomain, packageConfig);
-    auto probe = std::make_shared<FileDownloader>(nullptr, nullptr, &manager);
+    auto probe = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &manager);
     probe->LoginDomain(packageDomain, packageDomain + "Data/authenticationCheck.bytes", {});
     ASSERT_TRUE(env.RunUntil([&] { return probe->IsDone(); }));
     EXPECT_EQ(probe->ResponseCode(), 200);
@@ -341,7 +341,7 @@ TEST_F(OidcLoginPeerTest, SeveralDomainsLogInInTheirOrderAndEachRequestCarriesOn
     // 2. The workflow server: a configuration made in code, then a login request of its identity path.
     const std::string workflow = host->BaseUrl() + "/plant/workflow/";
     manager.SetConfig(Domain(), Config());
-    auto identity = std::make_shared<FileDownloader>(nullptr, nullptr, &manager);
+    auto identity = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &manager);
     identity->LoginDomain(Domain(), workflow + "identity", {});
     ASSERT_TRUE(env.RunUntil([&] { return !opened.empty(); }));
     AuthenticationManager::FinishAuth(SignInInBrowser("wf"));

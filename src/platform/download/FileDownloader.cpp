@@ -5,7 +5,6 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "platform/access/CacheNotFoundHttpRequestHandler.h"
 #include "platform/access/CanceledAuthenticationHttpRequestHandler.h"
@@ -21,9 +20,9 @@ namespace qzr::platform {
 
 namespace {
 
-// The text of a term in the user's language; the English text while no localisation is registered.
-std::string Localized(std::string_view key, const char* english) {
-    const auto* localizer = core::InstanceLocator::Resolve<ITermLocalizer>();
+// The text of a term in the user's language; the English text while there is no localisation.
+std::string Localized(const RequestHandlerFactory& handlers, std::string_view key, const char* english) {
+    const ITermLocalizer* localizer = handlers.Services() ? handlers.Services()->FindLocalizer() : nullptr;
     std::string text = localizer != nullptr ? localizer->Localize(key) : std::string();
     return text.empty() || text == key ? std::string(english) : text;
 }
@@ -48,17 +47,14 @@ shared::Uri UriOrPlaceholder(const std::optional<shared::Uri>& uri) {
 
 }  // namespace
 
-FileDownloader::FileDownloader(std::shared_ptr<CacheFileMapper> cacheFileMapper,
+FileDownloader::FileDownloader(RequestHandlerFactory handlers,
+                               std::shared_ptr<CacheFileMapper> cacheFileMapper,
                                std::shared_ptr<const ILinkUrlProvider> modelFilePathProvider,
                                IAuthenticationManager* authenticationManager)
-    : _cacheFileMapper(std::move(cacheFileMapper)),
+    : _handlers(std::move(handlers)),
+      _cacheFileMapper(std::move(cacheFileMapper)),
       _modelFilePathProvider(std::move(modelFilePathProvider)),
       _authenticationManager(authenticationManager) {}
-
-IAuthenticationManager* FileDownloader::Manager() const {
-    return _authenticationManager ? _authenticationManager
-                                  : core::InstanceLocator::Resolve<IAuthenticationManager>();
-}
 
 void FileDownloader::Init(const std::string& filePath) {
     InternalInit(std::make_shared<RequestPath>(filePath, _modelFilePathProvider.get()));
@@ -117,13 +113,13 @@ void FileDownloader::InternalInit(std::shared_ptr<RequestPath> path) {
     options->Uri = MakeUri(url);
 
     if (notInCache && path->IsModelFile) {
-        _requestHandler =
-            std::make_shared<CacheNotFoundHttpRequestHandler>(UriOrPlaceholder(options->Uri), path);
+        _requestHandler = std::make_shared<CacheNotFoundHttpRequestHandler>(
+            _handlers.Services(), UriOrPlaceholder(options->Uri), path);
         return;
     }
 
     _isHttpScheme = path->IsHttpScheme();
-    IAuthenticationManager* manager = Manager();
+    IAuthenticationManager* manager = _authenticationManager;
     if (!_isHttpScheme || manager == nullptr) {
         core::ExecutionController::StartRoutine(StartInternal());
         return;
@@ -132,9 +128,9 @@ void FileDownloader::InternalInit(std::shared_ptr<RequestPath> path) {
         manager->ResetDomain(*_authenticationDomain);
         _authEntry = manager->InitEntry(*_authenticationDomain);
         if (_messageCallback) {
-            _messageCallback(
-                Localized("Platform/Download/TXT_WaitingForAuthentication", "Waiting for authentication..."),
-                false);
+            _messageCallback(Localized(_handlers, "Platform/Download/TXT_WaitingForAuthentication",
+                                       "Waiting for authentication..."),
+                             false);
         }
         // A domain without an authentication configuration says so in words rather than as a bare "null".
         _authEntry->Log(_authEntry->AuthConfig()
@@ -193,7 +189,7 @@ core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
         co_return;
     }
     if (_authEntry) {
-        IAuthenticationManager* manager = Manager();
+        IAuthenticationManager* manager = _authenticationManager;
         std::optional<NetworkCredential> credentials;
         if (!doBasicAuth) {
             credentials = _authEntry->Credentials();
@@ -271,7 +267,7 @@ core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
         }
     }
     std::weak_ptr<FileDownloader> weak = self;
-    _requestHandler = RequestHandlerFactory::Create(_path, [weak](bool necessary) {
+    _requestHandler = _handlers.Create(_path, [weak](bool necessary) {
         if (auto downloader = weak.lock())
             downloader->OnBasicAuthNecessary(necessary);
     });
@@ -336,15 +332,18 @@ std::int64_t FileDownloader::ResponseCode() const {
     return _requestHandler ? _requestHandler->ResponseCode() : 0;
 }
 
-FileDownloaderFactory::FileDownloaderFactory(std::shared_ptr<const ILinkUrlProvider> modelFilePathProvider,
+FileDownloaderFactory::FileDownloaderFactory(RequestHandlerFactory handlers,
+                                             std::shared_ptr<const ILinkUrlProvider> modelFilePathProvider,
                                              std::shared_ptr<CacheFileMapper> cacheFileMapper,
                                              IAuthenticationManager* authenticationManager)
-    : _modelFilePathProvider(std::move(modelFilePathProvider)),
+    : _handlers(std::move(handlers)),
+      _modelFilePathProvider(std::move(modelFilePathProvider)),
       _cacheFileMapper(std::move(cacheFileMapper)),
       _authenticationManager(authenticationManager) {}
 
 std::shared_ptr<IFileDownloader> FileDownloaderFactory::Create() {
-    return std::make_shared<FileDownloader>(_cacheFileMapper, _modelFilePathProvider, _authenticationManager);
+    return std::make_shared<FileDownloader>(_handlers, _cacheFileMapper, _modelFilePathProvider,
+                                            _authenticationManager);
 }
 
 }  // namespace qzr::platform

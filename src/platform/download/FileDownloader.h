@@ -8,7 +8,7 @@
 #include "core/jobs/Routine.h"
 #include "platform/access/HttpRequestOptions.h"
 #include "platform/access/IFileDownloader.h"
-#include "platform/access/RequestHandlerBase.h"
+#include "platform/access/RequestHandlerFactory.h"
 #include "platform/access/RequestPath.h"
 #include "platform/auth/AuthenticationDomain.h"
 #include "platform/auth/IAuthenticationManager.h"
@@ -31,9 +31,9 @@ class FileDownloader final : public IFileDownloader,
 public:
     using MessageCallback = std::function<void(const std::string& text, bool isError)>;
 
-    // Either may be null. The authentication registry is the one registered with the service locator
-    // unless one is given.
-    FileDownloader(std::shared_ptr<CacheFileMapper> cacheFileMapper,
+    // The handlers carry out the request and report its failure. The map and the provider may be null;
+    // without an authentication registry the request belongs to no domain (no login, no credentials).
+    FileDownloader(RequestHandlerFactory handlers, std::shared_ptr<CacheFileMapper> cacheFileMapper,
                    std::shared_ptr<const ILinkUrlProvider> modelFilePathProvider,
                    IAuthenticationManager* authenticationManager = nullptr);
 
@@ -72,8 +72,8 @@ private:
     std::optional<std::string> BasicLoginRefusal() const;
     void OnBasicAuthNecessary(bool necessary);
     void SetMessage(const std::string& message, bool isError);
-    IAuthenticationManager* Manager() const;
 
+    RequestHandlerFactory _handlers;
     std::shared_ptr<CacheFileMapper> _cacheFileMapper;
     std::shared_ptr<const ILinkUrlProvider> _modelFilePathProvider;
     IAuthenticationManager* _authenticationManager;
@@ -91,15 +91,18 @@ private:
     std::optional<std::string> _authenticationDomain;
 };
 
-// Downloaders bound to the open package's path provider and offline-copy map (either may be null).
+// Downloaders bound to the open package's path provider and offline-copy map (either may be null) and to
+// the authentication registry's domains (none without one), whose requests the given handlers carry out.
 class FileDownloaderFactory final : public IFileDownloaderFactory {
 public:
-    FileDownloaderFactory(std::shared_ptr<const ILinkUrlProvider> modelFilePathProvider,
+    FileDownloaderFactory(RequestHandlerFactory handlers,
+                          std::shared_ptr<const ILinkUrlProvider> modelFilePathProvider,
                           std::shared_ptr<CacheFileMapper> cacheFileMapper,
                           IAuthenticationManager* authenticationManager = nullptr);
     std::shared_ptr<IFileDownloader> Create() override;
 
 private:
+    RequestHandlerFactory _handlers;
     std::shared_ptr<const ILinkUrlProvider> _modelFilePathProvider;
     std::shared_ptr<CacheFileMapper> _cacheFileMapper;
     IAuthenticationManager* _authenticationManager;

@@ -68,7 +68,7 @@ TEST_F(FileDownloaderPeerTest, SeveralWaitersOfOneUrlCostOneTransfer) {
             auto bytes = d->ToArray();
             return std::make_shared<Lookup>(Lookup{std::string(bytes.begin(), bytes.end())});
         });
-    auto factory = std::make_shared<FileDownloaderFactory>(nullptr, nullptr, &registry);
+    auto factory = std::make_shared<FileDownloaderFactory>(env.Handlers(), nullptr, nullptr, &registry);
     std::vector<std::shared_ptr<Lookup>> results;
     for (int i = 0; i < 4; ++i) {
         auto path = std::make_shared<RequestPath>(server->BaseUrl() + "/Data/lookup.bin");
@@ -93,10 +93,10 @@ TEST_F(FileDownloaderPeerTest, LoginRetriesTheDialogUntilTheServerTakesTheCreden
     const std::string domain = server->BaseUrl() + "/protected/";
 
     std::vector<std::pair<std::string, bool>> messages;
-    auto login = std::make_shared<FileDownloader>(nullptr, nullptr, &registry);
+    auto login = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &registry);
     login->LoginDomain(domain, domain + "Data/projectInfo.bytes",
                        [&](const std::string& t, bool e) { messages.emplace_back(t, e); });
-    auto waiting = std::make_shared<FileDownloader>(nullptr, nullptr, &registry);
+    auto waiting = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &registry);
     waiting->Init(domain + "Data/n1.bytes");
 
     ASSERT_TRUE(env.RunUntil([&] { return dialog->waiting && CountLines(server->ReadLog(), " 401 ") == 1; }));
@@ -123,7 +123,7 @@ TEST_F(FileDownloaderPeerTest, WithoutAnAuthenticationManagerABasicChallengeIsTh
     ASSERT_TRUE(server->AddBasicUser("ann", "s3cret"));
     server->WriteFile("protected/Data/n1.bytes", "node");
     // No manager given and none registered: as before start-up registers one, and after it goes.
-    auto downloader = std::make_shared<FileDownloader>(nullptr, nullptr, nullptr);
+    auto downloader = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, nullptr);
     downloader->Init(server->BaseUrl() + "/protected/Data/n1.bytes");
     ASSERT_TRUE(env.RunUntil([&] { return downloader->IsDone(); }));
     EXPECT_EQ(downloader->ResponseCode(), 401);
@@ -165,7 +165,7 @@ protected:
     }
 
     std::shared_ptr<FileDownloader> Fetch(const std::string& url) {
-        auto downloader = std::make_shared<FileDownloader>(nullptr, nullptr, &manager);
+        auto downloader = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &manager);
         downloader->Init(url);
         EXPECT_TRUE(env.RunUntil([&] { return downloader->IsDone(); })) << url;
         return downloader;
@@ -226,7 +226,7 @@ TEST_F(FileDownloaderRedirectPeerTest, ALoginSentToAnotherHostThatAsksForCredent
     });
     const std::string domain = server->BaseUrl() + "/moved/";
     std::vector<std::pair<std::string, bool>> messages;
-    auto login = std::make_shared<FileDownloader>(nullptr, nullptr, &manager);
+    auto login = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &manager);
     login->LoginDomain(domain, domain + "Data/authenticationCheck.bytes",
                        [&](const std::string& text, bool error) { messages.emplace_back(text, error); });
     ASSERT_TRUE(env.RunUntil([&] { return login->IsDone() && messages.size() >= 2; }));

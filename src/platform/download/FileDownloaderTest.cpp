@@ -52,7 +52,8 @@ protected:
     std::shared_ptr<FileDownloader> Start(const std::string& url,
                                           std::shared_ptr<CacheFileMapper> mapper = nullptr,
                                           bool modelFile = false) {
-        auto downloader = std::make_shared<FileDownloader>(std::move(mapper), nullptr, &registry);
+        auto downloader =
+            std::make_shared<FileDownloader>(env.Handlers(), std::move(mapper), nullptr, &registry);
         auto path = std::make_shared<RequestPath>(url);
         path->IsModelFile = modelFile;
         downloader->Init(path);
@@ -141,7 +142,7 @@ TEST_F(FileDownloaderTest, TheLoginsLogNamesTheConfigurationsHeadersButHoldsNoSe
         }
     } configured;
     testing::ScopedLogCapture log;
-    auto login = std::make_shared<FileDownloader>(nullptr, nullptr, &configured);
+    auto login = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &configured);
     login->LoginDomain("https://plant.example/p", "https://plant.example/p/Data/projectInfo.bytes",
                        [](const std::string&, bool) {});
     const std::vector<std::string> lines = log->Texts(core::LogLevel::Info);
@@ -161,7 +162,7 @@ TEST_F(FileDownloaderTest, LoginAsksForCredentialsUntilTheServerTakesThem) {
     registry.SetDialogFactory([&](const auto&) { return dialog; });
     std::vector<std::pair<std::string, bool>> messages;
     testing::ScopedLogCapture log;
-    auto login = std::make_shared<FileDownloader>(nullptr, nullptr, &registry);
+    auto login = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &registry);
     login->LoginDomain("https://plant.example/p", "https://plant.example/p/Data/projectInfo.bytes",
                        [&](const std::string& text, bool error) { messages.emplace_back(text, error); });
     // A domain without an authentication configuration is said in words, not as a bare JSON null.
@@ -202,7 +203,7 @@ TEST_F(FileDownloaderTest, CancelledLoginEndsTheQueuedRequestsAndKeepsTheDomainP
     auto dialog = std::make_shared<ScriptedDialog>();
     registry.SetDialogFactory([&](const auto&) { return dialog; });
     std::vector<std::pair<std::string, bool>> messages;
-    auto login = std::make_shared<FileDownloader>(nullptr, nullptr, &registry);
+    auto login = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &registry);
     login->LoginDomain("https://plant.example/p", "https://plant.example/p/Data/projectInfo.bytes",
                        [&](const std::string& text, bool error) { messages.emplace_back(text, error); });
     auto waiting = Start("https://plant.example/p/Data/other.bytes");
@@ -230,7 +231,7 @@ TEST_F(FileDownloaderTest, BasicLoginOverPlainHttpEndsOnceWithTheReasonInsteadOf
         return dialog;
     });
     std::vector<std::pair<std::string, bool>> messages;
-    auto login = std::make_shared<FileDownloader>(nullptr, nullptr, &registry);
+    auto login = std::make_shared<FileDownloader>(env.Handlers(), nullptr, nullptr, &registry);
     login->LoginDomain("http://plant.example/p", "http://plant.example/p/Data/projectInfo.bytes",
                        [&](const std::string& text, bool error) { messages.emplace_back(text, error); });
     LastTransfer()->Respond(401, "Unauthorized", {{"WWW-Authenticate", "Basic realm=\"plant\""}});
@@ -249,7 +250,7 @@ TEST_F(FileDownloaderTest, BasicLoginOverPlainHttpEndsOnceWithTheReasonInsteadOf
 
 TEST_F(FileDownloaderTest, RelativeTargetsAreResolvedUnderThePackagePrefixAndLogged) {
     auto provider = std::make_shared<LinkUrlProvider>("https://plant.example/p/");
-    auto downloader = std::make_shared<FileDownloader>(nullptr, provider, &registry);
+    auto downloader = std::make_shared<FileDownloader>(env.Handlers(), nullptr, provider, &registry);
     auto path = std::make_shared<RequestPath>("Data/x.bytes");
     downloader->Init(path);
     ASSERT_TRUE(LastTransfer());
@@ -265,7 +266,7 @@ TEST_F(FileDownloaderTest, ClientUploadsAreReadFromTheRequestWhateverTheModelsAd
     mapper->InitFileMapper("/nonexistent-cache");
     for (const bool modelFile : {false, true}) {
         for (const char* name : {"plan.pdf", "Data/x.bytes"}) {
-            auto downloader = std::make_shared<FileDownloader>(mapper, provider, &registry);
+            auto downloader = std::make_shared<FileDownloader>(env.Handlers(), mapper, provider, &registry);
             auto path = std::make_shared<RequestPath>(name, std::make_shared<HttpRequestOptions>());
             path->Url = name;
             path->IsWebRtcRequest = true;

@@ -36,7 +36,7 @@ protected:
 
     testing::FakeRequestTestEnvironment env;
     std::shared_ptr<IFileDownloaderFactory> factory =
-        std::make_shared<FileDownloaderFactory>(nullptr, nullptr);
+        std::make_shared<FileDownloaderFactory>(env.Handlers(), nullptr, nullptr);
     std::filesystem::path dir;
 };
 

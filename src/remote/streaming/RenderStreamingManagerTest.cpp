@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/jobs/ExecutionController.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/RequestPath.h"
 #include "platform/download/FileDownloader.h"
 #include "remote/signalling/SignalingLog.h"
@@ -104,7 +105,7 @@ protected:
     }
 
     testing::TempFolder files{"qzr-streaming-manager-"};
-    platform::FileDownloaderFactory downloaders{nullptr, nullptr};
+    platform::FileDownloaderFactory downloaders{platform::RegisteredRequestHandlers(), nullptr, nullptr};
     core::ExecutionController executor;
     testing::FrameDriver frames{executor, 0.1};
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();

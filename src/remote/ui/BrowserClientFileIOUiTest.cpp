@@ -9,6 +9,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/RequestPath.h"
 #include "platform/download/FileDownloader.h"
 #include "remote/signalling/SignalingLog.h"
@@ -79,7 +80,7 @@ TEST(BrowserClientFileIOUiTest, TheFileChooserOpensAndSavesFilesWithTheDialogsOf
     ASSERT_EQ(chosen.size(), 2U);
     auto saved = std::make_shared<platform::RequestPath>(chosen[1]);
     saved->HttpRequestOptions->Data = std::make_shared<platform::ByteArray>(Bytes("tag;state\nP-101;open\n"));
-    platform::FileDownloaderFactory downloaders(nullptr, nullptr);
+    platform::FileDownloaderFactory downloaders(platform::RegisteredRequestHandlers(), nullptr, nullptr);
     auto writer = downloaders.Create();
     writer->Init(saved);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

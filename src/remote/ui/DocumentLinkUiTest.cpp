@@ -27,6 +27,7 @@
 #include "pid/ui/DocumentViewerTabs.h"
 #include "pid/ui/TabStripTestSupport.h"
 #include "pid/view/PdfTestSupport.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/RequestPath.h"
 #include "platform/auth/AuthenticationDomain.h"
 #include "platform/auth/AuthenticationManager.h"
@@ -249,7 +250,8 @@ TEST_F(DocumentLinkUiTest, ADocumentOfTheWorkflowServerOpensInItsTabThroughTheSi
     const auto domain = manager.InitEntry(address);
     platform::SetHeader(domain->Headers(), "Authorization", "Bearer signed-in");
     domain->SetAuthIsPending(false);
-    platform::FileDownloaderFactory downloaders{nullptr, nullptr, &manager};
+    platform::FileDownloaderFactory downloaders{platform::RegisteredRequestHandlers(), nullptr, nullptr,
+                                                &manager};
     workflow::WorkflowDataAccess client([&downloaders] { return &downloaders; });
     core::InstanceLocator::RegisterInstance<workflow::WorkflowDataAccess>(&client, false);
     // The program's handler, downloading through the registered client.
@@ -297,7 +299,8 @@ TEST_F(DocumentLinkUiTest, AnUploadTheServerRefusesOrAnswersWithoutResultsStillR
         const auto domain = manager.InitEntry(address);
         platform::SetHeader(domain->Headers(), "Authorization", "Bearer signed-in");
         domain->SetAuthIsPending(false);
-        platform::FileDownloaderFactory downloaders{nullptr, nullptr, &manager};
+        platform::FileDownloaderFactory downloaders{platform::RegisteredRequestHandlers(), nullptr, nullptr,
+                                                    &manager};
         workflow::WorkflowDataAccess client([&downloaders] { return &downloaders; });
 
         auto target = std::make_shared<UploadTarget>();

@@ -180,7 +180,7 @@ core::Routine PanelController::Login() {
         result->ErrorMessage = Texts::TXT_NoWorkflowServer();
     } else {
         co_yield workflow::WorkflowLogin(WorkflowDataAccess::TavAuthority(), connection, LoginSettings,
-                                         *manager, result);
+                                         _services.Requests, *manager, result);
     }
     _connectionValid = result->ConnectionValid;
     if (!_connectionValid) {

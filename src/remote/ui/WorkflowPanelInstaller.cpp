@@ -9,6 +9,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
@@ -44,6 +45,7 @@ WorkflowPanelServices RegisteredWorkflowPanelServices(platform::AuthenticationMa
     services.Projects = [] { return core::InstanceLocator::Resolve<trees::SaveLoadManager>(); };
     services.GuiState = [] { return core::GuiStateHandler::Instance(); };
     services.Documents = [] { return core::InstanceLocator::Resolve<DocumentLinkHandler>(); };
+    services.Requests = platform::RegisteredRequestHandlers();
     services.Authentication = [authentication] {
         return authentication != nullptr ? authentication : platform::AuthenticationManager::Instance();
     };

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "platform/access/RequestHandlerFactory.h"
+
 namespace qzr::core {
 class GuiStateHandler;
 }
@@ -48,6 +50,8 @@ struct WorkflowPanelServices {
     std::function<platform::AuthenticationManager*()> Authentication;
     // The program's linked-document handler, which opens the feed's documents.
     std::function<DocumentLinkHandler*()> Documents;
+    // Carry out the login's requests to the workflow server.
+    platform::RequestHandlerFactory Requests{nullptr};
 };
 
 }  // namespace qzr::remote::ui

@@ -24,6 +24,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScreenCanvas.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/NativeBrowser.h"
@@ -202,7 +203,8 @@ protected:
     std::unique_ptr<WorkflowServer> server;
     shell::settings::SettingsTargets targets;
     platform::AuthenticationManager authentication{nullptr};
-    platform::FileDownloaderFactory downloaders{nullptr, nullptr, &authentication};
+    platform::FileDownloaderFactory downloaders{platform::RegisteredRequestHandlers(), nullptr, nullptr,
+                                                &authentication};
     std::shared_ptr<trees::TreeManager> manager =
         std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
     trees::SaveLoadManager projects{*manager};

@@ -523,6 +523,7 @@ const TemplateDto* WorkflowDataAccess::FindTemplate(std::optional<std::int32_t> 
 }
 
 core::Routine WorkflowLogin(std::string authority, std::string connection, WorkflowLoginSettings settings,
+                            platform::RequestHandlerFactory requests,
                             platform::AuthenticationManager& manager,
                             std::shared_ptr<WorkflowLoginResult> result) {
     for (const auto& address : {connection, authority}) {
@@ -545,7 +546,7 @@ core::Routine WorkflowLogin(std::string authority, std::string connection, Workf
     manager.SetConfig(domain, config);
 
     const std::string probe = connection + "/api/identity";
-    auto login = std::make_shared<platform::FileDownloader>(nullptr, nullptr, &manager);
+    auto login = std::make_shared<platform::FileDownloader>(requests, nullptr, nullptr, &manager);
     login->LoginDomain(domain, probe, [](const std::string&, bool) {});
     co_yield core::WaitUntil{[l = login.get()] { return l->IsDone(); }};
     result->ResponseCode = login->ResponseCode();
@@ -554,7 +555,7 @@ core::Routine WorkflowLogin(std::string authority, std::string connection, Workf
         result->Done = true;
         co_return;
     }
-    auto check = std::make_shared<platform::FileDownloader>(nullptr, nullptr, &manager);
+    auto check = std::make_shared<platform::FileDownloader>(requests, nullptr, nullptr, &manager);
     auto path = std::make_shared<platform::RequestPath>(probe);
     path->IsOptionalFile = true;
     path->ShowErrorInStatus = false;

@@ -18,6 +18,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
+#include "platform/access/RequestHandlerFactory.h"
 #include "remote/workflow/FeedChanges.h"
 #include "remote/workflow/WorkflowDtos.h"
 #include "trees/IBaseQZRObject.h"
@@ -184,8 +185,10 @@ struct WorkflowLoginSettings {
 };
 
 // Registers the OpenID Connect login of `authority` for the server's domain and probes
-// connection + "/api/identity", signing in when the server asks. Runs one step per frame.
+// connection + "/api/identity", signing in when the server asks; `requests` carry out the requests. Runs
+// one step per frame.
 core::Routine WorkflowLogin(std::string authority, std::string connection, WorkflowLoginSettings settings,
+                            platform::RequestHandlerFactory requests,
                             platform::AuthenticationManager& manager,
                             std::shared_ptr<WorkflowLoginResult> result);
 

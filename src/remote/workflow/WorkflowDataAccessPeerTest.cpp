@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/json/OrderedJson.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/NativeBrowser.h"
 #include "platform/download/FileDownloader.h"
@@ -39,7 +40,8 @@ protected:
     // Logs in to the server as the user would: the browser opens, the user signs in.
     std::shared_ptr<WorkflowLoginResult> LogIn(const std::string& connection) {
         auto result = std::make_shared<WorkflowLoginResult>();
-        env.Executor.StartRoutine(WorkflowLogin(provider->Issuer(), connection, {}, manager, result));
+        env.Executor.StartRoutine(
+            WorkflowLogin(provider->Issuer(), connection, {}, env.Handlers(), manager, result));
         EXPECT_TRUE(env.RunUntil([&] { return !opened.empty() || result->Done; }));
         if (!opened.empty()) {
             const auto redirect =
@@ -56,7 +58,8 @@ protected:
     qzr::testing::RequestTestEnvironment env;
     std::unique_ptr<OpenIdProvider> provider;
     platform::AuthenticationManager manager{nullptr};
-    platform::FileDownloaderFactory downloaders{nullptr, nullptr, &manager};
+    platform::FileDownloaderFactory downloaders{platform::RegisteredRequestHandlers(), nullptr, nullptr,
+                                                &manager};
     std::vector<std::string> opened;
     qzr::testing::TestBrowser browser;
 };

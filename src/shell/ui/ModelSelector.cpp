@@ -82,8 +82,9 @@ void LogPaths(const std::string& display, const std::string& download) {
 
 }  // namespace
 
-ModelSelector::ModelSelector(std::function<bool(const std::string&)> open, QWidget* screen)
-    : QObject(screen), _open(std::move(open)), _screen(screen) {
+ModelSelector::ModelSelector(std::function<bool(const std::string&)> open,
+                             platform::RequestHandlerFactory requests, QWidget* screen)
+    : QObject(screen), _open(std::move(open)), _requests(std::move(requests)), _screen(screen) {
     setObjectName("ModelSelector");
 }
 
@@ -230,7 +231,7 @@ core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiSta
     end.loadedPath = Display(download);
     core::Globals::LoadedProjectPath = end.loadedPath;
     LogPaths(Display(download), download);
-    model::projects::ModelChecker checker(download);
+    model::projects::ModelChecker checker(_requests, download);
     auto lastError = std::make_shared<std::string>();
     checker.Callback = [guiStatus, lastError](const std::string& text, bool isError) {
         SetLoadingScreenText(text);
@@ -299,7 +300,7 @@ core::Routine ModelSelector::ForceLoadModel(std::string url) {
     url = Display(url);
     LogPaths(url, download);
     core::Globals::LoadedProjectPath = url;
-    model::projects::ModelChecker checker(download);
+    model::projects::ModelChecker checker(_requests, download);
     checker.Callback = [](const std::string& text, bool) { SetLoadingScreenText(text); };
     co_yield checker.Execute(false, false);
     if (!checker.Result().ProjectInfo) {
@@ -312,7 +313,7 @@ core::Routine ModelSelector::ForceLoadModel(std::string url) {
 
 core::Routine ModelSelector::CheckForLocalModel(
     std::string url, std::function<void(std::shared_ptr<model::ProjectInfoRepository>)> result) {
-    model::projects::ModelChecker checker(Normal(url));
+    model::projects::ModelChecker checker(_requests, Normal(url));
     co_yield checker.Execute(false, false);
     const auto& checked = checker.Result();
     // Only a check that used the saved copy tells of one.
@@ -437,7 +438,7 @@ core::Routine ModelSelector::CacheProject(std::string path, bool forceOverride,
         StatusBarAction(Selector::TXT_ProjectIsAlreadySavedUseRefresh(), false);
         co_return;
     }
-    model::projects::ModelChecker checker(url);
+    model::projects::ModelChecker checker(_requests, url);
     checker.Callback = StatusBar();
     co_yield checker.Execute(true, true);
     const auto result = checker.Result();

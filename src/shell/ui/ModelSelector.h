@@ -17,6 +17,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "model/projects/CacheOptions.h"
+#include "platform/access/RequestHandlerFactory.h"
 #include "shell/ui/FileChooserManager.h"
 
 class QLabel;
@@ -49,10 +50,14 @@ public:
     enum class Validation { Visible, Selectable };
 
     // `open` receives the location of a package that passed its check and answers whether the main
-    // view took it.
-    ModelSelector(std::function<bool(const std::string&)> open, QWidget* screen);
+    // view took it; `requests` carry out the checks' requests.
+    ModelSelector(std::function<bool(const std::string&)> open, platform::RequestHandlerFactory requests,
+                  QWidget* screen);
     // Stops the roads still running; their ends still reach the screen's parts.
     ~ModelSelector() override;
+
+    // What carries out the requests of the package checks (the start screen's list checks them too).
+    const platform::RequestHandlerFactory& Requests() const { return _requests; }
 
     // The screen's parts, set with the screen before Start.
     QLineEdit* PathInput = nullptr;
@@ -129,6 +134,7 @@ private:
     void Run(core::Routine road);
 
     std::function<bool(const std::string&)> _open;
+    platform::RequestHandlerFactory _requests;
     QWidget* _screen;
     // The program's file chooser; one of the selector's own where none is registered (a start screen
     // without the shell).

@@ -26,6 +26,7 @@
 #include "model/files/ProjectInfoRepository.h"
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ProjectCacheLoader.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -78,10 +79,12 @@ protected:
 };
 
 TEST_F(ModelSelectorUiTest, ABlankPathAsksForOneAndChangesNothingElse) {
-    StartScreen start([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    StartScreen start(
+        [&](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        },
+        platform::RegisteredRequestHandlers());
     start.show();
     auto* input = start.findChild<QLineEdit*>("PathInput");
     input->setText("   ");
@@ -97,10 +100,12 @@ TEST_F(ModelSelectorUiTest, ABlankPathAsksForOneAndChangesNothingElse) {
 // A folder typed on the start screen that holds no package: the status line says why, and a box names the
 // folder and the cause; the screen stays ready for another path.
 TEST_F(ModelSelectorUiTest, ATypedFolderThatIsNoPackageIsNamedInABoxWithTheCause) {
-    StartScreen start([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    StartScreen start(
+        [&](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        },
+        platform::RegisteredRequestHandlers());
     start.show();
     const fs::path folder = home / "not a package";
     fs::create_directories(folder);
@@ -138,10 +143,12 @@ TEST_F(ModelSelectorUiTest, TheBrowserChoosesAPackagesDataFolderAndLoadsThePacka
         EXPECT_EQ(ModelSelector::ValidModel(c.path.string()), c.expected) << c.path;
     }
 
-    StartScreen start([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    StartScreen start(
+        [&](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        },
+        platform::RegisteredRequestHandlers());
     start.show();
     QTest::mouseClick(start.findChild<QPushButton*>("BrowseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return start.Selector()->Browser() != nullptr; }, 30000));
@@ -170,10 +177,12 @@ TEST_F(ModelSelectorUiTest, TheBrowserChoosesAPackagesDataFolderAndLoadsThePacka
 }
 
 TEST_F(ModelSelectorUiTest, ALoadFromOutsideTellsOnlyItsErrorsInABox) {
-    StartScreen start([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    StartScreen start(
+        [&](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        },
+        platform::RegisteredRequestHandlers());
     start.show();
     auto* status = start.findChild<QLabel*>("StatusText");
     start.Selector()->LoadInitialModel((home / "nowhere").string());
@@ -190,10 +199,12 @@ TEST_F(ModelSelectorUiTest, ALoadFromOutsideTellsOnlyItsErrorsInABox) {
 TEST_F(ModelSelectorUiTest, AForcedLoadOpensAPackageAndAPackageNotSavedHasNoLocalCopy) {
     const fs::path package = DemoPackage("forced");
     const std::string url = model::projects::ProjectCacheLoader::ConvertToDownloadUrl(package.string());
-    StartScreen start([&](const std::string& opening) {
-        opened.push_back(opening);
-        return true;
-    });
+    StartScreen start(
+        [&](const std::string& opening) {
+            opened.push_back(opening);
+            return true;
+        },
+        platform::RegisteredRequestHandlers());
     ModelSelector& selector = *start.Selector();
 
     bool reported = false;
@@ -264,10 +275,12 @@ TEST_F(ModelSelectorUiTest, AProjectMessageWaitsForTheUserBeforeThePackageOpens)
             c.prepare();
             opened.clear();
             qzr::testing::ScopedLogCapture log;
-            StartScreen start([&](const std::string& url) {
-                opened.push_back(url);
-                return true;
-            });
+            StartScreen start(
+                [&](const std::string& url) {
+                    opened.push_back(url);
+                    return true;
+                },
+                platform::RegisteredRequestHandlers());
             start.resize(800, 600);
             start.show();
             start.Selector()->TryLoadModel(package.string());
@@ -315,10 +328,12 @@ TEST_F(ModelSelectorUiTest, AServedPackageShowsItsPngMessageWithoutAskingForTheJ
     qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(), server.Root() / "plant");
     WritePicture(server.Root() / "plant/Data/projectMessage.png", {64, 48}, "PNG");
     WritePicture(server.Root() / "plant/Data/projectMessage.jpg", {80, 20}, "JPG");
-    StartScreen start([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    StartScreen start(
+        [&](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        },
+        platform::RegisteredRequestHandlers());
     start.show();
     start.Selector()->TryLoadModel(server.BaseUrl() + "/plant");
     ProjectMessageOverlay* overlay = nullptr;

@@ -295,7 +295,7 @@ core::Routine ProjectsViewer::CheckModel(std::string url, bool hasSavedCopy) {
     } end{this, url};
     SetProjectLoading(url, true);
     ProjectFlags flags = ProjectFlags::None;
-    co_yield model::projects::CheckListedProject(url, hasSavedCopy, flags);
+    co_yield model::projects::CheckListedProject(_modelSelector->Requests(), url, hasSavedCopy, flags);
     if (ProjectLineItem* line = Line(url)) {
         line->UpdateFlags(flags | (line->Flags() & ProjectFlags::Loading));
     }

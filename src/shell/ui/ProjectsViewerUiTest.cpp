@@ -20,6 +20,7 @@
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ProjectCacheLoader.h"
 #include "model/projects/RecentProjectManager.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/localization/TranslationManager.h"
@@ -77,7 +78,7 @@ TEST_F(ProjectsViewerUiTest, RecentProjectsComeFirstThenSavedOnesEachOnce) {
     recent.AddProject(Url("both"));
     Save(Url("both"), "1");
     Save(Url("saved-only"), "2");
-    StartScreen start([](const std::string&) { return false; });
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers());
     ProjectsViewer& list = *start.Projects();
     EXPECT_EQ(list.Paths(), (std::vector<std::string>{Url("both"), Url("older"), Url("saved-only")}));
     ASSERT_NE(list.Line(Url("both")), nullptr);
@@ -114,7 +115,7 @@ TEST_F(ProjectsViewerUiTest, RecentProjectsComeFirstThenSavedOnesEachOnce) {
 }
 
 TEST_F(ProjectsViewerUiTest, ALineShowsItsStateWithMarksButtonsAndText) {
-    StartScreen start([](const std::string&) { return false; });
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers());
     ProjectLineItem line(&start);
     line.Initialize(start.Projects(), Url("plant"), ProjectFlags::None);
     using F = ProjectFlags;
@@ -179,7 +180,7 @@ TEST_F(ProjectsViewerUiTest, RemovingAProjectAsksFirstAndForgetsItOnlyOnYes) {
     model::projects::RecentProjectManager::Instance().AddProject(Url("plant"));
     auto* authentication = platform::AuthenticationManager::Instance();
     authentication->AddProject(Url("plant"), {"ann", "s3cret", std::nullopt});
-    StartScreen start([](const std::string&) { return false; });
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers());
     start.show();
     ProjectsViewer& list = *start.Projects();
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
@@ -202,7 +203,7 @@ TEST_F(ProjectsViewerUiTest, RemovingAProjectAsksFirstAndForgetsItOnlyOnYes) {
 }
 
 TEST_F(ProjectsViewerUiTest, TheSmallPartsOfTheStartScreenAnswerAsTheyShould) {
-    StartScreen start([](const std::string&) { return false; });
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers());
     start.resize(480, 320);
     start.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&start));
@@ -250,7 +251,7 @@ TEST_F(ProjectsViewerUiTest, TheStartScreenFollowsTheLanguagePickedInItsList) {
     shell::TranslationManager::SetIsLanguageSetByUser(false);
     model::projects::RecentProjectManager::Instance().AddProject(Url("plant"));
     Save(Url("plant"), "1");
-    StartScreen start([](const std::string&) { return false; });
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers());
     start.resize(900, 500);
     start.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&start));

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/access/RequestHandlerFactory.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,8 +32,10 @@ class ProjectsViewer;
 class StartScreen : public QWidget {
     Q_OBJECT
 public:
-    // `open` receives the location of a package that passed its check.
-    explicit StartScreen(std::function<bool(const std::string&)> open, QWidget* parent = nullptr);
+    // `open` receives the location of a package that passed its check; `requests` carry out the requests
+    // of the package checks.
+    StartScreen(std::function<bool(const std::string&)> open, platform::RequestHandlerFactory requests,
+                QWidget* parent = nullptr);
     ~StartScreen() override;
 
     // The roads of the screen's model selection (see ModelSelector).

@@ -16,6 +16,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/download/FileDownloader.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/StoredSettings.h"
@@ -139,7 +140,8 @@ protected:
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
     std::shared_ptr<FileChooserManager> chooser = std::make_shared<FileChooserManager>();
     std::shared_ptr<platform::IFileDownloaderFactory> downloads =
-        std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr);
+        std::make_shared<platform::FileDownloaderFactory>(platform::RegisteredRequestHandlers(), nullptr,
+                                                          nullptr);
 };
 
 TEST_F(ViewsPanelUiTest, TheListMarksTheActiveViewIgnoringCaseAndTheButtonsChangeViews) {

@@ -8,6 +8,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/cache/FileCacheManager.h"
 #include "platform/download/FileDownloader.h"
 #include "sketches/piping/PipingSpecificationFetch.h"
@@ -64,7 +65,8 @@ protected:
     // Opens the package in the folder as the start-up does and waits for the read to end.
     void Open(const std::string& package) {
         auto paths = std::make_shared<model::ModelFilePathProvider>((Dir() / package).string() + "/");
-        auto downloaders = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
+        auto downloaders = std::make_shared<platform::FileDownloaderFactory>(
+            platform::RegisteredRequestHandlers(), paths, nullptr);
         const core::RoutineHandle handle = core::ExecutionController::StartRoutine(LoadPipingSpecification(
             downloaders, paths->GetSketchMeasurements(), paths->GetSketchEndPreps(), Repository));
         ASSERT_TRUE(Env.RunUntil([&] { return !Env.Executor.IsRunning(handle); }));

@@ -13,6 +13,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/cache/FileCacheManager.h"
 #include "platform/download/FileDownloader.h"
 #include "shared/spreadsheet/ExcelSheet.h"
@@ -74,7 +75,8 @@ TEST(PipingSpecificationFetchTest, QuittingWhileTheWorkbooksAreReadStopsAndWaits
         const auto log = std::make_shared<HoldingLog>();
         const auto previous = core::SetLogger(log);
         auto paths = std::make_shared<model::ModelFilePathProvider>(folder.string() + "/");
-        auto downloaders = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
+        auto downloaders = std::make_shared<platform::FileDownloaderFactory>(
+            platform::RegisteredRequestHandlers(), paths, nullptr);
         auto repository = std::make_shared<PipingSpecificationRepository>(*log);
         const auto builtIn = repository->Specification();
         const core::RoutineHandle handle = core::ExecutionController::StartRoutine(LoadPipingSpecification(

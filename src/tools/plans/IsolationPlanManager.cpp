@@ -82,8 +82,7 @@ core::Routine IsolationPlanManager::Request(platform::HttpMethod method, std::st
     options->OriginHeaders = {"Token", "X-Api-Key"};
     auto request = std::make_shared<platform::RequestPath>(*_baseUrl + path, options);
     request->ShowErrorInStatus = method != platform::HttpMethod::Put;
-    std::shared_ptr<platform::RequestHandlerBase> handler =
-        platform::RequestHandlerFactory::Create(request, {});
+    std::shared_ptr<platform::RequestHandlerBase> handler = _services.Requests.Create(request, {});
     const std::weak_ptr<bool> alive = _alive;
     while (handler && !handler->IsDone()) {
         co_yield nullptr;

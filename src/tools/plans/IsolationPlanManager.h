@@ -15,6 +15,7 @@
 
 #include "core/jobs/Routine.h"
 #include "platform/access/HttpRequestOptions.h"
+#include "platform/access/RequestHandlerFactory.h"
 #include "trees/IsolationPlanObject.h"
 #include "trees/IsolationPlans.h"
 
@@ -40,6 +41,8 @@ public:
         std::function<platform::IMessageBoxService*()> MessageBoxes;
         std::function<trees::SaveLoadManager*()> Files;
         std::function<trees::TreeManager*()> Tree;
+        // Carry out the requests to the server and report their failures.
+        platform::RequestHandlerFactory Requests{nullptr};
     };
 
     explicit IsolationPlanManager(Services services) : _services(std::move(services)) {}

@@ -58,7 +58,7 @@ protected:
 
     IsolationPlanManager::Services Services() {
         return {[this]() -> platform::IMessageBoxService* { return &_env.MessageBoxes; },
-                [this] { return &_projects; }, [this] { return &_tree; }};
+                [this] { return &_projects; }, [this] { return &_tree; }, _env.Handlers()};
     }
 
     testing::RequestTestEnvironment _env;

@@ -12,6 +12,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/download/FileDownloader.h"
 #include "testing/platform/RequestTestEnvironment.h"
@@ -58,7 +59,8 @@ protected:
 
     Controller& Make(bool withSpheres = true) {
         Controller::Services services;
-        services.Downloaders = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr, &auth);
+        services.Downloaders = std::make_shared<platform::FileDownloaderFactory>(
+            platform::RegisteredRequestHandlers(), nullptr, nullptr, &auth);
         services.Executor = &env.Executor;
         services.Login = [this](std::string url, std::string user, std::string password) {
             return auth.TryZuviverOruzizLoginResourceOwnerGrant(std::move(url), std::move(user),

@@ -18,6 +18,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/download/FileDownloader.h"
 #include "testing/platform/RequestTestEnvironment.h"
 #include "tools/mapping/HeldPdfRenderer.h"
@@ -129,7 +130,8 @@ TEST(TexturedPlanesTest, ThePackagesListedPdfsBecomeTilesAndNamesOutsideTheFolde
     auto device = std::make_shared<engine::NullGraphicsDevice>();
     engine::GraphicsDevice::setCurrent(device);
     auto paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
-    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
+    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(
+        platform::RegisteredRequestHandlers(), paths, nullptr);
     core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloaders, false);
     {
         engine::Scene scene;
@@ -137,8 +139,7 @@ TEST(TexturedPlanesTest, ThePackagesListedPdfsBecomeTilesAndNamesOutsideTheFolde
         auto renderer = std::make_shared<test::HeldPdfRenderer>();
         engine::SceneObject* planes = engine::SceneObject::Create("TexturedPlanes");
         auto* controller = planes->AddComponent<PdfProjectionController>(
-            &env.Executor,
-            [&](std::shared_ptr<const std::vector<std::uint8_t>> pdf) {
+            &env.Executor, [&](std::shared_ptr<const std::vector<std::uint8_t>> pdf) {
                 opened.emplace_back(pdf->begin(), pdf->end());
                 return renderer;
             });

@@ -22,6 +22,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "model/render/TextureController.h"
+#include "platform/PlatformInstaller.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/download/FileDownloader.h"
 #include "shell/Statusbar.h"
@@ -86,8 +87,8 @@ TEST(ZuviverOruzizUiTest, EnteringACameraShowsItsPhotographOfTheChosenDateAfterT
             return shell::ShowAuthenticationViewer(user, password, remember);
         });
     Controller::Services services;
-    services.Downloaders =
-        std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr, &authentication);
+    services.Downloaders = std::make_shared<platform::FileDownloaderFactory>(
+        platform::RegisteredRequestHandlers(), nullptr, nullptr, &authentication);
     services.Login = [&](std::string url, std::string user, std::string password) {
         return authentication.TryZuviverOruzizLoginResourceOwnerGrant(std::move(url), std::move(user),
                                                                       std::move(password));
