@@ -244,8 +244,6 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
       _pages(new QStackedWidget(this)) {
     interaction::Selection& selection = *scene.Selection;
     interaction::MainCameraController* camera = scene.MainCamera;
-    // Work the open package's executor gets from other threads (a transfer's news) brings the next frame.
-    _view->setExecutor(_services.Package.Service(&Setup::Core, &core::CoreInstallation::Executor));
     // One name: the desktop adds the application's display name to every title that lacks it.
     setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running

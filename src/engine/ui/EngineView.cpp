@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -79,7 +78,7 @@ EngineView::EngineView(QWidget* parent) : QOpenGLWidget(parent), _canvas(new Scr
 EngineView::~EngineView() {
     _timer.stop();
     // After this no thread posts to the view any more.
-    if (_wakingExecutor != nullptr && _executor && _executor() == _wakingExecutor) {
+    if (_wakingExecutor != nullptr && _wakingExecutor == core::ExecutionController::Instance()) {
         _wakingExecutor->ClearWakeHandler(this);
     }
     if (Input::provider() == &_input) {
@@ -220,12 +219,8 @@ void EngineView::ScheduleNextFrame() {
     _timer.start(std::max(0, milliseconds));
 }
 
-void EngineView::setExecutor(std::function<core::ExecutionController*()> executor) {
-    _executor = std::move(executor);
-}
-
 void EngineView::ListenForWork() {
-    core::ExecutionController* executor = _executor ? _executor() : nullptr;
+    core::ExecutionController* executor = core::ExecutionController::Instance();
     if (executor == nullptr || executor == _wakingExecutor) {
         return;
     }

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "engine/ui/QtInputProvider.h"
@@ -48,9 +47,6 @@ public:
     void RunFrame();
     // Frames run by themselves from the event loop (the default) or only through RunFrame.
     void setRunning(bool running);
-    // The job executor the frames step, as whoever made the view hands it (none: the view is not told of
-    // work queued between frames). Work queued on it from another thread brings the next frame at once.
-    void setExecutor(std::function<core::ExecutionController*()> executor);
 
     // With present on request, a frame hands its picture to the window only after RequestPresent (or a
     // resize or re-exposure), so a picture that did not change costs no composition and no buffer swap.
@@ -91,7 +87,6 @@ private:
     ScreenCanvas* _canvas;
     QTimer _timer;
     bool _running = true;
-    std::function<core::ExecutionController*()> _executor;
     // The executor this view has asked to be told of work queued between frames.
     core::ExecutionController* _wakingExecutor = nullptr;
     bool _presentOnRequest = false;
