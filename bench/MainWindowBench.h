@@ -26,6 +26,7 @@
 #include "math/types/Vector3.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::bench {
 
@@ -41,7 +42,7 @@ struct MainWindowBench {
 
     // The start scene in the shown main window.
     void ShowWindow() {
-        const app::StartScene started = app::CreateStartScene();
+        const app::StartScene started = app::CreateStartScene(kinds);
         mainCamera = started.MainCamera;
         window = std::make_unique<app::MainWindow>(started);
         window->resize(1280, 800);
@@ -108,6 +109,8 @@ struct MainWindowBench {
     char name[32] = {};
     char* argv[2] = {name, nullptr};
     std::unique_ptr<QApplication> application;
+    // The kinds of tree objects of the run, which outlive its window.
+    trees::ObjectTypeRegistry kinds;
     engine::Scene scene;
     interaction::MainCameraController* mainCamera = nullptr;
     std::unique_ptr<app::MainWindow> window;

@@ -31,6 +31,7 @@
 #include "pid/repositories/DrawingRepository.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ bool RunFrames(const std::function<bool()>& done) {
 struct Program {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "qzr-printing-bench";
     std::unique_ptr<engine::gl::EglHeadlessContext> context;
+    // The kinds of tree objects of the run, which outlive its scene.
+    trees::ObjectTypeRegistry kinds;
     app::StartScene scene;
     const app::Setup* setup = nullptr;
 
@@ -73,7 +76,7 @@ struct Program {
         engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = folder.string() + "/";
-        scene = app::CreateStartScene();
+        scene = app::CreateStartScene(kinds);
         setup = core::InstanceLocator::Resolve<app::Setup>();
         if (setup == nullptr || !RunFrames([&] {
                 return setup->State() == app::Setup::LoadState::Failed ||

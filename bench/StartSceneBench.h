@@ -30,6 +30,7 @@
 #include "model/render/RenderController.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::bench {
 
@@ -137,7 +138,9 @@ inline interaction::MainCameraController* StartLoadedPlant(
     engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(width, height, 24, 1));
     engine::SceneRenderer::Install();
     core::Globals::LoadedProjectPath = folder.string() + "/";
-    interaction::MainCameraController* camera = app::CreateStartScene().MainCamera;
+    // The kinds of tree objects of the run: the process's start scene is never freed, and neither are they.
+    static trees::ObjectTypeRegistry kinds;
+    interaction::MainCameraController* camera = app::CreateStartScene(kinds).MainCamera;
     long frames = 0;
     return LoadAndSettle(timeout, frames) ? camera : nullptr;
 }
@@ -157,7 +160,9 @@ inline bool StartProgram(const std::string& folder, Clock::duration timeout, lon
     static OnDemandFrames onDemand(engine::SceneRenderer::Install());
     engine::Application::setRenderer(&onDemand);
     core::Globals::LoadedProjectPath = folder + "/";
-    app::CreateStartScene();
+    // The kinds of tree objects of the run: the process's start scene is never freed, and neither are they.
+    static trees::ObjectTypeRegistry kinds;
+    app::CreateStartScene(kinds);
     if (!LoadAndSettle(timeout, frames)) {
         return false;
     }

@@ -40,6 +40,7 @@
 #include "testing/base/RunCommand.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace {
 
@@ -90,8 +91,10 @@ int RunPlant(const std::string& folder) {
     bool rendered = false;
     const auto renders = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
         [&rendered] { rendered = true; });
+    // The kinds of tree objects of the run, which outlive its start-up (the scene is never freed).
+    trees::ObjectTypeRegistry kinds;
     const auto start = Clock::now();
-    app::CreateStartScene();
+    app::CreateStartScene(kinds);
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     while (setup != nullptr && setup->State() != app::Setup::LoadState::Failed &&
            Clock::now() - start < kTimeout) {

@@ -24,6 +24,7 @@
 #include "model/render/RenderController.h"
 #include "platform/access/CustomIO.h"
 #include "remote/streaming/RenderStreamingManager.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::app {
 
@@ -73,7 +74,9 @@ int RunOffscreen(const OffscreenOptions& options) {
     // No window's events: the input back-end is fed only by a render-streaming client's devices.
     engine::BufferedInputProvider input;
     engine::Input::setProvider(&input);
-    const StartScene scene = CreateStartScene();
+    // The kinds of tree objects of the run, which outlive its start-up.
+    trees::ObjectTypeRegistry kinds;
+    const StartScene scene = CreateStartScene(kinds);
     int result = 0;
     for (std::int32_t frame = 0; frame < options.frames; ++frame) {
         engine::Application::Frame();

@@ -93,12 +93,13 @@ SerializationContainer WrittenProject() {
 }
 
 TEST(ProjectKindsTest, EveryKindIsReadBackAsItselfAndWrittenAgainWithTheSameContent) {
-    RegisterBaseObjectTypes();
-    annotations::CommentObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {}, {});
-    annotations::MarkupObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
-    annotations::SorviPIDLegendPositionObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
-    tools::MeasurementObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
-    tools::animation::AnimationObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
+    ObjectTypeRegistry kinds;
+    RegisterBaseObjectTypes(kinds);
+    annotations::CommentObject::RegisterObjectType(kinds, {}, {});
+    annotations::MarkupObject::RegisterObjectType(kinds, nullptr);
+    annotations::SorviPIDLegendPositionObject::RegisterObjectType(kinds, {});
+    tools::MeasurementObject::RegisterObjectType(kinds, {});
+    tools::animation::AnimationObject::RegisterObjectType(kinds, {});
 
     std::vector<std::uint8_t> bytes;
     WrittenProject().Serialize(bytes);
@@ -107,7 +108,7 @@ TEST(ProjectKindsTest, EveryKindIsReadBackAsItselfAndWrittenAgainWithTheSameCont
     qzr::testing::ScopedLogCapture log;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        TreeManager tree("Model", ObjectTypeRegistry::Instance());
+        TreeManager tree("Model", kinds);
         SaveLoadManager projects(tree);
         ASSERT_TRUE(projects.LoadData(bytes, "kinds.qzrf", tree.DocumentRoot()));
         EXPECT_TRUE(tree.DocumentRoot()->UnreadChildren.empty())

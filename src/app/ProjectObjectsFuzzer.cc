@@ -28,23 +28,23 @@ using namespace qzr::trees;
 
 TreeManager& Manager() {
     static TreeManager* manager = [] {
-        RegisterBaseObjectTypes();
+        // The kinds live as long as the tree that reads with them: the whole run.
+        auto& kinds = *new ObjectTypeRegistry();
+        RegisterBaseObjectTypes(kinds);
         // The comments read reach no comment manager (no program around them).
-        qzr::annotations::CommentObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {}, {});
+        qzr::annotations::CommentObject::RegisterObjectType(kinds, {}, {});
         // The markups read reach nothing of a program (no environment for their targets).
-        qzr::annotations::MarkupObject::RegisterObjectType(qzr::trees::ObjectTypeRegistry::Instance(),
-                                                           nullptr);
+        qzr::annotations::MarkupObject::RegisterObjectType(kinds, nullptr);
         // The sheet comments and sketches read reach nothing of a program either.
-        qzr::annotations::CommentSVGObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
-        qzr::annotations::PIDSketchObject::RegisterObjectType(ObjectTypeRegistry::Instance(), nullptr);
-        qzr::annotations::SorviPIDLegendPositionObject::RegisterObjectType(ObjectTypeRegistry::Instance(),
-                                                                           {});
-        qzr::annotations::SorviPIDObject::RegisterObjectType(ObjectTypeRegistry::Instance());
-        qzr::packages::PackageObject::RegisterObjectType();
+        qzr::annotations::CommentSVGObject::RegisterObjectType(kinds, nullptr);
+        qzr::annotations::PIDSketchObject::RegisterObjectType(kinds, nullptr);
+        qzr::annotations::SorviPIDLegendPositionObject::RegisterObjectType(kinds, {});
+        qzr::annotations::SorviPIDObject::RegisterObjectType(kinds);
+        qzr::packages::PackageObject::RegisterObjectType(kinds);
         // The snapshots and points read reach no measuring tools or points of interest (no program).
-        qzr::tools::MeasurementObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
-        qzr::tools::PointOfInterestObject::RegisterObjectType(ObjectTypeRegistry::Instance(), {});
-        return new TreeManager("Model", ObjectTypeRegistry::Instance());
+        qzr::tools::MeasurementObject::RegisterObjectType(kinds, {});
+        qzr::tools::PointOfInterestObject::RegisterObjectType(kinds, {});
+        return new TreeManager("Model", kinds);
     }();
     return *manager;
 }

@@ -161,7 +161,7 @@ void Setup::Awake() {
     Installed("model hierarchy", [this] { _hierarchy.Uninstall(); });
     _interaction = interaction::InstallInteraction(_selection);
     Installed("interaction", [this] { _interaction.Uninstall(); });
-    _trees = trees::InstallTrees();
+    _trees = trees::InstallTrees(_services.Kinds);
     Installed("trees", [this] { _trees.Uninstall(); });
     // A project file read into the tree: its sheet sketches and comments are checked against the sheets,
     // and the sheets in memory show their states again.

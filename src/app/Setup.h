@@ -63,6 +63,9 @@ struct SetupServices {
     remote::streaming::RemoteApiCommandEntry RunApiCommand;
     // The render quality of the run, whose level the package's configurations set.
     std::function<model::render::QualityController*()> Quality;
+    // The kinds of tree objects of the run, which outlives the start-up; the window's panels register
+    // theirs in it as well (none: the start-up's trees have a registry of their own).
+    trees::ObjectTypeRegistry* Kinds = nullptr;
 };
 
 class Setup final : public engine::Component {

@@ -39,6 +39,7 @@
 #include "model/render/MeshController.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/sample/SamplePackage.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::app::test {
 
@@ -209,7 +210,7 @@ public:
         engine::Screen::setOffscreenTarget(Screen);
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        const StartScene start = CreateStartScene();
+        const StartScene start = CreateStartScene(Kinds);
         MainCamera = start.MainCamera;
         ViewSelection = start.Selection;
         Fitting = start.Fitting;
@@ -323,6 +324,8 @@ public:
 
     std::filesystem::path Root;
     testing::SamplePlant Plant;
+    // The kinds of tree objects of the run, which outlive its scene.
+    trees::ObjectTypeRegistry Kinds;
     engine::Scene Scene;
     std::shared_ptr<engine::RenderTexture> Screen;
     Setup* Startup = nullptr;

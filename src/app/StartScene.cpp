@@ -66,6 +66,8 @@ interaction::CameraFittingController* g_fitting = nullptr;
 interaction::DoubleClickController* g_doubleClicks = nullptr;
 // The render quality of the run, whose level every start-up's settings set.
 engine::Ref<model::render::QualityController> g_quality;
+// The kinds of tree objects of the run, which every start-up's trees register theirs in.
+trees::ObjectTypeRegistry* g_kinds = nullptr;
 // A failed start-up is making way for another.
 bool g_replacing = false;
 
@@ -75,6 +77,7 @@ SetupServices StartUpServices() {
     SetupServices services = RegisteredSetupServices();
     services.DoubleClicks = g_doubleClicks;
     services.Quality = [] { return g_quality.Get(); };
+    services.Kinds = g_kinds;
     return services;
 }
 
@@ -90,7 +93,7 @@ Setup* OpenSetup() {
 
 }  // namespace
 
-StartScene CreateStartScene() {
+StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds) {
     // Before any job runs: the worker pool takes its size from the device class on first use.
     core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
     core::MemoryController::KeepLargeBlocksReturnable();
@@ -154,6 +157,7 @@ StartScene CreateStartScene() {
     g_fitting = rig.Fitting;
     g_doubleClicks = rig.DoubleClicks;
     g_quality = engine::Ref<model::render::QualityController>(quality);
+    g_kinds = &kinds;
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
@@ -163,6 +167,7 @@ StartScene CreateStartScene() {
             rig.Fitting,
             vr,
             [quality = engine::Ref<model::render::QualityController>(quality)] { return quality.Get(); },
+            &kinds,
             [object = engine::Ref<engine::SceneObject>(setup)] { return CurrentSetup(object.Get()); },
             &commands};
 }

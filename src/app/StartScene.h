@@ -24,6 +24,9 @@ class QualityController;
 namespace qzr::shell {
 class CommandTable;
 }
+namespace qzr::trees {
+class ObjectTypeRegistry;
+}
 namespace qzr::tools::vr {
 class VrController;
 }
@@ -45,6 +48,9 @@ struct StartScene {
     tools::vr::VrController* Vr = nullptr;
     // The render quality of the run (which the settings set and show); it goes with the scene.
     std::function<model::render::QualityController*()> Quality;
+    // The kinds of tree objects of the run (handed to CreateStartScene): every start-up's trees and the
+    // window's panels register theirs in it.
+    trees::ObjectTypeRegistry* Kinds = nullptr;
     // The start-up of the package being opened or open, which holds what the libraries installed for it;
     // null on the start screen and once the scene has gone.
     std::function<Setup*()> OpenSetup;
@@ -55,8 +61,9 @@ struct StartScene {
 
 // Creates the start scene in the current scene and returns its main camera, selection, main camera
 // controller and camera fitting. It also hands the device class to the worker pool and switches the parallel
-// loops on, so the window layer installs its screen information before it calls this.
-StartScene CreateStartScene();
+// loops on, so the window layer installs its screen information before it calls this. `kinds` is the
+// registry of the tree objects' kinds of the run: it outlives the scene and the window.
+StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds);
 
 // Adds the start-up that opens the package at `path` to the start scene (once a start screen has chosen
 // it). A start-up that failed without a trace makes way for it: it goes at the end of this frame and the

@@ -230,8 +230,7 @@ std::vector<trees::ObjectTypeRegistry::FileObject> PackageObject::FromPackageFil
     return objects;
 }
 
-void PackageObject::RegisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void PackageObject::RegisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.RegisterFactory(trees::ObjectTypes::Package, [] { return trees::Make<PackageObject>(); });
     registry.RegisterReader(shared::FeatureTypes::Package,
                             [](const shared::SerializationContainer& container, const trees::ObjectPtr&) {
@@ -245,8 +244,7 @@ void PackageObject::RegisterObjectType() {
     }
 }
 
-void PackageObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void PackageObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.UnregisterFactory(trees::ObjectTypes::Package);
     registry.UnregisterReader(shared::FeatureTypes::Package);
     registry.UnregisterFileReader(trees::SaveLoadManager::PackagesJsonLegacyExt);

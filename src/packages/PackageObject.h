@@ -68,8 +68,9 @@ public:
     static void SetPackagesSource(std::weak_ptr<PackagesTree> tree,
                                   std::function<void(const BasePackageItem*)> edit,
                                   std::function<void()> save, PackageServices services);
-    static void RegisterObjectType();
-    static void UnregisterObjectType();
+    // The package kind's factory, container reader and package file readers join `registry` or leave it.
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
     // The panel was closed: the package object it was opened for is no longer edited.
     static void FinishPanelEditing();
 

@@ -122,8 +122,9 @@ TEST(PackageObjectTest, AnObjectKeepsItsPackageInThePanelsTreeAndCopiesWithItsId
 // package, at the model root or in a folder there named by the package's folders, and the packages
 // panel holds the packages.
 TEST(PackageFileTest, APackageFileOpensAsPackageObjectsInFoldersNamedByTheirPaths) {
-    trees::RegisterBaseObjectTypes();
-    PackageObject::RegisterObjectType();
+    trees::ObjectTypeRegistry kinds;
+    trees::RegisterBaseObjectTypes(kinds);
+    PackageObject::RegisterObjectType(kinds);
     const auto folder =
         std::filesystem::temp_directory_path() / ("qzr_package_file_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -148,7 +149,7 @@ TEST(PackageFileTest, APackageFileOpensAsPackageObjectsInFoldersNamedByTheirPath
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         auto tree = std::make_shared<PackagesTree>(nullptr);
         PackageObject::SetPackagesSource(tree, {}, {}, {});
-        trees::TreeManager manager("Model", trees::ObjectTypeRegistry::Instance());
+        trees::TreeManager manager("Model", kinds);
         trees::SaveLoadManager projects(manager);
         ASSERT_EQ(projects.AllLoadableEndings(), "qzrf|json|xlsx");
         ASSERT_TRUE(projects.Load(path, manager.DocumentRoot()));
@@ -178,7 +179,7 @@ TEST(PackageFileTest, APackageFileOpensAsPackageObjectsInFoldersNamedByTheirPath
         EXPECT_EQ(manager.DocumentRoot()->Children().size(), 2U);
     }
     PackageObject::SetPackagesSource({}, {}, {}, {});
-    PackageObject::UnregisterObjectType();
+    PackageObject::UnregisterObjectType(kinds);
     std::filesystem::remove_all(folder);
 }
 

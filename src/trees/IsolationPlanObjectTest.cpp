@@ -27,8 +27,9 @@ TEST(IsolationPlanObjectTest, APlanComesBackFromItsContainerLockedAndWithoutServ
     std::vector<std::uint8_t> bytes;
     container->Serialize(bytes);
     const auto read = shared::SerializationContainer::Parse(bytes);
-    RegisterBaseObjectTypes();
-    const auto* reader = ObjectTypeRegistry::Instance().FindReader(shared::FeatureTypes::IsolationPlan);
+    ObjectTypeRegistry kinds;
+    RegisterBaseObjectTypes(kinds);
+    const auto* reader = kinds.FindReader(shared::FeatureTypes::IsolationPlan);
     ASSERT_NE(reader, nullptr);
     auto object = std::dynamic_pointer_cast<ZidIraduIsolationPlanObject>((*reader)(read, nullptr));
     ASSERT_NE(object, nullptr);

@@ -15,11 +15,6 @@ auto* Slot(Array& array, std::int64_t index) {
 
 }  // namespace
 
-ObjectTypeRegistry& ObjectTypeRegistry::Instance() {
-    static ObjectTypeRegistry registry;
-    return registry;
-}
-
 void ObjectTypeRegistry::RegisterFactory(ObjectTypes type, Factory factory) {
     if (auto* slot = Slot(_factories, static_cast<std::int64_t>(type))) {
         *slot = std::move(factory);

@@ -22,6 +22,8 @@
 
 namespace qzr::trees {
 
+// The program's window makes one for the whole run and hands it to every start-up's trees and to its
+// panels; a tree manager and the project files read with the registry they are handed.
 class ObjectTypeRegistry {
 public:
     // Makes a new object of a kind, or null when it cannot (as for a ticket without a workflow login).
@@ -40,9 +42,6 @@ public:
     // why (the caller names the file).
     using FileReader = std::function<std::vector<FileObject>(std::span<const std::uint8_t> bytes,
                                                              const std::string& path, const ObjectPtr& root)>;
-
-    // The registry every tree manager and project loader uses.
-    static ObjectTypeRegistry& Instance();
 
     // Replaces what was registered for the kind or feature type.
     void RegisterFactory(ObjectTypes type, Factory factory);

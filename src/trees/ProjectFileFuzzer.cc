@@ -19,8 +19,10 @@ using namespace qzr::trees;
 
 TreeManager& Manager() {
     static TreeManager* manager = [] {
-        RegisterBaseObjectTypes();
-        return new TreeManager("Model", ObjectTypeRegistry::Instance());
+        // The kinds live as long as the tree that reads with them: the whole run.
+        auto* kinds = new ObjectTypeRegistry();
+        RegisterBaseObjectTypes(*kinds);
+        return new TreeManager("Model", *kinds);
     }();
     return *manager;
 }

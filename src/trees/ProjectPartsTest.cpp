@@ -72,10 +72,12 @@ std::string Outline(const SerializationContainer& container, const std::string& 
 
 class ProjectPartsTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    ObjectTypeRegistry kinds;
     void SetUp() override {
-        RegisterBaseObjectTypes();
-        testing::RegisterTestKinds(ObjectTypeRegistry::Instance());
-        auto& registry = ObjectTypeRegistry::Instance();
+        RegisterBaseObjectTypes(kinds);
+        testing::RegisterTestKinds(kinds);
+        auto& registry = kinds;
         registry.RegisterReader(FeatureTypes::AnimationConfiguration,
                                 [](const SerializationContainer& c, const ObjectPtr&) {
                                     auto object = Make<KeepingObject>();
@@ -91,7 +93,7 @@ protected:
                                 [](const SerializationContainer&, const ObjectPtr&) { return ObjectPtr(); });
     }
     void TearDown() override {
-        auto& registry = ObjectTypeRegistry::Instance();
+        auto& registry = kinds;
         registry.UnregisterReader(FeatureTypes::AnimationConfiguration);
         registry.RegisterOwnParts(FeatureTypes::AnimationConfiguration, {});
         registry.UnregisterReader(FeatureTypes::SorvipidSketch);
@@ -99,7 +101,7 @@ protected:
 
     // Reads the project bytes into a new tree and saves that tree again.
     std::vector<std::uint8_t> ReadAndSave(const std::vector<std::uint8_t>& bytes) {
-        TreeManager tree("Model", ObjectTypeRegistry::Instance());
+        TreeManager tree("Model", kinds);
         SaveLoadManager projects(tree, [this]() -> platform::IMessageBoxService* { return boxes.get(); });
         EXPECT_TRUE(projects.LoadData(bytes, "p.qzrf", tree.DocumentRoot()));
         return projects.SaveToBytes(tree.DocumentRoot());
@@ -130,7 +132,7 @@ TEST_F(ProjectPartsTest, AnObjectsOwnPartsAndItsChildrenAreWrittenOnceSaveAfterS
     EXPECT_TRUE(boxes->shown.empty()) << ::testing::PrintToString(boxes->shown);
 
     // The reader got its part and not the child, which became an object of its own.
-    TreeManager tree("Model", ObjectTypeRegistry::Instance());
+    TreeManager tree("Model", kinds);
     SaveLoadManager projects(tree, [this]() -> platform::IMessageBoxService* { return boxes.get(); });
     ASSERT_TRUE(projects.LoadData(bytes, "p.qzrf", tree.DocumentRoot()));
     ASSERT_EQ(tree.DocumentRoot()->Children().size(), 1u);
@@ -161,7 +163,7 @@ TEST_F(ProjectPartsTest, WhatCannotBeShownOrSwellsOutOfProportionIsKeptAndSavedA
     ASSERT_LT(bytes.size(), 64u << 10);
 
     qzr::testing::ScopedLogCapture log;
-    TreeManager tree("Model", ObjectTypeRegistry::Instance());
+    TreeManager tree("Model", kinds);
     SaveLoadManager projects(tree, [this]() -> platform::IMessageBoxService* { return boxes.get(); });
     ASSERT_TRUE(projects.LoadData(bytes, "p.qzrf", tree.DocumentRoot()));
     EXPECT_TRUE(log->Contains("the container \"View 1\" would expand to more than"))
@@ -202,7 +204,7 @@ TEST_F(ProjectPartsTest, ASaveWritesTheProjectsIdentityAndEachObjectsDateAsRead)
     EXPECT_EQ(saved.Dependencies.at("note")->Info->CreatedDate, note->Info->CreatedDate);
 
     // A project made here gets an identity at its first save and keeps it.
-    TreeManager tree("Model", ObjectTypeRegistry::Instance());
+    TreeManager tree("Model", kinds);
     SaveLoadManager projects(tree, [this]() -> platform::IMessageBoxService* { return boxes.get(); });
     tree.AddNewObject(tree.DocumentRoot(), ObjectTypes::Comment, std::string("new"));
     const auto first = SerializationContainer::Parse(projects.SaveToBytes(tree.DocumentRoot()));

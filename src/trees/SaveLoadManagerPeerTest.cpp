@@ -25,8 +25,10 @@ using qzr::testing::RunCommand;
 
 class SaveLoadManagerPeerTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    ObjectTypeRegistry kinds;
     void SetUp() override {
-        RegisterBaseObjectTypes();
+        RegisterBaseObjectTypes(kinds);
         dir = std::filesystem::temp_directory_path() / ("qzr_trees_peer_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
@@ -42,7 +44,7 @@ protected:
 };
 
 TEST_F(SaveLoadManagerPeerTest, ZipfileReadsOurProjectAsNestedContainers) {
-    TreeManager manager("Plant", ObjectTypeRegistry::Instance());
+    TreeManager manager("Plant", kinds);
     auto folder = manager.AddNewObject(manager.DocumentRoot(), ObjectTypes::Folder, std::string("Area 1"));
     manager.AddNewObject(folder, ObjectTypes::Folder, std::string("Pumps"));
     auto file = Make<FileObject>("pdf", std::vector<std::uint8_t>{'%', 'P', 'D', 'F'}, "report.pdf");
@@ -92,7 +94,7 @@ TEST_F(SaveLoadManagerPeerTest, AProjectWrittenByZipfileIsReadIntoTheTree) {
         path, status);
     ASSERT_EQ(status, 0) << output;
 
-    TreeManager manager("Plant", ObjectTypeRegistry::Instance());
+    TreeManager manager("Plant", kinds);
     SaveLoadManager projects(manager);
     ASSERT_TRUE(projects.Load(path, manager.DocumentRoot()));
     const auto& children = manager.DocumentRoot()->Children();
@@ -111,7 +113,7 @@ TEST_F(SaveLoadManagerPeerTest, APackageOnAWebServerSendsItsProjectFileIntoTheTr
     }
     testing::NginxServer server;
     ASSERT_TRUE(server.Running()) << server.Error();
-    TreeManager written("Plant", ObjectTypeRegistry::Instance());
+    TreeManager written("Plant", kinds);
     auto area = written.AddNewObject(written.DocumentRoot(), ObjectTypes::Folder, std::string("Area 7"));
     written.AddNewObject(area, ObjectTypes::Folder, std::string("Pumps"));
     SaveLoadManager writer(written);
@@ -119,7 +121,7 @@ TEST_F(SaveLoadManagerPeerTest, APackageOnAWebServerSendsItsProjectFileIntoTheTr
     server.WriteFile("Data/default.qzrf", std::string(bytes.begin(), bytes.end()));
 
     testing::RequestTestEnvironment env;
-    TreeManager manager("Plant", ObjectTypeRegistry::Instance());
+    TreeManager manager("Plant", kinds);
     SaveLoadManager projects(manager,
                              [&env]() -> platform::IMessageBoxService* { return &env.MessageBoxes; });
     auto factory = std::make_shared<platform::FileDownloaderFactory>(platform::RegisteredRequestHandlers(),

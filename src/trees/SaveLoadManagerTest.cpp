@@ -86,9 +86,11 @@ public:
 
 class SaveLoadManagerTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    ObjectTypeRegistry kinds;
     void SetUp() override {
-        RegisterBaseObjectTypes();
-        testing::RegisterTestKinds(ObjectTypeRegistry::Instance());
+        RegisterBaseObjectTypes(kinds);
+        testing::RegisterTestKinds(kinds);
         folder = std::filesystem::temp_directory_path() /
                  ("qzr_trees_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -96,7 +98,7 @@ protected:
         boxes = std::make_shared<RecordingBoxes>();
         // The kinds' objects (drawings) show theirs through the registered services.
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
-        manager = std::make_unique<TreeManager>("Model", ObjectTypeRegistry::Instance());
+        manager = std::make_unique<TreeManager>("Model", kinds);
         projects = std::make_unique<SaveLoadManager>(*manager, Boxes());
     }
     void TearDown() override {
@@ -151,7 +153,7 @@ TEST_F(SaveLoadManagerTest, AProjectReadBackGivesTheSameTreeAndAnUnchangedTreeTh
     EXPECT_TRUE(container.Dependencies.contains("n(1)"));
     EXPECT_EQ(container.Content, "{}");
 
-    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    TreeManager other("Other", kinds);
     SaveLoadManager reader(other, Boxes());
     bool outcome = false;
     ASSERT_TRUE(reader.Load(path, other.DocumentRoot(), [&outcome](bool ok) { outcome = ok; }));
@@ -172,7 +174,7 @@ TEST_F(SaveLoadManagerTest, OnlyTheTickedPartIsWritten) {
     n->SetSelected(false);
     const std::string path = Path("part.qzrf");
     ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
-    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    TreeManager other("Other", kinds);
     SaveLoadManager reader(other, Boxes());
     ASSERT_TRUE(reader.Load(path, other.DocumentRoot()));
     EXPECT_EQ(Describe(*other.DocumentRoot()), "Other[n[b=two],c=three]");
@@ -366,7 +368,7 @@ TEST_F(SaveLoadManagerTest, AReferenceToAnObjectLeftOutIsWrittenAsAFullCopy) {
 // kind's reader is installed, package files and markup collections once their file readers are, in the
 // dialog's order whatever the order they came in.
 TEST_F(SaveLoadManagerTest, TheOpenDialogOffersOnlyWhatALoadCanRead) {
-    auto& registry = ObjectTypeRegistry::Instance();
+    auto& registry = kinds;
     EXPECT_EQ(projects->AllLoadableEndings(), "qzrf");
     registry.RegisterReader(shared::FeatureTypes::SorvipidSketch,
                             [](const shared::SerializationContainer&, const ObjectPtr&) { return nullptr; });
@@ -402,7 +404,7 @@ TEST_F(SaveLoadManagerTest, TheOpenDialogOffersOnlyWhatALoadCanRead) {
 // names the file and changes nothing.
 TEST_F(SaveLoadManagerTest, AFileIsReadByTheReaderOfItsEndingIntoFoldersOrBelowTheObjectsItNames) {
     BuildTree();
-    auto& registry = ObjectTypeRegistry::Instance();
+    auto& registry = kinds;
     std::vector<std::string> read;
     registry.RegisterFileReader(
         "json", [&read](std::span<const std::uint8_t> bytes, const std::string& path, const ObjectPtr& root) {
@@ -497,7 +499,7 @@ TEST_F(SaveLoadManagerTest, NamesAContainerWouldRefuseAsAKeyAreSavedAndReadBack)
     file->SetParent(root);
     const std::string path = Path("names.qzrf");
     ASSERT_NO_THROW(ASSERT_TRUE(projects->Save(path, root)));
-    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    TreeManager other("Other", kinds);
     SaveLoadManager reader(other, Boxes());
     ASSERT_TRUE(reader.Load(path, other.DocumentRoot()))
         << (boxes->errors.empty() ? "" : boxes->errors.back());
@@ -519,7 +521,7 @@ TEST_F(SaveLoadManagerTest, WhatIsSavedCanBeOpenedAndTooDeepANestingIsRefusedAtS
     }
     const std::string path = Path("deep.qzrf");
     ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
-    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    TreeManager other("Other", kinds);
     SaveLoadManager reader(other, Boxes());
     ASSERT_TRUE(reader.Load(path, other.DocumentRoot()));
     const auto saved = ReadAll(path);
@@ -629,7 +631,7 @@ TEST_F(SaveLoadManagerTest, ADrawingTravelsInAProjectWithItsPartsAndWritesTheSam
     ASSERT_TRUE(container.Dependencies.contains("Plan"));
     EXPECT_EQ(container.Dependencies.find("Plan")->second->Info->FeatureType, shared::FeatureTypes::Drawing);
 
-    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    TreeManager other("Other", kinds);
     SaveLoadManager reader(other, Boxes());
     ASSERT_TRUE(reader.Load(path, other.DocumentRoot()));
     ASSERT_EQ(other.DocumentRoot()->Children().size(), 1U);
@@ -725,13 +727,13 @@ TEST_F(SaveLoadManagerTest, TheScenesPartsTravelInTheProjectsOwnContentAndUnclai
     // part that comes later.
     std::vector<std::string> read;
     const auto reader = [&read](const core::OrderedJson& value) { read.push_back(value.dump()); };
-    TreeManager other("Other", ObjectTypeRegistry::Instance());
+    TreeManager other("Other", kinds);
     SaveLoadManager opening(other, Boxes());
     opening.Parts.Add("Figures", {}, reader);
     ASSERT_TRUE(opening.Load(path, other.DocumentRoot()));
     EXPECT_EQ(read, std::vector<std::string>{R"([{"CharacterType":"Worker"}])"});
 
-    TreeManager bare("Bare", ObjectTypeRegistry::Instance());
+    TreeManager bare("Bare", kinds);
     SaveLoadManager unclaimed(bare, Boxes());
     ASSERT_TRUE(unclaimed.Load(path, bare.DocumentRoot()));
     const std::string again = Path("again.qzrf");

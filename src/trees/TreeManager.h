@@ -193,8 +193,8 @@ private:
     bool _skipNextOperation = false;
 };
 
-// Registers the kinds this library holds, their objects working with the registered services (the tree
-// library's installer defines it; TreesInstaller.h has the form that takes the services).
-void RegisterBaseObjectTypes();
+// Registers the kinds this library holds in `registry`, their objects working with the registered services
+// (the tree library's installer defines it; TreesInstaller.h has the form that takes the services).
+void RegisterBaseObjectTypes(ObjectTypeRegistry& registry);
 
 }  // namespace qzr::trees

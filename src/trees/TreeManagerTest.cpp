@@ -35,10 +35,12 @@ std::string Describe(const IBaseQZRObject& o) {
 
 class TreeManagerTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    ObjectTypeRegistry kinds;
     void SetUp() override {
-        RegisterBaseObjectTypes();
-        testing::RegisterTestKinds(ObjectTypeRegistry::Instance());
-        manager = std::make_unique<TreeManager>("Model", ObjectTypeRegistry::Instance());
+        RegisterBaseObjectTypes(kinds);
+        testing::RegisterTestKinds(kinds);
+        manager = std::make_unique<TreeManager>("Model", kinds);
         manager->OnObjectAdded.Subscribe(
             [this](ObjectPtr, ObjectPtr item) { events.push_back("added " + item->Name()); });
         manager->OnObjectRemoved.Subscribe(

@@ -112,14 +112,18 @@ void RegisterBaseObjectTypes(ObjectTypeRegistry& registry, const TreeObjectServi
     ZidIraduIsolationPlanObject::RegisterObjectType(registry, services);
 }
 
-void RegisterBaseObjectTypes() {
-    RegisterBaseObjectTypes(ObjectTypeRegistry::Instance(), RegisteredTreeObjectServices());
+void RegisterBaseObjectTypes(ObjectTypeRegistry& registry) {
+    RegisterBaseObjectTypes(registry, RegisteredTreeObjectServices());
 }
 
-TreesInstallation InstallTrees() {
+TreesInstallation InstallTrees(ObjectTypeRegistry* kinds) {
     TreesInstallation installation;
-    // The one registry of the program's kinds: the libraries installed later register theirs in it.
-    installation.Types = &ObjectTypeRegistry::Instance();
+    // The registry of the program's kinds: the libraries installed later register theirs in it.
+    if (kinds == nullptr) {
+        installation.OwnTypes = std::make_unique<ObjectTypeRegistry>();
+        kinds = installation.OwnTypes.get();
+    }
+    installation.Types = kinds;
     installation.Registered.Register<ObjectTypeRegistry>(installation.Types, true);
     RegisterBaseObjectTypes(*installation.Types, RegisteredTreeObjectServices());
     installation.Trees = std::make_shared<TreeManager>(shell::ScriptLocalization::Tree_Labels::TXT_Model(),

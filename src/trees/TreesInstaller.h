@@ -20,6 +20,8 @@ class TreeManager;
 struct TreesInstallation {
     // The kinds of tree objects the program knows; the later libraries register theirs here.
     ObjectTypeRegistry* Types = nullptr;
+    // The registry made for this installation when it was handed none (else empty).
+    std::unique_ptr<ObjectTypeRegistry> OwnTypes;
     std::shared_ptr<TreeManager> Trees;
     std::shared_ptr<SaveLoadManager> Projects;
     std::shared_ptr<ObjectAvailabilityMapping> Availability;
@@ -35,10 +37,11 @@ struct TreesInstallation {
     void Uninstall();
 };
 
-// Registers the kinds of this library (RegisterBaseObjectTypes, with the registered services), `TreeManager`
-// (the model root named with the localised model label), `SaveLoadManager` and `ObjectAvailabilityMapping`
-// (checked once for missing kinds).
-TreesInstallation InstallTrees();
+// Registers the kinds of this library in `kinds` (RegisterBaseObjectTypes, with the registered services),
+// `TreeManager` (the model root named with the localised model label), `SaveLoadManager` and
+// `ObjectAvailabilityMapping` (checked once for missing kinds). `kinds` (the run's, which outlives the
+// installation) may be null: the installation then makes a registry of its own.
+TreesInstallation InstallTrees(ObjectTypeRegistry* kinds = nullptr);
 
 // The services of the tree's own kinds as the running program registers them: each getter looks its
 // service up when an object asks.

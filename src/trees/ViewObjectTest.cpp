@@ -49,8 +49,10 @@ public:
 
 class ViewObjectTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    ObjectTypeRegistry kinds;
     void SetUp() override {
-        RegisterBaseObjectTypes();
+        RegisterBaseObjectTypes(kinds);
         core::InstanceLocator::RegisterInstance<IViewSaveDialog>(&dialog, false);
         core::InstanceLocator::RegisterInstance<TreeManager>(&manager, false);
         views = engine::SceneObject::Create("Views")->AddComponent<ViewsManager>(
@@ -67,7 +69,7 @@ protected:
 
     engine::Scene scene;
     ScriptedDialog dialog;
-    TreeManager manager{"Model", ObjectTypeRegistry::Instance()};
+    TreeManager manager{"Model", kinds};
     ViewsManager* views = nullptr;
 };
 
@@ -130,7 +132,7 @@ TEST_F(ViewObjectTest, ACopyHasItsOwnViewAndProjectFilesKeepViewsByteForByte) {
     };
     EXPECT_TRUE(bytes(first) == bytes(second)) << "an unchanged tree writes the same bytes";
 
-    TreeManager other("Model", ObjectTypeRegistry::Instance());
+    TreeManager other("Model", kinds);
     SaveLoadManager reader(other);
     bool loaded = false;
     ASSERT_TRUE(reader.Load(first, other.DocumentRoot(), [&](bool ok) { loaded = ok; }));

@@ -30,10 +30,12 @@ public:
 
 class LegendPositionObjectTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    trees::ObjectTypeRegistry kinds;
     void SetUp() override {
-        trees::RegisterBaseObjectTypes();
-        SorviPIDLegendPositionObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), Services());
-        SorviPIDObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance());
+        trees::RegisterBaseObjectTypes(kinds);
+        SorviPIDLegendPositionObject::RegisterObjectType(kinds, Services());
+        SorviPIDObject::RegisterObjectType(kinds);
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(tree, false);
         sheetA->DrawingFolder = "Sheets";
@@ -42,8 +44,8 @@ protected:
         sheetB->FileName = "B.svg";
     }
     void TearDown() override {
-        SorviPIDObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
-        SorviPIDLegendPositionObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
+        SorviPIDObject::UnregisterObjectType(kinds);
+        SorviPIDLegendPositionObject::UnregisterObjectType(kinds);
         core::InstanceLocator::UnregisterInstance<trees::TreeManager>(tree.get());
         core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(boxes.get());
     }
@@ -59,8 +61,7 @@ protected:
     }
 
     std::shared_ptr<QuietBoxes> boxes = std::make_shared<QuietBoxes>();
-    std::shared_ptr<trees::TreeManager> tree =
-        std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
+    std::shared_ptr<trees::TreeManager> tree = std::make_shared<trees::TreeManager>("Model", kinds);
     trees::SaveLoadManager projects{*tree};
     // The tree and the two sheets of the package, found by path ignoring case.
     LegendPositionServices Services() {

@@ -68,6 +68,8 @@ std::vector<std::string> Rows(const QListWidget& list) {
 // The object tree with its sketch objects and the sketch configurations, as the viewer has them, for one
 // test.
 struct SketchTree {
+    // The kinds the tree is made of; first, so that it outlives it.
+    trees::ObjectTypeRegistry kinds;
     SketchTree(pid::sketch::SketchItemServices& services, pid::SorviPidController* viewer)
         : services(services) {
         services.Sketches = &configs;
@@ -80,8 +82,8 @@ struct SketchTree {
         reached->ActiveLayerLabel = services.ActiveLayer;
         objects = reached;
         display = std::make_shared<SheetSketchObjects>(objects);
-        trees::RegisterBaseObjectTypes();
-        PIDSketchObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), objects);
+        trees::RegisterBaseObjectTypes(kinds);
+        PIDSketchObject::RegisterObjectType(kinds, objects);
         core::InstanceLocator::RegisterInstance<pid::sketch::SorviPidSketchController>(&configs, false);
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(tree.get(), false);
         core::InstanceLocator::RegisterInstance<pid::sketch::ISketchObjectDisplay>(display.get(), false);
@@ -92,7 +94,7 @@ struct SketchTree {
         core::InstanceLocator::UnregisterInstance<pid::sketch::ISketchObjectDisplay>(display.get());
         core::InstanceLocator::UnregisterInstance<trees::TreeManager>(tree.get());
         core::InstanceLocator::UnregisterInstance<pid::sketch::SorviPidSketchController>(&configs);
-        PIDSketchObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
+        PIDSketchObject::UnregisterObjectType(kinds);
         // As the annotations' installation does: the sketch open for editing goes with its tree.
         PIDSketchObject::ActivePIDSketchObject().reset();
         services.Sketches = nullptr;
@@ -104,8 +106,7 @@ struct SketchTree {
     SheetServices objects;
     std::shared_ptr<SheetSketchObjects> display;
     pid::sketch::SorviPidSketchController configs{[this] { return display.get(); }};
-    std::shared_ptr<trees::TreeManager> tree =
-        std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
+    std::shared_ptr<trees::TreeManager> tree = std::make_shared<trees::TreeManager>("Model", kinds);
 };
 
 class SheetSketchPanelUiTest : public pid::testsupport::LoadedSheetsTest {

@@ -414,7 +414,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
             const Setup* setup = open.Current();
             return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
         },
-        selection, scene.Fitting, ModelMeshesFromExport(_services.Package),
+        selection, *scene.Kinds, scene.Fitting, ModelMeshesFromExport(_services.Package),
         ModelObjTextFromExport(_services.Package));
     // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
     // package's catalogue of items and symbols.
@@ -435,7 +435,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     packagesPanel.Keys =
         _services.Package.Service(&Setup::Attributes, &attributes::AttributeInstallation::Keys);
     packagesPanel.Background = OpenPackageBackground(_services.Package);
-    packages::AddPackagesDock(*this, selection, std::move(packagesPanel), _commands);
+    packages::AddPackagesDock(*this, selection, std::move(packagesPanel), _commands, *scene.Kinds);
     // The panels that other libraries make take their titles in the user's language as well.
     for (const auto& [name, term] :
          {std::pair{"SearchDock", "RightMenu/Search/TXT_InputPlaceholder"},

@@ -99,7 +99,7 @@ class ObjectTreeUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Notes stand for the kinds a folder holds (the program's own kinds of them come later).
-        trees::testing::RegisterTestKinds(trees::ObjectTypeRegistry::Instance());
+        trees::testing::RegisterTestKinds(run.Kinds());
         run.WaitUntilLoaded();
         if (HasFatalFailure()) {
             return;

@@ -38,6 +38,7 @@
 #include "shell/ui/StartScreen.h"
 #include "testing/core/NginxServer.h"
 #include "testing/sample/SamplePackage.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::app {
 
@@ -73,7 +74,7 @@ public:
         // The counters of the streaming are the process's; each run counts its own model.
         model::streaming::ModelStats::TrianglesCount = 0;
         scene = std::make_unique<engine::Scene>();
-        const StartScene started = CreateStartScene();
+        const StartScene started = CreateStartScene(kinds);
         window = std::make_unique<MainWindow>(started);
         window->ResizeToFit(640, 400);
         window->show();
@@ -110,6 +111,8 @@ public:
         return opened;
     }
 
+    // The kinds of tree objects of the run, which outlive its scene and window.
+    trees::ObjectTypeRegistry kinds;
     std::unique_ptr<engine::Scene> scene;
     std::unique_ptr<MainWindow> window;
     StartScreen* start = nullptr;

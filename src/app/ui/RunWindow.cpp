@@ -34,6 +34,7 @@
 #include "engine/ui/EngineView.h"
 #include "platform/auth/RedirectChannel.h"
 #include "qzr/Version.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::app {
 
@@ -197,7 +198,10 @@ int RunWindow(int argc, char** argv, int width, int height, const std::optional<
     }
     // The job executor of the whole run: start-ups that fail make way for others without taking it along.
     core::ExecutionController jobs;
-    const StartScene scene = CreateStartScene();
+    // The kinds of tree objects of the whole run: every start-up's trees and the window's panels register
+    // theirs in it.
+    trees::ObjectTypeRegistry kinds;
+    const StartScene scene = CreateStartScene(kinds);
     // Other programs drive the viewer through the command API for the whole run.
     const WindowServices services = InstallWindowServices(scene);
     auto mainWindow = std::make_shared<QPointer<MainWindow>>();

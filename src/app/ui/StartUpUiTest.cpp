@@ -37,6 +37,7 @@
 #include "shell/ui/LoadingScreen.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::app {
 namespace {
@@ -66,9 +67,10 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     // What tests before this one left in the service locator goes; the scene is this test's own.
     core::InstanceLocator::ClearAll();
     core::InitializationObserver::Clear();
+    trees::ObjectTypeRegistry kinds;
     auto scene = std::make_unique<engine::Scene>();
     core::Globals::LoadedProjectPath = root.string();
-    const StartScene start = CreateStartScene();
+    const StartScene start = CreateStartScene(kinds);
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     ASSERT_NE(setup, nullptr);
     {

@@ -25,6 +25,7 @@
 #include "shell/ui/CloseMessageManager.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::app::test {
 
@@ -38,7 +39,7 @@ public:
         core::Globals::LoadedProjectPath = model;
         scene = std::make_unique<engine::Scene>();
         jobs = std::make_unique<core::ExecutionController>();
-        const StartScene started = CreateStartScene();
+        const StartScene started = CreateStartScene(kinds);
         window = std::make_unique<MainWindow>(started);
         window->ResizeToFit(800, 500);
         window->show();
@@ -54,6 +55,8 @@ public:
         core::Globals::LoadedProjectPath.clear();
     }
 
+    // The kinds of tree objects of the run, which outlive its scene and window.
+    trees::ObjectTypeRegistry kinds;
     std::unique_ptr<engine::Scene> scene;
     std::unique_ptr<core::ExecutionController> jobs;
     std::unique_ptr<MainWindow> window;

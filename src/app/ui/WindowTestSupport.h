@@ -55,6 +55,7 @@
 #include "testing/base/RunCommand.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
+#include "trees/ObjectTypeRegistry.h"
 #include "trees/ui/TreePanelController.h"
 
 namespace qzr::app::test {
@@ -86,7 +87,7 @@ public:
         // lines would stay over this run's view.
         shell::Statusbar::Clear();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        const StartScene start = CreateStartScene();
+        const StartScene start = CreateStartScene(_kinds);
         _mainCamera = start.MainCamera;
         _selection = start.Selection;
         _fitting = start.Fitting;
@@ -110,6 +111,8 @@ public:
     // The start scene's render quality controller (null once it is gone).
     model::render::QualityController* Quality() { return _quality ? _quality() : nullptr; }
     engine::EngineView& View() { return *_window->view(); }
+    // The run's kinds of tree objects, which the window's trees are made of.
+    trees::ObjectTypeRegistry& Kinds() { return _kinds; }
 
     // Waits for the window on the display, then for the package to load and its streaming to come to rest
     // (until then the loading screen covers the view); from here on the test runs the frames.
@@ -393,6 +396,8 @@ private:
     char _name[17] = "qzr_app_ui_tests";
     char* _argv[2] = {_name, nullptr};
     QApplication _application;
+    // The kinds of tree objects of the run, which outlive its scene and window.
+    trees::ObjectTypeRegistry _kinds;
     engine::Scene _scene;
     interaction::MainCameraController* _mainCamera = nullptr;
     interaction::Selection* _selection = nullptr;

@@ -29,6 +29,7 @@
 #include "model/elements/ElementStorage.h"
 #include "shell/CommandTable.h"
 #include "shell/localization/TranslationManager.h"
+#include "trees/ObjectTypeRegistry.h"
 
 namespace qzr::packages {
 namespace {
@@ -431,8 +432,9 @@ TEST_F(PackagesPanelTest, TheModelsDefaultPackageFilesAreLoadedWhenTheyExist) {
 
 TEST_F(PackagesPanelTest, ClosingThePanelEndsTheHighlightAndThePopup) {
     shell::CommandTable commands(nullptr);
+    trees::ObjectTypeRegistry kinds;
     QMainWindow window;
-    PackagesPanel* panel = AddPackagesDock(window, *ViewSelection, Services(), commands);
+    PackagesPanel* panel = AddPackagesDock(window, *ViewSelection, Services(), commands, kinds);
     window.resize(900, 700);
     window.show();
     auto* dock = window.findChild<QDockWidget*>("PackagesDock");

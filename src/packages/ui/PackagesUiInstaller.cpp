@@ -46,7 +46,8 @@ PackagesPanelServices PanelServices() {
 }
 
 PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection,
-                               PackagesPanelServices services, shell::CommandTable& commands) {
+                               PackagesPanelServices services, shell::CommandTable& commands,
+                               trees::ObjectTypeRegistry& kinds) {
     // The user object tree comes with the open package.
     const PackageServices evaluation{services.Elements, services.Background, services.Executor,
                                      Registered<trees::TreeManager>()};
@@ -76,9 +77,9 @@ PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& sele
             }
         },
         evaluation);
-    PackageObject::RegisterObjectType();
-    QObject::connect(dock, &QObject::destroyed, [] {
-        PackageObject::UnregisterObjectType();
+    PackageObject::RegisterObjectType(kinds);
+    QObject::connect(dock, &QObject::destroyed, [&kinds] {
+        PackageObject::UnregisterObjectType(kinds);
         PackageObject::SetPackagesSource({}, {}, {}, {});
     });
     // Closing the panel ends what it tested and the editing of the package object it was opened for.

@@ -12,6 +12,9 @@ class Selection;
 namespace qzr::shell {
 class CommandTable;
 }
+namespace qzr::trees {
+class ObjectTypeRegistry;
+}
 
 namespace qzr::packages {
 
@@ -21,8 +24,10 @@ PackagesPanelServices PanelServices();
 
 // Docks the panel in the window, hidden, and lets the side menu's command (a row of `commands`) show it;
 // its packages select in `selection` (both outlive the window), and it reaches the program through
-// `services`, as do the package objects of the user object tree.
+// `services`, as do the package objects of the user object tree, whose kind joins `kinds` (the run's
+// registry of tree objects' kinds, which outlives the window) while the dock lives.
 PackagesPanel* AddPackagesDock(QMainWindow& window, interaction::Selection& selection,
-                               PackagesPanelServices services, shell::CommandTable& commands);
+                               PackagesPanelServices services, shell::CommandTable& commands,
+                               trees::ObjectTypeRegistry& kinds);
 
 }  // namespace qzr::packages

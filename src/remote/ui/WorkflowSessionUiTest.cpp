@@ -64,6 +64,8 @@ using workflow::testing::WorkflowServer;
 
 class WorkflowSessionUiTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    trees::ObjectTypeRegistry kinds;
     void SetUp() override {
         testing::App();
         if (!OpenIdProvider::Available()) {
@@ -77,7 +79,7 @@ protected:
         targets.TavAuthority = provider->Issuer();
         core::InstanceLocator::RegisterInstance<shell::settings::SettingsTargets>(&targets, true);
         core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(&downloaders, true);
-        trees::RegisterBaseObjectTypes();
+        trees::RegisterBaseObjectTypes(kinds);
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(manager, true);
         core::InstanceLocator::RegisterInstance<trees::SaveLoadManager>(&projects, true);
         core::InstanceLocator::RegisterInstance<trees::ObjectAvailabilityMapping>(availability, true);
@@ -205,8 +207,7 @@ protected:
     platform::AuthenticationManager authentication{nullptr};
     platform::FileDownloaderFactory downloaders{platform::RegisteredRequestHandlers(), nullptr, nullptr,
                                                 &authentication};
-    std::shared_ptr<trees::TreeManager> manager =
-        std::make_shared<trees::TreeManager>("Model", trees::ObjectTypeRegistry::Instance());
+    std::shared_ptr<trees::TreeManager> manager = std::make_shared<trees::TreeManager>("Model", kinds);
     trees::SaveLoadManager projects{*manager};
     std::shared_ptr<trees::ObjectAvailabilityMapping> availability =
         std::make_shared<trees::ObjectAvailabilityMapping>(trees::ObjectAvailabilityMapping::Environment{});

@@ -236,8 +236,8 @@ trees::ObjectPtr SketchObject::FromContainer(const shared::SerializationContaine
     return object;
 }
 
-void SketchObject::RegisterObjectType(const SketchObjectServices& services) {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void SketchObject::RegisterObjectType(trees::ObjectTypeRegistry& registry,
+                                      const SketchObjectServices& services) {
     registry.RegisterFactory(trees::ObjectTypes::Sketch,
                              [services] { return trees::Make<SketchObject>(services); });
     registry.RegisterReader(
@@ -247,8 +247,7 @@ void SketchObject::RegisterObjectType(const SketchObjectServices& services) {
         });
 }
 
-void SketchObject::UnregisterObjectType() {
-    auto& registry = trees::ObjectTypeRegistry::Instance();
+void SketchObject::UnregisterObjectType(trees::ObjectTypeRegistry& registry) {
     registry.UnregisterFactory(trees::ObjectTypes::Sketch);
     registry.UnregisterReader(shared::FeatureTypes::Sketch);
 }

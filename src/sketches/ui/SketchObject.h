@@ -16,6 +16,9 @@
 namespace qzr::shell {
 class TabButtonController;
 }
+namespace qzr::trees {
+class ObjectTypeRegistry;
+}
 
 namespace qzr::sketches {
 
@@ -75,9 +78,10 @@ public:
     // the open sketch takes its changes too.
     bool HasPendingChanges() const override;
     void SetPendingChanges(bool value) override;
-    // The tree makes and reads sketches with `services`.
-    static void RegisterObjectType(const SketchObjectServices& services);
-    static void UnregisterObjectType();
+    // The sketch kind's factory and container reader join `registry` (the tree makes and reads sketches
+    // with `services`) or leave it.
+    static void RegisterObjectType(trees::ObjectTypeRegistry& registry, const SketchObjectServices& services);
+    static void UnregisterObjectType(trees::ObjectTypeRegistry& registry);
 
 protected:
     void SetQuickActionTypes() override {

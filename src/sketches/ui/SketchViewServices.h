@@ -17,6 +17,9 @@
 #include "platform/access/IStatusBar.h"
 #include "sketches/items/RenderInformation.h"
 
+namespace qzr::trees {
+class ObjectTypeRegistry;
+}
 namespace qzr::core {
 class ExecutionController;
 class GuiStateHandler;
@@ -60,6 +63,9 @@ struct SketchViewServices {
     interaction::Selection* Selection = nullptr;
     // Fits the camera to the items a search picks in a sketch (none: the camera stays).
     interaction::CameraFittingController* Fitting = nullptr;
+    // The run's registry of tree objects' kinds, which the sketch kind joins while the workspace lives
+    // (none: sketches are not made from the object tree).
+    trees::ObjectTypeRegistry* Kinds = nullptr;
 
     ServiceGetter<core::ExecutionController> Jobs;
     ServiceGetter<core::MessageManager> Messages;

@@ -536,7 +536,9 @@ void SketchViewsController::Start() {
                                            shell::Statusbar::Register(text, std::nullopt, false, true);
                                        return [message] { message->Dispose(); };
                                    }});
-    SketchObject::RegisterObjectType(ObjectServices());
+    if (_services.Kinds != nullptr) {
+        SketchObject::RegisterObjectType(*_services.Kinds, ObjectServices());
+    }
     shell::MenuCommands::Set(UIID::SaveSketch, [this] { StartSaveSketch(); });
     shell::MenuCommands::Set(UIID::LoadSketch, [this] { ReadJsonViaFileOpenDialog(); });
     shell::MenuCommands::Set(UIID::SketchExport, [this] { _exporter.ExportSketch(); });
@@ -712,7 +714,9 @@ void SketchViewsController::OnDestroy() {
             _histories.get(), UIID::SketchUndo, UIID::SketchRedo);
     }
     shell::MenuCommands::Remove(UIID::OpenSketchMode);
-    SketchObject::UnregisterObjectType();
+    if (_services.Kinds != nullptr) {
+        SketchObject::UnregisterObjectType(*_services.Kinds);
+    }
     shell::MenuCommands::Remove(UIID::SaveSketch);
     shell::MenuCommands::Remove(UIID::LoadSketch);
     shell::MenuCommands::Remove(UIID::SketchExport);

@@ -61,7 +61,8 @@ SketchViewServices LookedUpServices() {
 
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering,
-                        interaction::Selection& selection, interaction::CameraFittingController* fitting,
+                        interaction::Selection& selection, trees::ObjectTypeRegistry& kinds,
+                        interaction::CameraFittingController* fitting,
                         SketchViewsController::ModelMeshSource modelMeshes,
                         SketchViewsController::ModelObjTextSource modelObjText) {
     // The workspace, once made; empty again when it goes.
@@ -73,8 +74,8 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
         &view, &engine::EngineView::frameFinished, &view,
         // The view is the connection's context: the lambda runs only while it lives.
         [workspace, created, camera, bars, fitter, viewWidget = &view, rendering = std::move(rendering),
-         selection = interaction::SelectionHandle(&selection), modelMeshes = std::move(modelMeshes),
-         modelObjText = std::move(modelObjText)] {
+         selection = interaction::SelectionHandle(&selection), kinds = &kinds,
+         modelMeshes = std::move(modelMeshes), modelObjText = std::move(modelObjText)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
                 *created = true;
                 SketchViewServices services = LookedUpServices();
@@ -83,6 +84,7 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
                 services.Rendering = rendering;
                 services.Selection = selection.Get();
                 services.Fitting = fitter.Get();
+                services.Kinds = kinds;
                 auto* views = engine::SceneObject::Create("SketchViewsController")
                                   ->AddComponent<SketchViewsController>(std::move(services));
                 views->SetBackgroundCanvas(MakeViewCreatePointer(*viewWidget));

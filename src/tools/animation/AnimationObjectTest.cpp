@@ -46,11 +46,13 @@ std::shared_ptr<AnimationConfiguration> Animation(const std::string& name, bool 
 
 class AnimationObjectTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    trees::ObjectTypeRegistry kinds;
     void SetUp() override {
         core::Time::BeginFrame();
-        AnimationObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), services);
+        AnimationObject::RegisterObjectType(kinds, services);
     }
-    void TearDown() override { AnimationObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance()); }
+    void TearDown() override { AnimationObject::UnregisterObjectType(kinds); }
     void Frames() {
         for (int i = 0; i < 3; ++i) {
             clock.Advance(0.02);
@@ -65,7 +67,7 @@ protected:
     core::GuiStateHandler gui;
     std::shared_ptr<AnimationPersistenceManager> manager =
         std::make_shared<AnimationPersistenceManager>(std::make_shared<NoObjects>());
-    trees::TreeManager tree{"Plant", trees::ObjectTypeRegistry::Instance()};
+    trees::TreeManager tree{"Plant", kinds};
     // The objects work with this test's manager, tree and GUI state.
     const AnimationObject::Services services{[this] { return manager.get(); }, [this] { return &tree; },
                                              [this] { return &gui; }};
@@ -115,8 +117,7 @@ TEST_F(AnimationObjectTest, ProjectFilesKeepTheRenamedAnimationAndModelAnimation
     }
     ASSERT_NE(saved, nullptr);
     // The project loader reads a container through the reader of its feature type.
-    const auto* reader =
-        trees::ObjectTypeRegistry::Instance().FindReader(shared::FeatureTypes::AnimationConfiguration);
+    const auto* reader = kinds.FindReader(shared::FeatureTypes::AnimationConfiguration);
     ASSERT_NE(reader, nullptr);
     const trees::ObjectPtr read = (*reader)(*saved, nullptr);
     const auto* object = dynamic_cast<const AnimationObject*>(read.get());
@@ -135,7 +136,7 @@ TEST_F(AnimationObjectTest, ProjectFilesKeepTheRenamedAnimationAndModelAnimation
 }
 
 TEST_F(AnimationObjectTest, AProjectSavedAndOpenedAgainAndAgainHoldsTheAnimationOnce) {
-    trees::RegisterBaseObjectTypes();
+    trees::RegisterBaseObjectTypes(kinds);
     const auto pumps = trees::Make<AnimationObject>(held, Animation("Pumps", true));
     tree.LoadAtRoot(pumps);
     trees::SaveLoadManager projects(tree);
@@ -143,7 +144,7 @@ TEST_F(AnimationObjectTest, AProjectSavedAndOpenedAgainAndAgainHoldsTheAnimation
     const std::size_t first = bytes.size();
     qzr::testing::ScopedLogCapture log;
     for (int round = 0; round < 5; ++round) {
-        trees::TreeManager reopened("Plant", trees::ObjectTypeRegistry::Instance());
+        trees::TreeManager reopened("Plant", kinds);
         trees::SaveLoadManager reader(reopened);
         ASSERT_TRUE(reader.LoadData(bytes, "p.qzrf", reopened.DocumentRoot()));
         ASSERT_EQ(reopened.DocumentRoot()->Children().size(), 1U);

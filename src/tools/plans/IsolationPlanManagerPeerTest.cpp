@@ -34,8 +34,10 @@ namespace fs = std::filesystem;
 
 class IsolationPlanManagerPeerTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    trees::ObjectTypeRegistry kinds;
     void SetUp() override {
-        trees::RegisterBaseObjectTypes();
+        trees::RegisterBaseObjectTypes(kinds);
         ASSERT_TRUE(_server.Started()) << "the plan server did not start";
         _dir = _server.Folder();
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(&_tree, false);
@@ -62,7 +64,7 @@ protected:
     }
 
     testing::RequestTestEnvironment _env;
-    trees::TreeManager _tree{"Plant", trees::ObjectTypeRegistry::Instance()};
+    trees::TreeManager _tree{"Plant", kinds};
     trees::SaveLoadManager _projects{_tree};
     test::IsolationPlanServer _server{fs::temp_directory_path() /
                                       ("qzr_plans_peer_" + std::to_string(::getpid()))};

@@ -38,9 +38,11 @@ using testing::LaserscanModel;
 
 class SprayingControllerTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    trees::ObjectTypeRegistry kinds;
     void SetUp() override {
-        trees::RegisterBaseObjectTypes();
-        SprayingObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), *held);
+        trees::RegisterBaseObjectTypes(kinds);
+        SprayingObject::RegisterObjectType(kinds, *held);
         core::InstanceLocator::RegisterInstance<trees::TreeManager>(&tree, false);
         model = std::make_unique<LaserscanModel>(
             std::vector<LaserscanModel::Part>{LaserscanModel::RandomPart(11, 800, 6.0F, 0.5F),
@@ -67,7 +69,7 @@ protected:
         core::InstanceLocator::RegisterInstance<SprayingController>(controller, false);
     }
     void TearDown() override {
-        SprayingObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
+        SprayingObject::UnregisterObjectType(kinds);
         core::InstanceLocator::ClearAll();
     }
     std::shared_ptr<SprayingObject> Edited() const {
@@ -83,7 +85,7 @@ protected:
     engine::Scene scene;
     core::ExecutionController executor;
     ::qzr::testing::FrameDriver frames{executor, 0.0};
-    trees::TreeManager tree{"Plant", trees::ObjectTypeRegistry::Instance()};
+    trees::TreeManager tree{"Plant", kinds};
     model::elements::SprayingElementStorage sprayings;
     std::unique_ptr<LaserscanModel> model;
     core::DateTime conversion = core::DateTime(2026, 1, 12, 10, 15, 0, core::DateTimeKind::Utc);

@@ -38,8 +38,10 @@ namespace fs = std::filesystem;
 
 class IsolationPlanDialogUiTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    trees::ObjectTypeRegistry kinds;
     void SetUp() override {
-        trees::RegisterBaseObjectTypes();
+        trees::RegisterBaseObjectTypes(kinds);
         ASSERT_TRUE(server.Started()) << "the plan server did not start";
         // The server's copy of plan p7, as the client would have uploaded it.
         const trees::IsolationPlan stored("Line 20 isolation");
@@ -70,7 +72,7 @@ protected:
 
     QApplication& application = shell::testing::App();
     testing::RequestTestEnvironment env;
-    trees::TreeManager tree{"Plant", trees::ObjectTypeRegistry::Instance()};
+    trees::TreeManager tree{"Plant", kinds};
     trees::SaveLoadManager projects{tree};
     IsolationPlanManager plans{{[this]() -> platform::IMessageBoxService* { return &env.MessageBoxes; },
                                 [this] { return &projects; }, [this] { return &tree; }}};

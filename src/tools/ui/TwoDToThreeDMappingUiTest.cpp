@@ -65,7 +65,8 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     core::InstanceLocator::RegisterInstance<TwoDToThreeDController>(controller, false);
     TwoDToThreeDObject::Services services;
     services.Controller = [&controller] { return controller.get(); };
-    TwoDToThreeDObject::RegisterObjectType(trees::ObjectTypeRegistry::Instance(), services);
+    trees::ObjectTypeRegistry kinds;
+    TwoDToThreeDObject::RegisterObjectType(kinds, services);
     QMainWindow main;
     main.resize(900, 700);
     TwoDToThreeDMappingPanel* panel = InstallTwoDToThreeDMapping(main, shell::MenuCommands::RunTable());
@@ -130,7 +131,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     while (save.Step()) {
     }
     ASSERT_TRUE(container);
-    const auto* reader = trees::ObjectTypeRegistry::Instance().FindReader(shared::FeatureTypes::TwoDToThreeD);
+    const auto* reader = kinds.FindReader(shared::FeatureTypes::TwoDToThreeD);
     ASSERT_NE(reader, nullptr);
     auto loaded = std::dynamic_pointer_cast<TwoDToThreeDObject>((*reader)(*container, nullptr));
     ASSERT_TRUE(loaded);
@@ -147,7 +148,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     EXPECT_FALSE(panel->isVisible());
 
     object->Dispose();
-    TwoDToThreeDObject::UnregisterObjectType(trees::ObjectTypeRegistry::Instance());
+    TwoDToThreeDObject::UnregisterObjectType(kinds);
     core::InstanceLocator::UnregisterInstance<TwoDToThreeDController>(controller.get());
     core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(chooser.get());
     platform::StoredSettings::SetCurrent(nullptr);

@@ -42,10 +42,12 @@ QApplication& App() {
 
 class TreePanelTest : public ::testing::Test {
 protected:
+    // The kinds the test's trees are made of; first, so that it outlives them.
+    ObjectTypeRegistry kinds;
     void SetUp() override {
         App();
-        RegisterBaseObjectTypes();
-        testing::RegisterTestKinds(ObjectTypeRegistry::Instance());
+        RegisterBaseObjectTypes(kinds);
+        testing::RegisterTestKinds(kinds);
         core::InstanceLocator::RegisterInstance<TreeManager>(manager, true);
         core::InstanceLocator::RegisterInstance<ObjectAvailabilityMapping>(availability, true);
         panel.emplace(RegisteredTreePanelServices());
@@ -86,8 +88,7 @@ protected:
     }
     QModelIndex RowOf(const ObjectPtr& o) const { return view->Model()->IndexOf(view->FindNode(o.get())); }
 
-    std::shared_ptr<TreeManager> manager =
-        std::make_shared<TreeManager>("Model", ObjectTypeRegistry::Instance());
+    std::shared_ptr<TreeManager> manager = std::make_shared<TreeManager>("Model", kinds);
     std::shared_ptr<ObjectAvailabilityMapping> availability =
         std::make_shared<ObjectAvailabilityMapping>(ObjectAvailabilityMapping::Environment{});
     std::optional<TreePanelController> panel;
