@@ -135,7 +135,8 @@ protected:
         if (button == nullptr) {
             return false;
         }
-        const QString content = "Content" + QString::fromStdString(header).mid(int(std::string("Header").size()));
+        const QString content =
+            "Content" + QString::fromStdString(header).mid(int(std::string("Header").size()));
         auto* group = button->parentWidget()->findChild<QWidget*>(content, Qt::FindDirectChildrenOnly);
         EXPECT_NE(group, nullptr) << header << " heads no group";
         if (group == nullptr) {
@@ -378,12 +379,23 @@ TEST_P(WholeTextsUiTest, AlongTheRoadsEveryTextIsWholeAndInTheLanguagePicked) {
         check.Look("file chooser (Ctrl+S)");
         const QPointer<QWidget> name = files->FilenameInput;
         // Escape is the chooser's window shortcut: it needs that window active, which a busy machine
-        // may give it late.
-        files->FilenameInput->window()->activateWindow();
-        static_cast<void>(QTest::qWaitForWindowActive(files->FilenameInput->window()));
-        QTest::keyClick(files->FilenameInput, Qt::Key_Escape);
-        EXPECT_TRUE(run.RunUntil([&] { return name == nullptr || !name->isVisible(); }))
-            << "Escape cancels the file chooser";
+        // may give it late, so the key goes only once the window is active, and again should the
+        // activation have been taken back before the key arrived.
+        bool sent = false;
+        EXPECT_TRUE(run.RunUntil([&] {
+            if (name == nullptr || !name->isVisible()) {
+                return true;
+            }
+            QWidget* chooser = name->window();
+            if (QApplication::activeWindow() != chooser) {
+                chooser->activateWindow();
+                sent = false;
+            } else if (!sent) {
+                QTest::keyClick(name, Qt::Key_Escape);
+                sent = true;
+            }
+            return false;
+        })) << "Escape cancels the file chooser";
     }
 
     // A dialog's button clicked, and the dialog gone.
