@@ -310,7 +310,11 @@ TEST_F(ZuviverOruzizOverlayTest, APictureThatCannotBeHadOrShownLeavesNoSphereAnd
     EXPECT_TRUE(controller->Spheres().empty());
     EXPECT_TRUE(FramesUntil([&] { return Textures().empty(); }));
 
+    // The program's getters find the components on the management object and find none once it is
+    // gone: so do the test's.
     ProjectionSphereController* gone = controller;
+    controller = nullptr;
+    textures = nullptr;
     scene.DestroyImmediate(&gone->sceneObject());
     EXPECT_EQ(Overlay("https://cams.example.com/p.png"),
               "Image overlays are not available before a model is loaded");
