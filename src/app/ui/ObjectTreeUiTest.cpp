@@ -4,6 +4,9 @@
 // shows the panel beside the model.
 
 #include "app/ui/ObjectTreeUiTestSupport.h"
+#include "shared/containers/SerializationContainer.h"
+#include "tools/plans/IsolationPlanServerTestSupport.h"
+#include "tools/ui/IsolationPlanDialog.h"
 
 namespace qzr::app {
 namespace {
@@ -498,6 +501,98 @@ TEST_F(ObjectTreeUiTest, PackageFilesAndMarkupCollectionsOpenFromTheOpenDialog) 
     run.Frames(2);
     ExpectRowsShowTree();
     EXPECT_FALSE(files->IsOpen());
+}
+
+// The Tools menu's "Isolation plan" in the window: the dialog opens over the window, a plan of the plan
+// server is opened into the object tree and a new one is created there, each a row of the tree panel.
+TEST_F(ObjectTreeUiTest, TheToolsMenusIsolationPlanOpensAPlanOfTheServerAndCreatesOneInTheTree) {
+    tools::test::IsolationPlanServer server{std::filesystem::temp_directory_path() /
+                                            ("qzr_plans_window_" + std::to_string(::getpid()))};
+    ASSERT_TRUE(server.Started()) << "the plan server did not start";
+    std::vector<std::uint8_t> bytes;
+    trees::IsolationPlan("Line 20 isolation").ToPersistence().ToContainer()->Serialize(bytes);
+    std::ofstream(server.Folder() / "p7.container", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    const auto showDialog = [&]() -> tools::IsolationPlanDialog* {
+        QAbstractButton* menu = run.Window().findChild<QAbstractButton*>("TopToolsButton");
+        EXPECT_NE(menu, nullptr);
+        if (menu == nullptr) {
+            return nullptr;
+        }
+        // A list closed a moment ago goes a little later; until then the drop-down does not open again.
+        EXPECT_TRUE(run.RunUntil([&] { return run.Window().findChild<QWidget*>("Tools List") == nullptr; }));
+        QTest::mouseClick(menu, Qt::LeftButton);
+        QAbstractButton* item = nullptr;
+        EXPECT_TRUE(run.RunUntil([&] {
+            for (QWidget* list : run.Window().findChildren<QWidget*>("Tools List")) {
+                for (QAbstractButton* entry : list->findChildren<QAbstractButton*>()) {
+                    if (list->isVisible() && entry->isVisible() && entry->text() == "Isolation plan") {
+                        item = entry;
+                    }
+                }
+            }
+            return item != nullptr;
+        })) << "the Tools menu offers the isolation plan";
+        if (item == nullptr) {
+            return nullptr;
+        }
+        QTest::mouseClick(item, Qt::LeftButton);
+        tools::IsolationPlanDialog* dialog = nullptr;
+        EXPECT_TRUE(run.RunUntil([&] {
+            dialog = run.Window().findChild<tools::IsolationPlanDialog*>("IsolationPlanDialog");
+            return dialog != nullptr && dialog->isVisible();
+        }));
+        return dialog;
+    };
+    const auto type = [](QLineEdit* field, const char* text) {
+        field->clear();
+        QTest::keyClicks(field, text);
+    };
+    const auto planNamed = [&](const std::string& name) -> ObjectPtr {
+        for (const auto& object : manager->GetObjectList()) {
+            if (object->Type() == trees::ObjectTypes::ZidIraduIsolationPlan && object->Name() == name) {
+                return object;
+            }
+        }
+        return nullptr;
+    };
+
+    tools::IsolationPlanDialog* dialog = showDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), &run.Window());
+    type(dialog->Server(), server.Base().c_str());
+    type(dialog->Token(), "secret-token");
+    type(dialog->ApiKey(), "key-7");
+    type(dialog->PlanId(), "p7");
+    QTest::mouseClick(dialog->OpenButton(), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return !dialog->isVisible(); }))
+        << dialog->Message()->text().toStdString();
+    ObjectPtr opened;
+    ASSERT_TRUE(run.RunUntil([&] {
+        opened = planNamed("Line 20 isolation");
+        return opened != nullptr && RowOf(opened).isValid();
+    })) << Tree(*manager->DocumentRoot());
+    EXPECT_EQ(opened->Parent(), manager->DocumentRoot());
+    EXPECT_EQ(RowOf(opened).data(Qt::EditRole).toString(), "Line 20 isolation");
+    EXPECT_EQ(server.Requests(), "GET /api/QZR/Lock/p7\nGET /api/QZR/Container/p7\n");
+
+    // Again from the menu: a new plan is made in the tree; nothing goes to the server until it is saved.
+    ASSERT_EQ(showDialog(), dialog);
+    EXPECT_TRUE(dialog->Token()->text().isEmpty()) << "the token left the dialog when it closed";
+    type(dialog->Token(), "secret-token");
+    type(dialog->ApiKey(), "key-7");
+    type(dialog->PlanId(), "new-1");
+    type(dialog->PlanName(), "Tank T-3");
+    QTest::mouseClick(dialog->CreateButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    ObjectPtr created;
+    ASSERT_TRUE(run.RunUntil([&] {
+        created = planNamed("Tank T-3");
+        return created != nullptr && RowOf(created).isValid();
+    })) << Tree(*manager->DocumentRoot());
+    EXPECT_EQ(server.Requests(), "GET /api/QZR/Lock/p7\nGET /api/QZR/Container/p7\n");
+    ExpectRowsShowTree();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "pid/annotate/LegendManager.h"
 #include "pid/annotate/LegendPositions.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/SorviPidRepository.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -241,6 +243,82 @@ TEST(PidLegendUiTest, DraggingARowMovesTheWholeLegendAndDeleteOverItTurnsItsSwit
     rows = legends.GetLegendItems(*view);
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_FALSE(rows[0]->Visible());
+}
+
+// The legend group's "Default position" makes the place of the sheet's legend the default of every sheet:
+// the switch of the setting goes on, and the legend of a sheet that has no place of its own yet is put
+// there when its layer legend is switched on.
+TEST(PidLegendUiTest, DefaultPositionPutsTheLegendOfAnotherSheetWhereThisSheetsStands) {
+    test::SampleWindowRun run("qzr-pid-legend-default-ui");
+    run.Window().SetAttributesPanelVisible(false);
+    run.WaitUntilLoaded();
+    const auto first = run.OpenFirstSheet();
+    ASSERT_NE(first, nullptr);
+    auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidController>();
+    pid::SorviPidView* view = sheets->CurrentView();
+    ASSERT_NE(view, nullptr);
+    core::GuiStateHandler& state = *core::GuiStateHandler::Instance();
+    ASSERT_FALSE(state.GetValue<bool>(core::ConfigKey::SorviPidDefaultLegendPositionActive));
+    // A layer with an item on the sheet in front, so that its layer legend has a row.
+    const auto layerWithItem = [](pid::SorviPidView* sheet) {
+        auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(sheet);
+        auto* controller = pid::sketch::SketchController::Current();
+        const auto bounds = sheet->ElementContainer->CalculatePidSize();
+        ASSERT_NE(layers, nullptr);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(bounds.has_value());
+        ASSERT_NE(layers->Create("Pumps", math::types::Color(1, 0, 1, 1)), nullptr);
+        ASSERT_NE(controller->CreateSketchItem(
+                      pid::sketch::SketchItemType::Rectangle,
+                      {bounds->x + bounds->width * 0.1F, bounds->y + bounds->height * 0.1F}),
+                  nullptr);
+    };
+    const auto click = [&](const char* name) {
+        QToolButton* button = MenuButton(run.Window(), name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    ASSERT_NO_FATAL_FAILURE(layerWithItem(view));
+    ASSERT_NO_FATAL_FAILURE(click("HeaderSorviPidLegend"));
+    ASSERT_NO_FATAL_FAILURE(click("SorviPidLayerPlaceLegend"));
+    SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
+    ASSERT_TRUE(run.RunUntil([&] { return legends.GetLegendItems(*view).size() == 1U; }));
+    // Into the middle of the sheet, as a drag would put it.
+    const auto bounds = view->ElementContainer->CalculatePidSize();
+    ASSERT_TRUE(bounds.has_value());
+    const pid::annotate::Vector2 middle(bounds->x + bounds->width / 2, bounds->y + bounds->height / 2);
+    legends.MoveLegends(*legends.GetLegendItems(*view).front(), middle, *view, true);
+
+    ASSERT_NO_FATAL_FAILURE(click("SorviPidSetDefaultLegendPosition"));
+    ASSERT_TRUE(run.RunUntil([&] {
+        return state.GetValue<bool>(core::ConfigKey::SorviPidDefaultLegendPositionActive);
+    })) << "the command switches the default position on";
+    EXPECT_EQ(SorviPidLegendPersistenceManager::DefaultLegendPosition(), middle);
+
+    // Another sheet, whose legend has no place of its own: its legend stands at the default.
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    ASSERT_GE(repository->GetAllDrawings().size(), 2U);
+    const auto second = repository->GetAllDrawings()[1];
+    bool opened = false;
+    sheets->ViewLoadManager()->OpenPid(
+        second, [&] { opened = true; }, std::nullopt);
+    ASSERT_TRUE(run.RunUntil([&] { return opened && sheets->CurrentView() != view; }));
+    pid::SorviPidView* other = sheets->CurrentView();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(SorviPidLegendPersistenceManager::GetLegendPositions().Find(*second), nullptr);
+    ASSERT_NO_FATAL_FAILURE(layerWithItem(other));
+    QToolButton* layerLegend = MenuButton(run.Window(), "SorviPidLayerPlaceLegend");
+    ASSERT_NE(layerLegend, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return layerLegend->isVisible() && !layerLegend->isChecked(); }))
+        << "the other sheet's legend is off until its switch is pressed";
+    QTest::mouseClick(layerLegend, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return legends.GetLegendItems(*other).size() == 1U; }));
+    EXPECT_NEAR(legends.GetLegendItems(*other).front()->Anchor().x, middle.x, 1e-3);
+    EXPECT_NEAR(legends.GetLegendItems(*other).front()->Anchor().y, middle.y, 1e-3);
+    const auto* stored = SorviPidLegendPersistenceManager::GetLegendPositions().Find(*second);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(*stored, middle) << "the sheet keeps the place it took";
 }
 
 }  // namespace
