@@ -210,7 +210,9 @@ private:
     std::shared_ptr<engine::Texture> _dummy2D;
     std::unordered_map<std::int32_t, std::shared_ptr<TextureState>> _textureMapping;
     core::RoutineHandle _updateRoutine;
-    double _lastUpdateTime = 0.0;
+    // As if an update had run a second before the start: the first one, with no update before it to keep
+    // apart from, begins as soon as there is something to do; a start's textures need not wait a second.
+    double _lastUpdateTime = -MinimumTimeBetweenUpdates;
     bool _updateForced = false;
     std::unordered_map<std::int32_t, SerializationModel::TextureFrameCollection> _customTextureStorage;
     std::int32_t _nextAvailableTextureId = 0;

@@ -102,11 +102,12 @@ protected:
         });
     }
 
-    // Levels decode on workers, in real time: frames run until the condition holds, a minute at most.
-    void FramesUntil(const std::function<bool()>& done) {
+    // Levels decode on workers, in real time: frames run until the condition holds, a minute at most, the
+    // program's clock moving by `secondsAFrame` each.
+    void FramesUntil(const std::function<bool()>& done, double secondsAFrame = 0.3) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
-            Frame(0.3);
+            Frame(secondsAFrame);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -160,6 +161,37 @@ TEST_F(TextureControllerTest, CustomTexturesAreRegisteredUsedAndRemoved) {
     EXPECT_EQ(registry->GetTextureInfo(id), nullptr);
     EXPECT_THROW(registry->RemoveTexture(id), base::InvalidOperationError);
     EXPECT_THROW(registry->UpdateTextureUsage(*use), base::InvalidOperationError);
+}
+
+// The first update needs no update before it to wait for: textures used from the start load at once, not
+// a second after the program started; from then on the updates come at most once a second.
+TEST_F(TextureControllerTest, TheFirstUpdateStartsAtOnceAndTheNextOnesAtMostOnceASecond) {
+    const std::int32_t id = registry->Add2DTexture(Png(8, 4));
+    auto state = registry->GetTextureState(id);
+    auto use = registry->CreateTextureIdentifier(id, {1, 2, 3});
+    ASSERT_NE(use, nullptr);
+    use->Enabled = true;
+    registry->UpdateTextureUsage(*use);
+    // The program's clock stands still, a tenth of a second after the start, while the level decodes on a
+    // worker in real time: the update must begin without a second going by.
+    const double started = clock.Now();
+    ASSERT_LT(started, TextureController::MinimumTimeBetweenUpdates);
+    FramesUntil([&] { return state->LoadedLodLevel().has_value(); }, 0.0);
+    ASSERT_EQ(state->LoadedLodLevel(), std::optional<std::int32_t>(0)) << "loaded before a second went by";
+    EXPECT_EQ(clock.Now(), started);
+
+    // Switched off at once, the level stays until a second after that update.
+    const double loaded = clock.Now();
+    use->Enabled = false;
+    registry->UpdateTextureUsage(*use);
+    while (clock.Now() < loaded + 0.5) {
+        Frame(0.01);
+    }
+    EXPECT_TRUE(state->LoadedLodLevel().has_value());
+    for (int i = 0; i < 200 && state->LoadedLodLevel(); ++i) {
+        Frame(0.01);
+    }
+    EXPECT_FALSE(state->LoadedLodLevel().has_value());
 }
 
 TEST_F(TextureControllerTest, PanoramasAreCubesOrSpheresByTextureAndProjection) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/jobs/ExecutionController.h"
@@ -370,9 +372,12 @@ TEST_F(ProjectionSphereControllerTest, APictureSphereLoadsItsPictureWhileEntered
 
     controller->ExitActiveSphere();
     EXPECT_EQ(sphere->TextureIdentifier(), nullptr);
-    // The registry drops a removed texture in its next update.
-    for (int i = 0; i < 40 && textures->GetTextureState(id) != nullptr; ++i) {
+    // The registry drops a removed texture in its next update, which begins once the update that loads the
+    // picture on a worker (in real time) has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (textures->GetTextureState(id) != nullptr && std::chrono::steady_clock::now() < deadline) {
         Frame(0.1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(textures->GetTextureState(id), nullptr) << "the sphere's own texture goes when it is left";
 
