@@ -1,5 +1,6 @@
 // The EXIF reader on files whose tags exiftool wrote, in both byte orders, and the JPEG-to-PDF page read
-// back by poppler's pdfinfo and pdfimages (the picture passed through unchanged).
+// back by poppler's pdfinfo and pdfimages (the picture passed through unchanged), also as the mapping
+// controller exports a picture file.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,12 @@
 #include "pid/export/JpegPdfWriter.h"
 #include "testing/base/RunCommand.h"
 #include "testing/core/TempFolder.h"
+#include "testing/platform/RequestTestEnvironment.h"
 #include "tools/mapping/ExifReader.h"
 #include "tools/mapping/JpgToPdfExecuter.h"
 #include "tools/mapping/Models.h"
 #include "tools/mapping/ProjectionMappingConfiguration.h"
+#include "tools/mapping/TwoDToThreeDController.h"
 
 namespace qzr::tools {
 namespace {
@@ -50,6 +53,14 @@ fs::path Picture(const fs::path& folder, const std::string& name, int width, int
           std::to_string(width / 2) + ", " + std::to_string(height / 2) + ")); im.save('" + path.string() +
           "', quality=90)\"");
     return path;
+}
+
+// Writes the PDF to `out` and reads it back with pdfinfo: one page of `size` points.
+void ExpectOnePage(const fs::path& out, const Bytes& pdf, const std::string& size) {
+    WriteAll(out, pdf);
+    const std::string pdfInfo = Shell("pdfinfo '" + out.string() + "'");
+    EXPECT_NE(pdfInfo.find("Pages:           1"), std::string::npos) << pdfInfo;
+    EXPECT_NE(pdfInfo.find("Page size:       " + size + " pts"), std::string::npos) << pdfInfo;
 }
 
 class ExifReaderPeerTest : public ::testing::Test {
@@ -141,10 +152,7 @@ TEST_F(ExifReaderPeerTest, PicturePageHoldsTheJpegUnchanged) {
     EXPECT_FALSE(job->IsRunning());
     ASSERT_TRUE(pdf);
     const fs::path out = folder.Path() / "wide.pdf";
-    WriteAll(out, *pdf);
-    const std::string pdfInfo = Shell("pdfinfo '" + out.string() + "'");
-    EXPECT_NE(pdfInfo.find("Pages:           1"), std::string::npos) << pdfInfo;
-    EXPECT_NE(pdfInfo.find("Page size:       400 x 200 pts"), std::string::npos) << pdfInfo;
+    ExpectOnePage(out, *pdf, "400 x 200");
     const std::string list = Shell("pdfimages -list '" + out.string() + "'");
     EXPECT_NE(list.find("400   200  rgb     3   8  jpeg"), std::string::npos) << list;
     Shell("pdfimages -j '" + out.string() + "' '" + (folder.Path() / "img").string() + "'");
@@ -168,6 +176,52 @@ TEST_F(ExifReaderPeerTest, BytesThatAreNoPictureEndTheJobWithoutAPage) {
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(gotBytes);
     EXPECT_TRUE(job.IsFinished());
+}
+
+// What the controller's view is told, and nothing else.
+struct MessagesView : ITwoDToThreeDMappingView {
+    std::vector<std::string> Errors;
+    void SetViewVisible(bool) override {}
+    math::types::Vector2 ShowPage(const std::vector<std::uint8_t>*, const std::string&) override {
+        return {};
+    }
+    void SetFocalLengthText(const std::string&) override {}
+    void SetOpacity(float) override {}
+    void SetLoading(bool) override {}
+    void ShowMessage(const std::string& message, bool isError) override {
+        if (isError) {
+            Errors.push_back(message);
+        }
+    }
+};
+
+TEST_F(ExifReaderPeerTest, APictureFileIsExportedAsOnePageOfItsSize) {
+    qzr::testing::RequestTestEnvironment env;
+    MessagesView view;
+    TwoDToThreeDController controller(&env.Executor, MappingSources{}, {});
+    controller.SetView(&view);
+    const auto exported = [&](const fs::path& file) {
+        std::optional<std::optional<Bytes>> result;
+        controller.ExportJpgToPdf(platform::RequestPath("file://" + file.string()),
+                                  [&](std::optional<Bytes> pdf) { result = std::move(pdf); });
+        EXPECT_TRUE(env.RunUntil([&] { return result.has_value(); })) << file;
+        return result.value_or(std::nullopt);
+    };
+
+    const std::optional<Bytes> pdf = exported(Picture(folder.Path(), "site photo.jpg", 320, 240));
+    ASSERT_TRUE(pdf);
+    ExpectOnePage(folder.Path() / "site photo.pdf", *pdf, "320 x 240");
+    EXPECT_TRUE(view.Errors.empty());
+
+    // A file that is not there, and one that holds nothing: no page, and the user is told which file.
+    WriteAll(folder.Path() / "empty.jpg", {});
+    for (const char* name : {"gone.jpg", "empty.jpg"}) {
+        SCOPED_TRACE(name);
+        view.Errors.clear();
+        EXPECT_FALSE(exported(folder.Path() / name));
+        ASSERT_EQ(view.Errors.size(), 1u);
+        EXPECT_NE(view.Errors[0].find(name), std::string::npos) << view.Errors[0];
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "core/jobs/ExecutionController.h"
+#include "core/text/Format.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/render/TextureController.h"
 #include "platform/access/FileDownload.h"
@@ -529,6 +530,35 @@ void TwoDToThreeDController::JpgToPdfCallback(const std::vector<std::uint8_t>& j
     if (_jobs != nullptr) {
         _jobs->EnqueueJob(job);
     }
+}
+
+void TwoDToThreeDController::JpgToPdfCallback(const shared::ChunkedData& jpgData, BytesCallback completion,
+                                              bool determineDefaultMapping) {
+    if (!jpgData || jpgData->Length == 0) {
+        return;
+    }
+    JpgToPdfCallback(jpgData->ToArray(), std::move(completion), determineDefaultMapping);
+}
+
+void TwoDToThreeDController::ExportJpgToPdf(const platform::RequestPath& path, BytesCallback completion) {
+    LoadFile(path, [this, alive = std::weak_ptr<bool>(_alive), name = path.FileName(),
+                    completion = std::move(completion)](std::optional<std::vector<std::uint8_t>> bytes) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!bytes || bytes->empty()) {
+            ShowMessage(core::Format(shell::Localize(std::string(TermArea) + "TXT_PictureFileNotRead"), name),
+                        true);
+            if (completion) {
+                completion(std::nullopt);
+            }
+            return;
+        }
+        auto data = std::make_shared<shared::ChunkedStream::Data>();
+        data->Length = static_cast<std::int64_t>(bytes->size());
+        data->Chunks.push_back(std::move(*bytes));
+        JpgToPdfCallback(shared::ChunkedData(std::move(data)), completion, true);
+    });
 }
 
 void TwoDToThreeDController::LoadFile(const platform::RequestPath& path, BytesCallback completion) {

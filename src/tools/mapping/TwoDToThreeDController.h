@@ -192,6 +192,12 @@ public:
     void Unload2DPdf();
     void JpgToPdfCallback(const std::vector<std::uint8_t>& jpgBytes, BytesCallback completion,
                           bool determineDefaultMapping);
+    // The same for a file as it was read: nothing happens when there is no data or it is empty.
+    void JpgToPdfCallback(const shared::ChunkedData& jpgData, BytesCallback completion,
+                          bool determineDefaultMapping);
+    // Reads a JPG file and hands over its one-page PDF, the page as large as the picture; none, with a
+    // message naming the file, when the file cannot be read or holds nothing.
+    void ExportJpgToPdf(const platform::RequestPath& path, BytesCallback completion);
     // The one-page PDF of a picture file's JPG bytes (a user's own picture of the mapping page).
     void PictureFileProjection(const std::vector<std::uint8_t>& jpgBytes, BytesCallback completion,
                                bool determineDefaultMapping);
