@@ -137,7 +137,8 @@ private:
 
 class Reader {
 public:
-    explicit Reader(std::vector<LoadingMessage>& errors) : _errors(errors) {}
+    Reader(std::vector<LoadingMessage>& errors, bool acceptsPackagesWithoutConditions)
+        : _errors(errors), _acceptsPackagesWithoutConditions(acceptsPackagesWithoutConditions) {}
 
     void ReadFolder(const Json& value, PackageFolder& folder) {
         if (!Expect(value, Json::value_t::object, "dictionary", _errors)) {
@@ -184,7 +185,7 @@ private:
         if (!conditions) {
             return;
         }
-        if (conditions->empty()) {
+        if (conditions->empty() && !_acceptsPackagesWithoutConditions) {
             _errors.push_back({-1, "Package '" + name + "' needs at least one condition."});
             return;
         }
@@ -257,9 +258,11 @@ private:
     }
 
     std::vector<LoadingMessage>& _errors;
+    bool _acceptsPackagesWithoutConditions;
 };
 
-void Read(std::string_view text, PackageFolder& folder, std::vector<LoadingMessage>& errors) {
+void Read(std::string_view text, PackageFolder& folder, std::vector<LoadingMessage>& errors,
+          bool acceptsPackagesWithoutConditions) {
     if (text.empty() || core::JsonNestingDepth(text) > JsonLoader::MaxDepth) {
         errors.push_back({-1, "Not a valid JSON file"});
         return;
@@ -269,7 +272,7 @@ void Read(std::string_view text, PackageFolder& folder, std::vector<LoadingMessa
         errors.push_back({-1, "Not a valid JSON file"});
         return;
     }
-    Reader(errors).ReadFolder(document, folder);
+    Reader(errors, acceptsPackagesWithoutConditions).ReadFolder(document, folder);
 }
 
 // Names are member names: a second node of the same name in one folder is written under a name made
@@ -331,7 +334,7 @@ Json WriteFolder(const PackageFolder& folder) {
     Json object = Json::object();
     Json packages = Json::object();
     for (const PackageDefinition* package : folder.PackageDefinitions()) {
-        if (package->IsSerialisable()) {
+        if (package->IsSerialisable() && !package->Conditions.empty()) {
             packages[UniqueName(package->Name(), packages)] = WritePackage(*package);
         }
     }
@@ -550,14 +553,14 @@ LoadingResult JsonLoader::ParseRawJson(std::string_view jsonText) {
     LoadingResult result;
     result.OwnedRoot = std::make_unique<PackageFolder>("Packages");
     result.RootFolder = result.OwnedRoot.get();
-    Read(jsonText, *result.RootFolder, result.Errors);
+    Read(jsonText, *result.RootFolder, result.Errors, AcceptsPackagesWithoutConditions);
     return result;
 }
 
 LoadingResult JsonLoader::PackageFromJson(std::string_view jsonText, PackageFolder& parent) {
     LoadingResult result;
     result.RootFolder = &parent;
-    Read(jsonText, parent, result.Errors);
+    Read(jsonText, parent, result.Errors, AcceptsPackagesWithoutConditions);
     return result;
 }
 

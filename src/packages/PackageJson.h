@@ -84,6 +84,11 @@ public:
     // in proportion to their depth.
     static constexpr std::int32_t MaxDepth = 200;
 
+    // A package file refuses a package whose condition list is empty (no writer of a file writes one).
+    // A project's package object and the copy of a package read one as a package without conditions:
+    // a package the user has just made has none yet.
+    bool AcceptsPackagesWithoutConditions = false;
+
     // Reads a whole file into a new top folder "Packages".
     LoadingResult ParseRawJson(std::string_view jsonText);
     // Reads the text into `parent`.
@@ -92,8 +97,9 @@ public:
 
 class JsonSaver {
 public:
-    // A folder is written as the top folder; a package as a top folder holding only that package.
-    // Anything else is an ArgumentError.
+    // A folder is written as the top folder, without the packages that have no conditions (no package
+    // file keeps them: see PackagesIOManager::PackagesWithoutConditions); a package as a top folder holding
+    // only that package. Anything else is an ArgumentError.
     std::string CreateJsonString(const IPackageDefinition* rootItem);
 };
 

@@ -36,7 +36,10 @@ PersistencePackageDefinition PersistencePackageDefinition::Parse(
         throw base::ArgumentError("Unsupported version: " + std::to_string(info.MajorVersion) + "." +
                                   std::to_string(info.MinorVersion));
     }
-    LoadingResult read = JsonLoader().ParseRawJson(container->Content.value_or(std::string()));
+    // A package object the user has just made has no conditions yet: it is kept as it is.
+    JsonLoader loader;
+    loader.AcceptsPackagesWithoutConditions = true;
+    LoadingResult read = loader.ParseRawJson(container->Content.value_or(std::string()));
     if (read.HasErrors() || read.RootFolder == nullptr || read.RootFolder->TotalCount() == 0) {
         throw base::ArgumentError("File doesn't contain any valid packages");
     }

@@ -118,6 +118,38 @@ TEST(PackageObjectTest, AnObjectKeepsItsPackageInThePanelsTreeAndCopiesWithItsId
     PackageObject::SetPackagesSource({}, {}, {}, {});
 }
 
+// A package object just made has no conditions yet; saved in a project, it reopens as it was, and it
+// copies.
+TEST(PackageObjectTest, AnObjectWhosePackageHasNoConditionsReopensAndCopies) {
+    auto tree = std::make_shared<PackagesTree>(nullptr);
+    PackageObject::SetPackagesSource(tree, {}, {}, {});
+    auto fresh = trees::Make<PackageObject>();
+    fresh->SetName("Draft");
+    fresh->CreateNewInstance(nullptr);
+    ASSERT_NE(fresh->Package(), nullptr);
+    ASSERT_TRUE(fresh->Package()->Conditions.empty());
+    trees::ContainerPtr stored;
+    core::Routine write =
+        fresh->ToContainer([&](trees::ContainerPtr container) { stored = std::move(container); });
+    while (write.Step()) {
+    }
+    ASSERT_NE(stored, nullptr);
+    auto reopened = std::dynamic_pointer_cast<PackageObject>(PackageObject::FromContainer(*stored));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->Package(), nullptr);
+    EXPECT_EQ(reopened->Package()->Name(), "Draft");
+    EXPECT_TRUE(reopened->Package()->Conditions.empty());
+    auto freshCopy = std::dynamic_pointer_cast<PackageObject>(fresh->CreateCopy());
+    ASSERT_NE(freshCopy, nullptr);
+    EXPECT_EQ(freshCopy->Package()->Name(), "Draft");
+    for (auto* made : {fresh.get(), reopened.get(), freshCopy.get()}) {
+        made->Dispose();
+    }
+
+    EXPECT_EQ(tree->RootItems().size(), 1U);
+    PackageObject::SetPackagesSource({}, {}, {}, {});
+}
+
 // Opened from the tree's open command, a package file (JSON or workbook) gives one package object per
 // package, at the model root or in a folder there named by the package's folders, and the packages
 // panel holds the packages.

@@ -356,6 +356,10 @@ std::vector<ExcelLoader::PackageRange> ExcelLoader::FindPackageRanges(const shar
 SavingResult ExcelSaver::GetAllRows(const PackageFolder& rootItem) {
     SavingResult result;
     for (const PackageDefinition* package : rootItem.AllPackages()) {
+        // No reader takes a package without condition rows back (see PackagesIOManager::SaveFile).
+        if (package->Conditions.empty()) {
+            continue;
+        }
         try {
             std::string path;
             for (const auto& part : package->Path()) {

@@ -45,7 +45,8 @@ struct SavingResult : LoadingResult {
 
 class ExcelSaver {
 public:
-    // The rows of every package of the folder; nothing is written when one of them fails.
+    // The rows of every package of the folder that has conditions; nothing is written when one of them
+    // fails.
     SavingResult GetAllRows(const PackageFolder& rootItem);
     // Builds the rows and writes them as the sheet "Packages" to `path`.
     SavingResult Save(const PackageFolder& rootItem, const std::string& path);

@@ -78,9 +78,38 @@ std::string PackagesIOManager::FirstError(const LoadingResult& result) {
     return result.Errors.empty() ? std::string() : IO::TXT_Line() + " " + result.Errors.front().ToString();
 }
 
+std::vector<std::string> PackagesIOManager::PackagesWithoutConditions(const PackageFolder& rootFolder) {
+    std::vector<std::string> paths;
+    for (const PackageDefinition* package : rootFolder.AllPackages()) {
+        if (package->Conditions.empty()) {
+            std::string path;
+            for (const auto& part : package->Path()) {
+                path += (path.empty() ? "" : "/") + part;
+            }
+            paths.push_back(std::move(path));
+        }
+    }
+    return paths;
+}
+
+std::string PackagesIOManager::LeftOutNotice(const std::vector<std::string>& leftOut) {
+    if (leftOut.empty()) {
+        return {};
+    }
+    std::string names;
+    for (const std::string& name : leftOut) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return Replace(shell::ScriptLocalization::Packages_PackagesPanel::TXT_PackagesWithoutConditionsNotSaved(),
+                   "{0}", names);
+}
+
 bool PackagesIOManager::SaveFile(const std::string& path, const PackageFolder& rootFolder,
-                                 std::string& message) {
+                                 std::string& message, std::string* notice) {
     message.clear();
+    if (notice != nullptr) {
+        *notice = LeftOutNotice(PackagesWithoutConditions(rootFolder));
+    }
     std::string text;
     if (FormatOf(path) == Format::Workbook) {
         SavingResult rows = ExcelSaver().GetAllRows(rootFolder);
@@ -116,18 +145,28 @@ bool PackagesIOManager::SaveFile(const std::string& path, const PackageFolder& r
 }
 
 LoadingResult PackagesIOManager::Duplicate(const IPackageDefinition& package, PackageFolder& parent) {
-    return JsonLoader().PackageFromJson(JsonSaver().CreateJsonString(&package), parent);
+    // A package the user has just made has no conditions yet, and its copy none either.
+    JsonLoader loader;
+    loader.AcceptsPackagesWithoutConditions = true;
+    return loader.PackageFromJson(JsonSaver().CreateJsonString(&package), parent);
 }
 
 void PackagesIOManager::SavePackage(const ChooseSavePath& choose,
                                     std::function<const PackageFolder*()> rootFolder,
-                                    std::function<void(const std::string& message)> onError) {
+                                    std::function<void(const std::string& message, bool isError)> onMessage) {
     choose("xlsx|json",
-           [rootFolder = std::move(rootFolder), onError = std::move(onError)](const std::string& path) {
+           [rootFolder = std::move(rootFolder), onMessage = std::move(onMessage)](const std::string& path) {
                const PackageFolder* root = rootFolder ? rootFolder() : nullptr;
+               if (root == nullptr) {
+                   return;
+               }
                std::string message;
-               if (root != nullptr && !SaveFile(path, *root, message) && onError) {
-                   onError(message);
+               std::string notice;
+               const bool saved = SaveFile(path, *root, message, &notice);
+               if (onMessage && !saved) {
+                   onMessage(message, true);
+               } else if (onMessage && !notice.empty()) {
+                   onMessage(notice, false);
                }
            });
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "packages/PackageJson.h"
 #include "packages/PackageWorkbook.h"
@@ -32,17 +33,27 @@ public:
     static std::string ErrorTitle(const LoadingResult& result);
     static std::string FirstError(const LoadingResult& result);
 
+    // The paths ("Folder/Package") of the packages below `rootFolder` that have no conditions. A package
+    // file cannot hold them (its readers refuse such a package, and with it the whole file), so a save
+    // leaves them out and says which.
+    static std::vector<std::string> PackagesWithoutConditions(const PackageFolder& rootFolder);
+    // What the user is told when a save left packages out; empty when it left none out.
+    static std::string LeftOutNotice(const std::vector<std::string>& leftOut);
+
     // Writes the tree below `rootFolder` in the format of `path` (JSON for any other extension), beside the
-    // file first so that a failed write leaves a former file whole. False with `message` on failure.
-    static bool SaveFile(const std::string& path, const PackageFolder& rootFolder, std::string& message);
+    // file first so that a failed write leaves a former file whole, without the packages that have no
+    // conditions; `notice` (when given) becomes LeftOutNotice of those. False with `message` on failure.
+    static bool SaveFile(const std::string& path, const PackageFolder& rootFolder, std::string& message,
+                         std::string* notice = nullptr);
     // Where a save asks the user for its file: given the extension filter and what to do with the path
     // the user confirms (the file chooser of the window).
     using ChooseSavePath =
         std::function<void(const std::string& filter, std::function<void(const std::string& path)> onChosen)>;
     // Asks for a file ("xlsx|json") and writes the tree below the folder `rootFolder` gives (none: its
-    // owner went meanwhile, nothing is written) there; the message of a failed write goes to `onError`.
+    // owner went meanwhile, nothing is written) there; the message of a failed write goes to `onMessage`
+    // as an error, the notice of packages left out as no error.
     static void SavePackage(const ChooseSavePath& choose, std::function<const PackageFolder*()> rootFolder,
-                            std::function<void(const std::string& message)> onError);
+                            std::function<void(const std::string& message, bool isError)> onMessage);
     // A copy of `package` (same name, same conditions) read into `parent`, through its JSON form.
     static LoadingResult Duplicate(const IPackageDefinition& package, PackageFolder& parent);
 };

@@ -84,6 +84,53 @@ TEST(PackagesIOManagerTest, ATreeWrittenInEitherFormatReadsBackAndACopyKeepsItsC
               JsonSaver().CreateJsonString(read.RootFolder->AllPackages().front()));
 }
 
+// No package file can hold a package without conditions (its readers refuse it, and with it the file):
+// a save leaves such packages out and names them, so that what is saved loads again; a copy of one is an
+// empty package too.
+TEST(PackagesIOManagerTest, PackagesWithoutConditionsAreLeftOutOfAFileAndNamed) {
+    PackageFolder root("Packages");
+    PackageDefinition::Create("Beams", root)
+        .AddCondition(std::make_unique<AttributeCondition>(
+            ConsolidationMode::Base, AttributeConditionComparison::Equals, "Type", "Beam"));
+    PackageDefinition& draft = PackageDefinition::Create("Draft", PackageFolder::Create("Area 1", root));
+    PackageDefinition::Create("New Package", root);
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("qzr-packages-left-out-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"out.json", "out.xlsx"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder / name).string();
+        std::string message;
+        std::string notice;
+        ASSERT_TRUE(PackagesIOManager::SaveFile(path, root, message, &notice)) << message;
+        EXPECT_NE(notice.find("Area 1/Draft"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("New Package"), std::string::npos) << notice;
+        EXPECT_EQ(notice.find("Beams"), std::string::npos) << notice;
+        std::stringstream written;
+        written << std::ifstream(path, std::ios::binary).rdbuf();
+        const LoadingResult back = PackagesIOManager::LoadContent(path, Bytes(written.str()), message);
+        EXPECT_FALSE(back.HasErrors()) << message;
+        ASSERT_TRUE(back.HasContent()) << message;
+        ASSERT_EQ(back.RootFolder->AllPackages().size(), 1u);
+        EXPECT_EQ(back.RootFolder->AllPackages().front()->Name(), "Beams");
+    }
+    // With every package holding conditions there is nothing to tell.
+    PackageFolder full("Packages");
+    full.AddPackageDefinition(root.RemovePackageDefinition(*root.PackageDefinitions().front()));
+    std::string message;
+    std::string notice = "stale";
+    ASSERT_TRUE(PackagesIOManager::SaveFile((folder / "full.json").string(), full, message, &notice));
+    EXPECT_TRUE(notice.empty()) << notice;
+    std::filesystem::remove_all(folder);
+
+    PackageFolder scratch("Temp");
+    const LoadingResult copy = PackagesIOManager::Duplicate(draft, scratch);
+    EXPECT_FALSE(copy.HasErrors()) << copy.ErrorsToString(-1);
+    ASSERT_EQ(scratch.PackageDefinitions().size(), 1u);
+    EXPECT_EQ(scratch.PackageDefinitions().front()->Name(), "Draft");
+    EXPECT_TRUE(scratch.PackageDefinitions().front()->Conditions.empty());
+}
+
 // Saving asks for the file with both formats offered, writes what the tree holds when the user confirms,
 // tells a failed write, and writes nothing when the tree's owner went before the answer.
 TEST(PackagesIOManagerTest, SavingAsksForTheFileAndWritesTheTreeThere) {
@@ -113,7 +160,7 @@ TEST(PackagesIOManagerTest, SavingAsksForTheFileAndWritesTheTreeThere) {
                 onChosen(c.path);
             },
             [&]() -> const PackageFolder* { return c.ownerGone ? nullptr : &root; },
-            [&](const std::string& message) { error = message; });
+            [&](const std::string& message, bool isError) { error = isError ? message : error; });
         EXPECT_EQ(filter, "xlsx|json") << c.path;
         EXPECT_EQ(std::filesystem::exists(c.path), c.written) << c.path;
         EXPECT_EQ(!error.empty(), c.error) << c.path << ": " << error;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/ui/DialogTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
@@ -90,6 +92,33 @@ protected:
     }
     // The biggest model element, selected as a click would.
     static void SelectBiggest() { run->SelectBiggestElement(); }
+    // Saving and loading go through the desktop's file browser, opened on `out`.
+    static std::filesystem::path FilesFolder() {
+        const std::filesystem::path out = run->Root / "saved-packages";
+        std::filesystem::create_directories(out);
+        platform::MiscDataRepository::SetLastFileBrowserPath(out.string());
+        return out;
+    }
+    // Waits for the file browser and names the file in it.
+    static void AnswerBrowser(const char* name) {
+        auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+        ASSERT_NE(files, nullptr);
+        shell::FileBrowser* browser = nullptr;
+        ASSERT_TRUE(run->RunUntil([&] {
+            browser = files->CurrentFileBrowser();
+            return browser != nullptr && browser->FilenameInput->isVisible();
+        })) << "the file browser opens";
+        browser->FilenameInput->clear();
+        QTest::keyClicks(browser->FilenameInput, name);
+        QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    }
+    int PumpRows() const {
+        int rows = 0;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            rows += tree->topLevelItem(i)->text(0).startsWith("Default pumps") ? 1 : 0;
+        }
+        return rows;
+    }
 
     packages::PackagesPanel* panel = nullptr;
     QTreeWidget* tree = nullptr;
@@ -106,37 +135,15 @@ TEST_F(PackageVolumeUiTest, TheModelsDefaultPackagesStandInThePanel) {
 
 // The panel's Save and Load buttons go through the desktop's file browser: Save writes the packages into the
 // JSON file named there (read back by Python's json), Load reads that file and adds its packages to the tree.
-// It runs while the tree holds the model's package alone: a package without conditions (as the later tests
-// leave) is written, but reading refuses it and with it the whole file.
+// It runs while the tree holds the model's package alone (a package without conditions: see the test below).
 TEST_F(PackageVolumeUiTest, SaveAndLoadWriteAndReadThePackagesFileNamedInTheFileBrowser) {
     ASSERT_TRUE(run->RunUntil([&] { return Row(tree, "Default pumps (") != nullptr; }));
     ASSERT_EQ(tree->topLevelItemCount(), 2) << "the Unassigned row and the model's package";
-    const std::filesystem::path out = run->Root / "saved-packages";
-    std::filesystem::create_directories(out);
-    platform::MiscDataRepository::SetLastFileBrowserPath(out.string());
-    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-    ASSERT_NE(files, nullptr);
-    const auto answerBrowser = [&](const char* name) {
-        shell::FileBrowser* browser = nullptr;
-        ASSERT_TRUE(run->RunUntil([&] {
-            browser = files->CurrentFileBrowser();
-            return browser != nullptr && browser->FilenameInput->isVisible();
-        })) << "the file browser opens";
-        browser->FilenameInput->clear();
-        QTest::keyClicks(browser->FilenameInput, name);
-        QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
-    };
-    const auto pumpRows = [&] {
-        int rows = 0;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            rows += tree->topLevelItem(i)->text(0).startsWith("Default pumps") ? 1 : 0;
-        }
-        return rows;
-    };
-    const int before = pumpRows();
+    const std::filesystem::path out = FilesFolder();
+    const int before = PumpRows();
 
     QTest::mouseClick(panel->findChild<QPushButton*>("SavePackages"), Qt::LeftButton);
-    ASSERT_NO_FATAL_FAILURE(answerBrowser("pumps.json"));
+    ASSERT_NO_FATAL_FAILURE(AnswerBrowser("pumps.json"));
     const auto saved = out / "pumps.json";
     ASSERT_TRUE(run->RunUntil([&] { return std::filesystem::exists(saved); })) << saved;
     const std::string read = testing::CommandOutput(
@@ -146,8 +153,50 @@ TEST_F(PackageVolumeUiTest, SaveAndLoadWriteAndReadThePackagesFileNamedInTheFile
     EXPECT_EQ(read, "Attribute ['Type', '==', 'Pump']\n");
 
     QTest::mouseClick(panel->findChild<QPushButton*>("LoadPackages"), Qt::LeftButton);
-    ASSERT_NO_FATAL_FAILURE(answerBrowser("pumps.json"));
-    EXPECT_TRUE(run->RunUntil([&] { return pumpRows() == before + 1; })) << "the file's package is added";
+    ASSERT_NO_FATAL_FAILURE(AnswerBrowser("pumps.json"));
+    EXPECT_TRUE(run->RunUntil([&] { return PumpRows() == before + 1; })) << "the file's package is added";
+}
+
+// A package just made has no conditions, and no package file can hold one: Save leaves it out of the file
+// and says so, so that the file loads again with the other packages.
+TEST_F(PackageVolumeUiTest, SavingLeavesOutAPackageWithoutConditionsAndTheFileLoadsAgain) {
+    ASSERT_TRUE(run->RunUntil([&] { return Row(tree, "Default pumps (") != nullptr; }));
+    const std::filesystem::path out = FilesFolder();
+    QTest::mouseClick(panel->findChild<QPushButton*>("CreatePackage"), Qt::LeftButton);
+    // The new row's name is open for editing.
+    QLineEdit* name = nullptr;
+    ASSERT_TRUE(run->RunUntil([&] {
+        name = tree->findChild<QLineEdit*>();
+        return name != nullptr && name->isVisible();
+    }));
+    name->selectAll();
+    QTest::keyClicks(name, "Still empty");
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(run->RunUntil([&] { return Row(tree, "Still empty") != nullptr; }));
+    const int before = PumpRows();
+
+    QTest::mouseClick(panel->findChild<QPushButton*>("SavePackages"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(AnswerBrowser("with-empty.json"));
+    QAbstractButton* ok = test::WaitForDialogButton(*run, "MessageBox", "OkButton");
+    ASSERT_NE(ok, nullptr) << "the user is told what was left out";
+    auto* message = ok->parentWidget()->findChild<QLabel*>("Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains("Still empty")) << message->text().toStdString();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(run->RunUntil([&] { return !ok->isVisible(); }));
+    const auto saved = out / "with-empty.json";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    // The file holds the pump packages (one per row) and not the empty one.
+    EXPECT_EQ(
+        testing::CommandOutput("python3 -c \"import json,sys; d = json.load(open(sys.argv[1]))['Packages']; "
+                               "print(len(d), 'Still empty' in d)\" '" +
+                               saved.string() + "'"),
+        std::to_string(before) + " False\n");
+
+    QTest::mouseClick(panel->findChild<QPushButton*>("LoadPackages"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(AnswerBrowser("with-empty.json"));
+    EXPECT_TRUE(run->RunUntil([&] { return PumpRows() == 2 * before; })) << "the file's packages are added";
+    EXPECT_NE(Row(tree, "Still empty"), nullptr) << "the package stays in the panel";
 }
 
 TEST_F(PackageVolumeUiTest, AVolumeConditionShowsItsBoxWhileItsRowIsSelected) {

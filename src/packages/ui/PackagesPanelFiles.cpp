@@ -21,6 +21,7 @@ namespace qzr::packages {
 namespace {
 
 using TreeTexts = shell::ScriptLocalization::UIScripts_Packages_PackagesTreeView;
+using SaveTexts = shell::ScriptLocalization::RightMenu_Package_Buttons;
 using Own = shell::ScriptLocalization::Packages_PackagesPanel;
 
 std::string Replace(std::string text, std::string_view key, const std::string& value) {
@@ -142,16 +143,25 @@ void PackagesPanel::SavePackages() {
         [alive = QPointer<PackagesPanel>(this)]() -> const PackageFolder* {
             return alive != nullptr ? &alive->_tree->Root() : nullptr;
         },
-        [alive = QPointer<PackagesPanel>(this)](const std::string& message) {
-            if (alive != nullptr) {
+        [alive = QPointer<PackagesPanel>(this)](const std::string& message, bool isError) {
+            if (alive == nullptr) {
+                return;
+            }
+            if (isError) {
                 alive->ShowError(message);
+            } else {
+                alive->ShowMessage(message, SaveTexts::TT_SavePackage());
             }
         });
 }
 
 bool PackagesPanel::SaveFile(const std::string& path, std::string* error) {
     std::string message;
-    if (PackagesIOManager::SaveFile(path, _tree->Root(), message)) {
+    std::string notice;
+    if (PackagesIOManager::SaveFile(path, _tree->Root(), message, &notice)) {
+        if (!notice.empty()) {
+            ShowMessage(notice, SaveTexts::TT_SavePackage());
+        }
         return true;
     }
     if (error != nullptr) {
