@@ -212,6 +212,8 @@ void DayNightCycle::UpdateNightSky(float altitude) {
     _propertyBlock.SetFloat("_Alpha", alpha);
     _propertyBlock.SetMatrix("_ProjectionMatrix", Matrix4x4::Rotate(rotation));
     _nightSkyRenderer->SetPropertyBlock(_propertyBlock);
+    // By day the dome would cover the whole view only to let every pixel through: it is not drawn at all.
+    _nightSkyRenderer->setEnabled(alpha > 0.0F);
 }
 
 void DayNightCycle::UpdateClouds() {

@@ -27,10 +27,10 @@ using math::types::Color32;
 
 // One triangle over the viewport; each pixel's view ray comes from the camera's matrices. Points on the
 // near and on the far plane are affine in the viewport position, so their difference interpolates exactly.
-constexpr const char* kSkyVertex = R"(
+constexpr const char* kSkyCorner = R"(
 uniform mat4 _MatrixVP;
 out vec3 skyRay;
-void main() {
+void SkyCorner() {
     vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
     vec2 ndc = corner * 2.0 - 1.0;
     mat4 inverseViewProjection = inverse(_MatrixVP);
@@ -41,24 +41,46 @@ void main() {
 }
 )";
 
+constexpr const char* kSkyVertex = R"(
+void main() {
+    SkyCorner();
+}
+)";
+
 // Light that crosses more air (near the horizon, in a thick atmosphere) has lost more of its blue, so the
-// horizon and a low sun turn warm; the exposure scales it all and goes to zero at night.
-constexpr const char* kGpsSkyFragment = R"(
-in vec3 skyRay;
+// horizon and a low sun turn warm; the exposure scales it all and goes to zero at night. What depends only
+// on the sun and the material (the sun's colour, the zenith and the horizon) is worked out once a corner
+// and handed on unchanged to every pixel, which then does only what depends on its own direction.
+constexpr const char* kGpsSkyVertex = R"(
 uniform vec4 _MainLightDirection;
 uniform vec4 _SkyTint;
+uniform float _AtmosphereThickness;
+flat out vec3 sun;
+flat out vec3 sunColour;
+flat out vec3 zenith;
+flat out vec3 horizon;
+void main() {
+    SkyCorner();
+    sun = normalize(_MainLightDirection.xyz);
+    float thickness = max(_AtmosphereThickness, 0.0);
+    sunColour = exp(-thickness * vec3(0.1, 0.3, 0.8) / (max(sun.y, 0.0) + 0.05));
+    zenith = _SkyTint.rgb * vec3(0.3, 0.5, 0.95);
+    horizon = vec3(0.7, 0.8, 1.0) * sunColour;
+}
+)";
+
+constexpr const char* kGpsSkyFragment = R"(
+in vec3 skyRay;
+flat in vec3 sun;
+flat in vec3 sunColour;
+flat in vec3 zenith;
+flat in vec3 horizon;
 uniform vec4 _GroundColor;
 uniform float _Exposure;
-uniform float _AtmosphereThickness;
 out vec4 fragColor;
 void main() {
     vec3 direction = normalize(skyRay);
-    vec3 sun = normalize(_MainLightDirection.xyz);
-    float thickness = max(_AtmosphereThickness, 0.0);
     float up = max(direction.y, 0.0);
-    vec3 sunColour = exp(-thickness * vec3(0.1, 0.3, 0.8) / (max(sun.y, 0.0) + 0.05));
-    vec3 zenith = _SkyTint.rgb * vec3(0.3, 0.5, 0.95);
-    vec3 horizon = vec3(0.7, 0.8, 1.0) * sunColour;
     vec3 sky = mix(horizon, zenith, pow(up, 0.4));
     float towardsSun = max(dot(direction, sun), 0.0);
     sky += sunColour * (0.6 * pow(towardsSun, 12.0) + 6.0 * smoothstep(0.9996, 0.9999, towardsSun));
@@ -127,7 +149,11 @@ void main() {
 )";
 
 // The cloud pattern comes from a small tiling noise picture, looked up along the three axes and blended
-// by the direction (so it has no seams or poles): a few lookups a pixel, as the layer covers the sky.
+// by the direction (so it has no seams or poles): a few lookups a pixel, as the layer covers the sky. The
+// picture has no smaller levels: neighbouring pixels of a view look up points less than a texel apart
+// unless the view is tiny (a view 60° high would have to be fewer than about 200 pixels high: the lookups
+// move 192 texels per unit of direction), so a view reads the full-size picture anyway, and the software
+// rasteriser no longer works out a level for every lookup.
 constexpr const char* kCloudsFragment = R"(
 in vec3 worldDirection;
 in vec3 domeDirection;
@@ -139,7 +165,8 @@ void main() {
         discard;
     }
     vec3 d = normalize(domeDirection);
-    vec3 weights = pow(abs(d), vec3(4.0));
+    vec3 squares = d * d;
+    vec3 weights = squares * squares;  // |d| to the fourth
     weights /= weights.x + weights.y + weights.z;
     float n = texture(_CloudTex, d.yz * 1.5).r * weights.x + texture(_CloudTex, d.xz * 1.5).r * weights.y +
               texture(_CloudTex, d.xy * 1.5).r * weights.z;
@@ -184,7 +211,7 @@ std::shared_ptr<engine::Texture2D> CloudTexture() {
             pixels[static_cast<std::size_t>(y) * kSize + x] = Color32(level, level, level, 255);
         }
     }
-    auto texture = std::make_shared<engine::Texture2D>(kSize, kSize, true);
+    auto texture = std::make_shared<engine::Texture2D>(kSize, kSize, false);
     texture->setWrapMode(engine::TextureWrapMode::Repeat);
     texture->SetPixels32(pixels);
     texture->Apply();
@@ -203,13 +230,15 @@ void RegisterShaders() {
         sky.cull = engine::CullMode::Off;
         sky.depthWrite = false;
         sky.depthTest = engine::CompareFunction::Always;
-        auto gps = engine::ShaderLibrary::Register("Skybox/GPS", kSkyVertex, kGpsSkyFragment, sky, 1000);
+        const std::string corner = kSkyCorner;
+        auto gps =
+            engine::ShaderLibrary::Register("Skybox/GPS", corner + kGpsSkyVertex, kGpsSkyFragment, sky, 1000);
         gps->defaults().SetColor("_SkyTint", Color(1.0F, 1.0F, 1.0F, 1.0F));
         gps->defaults().SetColor("_GroundColor", Color(0.37F, 0.35F, 0.34F, 1.0F));
         gps->defaults().SetFloat("_Exposure", 1.2F);
         gps->defaults().SetFloat("_AtmosphereThickness", 0.5F);
-        auto solid =
-            engine::ShaderLibrary::Register("Skybox/SolidColors", kSkyVertex, kSolidSkyFragment, sky, 1000);
+        auto solid = engine::ShaderLibrary::Register("Skybox/SolidColors", corner + kSkyVertex,
+                                                     kSolidSkyFragment, sky, 1000);
         solid->defaults().SetColor("_SkyTint", Color(0.192F, 0.302F, 0.475F, 1.0F));
         solid->defaults().SetColor("_GroundColor", Color(0.192F, 0.302F, 0.475F, 1.0F));
 

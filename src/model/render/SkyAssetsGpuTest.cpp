@@ -145,5 +145,46 @@ TEST_F(SkyAssetsGpuTest, TheStarDomeShowsOnlyWhenItsAlphaIsUpAndTheCloudsOnlyAbo
     EXPECT_GT(upper, 0);
 }
 
+// The day and night cycle leaves the star dome out of the picture while its alpha is zero (by day it would
+// let every pixel through) and draws it again once the sun is low enough: the sky by day is the same with
+// and without the dome, and at night the dome darkens it.
+TEST_F(SkyAssetsGpuTest, TheStarDomeIsLeftOutByDayAndDrawnAtNight) {
+    QZR_REQUIRE_GPU();
+    auto& skybox = engine::ResourceLocator::Instance().Skybox;
+    if (!skybox.SkyboxGPSMaterial) {
+        skybox.SkyboxGPSMaterial = SkyAssets::CreateGpsSkyMaterial();
+    }
+    engine::SceneObject* night = SkyAssets::CreateNightSky();
+    auto* dome = night->GetComponent<engine::Renderer>();
+    engine::SceneObject* sun = engine::SceneObject::Create("MainLight");
+    engine::RenderSettings::setSun(sun->AddComponent<engine::Light>());
+    auto* cycle = sun->AddComponent<DayNightCycle>();
+    camera->transform().setEulerAngles({-45.0F, 0.0F, 0.0F});
+
+    struct Case {
+        DateTime time;
+        bool drawn;
+    };
+    // Midsummer at the default place: noon, late dusk (the sun about 9° down: the dome faint), midnight.
+    const Case cases[] = {{DateTime(2000, 6, 21, 11, 13, 0, DateTimeKind::Utc), false},
+                          {DateTime(2000, 6, 21, 20, 40, 0, DateTimeKind::Utc), true},
+                          {DateTime(2000, 6, 21, 23, 0, 0, DateTimeKind::Utc), true},
+                          {DateTime(2000, 6, 22, 11, 13, 0, DateTimeKind::Utc), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time.ToString());
+        cycle->SetStartTime(c.time);
+        EXPECT_EQ(dome->enabled(), c.drawn);
+        const auto withDome = Render();
+        night->SetActive(false);
+        const auto withoutDome = Render();
+        night->SetActive(true);
+        if (c.drawn) {
+            EXPECT_NE(withDome, withoutDome) << "the dome shows";
+        } else {
+            EXPECT_EQ(withDome, withoutDome) << "the sky by day is the same without the dome";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qzr::model::render
