@@ -230,6 +230,7 @@ TEST_F(SheetSketchPanelUiTest, LayersAreMadeListedChosenHiddenAndRenamedFromTheG
     EXPECT_EQ(Layers()->ActiveSorviPidLayer()->Name(), "Pumps");
     EXPECT_EQ(name->text().toStdString(), "Pumps");
     EXPECT_TRUE(layers->item(0)->font().bold());
+    EXPECT_FALSE(layers->item(1)->font().bold()) << "only the active layer's row is bold";
 
     // The row's check box hides the layer and shows it again.
     pid::sketch::SorviPidLayerItem* pumps = Layers()->SorviPidLayers()[0];

@@ -57,6 +57,55 @@ TEST_F(SketchCatalogueUiTest, AVesselHeadAndAnOperatorOfASymbolAreInThePicture) 
     })) << "the red handwheel shows and the head covers the middle";
 }
 
+// A symbol's lettering and the end of its duct, placed high above the plant: each is in the picture where its
+// solid stands; hidden, the symbol leaves neither.
+TEST_F(SketchCatalogueUiTest, ASymbolsLetteringAndItsDuctEndAreInThePicture) {
+    sketches::items::SketchParametricSymbol* symbol = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadSymbolSketch(
+        R"({"Type": 3001, "Name": "Lettering", "ExcelPath": "Data/catalogue/Lettering.xlsx", "UsedVariant": "Only",
+            "Color": "#FFD000FF", "Position": {"X": 0, "Y": 100, "Z": 100}})",
+        symbol));
+    ASSERT_EQ(symbol->RenderInformations().size(), 2U) << "the lettering and the duct end";
+    math::types::Bounds box = symbol->ItemBounds();
+    box.Expand(0.5F);
+    ASSERT_NO_FATAL_FAILURE(Frame(box));
+    // The part of the view that a solid's box covers.
+    const auto area = [&](const math::types::Bounds& solid) {
+        QRect rect;
+        for (int corner = 0; corner < 8; ++corner) {
+            const math::types::Vector3 point((corner & 1) != 0 ? solid.max().x : solid.min().x,
+                                             (corner & 2) != 0 ? solid.max().y : solid.min().y,
+                                             (corner & 4) != 0 ? solid.max().z : solid.min().z);
+            rect |= QRect(OnView(point), QSize(1, 1));
+        }
+        return rect & QRect(QPoint(0, 0), run.View().size());
+    };
+    std::vector<QRect> areas;
+    for (auto* solid : symbol->RenderInformations()) {
+        areas.push_back(area(solid->GetComponent<engine::MeshRenderer>()->bounds()));
+        ASSERT_GT(areas.back().width() * areas.back().height(), 100) << "each solid has a size in the view";
+    }
+    EXPECT_FALSE(areas[0].intersects(areas[1].adjusted(5, 5, -5, -5))) << "apart in the view";
+
+    // The item's yellow (the duct end's own yellow too), in light or shade; the plain background is blue.
+    const auto yellow = [](const QColor& c) { return c.red() > 120 && c.green() > 90 && c.blue() < 70; };
+    const auto count = [&](const QImage& picture, int part) {
+        return test::SampleWindowRun::CountPixels(picture, yellow, areas[static_cast<std::size_t>(part)]);
+    };
+    symbol->SetState(false);
+    QImage picture;
+    ASSERT_TRUE(run.RunUntil([&] {
+        picture = run.ViewPicture();
+        return count(picture, 0) == 0 && count(picture, 1) == 0;
+    })) << "the hidden symbol leaves no yellow";
+    symbol->SetState(true);
+    EXPECT_TRUE(run.RunUntil([&] {
+        picture = run.ViewPicture();
+        return count(picture, 0) > 50 && count(picture, 1) > 50;
+    })) << "the letters and the duct end show where they stand: "
+        << count(picture, 0) << ", " << count(picture, 1);
+}
+
 // A piping symbol picked in the catalogue and clicked onto a sketch pipe becomes a fitting of that pipe: the
 // pipe is split where it was clicked, the fitting is drawn from the workbook's variant of the pipe's size,
 // and the placing is one undo step; the pick is let go.

@@ -105,27 +105,52 @@ ws.append(['End'])
 wb.save(sys.argv[1])
 )";
 
-// A vessel's dished head of 1 m and, above it, the operator of its valve (a red handwheel).
-inline constexpr const char* kVesselScript = R"(
+// A symbol of one variant "Only" whose geometry the script's end writes: `write(geometry, parameters)` saves
+// the workbook; p, t and g make parameter, text and group nodes, `at(x, y, z)` a translation.
+inline constexpr const char* kOneVariantSymbolScript = R"(
 import sys, openpyxl
 def p(name, value, quantity='length'):
     return '<node Name="%s" Type="Parameter" Value="%s" Quantity="%s" Visible="-1"/>' % (name, value, quantity)
+def t(name, value):
+    return '<node Name="%s" Type="Text" Value="%s" Visible="-1"/>' % (name, value)
 def g(name, kind, children, value=''):
     return '<node Name="%s" Type="%s" Value="%s" Visible="-1">%s</node>' % (name, kind, value, children)
+def at(x, y, z):
+    return g('Translation', 'Translation', p('X', x) + p('Y', y) + p('Z', z))
+def write(geometry, parameters=''):
+    xml = g('Project', 'Project', g('Settings', 'Settings', g('Description', 'Description', '')) +
+            g('Symbol', 'Symbol', g('Parameters', 'Parameters', p('L1', '0') + parameters) +
+              g('Geometry', 'Geometry', geometry)))
+    wb = openpyxl.Workbook()
+    ws = wb.active; ws.title = 'Code'
+    ws['A1'] = 'Version'; ws['A2'] = 17; ws['A3'] = xml
+    ws = wb.create_sheet('Symbol')
+    ws['A1'] = 'Start'
+    ws.append([None, 'Name', 'L1'])
+    ws.append([None, 'Only', 1000])
+    ws.append(['End'])
+    wb.save(sys.argv[1])
+)";
+
+// A vessel's dished head of 1 m and, above it, the operator of its valve (a red handwheel).
+inline constexpr const char* kVesselShapes = R"(
 head = g('Head', 'VesselEnd', g('Geometry', 'Geometry', p('D1', '1') + p('L1', '0.05') + p('EndType', '1', '')), '1')
-wheel = g('Wheel', 'Operator', g('Geometry', 'Geometry', p('L1', '0.3') + p('D1', '0.2')) +
-          g('Translation', 'Translation', p('X', '0') + p('Y', '0') + p('Z', '0.7')), '1')
-xml = g('Project', 'Project', g('Settings', 'Settings', g('Description', 'Description', '')) +
-        g('Symbol', 'Symbol', g('Parameters', 'Parameters', p('L1', '0')) + g('Geometry', 'Geometry', head + wheel)))
-wb = openpyxl.Workbook()
-ws = wb.active; ws.title = 'Code'
-ws['A1'] = 'Version'; ws['A2'] = 17; ws['A3'] = xml
-ws = wb.create_sheet('Symbol')
-ws['A1'] = 'Start'
-ws.append([None, 'Name', 'L1'])
-ws.append([None, 'Only', 1000])
-ws.append(['End'])
-wb.save(sys.argv[1])
+wheel = g('Wheel', 'Operator', g('Geometry', 'Geometry', p('L1', '0.3') + p('D1', '0.2')) + at('0', '0', '0.7'), '1')
+write(head + wheel)
+)";
+
+// Lettering "QZR" of 0.6 m and, beside it, the rectangular end of a duct (an HVAC connector with its flange).
+inline constexpr const char* kLetteringShapes = R"(
+text = g('Label', 'ExtrudedText', g('Geometry', 'Geometry', p('L1', '0.3') + p('L2', '0.6') + t('Text', "'QZR")) +
+         at('0', '-1.5', '0'), '1')
+end = g('Duct', 'HVACConnector', g('Geometry', 'Geometry', p('L1', '0.6')) + t('UsesHVACPort', "'Port1") +
+        at('0', '1.5', '0'), '1')
+# The duct's port: a rectangle of 0.6 m by 0.6 m with a flange of 0.05 m, 0.3 m thick.
+port = g('Port1', 'HVACPort', p('CornerRadius', '0') + p('CptOffset', '0') + p('CrossSectionShape', '1', '') +
+         p('Depth', '0.6') + p('DimensionBaseOuter', '0') + p('EndPrep', '0', '') + p('FlangeWidth', '0.05') +
+         p('FlowDirection', '0', '') + p('ID', '1', '') + p('PortDepth', '0') + p('PortIndex', '1', '') +
+         p('PortStatus', '0', '') + p('SymbolDefinition', '0', '') + p('Thickness', '0.3') + p('Width', '0.6'))
+write(text + end, port)
 )";
 
 inline constexpr const char* kCubeObj = R"(v -0.5 0 -0.5
@@ -164,7 +189,10 @@ inline void WriteCatalogue(const std::filesystem::path& root) {
     std::ofstream(folder / "Broken.xlsx") << "this is no workbook";
     test::Python(folder, kSymbolScript, (folder / "Valves.xlsx").string());
     test::Python(folder, kSymbolScript, (folder / "PipeValves.xlsx").string());
-    test::Python(folder, kVesselScript, (folder / "Vessel.xlsx").string());
+    test::Python(folder, std::string(kOneVariantSymbolScript) + kVesselShapes,
+                 (folder / "Vessel.xlsx").string());
+    test::Python(folder, std::string(kOneVariantSymbolScript) + kLetteringShapes,
+                 (folder / "Lettering.xlsx").string());
     test::Python(folder, kConfigurationScript, (data / "symbolinterpreterconfig.xlsx").string());
     std::filesystem::remove(folder / "script.py");
 }
