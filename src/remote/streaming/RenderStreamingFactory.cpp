@@ -6,6 +6,7 @@
 
 #include "core/time/Time.h"
 #include "engine/render/RenderTexture.h"
+#include "model/render/SuspendRendering.h"
 #include "remote/signalling/MainThreadCall.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/signalling/SignalingSession.h"
@@ -447,10 +448,7 @@ LegacyPipelineRenderTextureBlitter::LegacyPipelineRenderTextureBlitter(RenderStr
                                                                        std::int32_t width,
                                                                        std::int32_t height,
                                                                        std::int32_t framesPerSecond)
-    : _manager(manager),
-      _width(width),
-      _height(height),
-      _frameSeconds(framesPerSecond > 0 ? 1.0 / framesPerSecond : 0.0) {
+    : _manager(manager), _width(width), _height(height), _cadence(framesPerSecond) {
     _subscription = _manager.StreamingActive.Subscribe(RenderStreamingManager::StreamingActiveDelegate(
         [this](bool active, bool remoteControl) { OnStreamingActive(active, remoteControl); }));
 }
@@ -481,15 +479,19 @@ std::shared_ptr<engine::RenderTexture> LegacyPipelineRenderTextureBlitter::Targe
     return _texture;
 }
 
+void LegacyPipelineRenderTextureBlitter::PreRendering() {
+    // The clients watch the view as a user at the window would: its frame rate is not slowed down for
+    // want of activity at the window while they are connected (this is the render target only then).
+    model::render::SuspendRendering::ForceRunning();
+}
+
 void LegacyPipelineRenderTextureBlitter::PostRendering() {
     if (!_texture || !OnFrame) {
         return;
     }
-    const double now = core::Time::RealtimeSinceStartup();
-    if (_lastCapture >= 0.0 && now - _lastCapture < _frameSeconds) {
+    if (!_cadence.Take(core::Time::RealtimeSinceStartup())) {
         return;
     }
-    _lastCapture = now;
     OnFrame(CaptureTextureFrame(*_texture));
 }
 

@@ -20,6 +20,7 @@
 #include "remote/streaming/RemoteInput.h"
 #include "remote/streaming/RenderStreamingDebugging.h"
 #include "remote/streaming/RenderStreamingManager.h"
+#include "remote/streaming/VideoCadence.h"
 #include "remote/streaming/WebRtcStream.h"
 
 namespace qzr::platform {
@@ -68,7 +69,8 @@ private:
     void AcceptOffer(const signalling::OfferDto& offer);
     void AddCandidates(const signalling::CandidateContainerDto& candidates);
     void SendAnswer(const std::string& connectionId, const std::string& sdp);
-    void SendCandidate(const std::string& connectionId, const std::string& candidate, std::uint32_t mLineIndex);
+    void SendCandidate(const std::string& connectionId, const std::string& candidate,
+                       std::uint32_t mLineIndex);
     void DropPeer(const std::string& connectionId, const std::string& reason);
     void DropAllPeers();
     core::Routine Run(std::string sessionId, signalling::InstanceDescription instance);
@@ -115,13 +117,13 @@ public:
 // frame's picture; at the video's frame rate the picture goes to the streaming component.
 class LegacyPipelineRenderTextureBlitter final : public model::render::RenderController::IRenderTarget {
 public:
-    LegacyPipelineRenderTextureBlitter(RenderStreamingManager& manager, std::int32_t width, std::int32_t height,
-                                       std::int32_t framesPerSecond);
+    LegacyPipelineRenderTextureBlitter(RenderStreamingManager& manager, std::int32_t width,
+                                       std::int32_t height, std::int32_t framesPerSecond);
     ~LegacyPipelineRenderTextureBlitter() override;
 
     void OnStreamingActive(bool active, bool remoteControl);
     std::shared_ptr<engine::RenderTexture> TargetTexture() const override;
-    void PreRendering() override {}
+    void PreRendering() override;
     void PostRendering() override;
 
     std::function<void(const VideoFrame&)> OnFrame;
@@ -131,8 +133,7 @@ private:
     core::Event<bool, bool>::Token _subscription = 0;
     std::int32_t _width;
     std::int32_t _height;
-    double _frameSeconds;
-    double _lastCapture = -1.0;
+    VideoCadence _cadence;
     mutable std::shared_ptr<engine::RenderTexture> _texture;
 };
 

@@ -6,8 +6,13 @@
 #include <string>
 
 #include "core/jobs/ExecutionController.h"
+#include "engine/Application.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "model/render/QualityController.h"
 #include "model/render/RenderController.h"
+#include "model/render/SuspendRendering.h"
 #include "remote/signalling/SignalingLog.h"
 #include "remote/signalling/SignalingSession.h"
 #include "remote/streaming/RemoteInput.h"
@@ -49,9 +54,9 @@ TEST_F(RenderStreamingFactoryTest, AStreamingOnlyConfigurationIsReplacedAfterASh
     Configure(false);
     ASSERT_TRUE(frames.RunUntil([&] { return RenderStreamingFactory::Count() == before + 1; }, 3));
     std::weak_ptr<RenderStreaming> first = factory->Current();
-    ASSERT_TRUE(frames.RunUntil([&] {
-        return factory->Current()->Session()->State() == signalling::SignalingSessionState::Failed;
-    }, 3));
+    ASSERT_TRUE(frames.RunUntil(
+        [&] { return factory->Current()->Session()->State() == signalling::SignalingSessionState::Failed; },
+        3));
     EXPECT_EQ(manager.Info().ErrorMessage, "no signalling address (UrlSignaling) is configured");
 
     // The previous configuration was not streaming-only: a new component at once, the old one ended.
@@ -103,7 +108,46 @@ TEST_F(RenderStreamingFactoryTest, TheBlitterIsTheRenderTargetWhileAClientIsConn
     EXPECT_EQ(model::render::RenderController::RenderTarget(), nullptr);
 }
 
-TEST_F(RenderStreamingFactoryTest, AClientsNewResolutionTakesItsPixelRatioWithinTheLargestVideoForVideoAndWindow) {
+// Nobody at the window, which is not even focused: its frame rate may drop once nothing happened for five
+// seconds, but not while the frames go to a connected client.
+TEST_F(RenderStreamingFactoryTest, RenderingIsNotSlowedDownWhileAClientWatchesTheView) {
+    engine::Scene scene;
+    engine::SceneObject* rendering = engine::SceneObject::Create("Rendering");
+    auto* quality = rendering->AddComponent<model::render::QualityController>();
+    rendering->AddComponent<model::render::SuspendRendering>(quality);
+    engine::Application::setFocused(false);
+    // Later than any hold another test of this program left.
+    frames.Clock().Set(1e6);
+    // Frames as the window draws them: the render controller feeds its render target in each.
+    const auto runFor = [&](double seconds) {
+        for (double t = 0.0; t < seconds; t += 0.25) {
+            if (model::render::RenderController::IRenderTarget* target =
+                    model::render::RenderController::RenderTarget()) {
+                target->PreRendering();
+            }
+            frames.RunFrame();
+            engine::Application::Frame();
+        }
+    };
+    Configure(false);
+    runFor(6.0);
+    EXPECT_TRUE(quality->SuspendRenderingEnabled()) << "nothing happened for six seconds";
+
+    manager.GetConnection("browser-1");
+    runFor(0.5);
+    EXPECT_FALSE(quality->SuspendRenderingEnabled()) << "a client connected";
+    runFor(20.0);
+    EXPECT_FALSE(quality->SuspendRenderingEnabled()) << "the client still watches";
+
+    manager.RemoveConnection("browser-1");
+    runFor(6.0);
+    EXPECT_TRUE(quality->SuspendRenderingEnabled()) << "the client has gone";
+    engine::Application::setFocused(true);
+    engine::Application::setTargetFrameRate(-1);
+}
+
+TEST_F(RenderStreamingFactoryTest,
+       AClientsNewResolutionTakesItsPixelRatioWithinTheLargestVideoForVideoAndWindow) {
     struct Case {
         std::string json;
         std::int32_t width;
@@ -112,12 +156,15 @@ TEST_F(RenderStreamingFactoryTest, AClientsNewResolutionTakesItsPixelRatioWithin
     const Case cases[] = {
         {R"({"id":4,"Width":1280,"Height":720,"DevicePixelRatio":1.5})", 1920, 1080},
         {R"({"id":4,"Width":1280,"Height":720})", 1280, 720},  // no ratio given
-        {R"({"id":4,"Width":801,"Height":601,"DevicePixelRatio":1})", 800, 600},  // even sizes for the encoder
+        {R"({"id":4,"Width":801,"Height":601,"DevicePixelRatio":1})", 800,
+         600},                                                                // even sizes for the encoder
         {R"({"id":4,"Width":0,"Height":-3,"DevicePixelRatio":-2})", 64, 64},  // the smallest sane size
         {R"({"id":4,"Width":9000,"Height":9000,"DevicePixelRatio":2})", 1920, 1080},
     };
     std::vector<std::pair<std::int32_t, std::int32_t>> window;
-    manager.ResizeWindow = [&window](std::int32_t width, std::int32_t height) { window.emplace_back(width, height); };
+    manager.ResizeWindow = [&window](std::int32_t width, std::int32_t height) {
+        window.emplace_back(width, height);
+    };
     const int before = RenderStreamingFactory::Count();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
