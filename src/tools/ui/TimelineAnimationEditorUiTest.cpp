@@ -17,8 +17,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "attributes/panel/AttributesViewController.h"
@@ -33,7 +36,9 @@
 #include "shell/ui/ShellUiTestSupport.h"
 #include "tools/animation/AnimatableItem.h"
 #include "tools/animation/AnimatedCameraController.h"
+#include "tools/animation/AnimationElements.h"
 #include "tools/animation/AnimationPersistenceManager.h"
+#include "tools/ui/AnimationCurveView.h"
 #include "tools/ui/AnimationEditorPanel.h"
 #include "tools/ui/AnimationPlayerPanel.h"
 #include "tools/ui/AnimationTimestampButtons.h"
@@ -258,6 +263,95 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
     core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(chooser.get());
     shell::MenuCommands::Clear();
     fs::remove_all(root);
+}
+
+// An eased transition in the curves mode, as a file with key splines gives it: its handles are dragged with
+// the mouse and set the key spline, the wheel zooms the time window about the pointer and the middle button
+// pans it.
+TEST(AnimationEditorUiTest, ACurvesHandleDraggedSetsTheKeySplineAndTheWheelZoomsAboutThePointer) {
+    ShellHost host(1200, 700);
+    auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
+    manager->SetScene(std::make_shared<CameraScene>());
+    core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(manager, false);
+    QMainWindow main;
+    main.resize(1200, 700);
+    AnimationEditorPanel* panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    ASSERT_TRUE(panel->isVisible());
+    auto* controller = panel->Controller();
+    ASSERT_NE(controller, nullptr);
+    QTest::mouseClick(panel->Button("AddCamera"), Qt::LeftButton);
+    AnimationParameter* x = Row(*panel, "Position X");
+    ASSERT_NE(x, nullptr);
+    // One transition of Position X from 0 to 40 over 10 s, eased by the key spline a file gives it.
+    auto* element = dynamic_cast<animation::Animate*>(x->TargetAnimations().front());
+    ASSERT_NE(element, nullptr);
+    element->SetDurText("10s");
+    element->Values = "0;40";
+    element->KeyTimes = "0;1";
+    element->CalcMode = animation::CalcMode::Spline;
+    element->KeySplines = "0.25 0 0.75 1";
+    controller->SelectParameter(x);
+    QTest::mouseClick(panel->Button("CurvesMode"), Qt::LeftButton);
+    QTest::mouseClick(panel->Button("ResetTimeFrame"), Qt::LeftButton);
+    AnimationCurveView* curves = panel->Curves();
+    ASSERT_NE(curves, nullptr);
+    ASSERT_TRUE(curves->isVisible());
+    ASSERT_EQ(controller->CurveEditor().Lines().size(), 1U);
+    ASSERT_TRUE(controller->CurveEditor().Lines()[0].IsCurve);
+
+    // The left handle, drawn a quarter into the segment at its bottom, dragged to half way and three
+    // quarters up.
+    const QPointF handle = curves->HandlePoint(0, 1);
+    const QPointF from = curves->Map(0, 0);
+    const QPointF to = curves->Map(10, 40);
+    EXPECT_NEAR(handle.x(), from.x() + 0.25 * (to.x() - from.x()), 1.0);
+    EXPECT_NEAR(handle.y(), from.y(), 1.0);
+    const QPoint target(static_cast<int>(std::lround(from.x() + 0.5 * (to.x() - from.x()))),
+                        static_cast<int>(std::lround(from.y() + 0.75 * (to.y() - from.y()))));
+    QTest::mousePress(curves, Qt::LeftButton, Qt::NoModifier, handle.toPoint());
+    QTest::mouseMove(curves, (handle.toPoint() + target) / 2);
+    QTest::mouseMove(curves, target);
+    QTest::mouseRelease(curves, Qt::LeftButton, Qt::NoModifier, target);
+    std::istringstream spline(element->KeySplines);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_TRUE(spline >> x1 >> y1 >> x2 >> y2) << element->KeySplines;
+    EXPECT_NEAR(x1, 0.5, 0.02) << element->KeySplines;
+    EXPECT_NEAR(y1, 0.75, 0.02) << element->KeySplines;
+    EXPECT_NEAR(x2, 0.75, 1e-6) << "the other handle stays";
+    EXPECT_NEAR(y2, 1.0, 1e-6);
+    EXPECT_TRUE(panel->Button("Undo")->isEnabled()) << "the drag is an edit that undo takes back";
+
+    // The wheel over 2.5 s zooms in: a shorter window, 2.5 s still under the pointer.
+    const auto seconds = [&](double fraction) {
+        const auto& timeline = controller->Timeline();
+        const double start = timeline.StartTime().TotalSeconds();
+        return start + fraction * (timeline.EndTime().TotalSeconds() - start);
+    };
+    const double window = seconds(1) - seconds(0);
+    const QPointF over(curves->Map(2.5, 20).x(), curves->height() / 2.0);
+    const double fraction = over.x() / curves->width();
+    QWheelEvent wheel(over, curves->mapToGlobal(over), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(curves, &wheel);
+    EXPECT_LT(seconds(1) - seconds(0), window * 0.99) << "zoomed in";
+    EXPECT_NEAR(seconds(fraction), 2.5, 0.05) << "about the pointer";
+    // A middle-button drag to the right moves the window earlier: the picture follows the pointer.
+    const double start = seconds(0);
+    const QPoint grab(curves->width() / 2, curves->height() / 2);
+    QTest::mousePress(curves, Qt::MiddleButton, Qt::NoModifier, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(100, 0)),
+                     curves->mapToGlobal(QPointF(grab + QPoint(100, 0))), Qt::NoButton, Qt::MiddleButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(curves, &move);
+    QTest::mouseRelease(curves, Qt::MiddleButton, Qt::NoModifier, grab + QPoint(100, 0));
+    EXPECT_LT(seconds(0), start - 0.01) << "panned";
+
+    panel->Close();
+    core::InstanceLocator::UnregisterInstance<animation::AnimationPersistenceManager>(manager.get());
+    shell::MenuCommands::Clear();
 }
 
 class OneItemScene final : public animation::IAnimationScene {
