@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QEnterEvent>
 #include <QLabel>
@@ -265,9 +266,9 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
     fs::remove_all(root);
 }
 
-// An eased transition in the curves mode, as a file with key splines gives it: its handles are dragged with
-// the mouse and set the key spline, the wheel zooms the time window about the pointer and the middle button
-// pans it.
+// A transition made eased with the calculation mode's choice, in the curves mode: its handle is dragged with
+// the mouse and sets the key spline (undo takes it back), the wheel zooms the time window about the pointer
+// and the middle button pans it.
 TEST(AnimationEditorUiTest, ACurvesHandleDraggedSetsTheKeySplineAndTheWheelZoomsAboutThePointer) {
     ShellHost host(1200, 700);
     auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
@@ -285,15 +286,21 @@ TEST(AnimationEditorUiTest, ACurvesHandleDraggedSetsTheKeySplineAndTheWheelZooms
     QTest::mouseClick(panel->Button("AddCamera"), Qt::LeftButton);
     AnimationParameter* x = Row(*panel, "Position X");
     ASSERT_NE(x, nullptr);
-    // One transition of Position X from 0 to 40 over 10 s, eased by the key spline a file gives it.
+    // One transition of Position X from 0 to 40 over 10 s (its keys as the timeline's tests set them), made
+    // eased by choosing "Spline" while the playhead is in it.
     auto* element = dynamic_cast<animation::Animate*>(x->TargetAnimations().front());
     ASSERT_NE(element, nullptr);
     element->SetDurText("10s");
     element->Values = "0;40";
     element->KeyTimes = "0;1";
-    element->CalcMode = animation::CalcMode::Spline;
-    element->KeySplines = "0.25 0 0.75 1";
     controller->SelectParameter(x);
+    panel->Refresh(false);
+    QComboBox* calcMode = panel->CalcMode();
+    ASSERT_TRUE(calcMode->isEnabled()) << "the playhead is in the transition";
+    calcMode->setFocus();
+    QTest::keyClick(calcMode, Qt::Key_Down);
+    ASSERT_EQ(element->CalcMode, animation::CalcMode::Spline);
+    ASSERT_EQ(element->KeySplines, ".5 0 .5 1");
     QTest::mouseClick(panel->Button("CurvesMode"), Qt::LeftButton);
     QTest::mouseClick(panel->Button("ResetTimeFrame"), Qt::LeftButton);
     AnimationCurveView* curves = panel->Curves();
@@ -302,14 +309,14 @@ TEST(AnimationEditorUiTest, ACurvesHandleDraggedSetsTheKeySplineAndTheWheelZooms
     ASSERT_EQ(controller->CurveEditor().Lines().size(), 1U);
     ASSERT_TRUE(controller->CurveEditor().Lines()[0].IsCurve);
 
-    // The left handle, drawn a quarter into the segment at its bottom, dragged to half way and three
-    // quarters up.
+    // The left handle, drawn half way along the segment at its bottom, dragged to a quarter of the way and
+    // three quarters up.
     const QPointF handle = curves->HandlePoint(0, 1);
     const QPointF from = curves->Map(0, 0);
     const QPointF to = curves->Map(10, 40);
-    EXPECT_NEAR(handle.x(), from.x() + 0.25 * (to.x() - from.x()), 1.0);
+    EXPECT_NEAR(handle.x(), from.x() + 0.5 * (to.x() - from.x()), 1.0);
     EXPECT_NEAR(handle.y(), from.y(), 1.0);
-    const QPoint target(static_cast<int>(std::lround(from.x() + 0.5 * (to.x() - from.x()))),
+    const QPoint target(static_cast<int>(std::lround(from.x() + 0.25 * (to.x() - from.x()))),
                         static_cast<int>(std::lround(from.y() + 0.75 * (to.y() - from.y()))));
     QTest::mousePress(curves, Qt::LeftButton, Qt::NoModifier, handle.toPoint());
     QTest::mouseMove(curves, (handle.toPoint() + target) / 2);
@@ -318,11 +325,16 @@ TEST(AnimationEditorUiTest, ACurvesHandleDraggedSetsTheKeySplineAndTheWheelZooms
     std::istringstream spline(element->KeySplines);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     ASSERT_TRUE(spline >> x1 >> y1 >> x2 >> y2) << element->KeySplines;
-    EXPECT_NEAR(x1, 0.5, 0.02) << element->KeySplines;
+    EXPECT_NEAR(x1, 0.25, 0.02) << element->KeySplines;
     EXPECT_NEAR(y1, 0.75, 0.02) << element->KeySplines;
-    EXPECT_NEAR(x2, 0.75, 1e-6) << "the other handle stays";
+    EXPECT_NEAR(x2, 0.5, 1e-6) << "the other handle stays";
     EXPECT_NEAR(y2, 1.0, 1e-6);
-    EXPECT_TRUE(panel->Button("Undo")->isEnabled()) << "the drag is an edit that undo takes back";
+    ASSERT_TRUE(panel->Button("Undo")->isEnabled());
+    QTest::mouseClick(panel->Button("Undo"), Qt::LeftButton);
+    element = dynamic_cast<animation::Animate*>(x->TargetAnimations().front());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->KeySplines, ".5 0 .5 1") << "undo takes the drag back";
+    EXPECT_EQ(element->CalcMode, animation::CalcMode::Spline);
 
     // The wheel over 2.5 s zooms in: a shorter window, 2.5 s still under the pointer.
     const auto seconds = [&](double fraction) {
