@@ -42,7 +42,7 @@ struct MainWindowBench {
 
     // The start scene in the shown main window.
     void ShowWindow() {
-        const app::StartScene started = app::CreateStartScene(kinds);
+        started = app::CreateStartScene(kinds);
         mainCamera = started.MainCamera;
         window = std::make_unique<app::MainWindow>(started);
         window->resize(1280, 800);
@@ -111,6 +111,8 @@ struct MainWindowBench {
     std::unique_ptr<QApplication> application;
     // The kinds of tree objects of the run, which outlive its window.
     trees::ObjectTypeRegistry kinds;
+    // What the start scene made; its command table outlives the scene's objects and the window.
+    app::StartScene started;
     engine::Scene scene;
     interaction::MainCameraController* mainCamera = nullptr;
     std::unique_ptr<app::MainWindow> window;

@@ -140,7 +140,11 @@ inline interaction::MainCameraController* StartLoadedPlant(
     core::Globals::LoadedProjectPath = folder.string() + "/";
     // The kinds of tree objects of the run: the process's start scene is never freed, and neither are they.
     static trees::ObjectTypeRegistry kinds;
-    interaction::MainCameraController* camera = app::CreateStartScene(kinds).MainCamera;
+    // What the start scene made: its command table, which the start-up sets its rows in, is never freed
+    // either.
+    static app::StartScene started;
+    started = app::CreateStartScene(kinds);
+    interaction::MainCameraController* camera = started.MainCamera;
     long frames = 0;
     return LoadAndSettle(timeout, frames) ? camera : nullptr;
 }
@@ -162,7 +166,10 @@ inline bool StartProgram(const std::string& folder, Clock::duration timeout, lon
     core::Globals::LoadedProjectPath = folder + "/";
     // The kinds of tree objects of the run: the process's start scene is never freed, and neither are they.
     static trees::ObjectTypeRegistry kinds;
-    app::CreateStartScene(kinds);
+    // What the start scene made: its command table, which the start-up sets its rows in, is never freed
+    // either.
+    static app::StartScene started;
+    started = app::CreateStartScene(kinds);
     if (!LoadAndSettle(timeout, frames)) {
         return false;
     }

@@ -94,7 +94,8 @@ int RunPlant(const std::string& folder) {
     // The kinds of tree objects of the run, which outlive its start-up (the scene is never freed).
     trees::ObjectTypeRegistry kinds;
     const auto start = Clock::now();
-    app::CreateStartScene(kinds);
+    // What the start scene made: its command table outlives the start-up, which sets its rows in it.
+    const app::StartScene started = app::CreateStartScene(kinds);
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     while (setup != nullptr && setup->State() != app::Setup::LoadState::Failed &&
            Clock::now() - start < kTimeout) {

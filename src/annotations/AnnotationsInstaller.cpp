@@ -138,7 +138,8 @@ void AnnotationsInstallation::Uninstall() {
 AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
                                            interaction::Selection* selection,
                                            const core::CoreInstallation& coreInstallation,
-                                           trees::TreeManager* tree, trees::ObjectTypeRegistry& kinds) {
+                                           trees::TreeManager* tree, trees::ObjectTypeRegistry& kinds,
+                                           shell::CommandTable* commands) {
     AnnotationsInstallation installation;
     installation.Kinds = &kinds;
     AnnotationServices& services = installation.Services;
@@ -205,7 +206,9 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
         registry, LegendPositionServices{tree, services.SheetViewer, SheetsByPath(services.Sheets),
                                          &pid::annotate::SorviPidLegendManager::Instance()});
     SorviPIDObject::RegisterObjectType(registry);
-    installation.SketchHistories = PidSketchUndoRedoHistories::Install();
+    if (commands != nullptr) {
+        installation.SketchHistories = PidSketchUndoRedoHistories::Install(*commands);
+    }
     installation.SketchCreateModes = PidSketchCreateModes::Install(installation.SketchObjects);
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(

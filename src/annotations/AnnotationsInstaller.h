@@ -17,6 +17,9 @@ namespace qzr::interaction {
 class IMainCameraInterface;
 class Selection;
 }  // namespace qzr::interaction
+namespace qzr::shell {
+class CommandTable;
+}
 namespace qzr::trees {
 class ObjectTypeRegistry;
 class TreeManager;
@@ -85,9 +88,12 @@ struct AnnotationsInstallation {
 // `IMainCameraInterface` when it acts) with the markup tree kind and its reader. The annotations tell
 // core's message manager and put their objects in `tree`; their jobs run on core's executor and they read
 // and write core's GUI state. Their kinds go into `kinds`, the tree's kinds, which outlive the installation.
+// The sheet sketches' undo and redo set their rows in `commands`, the menu's command table, which outlives
+// the installation (none: they offer no undo or redo).
 AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
                                            interaction::Selection* selection,
                                            const core::CoreInstallation& coreInstallation,
-                                           trees::TreeManager* tree, trees::ObjectTypeRegistry& kinds);
+                                           trees::TreeManager* tree, trees::ObjectTypeRegistry& kinds,
+                                           shell::CommandTable* commands);
 
 }  // namespace qzr::annotations

@@ -172,8 +172,8 @@ void Setup::Awake() {
     });
     // The main camera of the start scene, which the services that move or read the view get.
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
-    _annotations =
-        annotations::InstallAnnotations(camera, &_selection, _core, _trees.Trees.get(), *_trees.Types);
+    _annotations = annotations::InstallAnnotations(camera, &_selection, _core, _trees.Trees.get(),
+                                                   *_trees.Types, _services.Commands);
     Installed("annotations", [this] { _annotations.Uninstall(); });
     _tools = tools::InstallTools(*_core.Executor, _trees.Trees, camera, &_selection, _fitting);
     Installed("tools", [this] { _tools.Uninstall(); });

@@ -38,6 +38,7 @@ namespace qzr::platform {
 class IMessageBoxService;
 }
 namespace qzr::shell {
+class CommandTable;
 class ILoadingScreen;
 class StatusMessage;
 }  // namespace qzr::shell
@@ -66,6 +67,9 @@ struct SetupServices {
     // The kinds of tree objects of the run, which outlives the start-up; the window's panels register
     // theirs in it as well (none: the start-up's trees have a registry of their own).
     trees::ObjectTypeRegistry* Kinds = nullptr;
+    // The menu's command table of the run, in which the package's services set their commands; it
+    // outlives the start-up (none: they set none).
+    shell::CommandTable* Commands = nullptr;
 };
 
 class Setup final : public engine::Component {

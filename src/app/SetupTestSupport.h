@@ -210,10 +210,10 @@ public:
         engine::Screen::setOffscreenTarget(Screen);
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        const StartScene start = CreateStartScene(Kinds);
-        MainCamera = start.MainCamera;
-        ViewSelection = start.Selection;
-        Fitting = start.Fitting;
+        Start = CreateStartScene(Kinds);
+        MainCamera = Start.MainCamera;
+        ViewSelection = Start.Selection;
+        Fitting = Start.Fitting;
         Startup = core::InstanceLocator::Resolve<app::Setup>();
     }
     ~DemoPlantRun() {
@@ -326,6 +326,8 @@ public:
     testing::SamplePlant Plant;
     // The kinds of tree objects of the run, which outlive its scene.
     trees::ObjectTypeRegistry Kinds;
+    // What the start scene made; its command table outlives the scene's objects.
+    StartScene Start;
     engine::Scene Scene;
     std::shared_ptr<engine::RenderTexture> Screen;
     Setup* Startup = nullptr;

@@ -29,7 +29,6 @@
 #include "model/render/SkyAssets.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "platform/PlatformInstaller.h"
-#include "shell/MenuCommands.h"
 #include "tools/ToolsInstaller.h"
 
 namespace qzr::app {
@@ -68,6 +67,8 @@ interaction::DoubleClickController* g_doubleClicks = nullptr;
 engine::Ref<model::render::QualityController> g_quality;
 // The kinds of tree objects of the run, which every start-up's trees register theirs in.
 trees::ObjectTypeRegistry* g_kinds = nullptr;
+// The run's command table, which every start-up hands the services that set their menu commands.
+shell::CommandTable* g_commands = nullptr;
 // A failed start-up is making way for another.
 bool g_replacing = false;
 
@@ -78,6 +79,7 @@ SetupServices StartUpServices() {
     services.DoubleClicks = g_doubleClicks;
     services.Quality = [] { return g_quality.Get(); };
     services.Kinds = g_kinds;
+    services.Commands = g_commands;
     return services;
 }
 
@@ -148,8 +150,12 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds) {
             [](bool on) { model::render::RenderController::SetVrModeEnabled(on); });
     });
 
-    shell::CommandTable& commands = shell::MenuCommands::RunTable();
-    InstallMenuCommands(commands, *rig.Hotkeys, rig.Camera, rig.Fitting, OpenPackageMenuServices());
+    // An identifier without a row goes to the message bus of the package open then.
+    auto commands = std::make_unique<shell::CommandTable>([]() -> core::MessageManager* {
+        const Setup* open = OpenSetup();
+        return open != nullptr ? open->Core().Messages.get() : nullptr;
+    });
+    InstallMenuCommands(*commands, *rig.Hotkeys, rig.Camera, rig.Fitting, OpenPackageMenuServices());
     g_setup = setup;
     g_replacing = false;
     g_startCamera = startCamera;
@@ -158,6 +164,7 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds) {
     g_doubleClicks = rig.DoubleClicks;
     g_quality = engine::Ref<model::render::QualityController>(quality);
     g_kinds = &kinds;
+    g_commands = commands.get();
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
@@ -169,7 +176,7 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds) {
             [quality = engine::Ref<model::render::QualityController>(quality)] { return quality.Get(); },
             &kinds,
             [object = engine::Ref<engine::SceneObject>(setup)] { return CurrentSetup(object.Get()); },
-            &commands};
+            std::move(commands)};
 }
 
 MenuCommandServices OpenPackageMenuServices() {

@@ -6,9 +6,11 @@
 // interface to it.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/MenuCommandTable.h"
+#include "shell/CommandTable.h"
 
 namespace qzr::engine {
 class Camera;
@@ -20,9 +22,6 @@ class Selection;
 }  // namespace qzr::interaction
 namespace qzr::model::render {
 class QualityController;
-}
-namespace qzr::shell {
-class CommandTable;
 }
 namespace qzr::trees {
 class ObjectTypeRegistry;
@@ -55,8 +54,9 @@ struct StartScene {
     // null on the start screen and once the scene has gone.
     std::function<Setup*()> OpenSetup;
     // The command table of the run, through which the menus and the hotkeys run their commands; the
-    // window's installers set their rows in it.
-    shell::CommandTable* Commands = nullptr;
+    // window's installers and the start-ups set their rows in it. The scene's objects and the window hold
+    // it, so this object is kept until both have gone.
+    std::unique_ptr<shell::CommandTable> Commands;
 };
 
 // Creates the start scene in the current scene and returns its main camera, selection, main camera

@@ -60,5 +60,29 @@ TEST(CommandTableTest, RowsAndTogglesAreTheTablesOwnAndTheBusIsTheOneItIsHanded)
     EXPECT_EQ(changed, (std::vector<UIID>{UIID::Fit, UIID::ShowOnly, UIID::All}));
 }
 
+TEST(CommandTableTest, AReplacedRowIsToldOnceAndAWarningNamesTheElementOrItsNumber) {
+    testing::ScopedLogCapture log;
+    CommandTable table(nullptr);
+    int fits = 0;
+    std::vector<UIID> changed;
+    const auto token = table.OnCommandsChanged().Subscribe([&](UIID id) { changed.push_back(id); });
+    table.Set(UIID::Fit, [&] { ++fits; });
+    table.Set(UIID::Fit, [&] { fits += 10; });  // replaced: told once
+    table.Execute(UIID::Fit);
+    EXPECT_EQ(fits, 10);
+    EXPECT_EQ(changed, (std::vector<UIID>{UIID::Fit}));
+
+    // No row and no bus listener: the warning names the element, or its number when it has no name.
+    table.Execute(UIID::ShowMenu);
+    table.Execute(static_cast<UIID>(123456));
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Unhandled button type ShowMenu"), 1);
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Unhandled button type 123456"), 1);
+
+    table.Remove(UIID::Fit);
+    EXPECT_FALSE(table.Has(UIID::Fit));
+    EXPECT_EQ(changed.size(), 2U);
+    table.OnCommandsChanged().Unsubscribe(token);
+}
+
 }  // namespace
 }  // namespace qzr::shell

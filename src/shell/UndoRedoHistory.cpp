@@ -1,6 +1,6 @@
 #include "shell/UndoRedoHistory.h"
 
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 
 namespace qzr::shell {
 
@@ -29,16 +29,16 @@ void UndoRedoManager::ValidateButtons() {
 
 namespace detail {
 
-void SetUndoRedoCommands(interaction::UIID undo, interaction::UIID redo,
+void SetUndoRedoCommands(CommandTable& commands, interaction::UIID undo, interaction::UIID redo,
                          std::weak_ptr<IUndoRedoHistories> from) {
-    MenuCommands::Set(undo, [from] {
+    commands.Set(undo, [from] {
         if (auto histories = from.lock()) {
             if (auto history = histories->Current()) {
                 history->Undo();
             }
         }
     });
-    MenuCommands::Set(redo, [from] {
+    commands.Set(redo, [from] {
         if (auto histories = from.lock()) {
             if (auto history = histories->Current()) {
                 history->Redo();
@@ -47,9 +47,9 @@ void SetUndoRedoCommands(interaction::UIID undo, interaction::UIID redo,
     });
 }
 
-void RemoveUndoRedoCommands(interaction::UIID undo, interaction::UIID redo) {
-    MenuCommands::Remove(undo);
-    MenuCommands::Remove(redo);
+void RemoveUndoRedoCommands(CommandTable& commands, interaction::UIID undo, interaction::UIID redo) {
+    commands.Remove(undo);
+    commands.Remove(redo);
 }
 
 }  // namespace detail

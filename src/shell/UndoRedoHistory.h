@@ -12,6 +12,8 @@
 
 namespace qzr::shell {
 
+class CommandTable;
+
 // A button that stands for one direction of a history.
 class IUndoRedoButton {
 public:
@@ -57,19 +59,20 @@ class ISketchUndoRedoHistories : public IUndoRedoHistories {};
 // The histories of the sketches on P&ID sheets (buttons SketchItemUndo and SketchItemRedo).
 class IPidSketchUndoRedoHistories : public IUndoRedoHistories {};
 
-// Registers `histories` in the service locator and the menu's undo and redo commands `undo` and `redo`,
-// which undo and redo in the history of the view in front (the buttons and hotkeys run them). Unregister
-// removes both again.
+// Registers `histories` in the service locator and sets the rows of the undo and redo commands `undo` and
+// `redo` in the menu's command table `commands`, which undo and redo in the history of the view in front
+// (the buttons and hotkeys run them). Unregister removes both again.
 template <typename Histories>
 void RegisterUndoRedoHistories(std::shared_ptr<Histories> histories, interaction::UIID undo,
-                               interaction::UIID redo);
+                               interaction::UIID redo, CommandTable& commands);
 template <typename Histories>
-void UnregisterUndoRedoHistories(const Histories* histories, interaction::UIID undo, interaction::UIID redo);
+void UnregisterUndoRedoHistories(const Histories* histories, interaction::UIID undo, interaction::UIID redo,
+                                 CommandTable& commands);
 
 namespace detail {
-void SetUndoRedoCommands(interaction::UIID undo, interaction::UIID redo,
+void SetUndoRedoCommands(CommandTable& commands, interaction::UIID undo, interaction::UIID redo,
                          std::weak_ptr<IUndoRedoHistories> from);
-void RemoveUndoRedoCommands(interaction::UIID undo, interaction::UIID redo);
+void RemoveUndoRedoCommands(CommandTable& commands, interaction::UIID undo, interaction::UIID redo);
 }  // namespace detail
 
 }  // namespace qzr::shell
@@ -80,14 +83,15 @@ namespace qzr::shell {
 
 template <typename Histories>
 void RegisterUndoRedoHistories(std::shared_ptr<Histories> histories, interaction::UIID undo,
-                               interaction::UIID redo) {
+                               interaction::UIID redo, CommandTable& commands) {
     core::InstanceLocator::RegisterInstance<Histories>(histories, true);
-    detail::SetUndoRedoCommands(undo, redo, std::weak_ptr<IUndoRedoHistories>(histories));
+    detail::SetUndoRedoCommands(commands, undo, redo, std::weak_ptr<IUndoRedoHistories>(histories));
 }
 
 template <typename Histories>
-void UnregisterUndoRedoHistories(const Histories* histories, interaction::UIID undo, interaction::UIID redo) {
-    detail::RemoveUndoRedoCommands(undo, redo);
+void UnregisterUndoRedoHistories(const Histories* histories, interaction::UIID undo, interaction::UIID redo,
+                                 CommandTable& commands) {
+    detail::RemoveUndoRedoCommands(commands, undo, redo);
     core::InstanceLocator::UnregisterInstance<Histories>(histories);
 }
 

@@ -100,7 +100,7 @@ protected:
         core.Messages = messages;
         core.GuiState = &state;
         installation = InstallAnnotations(nullptr, &*selection, core, treesInstallation.Trees.get(),
-                                          *treesInstallation.Types);
+                                          *treesInstallation.Types, nullptr);
     }
 
     void TearDown() override {

@@ -1,7 +1,7 @@
 #include "annotations/sheets/SketchUndoButtons.h"
 
 #include "pid/sketch/SketchEditing.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 
 namespace qzr::annotations {
 
@@ -66,21 +66,24 @@ std::shared_ptr<shell::UndoRedoManager> PidSketchUndoRedoHistories::OfTab(const 
     return Current();
 }
 
-std::shared_ptr<PidSketchUndoRedoHistories> PidSketchUndoRedoHistories::Install() {
+std::shared_ptr<PidSketchUndoRedoHistories> PidSketchUndoRedoHistories::Install(
+    shell::CommandTable& commands) {
     auto histories = std::make_shared<PidSketchUndoRedoHistories>();
+    histories->_commands = &commands;
     histories->_sheetChanged = core::ScopedSubscription<const pid::PidTab&, const pid::PidTab&>(
-        pid::SorviPidTabController::OnPidChanged(), [](const pid::PidTab&, const pid::PidTab&) {
-            shell::MenuCommands::OnCommandsChanged().Invoke(interaction::UIID::SketchItemUndo);
-            shell::MenuCommands::OnCommandsChanged().Invoke(interaction::UIID::SketchItemRedo);
+        pid::SorviPidTabController::OnPidChanged(), [&commands](const pid::PidTab&, const pid::PidTab&) {
+            commands.OnCommandsChanged().Invoke(interaction::UIID::SketchItemUndo);
+            commands.OnCommandsChanged().Invoke(interaction::UIID::SketchItemRedo);
         });
     shell::RegisterUndoRedoHistories<shell::IPidSketchUndoRedoHistories>(
-        histories, interaction::UIID::SketchItemUndo, interaction::UIID::SketchItemRedo);
+        histories, interaction::UIID::SketchItemUndo, interaction::UIID::SketchItemRedo, commands);
     return histories;
 }
 
 void PidSketchUndoRedoHistories::Uninstall(const PidSketchUndoRedoHistories* histories) {
     shell::UnregisterUndoRedoHistories<shell::IPidSketchUndoRedoHistories>(
-        histories, interaction::UIID::SketchItemUndo, interaction::UIID::SketchItemRedo);
+        histories, interaction::UIID::SketchItemUndo, interaction::UIID::SketchItemRedo,
+        *histories->_commands);
 }
 
 }  // namespace qzr::annotations

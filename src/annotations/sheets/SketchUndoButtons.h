@@ -14,6 +14,9 @@
 namespace qzr::pid::sketch {
 class SketchController;
 }
+namespace qzr::shell {
+class CommandTable;
+}
 
 namespace qzr::annotations {
 
@@ -23,13 +26,15 @@ public:
     // Every tab asks for the sheet in front: a P&ID tab brings its sheet there before the buttons ask.
     std::shared_ptr<shell::UndoRedoManager> OfTab(const shell::TabInfo& tab) override;
 
-    // Registers the histories and the menu commands SketchItemUndo and SketchItemRedo.
-    static std::shared_ptr<PidSketchUndoRedoHistories> Install();
+    // Registers the histories and sets the rows of the menu commands SketchItemUndo and SketchItemRedo in
+    // `commands`, which outlives them; Uninstall takes both away again.
+    static std::shared_ptr<PidSketchUndoRedoHistories> Install(shell::CommandTable& commands);
     static void Uninstall(const PidSketchUndoRedoHistories* histories);
 
 private:
     std::shared_ptr<shell::UndoRedoManager> Of(pid::sketch::SketchController* controller);
 
+    shell::CommandTable* _commands = nullptr;
     // After every change of the sheet in front the buttons bind to its history.
     core::ScopedSubscription<const pid::PidTab&, const pid::PidTab&> _sheetChanged;
     // One adapter per sheet history, dropped when its history goes.

@@ -36,7 +36,6 @@
 #include "interaction/input/UiIds.h"
 #include "model/render/RenderController.h"
 #include "pid/annotate/SvgComment.h"
-#include "shell/MenuCommands.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/ScrollViews.h"

@@ -33,7 +33,7 @@
 #include "pid/sketch/SymbolCatalogue.h"
 #include "pid/view/SorviPidView.h"
 #include "shared/uri/Uri.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/localization/ScriptLocalization.h"
 
 namespace qzr::annotations {
@@ -42,25 +42,39 @@ using pid::sketch::SketchItemFactory;
 using pid::sketch::SketchItemType;
 using pid::sketch::SorviPidLayerManager;
 
-SheetSketchPanel::SheetSketchPanel(SheetSketchPanelServices services, QListWidget* layers,
-                                   QLineEdit* layerName, QListWidget* symbols)
-    : _services(std::move(services)), _layers(layers), _layerName(layerName), _symbols(symbols) {
+namespace {
+
+// The group's commands, whose rows the panel sets.
+constexpr interaction::UIID kPanelCommands[] = {
+    interaction::UIID::SorviPidSketchText,  interaction::UIID::SorviPidCopy,
+    interaction::UIID::SorviPidCreateLayer, interaction::UIID::SorviPidEditLayerName,
+    interaction::UIID::ResetLayer,          interaction::UIID::ResetLayers,
+};
+
+}  // namespace
+
+SheetSketchPanel::SheetSketchPanel(SheetSketchPanelServices services, shell::CommandTable& commands,
+                                   QListWidget* layers, QLineEdit* layerName, QListWidget* symbols)
+    : _services(std::move(services)),
+      _commands(commands),
+      _layers(layers),
+      _layerName(layerName),
+      _symbols(symbols) {
     using interaction::UIID;
-    using shell::MenuCommands;
-    MenuCommands::Set(UIID::SorviPidSketchText, [this] { AddItem(static_cast<int>(SketchItemType::Text)); });
-    MenuCommands::Set(UIID::SorviPidCopy, [] {
+    _commands.Set(UIID::SorviPidSketchText, [this] { AddItem(static_cast<int>(SketchItemType::Text)); });
+    _commands.Set(UIID::SorviPidCopy, [] {
         if (auto* copies = pid::sketch::CopyController::Current()) {
             copies->Copy();
         }
     });
-    MenuCommands::Set(UIID::SorviPidCreateLayer, [this] { CreateLayer(); });
-    MenuCommands::Set(UIID::SorviPidEditLayerName, [this] { RenameLayer(); });
-    MenuCommands::Set(UIID::ResetLayer, [] {
+    _commands.Set(UIID::SorviPidCreateLayer, [this] { CreateLayer(); });
+    _commands.Set(UIID::SorviPidEditLayerName, [this] { RenameLayer(); });
+    _commands.Set(UIID::ResetLayer, [] {
         if (auto* layers = SorviPidLayerManager::Current()) {
             layers->DeleteSorviPidLayer();
         }
     });
-    MenuCommands::Set(UIID::ResetLayers, [] {
+    _commands.Set(UIID::ResetLayers, [] {
         if (auto* layers = SorviPidLayerManager::Current()) {
             layers->DeleteAllSorviPidLayers();
         }
@@ -155,6 +169,12 @@ void SheetSketchPanel::Awake() {
 
 void SheetSketchPanel::Start() {
     Refresh();
+}
+
+void SheetSketchPanel::OnDestroy() {
+    for (const interaction::UIID id : kPanelCommands) {
+        _commands.Remove(id);
+    }
 }
 
 void SheetSketchPanel::Update() {

@@ -32,6 +32,10 @@ class SorviPidSketchController;
 }
 }  // namespace qzr::pid
 
+namespace qzr::shell {
+class CommandTable;
+}
+
 namespace qzr::annotations {
 
 class SheetSketchObjects;
@@ -54,8 +58,10 @@ struct SheetSketchPanelServices {
 
 class SheetSketchPanel final : public engine::Component {
 public:
-    SheetSketchPanel(SheetSketchPanelServices services, QListWidget* layers, QLineEdit* layerName,
-                     QListWidget* symbols = nullptr);
+    // Sets the rows of the group's commands (text, copy, layer commands) in `commands`, the menu's command
+    // table, which outlives the panel; they go with it.
+    SheetSketchPanel(SheetSketchPanelServices services, shell::CommandTable& commands, QListWidget* layers,
+                     QLineEdit* layerName, QListWidget* symbols = nullptr);
 
     // The layer name field's controller, the label naming the sketch open for editing (above the layer
     // list) and the sketch's colour panel (below the layer commands), on the panel's object.
@@ -80,12 +86,14 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     // Puts what is placed next into a sketch of the tree.
     void TakeIntoEditedSketch() const;
 
     SheetSketchPanelServices _services;
+    shell::CommandTable& _commands;
     QPointer<QListWidget> _layers;
     QPointer<QLineEdit> _layerName;
     QPointer<QListWidget> _symbols;
@@ -95,7 +103,7 @@ private:
 
 // Adds the panel, once a package is open, to a scene object "SheetSketchPanel" of the current scene, over
 // the sheet menu's sketch group that the shell's menu made in `window` (its layer list and name field,
-// the symbol catalogue and the layer buttons, found by their names).
-engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window);
+// the symbol catalogue and the layer buttons, found by their names); its commands are rows of `commands`.
+engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window, shell::CommandTable& commands);
 
 }  // namespace qzr::annotations

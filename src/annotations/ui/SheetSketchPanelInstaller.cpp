@@ -17,7 +17,7 @@
 
 namespace qzr::annotations {
 
-engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window) {
+engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window, shell::CommandTable& commands) {
     // What comes with the model (its paths, sketch objects, bus, viewer and sketches) is asked for when used.
     SheetSketchPanelServices services;
     services.Paths = [] { return core::InstanceLocator::Resolve<model::ModelFilePathProvider>(); };
@@ -31,10 +31,10 @@ engine::Ref<SheetSketchPanel> InstallSheetSketchPanel(QWidget& window) {
     services.Colours.Pickers = [] { return core::InstanceLocator::Resolve<shell::ColorPickerManager>(); };
     services.Colours.Pipette = [] { return core::InstanceLocator::Resolve<shell::ColorFromObjectPicker>(); };
     engine::SceneObject* sketch = engine::SceneObject::Create("SheetSketchPanel");
-    engine::Ref<SheetSketchPanel> panel =
-        sketch->AddComponent<SheetSketchPanel>(services, window.findChild<QListWidget*>("SorviPidLayerList"),
-                                               window.findChild<QLineEdit*>("SorviPidLayerName"),
-                                               window.findChild<QListWidget*>("SorviPidSymbolCatalogue"));
+    engine::Ref<SheetSketchPanel> panel = sketch->AddComponent<SheetSketchPanel>(
+        services, commands, window.findChild<QListWidget*>("SorviPidLayerList"),
+        window.findChild<QLineEdit*>("SorviPidLayerName"),
+        window.findChild<QListWidget*>("SorviPidSymbolCatalogue"));
     SheetSketchPanel::AddLayerWidgets(*sketch, services,
                                       window.findChild<QAbstractButton*>("SorviPidCreateLayer"),
                                       window.findChild<QAbstractButton*>("SorviPidEditLayerName"),

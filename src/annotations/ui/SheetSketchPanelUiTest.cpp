@@ -27,6 +27,7 @@
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/scene/SceneObject.h"
 #include "interaction/input/UiIds.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidViewerTestSupport.h"
@@ -36,7 +37,8 @@
 #include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IMessageBoxService.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
+#include "shell/UIMapping.h"
 #include "shell/ui/ColorSetter.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "trees/ObjectTypeRegistry.h"
@@ -147,8 +149,7 @@ protected:
              {std::pair{create, UIID::SorviPidCreateLayer}, std::pair{rename, UIID::SorviPidEditLayerName},
               std::pair{text, UIID::SorviPidSketchText}}) {
             layout->addWidget(button);
-            QObject::connect(button, &QPushButton::clicked, button,
-                             [id] { shell::MenuCommands::Execute(id); });
+            QObject::connect(button, &QPushButton::clicked, button, [this, id] { commands.Execute(id); });
         }
         engine::SceneObject* object = engine::SceneObject::Create("SheetSketchPanel");
         SheetSketchPanelServices reached;
@@ -159,7 +160,7 @@ protected:
         reached.SketchConfigurations = [] {
             return core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
         };
-        panel = object->AddComponent<SheetSketchPanel>(reached, layers, name);
+        panel = object->AddComponent<SheetSketchPanel>(reached, commands, layers, name);
         SheetSketchPanel::AddLayerWidgets(*object, reached, create, rename, name);
         object->AddComponent<PIDSketchUiController>(close);
         window->show();
@@ -171,6 +172,10 @@ protected:
         ASSERT_NE(sheet, nullptr);
     }
     void TearDown() override {
+        // The panel leaves the table of its commands before the table goes.
+        if (panel != nullptr) {
+            engine::DestroyImmediate(&panel->sceneObject());
+        }
         window.reset();
         QApplication::processEvents();
         core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&errorBoxes);
@@ -190,6 +195,8 @@ protected:
     }
 
     core::MessageManager messages;
+    // The menu's command table, whose rows the group's buttons run.
+    shell::CommandTable commands{nullptr};
     NotedBoxes errorBoxes;
     std::unique_ptr<QWidget> window;
     QListWidget* layers = nullptr;
@@ -259,6 +266,14 @@ TEST_F(SheetSketchPanelUiTest, LayersAreMadeListedChosenHiddenAndRenamedFromTheG
     EXPECT_EQ(errorBoxes.Errors, (std::vector<std::string>{"The name of the layer can't be empty",
                                                            "The name of the layer can't be repeated"}));
     EXPECT_EQ(Rows(*layers), (std::vector<std::string>{"Pumps and drives", "Valves"}));
+
+    // The group's commands go with the panel: the table it leaves runs none of them on it.
+    engine::DestroyImmediate(&panel->sceneObject());
+    panel = nullptr;
+    for (const UIID id : {UIID::SorviPidSketchText, UIID::SorviPidCopy, UIID::SorviPidCreateLayer,
+                          UIID::SorviPidEditLayerName, UIID::ResetLayer, UIID::ResetLayers}) {
+        EXPECT_FALSE(commands.Has(id)) << shell::UiidName(id);
+    }
 }
 
 // Drawing on a sheet with no layer makes a sketch in the object tree, open for editing: the label above

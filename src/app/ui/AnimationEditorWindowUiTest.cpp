@@ -28,7 +28,6 @@
 #include "platform/settings/MiscDataRepository.h"
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/FeatureTypes.h"
-#include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/FileBrowser.h"
@@ -53,8 +52,8 @@ TEST(AnimationEditorWindowUiTest, TheAnimatedCameraMovesTheViewsCamera) {
         dynamic_cast<tools::AnimationEditorPanel*>(run.Window().findChild<QDockWidget*>("AnimationEditor"));
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible());
-    ASSERT_TRUE(shell::MenuCommands::Has(interaction::UIID::CreateAnimation));
-    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    ASSERT_TRUE(run.Commands().Has(interaction::UIID::CreateAnimation));
+    run.Commands().Execute(interaction::UIID::CreateAnimation);
     run.Frames(2);
     ASSERT_TRUE(panel->isVisible()) << panel->Status()->text().toStdString() << " hidden "
                                     << panel->isHidden();
@@ -120,7 +119,7 @@ TEST(AnimationEditorWindowUiTest, ClickingAPointsRowSelectsThePointInTheScene) {
     points->Selection()->SetSelection(point, interaction::SelectOperation::Exclusive);
     ASSERT_TRUE(selected());
 
-    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    run.Commands().Execute(interaction::UIID::CreateAnimation);
     auto* panel =
         dynamic_cast<tools::AnimationEditorPanel*>(run.Window().findChild<QDockWidget*>("AnimationEditor"));
     ASSERT_NE(panel, nullptr);
@@ -201,7 +200,7 @@ TEST(AnimationEditorWindowUiTest, ASketchItemAndTheCameraAnimatedInTheEditorPlay
     sketch.SelectExclusive(*box);
     ASSERT_TRUE(run.RunUntil([&] { return sketch.SelectedSketchItems().size() == 1; }));
 
-    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    run.Commands().Execute(interaction::UIID::CreateAnimation);
     auto* panel =
         dynamic_cast<tools::AnimationEditorPanel*>(run.Window().findChild<QDockWidget*>("AnimationEditor"));
     ASSERT_NE(panel, nullptr);
@@ -323,7 +322,7 @@ TEST(AnimationEditorWindowUiTest, ASketchItemAndTheCameraAnimatedInTheEditorPlay
 TEST(AnimationEditorWindowUiTest, AKeyFromTheCamerasChangesPlaysAsAFlightAndIsSaved) {
     test::SampleWindowRun run("qzr-animation-magic-ui");
     run.WaitUntilLoaded();
-    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    run.Commands().Execute(interaction::UIID::CreateAnimation);
     auto* panel =
         dynamic_cast<tools::AnimationEditorPanel*>(run.Window().findChild<QDockWidget*>("AnimationEditor"));
     ASSERT_NE(panel, nullptr);
@@ -382,8 +381,8 @@ TEST(AnimationEditorWindowUiTest, AKeyFromTheCamerasChangesPlaysAsAFlightAndIsSa
 
     // The menu's "Save animation": the file chooser, a typed name, the file and a word where it went.
     platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
-    ASSERT_TRUE(shell::MenuCommands::Has(interaction::UIID::SaveAnimationFile));
-    shell::MenuCommands::Execute(interaction::UIID::SaveAnimationFile);
+    ASSERT_TRUE(run.Commands().Has(interaction::UIID::SaveAnimationFile));
+    run.Commands().Execute(interaction::UIID::SaveAnimationFile);
     shell::FileBrowser* browser = run.WaitForFileBrowser();
     ASSERT_NE(browser, nullptr) << "Save animation asks where";
     QTest::keyClicks(browser->FilenameInput, "flight");
@@ -434,7 +433,7 @@ TEST(AnimationEditorWindowUiTest, EveryControlOfTheBarIsInReachAndInTheLanguage)
             test::SampleWindowRun run(std::string("qzr-animation-bar-ui-") + c.language);
             run.WaitUntilLoaded();
             run.Window().resize(c.window);
-            shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+            run.Commands().Execute(interaction::UIID::CreateAnimation);
             auto* panel = dynamic_cast<tools::AnimationEditorPanel*>(
                 run.Window().findChild<QDockWidget*>("AnimationEditor"));
             ASSERT_NE(panel, nullptr);
@@ -469,7 +468,7 @@ TEST(AnimationEditorWindowUiTest, EveryControlOfTheBarIsInReachAndInTheLanguage)
             QTest::mouseClick(panel->Button("Close"), Qt::LeftButton);
             EXPECT_EQ(panel->Button("AddCamera")->text().toStdString(), c.addCamera);
             // With no animation open the menu's "Save animation" says so.
-            shell::MenuCommands::Execute(interaction::UIID::SaveAnimationFile);
+            run.Commands().Execute(interaction::UIID::SaveAnimationFile);
             EXPECT_EQ(run.Window().statusBar()->currentMessage().toStdString(),
                       shell::ScriptLocalization::Animation_Editor::TXT_NothingToSave());
         }
@@ -501,7 +500,7 @@ TEST(AnimationEditorWindowUiTest, TheCameraPreviewShowsTheCamerasViewAndFades) {
     test::SampleWindowRun run("qzr-animation-preview-ui");
     run.WaitUntilLoaded();
     const auto drawn = [] { return !model::render::RenderController::HasScenePictureToDraw(); };
-    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    run.Commands().Execute(interaction::UIID::CreateAnimation);
     auto* panel =
         dynamic_cast<tools::AnimationEditorPanel*>(run.Window().findChild<QDockWidget*>("AnimationEditor"));
     ASSERT_NE(panel, nullptr);
@@ -569,7 +568,7 @@ TEST(AnimationEditorWindowUiTest, ClosingTheSketchClosesItsAnimation) {
     ASSERT_NE(box, nullptr);
     sketch.SelectExclusive(*box);
     ASSERT_TRUE(run.RunUntil([&] { return sketch.SelectedSketchItems().size() == 1; }));
-    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    run.Commands().Execute(interaction::UIID::CreateAnimation);
     auto* panel =
         dynamic_cast<tools::AnimationEditorPanel*>(run.Window().findChild<QDockWidget*>("AnimationEditor"));
     ASSERT_NE(panel, nullptr);

@@ -26,7 +26,6 @@
 #include "attributes/ui/DragConfigManager.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/input/UiIds.h"
-#include "shell/MenuCommands.h"
 #include "shell/settings/ConfigModel.h"
 #include "shell/settings/SettingKeys.h"
 #include "shell/settings/SettingsLoadOrderController.h"
@@ -80,7 +79,7 @@ Keys Of(const attributes::KeyList& list) {
 }
 
 AttributeListEditor* Open(test::SampleWindowRun& run, UIID id, const char* name) {
-    shell::MenuCommands::Execute(id);
+    run.Commands().Execute(id);
     auto* editor = run.Window().findChild<AttributeListEditor*>(name);
     EXPECT_NE(editor, nullptr);
     if (editor != nullptr) {
@@ -95,7 +94,7 @@ TEST(AttributeListEditorUiTest, KeysDraggedIntoTheTreeLevelsBecomeTheTreeLevelsO
     ASSERT_TRUE(run.RunUntil([] { return core::InstanceLocator::Resolve<app::Setup>()->IsSettled(); }));
     auto& keys = (*core::InstanceLocator::Resolve<
                   attributes::AttributeKeyManager>())[attributes::AttributeSource::Default];
-    ASSERT_TRUE(shell::MenuCommands::Has(UIID::TreeConfiguration));
+    ASSERT_TRUE(run.Commands().Has(UIID::TreeConfiguration));
     // The package's default tree levels are read by a job of their own, which may end after the start-up.
     ASSERT_TRUE(run.RunUntil([&] { return !Of(keys.ActiveAttributeKeys()).empty(); }));
     const Keys levelsBefore = Of(keys.ActiveAttributeKeys());

@@ -47,7 +47,7 @@ TEST_F(BrowserClientFilesUiTest, TheSavedFilesOfTheWindowsCommandsReachTheClient
          }},
         {"screenshot",
          [&] {
-             shell::MenuCommands::Execute(interaction::UIID::GenerateScreenshot);
+             run.Commands().Execute(interaction::UIID::GenerateScreenshot);
              // The kind of file, asked on the view the client sees: the PDF page.
              ASSERT_NO_FATAL_FAILURE(PickKind("pdf"));
          },
@@ -142,7 +142,7 @@ TEST_F(BrowserClientFilesUiTest, TheOpenCommandsReadTheClientsUpload) {
 
     // The menu's "Load configuration from file" reads the upload too: this one is no configuration.
     _channel->Sent.clear();
-    shell::MenuCommands::Execute(interaction::UIID::LoadSettings);
+    run.Commands().Execute(interaction::UIID::LoadSettings);
     EXPECT_EQ(Upload("views.qzr", "not a configuration"), std::vector<std::string>{".qzr"});
     EXPECT_TRUE(
         run.RunUntil([&] { return log->Count(core::LogLevel::Error, "cannot be opened.: views.qzr") == 1; }));
@@ -266,7 +266,7 @@ print(openpyxl.load_workbook(sys.argv[1]).active.max_column > 0)
 TEST_F(BrowserClientFilesUiTest, TheIsolationPointsGoToTheClientAndComeBackFromItsUpload) {
     testing::ScopedLogCapture log;
     const std::string extension = annotations::IsolationPointHelper().Extension();
-    shell::MenuCommands::Execute(interaction::UIID::SorviPidSaveIsolationPoints);
+    run.Commands().Execute(interaction::UIID::SorviPidSaveIsolationPoints);
     const auto download = OneDownload("." + extension);
     ASSERT_TRUE(download);
     const std::string container = Text(*download);
@@ -279,7 +279,7 @@ TEST_F(BrowserClientFilesUiTest, TheIsolationPointsGoToTheClientAndComeBackFromI
           std::tuple{"damaged." + extension, std::string("no container"), false}}) {
         SCOPED_TRACE(name);
         _channel->Sent.clear();
-        shell::MenuCommands::Execute(interaction::UIID::SorviPidLoadIsolationPoints);
+        run.Commands().Execute(interaction::UIID::SorviPidLoadIsolationPoints);
         EXPECT_EQ(Upload(name, content), std::vector<std::string>{"." + extension});
         EXPECT_TRUE(NoDialogOnTheInstance());
         const std::string outcome =
@@ -311,7 +311,7 @@ TEST_F(BrowserClientFilesUiTest, TheAnimationPlayerOpensTheClientsUploadAndSaves
           std::tuple{"damaged.qzrac", std::string("no animation"), false}}) {
         SCOPED_TRACE(name);
         _channel->Sent.clear();
-        shell::MenuCommands::Execute(interaction::UIID::LoadAnimationFile);
+        run.Commands().Execute(interaction::UIID::LoadAnimationFile);
         EXPECT_FALSE(Upload(name, content).empty());
         EXPECT_TRUE(NoDialogOnTheInstance());
         if (opened) {
@@ -326,7 +326,7 @@ TEST_F(BrowserClientFilesUiTest, TheAnimationPlayerOpensTheClientsUploadAndSaves
     }
 
     _channel->Sent.clear();
-    shell::MenuCommands::Execute(interaction::UIID::SaveAnimationFile);
+    run.Commands().Execute(interaction::UIID::SaveAnimationFile);
     const auto download = OneDownload(".qzrac");
     ASSERT_TRUE(download);
     auto saved = shared::SerializationContainer::Parse(download->Data->Bytes);
@@ -371,7 +371,7 @@ TEST_F(BrowserClientFilesUiTest, TheIsometricBatchAndTheErrorLogGoThroughTheClie
          }) {
         SCOPED_TRACE(batch.name);
         _channel->Sent.clear();
-        shell::MenuCommands::Execute(interaction::UIID::LoadTwoSidedISOBatchFile);
+        run.Commands().Execute(interaction::UIID::LoadTwoSidedISOBatchFile);
         EXPECT_FALSE(Upload(batch.name, batch.content).empty());
         EXPECT_TRUE(NoDialogOnTheInstance());
         if (!batch.made) {
@@ -457,13 +457,14 @@ TEST_F(BrowserClientFilesUiTest, TheLinkPicturesAndTheEditedAnimationGoToTheClie
     InstallQrScanner(run.Window(), commandApi);
     struct Uninstall {
         ~Uninstall() {
-            api::UninstallLinkGenerator(shell::MenuCommands::RunTable());
-            shell::MenuCommands::Remove(interaction::UIID::QRDecodeView);
+            api::UninstallLinkGenerator(commands);
+            commands.Remove(interaction::UIID::QRDecodeView);
         }
-    } uninstall;
+        shell::CommandTable& commands;
+    } uninstall{run.Commands()};
     {
         SCOPED_TRACE("link generator");
-        shell::MenuCommands::Execute(interaction::UIID::DeeplinkGeneratorView);
+        run.Commands().Execute(interaction::UIID::DeeplinkGeneratorView);
         QDialog* generator = nullptr;
         ASSERT_TRUE(run.RunUntil([&] {
             generator = run.Window().findChild<QDialog*>("LinkGenerator");
@@ -502,7 +503,7 @@ TEST_F(BrowserClientFilesUiTest, TheLinkPicturesAndTheEditedAnimationGoToTheClie
         std::ifstream in(picture, std::ios::binary);
         const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(png.empty());
-        shell::MenuCommands::Execute(interaction::UIID::QRDecodeView);
+        run.Commands().Execute(interaction::UIID::QRDecodeView);
         api::QrScannerView* view = nullptr;
         ASSERT_TRUE(run.RunUntil([&] {
             view = run.Window().findChild<api::QrScannerView*>("QrScannerView");
@@ -537,7 +538,7 @@ TEST_F(BrowserClientFilesUiTest, TheLinkPicturesAndTheEditedAnimationGoToTheClie
     }
     {
         SCOPED_TRACE("animation editor");
-        shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+        run.Commands().Execute(interaction::UIID::CreateAnimation);
         tools::AnimationEditorPanel* editor = nullptr;
         ASSERT_TRUE(run.RunUntil([&] {
             editor = dynamic_cast<tools::AnimationEditorPanel*>(

@@ -82,7 +82,6 @@
 #include "remote/ui/WorkflowPopups.h"
 #include "shared/containers/PersistenceUtils.h"
 #include "shared/containers/SerializationContainer.h"
-#include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -263,7 +262,7 @@ protected:
 
     // The side menu's custom attributes panel, opened; none when it does not show.
     attributes::CustomAttributesPanel* ShowCustomAttributes() {
-        shell::MenuCommands::Execute(interaction::UIID::ShowCustomAttributePanel);
+        run.Commands().Execute(interaction::UIID::ShowCustomAttributePanel);
         attributes::CustomAttributesPanel* panel = nullptr;
         EXPECT_TRUE(run.RunUntil([&] {
             for (auto* shown : run.Window().findChildren<attributes::CustomAttributesPanel*>()) {

@@ -193,7 +193,7 @@ TEST_F(BrowserClientFilesUiTest, TheTreePanelsSaveAndLoadGoThroughTheClient) {
 // The packages panel's Load and Save while the client holds control: the client's packages file is read
 // from its upload, and the packages go back to it as one download that holds them.
 TEST_F(BrowserClientFilesUiTest, ThePackagesComeFromTheClientsUploadAndGoBackToIt) {
-    shell::MenuCommands::Execute(interaction::UIID::ShowPackagesPanel);
+    run.Commands().Execute(interaction::UIID::ShowPackagesPanel);
     packages::PackagesPanel* panel = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
         panel = run.Window().findChild<packages::PackagesPanel*>("PackagesPanel");
@@ -264,7 +264,7 @@ TEST_F(BrowserClientFilesUiTest, TheSketchFileGoesToTheClientAndOpensFromItsUplo
 // The objects' DGN export while the client holds control: the design file (and its attribute files) are
 // written for the client and arrive as downloads; GDAL's DGN driver reads the design file.
 TEST_F(BrowserClientFilesUiTest, TheDgnExportReachesTheClientAsDownloadsThatGdalReads) {
-    shell::MenuCommands::Execute(interaction::UIID::ExportObjects);
+    run.Commands().Execute(interaction::UIID::ExportObjects);
     auto* panel = run.WaitForVisible<output::ui::ObjectExportSettingsPanel>("ObjectExportSettings");
     ASSERT_NE(panel, nullptr);
     panel->Dropdown->setFocus();
@@ -459,7 +459,7 @@ TEST_F(BrowserClientFilesUiTest, AColourFileFromTheClientsUploadColoursTheModel)
     }
     ASSERT_FALSE(drums.empty());
     const math::types::Color32 red(255, 0, 0, 255);
-    shell::MenuCommands::Execute(interaction::UIID::LoadColorFile);
+    run.Commands().Execute(interaction::UIID::LoadColorFile);
     QPushButton* open = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
         for (auto* selection : run.Window().findChildren<QWidget*>("ColorFileSelection")) {

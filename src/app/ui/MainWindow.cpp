@@ -414,7 +414,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
             const Setup* setup = open.Current();
             return setup != nullptr ? setup->SketchItemRendering() : sketches::items::SketchRenderServices{};
         },
-        selection, *scene.Kinds, scene.Fitting, ModelMeshesFromExport(_services.Package),
+        selection, *scene.Kinds, _commands, scene.Fitting, ModelMeshesFromExport(_services.Package),
         ModelObjTextFromExport(_services.Package));
     // The sketch panel beside the view while a sketch tab is in front: create toggles, edit modes and the
     // package's catalogue of items and symbols.
@@ -619,7 +619,7 @@ void MainWindow::FollowStartUp() {
             _pdfPages = pid::InstallPdfPageWidgets(*this, _pidWindow);
         }
         if (!_sketchPanel) {
-            _sketchPanel = annotations::InstallSheetSketchPanel(*this);
+            _sketchPanel = annotations::InstallSheetSketchPanel(*this, _commands);
         }
     }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {

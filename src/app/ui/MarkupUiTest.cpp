@@ -29,7 +29,6 @@
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/DrawingRepository.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/TabButtonController.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -229,7 +228,7 @@ TEST_F(MarkupUiTest, AStrokeOnASheetFollowsTheSheetsZoom) {
     const auto sheet = run.OpenFirstSheet();
     ASSERT_NE(sheet, nullptr);
     run.Frames(5);
-    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Commands().Execute(interaction::UIID::ShowMarkupPanel);
     run.Frames(3);
     MarkupController* controller = Active();
     ASSERT_NE(controller, nullptr);
@@ -266,7 +265,7 @@ TEST_F(MarkupUiTest, AStrokeOnASheetFollowsTheSheetsZoom) {
     EXPECT_GT(RedAround(zoomed, InWindow(run, side), 4), 10);
 
     // The side menu's Markup again ends the edit; the rectangle stays drawn on the sheet.
-    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Commands().Execute(interaction::UIID::ShowMarkupPanel);
     ASSERT_TRUE(run.RunUntil([&] { return !panel->isVisible() && Active() != nullptr; }));
     EXPECT_FALSE(Active()->InputCatcher().CatchInput());
     EXPECT_GT(RedAround(Picture(run), InWindow(run, side), 4), 10);
@@ -283,7 +282,7 @@ TEST_F(MarkupUiTest, AStrokeOnADrawingPageStaysOnThePageAsThePageIsZoomed) {
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
     pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
     run.Frames(5);
-    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Commands().Execute(interaction::UIID::ShowMarkupPanel);
     run.Frames(3);
     MarkupController* controller = Active();
     ASSERT_NE(controller, nullptr);
@@ -340,7 +339,7 @@ TEST_F(MarkupUiTest, AStrokeOnADrawingPageStaysOnThePageAsThePageIsZoomed) {
     // Closing the panel applies the markup: it keeps the zoom it was left at; the page drags again.
     const math::types::Vector3 kept0 = line.Points()[0];
     const math::types::Vector3 kept1 = line.Points()[1];
-    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Commands().Execute(interaction::UIID::ShowMarkupPanel);
     run.Frames(3);
     EXPECT_EQ(Active(), nullptr);
     EXPECT_TRUE(view.PointerTools());

@@ -46,8 +46,8 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
-#include "shell/MenuCommands.h"
 #include "shell/MenuItemManager.h"
+#include "shell/ObjectLink.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/ToolsDropdown.h"
@@ -357,15 +357,15 @@ TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsH
     EXPECT_TRUE(Shown("TopToolsButton"));
 
     // Without the service that runs it, a command has no button.
-    shell::MenuCommands::Remove(UIID::Fit);
+    run->Commands().Remove(UIID::Fit);
     run->Frames(1);
     EXPECT_FALSE(Shown("TopFit"));
-    shell::MenuCommands::Set(UIID::Fit, [] {});
+    run->Commands().Set(UIID::Fit, [] {});
     run->Frames(1);
     EXPECT_TRUE(Shown("TopFit"));
     auto* hotkeys = core::InstanceLocator::Resolve<interaction::HotkeyController>();
     ASSERT_NE(hotkeys, nullptr);
-    InstallMenuCommands(shell::MenuCommands::RunTable(), *hotkeys, &run->MainCamera(), run->Fitting(),
+    InstallMenuCommands(run->Commands(), *hotkeys, &run->MainCamera(), run->Fitting(),
                         OpenPackageMenuServices());
 }
 

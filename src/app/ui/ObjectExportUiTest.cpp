@@ -35,7 +35,6 @@
 #include "remote/streaming/RenderStreamingManager.h"
 #include "remote/ui/BrowserClientFileIO.h"
 #include "shell/IAvatarController.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/InputInterceptor.h"
@@ -68,8 +67,8 @@ protected:
     void TearDown() override { fs::remove_all(_out); }
 
     ObjectExportSettingsPanel* OpenPanel() {
-        EXPECT_TRUE(shell::MenuCommands::Has(interaction::UIID::ExportObjects));
-        shell::MenuCommands::Execute(interaction::UIID::ExportObjects);
+        EXPECT_TRUE(run.Commands().Has(interaction::UIID::ExportObjects));
+        run.Commands().Execute(interaction::UIID::ExportObjects);
         return run.WaitForVisible<ObjectExportSettingsPanel>("ObjectExportSettings");
     }
 
@@ -265,8 +264,8 @@ void ObjectExportUiTest::ImportAndPlaceCrate() {
         std::ofstream file(_out / "crate.obj", std::ios::binary);
         file << "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 0 0 3\nf 1 2 3 4\nf 1 2 5\n";
     }
-    ASSERT_TRUE(shell::MenuCommands::Has(interaction::UIID::ImportObject));
-    shell::MenuCommands::Execute(interaction::UIID::ImportObject);
+    ASSERT_TRUE(run.Commands().Has(interaction::UIID::ImportObject));
+    run.Commands().Execute(interaction::UIID::ImportObject);
     // The file is picked in the open dialog's list and confirmed.
     auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
     ASSERT_NE(files, nullptr);

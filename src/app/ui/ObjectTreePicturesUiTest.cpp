@@ -43,7 +43,7 @@ TEST_F(ObjectTreeUiTest, AScreenshotOpensInItsOwnTabWhereItsMarkupBelongsAndOpen
     EXPECT_EQ(page, math::types::Vector2(1500, 1061)) << "one page of the picture's size";
 
     // A markup drawn there belongs to the screenshot.
-    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Commands().Execute(interaction::UIID::ShowMarkupPanel);
     run.Frames(3);
     auto* handler = core::InstanceLocator::Resolve<annotations::MarkupTargetHandler>();
     ASSERT_NE(handler, nullptr);
@@ -53,7 +53,7 @@ TEST_F(ObjectTreeUiTest, AScreenshotOpensInItsOwnTabWhereItsMarkupBelongsAndOpen
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->Type(), annotations::TargetType::Screenshot);
     EXPECT_EQ(target->Identifier, shot->Identifier);
-    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Commands().Execute(interaction::UIID::ShowMarkupPanel);
     run.Frames(3);
     ASSERT_EQ(shot->Children().size(), 1U) << Tree(*root);
     const auto markup = std::dynamic_pointer_cast<annotations::MarkupObject>(shot->Children().front());
@@ -150,7 +150,7 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
     ASSERT_TRUE(run.RunUntil(inFront));
     const math::types::Vector2 page = pdfs->GetPdfViewer()->Document().PageSize(0);
     EXPECT_NEAR(page.x, 420 * 2.83465, 0.5);
-    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Commands().Execute(interaction::UIID::ShowMarkupPanel);
     run.Frames(3);
     auto* handler = core::InstanceLocator::Resolve<annotations::MarkupTargetHandler>();
     ASSERT_NE(handler, nullptr);
@@ -160,7 +160,7 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->Type(), annotations::TargetType::DrawingSvg);
     EXPECT_EQ(target->Identifier, record.Identifier);
-    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Commands().Execute(interaction::UIID::ShowMarkupPanel);
     run.Frames(3);
     ASSERT_EQ(drawing->Children().size(), 1U) << Tree(*root);
     const auto markup = std::dynamic_pointer_cast<annotations::MarkupObject>(drawing->Children().front());
@@ -170,7 +170,7 @@ TEST_F(ObjectTreeUiTest, ADrawingOfTheSelectionIsMadeFromATemplateShownInItsTabA
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
     markup->Show(true, false);
     ASSERT_TRUE(run.RunUntil([&] { return inFront() && handler->ActiveMarkupController() != nullptr; }));
-    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Commands().Execute(interaction::UIID::ShowMarkupPanel);
     run.Frames(3);
     shell::TabButtonController::Instance()->SwitchTo3DTab();
     ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));

@@ -41,7 +41,6 @@
 #include "pid/controller/SorviPidSeams.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/share/ShareFile.h"
-#include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/CloseMessageManager.h"

@@ -19,7 +19,6 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
-#include "shell/MenuCommands.h"
 
 namespace qzr::app {
 namespace {
@@ -55,7 +54,7 @@ TEST(OpenPairedPidUiTest, APipeThatContinuesOnTheOtherSheetLeadsThereWithItsCoun
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     ASSERT_TRUE(run.RunUntil([&] { return run.Window().openPairedPid() != nullptr; }));
     pid::SorviPidOpenPairedPID* pairs = run.Window().openPairedPid();
-    ASSERT_TRUE(shell::MenuCommands::Has(interaction::UIID::SorviPidJumpToOpenPair));
+    ASSERT_TRUE(run.Commands().Has(interaction::UIID::SorviPidJumpToOpenPair));
     const auto first = run.OpenFirstSheet();
     ASSERT_NE(first, nullptr);
     run.Frames(5);
@@ -70,7 +69,7 @@ TEST(OpenPairedPidUiTest, APipeThatContinuesOnTheOtherSheetLeadsThereWithItsCoun
     run.Frames(10);
     EXPECT_FALSE(pairs->HasCounterPair());
     EXPECT_FALSE(pairs->FocusedElement().has_value());
-    shell::MenuCommands::Execute(interaction::UIID::SorviPidJumpToOpenPair);
+    run.Commands().Execute(interaction::UIID::SorviPidJumpToOpenPair);
     run.Frames(5);
     EXPECT_EQ(controller->ViewLoadManager()->GetCurrentOpenPid(), first);
 
@@ -84,7 +83,7 @@ TEST(OpenPairedPidUiTest, APipeThatContinuesOnTheOtherSheetLeadsThereWithItsCoun
     const std::optional<ElementIdentifier> counterpart = pairs->ElementToLoad();
     ASSERT_TRUE(counterpart.has_value());
 
-    shell::MenuCommands::Execute(interaction::UIID::SorviPidJumpToOpenPair);
+    run.Commands().Execute(interaction::UIID::SorviPidJumpToOpenPair);
     ASSERT_TRUE(run.RunUntil([&] {
         pid::SorviPidView* shown = controller->CurrentView();
         return controller->ViewLoadManager()->GetCurrentOpenPid() == other && shown != nullptr &&

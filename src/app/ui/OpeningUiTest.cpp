@@ -74,7 +74,7 @@ public:
         // The counters of the streaming are the process's; each run counts its own model.
         model::streaming::ModelStats::TrianglesCount = 0;
         scene = std::make_unique<engine::Scene>();
-        const StartScene started = CreateStartScene(kinds);
+        started = CreateStartScene(kinds);
         window = std::make_unique<MainWindow>(started);
         window->ResizeToFit(640, 400);
         window->show();
@@ -113,6 +113,8 @@ public:
 
     // The kinds of tree objects of the run, which outlive its scene and window.
     trees::ObjectTypeRegistry kinds;
+    // What the start scene made; its command table outlives the scene's objects and the window.
+    StartScene started;
     std::unique_ptr<engine::Scene> scene;
     std::unique_ptr<MainWindow> window;
     StartScreen* start = nullptr;

@@ -29,7 +29,6 @@
 #include "packages/PackageVolume.h"
 #include "packages/ui/PackagesPanel.h"
 #include "platform/settings/MiscDataRepository.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
@@ -58,7 +57,7 @@ protected:
         auto* dock = run->Window().findChild<QDockWidget*>("PackagesDock");
         ASSERT_NE(dock, nullptr);
         if (!dock->isVisible()) {
-            shell::MenuCommands::Execute(interaction::UIID::ShowPackagesPanel);
+            run->Commands().Execute(interaction::UIID::ShowPackagesPanel);
             run->Frames(2);
         }
         ASSERT_TRUE(dock->isVisible());

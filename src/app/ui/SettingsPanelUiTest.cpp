@@ -5,8 +5,6 @@
 
 #include "app/ui/SettingsPanelUiTestSupport.h"
 
-#include "shell/MenuCommands.h"
-
 namespace qzr::app {
 namespace {
 
@@ -326,11 +324,11 @@ TEST_F(SettingsPanelUiTest, TheSheetSettingsTabChangesTheSheetsSettingsAndKeepsT
     auto* command = Find("OpenSorviPidConfigTab");
     ASSERT_NE(command, nullptr) << "the P&ID menu offers the sheet settings";
     // The P&ID menu's buttons act while a sheet is in front; the dispatch is the button's.
-    shell::MenuCommands::Execute(interaction::UIID::OpenSorviPidConfigTab);
+    run->Commands().Execute(interaction::UIID::OpenSorviPidConfigTab);
     run->Frames(3);
     ASSERT_TRUE(Shown("SorviPidSettingsPanel"));
     EXPECT_FALSE(Shown("SettingsPanel"));
-    shell::MenuCommands::Execute(interaction::UIID::OpenSorviPidConfigTab);
+    run->Commands().Execute(interaction::UIID::OpenSorviPidConfigTab);
     run->Frames(2);
     EXPECT_EQ(run->Window().findChildren<QWidget*>("SorviPidSettingsPanel").size(), 1);
 

@@ -30,7 +30,6 @@
 #include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/MenuItems.h"
 
 namespace qzr::app {
@@ -174,7 +173,7 @@ TEST_F(SheetCommandsUiTest, TheSheetShowsItsPictureAndThePaperTakesTheSettingsBa
     EXPECT_TRUE(Light(At(250, 120)));
 
     // The sheet background typed into the P&ID settings tab.
-    shell::MenuCommands::Execute(interaction::UIID::OpenSorviPidConfigTab);
+    run.Commands().Execute(interaction::UIID::OpenSorviPidConfigTab);
     run.Frames(2);
     auto* background = run.Window().findChild<QLineEdit*>("SorviPidBackgroundColor");
     ASSERT_NE(background, nullptr);

@@ -68,9 +68,11 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     core::InstanceLocator::ClearAll();
     core::InitializationObserver::Clear();
     trees::ObjectTypeRegistry kinds;
+    // What the start scene makes; its command table outlives the scene's objects and the window.
+    StartScene start;
     auto scene = std::make_unique<engine::Scene>();
     core::Globals::LoadedProjectPath = root.string();
-    const StartScene start = CreateStartScene(kinds);
+    start = CreateStartScene(kinds);
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     ASSERT_NE(setup, nullptr);
     {

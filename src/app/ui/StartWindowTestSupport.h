@@ -39,7 +39,7 @@ public:
         core::Globals::LoadedProjectPath = model;
         scene = std::make_unique<engine::Scene>();
         jobs = std::make_unique<core::ExecutionController>();
-        const StartScene started = CreateStartScene(kinds);
+        started = CreateStartScene(kinds);
         window = std::make_unique<MainWindow>(started);
         window->ResizeToFit(800, 500);
         window->show();
@@ -57,6 +57,8 @@ public:
 
     // The kinds of tree objects of the run, which outlive its scene and window.
     trees::ObjectTypeRegistry kinds;
+    // What the start scene made; its command table outlives the scene's objects and the window.
+    StartScene started;
     std::unique_ptr<engine::Scene> scene;
     std::unique_ptr<core::ExecutionController> jobs;
     std::unique_ptr<MainWindow> window;

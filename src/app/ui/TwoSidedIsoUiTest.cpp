@@ -38,7 +38,6 @@
 #include "platform/settings/MiscDataRepository.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shell/ILoadingScreen.h"
-#include "shell/MenuCommands.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "testing/base/RunCommand.h"
@@ -121,12 +120,12 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
     }
 
     // The tools menu offers the command; its dialog offers text files and workbooks.
-    ASSERT_TRUE(shell::MenuCommands::Has(interaction::UIID::LoadTwoSidedISOBatchFile));
+    ASSERT_TRUE(run.Commands().Has(interaction::UIID::LoadTwoSidedISOBatchFile));
     platform::MiscDataRepository::SetLastFileBrowserPath(out.string());
     auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
     shell::FileBrowser* browser = nullptr;
     const auto choose = [&](const char* name) {
-        shell::MenuCommands::Execute(interaction::UIID::LoadTwoSidedISOBatchFile);
+        run.Commands().Execute(interaction::UIID::LoadTwoSidedISOBatchFile);
         ASSERT_TRUE(run.RunUntil([&] {
             browser = files->CurrentFileBrowser();
             return browser != nullptr && browser->FilenameInput->isVisible();
@@ -291,7 +290,7 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
         return tab && tab->Drawing == sheets[0];
     }));
     const auto savePdf = [&] {
-        shell::MenuCommands::Execute(interaction::UIID::GenerateTwoSidedISOPDF);
+        run.Commands().Execute(interaction::UIID::GenerateTwoSidedISOPDF);
         EXPECT_TRUE(run.RunUntil([&] {
             browser = files->CurrentFileBrowser();
             return browser != nullptr && browser->saveFile && browser->FilenameInput->isVisible();
@@ -320,9 +319,9 @@ TEST(TwoSidedIsoUiTest, ABatchFileGivesOnePdfOfEachSheetsPagesAndThePictureOfIts
 TEST(TwoSidedIsoUiTest, ThePerspectiveIsChosenFromItsDropDownWithTheCurrentOneChecked) {
     app::test::SampleWindowRun run("qzr-two-sided-iso-perspective");
     run.WaitUntilLoaded();
-    ASSERT_TRUE(shell::MenuCommands::Has(interaction::UIID::ConfigureTwoSidedISOPerspective));
+    ASSERT_TRUE(run.Commands().Has(interaction::UIID::ConfigureTwoSidedISOPerspective));
     const auto openDropDown = [&]() -> QMenu* {
-        shell::MenuCommands::Execute(interaction::UIID::ConfigureTwoSidedISOPerspective);
+        run.Commands().Execute(interaction::UIID::ConfigureTwoSidedISOPerspective);
         QMenu* menu = nullptr;
         const bool shown = run.RunUntil([&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {

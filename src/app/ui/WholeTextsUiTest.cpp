@@ -58,7 +58,6 @@
 #include "model/projects/RecentProjectManager.h"
 #include "pid/ui/PdfExportDialog.h"
 #include "platform/settings/StoredSettings.h"
-#include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/FileBrowser.h"
@@ -591,7 +590,7 @@ TEST_P(WholeTextsUiTest, InSketchModeEveryTextIsWholeAndInTheLanguagePicked) {
         << panel->viewport()->width() << "x" << panel->viewport()->height();
 
     // The animation editor opened below the sketch leaves the window within its screen.
-    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    run.Commands().Execute(interaction::UIID::CreateAnimation);
     auto* animation = run.Window().findChild<QDockWidget*>("AnimationEditor");
     ASSERT_NE(animation, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return animation->isVisible(); }));

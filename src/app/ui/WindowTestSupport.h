@@ -46,6 +46,7 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/settings/MiscDataRepository.h"
+#include "shell/CommandTable.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
@@ -87,12 +88,12 @@ public:
         // lines would stay over this run's view.
         shell::Statusbar::Clear();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        const StartScene start = CreateStartScene(_kinds);
-        _mainCamera = start.MainCamera;
-        _selection = start.Selection;
-        _fitting = start.Fitting;
-        _quality = start.Quality;
-        _window.emplace(start);
+        _start = CreateStartScene(_kinds);
+        _mainCamera = _start.MainCamera;
+        _selection = _start.Selection;
+        _fitting = _start.Fitting;
+        _quality = _start.Quality;
+        _window.emplace(_start);
         _window->resize(1000, 700);
         _window->show();
     }
@@ -102,6 +103,8 @@ public:
     }
 
     MainWindow& Window() { return *_window; }
+    // The run's command table, which the window's menus and hotkeys run.
+    shell::CommandTable& Commands() { return _window->commands(); }
     // The start scene's main camera.
     interaction::MainCameraController& MainCamera() { return *_mainCamera; }
     // The start scene's selection.
@@ -398,6 +401,8 @@ private:
     QApplication _application;
     // The kinds of tree objects of the run, which outlive its scene and window.
     trees::ObjectTypeRegistry _kinds;
+    // What the start scene made; its command table outlives the scene's objects and the window.
+    StartScene _start;
     engine::Scene _scene;
     interaction::MainCameraController* _mainCamera = nullptr;
     interaction::Selection* _selection = nullptr;

@@ -11,7 +11,7 @@
 #include "model/render/DayNightCycle.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/CommandTable.h"
-#include "shell/MenuCommands.h"
+#include "shell/ObjectLink.h"
 #include "shell/ShowOnly.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/CalendarPopup.h"

@@ -38,7 +38,6 @@
 #include "platform/access/IMessageBoxService.h"
 #include "platform/settings/StoredSettings.h"
 #include "shared/colors/ColorHelper.h"
-#include "shell/MenuCommands.h"
 #include "shell/MenuItemManager.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/localization/TranslationManager.h"

@@ -18,7 +18,6 @@
 
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
-#include "shell/MenuCommands.h"
 #include "shell/MenuItemManager.h"
 #include "shell/UIMapping.h"
 #include "shell/UndoRedoHistory.h"
@@ -125,10 +124,10 @@ void UndoAndRedoFollowTheViewInFront(UIID undoId, UIID redoId) {
         buttons[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
         buttons[i]->move(40 * i, 0);
         engine::SceneObject* object = engine::SceneObject::Create(UiidName(ids[i]));
-        // The features register their histories' commands in the run's table.
-        object->AddComponent<Button>(buttons[i], ids[i], MenuCommands::RunTable());
+        // The features set their histories' commands in the host's table, which the buttons are handed.
+        object->AddComponent<Button>(buttons[i], ids[i], host.commands);
         object->AddComponent<MenuItemActivator>(ids[i]);
-        object->AddComponent<CommandActivator>(ids[i], MenuCommands::RunTable());
+        object->AddComponent<CommandActivator>(ids[i], host.commands);
     }
     QToolButton* undo = buttons[0];
     QToolButton* redo = buttons[1];
@@ -141,7 +140,7 @@ void UndoAndRedoFollowTheViewInFront(UIID undoId, UIID redoId) {
     auto b = std::make_shared<History>();
     a->undoable = 1;
     histories->views = {{"First", a}, {"Second", b}};
-    RegisterUndoRedoHistories<Interface>(histories, undoId, redoId);
+    RegisterUndoRedoHistories<Interface>(histories, undoId, redoId, host.commands);
     host.Frame();
     ASSERT_TRUE(undo->isVisible());
     ASSERT_TRUE(redo->isVisible());
@@ -184,13 +183,12 @@ void UndoAndRedoFollowTheViewInFront(UIID undoId, UIID redoId) {
     EXPECT_EQ(a->undos, 1);
 
     // The hotkeys' road: the menu's commands act on the view in front too.
-    MenuCommands::Execute(redoId);
+    host.commands.Execute(redoId);
     EXPECT_EQ(b->redos, 1);
 
-    UnregisterUndoRedoHistories<Interface>(histories.get(), undoId, redoId);
+    UnregisterUndoRedoHistories<Interface>(histories.get(), undoId, redoId, host.commands);
     host.Frame();
     EXPECT_FALSE(undo->isVisible()) << "the history went";
-    MenuCommands::Clear();
     core::InstanceLocator::ClearAll();
 }
 

@@ -42,7 +42,6 @@
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/ISketchColouring.h"
-#include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"

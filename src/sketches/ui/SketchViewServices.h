@@ -39,6 +39,7 @@ class IScreenshotService;
 class MeshController;
 }  // namespace qzr::model::render
 namespace qzr::shell {
+class CommandTable;
 class FileChooserManager;
 class IDgnShapeWriter;
 class ILoadingScreen;
@@ -85,6 +86,9 @@ struct SketchViewServices {
     ServiceGetter<model::render::MeshController> Meshes;
     // The run's routing systems, from which each sketch's pipes, ducts and trays come.
     ServiceGetter<routing::RoutingSystemManager> RoutingSystems;
+    // The menu's command table, in which the workspace sets its commands and its undo and redo; it
+    // outlives the workspace (none: the workspace offers no menu commands).
+    shell::CommandTable* Commands = nullptr;
     // The model objects the clipping volume cuts away now (none: nothing is cut away).
     std::function<std::unordered_set<model::elements::ElementIdentifier>()> ClippedObjects;
 

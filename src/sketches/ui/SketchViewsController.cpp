@@ -41,8 +41,8 @@
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shell/CommandTable.h"
 #include "shell/ISketchColouring.h"
-#include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
@@ -504,12 +504,6 @@ void SketchViewsController::Start() {
             });
     }
     core::InstanceLocator::RegisterInstance<SketchViewsController>(this, true);
-    shell::MenuCommands::Set(UIID::OpenSketchMode, [this] {
-        const core::Guid made = CreateView().Identifier;
-        if (JoinProject) {
-            JoinProject(Get(made));
-        }
-    });
     auto* boxes = _services.Boxes();
     _persistence = std::make_unique<files::SketchPersistenceManager>(
         *this, boxes,
@@ -539,18 +533,30 @@ void SketchViewsController::Start() {
     if (_services.Kinds != nullptr) {
         SketchObject::RegisterObjectType(*_services.Kinds, ObjectServices());
     }
-    shell::MenuCommands::Set(UIID::SaveSketch, [this] { StartSaveSketch(); });
-    shell::MenuCommands::Set(UIID::LoadSketch, [this] { ReadJsonViaFileOpenDialog(); });
-    shell::MenuCommands::Set(UIID::SketchExport, [this] { _exporter.ExportSketch(); });
-    shell::MenuCommands::Set(UIID::Delete, [this] {
+    _histories = std::make_shared<SketchHistories>(*this);
+    if (shell::CommandTable* commands = _services.Commands) {
+        SetMenuCommands(*commands);
+    }
+    RegisterHotkeys();
+}
+
+void SketchViewsController::SetMenuCommands(shell::CommandTable& commands) {
+    commands.Set(UIID::OpenSketchMode, [this] {
+        const core::Guid made = CreateView().Identifier;
+        if (JoinProject) {
+            JoinProject(Get(made));
+        }
+    });
+    commands.Set(UIID::SaveSketch, [this] { StartSaveSketch(); });
+    commands.Set(UIID::LoadSketch, [this] { ReadJsonViaFileOpenDialog(); });
+    commands.Set(UIID::SketchExport, [this] { _exporter.ExportSketch(); });
+    commands.Set(UIID::Delete, [this] {
         if (_current) {
             _current->DeleteCurrentSelection();
         }
     });
-    _histories = std::make_shared<SketchHistories>(*this);
     shell::RegisterUndoRedoHistories<shell::ISketchUndoRedoHistories>(_histories, UIID::SketchUndo,
-                                                                      UIID::SketchRedo);
-    RegisterHotkeys();
+                                                                      UIID::SketchRedo, commands);
 }
 
 void SketchViewsController::RegisterHotkeys() {
@@ -653,8 +659,10 @@ void SketchViewsController::OnTabChanged(const shell::TabChangedEventArgs& e) {
         SendSketchMode(true);
         _current->Activate();
     }
-    shell::MenuCommands::OnCommandsChanged().Invoke(UIID::SketchUndo);
-    shell::MenuCommands::OnCommandsChanged().Invoke(UIID::SketchRedo);
+    if (shell::CommandTable* commands = _services.Commands) {
+        commands->OnCommandsChanged().Invoke(UIID::SketchUndo);
+        commands->OnCommandsChanged().Invoke(UIID::SketchRedo);
+    }
 }
 
 void SketchViewsController::OnTabClosed(const shell::TabClosedEventArgs& e) {
@@ -709,18 +717,19 @@ void SketchViewsController::OnDestroy() {
             tabs->OnTabClosed.Unsubscribe(_closedToken);
         }
     }
-    if (_histories) {
-        shell::UnregisterUndoRedoHistories<shell::ISketchUndoRedoHistories>(
-            _histories.get(), UIID::SketchUndo, UIID::SketchRedo);
+    if (shell::CommandTable* commands = _services.Commands) {
+        if (_histories) {
+            shell::UnregisterUndoRedoHistories<shell::ISketchUndoRedoHistories>(
+                _histories.get(), UIID::SketchUndo, UIID::SketchRedo, *commands);
+        }
+        for (const UIID id :
+             {UIID::OpenSketchMode, UIID::SaveSketch, UIID::LoadSketch, UIID::SketchExport, UIID::Delete}) {
+            commands->Remove(id);
+        }
     }
-    shell::MenuCommands::Remove(UIID::OpenSketchMode);
     if (_services.Kinds != nullptr) {
         SketchObject::UnregisterObjectType(*_services.Kinds);
     }
-    shell::MenuCommands::Remove(UIID::SaveSketch);
-    shell::MenuCommands::Remove(UIID::LoadSketch);
-    shell::MenuCommands::Remove(UIID::SketchExport);
-    shell::MenuCommands::Remove(UIID::Delete);
     core::InstanceLocator::UnregisterInstance<SketchViewsController>(this);
 }
 

@@ -170,6 +170,8 @@ private:
     void OnTabChanged(const shell::TabChangedEventArgs& e);
     void OnTabClosed(const shell::TabClosedEventArgs& e);
     void RegisterHotkeys();
+    // The rows of the workspace's commands and of its undo and redo in the menu's table.
+    void SetMenuCommands(shell::CommandTable& commands);
     // Sketch mode goes on and off through the message bus, so that the menu and the other panels follow
     // it; the controller hears it there as well.
     void ListenToSketchMode();

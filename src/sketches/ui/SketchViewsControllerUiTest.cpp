@@ -14,6 +14,8 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/Selection.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shell/CommandTable.h"
+#include "shell/UIMapping.h"
 #include "sketches/ui/SketchViewsController.h"
 
 namespace qzr::sketches {
@@ -34,9 +36,10 @@ public:
 
 class SketchViewsControllerTest : public ::testing::Test {
 protected:
-    SketchViewsController& Workspace(bool withServices) {
+    SketchViewsController& Workspace(bool withServices, shell::CommandTable* commands = nullptr) {
         SketchViewServices services;
         services.Selection = &selection;
+        services.Commands = commands;
         if (withServices) {
             services.Messages = [this] { return &bus; };
             services.MessageBoxes = [this] { return &boxes; };
@@ -44,6 +47,8 @@ protected:
         return *scene.CreateObject("Views")->AddComponent<SketchViewsController>(std::move(services));
     }
 
+    // The menu's command table outlives the workspace, as the window's does.
+    shell::CommandTable commands{nullptr};
     engine::Scene scene;
     interaction::Selection selection;
     core::MessageManager bus;
@@ -55,8 +60,9 @@ TEST_F(SketchViewsControllerTest, MessagesAndBoxesGoThroughTheServicesItIsHanded
     SketchViewsController& views = Workspace(true);
     SketchView& view = views.CreateView("Plant", {});
     std::vector<std::int32_t> modes;
-    bus.Register<std::int32_t>(core::MessageType::SketchEditModeChange, listening.Token(),
-                               [&](const std::int32_t& mode, const core::MessageInfo&) { modes.push_back(mode); });
+    bus.Register<std::int32_t>(
+        core::MessageType::SketchEditModeChange, listening.Token(),
+        [&](const std::int32_t& mode, const core::MessageInfo&) { modes.push_back(mode); });
 
     views.Controller().SetEditMode(edit::SketchEditMode::Rotate);
     EXPECT_EQ(modes, std::vector<std::int32_t>{static_cast<std::int32_t>(edit::SketchEditMode::Rotate)});
@@ -75,6 +81,30 @@ TEST_F(SketchViewsControllerTest, WithoutTheServicesNothingIsSentOrShown) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(view.MessageBoxes(), nullptr);
     EXPECT_EQ(views.Controller().EditMode(), edit::SketchEditMode::Move);
+}
+
+// The workspace's menu commands, its undo and redo among them, are rows of the table it is handed, set
+// when it starts and gone with it; a workspace without a table offers none.
+TEST_F(SketchViewsControllerTest, ItsMenuCommandsAreRowsOfTheTableItIsHandedAndGoWithIt) {
+    using interaction::UIID;
+    const UIID ids[] = {UIID::OpenSketchMode, UIID::SaveSketch, UIID::LoadSketch, UIID::SketchExport,
+                        UIID::Delete,         UIID::SketchUndo, UIID::SketchRedo};
+    SketchViewsController& views = Workspace(true, &commands);
+    scene.RunUpdate();
+    for (const UIID id : ids) {
+        EXPECT_TRUE(commands.Has(id)) << shell::UiidName(id);
+    }
+    // Without a sketch in front, the delete asks for nothing.
+    commands.Execute(UIID::Delete);
+    EXPECT_TRUE(boxes.shown.empty());
+    engine::DestroyImmediate(&views.sceneObject());
+    for (const UIID id : ids) {
+        EXPECT_FALSE(commands.Has(id)) << shell::UiidName(id);
+    }
+
+    Workspace(true);
+    scene.RunUpdate();
+    EXPECT_FALSE(commands.Has(UIID::OpenSketchMode));
 }
 
 }  // namespace

@@ -62,20 +62,21 @@ SketchViewServices LookedUpServices() {
 void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterface* camera,
                         std::function<items::SketchRenderServices()> rendering,
                         interaction::Selection& selection, trees::ObjectTypeRegistry& kinds,
-                        interaction::CameraFittingController* fitting,
+                        shell::CommandTable& commands, interaction::CameraFittingController* fitting,
                         SketchViewsController::ModelMeshSource modelMeshes,
                         SketchViewsController::ModelObjTextSource modelObjText) {
     // The workspace, once made; empty again when it goes.
     auto workspace = std::make_shared<engine::Ref<SketchViewsController>>();
     auto created = std::make_shared<bool>(false);
     engine::Ref<interaction::CameraFittingController> fitter(fitting);
-    const SketchToolBars bars = AddSketchToolBars(view, [workspace] { return workspace->Get(); });
+    const SketchToolBars bars = AddSketchToolBars(
+        view, [workspace] { return workspace->Get(); }, commands);
     QObject::connect(
         &view, &engine::EngineView::frameFinished, &view,
         // The view is the connection's context: the lambda runs only while it lives.
-        [workspace, created, camera, bars, fitter, viewWidget = &view, rendering = std::move(rendering),
-         selection = interaction::SelectionHandle(&selection), kinds = &kinds,
-         modelMeshes = std::move(modelMeshes), modelObjText = std::move(modelObjText)] {
+        [workspace, created, camera, bars, fitter, commands = &commands, viewWidget = &view,
+         rendering = std::move(rendering), selection = interaction::SelectionHandle(&selection),
+         kinds = &kinds, modelMeshes = std::move(modelMeshes), modelObjText = std::move(modelObjText)] {
             if (!*created && core::InstanceLocator::Resolve<interaction::HotkeyController>() != nullptr) {
                 *created = true;
                 SketchViewServices services = LookedUpServices();
@@ -85,6 +86,7 @@ void InstallSketchViews(engine::EngineView& view, interaction::IMainCameraInterf
                 services.Selection = selection.Get();
                 services.Fitting = fitter.Get();
                 services.Kinds = kinds;
+                services.Commands = commands;
                 auto* views = engine::SceneObject::Create("SketchViewsController")
                                   ->AddComponent<SketchViewsController>(std::move(services));
                 views->SetBackgroundCanvas(MakeViewCreatePointer(*viewWidget));

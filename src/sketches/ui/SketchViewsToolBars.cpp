@@ -8,7 +8,7 @@
 #include <QToolBar>
 
 #include "engine/ui/EngineView.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/UIMapping.h"
 #include "sketches/edit/SketchCursorController.h"
 #include "sketches/ui/SketchTexts.h"
@@ -109,7 +109,8 @@ QToolBar* AddRouteCommands(engine::EngineView& view, const SketchWorkspace& work
 
 // The sketch's file commands, in a tool bar of their own below the create commands: saved, opened,
 // exported, and an OBJ file imported.
-QToolBar* AddFileCommands(engine::EngineView& view, const SketchWorkspace& workspace) {
+QToolBar* AddFileCommands(engine::EngineView& view, const SketchWorkspace& workspace,
+                          shell::CommandTable& commands) {
     auto* window = qobject_cast<QMainWindow*>(view.window());
     auto* bar = new QToolBar(window != nullptr ? static_cast<QWidget*>(window) : &view);
     bar->setObjectName("SketchFileToolBar");
@@ -129,7 +130,7 @@ QToolBar* AddFileCommands(engine::EngineView& view, const SketchWorkspace& works
         action->setObjectName(QString::fromStdString(shell::UiidName(command.Id)));
         BindSketchTexts(action, command.Term, command.Tip);
         QObject::connect(action, &QAction::triggered, bar,
-                         [id = command.Id] { shell::MenuCommands::Execute(id); });
+                         [&commands, id = command.Id] { commands.Execute(id); });
         if (QWidget* button = bar->widgetForAction(action)) {
             button->setObjectName(action->objectName());
         }
@@ -187,11 +188,12 @@ void SketchToolBars::Show(bool inFront) const {
     }
 }
 
-SketchToolBars AddSketchToolBars(engine::EngineView& view, const SketchWorkspace& workspace) {
+SketchToolBars AddSketchToolBars(engine::EngineView& view, const SketchWorkspace& workspace,
+                                 shell::CommandTable& commands) {
     SketchToolBars bars;
     bars.Items = AddCreateCommands(view, workspace, "Sketches/Panel/TXT_ItemsToolBar", "SketchItemsToolBar",
                                    kItemCommands, false);
-    bars.Files = AddFileCommands(view, workspace);
+    bars.Files = AddFileCommands(view, workspace, commands);
     bars.Routes = AddRouteCommands(view, workspace);
     return bars;
 }

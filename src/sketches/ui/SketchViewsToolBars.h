@@ -12,6 +12,9 @@
 namespace qzr::engine {
 class EngineView;
 }
+namespace qzr::shell {
+class CommandTable;
+}
 namespace qzr::sketches::edit {
 class ISketchBackgroundCanvas;
 }
@@ -32,8 +35,10 @@ struct SketchToolBars {
 using SketchWorkspace = std::function<SketchViewsController*()>;
 
 // Adds the "Sketch items", "Sketch file" and "Sketch routes" tool bars to the view's main window, hidden;
-// their commands act on the workspace's sketch in front.
-SketchToolBars AddSketchToolBars(engine::EngineView& view, const SketchWorkspace& workspace);
+// their commands act on the workspace's sketch in front (the file commands run the workspace's rows of
+// `commands`, the menu's command table, which outlives the bars).
+SketchToolBars AddSketchToolBars(engine::EngineView& view, const SketchWorkspace& workspace,
+                                 shell::CommandTable& commands);
 
 // The create layer as the 3D view shows it: a cross pointer over `view` while create mode is on.
 std::unique_ptr<edit::ISketchBackgroundCanvas> MakeViewCreatePointer(QWidget& view);

@@ -37,7 +37,6 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/FeatureTypes.h"
-#include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/FileChooserManager.h"

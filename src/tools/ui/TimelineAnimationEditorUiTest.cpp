@@ -30,7 +30,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/StoredSettings.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/FloatingTextEntry.h"
@@ -116,15 +116,15 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
     core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(manager, false);
     QMainWindow main;
     main.resize(1200, 700);
-    AnimationPlayerPanel* player = InstallAnimationPlayer(main, shell::MenuCommands::RunTable());
-    AnimationEditorPanel* panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
+    AnimationPlayerPanel* player = InstallAnimationPlayer(main, host.commands);
+    AnimationEditorPanel* panel = InstallAnimationEditor(main, host.commands);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     EXPECT_FALSE(panel->isVisible());
 
-    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    host.commands.Execute(interaction::UIID::CreateAnimation);
     ASSERT_TRUE(panel->isVisible());
     auto* controller = panel->Controller();
     ASSERT_NE(controller, nullptr);
@@ -262,7 +262,7 @@ TEST(AnimationEditorUiTest, KeysSetByMousePlayAndAreSaved) {
 
     core::InstanceLocator::UnregisterInstance<animation::AnimationPersistenceManager>(manager.get());
     core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(chooser.get());
-    shell::MenuCommands::Clear();
+    host.commands.Clear();
     fs::remove_all(root);
 }
 
@@ -276,10 +276,10 @@ TEST(AnimationEditorUiTest, ACurvesHandleDraggedSetsTheKeySplineAndTheWheelZooms
     core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(manager, false);
     QMainWindow main;
     main.resize(1200, 700);
-    AnimationEditorPanel* panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
+    AnimationEditorPanel* panel = InstallAnimationEditor(main, host.commands);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    host.commands.Execute(interaction::UIID::CreateAnimation);
     ASSERT_TRUE(panel->isVisible());
     auto* controller = panel->Controller();
     ASSERT_NE(controller, nullptr);
@@ -363,7 +363,7 @@ TEST(AnimationEditorUiTest, ACurvesHandleDraggedSetsTheKeySplineAndTheWheelZooms
 
     panel->Close();
     core::InstanceLocator::UnregisterInstance<animation::AnimationPersistenceManager>(manager.get());
-    shell::MenuCommands::Clear();
+    host.commands.Clear();
 }
 
 class OneItemScene final : public animation::IAnimationScene {
@@ -389,7 +389,7 @@ struct OneItemEditor {
             scene->item.Attributes().Set(key, value);
         }
         main.resize(1000, 600);
-        panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
+        panel = InstallAnimationEditor(main, host.commands);
         main.show();
     }
     bool Open() {
@@ -456,7 +456,7 @@ TEST(AnimationEditorUiTest, ADroppedAttributeRowBecomesARowAndATruthValueAtAKeyI
     QApplication::sendEvent(view, &refused);
     EXPECT_FALSE(refused.isAccepted());
     panel->Close();
-    shell::MenuCommands::Clear();
+    editor.host.commands.Clear();
 }
 
 // Over a value at a key the field's cursor tells how the value changes: a number is dragged sideways
@@ -512,7 +512,7 @@ TEST(AnimationEditorUiTest, AValueAtAKeyIsDraggedOnItsFieldAndASwitchShowsTheCli
     drag(flagField, 30, Qt::NoModifier);
     EXPECT_EQ(panel->ValueField(flag)->text(), "False");
     panel->Close();
-    shell::MenuCommands::Clear();
+    editor.host.commands.Clear();
 }
 
 // The automatic delay dragged sideways on its label: 0.01 s a pixel, a tenth with Shift.
@@ -522,7 +522,7 @@ TEST(AnimationEditorUiTest, DraggingTheDelayLabelStepsTheDelay) {
     auto scene = std::make_shared<OneItemScene>();
     QMainWindow main;
     main.resize(1000, 600);
-    AnimationEditorPanel* panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
+    AnimationEditorPanel* panel = InstallAnimationEditor(main, host.commands);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     panel->Open(manager, scene);
@@ -546,7 +546,7 @@ TEST(AnimationEditorUiTest, DraggingTheDelayLabelStepsTheDelay) {
     EXPECT_EQ(field->text(), "3.5 s");
     EXPECT_DOUBLE_EQ(panel->Controller()->MagicKeyframeDelay.Seconds(), 3.5);
     panel->Close();
-    shell::MenuCommands::Clear();
+    host.commands.Clear();
 }
 
 // "Add time stamp" dragged onto the timeline's header asks there for a name and makes the time stamp where
@@ -558,7 +558,7 @@ TEST(AnimationEditorUiTest, ATimeStampIsDraggedInFromItsButtonAndOntoTheDeleteBu
     auto scene = std::make_shared<OneItemScene>();
     QMainWindow main;
     main.resize(1200, 600);
-    AnimationEditorPanel* panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
+    AnimationEditorPanel* panel = InstallAnimationEditor(main, host.commands);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     main.activateWindow();
@@ -619,17 +619,19 @@ TEST(AnimationEditorUiTest, ATimeStampIsDraggedInFromItsButtonAndOntoTheDeleteBu
     EXPECT_FALSE(stamps.contains("Valve opens"));
     EXPECT_FALSE(controller->TimestampDragged());
     panel->Close();
-    shell::MenuCommands::Clear();
+    host.commands.Clear();
 }
 
 // The window builds the editor before a model is opened, and the opening brings the GUI state: the
 // editor's keys go to the state there is when the editor opens and closes.
 TEST(AnimationEditorUiTest, TheEditorSetsItsKeysInTheGuiStateThatCameAfterIt) {
     shell::testing::App();
+    // The window's command table, made with the window before any model.
+    shell::CommandTable commands{nullptr};
     QMainWindow main;
     main.resize(1000, 600);
     ASSERT_EQ(core::GuiStateHandler::Instance(), nullptr);
-    AnimationEditorPanel* panel = InstallAnimationEditor(main, shell::MenuCommands::RunTable());
+    AnimationEditorPanel* panel = InstallAnimationEditor(main, commands);
     ShellHost host(1000, 600);
     auto manager = std::make_shared<animation::AnimationPersistenceManager>(std::make_shared<NoObjects>());
     manager->SetScene(std::make_shared<OneItemScene>());
@@ -637,7 +639,7 @@ TEST(AnimationEditorUiTest, TheEditorSetsItsKeysInTheGuiStateThatCameAfterIt) {
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
 
-    shell::MenuCommands::Execute(interaction::UIID::CreateAnimation);
+    commands.Execute(interaction::UIID::CreateAnimation);
     ASSERT_TRUE(panel->isVisible());
     EXPECT_TRUE(host.guiState.GetValue<bool>(core::ConfigKey::AnimationActive));
     EXPECT_TRUE(host.guiState.GetValue<bool>(core::ConfigKey::EditingAnimation));
@@ -645,7 +647,6 @@ TEST(AnimationEditorUiTest, TheEditorSetsItsKeysInTheGuiStateThatCameAfterIt) {
     EXPECT_FALSE(host.guiState.GetValue<bool>(core::ConfigKey::AnimationActive));
     EXPECT_FALSE(host.guiState.GetValue<bool>(core::ConfigKey::EditingAnimation));
     core::InstanceLocator::UnregisterInstance<animation::AnimationPersistenceManager>(manager.get());
-    shell::MenuCommands::Clear();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "core/services/InstanceLocator.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/StoredSettings.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
@@ -77,12 +77,12 @@ TEST(AnimationPlayerUiTest, AChosenFilePlaysInThePlayer) {
     core::InstanceLocator::RegisterInstance<animation::AnimationPersistenceManager>(manager, false);
     QMainWindow main;
     main.resize(900, 700);
-    AnimationPlayerPanel* panel = InstallAnimationPlayer(main, shell::MenuCommands::RunTable());
+    AnimationPlayerPanel* panel = InstallAnimationPlayer(main, host.commands);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     EXPECT_FALSE(panel->isVisible());
 
-    shell::MenuCommands::Execute(interaction::UIID::LoadAnimationFile);
+    host.commands.Execute(interaction::UIID::LoadAnimationFile);
     shell::FileBrowser* browser = chooser->CurrentFileBrowser();
     ASSERT_NE(browser, nullptr);
     ASSERT_EQ(browser->fileButtons().size(), 1U);
@@ -116,26 +116,28 @@ TEST(AnimationPlayerUiTest, AChosenFilePlaysInThePlayer) {
 
     core::InstanceLocator::UnregisterInstance<animation::AnimationPersistenceManager>(manager.get());
     core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(chooser.get());
-    shell::MenuCommands::Clear();
+    host.commands.Clear();
     fs::remove_all(root);
 }
 
 // Loads `configuration` into a fresh manager shown in a player of a window of its own.
 struct PlayerWindow {
-    explicit PlayerWindow(ShellHost& host, animation::AnimationConfiguration configuration) {
+    explicit PlayerWindow(ShellHost& host, animation::AnimationConfiguration configuration)
+        : commands(host.commands) {
         bool loaded = false;
         manager->Load(std::make_shared<animation::AnimationConfiguration>(std::move(configuration)),
                       [&loaded](bool) { loaded = true; });
         EXPECT_TRUE(FramesUntil(
             host, [&] { return loaded; }, 0.5));
         main.resize(900, 700);
-        panel = InstallAnimationPlayer(main, shell::MenuCommands::RunTable());
+        panel = InstallAnimationPlayer(main, host.commands);
         panel->Bind(manager);
         main.show();
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
     }
-    ~PlayerWindow() { shell::MenuCommands::Clear(); }
+    ~PlayerWindow() { commands.Clear(); }
+    shell::CommandTable& commands;
     std::shared_ptr<FakeObjects> objects = std::make_shared<FakeObjects>();
     std::shared_ptr<animation::AnimationPersistenceManager> manager =
         std::make_shared<animation::AnimationPersistenceManager>(objects);

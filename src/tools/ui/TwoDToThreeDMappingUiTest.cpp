@@ -28,7 +28,7 @@
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/StoredSettings.h"
 #include "shared/containers/SerializationContainer.h"
-#include "shell/MenuCommands.h"
+#include "shell/CommandTable.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
@@ -69,7 +69,7 @@ TEST(TwoDToThreeDMappingUiTest, AChosenPictureOpensInTheMappingViewAndIsSaved) {
     TwoDToThreeDObject::RegisterObjectType(kinds, services);
     QMainWindow main;
     main.resize(900, 700);
-    TwoDToThreeDMappingPanel* panel = InstallTwoDToThreeDMapping(main, shell::MenuCommands::RunTable());
+    TwoDToThreeDMappingPanel* panel = InstallTwoDToThreeDMapping(main, host.commands);
     ASSERT_NE(panel, nullptr);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -169,7 +169,7 @@ TEST(TwoDToThreeDMappingUiTest, TheViewShowsTheControlsOfTheMappingTypeAndTheAct
     {
         QMainWindow main;
         main.resize(900, 700);
-        TwoDToThreeDMappingPanel* panel = InstallTwoDToThreeDMapping(main, shell::MenuCommands::RunTable());
+        TwoDToThreeDMappingPanel* panel = InstallTwoDToThreeDMapping(main, host.commands);
         ASSERT_NE(panel, nullptr);
         auto* sphereHint = new QLabel("in the sphere", panel);
         panel->UIMapper().ShowOnActiveProjectionSphere = {sphereHint};

@@ -1,14 +1,10 @@
-#include "shell/MenuCommands.h"
+#include "shell/ObjectLink.h"
 
 #include <algorithm>
 
-#include "core/messages/MessageManager.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Extensions.h"
 
 namespace qzr::shell {
-
-using interaction::UIID;
 
 namespace {
 
@@ -52,11 +48,6 @@ std::string PercentEncodePath(std::string_view text) {
 }
 
 }  // namespace
-
-CommandTable& MenuCommands::RunTable() {
-    static CommandTable table([] { return core::InstanceLocator::Resolve<core::MessageManager>(); });
-    return table;
-}
 
 std::string CreateObjectLink(std::string_view packagePath, const core::Guid& uid) {
     return "qzrapi://" + PercentEncodePath(ShareableAddress(packagePath)) + "?uid=" + uid.ToString("D") +
