@@ -1,7 +1,8 @@
 // The streamed demo plant at 1280 × 720 (software VP8): the plant is drawn headless as in
 // `qzrviewer --offscreen` while the camera turns about it, 120 of its pictures are taken as the streaming
 // set-up takes them, and then pushed as fast as they go through the instance's WebRTC video stream to a
-// receiving peer in this process: frames per second and the latency from a push to the decoded frame.
+// receiving peer in this process: frames per second and the latency from a push to the decoded frame, and
+// the stream's own mean time from a push to the encoded frame.
 // The baseline encodes the same frames straight with GStreamer (appsrc, videoconvert, vp8enc with the
 // stream's settings, appsink): frames per second and the latency from a push to the encoded frame.
 #include <benchmark/benchmark.h>
@@ -98,8 +99,9 @@ public:
         std::lock_guard lock(_mutex);
         _pushed.push_back(Clock::now());
     }
-    void Arrived() {
+    void Arrived(std::size_t bytes = 0) {
         std::lock_guard lock(_mutex);
+        _bytes += bytes;
         if (!_pushed.empty()) {
             _latencies.push_back(Ms(Clock::now() - _pushed.front()));
             _pushed.pop_front();
@@ -110,6 +112,10 @@ public:
     bool WaitFor(int count, std::chrono::seconds limit) {
         std::unique_lock lock(_mutex);
         return _changed.wait_for(lock, limit, [&] { return _arrived >= count; });
+    }
+    std::size_t Bytes() {
+        std::lock_guard lock(_mutex);
+        return _bytes;
     }
     double Median() {
         std::lock_guard lock(_mutex);
@@ -126,6 +132,7 @@ private:
     std::deque<Clock::time_point> _pushed;
     std::vector<double> _latencies;
     int _arrived = 0;
+    std::size_t _bytes = 0;
 };
 
 void Report(benchmark::State& state, const char* what, double seconds, int frames, double latency) {
@@ -145,6 +152,11 @@ void BM_StreamedDemoPlant(benchmark::State& state) {
         return;
     }
     std::printf("taking a %d x %d picture of the plant: %.2f ms\n", kWidth, kHeight, captureMs);
+    // Each picture goes to the stream as the instance hands it over: held, its bytes not copied.
+    std::vector<std::shared_ptr<const VideoFrame>> pictures;
+    for (const VideoFrame& frame : frames) {
+        pictures.push_back(std::make_shared<const VideoFrame>(frame));
+    }
     for (auto _ : state) {
         remote::streaming::WebRtcStream stream({.Width = kWidth,
                                                 .Height = kHeight,
@@ -185,7 +197,7 @@ void BM_StreamedDemoPlant(benchmark::State& state) {
         // The connection stands once a first frame gets through.
         int warm = 0;
         while (peer.Frames == 0 && Clock::now() < until) {
-            stream.PushFrame(frames[warm++ % frames.size()]);
+            stream.PushFrame(pictures[warm++ % pictures.size()]);
             std::this_thread::sleep_for(std::chrono::milliseconds(33));
         }
         if (peer.Frames == 0) {
@@ -195,16 +207,30 @@ void BM_StreamedDemoPlant(benchmark::State& state) {
         // The warm-up's frames still on their way are let through first.
         std::this_thread::sleep_for(std::chrono::seconds(1));
         counting = &latencies;
+        const remote::streaming::RenderStreamingStats before = stream.Stats();
         const auto start = Clock::now();
         int index = 0;
-        for (const VideoFrame& frame : frames) {
+        for (const std::shared_ptr<const VideoFrame>& picture : pictures) {
             latencies.Pushed();
-            stream.PushFrame(frame);
+            stream.PushFrame(picture);
             // One frame in flight at a time: the push waits for the frame before it.
             latencies.WaitFor(++index, std::chrono::seconds(5));
         }
         Report(state, "streamed through WebRTC to a receiving peer, one frame in flight",
                std::chrono::duration<double>(Clock::now() - start).count(), kFrames, latencies.Median());
+        // The stream's own measure of its frames, from the push to the encoded frame (what the baseline
+        // measures), apart from their way to the peer and its decoding.
+        const remote::streaming::RenderStreamingStats after = stream.Stats();
+        const auto encoded = static_cast<double>(after.FramesSent - before.FramesSent);
+        const double encodeMs = encoded > 0
+                                    ? (after.MeanEncodeLatencyMs * static_cast<double>(after.FramesSent) -
+                                       before.MeanEncodeLatencyMs * static_cast<double>(before.FramesSent)) /
+                                          encoded
+                                    : 0.0;
+        std::printf("  of that, from the push to the encoded frame: %.1f ms a frame, %.0f bytes a frame\n",
+                    encodeMs,
+                    encoded > 0 ? static_cast<double>(after.BytesSent - before.BytesSent) / encoded : 0.0);
+        state.counters["encode_latency_ms"] = encodeMs;
         peer.OnFrame = nullptr;
     }
 }
@@ -235,9 +261,12 @@ void BM_BaselineGStreamerVp8(benchmark::State& state) {
         g_signal_connect(sink, "new-sample",
                          G_CALLBACK(+[](GstElement* element, gpointer data) -> GstFlowReturn {
                              GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(element));
-                             if (sample)
+                             std::size_t bytes = 0;
+                             if (sample) {
+                                 bytes = gst_buffer_get_size(gst_sample_get_buffer(sample));
                                  gst_sample_unref(sample);
-                             static_cast<Latencies*>(data)->Arrived();
+                             }
+                             static_cast<Latencies*>(data)->Arrived(bytes);
                              return GST_FLOW_OK;
                          }),
                          &latencies);
@@ -253,6 +282,7 @@ void BM_BaselineGStreamerVp8(benchmark::State& state) {
         }
         Report(state, "baseline: the same frames encoded straight by GStreamer's vp8enc, one frame in flight",
                std::chrono::duration<double>(Clock::now() - start).count(), kFrames, latencies.Median());
+        std::printf("  %.0f bytes a frame\n", static_cast<double>(latencies.Bytes()) / kFrames);
         gst_element_set_state(pipeline, GST_STATE_NULL);
         gst_object_unref(source);
         gst_object_unref(sink);

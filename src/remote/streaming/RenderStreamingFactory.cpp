@@ -404,7 +404,7 @@ void RenderStreaming::DropAllPeers() {
     _collaborators.Manager->ClearAll();
 }
 
-void RenderStreaming::PushFrame(const VideoFrame& frame) {
+void RenderStreaming::PushFrame(const std::shared_ptr<const VideoFrame>& frame) {
     for (auto& [id, stream] : _peers) {
         stream->PushFrame(frame);
     }
@@ -492,7 +492,8 @@ void LegacyPipelineRenderTextureBlitter::PostRendering() {
     if (!_cadence.Take(core::Time::RealtimeSinceStartup())) {
         return;
     }
-    OnFrame(CaptureTextureFrame(*_texture));
+    // One picture for every client's stream, its bytes not copied again.
+    OnFrame(std::make_shared<const VideoFrame>(CaptureTextureFrame(*_texture)));
 }
 
 RenderStreamingFactory::RenderStreamingFactory(StreamingCollaborators collaborators)
@@ -512,7 +513,7 @@ void RenderStreamingFactory::MakeBlitter() {
     _blitter = std::make_unique<LegacyPipelineRenderTextureBlitter>(manager, _collaborators.Video.Width,
                                                                     _collaborators.Video.Height,
                                                                     _collaborators.Video.FramesPerSecond);
-    _blitter->OnFrame = [this](const VideoFrame& frame) {
+    _blitter->OnFrame = [this](const std::shared_ptr<const VideoFrame>& frame) {
         if (_renderStreaming) {
             _renderStreaming->PushFrame(frame);
         }

@@ -59,7 +59,7 @@ public:
     // Ends the streams and the session; `quitAction` runs once, when all is done.
     void ShutDown(std::function<void()> quitAction, bool reInit);
     // Hands a picture to every connection's stream.
-    void PushFrame(const VideoFrame& frame);
+    void PushFrame(const std::shared_ptr<const VideoFrame>& frame);
     std::size_t PeerCount() const { return _peers.size(); }
     signalling::SignalingSession* Session() { return _session.get(); }
 
@@ -126,7 +126,7 @@ public:
     void PreRendering() override;
     void PostRendering() override;
 
-    std::function<void(const VideoFrame&)> OnFrame;
+    std::function<void(const std::shared_ptr<const VideoFrame>&)> OnFrame;
 
 private:
     RenderStreamingManager& _manager;

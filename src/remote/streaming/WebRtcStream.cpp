@@ -6,15 +6,16 @@
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "engine/render/RenderTexture.h"
-#include "engine/render/ScreenCapture.h"
-#include "engine/render/Texture2D.h"
+#include "engine/render/Screen.h"
 #include "remote/streaming/DataChannels.h"
 #include "remote/streaming/WebRtcDataChannel.h"
 
@@ -22,19 +23,30 @@ namespace qzr::remote::streaming {
 
 namespace {
 
-VideoFrame ToVideoFrame(const engine::Texture2D* texture) {
+// The picture of `source` (the screen, or the offscreen target when headless, for null), read straight into
+// the frame's bytes and turned top row first in place: the target holds the bottom row first.
+VideoFrame ReadFrame(engine::RenderTexture* source, std::int32_t width, std::int32_t height) {
     VideoFrame frame;
-    if (!texture)
+    if (width <= 0 || height <= 0) {
         return frame;
-    frame.Width = texture->width();
-    frame.Height = texture->height();
-    const auto& pixels = texture->GetPixels32();
-    const auto rowBytes = static_cast<std::size_t>(frame.Width) * 4;
-    frame.Rgba.resize(rowBytes * static_cast<std::size_t>(frame.Height));
-    // The texture holds the bottom row first; video wants the top row first.
-    for (std::int32_t y = 0; y < frame.Height; ++y) {
-        const auto* source = pixels.data() + static_cast<std::size_t>(frame.Height - 1 - y) * frame.Width;
-        std::memcpy(frame.Rgba.data() + static_cast<std::size_t>(y) * rowBytes, source, rowBytes);
+    }
+    frame.Width = width;
+    frame.Height = height;
+    const auto rowBytes = static_cast<std::size_t>(width) * 4;
+    frame.Rgba.resize(rowBytes * static_cast<std::size_t>(height));
+    engine::RenderTexture* const previous = engine::RenderTexture::active();
+    engine::RenderTexture::setActive(source);
+    try {
+        engine::RenderTexture::ReadActive(engine::IntRect{0, 0, width, height}, frame.Rgba.data());
+    } catch (...) {
+        engine::RenderTexture::setActive(previous);
+        throw;
+    }
+    engine::RenderTexture::setActive(previous);
+    for (std::int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        const auto upper = frame.Rgba.begin() + static_cast<std::ptrdiff_t>(top * rowBytes);
+        std::swap_ranges(upper, upper + static_cast<std::ptrdiff_t>(rowBytes),
+                         frame.Rgba.begin() + static_cast<std::ptrdiff_t>(bottom * rowBytes));
     }
     return frame;
 }
@@ -42,11 +54,11 @@ VideoFrame ToVideoFrame(const engine::Texture2D* texture) {
 }  // namespace
 
 VideoFrame CaptureScreenFrame() {
-    return ToVideoFrame(engine::ScreenCapture::CaptureScreenshotAsTexture().get());
+    return ReadFrame(nullptr, engine::Screen::width(), engine::Screen::height());
 }
 
 VideoFrame CaptureTextureFrame(engine::RenderTexture& texture) {
-    return ToVideoFrame(engine::ScreenCapture::Capture(texture).get());
+    return ReadFrame(&texture, texture.width(), texture.height());
 }
 
 struct WebRtcStream::Pipeline {
@@ -90,6 +102,9 @@ struct WebRtcStream::Pipeline {
         ++self->FramesSent;
         return GST_PAD_PROBE_OK;
     }
+
+    // Queues a picture's buffer (taken over), with the source's caps set for its size first.
+    bool Push(GstBuffer* buffer, std::int32_t width, std::int32_t height, std::int32_t framesPerSecond);
 
     void WatchEncoder() {
         GstElement* encoder = gst_bin_get_by_name(GST_BIN(Bin), "encoder");
@@ -152,9 +167,9 @@ struct WebRtcStream::Pipeline {
     // Ordered and reliable, negotiated with the fixed ids both sides know.
     bool CreateDataChannels(std::string& error) {
         for (const DataChannelSpec& spec : ConnectionChannels) {
-            GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, TRUE, "negotiated",
-                                                      G_TYPE_BOOLEAN, TRUE, "id", G_TYPE_INT,
-                                                      static_cast<gint>(spec.StreamId), nullptr);
+            GstStructure* options =
+                gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, TRUE, "negotiated", G_TYPE_BOOLEAN,
+                                  TRUE, "id", G_TYPE_INT, static_cast<gint>(spec.StreamId), nullptr);
             GstWebRTCDataChannel* channel = nullptr;
             const std::string label(spec.Label);
             g_signal_emit_by_name(WebRtc, "create-data-channel", label.c_str(), options, &channel);
@@ -175,13 +190,26 @@ struct WebRtcStream::Pipeline {
         g_object_get(webrtc, "ice-connection-state", &state, nullptr);
         const char* name = nullptr;
         switch (state) {
-            case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING: name = "checking"; break;
-            case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED: name = "connected"; break;
-            case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED: name = "completed"; break;
-            case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED: name = "disconnected"; break;
-            case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED: name = "failed"; break;
-            case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED: name = "closed"; break;
-            default: break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING:
+                name = "checking";
+                break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED:
+                name = "connected";
+                break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED:
+                name = "completed";
+                break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED:
+                name = "disconnected";
+                break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED:
+                name = "failed";
+                break;
+            case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED:
+                name = "closed";
+                break;
+            default:
+                break;
         }
         if (name != nullptr && self->Owner->OnConnectionState)
             self->Owner->OnConnectionState(name);
@@ -376,27 +404,57 @@ void WebRtcStream::AddRemoteCandidate(const std::string& candidate, std::uint32_
     g_signal_emit_by_name(_pipeline->WebRtc, "add-ice-candidate", mLineIndex, candidate.c_str());
 }
 
-bool WebRtcStream::PushFrame(const VideoFrame& frame) {
-    if (!_pipeline || frame.Width <= 0 || frame.Height <= 0 ||
-        frame.Rgba.size() != static_cast<std::size_t>(frame.Width) * frame.Height * 4) {
+namespace {
+
+bool IsWhole(const VideoFrame& frame) {
+    return frame.Width > 0 && frame.Height > 0 &&
+           frame.Rgba.size() == static_cast<std::size_t>(frame.Width) * frame.Height * 4;
+}
+
+}  // namespace
+
+bool WebRtcStream::Pipeline::Push(GstBuffer* buffer, std::int32_t width, std::int32_t height,
+                                  std::int32_t framesPerSecond) {
+    if (width != FrameWidth || height != FrameHeight) {
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBA", "width",
+                                            G_TYPE_INT, width, "height", G_TYPE_INT, height, "framerate",
+                                            GST_TYPE_FRACTION, framesPerSecond, 1, nullptr);
+        gst_app_src_set_caps(GST_APP_SRC(Source), caps);
+        gst_caps_unref(caps);
+        FrameWidth = width;
+        FrameHeight = height;
+    }
+    // The source takes the buffer whatever it answers.
+    if (gst_app_src_push_buffer(GST_APP_SRC(Source), buffer) != GST_FLOW_OK) {
         return false;
     }
-    if (frame.Width != _pipeline->FrameWidth || frame.Height != _pipeline->FrameHeight) {
-        GstCaps* caps = gst_caps_new_simple(
-            "video/x-raw", "format", G_TYPE_STRING, "RGBA", "width", G_TYPE_INT, frame.Width, "height",
-            G_TYPE_INT, frame.Height, "framerate", GST_TYPE_FRACTION, _options.FramesPerSecond, 1, nullptr);
-        gst_app_src_set_caps(GST_APP_SRC(_pipeline->Source), caps);
-        gst_caps_unref(caps);
-        _pipeline->FrameWidth = frame.Width;
-        _pipeline->FrameHeight = frame.Height;
+    ++FramesPushed;
+    return true;
+}
+
+bool WebRtcStream::PushFrame(const VideoFrame& frame) {
+    if (!_pipeline || !IsWhole(frame)) {
+        return false;
     }
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, frame.Rgba.size(), nullptr);
     gst_buffer_fill(buffer, 0, frame.Rgba.data(), frame.Rgba.size());
-    if (gst_app_src_push_buffer(GST_APP_SRC(_pipeline->Source), buffer) != GST_FLOW_OK) {
+    return _pipeline->Push(buffer, frame.Width, frame.Height, _options.FramesPerSecond);
+}
+
+bool WebRtcStream::PushFrame(std::shared_ptr<const VideoFrame> frame) {
+    if (!_pipeline || !frame || !IsWhole(*frame)) {
         return false;
     }
-    ++_pipeline->FramesPushed;
-    return true;
+    const std::int32_t width = frame->Width;
+    const std::int32_t height = frame->Height;
+    const std::size_t size = frame->Rgba.size();
+    // The buffer's memory is the frame's own bytes, read only; the buffer holds the frame until it goes.
+    auto* const pixels = const_cast<std::uint8_t*>(frame->Rgba.data());
+    auto* held = new std::shared_ptr<const VideoFrame>(std::move(frame));
+    GstBuffer* buffer = gst_buffer_new_wrapped_full(
+        GST_MEMORY_FLAG_READONLY, pixels, size, 0, size, held,
+        [](gpointer data) { delete static_cast<std::shared_ptr<const VideoFrame>*>(data); });
+    return _pipeline->Push(buffer, width, height, _options.FramesPerSecond);
 }
 
 RenderStreamingStats WebRtcStream::Stats() const {
@@ -410,8 +468,8 @@ RenderStreamingStats WebRtcStream::Stats() const {
     stats.BytesSent = _pipeline->BytesSent;
     stats.LastEncodeLatencyMs = static_cast<double>(_pipeline->LastLatencyNs.load()) / NsPerMs;
     if (stats.FramesSent > 0) {
-        stats.MeanEncodeLatencyMs =
-            static_cast<double>(_pipeline->LatencySumNs.load()) / NsPerMs / static_cast<double>(stats.FramesSent);
+        stats.MeanEncodeLatencyMs = static_cast<double>(_pipeline->LatencySumNs.load()) / NsPerMs /
+                                    static_cast<double>(stats.FramesSent);
     }
     return stats;
 }

@@ -87,8 +87,12 @@ public:
     // The peer's offer; the answer comes back through OnAnswer.
     void SetRemoteOffer(const std::string& sdp);
     void AddRemoteCandidate(const std::string& candidate, std::uint32_t mLineIndex);
-    // Queues one picture; a frame of another size than the options' is scaled by the pipeline.
+    // Queues one picture (a copy of its bytes); a frame of another size than the options' is scaled by the
+    // pipeline.
     bool PushFrame(const VideoFrame& frame);
+    // Queues one picture without copying it: the stream holds the frame until its pipeline is done with it.
+    // One frame can go to several streams.
+    bool PushFrame(std::shared_ptr<const VideoFrame> frame);
     const Options& GetOptions() const { return _options; }
     // The stream's figures so far (counted on the streaming threads); all 0 before it starts.
     RenderStreamingStats Stats() const;

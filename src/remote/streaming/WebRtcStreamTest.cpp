@@ -70,7 +70,6 @@ void Connect(WebRtcStream& stream, ReceivingPeer& peer) {
     stream.SetRemoteOffer(peer.CreateOffer());
 }
 
-
 TEST(WebRtcStreamTest, AStartingStreamStartsThePlatformWithItsEncoderAndFinalizingForgetsBothUntilTheNext) {
     RenderStreamingPlatform::FinalizeWebRTC();
     for (int round = 0; round < 2; ++round) {
@@ -117,9 +116,11 @@ TEST(WebRtcStreamTest, APeerThatOffersToReceiveVideoGetsTheFramesPushed) {
     VideoFrame frame{.Width = 160, .Height = 120, .Rgba = {}};
     for (int i = 0; i < frame.Width * frame.Height; ++i)
         frame.Rgba.insert(frame.Rgba.end(), {240, 120, 16, 255});
+    // Pushed in turn as a copy and as the one frame the stream holds without copying it.
+    const auto held = std::make_shared<const VideoFrame>(frame);
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (peer.Frames < 5 && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_TRUE(stream.PushFrame(frame));
+    for (int i = 0; peer.Frames < 5 && std::chrono::steady_clock::now() < deadline; ++i) {
+        ASSERT_TRUE(i % 2 == 0 ? stream.PushFrame(frame) : stream.PushFrame(held));
         std::this_thread::sleep_for(33ms);  // the frame pace of a live source
     }
     {
@@ -138,6 +139,8 @@ TEST(WebRtcStreamTest, APeerThatOffersToReceiveVideoGetsTheFramesPushed) {
     EXPECT_NEAR(static_cast<int>(pixel >> 16), 240, 24);
     EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xFF), 120, 24);
     EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 16, 24);
+    stream.Stop();
+    EXPECT_EQ(held.use_count(), 1) << "the stream let go of every picture it held";
 }
 
 TEST(WebRtcStreamTest, TheClientsPointerDragDrivesTheViewsInputAndItsCommandIsAnsweredOverTheChannel) {
@@ -150,8 +153,8 @@ TEST(WebRtcStreamTest, TheClientsPointerDragDrivesTheViewsInputAndItsCommandIsAn
          .RunCommand =
              [&](const std::string& command, std::shared_ptr<RemoteCommandCallbackHandler> answer) {
                  commands.push_back(command);
-                 answer->ResultCallback(R"({"ErrorCode":0,"ErrorMessage":null,"RequestId":12,"ResultData":"ok"})",
-                                        std::nullopt);
+                 answer->ResultCallback(
+                     R"({"ErrorCode":0,"ErrorMessage":null,"RequestId":12,"ResultData":"ok"})", std::nullopt);
              },
          .MayCommand = nullptr});
     engine::BufferedInputProvider view;
@@ -162,17 +165,19 @@ TEST(WebRtcStreamTest, TheClientsPointerDragDrivesTheViewsInputAndItsCommandIsAn
         input->SetAllowRemoteControl(true);
     });
 
-    WebRtcStream stream({.Width = 320, .Height = 240, .FramesPerSecond = 30, .BitrateKbps = 500, .StunServer = {}});
-    stream.OnDataChannel = [&](std::shared_ptr<IDataChannelTransport> channel) { connection->Attach(channel); };
+    WebRtcStream stream(
+        {.Width = 320, .Height = 240, .FramesPerSecond = 30, .BitrateKbps = 500, .StunServer = {}});
+    stream.OnDataChannel = [&](std::shared_ptr<IDataChannelTransport> channel) {
+        connection->Attach(channel);
+    };
     std::string error;
     ASSERT_TRUE(stream.Start(error)) << error;
     ReceivingPeer peer;
     peer.OnChannelEvent = [&] { mainThread.Post([] {}); };
     peer.CreateChannels();
     Connect(stream, peer);
-    ASSERT_TRUE(mainThread.RunUntil([&] {
-        return peer.OpenChannels == 3 && input && connection->Commands() && connection->BackLink();
-    }));
+    ASSERT_TRUE(mainThread.RunUntil(
+        [&] { return peer.OpenChannels == 3 && input && connection->Commands() && connection->BackLink(); }));
 
     // A drag with the left button from (40, 200) to (90, 150), top-left pixels of the picture.
     const auto mouse = [](std::int16_t x, std::int16_t y, std::uint8_t buttons) {
@@ -206,14 +211,16 @@ TEST(WebRtcStreamTest, TheClientsPointerDragDrivesTheViewsInputAndItsCommandIsAn
     RemoteApiCommandMessage command;
     command.Id = "from-the-browser";
     command.Command = R"({"Commands":[{"CommandType":"GetCameraPosition"}]})";
-    DataChannelMessageFactory::SerializeMessage(command, [&](std::string envelope) { peer.SendText("command", envelope); });
+    DataChannelMessageFactory::SerializeMessage(
+        command, [&](std::string envelope) { peer.SendText("command", envelope); });
     ASSERT_TRUE(mainThread.RunUntil([&] { return !peer.Received().empty(); }));
     EXPECT_EQ(commands, std::vector<std::string>{*command.Command});
     const std::string answer = peer.Received()[0];
     const auto container = DataChannelMessageFactory::DeserializeMessageContainer(
         {reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size()}, log);
     ASSERT_TRUE(container);
-    const auto response = DataChannelMessageFactory::DeserializeMessage<RemoteApiResponseMessage>(*container, log);
+    const auto response =
+        DataChannelMessageFactory::DeserializeMessage<RemoteApiResponseMessage>(*container, log);
     EXPECT_EQ(response.ReferrerId, "from-the-browser");
     EXPECT_EQ(core::OrderedJson::parse(*response.Json)["ResultData"], "ok");
     input.reset();
@@ -226,8 +233,11 @@ TEST(WebRtcStreamTest, TheControllingClientReceivesTheMailOverItsBackLink) {
     auto connection = ConnectionDataChannels::Create(
         [&](std::function<void()> call) { mainThread.Post(std::move(call)); }, log, {});
     RenderStreamingManager manager(log, {});
-    WebRtcStream stream({.Width = 320, .Height = 240, .FramesPerSecond = 30, .BitrateKbps = 500, .StunServer = {}});
-    stream.OnDataChannel = [&](std::shared_ptr<IDataChannelTransport> channel) { connection->Attach(channel); };
+    WebRtcStream stream(
+        {.Width = 320, .Height = 240, .FramesPerSecond = 30, .BitrateKbps = 500, .StunServer = {}});
+    stream.OnDataChannel = [&](std::shared_ptr<IDataChannelTransport> channel) {
+        connection->Attach(channel);
+    };
     std::string error;
     ASSERT_TRUE(stream.Start(error)) << error;
     ReceivingPeer peer;
@@ -245,8 +255,8 @@ TEST(WebRtcStreamTest, TheControllingClientReceivesTheMailOverItsBackLink) {
     ASSERT_TRUE(client.HandleMailTo("mailto:ops@plant.example?Subject=Check%20pumps%20done", body));
     ASSERT_TRUE(mainThread.RunUntil([&] { return !peer.Received().empty(); }));
     const std::string text = peer.Received()[0];
-    const auto container =
-        DataChannelMessageFactory::DeserializeMessageContainer({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
+    const auto container = DataChannelMessageFactory::DeserializeMessageContainer(
+        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, log);
     ASSERT_TRUE(container);
     const auto mail = DataChannelMessageFactory::DeserializeMessage<OpenMailToRemoteMessage>(*container, log);
     EXPECT_EQ(mail.MailtoUrl, "mailto:ops@plant.example?Subject=Check%20pumps%20done");
@@ -262,6 +272,8 @@ TEST(WebRtcStreamTest, BadInputIsRefused) {
     ASSERT_TRUE(stream.Start(error)) << error;
     frame.Rgba.resize(15);
     EXPECT_FALSE(stream.PushFrame(frame));
+    EXPECT_FALSE(stream.PushFrame(std::make_shared<const VideoFrame>(frame)));
+    EXPECT_FALSE(stream.PushFrame(std::shared_ptr<const VideoFrame>()));
     EXPECT_EQ(stream.Stats().FramesPushed, 0U) << "a refused picture is not counted";
     std::string streamError;
     stream.OnError = [&](const std::string& text) { streamError = text; };
