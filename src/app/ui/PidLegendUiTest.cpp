@@ -105,6 +105,8 @@ TEST(PidLegendUiTest, TheLayerLegendShowsOnTheSheetAndItsPlaceTravelsWithTheProj
     const int shown = MagentaPixels(run.Window(), run.View());
     EXPECT_GT(shown, before + 20) << "the colour square is drawn";
 
+    const std::size_t texts = view->ElementContainer->AllTexts().size();
+    const std::size_t paths = view->ElementContainer->AllPaths().size();
     QTest::mouseClick(layerLegend, Qt::LeftButton);
     run.Frames(5);
     EXPECT_LE(MagentaPixels(run.Window(), run.View()), before + 2) << "the switch off hides the legend";
@@ -112,6 +114,9 @@ TEST(PidLegendUiTest, TheLayerLegendShowsOnTheSheetAndItsPlaceTravelsWithTheProj
     QTest::mouseClick(layerLegend, Qt::LeftButton);
     run.Frames(5);
     EXPECT_GT(MagentaPixels(run.Window(), run.View()), before + 20) << "and on again at its place";
+    // On again, the legend is made anew: the old row's text and colour square left the sheet.
+    EXPECT_EQ(view->ElementContainer->AllTexts().size(), texts);
+    EXPECT_EQ(view->ElementContainer->AllPaths().size(), paths);
 
     // Saved, moved, opened again: the legend stands where the file puts it.
     auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
