@@ -159,7 +159,7 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
             RunFrames([&] { return setup->IsSettled(); });
             model::render::RenderController::ForceScreenUpdate(
                 model::render::RenderController::UpdateType::Immediate);
-            engine::Application::Frame();
+            engine::Application::Frame(bench::RunJobs());
             const auto before = Picture();
             const auto start = Clock::now();
             volume->SetClippingOffset(move % 2 == 0 ? model.extents.x * 0.5F : 0.0F);
@@ -177,7 +177,7 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
             const auto redraw = Clock::now();
             model::render::RenderController::ForceScreenUpdate(
                 model::render::RenderController::UpdateType::Immediate);
-            engine::Application::Frame();
+            engine::Application::Frame(bench::RunJobs());
             redrawMs.push_back(Ms(Clock::now() - redraw));
         }
         clipping.DisableClipping();

@@ -56,13 +56,13 @@ struct Run {
 
 // Frames at 60 per second until the combiner has nothing queued, applied or waiting for upload (the
 // workers run meanwhile, as in the viewer).
-Run Settle(const model::render::MeshCombiner& combiner) {
+Run Settle(core::ExecutionController& executor, const model::render::MeshCombiner& combiner) {
     Run run;
     const auto start = Clock::now();
     int idle = 0;
     while (idle < 2 && Clock::now() - start < std::chrono::seconds(300)) {
         const auto frameStart = Clock::now();
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
         const auto frameEnd = Clock::now();
         run.longestFrameMs = std::max(
             run.longestFrameMs, std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
@@ -79,7 +79,7 @@ struct Plant {
         engine::GraphicsDevice::setCurrent(device);
         combiner =
             engine::SceneObject::Create("Combiner")->AddComponent<model::render::MeshCombiner>(nullptr);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
         for (int i = 0; i < kMeshes; ++i) {
             meshes.push_back(Box(*storage, static_cast<float>(i)));
         }
@@ -133,12 +133,12 @@ void BM_AddAndRemove100kMeshes(benchmark::State& state) {
             ids.push_back(plant.combiner->AddMesh({mesh, model::streaming::MeshTransform::Identity},
                                                   math::types::Color32(200, 200, 200, 255), nullptr));
         }
-        const Run added = Settle(*plant.combiner);
+        const Run added = Settle(plant.executor, *plant.combiner);
         state.counters["wrappers"] = static_cast<double>(plant.combiner->Wrappers().size());
         for (const auto id : ids) {
             plant.combiner->RemoveMesh(id);
         }
-        const Run removed = Settle(*plant.combiner);
+        const Run removed = Settle(plant.executor, *plant.combiner);
         state.counters["wrappers_after_removal"] = static_cast<double>(plant.combiner->Wrappers().size());
         state.counters["add_frames"] = added.frames;
         state.counters["add_s"] = added.seconds;
@@ -164,13 +164,13 @@ void BM_ColourChangeOf100kMeshes(benchmark::State& state) {
             ids.push_back(plant.combiner->AddMesh({mesh, model::streaming::MeshTransform::Identity},
                                                   math::types::Color32(200, 200, 200, 255), nullptr));
         }
-        Settle(*plant.combiner);
+        Settle(plant.executor, *plant.combiner);
         const auto before = plant.Snapshot();
         state.ResumeTiming();
         for (const auto id : ids) {
             plant.combiner->SetMeshColor(id, math::types::Color32(255, 0, 0, 255));
         }
-        const Run changed = Settle(*plant.combiner);
+        const Run changed = Settle(plant.executor, *plant.combiner);
         state.counters["frames"] = changed.frames;
         state.counters["until_uploaded_s"] = changed.seconds;
         state.counters["longest_frame_ms"] = changed.longestFrameMs;

@@ -7,27 +7,13 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "core/logging/IDebugLogger.h"
+#include "testing/core/OneStepJob.h"
 
 namespace {
 
 using qzr::core::ExecutionController;
-using qzr::core::IExecutable;
 using qzr::core::Routine;
-
-class OneStepJob final : public IExecutable {
-public:
-    bool IsRunning() const override { return _running; }
-    void SetIsRunning(bool value) override { _running = value; }
-    bool IsFinished() const override { return _finished; }
-    void SetIsFinished(bool value) override { _finished = value; }
-    bool Abort() const override { return false; }
-    void SetAbort(bool) override {}
-    Routine Execute() override { co_return; }
-
-private:
-    bool _running = false;
-    bool _finished = false;
-};
+using qzr::testing::OneStepJob;
 
 Routine Forever() {
     for (;;) {

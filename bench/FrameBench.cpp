@@ -29,7 +29,7 @@ void BM_EmptyFrame(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) {
         clock.Advance(1.0 / 60.0);
-        Application::Frame();
+        Application::Frame(nullptr);
     }
 }
 BENCHMARK(BM_EmptyFrame);
@@ -42,10 +42,10 @@ void BM_FrameWithUpdatingObjects(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         last = SceneObject::Create("Object " + std::to_string(i))->AddComponent<Counter>();
     }
-    Application::Frame();  // the Start calls
+    Application::Frame(nullptr);  // the Start calls
     for (auto _ : state) {
         clock.Advance(1.0 / 60.0);
-        Application::Frame();
+        Application::Frame(nullptr);
     }
     benchmark::DoNotOptimize(last->updates);
     state.SetItemsProcessed(state.iterations() * count);

@@ -68,7 +68,7 @@ void BM_InteractionFrame(benchmark::State& state) {
         rig.Camera->SetupCamera(math::types::Bounds({50, 0, 5000}, {100, 10, 10000}));
         input.MoveMouse({640, 360});
         clock.now += 1.0;
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
         input.PressMouseButton(0);
         float x = 640;
         for (auto _ : state) {
@@ -76,7 +76,7 @@ void BM_InteractionFrame(benchmark::State& state) {
             input.MoveMouse({x, 360});
             input.Scroll({0, 0.1F});
             clock.now += 1.0 / 60.0;
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
         }
         benchmark::DoNotOptimize(rig.Camera->Position());
     }

@@ -18,6 +18,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
@@ -42,7 +43,7 @@ struct MainWindowBench {
 
     // The start scene in the shown main window.
     void ShowWindow() {
-        started = app::CreateStartScene(kinds);
+        started = app::CreateStartScene(kinds, jobs);
         mainCamera = started.MainCamera;
         window = std::make_unique<app::MainWindow>(started);
         window->resize(1280, 800);
@@ -109,7 +110,8 @@ struct MainWindowBench {
     char name[32] = {};
     char* argv[2] = {name, nullptr};
     std::unique_ptr<QApplication> application;
-    // The kinds of tree objects of the run, which outlive its window.
+    // The job executor and the kinds of tree objects of the run, which outlive its window.
+    core::ExecutionController jobs;
     trees::ObjectTypeRegistry kinds;
     // What the start scene made; its command table outlives the scene's objects and the window.
     app::StartScene started;

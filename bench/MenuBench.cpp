@@ -69,7 +69,7 @@ struct Menu {
     ~Menu() { core::InstanceLocator::ClearAll(); }
     void Frame() {
         clock.Advance(0.016);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
         QApplication::processEvents();
     }
 

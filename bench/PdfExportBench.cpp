@@ -100,7 +100,7 @@ void BM_SheetPdfExport(benchmark::State& state) {
                                   legends.GetDefaultPosition(*view), true);
     }
     view->ZoomHandler->ZoomToFit();
-    engine::Application::Frame();
+    engine::Application::Frame(executor);
     qzr::benchsupport::HeadlessContext()->device()->Finish();
     const auto parameters = pid::SorviPidToPdfExecuter::CalculatePdfExportParameters(*view);
     if (!parameters) {

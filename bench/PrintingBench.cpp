@@ -44,13 +44,13 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-bool RunFrames(const std::function<bool()>& done) {
+bool RunFrames(core::ExecutionController& jobs, const std::function<bool()>& done) {
     const auto start = Clock::now();
     while (!done()) {
         if (Clock::now() - start > kTimeout) {
             return false;
         }
-        engine::Application::Frame();
+        engine::Application::Frame(jobs);
     }
     return true;
 }
@@ -58,7 +58,8 @@ bool RunFrames(const std::function<bool()>& done) {
 struct Program {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "qzr-printing-bench";
     std::unique_ptr<engine::gl::EglHeadlessContext> context;
-    // The kinds of tree objects of the run, which outlive its scene.
+    // The job executor and the kinds of tree objects of the run, which outlive its scene.
+    core::ExecutionController jobs;
     trees::ObjectTypeRegistry kinds;
     app::StartScene scene;
     const app::Setup* setup = nullptr;
@@ -76,12 +77,14 @@ struct Program {
         engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = folder.string() + "/";
-        scene = app::CreateStartScene(kinds);
+        scene = app::CreateStartScene(kinds, jobs);
         setup = core::InstanceLocator::Resolve<app::Setup>();
-        if (setup == nullptr || !RunFrames([&] {
-                return setup->State() == app::Setup::LoadState::Failed ||
-                       (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
-            }) ||
+        if (setup == nullptr ||
+            !RunFrames(jobs,
+                       [&] {
+                           return setup->State() == app::Setup::LoadState::Failed ||
+                                  (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
+                       }) ||
             setup->State() != app::Setup::LoadState::Loaded) {
             error = "the plant did not load";
             return false;
@@ -98,7 +101,7 @@ struct Program {
         core::ExecutionController::StartRoutine(screenshots->TakeScreenshot(
             [&picture](std::vector<std::uint8_t> result) { picture = std::move(result); },
             std::move(parameters)));
-        RunFrames([&] { return !picture.empty(); });
+        RunFrames(jobs, [&] { return !picture.empty(); });
         bytes = picture.size();
         return Seconds(Clock::now() - start);
     }
@@ -131,7 +134,7 @@ void BM_HighDetailScreenshotAt4K(benchmark::State& state) {
         model::render::ScreenshotParameters best = parameters;
         best.ModelInBestQuality = true;
         detailed = program.Screenshot(best, detailedBytes);
-        RunFrames([&] { return program.setup->IsSettled(); });
+        RunFrames(program.jobs, [&] { return program.setup->IsSettled(); });
     }
     std::printf(
         "screenshot of the demo plant at 3840 x 2160: %.2f s at full detail (%zu bytes of JPEG); "
@@ -148,7 +151,7 @@ void BM_IsometricBatchOf100Sheets(benchmark::State& state) {
         return;
     }
     auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
-    if (drawings == nullptr || !RunFrames([&] { return drawings->IsReady(); })) {
+    if (drawings == nullptr || !RunFrames(program.jobs, [&] { return drawings->IsReady(); })) {
         state.SkipWithError("the drawings did not load");
         return;
     }
@@ -201,7 +204,7 @@ void BM_IsometricBatchOf100Sheets(benchmark::State& state) {
                 done = true;
             };
             core::ExecutionController::StartRoutine(run(sheets[static_cast<std::size_t>(i) % sheets.size()]));
-            RunFrames([&] { return done; });
+            RunFrames(program.jobs, [&] { return done; });
         }
         builder.FinishPDF({});
         seconds = Seconds(Clock::now() - start);

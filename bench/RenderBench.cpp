@@ -190,7 +190,7 @@ void BM_FrameWithoutRendering(benchmark::State& state) {
     Scene scene;
     SceneRenderer::Install();
     for (auto _ : state) {
-        Application::Frame();
+        Application::Frame(nullptr);
     }
     Application::setRenderer(nullptr);
 }
@@ -205,7 +205,7 @@ void BM_FrameWithAClearingCamera(benchmark::State& state) {
     SceneRenderer::Install();
     MakeCamera(std::make_shared<RenderTexture>(1280, 720, 24));
     for (auto _ : state) {
-        Application::Frame();
+        Application::Frame(nullptr);
         qzr::benchsupport::HeadlessContext()->device()->Finish();
     }
     Application::setRenderer(nullptr);

@@ -120,7 +120,7 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
         object->AddComponent<shell::settings::SettingsLoadOrderController>();
         while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
             clock.Advance(0.016);
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
             ++frames;
         }
         totalMs +=

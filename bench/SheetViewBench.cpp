@@ -87,8 +87,8 @@ public:
         Frame();
         return view;
     }
-    static void Frame() {
-        engine::Application::Frame();
+    void Frame() {
+        engine::Application::Frame(Executor);
         qzr::benchsupport::HeadlessContext()->device()->Finish();
     }
 
@@ -136,7 +136,7 @@ double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, boo
     const auto settling = Clock::now();
     int settleFrames = 0;
     while (scene.Executor.RoutineCount() > 0 && settleFrames < 100'000) {
-        SheetScene::Frame();
+        scene.Frame();
         ++settleFrames;
     }
     if (settleFigures) {
@@ -146,7 +146,7 @@ double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, boo
     if (gaps) {
         view->GapHandler->FillLineGaps();
         state.counters["closers"] = static_cast<double>(view->ElementContainer->AllGapCloser().size());
-        SheetScene::Frame();
+        scene.Frame();
     }
     engine::Transform& eye = scene.Camera->transform();
     const math::types::Vector3 start = eye.position();
@@ -160,7 +160,7 @@ double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, boo
         const float t = static_cast<float>(frames % 200) / 100.0F - 1.0F;
         eye.setPosition(start + math::types::Vector3(reach * t, reach * 0.5F * t, 0.0F));
         const auto begin = Clock::now();
-        SheetScene::Frame();
+        scene.Frame();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
         longest = std::max(longest, ms);
         total += ms;
@@ -215,14 +215,14 @@ void BM_SheetZoomStepFrame(benchmark::State& state) {
     const float fitted = scene.Camera->orthographicSize();
     gPanVertices = StrokeVertices(*view);
     scene.Camera->setOrthographicSize(fitted / 64.0F);
-    SheetScene::Frame();
+    scene.Frame();
     gZoomedInVertices = StrokeVertices(*view);
     std::int64_t frames = 0;
     double total = 0;
     for (auto _ : state) {
         scene.Camera->setOrthographicSize(frames % 2 == 0 ? fitted / 2.0F : fitted);
         const auto begin = Clock::now();
-        SheetScene::Frame();
+        scene.Frame();
         total += std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
         ++frames;
     }

@@ -47,7 +47,7 @@ struct Host {
     }
     void Frame() {
         clock.Advance(0.016);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

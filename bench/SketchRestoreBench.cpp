@@ -121,7 +121,7 @@ struct OpenSheet {
     }
     ~OpenSheet() {
         services->CurrentView = nullptr;
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
         registry.Withdraw();
     }
     SketchConfigPtr Config(const std::vector<std::shared_ptr<BaseDescriptor>>& descriptors) const {
@@ -165,7 +165,7 @@ void BM_CloseSheet(benchmark::State& state) {
             state.ResumeTiming();
             const auto start = Clock::now();
             engine::Destroy(&sheet.view->sceneObject());
-            engine::Application::Frame();
+            engine::Application::Frame(sheet.executor);
             benchmark::DoNotOptimize(repository->AttributeKeys().size());
             figures.CloseMs = Ms(Clock::now() - start);
             state.PauseTiming();

@@ -15,6 +15,7 @@
 #include "CameraTurn.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
@@ -96,6 +97,13 @@ inline long RedPixels() {
     return red;
 }
 
+// The job executor of the run, which the frames step: the process's start scene is never freed, and neither
+// is it.
+inline core::ExecutionController& RunJobs() {
+    static core::ExecutionController jobs;
+    return jobs;
+}
+
 // Runs frames until `done`, counting them; false when the time ran out first.
 inline bool RunFrames(const std::function<bool()>& done, Clock::duration timeout, long& frames) {
     const auto start = Clock::now();
@@ -103,7 +111,7 @@ inline bool RunFrames(const std::function<bool()>& done, Clock::duration timeout
         if (Clock::now() - start > timeout) {
             return false;
         }
-        engine::Application::Frame();
+        engine::Application::Frame(RunJobs());
         ++frames;
     }
     return true;
@@ -143,7 +151,7 @@ inline interaction::MainCameraController* StartLoadedPlant(
     // What the start scene made: its command table, which the start-up sets its rows in, is never freed
     // either.
     static app::StartScene started;
-    started = app::CreateStartScene(kinds);
+    started = app::CreateStartScene(kinds, RunJobs());
     interaction::MainCameraController* camera = started.MainCamera;
     long frames = 0;
     return LoadAndSettle(timeout, frames) ? camera : nullptr;
@@ -152,7 +160,7 @@ inline interaction::MainCameraController* StartLoadedPlant(
 // Turns the camera about its target to `angle` degrees and runs one frame that draws the new picture.
 inline void TurnedFrame(interaction::IMainCameraInterface& camera, float angle) {
     TurnAboutTarget(camera, angle);
-    engine::Application::Frame();
+    engine::Application::Frame(RunJobs());
 }
 
 // Starts the program on the package in `folder` (a headless context must be current), waits until it has
@@ -169,7 +177,7 @@ inline bool StartProgram(const std::string& folder, Clock::duration timeout, lon
     // What the start scene made: its command table, which the start-up sets its rows in, is never freed
     // either.
     static app::StartScene started;
-    started = app::CreateStartScene(kinds);
+    started = app::CreateStartScene(kinds, RunJobs());
     if (!LoadAndSettle(timeout, frames)) {
         return false;
     }

@@ -26,6 +26,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "attributes/tree/AttributeTreeRepository.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
@@ -91,16 +92,18 @@ int RunPlant(const std::string& folder) {
     bool rendered = false;
     const auto renders = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
         [&rendered] { rendered = true; });
-    // The kinds of tree objects of the run, which outlive its start-up (the scene is never freed).
+    // The job executor and the kinds of tree objects of the run, which outlive its start-up (the scene is
+    // never freed).
+    core::ExecutionController jobs;
     trees::ObjectTypeRegistry kinds;
     const auto start = Clock::now();
     // What the start scene made: its command table outlives the start-up, which sets its rows in it.
-    const app::StartScene started = app::CreateStartScene(kinds);
+    const app::StartScene started = app::CreateStartScene(kinds, jobs);
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     while (setup != nullptr && setup->State() != app::Setup::LoadState::Failed &&
            Clock::now() - start < kTimeout) {
         const auto frameStart = Clock::now();
-        engine::Application::Frame();
+        engine::Application::Frame(jobs);
         run.longestFrameMs = std::max(
             run.longestFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
         ++run.frames;
@@ -137,7 +140,7 @@ int RunPlant(const std::string& folder) {
             double longestFrame = 0;
             for (int frame = 0; frame < 100 && !rendered; ++frame) {
                 const auto frameStart = Clock::now();
-                engine::Application::Frame();
+                engine::Application::Frame(jobs);
                 longestFrame =
                     std::max(longestFrame,
                              std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());

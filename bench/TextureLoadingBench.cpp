@@ -98,7 +98,7 @@ void BM_LoadingAThousandTextures(benchmark::State& state) {
                     ->AddComponent<model::render::TextureController>(
                         nullptr, model::render::TextureController::Services{
                                      nullptr, nullptr, &executor, [&memory] { return memory.get(); }});
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
             std::vector<std::unique_ptr<model::render::TextureIdentifier>> uses;
             for (int i = 0; i < kTextures; ++i) {
                 const std::int32_t id =
@@ -114,7 +114,7 @@ void BM_LoadingAThousandTextures(benchmark::State& state) {
             Clock::time_point planned;
             while (Clock::now() - start < std::chrono::minutes(10)) {
                 const auto frameStart = Clock::now();
-                engine::Application::Frame();
+                engine::Application::Frame(executor);
                 // Each loaded texture reaches the device as the view would draw it.
                 for (const auto& use : uses) {
                     if (use->Configuration().State->LoadedLodLevel()) {
@@ -164,7 +164,8 @@ void BM_LoadingAThousandTextures(benchmark::State& state) {
     core::InstanceLocator::UnregisterInstance(memory.get());
     std::printf(
         "texture loading: %d of %d textures of %dx%d fit the budget of %.0f MB and were loaded in %.0f ms "
-        "from the start of the plan, %.0f ms after the uses were reported (longest frame %.1f ms; %.0f MB held by the registry's count, resident growth %.0f MB); "
+        "from the start of the plan, %.0f ms after the uses were reported (longest frame %.1f ms; %.0f MB "
+        "held by the registry's count, resident growth %.0f MB); "
         "baseline: the same %d decoded and uploaded straight in %.0f ms (resident growth %.0f MB)\n",
         loaded, kTextures, kSide, kSide,
         static_cast<double>(memory->TextureMemoryLimit()) / (1024.0 * 1024.0), registryMs, waitMs,

@@ -43,7 +43,7 @@ double MedianFrame(int count) {
     for (int i = 0; i < count + 10; ++i) {
         const auto start = Clock::now();
         RenderController::ForceScreenUpdate(RenderController::UpdateType::Immediate);
-        engine::Application::Frame();
+        engine::Application::Frame(bench::RunJobs());
         if (i >= 10) {
             times.push_back(Ms(Clock::now() - start));
         }
@@ -82,7 +82,7 @@ void BM_DemoPlantStereoFrameAgainstMono(benchmark::State& state) {
         stereo = MedianFrame(200);
         // Leaving VR keeps the camera where the head looked, so the mono picture shows the same view.
         vr->Disable();
-        engine::Application::Frame();
+        engine::Application::Frame(bench::RunJobs());
         mono = MedianFrame(200);
     }
     std::printf(

@@ -102,14 +102,14 @@ protected:
     // the picture and the meshes that picking tests differ.
     std::vector<Color32> Picture() {
         for (int i = 0; i < 3; ++i) {
-            engine::Application::Frame();
+            engine::Application::Frame(run.Jobs);
         }
         EXPECT_TRUE(run.RunUntil([&] { return AtRest(); }));
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Immediate);
         // A picture of the resting view is drawn in parts; the screen shows it from the frame after its last.
         EXPECT_TRUE(run.RunUntil([] { return !model::render::RenderController::HasScenePictureToDraw(); }));
-        engine::Application::Frame();
+        engine::Application::Frame(run.Jobs);
         return engine::gputest::ReadTexture(*run.Screen);
     }
 
@@ -213,7 +213,7 @@ TEST_F(ClippingGpuTest, GridMeasurementCutsTheCornerTheCameraLooksFrom) {
     ClippingController::Instance().SetGridMeasureClipping(
         {model.center.x, model.min().y - 1.0F, model.center.z});
     for (int i = 0; i < 2; ++i) {
-        engine::Application::Frame();
+        engine::Application::Frame(run.Jobs);
     }
     auto* grid = interaction::clipping::GridMeasurementController::Instance();
     ASSERT_NE(grid, nullptr);
@@ -246,17 +246,17 @@ TEST_F(ClippingGpuTest, GridMeasurementCutsTheCornerTheCameraLooksFrom) {
     grid->MeasurementGrid()->MoveTo(grid->Position() +
                                     Vector3(0.5F * model.extents.x, 0.0F, 0.5F * model.extents.z));
     for (int i = 0; i < 2; ++i) {
-        engine::Application::Frame();
+        engine::Application::Frame(run.Jobs);
     }
     grid->WaitForHiddenParts();
     ASSERT_TRUE(grid->CurrentScale());
     const auto outlines = lines(Picture());
     grid->SetPlaneGridVisibility(true);
-    engine::Application::Frame();
+    engine::Application::Frame(run.Jobs);
     const auto withGrid = lines(Picture());
     EXPECT_GT(withGrid, outlines + outlines / 2) << outlines << " line pixels without the grid";
     grid->SetPlaneGridVisibility(false);
-    engine::Application::Frame();
+    engine::Application::Frame(run.Jobs);
     EXPECT_LT(lines(Picture()), outlines + outlines / 4) << "the grid lines go with the plane grid";
 
     ClippingController::Instance().DisableClipping();

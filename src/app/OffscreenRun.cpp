@@ -9,6 +9,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/jobs/CustomThreadPool.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "engine/Application.h"
@@ -74,12 +75,13 @@ int RunOffscreen(const OffscreenOptions& options) {
     // No window's events: the input back-end is fed only by a render-streaming client's devices.
     engine::BufferedInputProvider input;
     engine::Input::setProvider(&input);
-    // The kinds of tree objects of the run, which outlive its start-up.
+    // The job executor and the kinds of tree objects of the run, which outlive its start-up.
+    core::ExecutionController jobs;
     trees::ObjectTypeRegistry kinds;
-    const StartScene scene = CreateStartScene(kinds);
+    const StartScene scene = CreateStartScene(kinds, jobs);
     int result = 0;
     for (std::int32_t frame = 0; frame < options.frames; ++frame) {
-        engine::Application::Frame();
+        engine::Application::Frame(jobs);
     }
     const Setup* const setup = scene.OpenSetup();
     // A run started as an instance serves from the start, as the program that starts instances expects:
@@ -111,7 +113,7 @@ int RunOffscreen(const OffscreenOptions& options) {
                 engine::Application::setRenderer(nullptr);
             }
             const std::uint64_t ended = pool.EndedItems();
-            engine::Application::Frame();
+            engine::Application::Frame(jobs);
             engine::Application::setRenderer(renderer);
             pool.WaitForItemsEndedBeyond(ended, kLoadingFrameWait);
         }
@@ -123,7 +125,7 @@ int RunOffscreen(const OffscreenOptions& options) {
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Immediate);
         for (int frame = 0; frame < kPictureFrames && !rendered; ++frame) {
-            engine::Application::Frame();
+            engine::Application::Frame(jobs);
         }
         model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
         if (!rendered) {
@@ -154,7 +156,7 @@ int RunOffscreen(const OffscreenOptions& options) {
         while (!instance->Closing()) {
             instance->ApplyRequestedSize();
             const std::uint64_t ended = pool.EndedItems();
-            engine::Application::Frame();
+            engine::Application::Frame(jobs);
             pool.WaitForItemsEndedBeyond(ended, kStreamingFrameWait);
         }
     }

@@ -78,7 +78,7 @@ TEST(SearchGpuTest, ATypedSearchSelectsHighlightsIsolatesAndStepsThroughItsHits)
     for (const auto& element : registry.AllThreeDElements()) {
         EXPECT_EQ(registry.GetEnabled(element), expected.contains(element)) << element.ToString();
     }
-    engine::Application::Frame();
+    engine::Application::Frame(run.Jobs);
     manager->ShowHiddenObjects();
     for (const auto& element : registry.AllThreeDElements()) {
         EXPECT_TRUE(registry.GetEnabled(element)) << element.ToString();
@@ -91,7 +91,7 @@ TEST(SearchGpuTest, ATypedSearchSelectsHighlightsIsolatesAndStepsThroughItsHits)
         EXPECT_EQ(manager->CurrentElementIndex(), static_cast<std::int32_t>(index));
         EXPECT_EQ(AsSet(run.ViewSelection->SelectedObjectIds()),
                   std::set<model::elements::ElementIdentifier>{hits[index]});
-        engine::Application::Frame();
+        engine::Application::Frame(run.Jobs);
     }
     manager->FocusPrevious();
     EXPECT_EQ(manager->CurrentElementIndex(), static_cast<std::int32_t>(hits.size() - 1));

@@ -73,7 +73,7 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
               static_cast<std::int32_t>(octree->Octree()->Items().size()));
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Immediate);
-    engine::Application::Frame();
+    engine::Application::Frame(run.Jobs);
 
     const std::vector<Color32> pixels = engine::gputest::ReadTexture(*screen);
     if (const char* picture = std::getenv("QZR_SETUP_TEST_PICTURE")) {
@@ -96,12 +96,12 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     // The picture once the changes of a few frames are drawn and the view has settled.
     auto settledPicture = [&] {
         for (int i = 0; i < 3; ++i) {
-            engine::Application::Frame();
+            engine::Application::Frame(run.Jobs);
         }
         EXPECT_TRUE(runUntil([&] { return setup->IsSettled(); }));
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Immediate);
-        engine::Application::Frame();
+        engine::Application::Frame(run.Jobs);
         return engine::gputest::ReadTexture(*screen);
     };
     // A colour change of every element reaches the screen through the combiner: all of the plant turns red.
@@ -146,11 +146,11 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     ASSERT_NE(selection->SelectionRenderer(), nullptr);
     EXPECT_TRUE(selection->SelectionRenderer()->BoundsToRender.contains(*expected));
     for (int i = 0; i < 3; ++i) {
-        engine::Application::Frame();
+        engine::Application::Frame(run.Jobs);
     }
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Immediate);
-    engine::Application::Frame();
+    engine::Application::Frame(run.Jobs);
     const std::vector<Color32> boxed = engine::gputest::ReadTexture(*screen);
     if (const char* picture = std::getenv("QZR_SETUP_TEST_SELECTION_PICTURE")) {
         engine::ScreenCapture::CaptureScreenshot(picture);  // for a look by eye
@@ -350,15 +350,15 @@ TEST(SetupGpuTest, TheCameraStartsAtTheHomeViewAndItsRestStartsAStreamingPass) {
     input.setMousePresent(true);
     const math::types::Vector3 before = main->Position();
     input.MoveMouse({160, 120});
-    engine::Application::Frame();
+    engine::Application::Frame(run.Jobs);
     input.PressMouseButton(0);
     for (int i = 1; i <= 10; ++i) {
         input.MoveMouse({160.0F + 8.0F * static_cast<float>(i), 120});
-        engine::Application::Frame();
+        engine::Application::Frame(run.Jobs);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     input.ReleaseMouseButton(0);
-    engine::Application::Frame();
+    engine::Application::Frame(run.Jobs);
     EXPECT_GT(math::types::Vector3::Distance(before, main->Position()), 0.1F) << "the drag orbits the camera";
     EXPECT_FALSE(main->CameraIsIdle());
     EXPECT_GE(pictures, 2) << "the moving camera is drawn as it goes";
@@ -378,9 +378,9 @@ TEST(SetupGpuTest, TheCameraStartsAtTheHomeViewAndItsRestStartsAStreamingPass) {
     // Ctrl+R: back to the start view.
     input.PressKey(engine::KeyCode::LeftControl);
     input.TapKey(engine::KeyCode::R);
-    engine::Application::Frame();
+    engine::Application::Frame(run.Jobs);
     input.ReleaseKey(engine::KeyCode::LeftControl);
-    engine::Application::Frame();
+    engine::Application::Frame(run.Jobs);
     EXPECT_LT(Vector3::Distance(main->Position(), home), 1e-2F);
     EXPECT_LT(math::types::Quaternion::Angle(main->Rotation(), homeRotation), 0.1F);
     EXPECT_LT(Vector3::Distance(main->Target(), plant.center), 1e-3F);
@@ -392,7 +392,7 @@ TEST(SetupGpuTest, TheCameraStartsAtTheHomeViewAndItsRestStartsAStreamingPass) {
     test::DemoPlantRun::Click(target->Click);
     test::DemoPlantRun::Click(target->Click);
     for (int i = 0; i < 3; ++i) {
-        engine::Application::Frame();
+        engine::Application::Frame(run.Jobs);
     }
     const math::types::Bounds element = run.Elements().GetElementProperties(target->Element).Bounds();
     EXPECT_LT(math::types::Vector3::Distance(main->Target(), element.center), 1e-3F);

@@ -68,7 +68,7 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
             EXPECT_FALSE(tree->DocumentRoot()->Name().empty());
             EXPECT_EQ(tree->TavRoot()->Type(), trees::ObjectTypes::TavRoot);
             for (int i = 0; i < 5000 && setup->State() == app::Setup::LoadState::Loading; ++i) {
-                engine::Application::Frame();
+                engine::Application::Frame(*setup->Core().Executor);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             EXPECT_EQ(setup->State(), app::Setup::LoadState::Failed) << c.name;
@@ -79,7 +79,7 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
                       logger->Count(core::LogLevel::Error, ""))
                 << c.name;
             // The program goes on: frames keep running.
-            engine::Application::Frame();
+            engine::Application::Frame(*setup->Core().Executor);
         }
         core::SetLogger(previous);
         EXPECT_FALSE(core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) << c.name;
@@ -105,7 +105,7 @@ TEST(SetupTest, ShutdownUndoesTheInstallationsInTheReverseOfTheStartUpOrder) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (setup->State() == app::Setup::LoadState::Loading &&
                std::chrono::steady_clock::now() < deadline) {
-            engine::Application::Frame();
+            engine::Application::Frame(*setup->Core().Executor);
             std::this_thread::yield();
         }
         ASSERT_EQ(setup->State(), app::Setup::LoadState::Failed);
@@ -172,11 +172,11 @@ TEST(SetupTest, AStartUpThatGoesWhileReadingThePackageLeavesNothingRunning) {
         engine::Scene scene;
         auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(
             root.string(), nullptr, *selection, nullptr, SetupServices{});
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
         ASSERT_EQ(setup->State(), app::Setup::LoadState::Loading);
     }
     for (int i = 0; i < 5000 && executor.JobCount() + executor.RoutineCount() > 0; ++i) {
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(executor.JobCount() + executor.RoutineCount(), 0U);

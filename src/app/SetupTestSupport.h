@@ -22,6 +22,7 @@
 
 #include "app/Setup.h"
 #include "app/StartScene.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -210,7 +211,7 @@ public:
         engine::Screen::setOffscreenTarget(Screen);
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        Start = CreateStartScene(Kinds);
+        Start = CreateStartScene(Kinds, Jobs);
         MainCamera = Start.MainCamera;
         ViewSelection = Start.Selection;
         Fitting = Start.Fitting;
@@ -228,7 +229,7 @@ public:
     bool RunUntil(Condition condition) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!condition() && std::chrono::steady_clock::now() < deadline) {
-            engine::Application::Frame();
+            engine::Application::Frame(Jobs);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return condition();
@@ -243,7 +244,7 @@ public:
             std::make_shared<AllPartsCoarsest>(Octree(), Elements()));
         UsePlainBackground();
         for (int i = 0; i < 5; ++i) {
-            engine::Application::Frame();
+            engine::Application::Frame(Jobs);
         }
         ASSERT_TRUE(RunUntil([&] { return Startup->IsSettled(); }));
     }
@@ -324,7 +325,8 @@ public:
 
     std::filesystem::path Root;
     testing::SamplePlant Plant;
-    // The kinds of tree objects of the run, which outlive its scene.
+    // The job executor and the kinds of tree objects of the run, which outlive its scene.
+    core::ExecutionController Jobs;
     trees::ObjectTypeRegistry Kinds;
     // What the start scene made; its command table outlives the scene's objects.
     StartScene Start;

@@ -95,7 +95,7 @@ Setup* OpenSetup() {
 
 }  // namespace
 
-StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds) {
+StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionController& executor) {
     // Before any job runs: the worker pool takes its size from the device class on first use.
     core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
     core::MemoryController::KeepLargeBlocksReturnable();
@@ -175,6 +175,7 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds) {
             vr,
             [quality = engine::Ref<model::render::QualityController>(quality)] { return quality.Get(); },
             &kinds,
+            &executor,
             [object = engine::Ref<engine::SceneObject>(setup)] { return CurrentSetup(object.Get()); },
             std::move(commands)};
 }

@@ -12,6 +12,9 @@
 #include "app/MenuCommandTable.h"
 #include "shell/CommandTable.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
 namespace qzr::engine {
 class Camera;
 }
@@ -50,6 +53,9 @@ struct StartScene {
     // The kinds of tree objects of the run (handed to CreateStartScene): every start-up's trees and the
     // window's panels register theirs in it.
     trees::ObjectTypeRegistry* Kinds = nullptr;
+    // The job executor of the run (handed to CreateStartScene), which the 3D view's frames step and the
+    // start-ups queue their jobs on.
+    core::ExecutionController* Executor = nullptr;
     // The start-up of the package being opened or open, which holds what the libraries installed for it;
     // null on the start screen and once the scene has gone.
     std::function<Setup*()> OpenSetup;
@@ -62,8 +68,9 @@ struct StartScene {
 // Creates the start scene in the current scene and returns its main camera, selection, main camera
 // controller and camera fitting. It also hands the device class to the worker pool and switches the parallel
 // loops on, so the window layer installs its screen information before it calls this. `kinds` is the
-// registry of the tree objects' kinds of the run: it outlives the scene and the window.
-StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds);
+// registry of the tree objects' kinds of the run and `executor` its job executor: both outlive the scene
+// and the window.
+StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionController& executor);
 
 // Adds the start-up that opens the package at `path` to the start scene (once a start screen has chosen
 // it). A start-up that failed without a trace makes way for it: it goes at the end of this frame and the

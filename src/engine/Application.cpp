@@ -21,13 +21,13 @@ bool gPromptFrameRequested = false;
 int gTargetFrameRate = -1;
 }  // namespace
 
-void Application::Frame() {
+void Application::Frame(const Executor& executor) {
     gPromptFrameRequested = false;
     core::Time::BeginFrame();
     Input::BeginFrame();
-    core::ExecutionController* executor = core::ExecutionController::Instance();
-    if (executor != nullptr) {
-        executor->Step();
+    core::ExecutionController* jobs = executor ? executor() : nullptr;
+    if (jobs != nullptr) {
+        jobs->Step();
     }
     Scene& scene = Scene::current();
     scene.RunUpdate();
@@ -43,14 +43,18 @@ void Application::Frame() {
         }
     }
     // The executor may be gone if a component of this frame shut it down.
-    executor = core::ExecutionController::Instance();
-    if (executor != nullptr) {
-        executor->EndOfFrame();
-        if (executor->HasWorkForNextFrame()) {
+    jobs = executor ? executor() : nullptr;
+    if (jobs != nullptr) {
+        jobs->EndOfFrame();
+        if (jobs->HasWorkForNextFrame()) {
             gPromptFrameRequested = true;
         }
     }
     Scene::current().ProcessDestroyed();
+}
+
+void Application::Frame(core::ExecutionController& executor) {
+    Frame([&executor] { return &executor; });
 }
 
 void Application::setRenderer(IFrameRenderer* renderer) {

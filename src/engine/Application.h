@@ -1,5 +1,11 @@
 #pragma once
 
+#include <functional>
+
+namespace qzr::core {
+class ExecutionController;
+}
+
 namespace qzr::engine {
 
 class IFrameRenderer;
@@ -11,7 +17,13 @@ class IFrameRenderer;
 // it frame by frame with a test clock.
 class Application {
 public:
-    static void Frame();
+    // Answers the job executor the frame steps when the frame asks (null: none). The frame asks again
+    // before the executor's end of frame, since a component of the frame may shut it down.
+    using Executor = std::function<core::ExecutionController*()>;
+
+    static void Frame(const Executor& executor);
+    // A frame of an executor that outlives it.
+    static void Frame(core::ExecutionController& executor);
 
     // Not owned; null removes it. The renderer must outlive its registration.
     static void setRenderer(IFrameRenderer* renderer);

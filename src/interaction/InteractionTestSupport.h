@@ -65,7 +65,7 @@ protected:
 
     void Frame(double seconds = 1.0 / 60.0) {
         clock.Advance(seconds);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
     }
     IMainCameraInterface& Main() { return *rig.Camera; }
     void UseRaycaster() { core::InstanceLocator::RegisterInstance<IViewRaycaster>(&raycaster, true); }

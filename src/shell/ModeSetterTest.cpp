@@ -29,7 +29,7 @@ protected:
     void TearDown() override { core::InstanceLocator::ClearAll(); }
     void Frame() {
         clock.Advance(0.1);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
     }
     ModeType Mode() const { return store.GetValue<ModeType>(core::ConfigKey::Mode); }
 

@@ -182,7 +182,7 @@ TEST_F(MarkupControllerTest, TextsAreTypedEditedAndErasedWhole) {
     ASSERT_EQ(windows.size(), 1U);
     windows[0]("Valve\nopen");
     EXPECT_TRUE(controller->GetActiveCommands().empty()) << "taken over in the next frame";
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     ASSERT_EQ(controller->GetActiveCommands().size(), 1U);
     const RenderCommandPtr text = controller->GetActiveCommands()[0];
     EXPECT_TRUE(controller->Renderer()->HasText(text.get()));
@@ -193,18 +193,18 @@ TEST_F(MarkupControllerTest, TextsAreTypedEditedAndErasedWhole) {
     ASSERT_EQ(windows.size(), 2U);
     EXPECT_EQ(initial[1], "Valve\nopen");
     windows[1]("Valve\nopen");
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_EQ(controller->GetActiveCommands()[0], text);
     // Another size replaces the text, on top; blank text removes it.
     controller->SetActiveStyle(Style(Color32(255, 0, 0, 255), 5));
     Stroke({{102, 195}});
     windows[2]("Valve\nopen");
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     ASSERT_EQ(controller->GetActiveCommands().size(), 1U);
     EXPECT_EQ(dynamic_cast<const TextRenderCommand&>(*controller->GetActiveCommands()[0]).Size(), 5);
     Stroke({{102, 195}});
     windows[3]("   ");
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_TRUE(controller->GetActiveCommands().empty());
 
     // The eraser takes a text whole as soon as its circle reaches the text's rectangle.

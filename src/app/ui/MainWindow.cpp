@@ -244,6 +244,9 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
       _pages(new QStackedWidget(this)) {
     interaction::Selection& selection = *scene.Selection;
     interaction::MainCameraController* camera = scene.MainCamera;
+    // The frames step the run's executor, which outlives the window; work it gets from other threads (a
+    // transfer's news) brings the next frame at once.
+    _view->setExecutor([executor = scene.Executor] { return executor; });
     // One name: the desktop adds the application's display name to every title that lacks it.
     setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running

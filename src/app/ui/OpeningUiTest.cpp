@@ -19,6 +19,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
@@ -74,7 +75,7 @@ public:
         // The counters of the streaming are the process's; each run counts its own model.
         model::streaming::ModelStats::TrianglesCount = 0;
         scene = std::make_unique<engine::Scene>();
-        started = CreateStartScene(kinds);
+        started = CreateStartScene(kinds, jobs);
         window = std::make_unique<MainWindow>(started);
         window->ResizeToFit(640, 400);
         window->show();
@@ -111,7 +112,8 @@ public:
         return opened;
     }
 
-    // The kinds of tree objects of the run, which outlive its scene and window.
+    // The job executor and the kinds of tree objects of the run, which outlive its scene and window.
+    core::ExecutionController jobs;
     trees::ObjectTypeRegistry kinds;
     // What the start scene made; its command table outlives the scene's objects and the window.
     StartScene started;

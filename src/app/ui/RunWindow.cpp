@@ -201,7 +201,7 @@ int RunWindow(int argc, char** argv, int width, int height, const std::optional<
     // The kinds of tree objects of the whole run: every start-up's trees and the window's panels register
     // theirs in it.
     trees::ObjectTypeRegistry kinds;
-    const StartScene scene = CreateStartScene(kinds);
+    const StartScene scene = CreateStartScene(kinds, jobs);
     // Other programs drive the viewer through the command API for the whole run.
     const WindowServices services = InstallWindowServices(scene);
     auto mainWindow = std::make_shared<QPointer<MainWindow>>();

@@ -21,6 +21,7 @@
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
@@ -67,12 +68,13 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     // What tests before this one left in the service locator goes; the scene is this test's own.
     core::InstanceLocator::ClearAll();
     core::InitializationObserver::Clear();
+    core::ExecutionController jobs;
     trees::ObjectTypeRegistry kinds;
     // What the start scene makes; its command table outlives the scene's objects and the window.
     StartScene start;
     auto scene = std::make_unique<engine::Scene>();
     core::Globals::LoadedProjectPath = root.string();
-    start = CreateStartScene(kinds);
+    start = CreateStartScene(kinds, jobs);
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     ASSERT_NE(setup, nullptr);
     {

@@ -39,7 +39,7 @@ public:
         core::Globals::LoadedProjectPath = model;
         scene = std::make_unique<engine::Scene>();
         jobs = std::make_unique<core::ExecutionController>();
-        started = CreateStartScene(kinds);
+        started = CreateStartScene(kinds, *jobs);
         window = std::make_unique<MainWindow>(started);
         window->ResizeToFit(800, 500);
         window->show();

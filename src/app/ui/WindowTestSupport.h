@@ -31,6 +31,7 @@
 #include "attributes/ui/ChangeableAttributeListItem.h"
 #include "attributes/ui/CodeListInputItem.h"
 #include "attributes/ui/CustomAttributesPanel.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
@@ -88,7 +89,7 @@ public:
         // lines would stay over this run's view.
         shell::Statusbar::Clear();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        _start = CreateStartScene(_kinds);
+        _start = CreateStartScene(_kinds, _jobs);
         _mainCamera = _start.MainCamera;
         _selection = _start.Selection;
         _fitting = _start.Fitting;
@@ -399,7 +400,8 @@ private:
     char _name[17] = "qzr_app_ui_tests";
     char* _argv[2] = {_name, nullptr};
     QApplication _application;
-    // The kinds of tree objects of the run, which outlive its scene and window.
+    // The job executor and the kinds of tree objects of the run, which outlive its scene and window.
+    core::ExecutionController _jobs;
     trees::ObjectTypeRegistry _kinds;
     // What the start scene made; its command table outlives the scene's objects and the window.
     StartScene _start;

@@ -18,7 +18,7 @@ class ScriptedInputProviderTest : public ::testing::Test {
 protected:
     void Frame() {
         clock.Advance(0.1);
-        Application::Frame();
+        Application::Frame(nullptr);
     }
     struct KeyState {
         bool held, down, up;

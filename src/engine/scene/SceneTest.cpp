@@ -86,7 +86,7 @@ class SceneTest : public ::testing::Test {
 protected:
     void Frame() {
         clock.Advance(0.1);
-        Application::Frame();
+        Application::Frame(nullptr);
     }
     Log TakeLog() {
         Log taken;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -78,7 +79,7 @@ EngineView::EngineView(QWidget* parent) : QOpenGLWidget(parent), _canvas(new Scr
 EngineView::~EngineView() {
     _timer.stop();
     // After this no thread posts to the view any more.
-    if (_wakingExecutor != nullptr && _wakingExecutor == core::ExecutionController::Instance()) {
+    if (_wakingExecutor != nullptr && _executor && _executor() == _wakingExecutor) {
         _wakingExecutor->ClearWakeHandler(this);
     }
     if (Input::provider() == &_input) {
@@ -179,7 +180,7 @@ void EngineView::RunFrame() {
         Application::setRenderer(&noPicture);
     }
     try {
-        Application::Frame();
+        Application::Frame(_executor);
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Frame failed: ") + error.what());
     }
@@ -219,8 +220,12 @@ void EngineView::ScheduleNextFrame() {
     _timer.start(std::max(0, milliseconds));
 }
 
+void EngineView::setExecutor(Application::Executor executor) {
+    _executor = std::move(executor);
+}
+
 void EngineView::ListenForWork() {
-    core::ExecutionController* executor = core::ExecutionController::Instance();
+    core::ExecutionController* executor = _executor ? _executor() : nullptr;
     if (executor == nullptr || executor == _wakingExecutor) {
         return;
     }

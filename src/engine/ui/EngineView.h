@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/Application.h"
 #include "engine/ui/QtInputProvider.h"
 
 class QScreen;
@@ -47,6 +48,10 @@ public:
     void RunFrame();
     // Frames run by themselves from the event loop (the default) or only through RunFrame.
     void setRunning(bool running);
+    // The job executor the frames step, as whoever made the view hands it before the first frame (none:
+    // the frames step no jobs). The getter answers null once its executor is gone. Work queued on it from
+    // another thread brings the next frame at once.
+    void setExecutor(Application::Executor executor);
 
     // With present on request, a frame hands its picture to the window only after RequestPresent (or a
     // resize or re-exposure), so a picture that did not change costs no composition and no buffer swap.
@@ -87,6 +92,7 @@ private:
     ScreenCanvas* _canvas;
     QTimer _timer;
     bool _running = true;
+    Application::Executor _executor;
     // The executor this view has asked to be told of work queued between frames.
     core::ExecutionController* _wakingExecutor = nullptr;
     bool _presentOnRequest = false;

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "core/jobs/ExecutionController.h"
 #include "engine/device/GraphicsDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
@@ -15,18 +16,24 @@
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "math/types/Color32.h"
+#include "testing/core/OneStepJob.h"
 
 namespace qzr::engine {
 namespace {
 
-// The window shows the engine's picture with the canvas's widgets drawn over it.
-TEST(EngineViewUiTest, WindowRunsFramesAndShowsThePictureUnderTheCanvas) {
+// A Qt application of the view's OpenGL format, and a scene.
+class EngineViewUiTest : public ::testing::Test {
+protected:
     int argc = 1;
-    char name[] = "qzr_engine_ui_tests";
-    char* argv[] = {name, nullptr};
-    EngineView::ConfigureDefaultFormat();
-    QApplication application(argc, argv);
+    char name[20] = "qzr_engine_ui_tests";
+    char* argv[2] = {name, nullptr};
+    const bool formatSet = (EngineView::ConfigureDefaultFormat(), true);
+    QApplication application{argc, argv};
     Scene scene;
+};
+
+// The window shows the engine's picture with the canvas's widgets drawn over it.
+TEST_F(EngineViewUiTest, WindowRunsFramesAndShowsThePictureUnderTheCanvas) {
     SceneObject* eye = SceneObject::Create("Main Camera");
     eye->setTag("MainCamera");
     auto* camera = eye->AddComponent<Camera>();
@@ -78,6 +85,37 @@ TEST(EngineViewUiTest, WindowRunsFramesAndShowsThePictureUnderTheCanvas) {
     view->RunFrame();
 
     window->close();
+    window.reset();
+    QApplication::processEvents();
+}
+
+// The view's frames step the executor whoever made the view hands it, not another one that lives at the
+// same time; once that executor is gone (its getter answers null) the frames go on without one, and the view
+// goes without touching it.
+TEST_F(EngineViewUiTest, FramesStepTheExecutorTheViewIsHanded) {
+    auto handed = std::make_unique<core::ExecutionController>();
+    core::ExecutionController other;
+    auto window = std::make_unique<QMainWindow>();
+    auto* view = new EngineView();
+    view->setExecutor([&handed] { return handed.get(); });
+    view->setRunning(false);
+    window->setCentralWidget(view);
+    window->resize(160, 120);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    auto mine = std::make_shared<qzr::testing::OneStepJob>();
+    auto others = std::make_shared<qzr::testing::OneStepJob>();
+    handed->EnqueueJob(mine);
+    other.EnqueueJob(others);
+    view->RunFrame();
+    EXPECT_TRUE(mine->Stepped);
+    EXPECT_FALSE(others->Stepped);
+
+    handed.reset();
+    view->RunFrame();
+    EXPECT_EQ(view->framesRun(), 2);
+    EXPECT_FALSE(others->Stepped);
     window.reset();
     QApplication::processEvents();
 }

@@ -270,8 +270,8 @@ TEST_F(ClippingTest, ClippingToMoreThanAThousandElementsAsksFirst) {
         Sorvi().StartClipping(many);
         EXPECT_FALSE(Sorvi().Active());
         ASSERT_TRUE(boxes.texts.empty()) << "the question waits for a later frame";
-        engine::Application::Frame();
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
+        engine::Application::Frame(executor);
         ASSERT_EQ(boxes.texts.size(), 1U);
         EXPECT_EQ(
             boxes.texts[0],

@@ -175,9 +175,9 @@ TEST_F(SelectionControllerTest, ObjectsAndModelElementsNeverShareTheSelection) {
 
 TEST_F(SelectionControllerTest, TheControllerDrawsTheBoxesOfFlaggedElementsAndServesTheSeams) {
     engine::Scene scene;
-    auto* controller =
-        engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>(nullptr, RegisteredLoadedModelServices());
-    engine::Application::Frame();
+    auto* controller = engine::SceneObject::Create("ManagementObject")
+                           ->AddComponent<SelectionController>(nullptr, RegisteredLoadedModelServices());
+    engine::Application::Frame(nullptr);
     ASSERT_TRUE(controller->IsInitialized());
     ASSERT_NE(controller->SelectionRenderer(), nullptr);
     // Also a flag set directly in the registry gets its box, 0.05 larger.
@@ -203,7 +203,7 @@ TEST_F(SelectionControllerTest, TheControllerDrawsTheBoxesOfFlaggedElementsAndSe
     gui.Set(core::ConfigKey::Mode, core::ModeType::SorviPidMode);
     EXPECT_FALSE(SelectionController::ShouldSelectionHappen());
     engine::Destroy(&controller->sceneObject());
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_TRUE(SelectionController::ShouldSelectionHappen());
 }
 

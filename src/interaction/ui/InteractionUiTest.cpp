@@ -43,6 +43,7 @@ TEST(InteractionUiTest, MouseDragOrbitsAndTheWheelZoomsTheCamera) {
 
         auto window = std::make_unique<QMainWindow>();
         auto* view = new engine::EngineView();
+        view->setExecutor([&executor] { return &executor; });
         view->setRunning(false);
         window->setCentralWidget(view);
         window->resize(400, 300);

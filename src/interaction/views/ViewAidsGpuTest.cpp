@@ -102,7 +102,7 @@ TEST_F(ViewAidsGpuTest, AnActiveDrawerDrawsItsBoxesOverTheMainCamerasPictureOnly
     auto* drawer = engine::SceneObject::Create("Boxes")->AddComponent<CustomAttributeBoundingBoxDrawer>(main);
     drawer->BoundsToRender[model::elements::ElementIdentifier(1, model::elements::ElementSource::ThreeD)] =
         Bounds({0, 0, 0}, {4, 4, 4});
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_EQ(Count(*camera, Magenta), 0) << "switched off";
     drawer->SetActive(true);
     const int drawn = Count(*camera, Magenta);
@@ -127,7 +127,7 @@ TEST_F(ViewAidsGpuTest, AChildOfTwoDrawnObjectsIsDrawnOncePerPass) {
     b.Children = {&shared};
     auto* drawer = engine::SceneObject::Create("Boxed")->AddComponent<BoxedDrawer>(main);
     drawer->Objects = {&a, &b};
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     drawer->SetActive(true);
     camera->Render();
     const std::int32_t passes = engine::Material("Lines/Color Multi").passCount();
@@ -141,7 +141,7 @@ TEST_F(ViewAidsGpuTest, TheCubeCameraShowsTheFaceThatLooksAtIt) {
     cubeCamera->setBackgroundColor(math::types::Color::black);
     cubeCamera->setTargetTexture(target);
     CommonViewsCube* cube = CommonViewsCube::Create(main);
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_EQ(Count(*camera, [](const Color32& c) { return c.r > 20 || c.g > 20 || c.b > 20; }), 0)
         << "the scene camera does not draw the cube's layer";
     // Unturned, the cube camera looks north at the south face (blue).

@@ -177,7 +177,7 @@ TEST(AnimationTest, ClipsStopAtTheirEndLoopOnOrAreRefused) {
     animation->setDefaultClip("once");
     auto frame = [&](double seconds) {
         clock.Advance(seconds);
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
     };
     frame(0.1);
     EXPECT_TRUE(animation->IsPlaying("once")) << "the default clip starts with the component";

@@ -52,7 +52,7 @@ Outcome LoadIndex(const std::optional<std::string>& index) {
             outcome.Files = repository->ObjectFiles();
         });
         engine::SceneObject::Create("Objects")->AddComponent<ObjectRepository>(downloaders, paths);
-        engine::Application::Frame();
+        engine::Application::Frame(env.Executor);
         EXPECT_NE(core::InstanceLocator::Resolve<ObjectRepository>(), nullptr);
         EXPECT_TRUE(env.RunUntil([&] { return outcome.Announced > 0; }));
     }

@@ -91,7 +91,7 @@ protected:
     }
     void Frame(double seconds) {
         clock.Advance(seconds);
-        engine::Application::Frame();
+        engine::Application::Frame(env.Executor);
     }
     // Moves program time to `seconds` in steps of a second.
     void RunTo(double seconds) {

@@ -71,7 +71,7 @@ protected:
 
 TEST_F(ColorControllersTest, MarkupOpacityAndColourWorkOnTheSelection) {
     auto* markup = engine::SceneObject::Create("Markup")->AddComponent<MarkupColorController>();
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_THROW(markup->SetMarkupOpacity(101), base::ArgumentOutOfRangeError);
     markup->SetMarkupOpacity(100);  // elements without a markup colour stay untouched
     EXPECT_FALSE(master->GetFilledColor(first).has_value() && master->GetFilledColor(first)->a != 255);
@@ -96,7 +96,7 @@ TEST_F(ColorControllersTest, TheBackgroundModeFollowsItsCallsAndTheGuiState) {
     core::InstanceLocator::UnregisterInstance<ISelectionController>(&selection);
     auto* background =
         engine::SceneObject::Create("Background")->AddComponent<BackgroundColorController>(&store);
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     core::InstanceLocator::RegisterInstance<ISelectionController>(&selection, true);
     EXPECT_TRUE(background->Affected().empty());
     background->SetHighlight(std::vector{first});
@@ -145,18 +145,18 @@ TEST_F(ColorControllersTest, TheRestIsGreyedWithTheSettingsInForceFromTheStart) 
         }
         auto* object = engine::SceneObject::Create("Background");
         auto* background = object->AddComponent<BackgroundColorController>(&store);
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
         background->SetHighlight(std::vector{first});
         EXPECT_EQ(MeshController::BackgroundColor(), c.grey);
         background->ClearHighlight();
         engine::Destroy(object);
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
     }
 }
 
 TEST_F(ColorControllersTest, AnUnsetHighlightStyleBringsBackTheDefaults) {
     engine::SceneObject::Create("Highlight")->AddComponent<HighlightColorController>();
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     store.Set(core::ConfigKey::HighlightStyle, std::string("#0000FF"));
     EXPECT_EQ(selection.highlight, Color(0.0F, 0.0F, 1.0F, 1.0F));
     store.Set(core::ConfigKey::HighlightOpacity, std::int32_t{40});

@@ -55,7 +55,7 @@ protected:
         light = sun->AddComponent<engine::Light>();
         engine::RenderSettings::setSun(light);
         cycle = engine::SceneObject::Create("DayNight")->AddComponent<DayNightCycle>();
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
     }
     void TearDown() override {
         core::InstanceLocator::UnregisterInstance<IGpsController>(&gps);
@@ -65,7 +65,7 @@ protected:
     void Run(double seconds, double step) {
         for (double t = 0.0; t < seconds - 1e-9; t += step) {
             clock.Advance(step);
-            engine::Application::Frame();
+            engine::Application::Frame(nullptr);
         }
     }
     double Altitude() const {

@@ -203,7 +203,7 @@ protected:
     void SetUp() override {
         MeshWrapperTest::SetUp();
         combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>(nullptr);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
     }
 
     // Frames until the combiner has applied and uploaded everything, and found nothing to merge in the
@@ -212,7 +212,7 @@ protected:
         int idleFrames = 0;
         for (int i = 0; i < 10000 && idleFrames < 3; ++i) {
             clock.Advance(0.016);
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
             // The passes and builds run on workers in real time.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             idleFrames = combiner->IsWorking() || combiner->OptimizationsPossible() ? 0 : idleFrames + 1;
@@ -252,7 +252,7 @@ TEST_F(MeshCombinerTest, MeshesOfOnePassShareWrappersAndLaterPassesGetNewOnes) {
     const auto late =
         combiner->AddMesh(MeshWithTransform(Strip(*storage, 300), MeshTransform::Identity), kRed, nullptr);
     EXPECT_TRUE(streaming::ModelStats::MeshCombinerWorking());
-    engine::Application::Frame();
+    engine::Application::Frame(executor);
     EXPECT_TRUE(streaming::ModelStats::MeshCombinerWorking());
     ASSERT_NO_FATAL_FAILURE(Settle());
     EXPECT_FALSE(streaming::ModelStats::MeshCombinerWorking());
@@ -340,7 +340,7 @@ TEST_F(MeshCombinerTest, DestroyingTheCombinerStopsItsApplyPass) {
             combiner->AddMesh(MeshWithTransform(Strip(*storage, 3000), MeshTransform::Identity), kRed,
                               nullptr);
         }
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
     };
     auto destroy = [this] {
         engine::DestroyImmediate(&combiner->sceneObject());
@@ -349,9 +349,9 @@ TEST_F(MeshCombinerTest, DestroyingTheCombinerStopsItsApplyPass) {
     testing::DestroyWhileQueued(add, destroy);
 
     combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>(nullptr);
-    engine::Application::Frame();
+    engine::Application::Frame(executor);
     testing::DestroyWhileRunning(
-        add, [] { engine::Application::Frame(); }, destroy);
+        add, [this] { engine::Application::Frame(executor); }, destroy);
 }
 
 TEST_F(MeshCombinerTest, DestroyingTheCombinerStopsItsOptimisationPass) {
@@ -363,7 +363,7 @@ TEST_F(MeshCombinerTest, DestroyingTheCombinerStopsItsOptimisationPass) {
         combiner->ApplyChanges();
         for (int i = 0; i < 10000 && combiner->IsWorking(); ++i) {
             clock.Advance(0.016);
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_FALSE(combiner->IsWorking());
@@ -375,17 +375,17 @@ TEST_F(MeshCombinerTest, DestroyingTheCombinerStopsItsOptimisationPass) {
     };
     ASSERT_NO_FATAL_FAILURE(prepare());
     testing::DestroyWhileQueued(
-        [] {
+        [this] {
             for (int i = 0; i < 3; ++i) {
-                engine::Application::Frame();
+                engine::Application::Frame(executor);
             }
         },
         destroy);
 
     combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>(nullptr);
-    engine::Application::Frame();
+    engine::Application::Frame(executor);
     ASSERT_NO_FATAL_FAILURE(prepare());
-    testing::DestroyWhileRunning([] {}, [] { engine::Application::Frame(); }, destroy);
+    testing::DestroyWhileRunning([] {}, [this] { engine::Application::Frame(executor); }, destroy);
 }
 
 // Puts the materials into the height-map mode, as the render mode controller does.

@@ -223,11 +223,11 @@ TEST_F(MeshControllerTest, BaseColoursTakeTheFirstRuleThatAppliesAndSkipMissingS
 TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAndCapsLockHeld) {
     WithLoadOrder();
     engine::ScriptedInputProvider input;
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     ASSERT_NE(order, nullptr);
     auto press = [&] {
         input.PressButton(MeshController::OnlyLoadLodLevelButton);
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
         return order->OnlyLoadLodLevel();
     };
     EXPECT_EQ(press(), -1);  // without the keys held
@@ -243,14 +243,14 @@ TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAnd
 // factor comes back when VR ends.
 TEST_F(MeshControllerTest, TheLoadOrderFollowsTheVrMode) {
     WithLoadOrder();
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     ASSERT_NE(order, nullptr);
     order->SetLodFrustumTrianglesFactor(0.75);
     vr = true;
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_EQ(order->LodFrustumTrianglesFactor(), 0.0);
     vr = false;
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_EQ(order->LodFrustumTrianglesFactor(), 0.75);
 }
 
@@ -273,16 +273,16 @@ TEST_F(MeshControllerTest, AChangedLoadOrderSettingAloneStartsTheNextPass) {
     constexpr float Mark = 42.0F;
     auto framesRunAPass = [&] {
         for (int i = 0; i < 10000 && executor.RoutineCount() > 0; ++i) {
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
         }
         EXPECT_EQ(executor.RoutineCount(), 0U);
         streaming::ModelStats::LoadPercent = Mark;
         for (int i = 0; i < 3; ++i) {
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
         }
         return streaming::ModelStats::LoadPercent != Mark;
     };
-    engine::Application::Frame();  // the first pass, for the new load order
+    engine::Application::Frame(executor);  // the first pass, for the new load order
     ASSERT_NE(order, nullptr);
     EXPECT_FALSE(framesRunAPass());
 

@@ -120,7 +120,7 @@ protected:
 
     void Frame() {
         clock.Advance(0.05);
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
     }
     // The first pictures, until the start's requests and their repeats are drawn.
     void Settle() {

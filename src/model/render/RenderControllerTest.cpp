@@ -95,7 +95,7 @@ protected:
     }
     void Frame(double seconds = 0.001) {
         clock.Advance(seconds);
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
     }
 
     testing::TestClock clock;

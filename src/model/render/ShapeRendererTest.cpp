@@ -218,10 +218,10 @@ TEST_F(ShapeRendererTest, UnchangedColoursAndBandsLeaveNothingToUploadAndEditsWa
     EXPECT_EQ(renderer->MeshGroupsCount(), 1);
 
     clock.Set(0.5);
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_TRUE(renderer->HasPendingChanges());  // not before a second has passed since start
     clock.Set(1.0);
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_FALSE(renderer->HasPendingChanges());
 
     renderer->SetColor(id, Color32(1, 2, 3, 4));
@@ -231,12 +231,12 @@ TEST_F(ShapeRendererTest, UnchangedColoursAndBandsLeaveNothingToUploadAndEditsWa
     clock.Set(1.3);
     renderer->SetColor(id, kRed);
     renderer->SetLod(id, 0, 100);
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     clock.Set(1.99);
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_TRUE(renderer->HasPendingChanges());
     clock.Set(2.0);
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_FALSE(renderer->HasPendingChanges());
     EXPECT_EQ(renderer->MeshSlots()[0].MeshInstance.CurrentColor(), kRed);
     EXPECT_EQ(renderer->MeshSlots()[0].MeshInstance.LodMaxDistanceExclusive, 100.0F);
@@ -248,22 +248,22 @@ TEST_F(ShapeRendererTest, TheFrameAStreamingPassEndsUploadsWhatThePassAddedWitho
     streaming::ModelStats::SetMeshControllerWorking(true);
     clock.Set(0.2);
     renderer->AddMesh(Triangles(1), MeshTransform::Identity, kRed, 0, 0);
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_TRUE(renderer->HasPendingChanges()) << "while the pass streams, edits wait for the second";
     clock.Set(0.3);
     renderer->AddMesh(Triangles(2), MeshTransform::Identity, kRed, 0, 0);
     streaming::ModelStats::SetMeshControllerWorking(false);
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_FALSE(renderer->HasPendingChanges()) << "the pass has ended: nothing more comes to gather";
     EXPECT_EQ(renderer->MeshGroupsCount(), 2);
 
     clock.Set(0.4);
     renderer->SetColor(renderer->AddMesh(Triangles(1), MeshTransform::Identity, kRed, 0, 0),
                        Color32(1, 2, 3, 4));
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_TRUE(renderer->HasPendingChanges()) << "an edit with no pass ending waits for the second again";
     clock.Set(1.3);
-    engine::Application::Frame();
+    engine::Application::Frame(nullptr);
     EXPECT_FALSE(renderer->HasPendingChanges());
 }
 

@@ -41,7 +41,7 @@ protected:
 
     void Frame(double seconds) {
         clock.Advance(seconds);
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
     }
     // Runs frames of half a second until `seconds` have passed.
     void Wait(double seconds) {

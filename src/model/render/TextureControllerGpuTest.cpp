@@ -73,7 +73,7 @@ protected:
 
     void Frame() {
         clock.Advance(0.3);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
         // The combiner's passes and builds run on workers in real time.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

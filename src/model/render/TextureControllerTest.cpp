@@ -73,7 +73,7 @@ protected:
 
     void Frame(double seconds = 0.1) {
         clock.Advance(seconds);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
     }
 
     static std::vector<std::uint8_t> Png(int width, int height, std::uint8_t value = 200) {
@@ -412,7 +412,7 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
         engine::Scene scene;
         auto* registry =
             engine::SceneObject::Create("Textures")->AddComponent<TextureController>(nullptr, services);
-        engine::Application::Frame();
+        engine::Application::Frame(env.Executor);
         auto found = registry->CreateTextureIdentifier(3, {});
         auto missing = registry->CreateTextureIdentifier(4, {});
         ASSERT_NE(found, nullptr);
@@ -426,7 +426,7 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
         const auto state = found->Configuration().State;
         // The environment's frames run the jobs and move its clock on; the scene's frames run the registry.
         EXPECT_TRUE(env.RunUntil([&] {
-            engine::Application::Frame();
+            engine::Application::Frame(env.Executor);
             return state->LoadedLodLevel().has_value() && !registry->IsUpdating();
         }));
         ASSERT_NE(state->ActiveTexture(), nullptr);
@@ -449,15 +449,15 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
             engine::Scene scene;
             auto* registry =
                 engine::SceneObject::Create("Textures")->AddComponent<TextureController>(nullptr, services);
-            engine::Application::Frame();
+            engine::Application::Frame(env.Executor);
             use = registry->CreateTextureIdentifier(3, {});
             use->Enabled = true;
             registry->UpdateTextureUsage(*use);
             EXPECT_TRUE(env.RunUntil([&] {
-                engine::Application::Frame();
+                engine::Application::Frame(env.Executor);
                 return registry->IsUpdating();
             }));
-            engine::Application::Frame();
+            engine::Application::Frame(env.Executor);
         }
         env.Frames.RunFrames(20);
         EXPECT_FALSE(use->Configuration().State->LoadedLodLevel().has_value());

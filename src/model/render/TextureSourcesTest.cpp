@@ -76,7 +76,7 @@ protected:
 
     void Frame() {
         clock.Advance(0.3);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
     }
     // The registry decodes on workers, in real time: frames run until the condition holds, a minute at most.
     void FramesUntil(const std::function<bool()>& done) {

@@ -184,7 +184,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             clock.Advance(1.0 / 60.0);
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
         }
     }
     ViewLoadManager& Loader() { return *controller->ViewLoadManager(); }

@@ -66,7 +66,7 @@ public:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             clock.Advance(1.0 / 60.0);
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
         }
     }
 

@@ -70,12 +70,12 @@ public:
         if (beforeDrawing) {
             for (int i = 0; i < 4; ++i) {
                 _clock.Advance(1.0 / 60.0);
-                engine::Application::Frame();
+                engine::Application::Frame(_executor);
             }
             beforeDrawing(*_view);
             // What it destroyed goes at the end of a frame.
             _clock.Advance(1.0 / 60.0);
-            engine::Application::Frame();
+            engine::Application::Frame(_executor);
         }
         _camera->Render();
         _pixels = engine::gputest::ReadTexture(*_target);

@@ -102,7 +102,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             clock.Advance(1.0 / 60.0);
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
         }
     }
     // Moves the pointer to a canvas point and clicks there.
@@ -260,7 +260,7 @@ TEST_F(SheetViewTest, TheTextMarkerDrawsStrokesInItsModeAndSelectsNothingMeanwhi
     ASSERT_FALSE(strokes.empty());
     view->DeactivationHandler->DestroyAllTextMarker();
     EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
-    engine::Application::Frame();
+    engine::Application::Frame(executor);
     EXPECT_TRUE(
         std::all_of(strokes.begin(), strokes.end(), [](const auto& stroke) { return !stroke.Get(); }));
 }

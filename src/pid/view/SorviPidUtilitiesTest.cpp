@@ -346,7 +346,7 @@ TEST(SorviPidUtilitiesTest, TheWidthOfATextIsATenthOfItsAdvancesAndAFitterTakesI
     text->setFontSize(4.0F);
     for (int i = 0; i < 80; ++i) {
         clock.Advance(1.0 / 60.0);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
     }
     EXPECT_FLOAT_EQ(own->rect().width, 20.0F);
     EXPECT_FLOAT_EQ(own->rect().height, 10.0F);
@@ -357,7 +357,7 @@ TEST(SorviPidUtilitiesTest, TheWidthOfATextIsATenthOfItsAdvancesAndAFitterTakesI
 
     testing::ScopedLogCapture log;
     auto* lonely = engine::SceneObject::Create("lonely", canvas)->AddComponent<ToSizeFitter>();
-    engine::Application::Frame();
+    engine::Application::Frame(executor);
     EXPECT_FALSE(lonely->enabled());
     EXPECT_TRUE(log->Contains("Trying to use ToSizeFitter without elementToTakeSizeFrom..."));
 }

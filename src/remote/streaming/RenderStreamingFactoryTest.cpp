@@ -126,7 +126,7 @@ TEST_F(RenderStreamingFactoryTest, RenderingIsNotSlowedDownWhileAClientWatchesTh
                 target->PreRendering();
             }
             frames.RunFrame();
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
         }
     };
     Configure(false);

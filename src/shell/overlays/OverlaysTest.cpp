@@ -26,7 +26,7 @@ protected:
     }
     void Frame() {
         clock.Advance(0.1);
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
     }
     static float WidthAt(const LineRendererWrapper& line, std::size_t point) {
         const auto& points = line.Renderer()->positions();

@@ -73,7 +73,7 @@ protected:
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
             clock.Advance(0.1);
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
         }
     }
     bool RunUntil(const std::function<bool()>& condition) {

@@ -31,7 +31,7 @@ protected:
         slider->UpperLimit = 100;
         gui.Set(core::ConfigKey::NearClipPlane, 25.0F);
         gui.Set(core::ConfigKey::FarClipPlane, 400.0F);
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
     }
 
     core::GuiStateHandler gui;

@@ -38,9 +38,9 @@ protected:
     QImage Shown(float threshold) {
         updater->AlphaThresthold = threshold;
         for (int i = 0; i < 2000; ++i) {
-            engine::Application::Frame();
+            engine::Application::Frame(executor);
             if (!updater->Computing()) {
-                engine::Application::Frame();
+                engine::Application::Frame(executor);
                 if (!updater->Computing()) {
                     break;
                 }
@@ -78,8 +78,8 @@ TEST_F(ClippingTextureUpdaterUiTest, TheThresholdHidesThePixelsAtOrBelowItsByte)
 
 TEST_F(ClippingTextureUpdaterUiTest, AnUpdaterGoingWhileItsWorkRunsWaitsForIt) {
     updater->AlphaThresthold = 0.3F;
-    engine::Application::Frame();
-    engine::Application::Frame();
+    engine::Application::Frame(executor);
+    engine::Application::Frame(executor);
     engine::DestroyImmediate(&updater->sceneObject());
     SUCCEED();
 }

@@ -41,6 +41,7 @@ public:
         CloseMessageManager::SetPlatformQuit([] {});
         window = std::make_unique<QWidget>();
         view = new engine::EngineView();
+        view->setExecutor([this] { return &executor; });
         view->setRunning(false);
         const ShellWidgets made = CreateShell(view, window.get(), nullptr, &*selection, commands, {});
         shell = made.Root;

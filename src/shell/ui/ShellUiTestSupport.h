@@ -69,7 +69,7 @@ public:
 
     void Frame(double seconds = 0.1) {
         clock.Advance(seconds);
-        engine::Application::Frame();
+        engine::Application::Frame(executor);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -48,7 +48,7 @@ protected:
     }
     void Frame() {
         clock.Advance(0.1);
-        engine::Application::Frame();
+        engine::Application::Frame(nullptr);
     }
 
     std::shared_ptr<engine::NullGraphicsDevice> device = std::make_shared<engine::NullGraphicsDevice>();

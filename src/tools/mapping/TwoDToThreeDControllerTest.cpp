@@ -359,7 +359,7 @@ TEST_F(TwoDToThreeDControllerTest, PackagePicturesComeThroughTheTextureService) 
                              nullptr, model::render::TextureController::Services{
                                           nullptr, nullptr, core::ExecutionController::Instance(), {}});
     // Its start registers it as the texture service.
-    engine::Application::Frame();
+    engine::Application::Frame(executor);
     shared::Image image;
     image.width = 64;
     image.height = 16;
@@ -388,7 +388,7 @@ TEST_F(TwoDToThreeDControllerTest, PackagePicturesComeThroughTheTextureService) 
     controller.Toggle2DTo3DMapper(nullptr, false);
     core::InstanceLocator::UnregisterInstance<model::SerializationModel::PicturesCollection>(pictures.get());
     engine::Destroy(&textures->sceneObject());
-    engine::Application::Frame();
+    engine::Application::Frame(executor);
     engine::GraphicsDevice::setCurrent(nullptr);
 }
 

@@ -143,10 +143,10 @@ TEST(TexturedPlanesTest, ThePackagesListedPdfsBecomeTilesAndNamesOutsideTheFolde
                 opened.emplace_back(pdf->begin(), pdf->end());
                 return renderer;
             });
-        engine::Application::Frame();
+        engine::Application::Frame(env.Executor);
         core::InstanceLocator::RegisterInstance(paths, true);
         EXPECT_TRUE(env.RunUntil([&] {
-            engine::Application::Frame();
+            engine::Application::Frame(env.Executor);
             return controller->Tiles().size() == 2;
         }));
         env.Frames.RunFrames(20);

@@ -72,12 +72,13 @@ protected:
         engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
         eye->setTag("MainCamera");
         eye->AddComponent<engine::Camera>();
-        builder = engine::SceneObject::Create("Screenshots")
-                      ->AddComponent<ScreenshotBuilder>(
-                          ProgramPrintingServices([] { return core::ExecutionController::Instance(); }));
+        builder =
+            engine::SceneObject::Create("Screenshots")
+                ->AddComponent<ScreenshotBuilder>(ProgramPrintingServices([this] { return &executor; }));
         // A window of another shape than the screenshot's.
         window = std::make_unique<QMainWindow>();
         view = new engine::EngineView();
+        view->setExecutor([this] { return &executor; });
         view->setRunning(false);
         window->setCentralWidget(view);
         window->resize(420, 300);
