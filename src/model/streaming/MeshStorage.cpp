@@ -51,8 +51,8 @@ MeshStorage::List<std::int32_t> MeshStorage::Mesh::Indices() const {
     return OrEmpty(_indices);
 }
 MeshStorage::List<NumberCompressor::CompressedNormal> MeshStorage::Mesh::Normals() const {
-    if (_deriveNormals != nullptr) {
-        std::call_once(_normalsDerived, [this] { DeriveNormals(); });
+    if (_deriveNormals != nullptr && _normalsState.load(std::memory_order_acquire) != NormalsDerived) {
+        DeriveNormalsOnce();
     }
     return OrEmpty(_normals);
 }
@@ -89,9 +89,8 @@ void MeshStorage::Mesh::WriteVertices(
     const std::function<std::optional<math::types::Bounds>(std::span<math::types::Vector3>)>& write) {
     CheckNormalsNotDerived();
     std::optional<math::types::Bounds> bounds;
-    _vertices = _storage->_vertices.WriteGroup(count, [&](std::span<math::types::Vector3> place) {
-        bounds = write(place);
-    });
+    _vertices = _storage->_vertices.WriteGroup(
+        count, [&](std::span<math::types::Vector3> place) { bounds = write(place); });
     _bounds = bounds;
 }
 void MeshStorage::Mesh::WriteIndices(std::size_t count,
@@ -115,6 +114,37 @@ void MeshStorage::Mesh::DeriveNormalsWhenRead(NormalsFunction derive) {
     _deriveNormals = derive;
 }
 
+void MeshStorage::Mesh::DeriveNormalsOnce() const {
+    // The first reader derives them; readers that come meanwhile say that they wait and sleep until it is
+    // done. Only then is a sleeper woken: the usual first read, with nobody waiting, makes no system call.
+    std::uint32_t state = _normalsState.load(std::memory_order_acquire);
+    while (state != NormalsDerived) {
+        if (state == NormalsToDerive) {
+            if (!_normalsState.compare_exchange_weak(state, NormalsDeriving, std::memory_order_acquire)) {
+                continue;
+            }
+            try {
+                DeriveNormals();
+            } catch (...) {
+                // As nothing was derived, the next reader tries again; a waiting one may be it.
+                _normalsState.store(NormalsToDerive, std::memory_order_release);
+                _normalsState.notify_all();
+                throw;
+            }
+            if (_normalsState.exchange(NormalsDerived, std::memory_order_acq_rel) == NormalsAwaited) {
+                _normalsState.notify_all();
+            }
+            return;
+        }
+        if (state == NormalsDeriving &&
+            !_normalsState.compare_exchange_weak(state, NormalsAwaited, std::memory_order_acquire)) {
+            continue;
+        }
+        _normalsState.wait(NormalsAwaited, std::memory_order_acquire);
+        state = _normalsState.load(std::memory_order_acquire);
+    }
+}
+
 void MeshStorage::Mesh::DeriveNormals() const {
     // Working memory of the thread, kept for the next mesh unless a large mesh made it large.
     constexpr std::size_t kKeptScratch = std::size_t{1} << 18;
@@ -133,7 +163,8 @@ void MeshStorage::Mesh::DeriveNormals() const {
 
 void MeshStorage::Mesh::CheckNormalsNotDerived() const {
     if (_deriveNormals != nullptr) {
-        throw base::InvalidOperationError("The normals of this mesh are derived from its vertices and indices");
+        throw base::InvalidOperationError(
+            "The normals of this mesh are derived from its vertices and indices");
     }
 }
 void MeshStorage::Mesh::SetColors(std::span<const math::types::Color32> items, std::size_t count) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -98,6 +99,7 @@ public:
     private:
         explicit Mesh(std::shared_ptr<MeshStorage> storage);
         void RecalculateBounds(std::span<const math::types::Vector3> vertices);
+        void DeriveNormalsOnce() const;
         void DeriveNormals() const;
         void CheckNormalsNotDerived() const;
 
@@ -111,7 +113,14 @@ public:
         std::shared_ptr<shared::ISynchronizeableList<math::types::Vector2>> _uvs;
         // Set (before the mesh is shared) when the normals are derived on first read; they are derived once.
         NormalsFunction _deriveNormals = nullptr;
-        mutable std::once_flag _normalsDerived;
+        // Whether they have been: not yet, being derived (and whether a reader waits for them), or done.
+        enum NormalsState : std::uint32_t {
+            NormalsToDerive,
+            NormalsDeriving,
+            NormalsAwaited,
+            NormalsDerived
+        };
+        mutable std::atomic<std::uint32_t> _normalsState{NormalsToDerive};
     };
 
     MeshStorage() = default;

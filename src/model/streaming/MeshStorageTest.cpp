@@ -158,6 +158,62 @@ TEST(MeshStorageTest, DerivedNormalsAreMadeOnceWhenFirstReadEvenByManyThreadsAtO
     EXPECT_EQ(g_derivations, 1);
 }
 
+// Fails the first time it is called, then derives as DeriveForTest does.
+void DeriveFailingOnceForTest(std::span<const Vector3> vertices, std::span<const std::int32_t> indices,
+                              std::vector<float>& scratch,
+                              std::span<NumberCompressor::CompressedNormal> result) {
+    if (g_derivations++ == 0) {
+        throw base::IOError("first derivation fails");
+    }
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        result[i] = {static_cast<std::uint8_t>(vertices[i].x), static_cast<std::uint8_t>(indices.size()), 7};
+    }
+}
+
+// A derivation that fails fails only the read that ran it: the next reader (one that was waiting for it,
+// or one that comes later) derives the normals again, and every other reader gets them.
+TEST(MeshStorageTest, ADerivationThatFailsIsRunAgainByTheNextReader) {
+    auto storage = std::make_shared<MeshStorage>();
+    const auto mesh = MeshStorage::Mesh::Create(*storage);
+    mesh->SetVertices(std::vector<Vector3>{{10, 0, 0}, {20, 0, 0}});
+    mesh->SetIndices(std::vector<std::int32_t>{0, 1, 1});
+    g_derivations = 0;
+    mesh->DeriveNormalsWhenRead(&DeriveFailingOnceForTest);
+
+    constexpr int kThreads = 8;
+    std::barrier start(kThreads);
+    std::atomic<int> failures{0};
+    std::vector<std::vector<NumberCompressor::CompressedNormal>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            try {
+                const auto view = mesh->Normals()->Synchronized();
+                seen[static_cast<std::size_t>(t)].assign(view.begin(), view.end());
+            } catch (const base::IOError&) {
+                ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(g_derivations, 2);
+    const std::vector<NumberCompressor::CompressedNormal> expected = {{10, 3, 7}, {20, 3, 7}};
+    int readers = 0;
+    for (const auto& normals : seen) {
+        if (!normals.empty()) {
+            EXPECT_EQ(normals, expected);
+            ++readers;
+        }
+    }
+    EXPECT_EQ(readers, kThreads - 1);
+    EXPECT_EQ(Items(mesh->Normals()), expected);
+    EXPECT_EQ(g_derivations, 2);
+}
+
 TEST(MeshStorageTest, DerivedNormalsFollowTheGeometryTheyWereAskedFor) {
     auto storage = std::make_shared<MeshStorage>();
     const auto mesh = MeshStorage::Mesh::Create(*storage);
