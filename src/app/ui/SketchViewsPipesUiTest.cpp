@@ -1,7 +1,8 @@
-// Pipes and ducts in a sketch as a user meets them: routed by clicks and handle drags, turned by their
-// rotate handles, undone, and kept in the sketch file, also in the form of older files.
+// Pipes, ducts and cable trays in a sketch as a user meets them: routed by clicks and handle drags, turned
+// by their rotate handles, undone, and kept in the sketch file, also in the form of older files.
 
 #include "app/ui/SketchViewsUiTestSupport.h"
+#include "math/shapes/RectangularTorusShapeDefinition.h"
 
 namespace qzr::app {
 namespace {
@@ -515,66 +516,20 @@ TEST_F(SketchViewsUiTest, APipeIsTurnedAboutItsFootByItsRotateHandle) {
 // the duct system's record (read with unzip and jq), and opening it builds the ducts again.
 TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSketchFile) {
     namespace sr = sketches::sketchrouting;
-    sketches::SketchViewsController* views = OpenSketch();
-    ASSERT_NE(views, nullptr);
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_NE(StartRoute(views, "SketchCreateHvacNode",
+                         [](sr::SketchRoutingSystemFacade& routing) -> sr::SketchRoutingSystem& {
+                             return routing.Hvac();
+                         }),
+              nullptr)
+        << "the HVAC duct command starts a duct";
     sketches::SketchView& view = *views->Current();
-    ASSERT_NE(view.Routing(), nullptr);
-    Click("SketchCreateHvacNode");
     auto& hvac = view.Routing()->Hvac();
-    const auto nodes = [&] { return hvac.IsEmpty() ? 0U : hvac.Container().Nodes().size(); };
-    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 2; })) << "the HVAC duct command starts a duct";
-    EXPECT_EQ(view.ViewSnapshotManager.ChangeSetCount(), 1) << "as one undo step";
-    const auto& routes = hvac.Container();
-    auto* end = routes.Nodes().back().get();
-    math::types::Bounds box(routes.Nodes().front()->Position(), {});
-    box.Encapsulate(end->Position());
-    box.Expand(5.0F);
-    ASSERT_TRUE(run.FrameAndWaitForRest(box));
-    run.Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-    auto* item = sr::ItemOf<sr::SketchHvacNode>(end);
+    auto* item = sr::ItemOf<sr::SketchHvacNode>(hvac.Container().Nodes().back().get());
     ASSERT_NE(item, nullptr);
     // The new duct asked for the scale mode, whose handles stand at its free ends: a click without handles.
     EXPECT_EQ(views->Controller().EditMode(), sketches::items::SketchEditMode::Scale);
-    views->Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
-    run.Frames(2);
-    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(end->Position()));
-    ASSERT_TRUE(run.RunUntil([&] {
-        const auto selected = view.SelectedSketchItems();
-        return selected.size() == 1 && selected.front() == item;
-    })) << "a click on the free end selects it";
-    Key(Qt::Key_S);
-    sketches::modifiers::SketchItemModifier* handle = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        float across = 0.0F;
-        handle = nullptr;
-        for (auto* candidate : view.HandleDrawer()->Handles()) {
-            const QPoint from = OnView(candidate->transform().position());
-            const QPoint to = OnView(candidate->transform().position() + candidate->Direction());
-            const auto length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
-            const bool sideways = std::fabs(candidate->Direction().y) < 0.5F;
-            if (candidate->Shown() && sideways && length > across) {
-                across = length;
-                handle = candidate;
-            }
-        }
-        return handle != nullptr && across > 10.0F;
-    })) << "the free end shows extrude handles across the duct";
-    const auto direction = handle->Direction();
-    const QPoint press = OnView(handle->transform().position());
-    const QPoint along = OnView(handle->transform().position() + direction * 1.5F) - press;
-    QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
-    run.Frames(2);
-    for (int step = 1; step <= 5; ++step) {
-        QTest::mouseMove(&run.View(), press + along * step / 5);
-        run.Frames(2);
-    }
-    ASSERT_TRUE(run.RunUntil([&] { return hvac.Preview().IsActive(); })) << "the drag shows its preview";
-    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, press + along);
-    ASSERT_TRUE(run.RunUntil([&] { return nodes() == 3 && !hvac.Preview().IsActive(); }))
-        << "the drop extrudes the duct";
-    ASSERT_TRUE(run.RunUntil([&] { return view.ViewSnapshotManager.ChangeSetCount() == 2; }))
-        << "as one undo step";
+    ASSERT_NO_FATAL_FAILURE(ExtrudeFreeEnd(*views, hvac, item, false));
     std::size_t ducts = 0;
     for (auto* drawn : view.ItemsController()->Items()) {
         ducts += dynamic_cast<sr::SketchHvacSection*>(drawn) != nullptr && !drawn->Deleted() ? 1 : 0;
@@ -647,6 +602,39 @@ TEST_F(SketchViewsUiTest, ACableTrayStartsFromTheToolBarAndIsKeptInTheSketchFile
     auto& loaded = views->Current()->Routing()->Cableways();
     ASSERT_FALSE(loaded.IsEmpty());
     expectDrawn(loaded);
+}
+
+// A cable tray routed round a corner by the pointer, as a duct is: a click on the free end of a new tray
+// selects that end (its end plate, a U round an open middle, is picked over the tray's whole profile), S
+// gives it its extrude handles, and a drag of the handle square to the tray grows a second tray, one undo
+// step; the corner node then draws its bend (floor and two walls, of radius 1.5 times the tray's width)
+// instead of its end plate.
+TEST_F(SketchViewsUiTest, ACableTrayIsRoutedRoundACornerFromItsFreeEnd) {
+    namespace sr = sketches::sketchrouting;
+    sketches::SketchViewsController* views = nullptr;
+    ASSERT_NE(StartRoute(views, "SketchCreateCablewaysNode",
+                         [](sr::SketchRoutingSystemFacade& routing) -> sr::SketchRoutingSystem& {
+                             return routing.Cableways();
+                         }),
+              nullptr)
+        << "the cable tray command starts a tray";
+    auto& trays = views->Current()->Routing()->Cableways();
+    auto* end = trays.Container().Nodes().back().get();
+    auto* corner = sr::ItemOf<sr::SketchCablewaysNode>(end);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ExtrudeFreeEnd(*views, trays, corner, true));
+    ASSERT_EQ(trays.Container().Sections().size(), 2U);
+    EXPECT_EQ(trays.GetLinkedSections(end).size(), 2U) << "the new tray starts at the clicked end";
+    const auto shows = [](const sketches::items::RenderInformation* part) {
+        return part != nullptr && part->sceneObject().activeSelf();
+    };
+    EXPECT_TRUE(shows(corner->Floor()) && shows(corner->Wall1()) && shows(corner->Wall2()))
+        << "the corner draws its bend";
+    EXPECT_FALSE(shows(corner->EndPlate())) << "the corner is no longer an end";
+    const auto* floor =
+        dynamic_cast<const math::RectangularTorusShapeDefinition*>(corner->Floor()->shapeDefinition().get());
+    ASSERT_NE(floor, nullptr);
+    EXPECT_NEAR(floor->Radius, 1.5 * trays.CurrentProfile().Width, 1e-4) << "a bend in the tray's plane";
 }
 
 }  // namespace

@@ -197,6 +197,105 @@ protected:
             run.RunUntil([&] { return !piping.IsEmpty() && piping.Container().Nodes().size() == 2; });
         return started ? &piping : nullptr;
     }
+    // A new sketch in which the tool bar's `command` started a route of two nodes, one undo step, in the
+    // routing system `system` picks; none (with a failure) when it did not.
+    using RoutingSystemPick = std::function<sketches::sketchrouting::SketchRoutingSystem&(
+        sketches::sketchrouting::SketchRoutingSystemFacade&)>;
+    sketches::sketchrouting::SketchRoutingSystem* StartRoute(sketches::SketchViewsController*& views,
+                                                             const char* command,
+                                                             const RoutingSystemPick& system) {
+        views = OpenSketch();
+        if (views == nullptr || views->Current()->Routing() == nullptr) {
+            ADD_FAILURE() << "no sketch with routing";
+            return nullptr;
+        }
+        Click(command);
+        sketches::sketchrouting::SketchRoutingSystem& route = system(*views->Current()->Routing());
+        if (!run.RunUntil([&] { return !route.IsEmpty() && route.Container().Nodes().size() == 2; })) {
+            ADD_FAILURE() << command << " starts no route";
+            return nullptr;
+        }
+        EXPECT_EQ(views->Current()->ViewSnapshotManager.ChangeSetCount(), 1) << "as one undo step";
+        return &route;
+    }
+    // Grows the route from its free end (its last node, drawn by `item`) round a corner:
+    // ExtrudeHandleOfFreeEnd and DragHandle; the drop makes a third node, as the second undo step.
+    void ExtrudeFreeEnd(sketches::SketchViewsController& views,
+                        sketches::sketchrouting::SketchRoutingSystem& route,
+                        sketches::items::SketchItem* item, bool square) {
+        const auto& nodes = route.Container().Nodes();
+        auto* handle =
+            ExtrudeHandleOfFreeEnd(views, nodes.front()->Position(), nodes.back()->Position(), item, square);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_NO_FATAL_FAILURE(DragHandle(*handle, [&] { return route.Preview().IsActive(); }));
+        ASSERT_TRUE(run.RunUntil([&] { return nodes.size() == 3 && !route.Preview().IsActive(); }))
+            << "the drop extrudes the route";
+        ASSERT_TRUE(run.RunUntil([&] { return views.Current()->ViewSnapshotManager.ChangeSetCount() == 2; }))
+            << "as one undo step";
+    }
+    // A route's free end `end` (the other end at `start`) framed in the view, selected by a click on its
+    // place (from no edit mode, so that no handle stands in the way) and given its extrude handles by S: the
+    // shown handle that points across the route and is longest on the view; none (with a failure) when the
+    // click did not select `item` or no such handle shows. With `square`, only a handle square to the route.
+    sketches::modifiers::SketchItemModifier* ExtrudeHandleOfFreeEnd(sketches::SketchViewsController& views,
+                                                                    const math::types::Vector3& start,
+                                                                    const math::types::Vector3& end,
+                                                                    sketches::items::SketchItem* item,
+                                                                    bool square = false) {
+        sketches::SketchView& view = *views.Current();
+        math::types::Bounds box(start, {});
+        box.Encapsulate(end);
+        box.Expand(5.0F);
+        EXPECT_TRUE(run.FrameAndWaitForRest(box));
+        run.Window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+        views.Controller().ActivateEditMode(sketches::items::SketchEditMode::None);
+        run.Frames(2);
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, OnView(end));
+        const bool selected = run.RunUntil([&] {
+            const auto chosen = view.SelectedSketchItems();
+            return chosen.size() == 1 && chosen.front() == item;
+        });
+        EXPECT_TRUE(selected) << "a click on the free end selects it";
+        if (!selected) {
+            return nullptr;
+        }
+        Key(Qt::Key_S);
+        sketches::modifiers::SketchItemModifier* handle = nullptr;
+        EXPECT_TRUE(run.RunUntil([&] {
+            float across = 0.0F;
+            handle = nullptr;
+            for (auto* candidate : view.HandleDrawer()->Handles()) {
+                const QPoint from = OnView(candidate->transform().position());
+                const QPoint to = OnView(candidate->transform().position() + candidate->Direction());
+                const auto length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
+                const bool sideways =
+                    std::fabs(candidate->Direction().y) < 0.5F &&
+                    (!square || std::fabs(math::types::Vector3::Dot(candidate->Direction().normalized(),
+                                                                    (end - start).normalized())) < 0.5F);
+                if (candidate->Shown() && sideways && length > across) {
+                    across = length;
+                    handle = candidate;
+                }
+            }
+            return handle != nullptr && across > 10.0F;
+        })) << "the free end shows extrude handles across the route";
+        return handle;
+    }
+    // Drags the handle 1.5 m along its direction in five moves, waits for the drag's preview and drops it.
+    void DragHandle(sketches::modifiers::SketchItemModifier& handle,
+                    const std::function<bool()>& previewShown) {
+        const QPoint press = OnView(handle.transform().position());
+        const QPoint along = OnView(handle.transform().position() + handle.Direction() * 1.5F) - press;
+        QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
+        run.Frames(2);
+        for (int step = 1; step <= 5; ++step) {
+            QTest::mouseMove(&run.View(), press + along * step / 5);
+            run.Frames(2);
+        }
+        ASSERT_TRUE(run.RunUntil(previewShown)) << "the drag shows its preview";
+        QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, press + along);
+    }
     // An item placed as a create click places it, 12 m in front of the camera.
     sketches::items::SketchItem* PlaceAhead(sketches::SketchView& view,
                                             sketches::items::SketchItemType type) {

@@ -85,6 +85,9 @@ public:
     void UpdateCollider();
     // False for solids the pointer must never hit (the cursor's own mark); set before the first mesh.
     bool Pickable = true;
+    // True for solids the pointer meets anywhere within their box, not only on their faces: a cable tray's
+    // end plate, a U around an open middle, is picked over the tray's whole profile, as a duct's end is.
+    bool PickedWithinBounds = false;
 
 protected:
     void Update() override;

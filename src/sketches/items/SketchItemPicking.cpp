@@ -45,7 +45,43 @@ RenderInformation* SketchShapePickTarget::Information() const {
 
 std::shared_ptr<model::streaming::MeshStorage::Mesh> SketchShapePickTarget::MeshStorageMesh() const {
     const RenderInformation* information = Information();
-    return information != nullptr ? information->meshStorageMesh() : nullptr;
+    if (information == nullptr) {
+        return nullptr;
+    }
+    const auto& mesh = information->meshStorageMesh();
+    return information->PickedWithinBounds ? BoundsMesh(mesh) : mesh;
+}
+
+std::shared_ptr<model::streaming::MeshStorage::Mesh> SketchShapePickTarget::BoundsMesh(
+    const std::shared_ptr<model::streaming::MeshStorage::Mesh>& mesh) const {
+    if (mesh == nullptr || !mesh->Bounds() || mesh->Storage() == nullptr) {
+        return mesh;
+    }
+    if (_boundsMesh != nullptr && _boundsOf == mesh->Id()) {
+        return _boundsMesh;
+    }
+    const math::types::Vector3 min = mesh->Bounds()->min();
+    const math::types::Vector3 max = mesh->Bounds()->max();
+    std::vector<math::types::Vector3> corners;
+    for (int i = 0; i < 8; ++i) {
+        corners.emplace_back((i & 1) != 0 ? max.x : min.x, (i & 2) != 0 ? max.y : min.y,
+                             (i & 4) != 0 ? max.z : min.z);
+    }
+    // Each face as two triangles, in both windings, so that a ray meets it from either side.
+    constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                  {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    std::vector<std::int32_t> indices;
+    for (const auto& face : kFaces) {
+        for (const int k : {face[0], face[1], face[2], face[0], face[2], face[3], face[0], face[2], face[1],
+                            face[0], face[3], face[2]}) {
+            indices.push_back(k);
+        }
+    }
+    _boundsMesh = model::streaming::MeshStorage::Mesh::Create(*mesh->Storage());
+    _boundsMesh->SetVertices(corners);
+    _boundsMesh->SetIndices(indices);
+    _boundsOf = mesh->Id();
+    return _boundsMesh;
 }
 
 core::CacheEntry SketchShapePickTarget::CacheEntry() const {

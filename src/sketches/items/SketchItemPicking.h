@@ -4,7 +4,8 @@
 // controller gets a pick target on its scene object: the item as a pickable sketch element and as a
 // selectable object of the program's selection. Every drawn solid gets a shape target and a box collider
 // around its mesh: the box only lets the sketch item raycaster find the solid along a ray; the pick itself
-// meets the triangles of the solid's own mesh, placed as the solid is now.
+// meets the triangles of the solid's own mesh, placed as the solid is now (of a box over the mesh for a
+// solid picked within its bounds).
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,9 @@ public:
 
 private:
     RenderInformation* Information() const;
+    // For a solid picked within its bounds: a box over its mesh's bounds, made again when the mesh changes.
+    std::shared_ptr<model::streaming::MeshStorage::Mesh> BoundsMesh(
+        const std::shared_ptr<model::streaming::MeshStorage::Mesh>& mesh) const;
 
     // The key of the solid's pick colliders: a new one whenever the solid's mesh or its placement in the
     // scene (position, turn, size) has changed since the last pick, so that a pick never meets the
@@ -62,6 +66,8 @@ private:
     mutable core::CacheEntry _pickEntry;
     mutable core::CacheEntry _seenMeshEntry;
     mutable std::uint64_t _seenStamp = 0;
+    mutable std::shared_ptr<model::streaming::MeshStorage::Mesh> _boundsMesh;
+    mutable core::CacheEntry _boundsOf;
 };
 
 // The item's pick target, made when missing.

@@ -541,8 +541,8 @@ SketchItem* DuctItemFactory::CreateNewRun(SketchItemType type, const Vector3& po
     if (!a) {
         return nullptr;
     }
-    const float length = system == &_facade.Hvac() ? HvacNodeFactory::InitialHvacLength
-                                                   : CablewaysNodeFactory::InitialLength;
+    const float length =
+        system == &_facade.Hvac() ? HvacNodeFactory::InitialHvacLength : CablewaysNodeFactory::InitialLength;
     auto b = container.CreateNode(position + CorrectNormalToAxe(normal) * length);
     if (!b) {
         container.DeleteNode(a.get());
@@ -603,12 +603,14 @@ SketchItem* DuctItemFactory::CreateSceneObject(descriptors::SketchItemClass /*it
         }
         information->setServices(Host().RenderServices());
         information->InitialColor = tray ? kTrayColor : kDuctColor;
+        return information;
     };
     if (descriptor.Type == T::CablewaysNode) {
         addSolid("Bend floor", false);
         addSolid("Bend wall 1", false);
         addSolid("Bend wall 2", false);
-        addSolid("End plate", true);
+        // A U round an open middle: a click anywhere on the tray's end meets it, as on a duct's end.
+        addSolid("End plate", true)->PickedWithinBounds = true;
     } else {
         addSolid("Solid", descriptor.Type == T::CablewaysSection);
     }
