@@ -153,23 +153,37 @@ TEST_F(SettingsPanelUiTest, TheWheelScrollsThePageInsteadOfChangingTheFieldsThat
                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(field, &turn);
     };
-    auto* units = Find<QComboBox>("GlobalMeasureUnit");
+    auto* units = Find<QWidget>("GlobalMeasureUnit");
     auto* quality = Find<QComboBox>("RenderQualityLevel");
     auto* factor = Find<QDoubleSpinBox>("LodFrustumTrianglesFactor");
     ASSERT_NE(units, nullptr);
     ASSERT_NE(quality, nullptr);
     ASSERT_NE(factor, nullptr);
-    const QString unit = units->currentText();
+    const auto shownUnit = [units] {
+        for (const QAbstractButton* toggle : units->findChildren<QAbstractButton*>()) {
+            if (toggle->isChecked()) {
+                return toggle->text();
+            }
+        }
+        return QString();
+    };
+    const QString unit = shownUnit();
+    ASSERT_FALSE(unit.isEmpty()) << "the toggle of the unit in force is on";
     const QString level = quality->currentText();
     const double triangles = factor->value();
     scroll->setFocus();
-    for (QWidget* field : std::initializer_list<QWidget*>{units, quality, factor}) {
+    // A turn over a unit toggle changes no unit (a button takes no wheel: the window system hands the turn
+    // on to the page).
+    for (QAbstractButton* toggle : units->findChildren<QAbstractButton*>()) {
+        turnDownOver(toggle);
+    }
+    for (QWidget* field : std::initializer_list<QWidget*>{quality, factor}) {
         const int before = scroll->verticalScrollBar()->value();
         turnDownOver(field);
         EXPECT_GT(scroll->verticalScrollBar()->value(), before) << field->objectName().toStdString();
     }
     run->Frames(1);
-    EXPECT_EQ(units->currentText(), unit);
+    EXPECT_EQ(shownUnit(), unit);
     EXPECT_EQ(quality->currentText(), level);
     EXPECT_EQ(factor->value(), triangles);
     EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<std::string>(core::ConfigKey::GlobalMeasureUnit),

@@ -1,5 +1,6 @@
 #include "shell/ui/SettingsRows.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -18,6 +19,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,8 +47,11 @@
 #include "shell/settings/SettingsTargets.h"
 #include "shell/settings/UserConfiguration.h"
 #include "shell/ui/ConfigAreaSelection.h"
+#include "shell/ui/DynamicGridController.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/GridLayoutGroup.h"
 #include "shell/ui/MainMenu.h"
+#include "shell/ui/MeasureUnitItem.h"
 #include "shell/ui/SetLanguageDropdown.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TermBinding.h"
@@ -58,31 +63,31 @@ namespace qzr::shell::settingsrows {
 
 namespace {
 
-// The unit of lengths in measurements and coordinates.
-void UnitRow(QFormLayout* viewForm, QWidget* view, core::OwnerToken owner) {
-    auto* units = new QComboBox(view);
+// The unit of lengths in measurements and coordinates: a toggle for each unit, in a grid that takes as
+// many columns as the row's width holds.
+void UnitRow(QFormLayout* viewForm, QWidget* view) {
+    auto* units = new GridLayoutGroup(view);
     units->setObjectName("GlobalMeasureUnit");
-    const std::pair<const char*, core::UnitType> unitRows[] = {
-        {"m", core::UnitType::m},   {"mm", core::UnitType::mm}, {"in", core::UnitType::in},
-        {"ft", core::UnitType::ft}, {"yd", core::UnitType::yd}, {"dft", core::UnitType::dft}};
-    for (const auto& [name, unit] : unitRows) {
-        units->addItem(name, static_cast<int>(unit));
+    auto* group = new QButtonGroup(units);
+    group->setExclusive(true);
+    int cellHeight = 0;
+    for (const core::EnumName& entry : core::EnumNames(core::UnitType::Undefined)) {
+        const auto unit = static_cast<core::UnitType>(entry.value);
+        if (unit == core::UnitType::Undefined) {
+            continue;
+        }
+        auto* toggle = new QToolButton(units);
+        toggle->setObjectName(QString::fromStdString("MeasureUnit_" + std::string(entry.name)));
+        toggle->setText(QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+        toggle->setAutoRaise(false);
+        group->addButton(toggle);
+        new MeasureUnitItem(toggle, unit, Store());
+        cellHeight = std::max(cellHeight, toggle->sizeHint().height());
     }
+    units->SetSpacing(QSizeF(4.0, 4.0));
+    units->SetCellSize(QSizeF(50.0, cellHeight));
+    new DynamicGridController(units);
     viewForm->addRow(Label(view, &Panel::TXT_UnitOfMeasurement), units);
-    Follow(ConfigKey::GlobalMeasureUnit, owner, [units] {
-        if (const auto* store = Store()) {
-            const QSignalBlocker block(units);
-            units->setCurrentText(
-                QString::fromStdString(store->GetValue<std::string>(ConfigKey::GlobalMeasureUnit)));
-        }
-    });
-    QObject::connect(units, &QComboBox::currentIndexChanged, units, [units](int) {
-        core::UnitSystemConverter::SetUnit(static_cast<core::UnitType>(units->currentData().toInt()));
-        if (const auto* store = Store()) {
-            settings::UserConfiguration::RecordGuiState(ConfigKey::GlobalMeasureUnit,
-                                                        store->Get(ConfigKey::GlobalMeasureUnit));
-        }
-    });
 }
 
 // The language of the interface, chosen by the user.
@@ -238,7 +243,7 @@ void AddViewRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) 
         FloatSpin(range, ConfigKey::FarClipPlane, owner, "FarClipPlane", 1.0, 10000000.0, 1));
     viewForm->addRow(Label(view, &Panel::TXT_CameraRange), range);
     ColorRow(viewForm, view, &Panel::TXT_Highlight, ConfigKey::HighlightStyle, owner, "HighlightStyle");
-    UnitRow(viewForm, view, owner);
+    UnitRow(viewForm, view);
     layout->addWidget(view);
 }
 
