@@ -1,7 +1,12 @@
 // The settings panel's own widgets as a user meets them in the window: the unit toggles in their grid,
-// which reflows with the page's width.
+// which reflows with the page's width, the interface scale's slider and the colour swatches.
 
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include "app/ui/SettingsPanelUiTestSupport.h"
+
+#include "core/services/DeviceSpecificSettingsController.h"
 #include "core/units/UnitSystemConverter.h"
 #include "shell/ui/GridLayoutGroup.h"
 
@@ -91,6 +96,105 @@ TEST_F(SettingsPanelUiTest, TheUnitTogglesReflowWithThePageAndTheOneClickedBecom
     run->Window().SetAttributesPanelVisible(attributesShown);
     run->Window().resize(size);
     run->Frames(2);
+}
+
+// The user drags the scale's handle: the factor is forced and kept; the reset button gives the device
+// class's factor back, and a later drag forces a factor again.
+TEST_F(SettingsPanelUiTest, TheScaleDraggedIsForcedAndKeptAndTheResetButtonGivesTheDevicesFactorBack) {
+    auto* store = core::GuiStateHandler::Instance();
+    ASSERT_EQ(store->GetValue<float>(core::ConfigKey::UIScale), 0.0F) << "the sample follows the device";
+    const float device = core::DeviceSpecificSettingsController::GetUIScalingFactor();
+    OpenPanel();
+    auto* slider = Find<QSlider>("UIScale");
+    auto* info = Find<QLabel>("ScaleInfo");
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(info, nullptr);
+    Find<QScrollArea>("SettingsScrollRect")->ensureWidgetVisible(slider);
+    ASSERT_TRUE(run->RunUntil([&] { return slider->isVisible() && !slider->visibleRegion().isEmpty(); }));
+    EXPECT_EQ(slider->value(), static_cast<int>(std::lround(device * 10.0F)));
+    EXPECT_EQ(info->text(), QString::number(static_cast<double>(device), 'g', 3));
+
+    const auto drag = [&](int by) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const QPoint from = handle.center();
+        QTest::mousePress(slider, Qt::LeftButton, {}, from);
+        QTest::mouseMove(slider, from + QPoint(by / 2, 0));
+        QTest::mouseMove(slider, from + QPoint(by, 0));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, from + QPoint(by, 0));
+    };
+    const int before = slider->value();
+    drag(-slider->width() / 3);
+    ASSERT_TRUE(run->RunUntil([&] { return store->GetValue<float>(core::ConfigKey::UIScale) != 0.0F; }));
+    ASSERT_LT(slider->value(), before);
+    const float forced = store->GetValue<float>(core::ConfigKey::UIScale);
+    EXPECT_FLOAT_EQ(forced, static_cast<float>(slider->value()) / 10.0F);
+    EXPECT_FLOAT_EQ(core::DeviceSpecificSettingsController::GetUIScalingFactor(), forced);
+    EXPECT_EQ(info->text(), QString::number(static_cast<double>(forced), 'g', 3));
+    // The scale the user's file keeps (-1: none).
+    const auto keptScale = [] {
+        const auto kept = UserFile();
+        const auto data = kept != nullptr ? kept->Settings->GetData(SettingKeys::UIScale) : std::nullopt;
+        return data && data->is_number() ? data->get<float>() : -1.0F;
+    };
+    EXPECT_FLOAT_EQ(keptScale(), forced);
+
+    Click("ResetUIScale");
+    ASSERT_TRUE(run->RunUntil([&] {
+        return store->GetValue<float>(core::ConfigKey::UIScale) == 0.0F &&
+               slider->value() == static_cast<int>(std::lround(device * 10.0F));
+    })) << slider->value();
+    EXPECT_EQ(info->text(), QString::number(static_cast<double>(device), 'g', 3));
+    EXPECT_FLOAT_EQ(keptScale(), 0.0F);
+
+    // Dragged after the reset, the slider forces its value again.
+    ASSERT_TRUE(run->RunUntil([&] { return !slider->visibleRegion().isEmpty(); }));
+    drag(slider->width() / 4);
+    ASSERT_TRUE(run->RunUntil([&] { return store->GetValue<float>(core::ConfigKey::UIScale) != 0.0F; }));
+    EXPECT_FLOAT_EQ(store->GetValue<float>(core::ConfigKey::UIScale),
+                    static_cast<float>(slider->value()) / 10.0F);
+
+    Click("ResetUIScale");
+    ASSERT_TRUE(run->RunUntil([&] { return store->GetValue<float>(core::ConfigKey::UIScale) == 0.0F; }));
+}
+
+// The highlight colour's swatch shows the colour typed beside it, and magenta for a text that names none.
+TEST_F(SettingsPanelUiTest, TheHighlightColoursSwatchShowsTheColourTypedAndMagentaForNoColour) {
+    auto* store = core::GuiStateHandler::Instance();
+    const std::string before = store->GetValue<std::string>(core::ConfigKey::HighlightStyle);
+    OpenPanel();
+    auto* edit = Find<QLineEdit>("HighlightStyle");
+    auto* swatch = Find<QLabel>("HighlightStyleSwatch");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(swatch, nullptr);
+    const auto shown = [swatch] {
+        const QImage picture = swatch->grab().toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2).rgb();
+    };
+    Find<QScrollArea>("SettingsScrollRect")->ensureWidgetVisible(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "#FF8000");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(run->RunUntil([&] { return shown() == QColor(255, 128, 0).rgb(); })) << std::hex << shown();
+    EXPECT_EQ(store->GetValue<std::string>(core::ConfigKey::HighlightStyle), "#FF8000");
+
+    // A value that names no colour (a hand-edited configuration): magenta.
+    store->Set(core::ConfigKey::HighlightStyle, std::string("orange-ish"));
+    ASSERT_TRUE(run->RunUntil([&] { return shown() == QColor(255, 0, 255).rgb(); })) << std::hex << shown();
+
+    store->Set(core::ConfigKey::HighlightStyle, before);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(before));
+    QTest::keyClick(edit, Qt::Key_Return);
+    run->Frames(1);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "shell/ui/SettingsRows.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+
 #include <utility>
 
 #include "shared/colors/ColorHelper.h"
 #include "shell/settings/UserConfiguration.h"
+#include "shell/ui/ConfigKeyColorApplier.h"
 
 namespace qzr::shell::settingsrows {
 
@@ -50,9 +54,21 @@ QCheckBox* BoolRow(QFormLayout* form, QWidget* parent, TermAccessor term, Config
 
 QLineEdit* ColorRow(QFormLayout* form, QWidget* parent, TermAccessor term, ConfigKey key,
                     core::OwnerToken owner, const char* name) {
-    auto* edit = new QLineEdit(parent);
+    auto* row = new QWidget(parent);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* edit = new QLineEdit(row);
     edit->setObjectName(name);
-    form->addRow(Label(parent, term), edit);
+    // The colour itself beside its text.
+    auto* swatch = new QLabel(row);
+    swatch->setObjectName(QString(name) + "Swatch");
+    const int side = edit->sizeHint().height();
+    swatch->setFixedSize(side, side);
+    swatch->setFrameShape(QFrame::Box);
+    new ConfigKeyColorApplier(swatch, key, Store());
+    rowLayout->addWidget(edit, 1);
+    rowLayout->addWidget(swatch);
+    form->addRow(Label(parent, term), row);
     const auto show = [edit, key] {
         if (const auto* store = Store()) {
             const QSignalBlocker block(edit);

@@ -41,6 +41,7 @@
 #include "platform/settings/StoredSettings.h"
 #include "shared/colors/ColorHelper.h"
 #include "shell/MenuItemManager.h"
+#include "shell/UIMapping.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/settings/SettingsController.h"
@@ -53,6 +54,7 @@
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/MeasureUnitItem.h"
 #include "shell/ui/SetLanguageDropdown.h"
+#include "shell/ui/SettingUIScale.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TermBinding.h"
 #include "shell/ui/TwoLineButton.h"
@@ -120,7 +122,7 @@ void LanguageRow(QFormLayout* uiForm, QWidget* ui) {
 }
 
 // The interface scale: 0 follows the device class; the slider forces a factor.
-void ScaleRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner) {
+void ScaleRow(QFormLayout* uiForm, QWidget* ui) {
     auto* scale = new QWidget(ui);
     // The reset button goes below the slider when the page is narrow.
     auto* scaleLayout = new WrappingRowLayout(scale);
@@ -137,19 +139,11 @@ void ScaleRow(QFormLayout* uiForm, QWidget* ui, core::OwnerToken owner) {
     scaleLayout->addWidget(scaleInfo);
     scaleLayout->addWidget(resetScale);
     uiForm->addRow(Label(ui, &Panel::TXT_UIScale), scale);
-    // UpdateSlider: shows a factor on the slider without raising its change, and as text beside it.
-    const auto UpdateSlider = [slider, scaleInfo](float factor) {
-        const QSignalBlocker block(slider);
-        slider->setValue(static_cast<int>(std::lround(factor * 10.0F)));
-        scaleInfo->setText(QString::number(static_cast<double>(factor), 'g', 3));
-    };
-    Follow(ConfigKey::UIScale, owner, [UpdateSlider] {
-        const float forced = Store() != nullptr ? Store()->GetValue<float>(ConfigKey::UIScale) : 0.0F;
-        UpdateSlider(forced != 0.0F ? forced : core::DeviceSpecificSettingsController::GetUIScalingFactor());
-    });
-    QObject::connect(slider, &QSlider::valueChanged, slider,
-                     [](int value) { Change(ConfigKey::UIScale, static_cast<float>(value) / 10.0F); });
-    QObject::connect(resetScale, &QPushButton::clicked, resetScale, [] { Change(ConfigKey::UIScale, 0.0F); });
+    // The menu element UIScale's key, into force and into the user's file.
+    auto* setting =
+        new SettingUIScale(slider, scaleInfo, &core::DeviceSpecificSettingsController::GetUIScalingFactor,
+                           [](float factor) { Change(UIMapping::Get(interaction::UIID::UIScale), factor); });
+    QObject::connect(resetScale, &QPushButton::clicked, setting, &SettingUIScale::ResetScale);
 }
 
 // The hidden menu items, as a list separated by commas.
@@ -349,7 +343,7 @@ void AddInterfaceRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken ow
     BindTerms(ui, [ui] { ui->setTitle(QString::fromStdString(Panel::TXT_UIOptions())); });
     auto* uiForm = new QFormLayout(ui);
     LanguageRow(uiForm, ui);
-    ScaleRow(uiForm, ui, owner);
+    ScaleRow(uiForm, ui);
     HiddenMenuItemsRow(uiForm, ui, owner, menu);
     layout->addWidget(ui);
 }
