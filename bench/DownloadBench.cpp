@@ -12,18 +12,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "FrameWake.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/time/Time.h"
@@ -52,34 +51,6 @@ qzr::testing::NginxServer& Server() {
 std::string Url() {
     return Server().BaseUrl() + "/big.bin";
 }
-
-// What the window's frame loop does between frames: it waits, and work that the executor is given meanwhile
-// ends the wait.
-class FrameWake {
-public:
-    explicit FrameWake(qzr::core::ExecutionController& executor) : _executor(executor) {
-        _executor.SetWakeHandler(this, [this] {
-            std::lock_guard guard(_lock);
-            _work = true;
-            _woken.notify_one();
-        });
-    }
-    ~FrameWake() { _executor.ClearWakeHandler(this); }
-    FrameWake(const FrameWake&) = delete;
-    FrameWake& operator=(const FrameWake&) = delete;
-
-    void Wait(std::chrono::milliseconds pause) {
-        std::unique_lock guard(_lock);
-        _woken.wait_for(guard, pause, [this] { return _work; });
-        _work = false;
-    }
-
-private:
-    qzr::core::ExecutionController& _executor;
-    std::mutex _lock;
-    std::condition_variable _woken;
-    bool _work = false;
-};
 
 double gCurlSeconds = 0.0;
 double gRequestPathSeconds = 0.0;
@@ -127,7 +98,7 @@ void BM_RequestPathDownload(benchmark::State& state) {
         return;
     }
     qzr::core::ExecutionController executor;
-    FrameWake wake(executor);
+    qzr::bench::FrameWake wake(executor);
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -176,7 +147,7 @@ void BM_MainThreadWhileWaiting(benchmark::State& state) {
         return;
     }
     qzr::core::ExecutionController executor;
-    FrameWake wake(executor);
+    qzr::bench::FrameWake wake(executor);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuSeconds();

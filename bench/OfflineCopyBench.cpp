@@ -17,7 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FrameWake.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/jobs/InnerWait.h"
 #include "core/time/Time.h"
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ModelChecker.h"
@@ -58,11 +60,25 @@ fs::path WorkFolder() {
 }
 
 void RunToEnd(qzr::core::ExecutionController& executor, qzr::core::Routine& routine) {
-    // Frames back to back: the figure is the copy's own cost, not a frame rate's.
-    while (routine.Step()) {
+    // Frames back to back while there is work; when the routine waits for news from the transport (or the
+    // writer's end) and nothing else is due, the loop sleeps until the executor is woken, as the window's
+    // frame loop does. The pause only keeps a lost wake from stopping the run.
+    qzr::bench::FrameWake wake(executor);
+    const auto waiting = [&routine] {
+        const qzr::core::WaitUntil wait = qzr::core::InnerWait(routine);
+        return wait.Condition && !wait.Condition();
+    };
+    bool more = true;
+    while (more) {
+        if (!waiting()) {
+            more = routine.Step();
+        }
         qzr::core::Time::BeginFrame();
         executor.Step();
         executor.EndOfFrame();
+        if (more && waiting() && !executor.HasWorkForNextFrame()) {
+            wake.Wait(std::chrono::milliseconds(50));
+        }
     }
 }
 

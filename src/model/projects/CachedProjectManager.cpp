@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "base/Errors.h"
+#include "core/jobs/InnerWait.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/time/DateTime.h"
@@ -245,7 +246,8 @@ core::Routine CachedProjectManager::CacheProject(std::string projectUrl,
         if (progress != nullptr) {
             *progress = closing.loader->Progress();
         }
-        co_yield nullptr;
+        // The load's own wait (for a download or the writer) is this routine's: the frames may rest.
+        co_yield core::InnerWait(load);
     }
     if (progress != nullptr) {
         *progress = closing.loader->Progress();

@@ -1,10 +1,6 @@
 #include "model/projects/ProjectCacheLoader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <unordered_set>
 
@@ -17,6 +13,7 @@
 #include "model/files/ModelInfoDeserializer.h"
 #include "model/files/ZipUtils.h"
 #include "model/ids/NodeIdentifier.h"
+#include "model/projects/CacheFileWriter.h"
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "model/schema/TextureMessages.h"
@@ -83,7 +80,8 @@ ProjectCacheLoader::ProjectCacheLoader(std::string url, std::string targetDirect
       _targetDirectory(std::move(targetDirectory)),
       _filePathProvider(std::move(modelFilePathProvider)),
       _downloaderFactory(std::move(downloaderFactory)),
-      _cacheFileMapper(std::make_shared<platform::CacheFileMapper>()) {
+      _cacheFileMapper(std::make_shared<platform::CacheFileMapper>()),
+      _writer(std::make_unique<CacheFileWriter>()) {
     _cacheFileMapper->InitFileMapper(_targetDirectory);
 }
 
@@ -142,42 +140,7 @@ void ProjectCacheLoader::StoreDownloadedFile(const std::string& fileUrl, const s
         std::filesystem::create_directories(file.parent_path());
         _madeFolder = file.parent_path();
     }
-    // Plain descriptor writes: a copy stores hundreds of small files, and a stream's buffer and locale
-    // for each would cost more than the bytes.
-    const auto fail = [&file](int error) {
-        throw base::IOError("Cannot write " + file.string() + ": " + std::strerror(error));
-    };
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        fail(errno);
-    }
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    } closer{fd};
-    if (data) {
-        for (const auto& chunk : data->Chunks) {
-            std::size_t written = 0;
-            while (written < chunk.size()) {
-                const ssize_t n = ::write(fd, chunk.data() + written, chunk.size() - written);
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n <= 0) {
-                    fail(n < 0 ? errno : EIO);
-                }
-                written += static_cast<std::size_t>(n);
-            }
-        }
-    }
-    closer.fd = -1;
-    if (::close(fd) != 0) {
-        fail(errno);
-    }
+    _writer->Store(file, data);
 }
 
 ProjectCacheLoader::PathList ProjectCacheLoader::CollectAdditionalObjectMaterialFileLinks(
@@ -261,10 +224,18 @@ core::Routine ProjectCacheLoader::DownloadAndReturnValues(const PathList& urls, 
             }
         }
         done.clear();
+        if (const auto failure = _writer->Failure()) {
+            throw base::IOError(*failure);
+        }
         if (running.empty()) {
             co_return;
         }
-        co_yield nullptr;
+        // Until a download ends (the transport's news wakes the frames) or the writer fails.
+        co_yield core::WaitUntil{[&running, writer = _writer.get()] {
+            return std::any_of(running.begin(), running.end(),
+                               [](const Downloader& downloader) { return downloader->IsDone(); }) ||
+                   writer->Failure().has_value();
+        }};
     }
 }
 
@@ -648,7 +619,13 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
     co_yield DownloadAndReturnValues(needed, false, neededShare, nullptr);
     core::Logger().Log("Done loading needed files. => Download done!");
 
-    // Last: the map that makes the copy complete.
+    // Last, once every file is stored: the map that makes the copy complete.
+    while (!_writer->Idle()) {
+        co_yield core::WaitUntil{[writer = _writer.get()] { return writer->Idle(); }};
+    }
+    if (const auto failure = _writer->Failure()) {
+        throw base::IOError(*failure);
+    }
     platform::CustomIO::FileWriteAllText(
         (std::filesystem::path(_targetDirectory) / "projectCacheMapping").string(),
         _cacheFileMapper->ToJson(), platform::TextEncoding::Utf8Bom);

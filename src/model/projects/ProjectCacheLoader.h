@@ -31,6 +31,8 @@ class ModelFilePathProvider;
 
 namespace qzr::model::projects {
 
+class CacheFileWriter;
+
 class ProjectCacheLoader {
 public:
     using PathList = std::vector<std::shared_ptr<platform::RequestPath>>;
@@ -90,6 +92,8 @@ private:
     std::shared_ptr<ModelFilePathProvider> _filePathProvider;
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaderFactory;
     std::shared_ptr<platform::CacheFileMapper> _cacheFileMapper;
+    // Stores the downloaded files off the main thread; goes first, waiting for its worker.
+    std::unique_ptr<CacheFileWriter> _writer;
     // The folder the last stored file went into, made by then.
     std::filesystem::path _madeFolder;
     // The paths retried once, held so that no later path can take a freed one's address.

@@ -220,5 +220,37 @@ TEST(ProjectCacheLoaderTest, AFileThatCannotBeStoredIsAnErrorNamingItAndTheCause
     fs::remove_all(root);
 }
 
+// The files are stored off the main thread: the last one to be stored fails after every download has
+// ended, and still the copy ends with its error and without the map.
+TEST(ProjectCacheLoaderTest, TheLastFileThatCannotBeStoredStillStopsTheCopy) {
+    namespace fs = std::filesystem;
+    const auto [root, package, paths] = WrittenSample("qzr-cache-last-");
+    const auto copyInto = [&](const fs::path& copy) {
+        ProjectCacheLoader loader(package.string(), copy.string(), paths, std::make_shared<FlakyFiles>());
+        core::Routine load = loader.Load(CacheOptions::All());
+        testing::RequestTestEnvironment env;
+        env.RunUntil([&] { return !load.Step(); }, std::chrono::seconds(60));
+    };
+    copyInto(root / "whole");
+    std::ifstream mapping(root / "whole" / "projectCacheMapping");
+    const auto links = nlohmann::json::parse(mapping).at("Links");
+    ASSERT_GT(links.size(), 4u);
+    const std::string last = std::to_string(links.size() - 1);
+
+    const fs::path copy = root / "copy";
+    fs::create_directories(copy / last);
+    std::string error;
+    try {
+        copyInto(copy);
+    } catch (const base::IOError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("Cannot write " + (copy / last).string() + ": " + std::strerror(EISDIR)),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(fs::exists(copy / "projectCacheMapping"));
+    fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace qzr::model::projects

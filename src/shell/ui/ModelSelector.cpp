@@ -14,6 +14,7 @@
 
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/jobs/InnerWait.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
@@ -497,7 +498,7 @@ core::Routine ModelSelector::CacheProject(std::string path, bool forceOverride,
                                              QString::number(progress * 100.0, 'f', 1).toStdString()),
                                 false);
             }
-            co_yield nullptr;
+            co_yield core::InnerWait(save);
         }
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Saving the project failed: ") + error.what());
