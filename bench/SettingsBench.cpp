@@ -106,8 +106,9 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
     engine::Scene scene;
     const auto menu = std::make_shared<shell::MenuItemManager>();
     core::InstanceLocator::RegisterInstance(menu, false);
-    core::InstanceLocator::RegisterInstance(
-        std::make_shared<model::ModelFilePathProvider>(dir.string() + "/"), false);
+    const model::ModelFilePathProvider paths(dir.string() + "/");
+    shell::settings::SettingsLoads loads;
+    loads.Paths = [&paths] { return &paths; };
     double totalMs = 0;
     int frames = 0;
     for (auto _ : state) {
@@ -116,8 +117,9 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
         engine::SceneObject* object = engine::SceneObject::Create("Settings");
         auto targets = std::make_shared<shell::settings::SettingsTargets>();
         targets->MenuItems = [held = menu.get()] { return held; };
+        targets->GuiState = [&store] { return &store; };
         object->AddComponent<shell::settings::SettingsController>(targets, nullptr);
-        object->AddComponent<shell::settings::SettingsLoadOrderController>();
+        object->AddComponent<shell::settings::SettingsLoadOrderController>(loads);
         while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
             clock.Advance(0.016);
             engine::Application::Frame(executor);

@@ -5,6 +5,7 @@
 
 #include "annotations/AnnotationsInstaller.h"
 #include "annotations/comments/AutomaticLabelingController.h"
+#include "annotations/comments/CommentManager.h"
 #include "attributes/AttributeInstaller.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "core/jobs/ExecutionController.h"
@@ -67,6 +68,12 @@ shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& a
         const auto controller = labels.lock();
         return controller ? controller->SelectedAttributes() : std::vector<std::string>();
     };
+    // A configuration's tags are the model's 3D comments.
+    targets.Comments = [comments = std::weak_ptr<annotations::CommentManager>(
+                            annotations.Comments)]() -> shell::settings::IConfigComments* {
+        // The start-up keeps its comments while its settings live.
+        return comments.lock().get();
+    };
     // The views of configuration files live in the object tree, as views the user saves there do.
     targets.LoadViewObject = [](const shell::settings::ViewPtr& view,
                                 shell::settings::SettingsController::ConfigSource source, bool replace) {
@@ -78,6 +85,11 @@ shell::settings::SettingsJoins JoinSettings(attributes::AttributeInstallation& a
         if (pid::SorviPidController* sheets = pid.Viewer.Get()) {
             sheets->ViewLoadManager()->OpenPid(drawing, {});
         }
+    };
+    // The package's own configuration and default files are read against its paths.
+    targets.Loads.Paths = [paths = std::weak_ptr<const model::ModelFilePathProvider>(model.Paths)] {
+        // The start-up keeps its paths while its settings live.
+        return paths.lock().get();
     };
     // A package brings its default files as a project file; they load below the root of the user object
     // tree. A package on a web server sends them through the downloader.

@@ -416,6 +416,10 @@ core::Routine Setup::PreInitialization() {
             shell::settings::SettingsJoins joins = JoinSettings(
                 _attributes, _annotations, _trees, _model, _pid, [this] { return LoadActiveAttributes(); });
             joins.Quality = _services.Quality;
+            joins.Loads.LoadingScreen = _services.LoadingScreen;
+            joins.Loads.MessageBoxes = _services.MessageBoxes;
+            joins.GuiState = [store = _core.GuiState] { return store; };
+            joins.Messages = [bus = _core.Messages.get()] { return bus; };
             _settings = shell::settings::InstallSettings(
                 &sceneObject(), _camera != nullptr ? _camera->Controller() : nullptr, std::move(joins));
             Installed("settings", [this] { _settings.Uninstall(); });

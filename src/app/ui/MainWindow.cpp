@@ -255,6 +255,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
         shell::CreateShell(_view, _pages, camera, &selection, _commands, shell::ShellRun{scene.Quality});
     _pages->addWidget(shellWidgets.Root);
     _quit = shellWidgets.Quit;
+    _startScreenServices = shellWidgets.StartScreen;
     if (core::Globals::LoadedProjectPath.empty()) {
         _pages->setCurrentWidget(AddStartScreen());
     }
@@ -535,7 +536,7 @@ StartScreen* MainWindow::AddStartScreen() {
             pages->setCurrentIndex(0);
             return true;
         },
-        _services.Requests, _pages);
+        _services.Requests, _startScreenServices, _pages);
     _pages->addWidget(start);
     return start;
 }

@@ -9,6 +9,7 @@
 #include "app/ui/WindowServicesInstaller.h"
 #include "engine/scene/Ref.h"
 #include "pid/ui/PidWindowServices.h"
+#include "shell/ui/ModelSelectorServices.h"
 
 #include <cstdint>
 #include <memory>
@@ -164,6 +165,9 @@ private:
     engine::EngineView* _view;
     QStackedWidget* _pages;
     engine::Ref<shell::CloseMessageManager> _quit;
+    // What the start screens reach: the shell's loading screen and file chooser, the saved copies, the
+    // recent projects and the logins.
+    shell::ModelSelectorServices _startScreenServices;
     std::unique_ptr<attributes::SearchPanelInstallation> _search;
     std::unique_ptr<attributes::AttributesPanelsInstallation> _attributes;
     std::unique_ptr<trees::AttributeListEditorsInstallation> _attributeListEditors;

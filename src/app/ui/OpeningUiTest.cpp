@@ -36,6 +36,7 @@
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/CacheProjectOptionsViewer.h"
 #include "shell/ui/ProjectsViewer.h"
+#include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/StartScreen.h"
 #include "testing/core/NginxServer.h"
 #include "testing/sample/SamplePackage.h"
@@ -232,7 +233,7 @@ TEST(OpeningUiTest, SavingAsksForTheOptionsRefusesASecondCopyAndARefreshReplaces
                 opened.push_back(path);
                 return false;
             },
-            platform::RegisteredRequestHandlers());
+            platform::RegisteredRequestHandlers(), shell::testing::StartScreenServices());
         start.show();
         auto* status = start.findChild<QLabel*>("StatusText");
         auto* save = start.findChild<QPushButton*>("LoadOfflineButton");

@@ -42,6 +42,7 @@ TEST(ConfigFilesPeerTest, PythonReadsTheFilesWeWrite) {
     // Saving takes the live values: the program runs with the file's.
     MenuItemManager menu;
     targets.MenuItems = [&menu] { return &menu; };
+    targets.GuiState = [&store] { return &store; };
     SettingsController::LoadSettings(targets, *config->Settings);
     UpdateConfigModelTask::Update(targets, *config->Settings);
     const auto file = Temporary("qzr-config-peer") += ".qzr";

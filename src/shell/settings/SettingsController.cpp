@@ -85,7 +85,7 @@ void SettingsController::LoadSettings(std::shared_ptr<GlobalConfigModel> newConf
         }
     }
     if (areaSettings[ConfigAreas::Tags]) {
-        if (auto* comments = core::InstanceLocator::Resolve<IConfigComments>()) {
+        if (IConfigComments* comments = _targets->Comments ? _targets->Comments() : nullptr) {
             if (replace) {
                 comments->ResetConfigComments();
             }
@@ -179,7 +179,7 @@ void SettingsController::LoadSettings(SettingsTargets& targets, const ConfigMode
                                       error.what());
         }
     }
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* store = targets.GuiState ? targets.GuiState() : nullptr) {
         auto transaction = store->GetTransaction();
         for (const auto& [name, value] : config.ExtractLegacyGuiStates()) {
             store->ApplyConfigValue(name, value.is_string()           ? core::Value(value.get<std::string>())
@@ -229,7 +229,7 @@ void SettingsController::LoadSettings(SettingsTargets& targets, const ConfigMode
 
 void SettingsController::GetCurrentConfig(std::function<void(std::shared_ptr<GlobalConfigModel>)> callback) {
     auto config = _config;
-    if (const auto* comments = core::InstanceLocator::Resolve<IConfigComments>()) {
+    if (const IConfigComments* comments = _targets->Comments ? _targets->Comments() : nullptr) {
         config->Comments = comments->SavedComments();
     }
     auto task = std::make_shared<UpdateConfigModelTask>(
@@ -311,7 +311,7 @@ void SettingsController::ChangeView(const ViewPtr& view, const std::function<voi
     if (!view) {
         return;
     }
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (core::MessageManager* messages = _targets->Messages ? _targets->Messages() : nullptr) {
         messages->Send(core::MessageType::BeforeLoadSettings, view->Name, core::MessageSender{this});
     }
     ApplyView(view, true);

@@ -61,6 +61,7 @@ protected:
         core::InstanceLocator::RegisterInstance(menu, false);
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
         targets->MenuItems = [this] { return menu.get(); };
+        targets->GuiState = [this] { return &store; };
         SettingsLoadOrderController::ResetAll();
         core::Globals::BaseDirectory.reset();
     }
@@ -161,10 +162,12 @@ TEST_F(SettingsControllerTest, TheLoadOrderAppliesThePackageTheLauncherAndTheUse
         activeAttributes = true;
         co_return;
     };
+    // The package's paths come after the load order, as the model's do.
+    std::unique_ptr<model::ModelFilePathProvider> paths;
+    loads.Paths = [&paths] { return paths.get(); };
     Controller();
     auto* order = object->AddComponent<SettingsLoadOrderController>(loads);
-    core::InstanceLocator::RegisterInstance(
-        std::make_shared<model::ModelFilePathProvider>(dir.string() + "/"), false);
+    paths = std::make_unique<model::ModelFilePathProvider>(dir.string() + "/");
     const bool loaded = RunUntil([] { return SettingsLoadOrderController::DefaultConfigLoaded(); });
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(activeAttributes);
@@ -184,7 +187,9 @@ TEST_F(SettingsControllerTest, TheLoadOrderAppliesThePackageTheLauncherAndTheUse
 
 TEST_F(SettingsControllerTest, APackageConfigurationMovesServersOnlyWhenTheUserAgrees) {
     Controller();
-    auto* order = object->AddComponent<SettingsLoadOrderController>();
+    SettingsLoads loads;
+    loads.MessageBoxes = [this] { return boxes.get(); };
+    auto* order = object->AddComponent<SettingsLoadOrderController>(loads);
     const std::string text =
         R"({"ConfigVersion": 4, "CommonSettings": [{"TavAuthority": "https://login.elsewhere/",
         "TavConnection": "https://tickets.elsewhere//", "FarClipPlane": 321}]})";
@@ -278,11 +283,14 @@ TEST_F(SettingsControllerTest, KioskModeReachesTheKioskWindowAndAModelsTargetsGo
     joins.SetAutomaticLabelingAttributes = [&labels](const std::vector<std::string>& names) {
         labels = names;
     };
+    joins.GuiState = [this] { return &store; };
     SettingsInstallation installation =
         InstallSettings(engine::SceneObject::Create("Setup"), nullptr, std::move(joins));
     SettingsTargets* installed = core::InstanceLocator::Resolve<SettingsTargets>();
     ASSERT_NE(installed, nullptr);
     EXPECT_EQ(installed, installation.Targets.get());
+    ASSERT_TRUE(installed->GuiState);
+    EXPECT_EQ(installed->GuiState(), &store);
     ASSERT_TRUE(installed->SetAutomaticLabelingAttributes);
     installed->SetAutomaticLabelingAttributes({"Tag"});
     EXPECT_EQ(labels, std::vector<std::string>{"Tag"});
@@ -298,6 +306,7 @@ TEST_F(SettingsControllerTest, KioskModeReachesTheKioskWindowAndAModelsTargetsGo
     EXPECT_FALSE(kept->LodAlwaysLoadHighest()) << "back to the program's own values";
     EXPECT_FALSE(kept->SetAutomaticLabelingAttributes) << "and joined to nothing any more";
     EXPECT_FALSE(kept->KioskWindow);
+    EXPECT_FALSE(kept->GuiState);
 }
 
 TEST_F(SettingsControllerTest, AConfigurationsStartupDrawingOpens) {

@@ -58,6 +58,9 @@ SettingsInstallation InstallSettings(engine::SceneObject* parent, interaction::I
     targets.GetPriorityAttributes = std::move(joins.GetPriorityAttributes);
     targets.SetAutomaticLabelingAttributes = std::move(joins.SetAutomaticLabelingAttributes);
     targets.GetAutomaticLabelingAttributes = std::move(joins.GetAutomaticLabelingAttributes);
+    targets.GuiState = std::move(joins.GuiState);
+    targets.Comments = std::move(joins.Comments);
+    targets.Messages = std::move(joins.Messages);
     // The window registers itself for kiosk mode, the shell's installer the hidden menu items.
     targets.KioskWindow = [] { return core::InstanceLocator::Resolve<IKioskWindow>(); };
     targets.MenuItems = [] { return core::InstanceLocator::Resolve<MenuItemManager>(); };

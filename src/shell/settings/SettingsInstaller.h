@@ -39,6 +39,11 @@ struct SettingsJoins {
     std::function<std::vector<std::string>()> GetAutomaticLabelingAttributes;
     // The render quality controller of the run, whose level the configurations set.
     std::function<model::render::QualityController*()> Quality;
+    // The open model's GUI state store, comments and message bus; they become the targets' getters of
+    // the same names.
+    std::function<core::GuiStateHandler*()> GuiState;
+    std::function<IConfigComments*()> Comments;
+    std::function<core::MessageManager*()> Messages;
 };
 
 struct SettingsInstallation {

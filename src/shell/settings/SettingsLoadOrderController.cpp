@@ -6,7 +6,6 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/FileLoader.h"
@@ -22,11 +21,15 @@ namespace {
 
 using Terms = ScriptLocalization::ControllerScripts_Settings_SettingsLoadOrderController;
 
-void ShowLoading(const std::string& text, float progress) {
-    if (auto* screen = core::InstanceLocator::Resolve<ILoadingScreen>()) {
+void ShowLoading(const SettingsLoads& loads, const std::string& text, float progress) {
+    if (ILoadingScreen* screen = loads.LoadingScreen ? loads.LoadingScreen() : nullptr) {
         screen->SetText(text);
         screen->SetProgress(progress);
     }
+}
+
+const model::ModelFilePathProvider* PackagePaths(const SettingsLoads& loads) {
+    return loads.Paths ? loads.Paths() : nullptr;
 }
 
 std::string HostOf(const std::string& url) {
@@ -94,7 +97,7 @@ void SettingsLoadOrderController::Update() {
             return;
         }
         ActiveAttributesRequested = true;
-        ShowLoading(Terms::TXT_LoadingActiveAttributes(), 0.5F);
+        ShowLoading(_loads, Terms::TXT_LoadingActiveAttributes(), 0.5F);
         if (!_loads.LoadActiveAttributes) {
             ActiveAttributesLoaded = true;
             return;
@@ -116,7 +119,7 @@ void SettingsLoadOrderController::Update() {
             return;
         }
         ModelDefaultConfigRequested = true;
-        ShowLoading(Terms::TXT_LoadingDefaultConfig(), 0.55F);
+        ShowLoading(_loads, Terms::TXT_LoadingDefaultConfig(), 0.55F);
         core::Logger().Log("Loading Default Config ...");
         LoadFile(DefaultConfigFileName, true, [] { ModelDefaultConfigLoaded = true; });
         return;
@@ -126,7 +129,7 @@ void SettingsLoadOrderController::Update() {
             return;
         }
         LauncherPathDefaultConfigRequested = true;
-        ShowLoading(Terms::TXT_LoadingDefaultConfigLauncherPath(), 0.55F);
+        ShowLoading(_loads, Terms::TXT_LoadingDefaultConfigLauncherPath(), 0.55F);
         // The user's own configuration comes last, so what the user chose is in force over the defaults.
         auto finished = [this] {
             ProcessConfig(UserConfiguration::ReadText(), SettingsController::ConfigSource::DefaultConfig,
@@ -145,7 +148,7 @@ void SettingsLoadOrderController::Update() {
     }
     if (!ModelDefaultFilesLoaded && !ModelDefaultFilesRequested && _loads.LoadDefaultFiles) {
         ModelDefaultFilesRequested = true;
-        const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+        const model::ModelFilePathProvider* paths = PackagePaths(_loads);
         const std::string path =
             paths != nullptr ? paths->AsOptional(DefaultFilesPath).Url : DefaultFilesPath;
         core::Logger().Log("Loading DefaultFiles ...");
@@ -162,7 +165,7 @@ void SettingsLoadOrderController::LoadFile(const std::string& path, bool fromPac
                                            std::function<void()> done) {
     platform::RequestPath request(path);
     if (fromPackage) {
-        if (const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>()) {
+        if (const model::ModelFilePathProvider* paths = PackagePaths(_loads)) {
             request = paths->AsOptional(path);
         }
         core::Logger().Log("Config Path: " + request.Url);
@@ -202,7 +205,7 @@ void SettingsLoadOrderController::ProcessConfig(const std::optional<std::string>
     }
     const auto servers = fromPackage ? RedirectingServers(*_controller->Targets(), *config->Settings)
                                      : std::vector<std::string>();
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    platform::IMessageBoxService* boxes = _loads.MessageBoxes ? _loads.MessageBoxes() : nullptr;
     if (servers.empty()) {
         Apply(config, source, std::move(finishedCallback));
         return;

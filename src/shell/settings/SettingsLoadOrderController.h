@@ -16,6 +16,12 @@
 namespace qzr::model {
 class ModelFilePathProvider;
 }
+namespace qzr::platform {
+class IMessageBoxService;
+}
+namespace qzr::shell {
+class ILoadingScreen;
+}
 
 namespace qzr::shell::settings {
 
@@ -27,6 +33,13 @@ struct SettingsLoads {
     std::function<void(const std::string& path, std::function<void(bool)> done)> LoadDefaultFiles;
     // Opens the P&ID sheet a configuration names to open at start-up (the P&ID viewer's).
     std::function<void(const std::string& drawing)> OpenStartupDrawing;
+    // The open package's paths, against which its own configuration and default files are read (none:
+    // those are read as named).
+    std::function<const model::ModelFilePathProvider*()> Paths;
+    // The window's loading screen, which shows each load, and its message boxes, which ask before a
+    // package's configuration moves a server (none: nothing is shown, and no server is moved).
+    std::function<ILoadingScreen*()> LoadingScreen;
+    std::function<platform::IMessageBoxService*()> MessageBoxes;
 };
 
 class SettingsLoadOrderController : public engine::Component {

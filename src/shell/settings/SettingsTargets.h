@@ -19,6 +19,10 @@
 #include "core/jobs/Routine.h"
 #include "core/json/OrderedJson.h"
 
+namespace qzr::core {
+class GuiStateHandler;
+class MessageManager;
+}  // namespace qzr::core
 namespace qzr::model::render {
 class QualityController;
 }
@@ -27,6 +31,8 @@ class MenuItemManager;
 }
 
 namespace qzr::shell::settings {
+
+class IConfigComments;
 
 // The hidden menu items of a text as the user types them: names or numbers separated by commas.
 std::vector<std::string> HiddenMenuItemsFromText(std::string_view text);
@@ -49,6 +55,12 @@ public:
     std::function<IKioskWindow*()> KioskWindow;
     std::function<MenuItemManager*()> MenuItems;
     std::function<model::render::QualityController*()> Quality;
+    // The open model's GUI state store, which takes a configuration's view settings, its comments,
+    // which take its tags and give a saved configuration its comments, and its message bus, which hears
+    // that a view is about to be applied.
+    std::function<core::GuiStateHandler*()> GuiState;
+    std::function<IConfigComments*()> Comments;
+    std::function<core::MessageManager*()> Messages;
 
     // Hooks of the libraries above the shell; unset hooks do nothing and read as empty.
     // The attribute keys of the 3D model (source 1) and of the P&ID sheets (source 10).

@@ -17,7 +17,6 @@
 #include "core/jobs/InnerWait.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ProjectInfoRepository.h"
@@ -64,18 +63,6 @@ bool Blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-std::vector<model::projects::CachedProjectManager::CachedProject> SavedCopiesOf(const std::string& url) {
-    auto projects = model::projects::CachedProjectManager::Instance().GetCachedProjects();
-    std::erase_if(projects, [&](const auto& project) { return !SamePath(project.ProjectUrl, url); });
-    return projects;
-}
-
-void SetLoadingScreenText(const std::string& text) {
-    if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
-        screen->SetText(text);
-    }
-}
-
 void LogPaths(const std::string& display, const std::string& download) {
     core::Logger().Log("Input path: " + platform::RedactUri(display) +
                        "\nDownload url: " + platform::RedactUri(download));
@@ -84,9 +71,27 @@ void LogPaths(const std::string& display, const std::string& download) {
 }  // namespace
 
 ModelSelector::ModelSelector(std::function<bool(const std::string&)> open,
-                             platform::RequestHandlerFactory requests, QWidget* screen)
-    : QObject(screen), _open(std::move(open)), _requests(std::move(requests)), _screen(screen) {
+                             platform::RequestHandlerFactory requests, ModelSelectorServices services,
+                             QWidget* screen)
+    : QObject(screen),
+      _open(std::move(open)),
+      _requests(std::move(requests)),
+      _services(std::move(services)),
+      _screen(screen) {
     setObjectName("ModelSelector");
+}
+
+std::vector<model::projects::CachedProjectManager::CachedProject> ModelSelector::SavedCopiesOf(
+    const std::string& url) const {
+    auto projects = _services.SavedCopies().GetCachedProjects();
+    std::erase_if(projects, [&](const auto& project) { return !SamePath(project.ProjectUrl, url); });
+    return projects;
+}
+
+void ModelSelector::ShowOnLoadingScreen(const std::string& text) const {
+    if (ILoadingScreen* screen = _services.LoadingScreen ? _services.LoadingScreen() : nullptr) {
+        screen->SetText(text);
+    }
 }
 
 ModelSelector::~ModelSelector() {
@@ -234,8 +239,8 @@ core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiSta
     LogPaths(Display(download), download);
     model::projects::ModelChecker checker(_requests, download);
     auto lastError = std::make_shared<std::string>();
-    checker.Callback = [guiStatus, lastError](const std::string& text, bool isError) {
-        SetLoadingScreenText(text);
+    checker.Callback = [this, guiStatus, lastError](const std::string& text, bool isError) {
+        ShowOnLoadingScreen(text);
         guiStatus(text, isError);
         if (isError) {
             *lastError = text;
@@ -280,7 +285,7 @@ core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiSta
     guiStatus(shell::Localize(kLoadingModel), false);
     core::Logger().Log("Found model");
     try {
-        model::projects::RecentProjectManager::Instance().AddProject(download);
+        _services.RecentProjects().AddProject(download);
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Storing the recent projects failed: ") + error.what());
     }
@@ -292,7 +297,7 @@ core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiSta
 }
 
 core::Routine ModelSelector::ForceLoadModel(std::string url) {
-    if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+    if (ILoadingScreen* screen = _services.LoadingScreen ? _services.LoadingScreen() : nullptr) {
         screen->InitialiseSteps(1, 0);
         screen->SetEnabled(true);
         screen->SetText(shell::Localize(kLoadingModel));
@@ -302,7 +307,7 @@ core::Routine ModelSelector::ForceLoadModel(std::string url) {
     LogPaths(url, download);
     core::Globals::LoadedProjectPath = url;
     model::projects::ModelChecker checker(_requests, download);
-    checker.Callback = [](const std::string& text, bool) { SetLoadingScreenText(text); };
+    checker.Callback = [this](const std::string& text, bool) { ShowOnLoadingScreen(text); };
     co_yield checker.Execute(false, false);
     if (!checker.Result().ProjectInfo) {
         co_return;
@@ -361,8 +366,8 @@ ModelSelector::Validation ModelSelector::ValidModel(const std::string& path) {
 }
 
 shell::FileChooserManager& ModelSelector::Chooser() {
-    if (auto* registered = core::InstanceLocator::Resolve<shell::FileChooserManager>()) {
-        return *registered;
+    if (FileChooserManager* window = _services.Files ? _services.Files() : nullptr) {
+        return *window;
     }
     if (!_ownChooser) {
         _ownChooser = std::make_unique<shell::FileChooserManager>();
@@ -371,8 +376,8 @@ shell::FileChooserManager& ModelSelector::Chooser() {
 }
 
 shell::FileBrowser* ModelSelector::Browser() const {
-    auto* registered = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-    const shell::FileChooserManager* chooser = registered != nullptr ? registered : _ownChooser.get();
+    const FileChooserManager* window = _services.Files ? _services.Files() : nullptr;
+    const FileChooserManager* chooser = window != nullptr ? window : _ownChooser.get();
     return chooser != nullptr && chooser->IsOpen() ? chooser->CurrentFileBrowser() : nullptr;
 }
 
@@ -485,7 +490,7 @@ core::Routine ModelSelector::CacheProject(std::string path, bool forceOverride,
         }
     }
     StatusBarAction(Selector::TXT_DownloadingProject(), false);
-    auto& cached = model::projects::CachedProjectManager::Instance();
+    model::projects::CachedProjectManager& cached = _services.SavedCopies();
     float progress = 0.0f;
     float shown = 0.0f;
     core::Routine save = cached.CacheProject(url, std::make_shared<model::ModelFilePathProvider>(url),
@@ -538,7 +543,7 @@ void ModelSelector::DeleteLocalProject(const std::string& path) {
         StatusBarAction(Selector::TXT_ProjectIsNotSavedLocally(), false);
         return;
     }
-    model::projects::CachedProjectManager::Instance().DeleteProject(url);
+    _services.SavedCopies().DeleteProject(url);
     if (Projects != nullptr) {
         Projects->SetProjectCached(url, false);
         Projects->SetProjectOutdated(url, false);
@@ -548,9 +553,9 @@ void ModelSelector::DeleteLocalProject(const std::string& path) {
 
 void ModelSelector::DeleteProject(const std::string& path) {
     const std::string url = Normal(path);
-    model::projects::CachedProjectManager::Instance().DeleteProject(url);
+    _services.SavedCopies().DeleteProject(url);
     try {
-        model::projects::RecentProjectManager::Instance().Remove(url);
+        _services.RecentProjects().Remove(url);
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Storing the recent projects failed: ") + error.what());
     }
@@ -559,8 +564,10 @@ void ModelSelector::DeleteProject(const std::string& path) {
         Projects->RemoveProject(url);
     }
     // Removing a project also forgets its credentials, the stored ones too.
-    platform::AuthenticationManager::Instance()->Remove(url);
-    platform::AuthenticationManager::Instance()->ClearBasicAuthCredentials(url);
+    if (platform::AuthenticationManager* logins = _services.Logins()) {
+        logins->Remove(url);
+        logins->ClearBasicAuthCredentials(url);
+    }
     StatusBarAction(Texts::TXT_ProjectRemoved(), false);
 }
 

@@ -17,8 +17,10 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "model/projects/CacheOptions.h"
+#include "model/projects/CachedProjectManager.h"
 #include "platform/access/RequestHandlerFactory.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/ModelSelectorServices.h"
 
 class QLabel;
 class QLineEdit;
@@ -50,9 +52,10 @@ public:
     enum class Validation { Visible, Selectable };
 
     // `open` receives the location of a package that passed its check and answers whether the main
-    // view took it; `requests` carry out the checks' requests.
+    // view took it; `requests` carry out the checks' requests; `services` are what the roads reach beyond
+    // the screen.
     ModelSelector(std::function<bool(const std::string&)> open, platform::RequestHandlerFactory requests,
-                  QWidget* screen);
+                  ModelSelectorServices services, QWidget* screen);
     // Stops the roads still running; their ends still reach the screen's parts.
     ~ModelSelector() override;
 
@@ -125,6 +128,8 @@ public:
     bool IsBusy() const { return _busy; }
     // The status text's reporter: replaces the shown message.
     void StatusBarAction(const std::string& status, bool isError);
+    // What the selector was handed; the project list reads the saved copies and recent projects there.
+    const ModelSelectorServices& Services() const { return _services; }
 
 private:
     StatusReporter StatusBar();
@@ -133,8 +138,15 @@ private:
     // Runs a road on the executor; the roads end with the selector.
     void Run(core::Routine road);
 
+    // The saved copies of `url` on this device.
+    std::vector<model::projects::CachedProjectManager::CachedProject> SavedCopiesOf(
+        const std::string& url) const;
+    // Shows `text` on the loading screen, when there is one.
+    void ShowOnLoadingScreen(const std::string& text) const;
+
     std::function<bool(const std::string&)> _open;
     platform::RequestHandlerFactory _requests;
+    ModelSelectorServices _services;
     QWidget* _screen;
     // The program's file chooser; one of the selector's own where none is registered (a start screen
     // without the shell).

@@ -29,6 +29,7 @@
 #include "platform/PlatformInstaller.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/settings/StoredSettings.h"
+#include "shell/ILoadingScreen.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/ModelSelector.h"
@@ -44,6 +45,20 @@ namespace qzr::shell {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The texts a loading screen was given.
+class RecordingLoadingScreen final : public ILoadingScreen {
+public:
+    void SetEnabled(bool value) override { enabled = value; }
+    bool Enabled() const override { return enabled; }
+    void SetText(std::string text) override { texts.push_back(std::move(text)); }
+    void SetProgress(float) override {}
+    void InitialiseSteps(int, int) override {}
+    void NextStep() override {}
+    void NextSubStep() override {}
+    bool enabled = false;
+    std::vector<std::string> texts;
+};
 
 class ModelSelectorUiTest : public ::testing::Test {
 protected:
@@ -84,7 +99,7 @@ TEST_F(ModelSelectorUiTest, ABlankPathAsksForOneAndChangesNothingElse) {
             opened.push_back(url);
             return true;
         },
-        platform::RegisteredRequestHandlers());
+        platform::RegisteredRequestHandlers(), testing::StartScreenServices());
     start.show();
     auto* input = start.findChild<QLineEdit*>("PathInput");
     input->setText("   ");
@@ -100,12 +115,15 @@ TEST_F(ModelSelectorUiTest, ABlankPathAsksForOneAndChangesNothingElse) {
 // A folder typed on the start screen that holds no package: the status line says why, and a box names the
 // folder and the cause; the screen stays ready for another path.
 TEST_F(ModelSelectorUiTest, ATypedFolderThatIsNoPackageIsNamedInABoxWithTheCause) {
+    RecordingLoadingScreen loading;
+    ModelSelectorServices services = testing::StartScreenServices();
+    services.LoadingScreen = [&loading] { return &loading; };
     StartScreen start(
         [&](const std::string& url) {
             opened.push_back(url);
             return true;
         },
-        platform::RegisteredRequestHandlers());
+        platform::RegisteredRequestHandlers(), services);
     start.show();
     const fs::path folder = home / "not a package";
     fs::create_directories(folder);
@@ -119,6 +137,8 @@ TEST_F(ModelSelectorUiTest, ATypedFolderThatIsNoPackageIsNamedInABoxWithTheCause
     EXPECT_FALSE(start.findChild<QLabel*>("StatusText")->text().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !start.Selector()->IsBusy(); }, 30000));
     EXPECT_TRUE(opened.empty());
+    // The check's messages go to the loading screen the screen was handed.
+    EXPECT_FALSE(loading.texts.empty());
     const QPointer<QMessageBox> answered(box);
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     EXPECT_TRUE(answered.isNull() || !answered->isVisible());
@@ -148,7 +168,7 @@ TEST_F(ModelSelectorUiTest, TheBrowserChoosesAPackagesDataFolderAndLoadsThePacka
             opened.push_back(url);
             return true;
         },
-        platform::RegisteredRequestHandlers());
+        platform::RegisteredRequestHandlers(), testing::StartScreenServices());
     start.show();
     QTest::mouseClick(start.findChild<QPushButton*>("BrowseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return start.Selector()->Browser() != nullptr; }, 30000));
@@ -182,7 +202,7 @@ TEST_F(ModelSelectorUiTest, ALoadFromOutsideTellsOnlyItsErrorsInABox) {
             opened.push_back(url);
             return true;
         },
-        platform::RegisteredRequestHandlers());
+        platform::RegisteredRequestHandlers(), testing::StartScreenServices());
     start.show();
     auto* status = start.findChild<QLabel*>("StatusText");
     start.Selector()->LoadInitialModel((home / "nowhere").string());
@@ -204,7 +224,7 @@ TEST_F(ModelSelectorUiTest, AForcedLoadOpensAPackageAndAPackageNotSavedHasNoLoca
             opened.push_back(opening);
             return true;
         },
-        platform::RegisteredRequestHandlers());
+        platform::RegisteredRequestHandlers(), testing::StartScreenServices());
     ModelSelector& selector = *start.Selector();
 
     bool reported = false;
@@ -280,7 +300,7 @@ TEST_F(ModelSelectorUiTest, AProjectMessageWaitsForTheUserBeforeThePackageOpens)
                     opened.push_back(url);
                     return true;
                 },
-                platform::RegisteredRequestHandlers());
+                platform::RegisteredRequestHandlers(), testing::StartScreenServices());
             start.resize(800, 600);
             start.show();
             start.Selector()->TryLoadModel(package.string());
@@ -333,7 +353,7 @@ TEST_F(ModelSelectorUiTest, AServedPackageShowsItsPngMessageWithoutAskingForTheJ
             opened.push_back(url);
             return true;
         },
-        platform::RegisteredRequestHandlers());
+        platform::RegisteredRequestHandlers(), testing::StartScreenServices());
     start.show();
     start.Selector()->TryLoadModel(server.BaseUrl() + "/plant");
     ProjectMessageOverlay* overlay = nullptr;

@@ -235,13 +235,13 @@ void ProjectsViewer::Refresh() {
     }
     std::vector<model::projects::CachedProjectManager::CachedProject> saved;
     try {
-        saved = model::projects::CachedProjectManager::Instance().GetCachedProjects();
+        saved = _modelSelector->Services().SavedCopies().GetCachedProjects();
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Reading the saved projects failed: ") + error.what());
     }
     std::vector<std::string> paths;
     try {
-        paths = model::projects::RecentProjectManager::Instance().GetRecentProjects();
+        paths = _modelSelector->Services().RecentProjects().GetRecentProjects();
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Reading the recent projects failed: ") + error.what());
     }

@@ -78,7 +78,8 @@ TEST_F(ProjectsViewerUiTest, RecentProjectsComeFirstThenSavedOnesEachOnce) {
     recent.AddProject(Url("both"));
     Save(Url("both"), "1");
     Save(Url("saved-only"), "2");
-    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers());
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers(),
+                      testing::StartScreenServices());
     ProjectsViewer& list = *start.Projects();
     EXPECT_EQ(list.Paths(), (std::vector<std::string>{Url("both"), Url("older"), Url("saved-only")}));
     ASSERT_NE(list.Line(Url("both")), nullptr);
@@ -115,7 +116,8 @@ TEST_F(ProjectsViewerUiTest, RecentProjectsComeFirstThenSavedOnesEachOnce) {
 }
 
 TEST_F(ProjectsViewerUiTest, ALineShowsItsStateWithMarksButtonsAndText) {
-    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers());
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers(),
+                      testing::StartScreenServices());
     ProjectLineItem line(&start);
     line.Initialize(start.Projects(), Url("plant"), ProjectFlags::None);
     using F = ProjectFlags;
@@ -180,7 +182,8 @@ TEST_F(ProjectsViewerUiTest, RemovingAProjectAsksFirstAndForgetsItOnlyOnYes) {
     model::projects::RecentProjectManager::Instance().AddProject(Url("plant"));
     auto* authentication = platform::AuthenticationManager::Instance();
     authentication->AddProject(Url("plant"), {"ann", "s3cret", std::nullopt});
-    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers());
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers(),
+                      testing::StartScreenServices());
     start.show();
     ProjectsViewer& list = *start.Projects();
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
@@ -203,7 +206,8 @@ TEST_F(ProjectsViewerUiTest, RemovingAProjectAsksFirstAndForgetsItOnlyOnYes) {
 }
 
 TEST_F(ProjectsViewerUiTest, TheSmallPartsOfTheStartScreenAnswerAsTheyShould) {
-    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers());
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers(),
+                      testing::StartScreenServices());
     start.resize(480, 320);
     start.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&start));
@@ -251,7 +255,8 @@ TEST_F(ProjectsViewerUiTest, TheStartScreenFollowsTheLanguagePickedInItsList) {
     shell::TranslationManager::SetIsLanguageSetByUser(false);
     model::projects::RecentProjectManager::Instance().AddProject(Url("plant"));
     Save(Url("plant"), "1");
-    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers());
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers(),
+                      testing::StartScreenServices());
     start.resize(900, 500);
     start.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&start));

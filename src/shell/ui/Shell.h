@@ -22,11 +22,12 @@ namespace qzr::shell {
 class CloseMessageManager;
 class CommandTable;
 
-// What CreateShell made: the widget that holds strip, view and status bar, and the quit road, which goes
-// with the shell's scene objects.
+// What CreateShell made: the widget that holds strip, view and status bar, the quit road, which goes
+// with the shell's scene objects, and what the window's start screens reach.
 struct ShellWidgets {
     QWidget* Root = nullptr;
     engine::Ref<CloseMessageManager> Quit;
+    ModelSelectorServices StartScreen;
 };
 
 // Lays the shell out; the view is moved into its root widget. The menu's camera widgets show and move

@@ -14,6 +14,8 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/meshes/AspectController.h"
+#include "model/projects/CachedProjectManager.h"
+#include "model/projects/RecentProjectManager.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/ColorLoader.h"
 #include "model/render/DayNightCycle.h"
@@ -203,6 +205,25 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellR
         return core::InstanceLocator::Resolve<settings::SettingsTargets>();
     };
     services.Quality = std::move(run.Quality);
+    services.LoadingScreen = core::InstanceLocator::Resolve<ILoadingScreen>();
+    services.StartScreen =
+        StartScreenServices([screen = services.LoadingScreen] { return screen; }, services.Files);
+    return services;
+}
+
+ModelSelectorServices StartScreenServices(std::function<ILoadingScreen*()> loading,
+                                          std::function<FileChooserManager*()> files) {
+    ModelSelectorServices services;
+    services.LoadingScreen = std::move(loading);
+    services.Files = std::move(files);
+    // The device's saved copies, recent projects and logins are the program's one each.
+    services.SavedCopies = []() -> model::projects::CachedProjectManager& {
+        return model::projects::CachedProjectManager::Instance();
+    };
+    services.RecentProjects = []() -> model::projects::RecentProjectManager& {
+        return model::projects::RecentProjectManager::Instance();
+    };
+    services.Logins = [] { return platform::AuthenticationManager::Instance(); };
     return services;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "shell/ModelSources.h"
+#include "shell/ui/ModelSelectorServices.h"
 
 class QWidget;
 
@@ -39,6 +40,7 @@ class ColorFromObjectPicker;
 class ColorPickerManager;
 class CommandTable;
 class FileChooserManager;
+class ILoadingScreen;
 class IPidSketchCreateModes;
 class ISettingsController;
 class LoadDocumentProxy;
@@ -96,11 +98,21 @@ struct ShellServices {
     std::function<settings::SettingsTargets*()> ModelSettingsTargets;
     // The render quality of the run, which the settings panel sets and shows.
     std::function<model::render::QualityController*()> Quality;
+    // The loading screen over the view (kept for the run).
+    ILoadingScreen* LoadingScreen = nullptr;
+    // What the start screen's model selection reaches: the loading screen, the file chooser, the saved
+    // copies, the recent projects and the logins.
+    ModelSelectorServices StartScreen;
 };
 
 // Makes and registers the shell's services (those an earlier window of this run left are kept), with
 // `root` the shell's root widget, over which the settings' dialogs open, and `commands` the run's command
 // table, which outlives the services; `run` is what the window hands it of the whole run.
 ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellRun run);
+
+// What a start screen's model selection reaches: `loading` and `files`, the window's loading screen and
+// file chooser, and the device's saved copies, recent projects and logins.
+ModelSelectorServices StartScreenServices(std::function<ILoadingScreen*()> loading,
+                                          std::function<FileChooserManager*()> files);
 
 }  // namespace qzr::shell

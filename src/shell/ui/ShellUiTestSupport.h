@@ -15,15 +15,19 @@
 #include <string>
 
 #include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "interaction/selection/Selection.h"
 #include "shell/CommandTable.h"
+#include "shell/ILoadingScreen.h"
 #include "shell/ModelSources.h"
 #include "shell/ui/AuthenticationViewer.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/ShellInstaller.h"
 #include "testing/core/TestClock.h"
 
 namespace qzr::shell::testing {
@@ -99,6 +103,13 @@ public:
     std::unique_ptr<QWidget> window;
     engine::ScreenCanvas* canvas = nullptr;
 };
+
+// What the shell's installer hands a start screen, from what the test set up: the loading screen and
+// file chooser registered (none: none), the device's saved copies, recent projects and logins.
+inline ModelSelectorServices StartScreenServices() {
+    return shell::StartScreenServices([] { return core::InstanceLocator::Resolve<ILoadingScreen>(); },
+                                      [] { return core::InstanceLocator::Resolve<FileChooserManager>(); });
+}
 
 // The login dialog open on the screen, if any.
 inline AuthenticationViewer* OpenLoginDialog() {

@@ -27,9 +27,10 @@ using Help = shell::ScriptLocalization::ModelSelection_Help;
 }  // namespace
 
 StartScreen::StartScreen(std::function<bool(const std::string&)> open,
-                         platform::RequestHandlerFactory requests, QWidget* parent)
+                         platform::RequestHandlerFactory requests, ModelSelectorServices services,
+                         QWidget* parent)
     : QWidget(parent),
-      _selector(new ModelSelector(std::move(open), std::move(requests), this)),
+      _selector(new ModelSelector(std::move(open), std::move(requests), std::move(services), this)),
       _pathInput(new QLineEdit(this)),
       _browse(new QPushButton(this)),
       _loadOnline(new QPushButton(this)),

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/access/RequestHandlerFactory.h"
+#include "shell/ui/ModelSelectorServices.h"
 
 class QLabel;
 class QLineEdit;
@@ -33,9 +34,9 @@ class StartScreen : public QWidget {
     Q_OBJECT
 public:
     // `open` receives the location of a package that passed its check; `requests` carry out the requests
-    // of the package checks.
+    // of the package checks; the model selection reaches what `services` hold.
     StartScreen(std::function<bool(const std::string&)> open, platform::RequestHandlerFactory requests,
-                QWidget* parent = nullptr);
+                ModelSelectorServices services, QWidget* parent = nullptr);
     ~StartScreen() override;
 
     // The roads of the screen's model selection (see ModelSelector).
