@@ -35,6 +35,56 @@ function(qzr_record_library target folder)
   set_property(GLOBAL APPEND PROPERTY QZR_LIBRARIES "${target}|${folder}|${deps_text}")
 endfunction()
 
+# Precompiled headers: in the clang builds the libraries and test programs of more than a few files
+# compile the standard headers (and gtest's and Qt's where they use them) once per target, into a header
+# that its files then load instead of parsing them again each. A file's own includes stay as they are, so
+# each still names what it uses. GCC loads its large precompiled headers about as slowly as it parses the
+# system headers, so it precompiles only for the targets whose CMakeLists name headers of the tree that
+# most of their files include (TEST_PRECOMPILE of qzr_ui_library), where it saves most of the time. The
+# compiler cache stores files built this way only with the sloppiness scripts/build sets.
+# QZR_PRECOMPILED_HEADERS=OFF builds without.
+option(QZR_PRECOMPILED_HEADERS "Precompile the standard, gtest and Qt headers per target" ON)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/cmake/pch_gcc_skip.txt)
+if(QZR_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Without its timestamp a precompiled header compiles to the same bytes each time, as the cache needs.
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
+# qzr_precompile(<target> SOURCES <files...> [QT] [GTEST] [HEADERS <project headers...>])
+function(qzr_precompile target)
+  cmake_parse_arguments(ARG "QT;GTEST" "" "SOURCES;HEADERS" ${ARGN})
+  list(LENGTH ARG_SOURCES count)
+  if(NOT QZR_PRECOMPILED_HEADERS OR count LESS 4)
+    return()
+  endif()
+  if(NOT ARG_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(headers ${PROJECT_SOURCE_DIR}/cmake/pch/Std.h)
+  if(ARG_QT)
+    list(APPEND headers ${PROJECT_SOURCE_DIR}/cmake/pch/Qt.h)
+  endif()
+  if(ARG_GTEST)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  foreach(header IN LISTS ARG_HEADERS)
+    list(APPEND headers "\"${header}\"")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 at -O1 and above wrongly reports a write out of bounds (-Warray-bounds, in basic_string.h)
+    # for some string concatenations when <string> comes from a precompiled header, never when it is
+    # parsed: a file it does so for is listed in cmake/pch_gcc_skip.txt and compiles without one.
+    file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/pch_gcc_skip.txt skipped REGEX "^[^#]")
+    foreach(source IN LISTS ARG_SOURCES)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+      if(rel IN_LIST skipped)
+        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
 # The programs that the tests labelled unit run; the target qzr_unit_tests builds them all (and only
 # them), for builds that run no other label (see scripts/test).
 set_property(GLOBAL PROPERTY QZR_UNIT_TEST_PROGRAMS "")
@@ -71,6 +121,7 @@ function(qzr_test_program test_target kind)
   cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINK;ENVIRONMENT" ${ARGN})
   add_executable(${test_target} ${ARG_SOURCES})
   qzr_test_link_options(${test_target})
+  qzr_precompile(${test_target} SOURCES ${ARG_SOURCES} GTEST)
   target_link_libraries(${test_target} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${test_target} PRIVATE QZR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   qzr_record_library(${test_target} ${ARG_FOLDER} ${ARG_LINK})
@@ -145,6 +196,7 @@ function(qzr_library folder)
   set(target qzr_${folder})
   if(lib_sources)
     add_library(${target} STATIC ${lib_sources})
+    qzr_precompile(${target} SOURCES ${lib_sources})
     set(scope PUBLIC)
   else()
     add_library(${target} INTERFACE)
@@ -186,13 +238,15 @@ endfunction()
 # beside no other window test, as every window test did before they ran at once.
 set(QZR_WHOLE_DISPLAY RESOURCE_LOCK xvfb RESOURCE_GROUPS "displays:4")
 
-# qzr_ui_library(<folder> DEPENDS <libs...> [TEST_DEPENDS <libs...>] [XVFB])
+# qzr_ui_library(<folder> DEPENDS <libs...> [TEST_DEPENDS <libs...>] [TEST_PRECOMPILE <headers...>] [XVFB])
 #
 # Builds the Qt code of src/<folder>/ui as qzr_<folder>_ui (with moc) and its *UiTest.cpp files as
 # qzr_<folder>_ui_tests (label ui). Widget-only tests run on Qt's offscreen platform; XVFB runs them on a
 # virtual X display instead, for tests that show OpenGL, which the offscreen platform lacks.
+# TEST_PRECOMPILE names headers of the tree ("app/ui/WindowTestSupport.h") that most of the tests include,
+# to precompile with the tests' others (see qzr_precompile).
 function(qzr_ui_library folder)
-  cmake_parse_arguments(ARG "XVFB" "" "DEPENDS;TEST_DEPENDS;XVFB_APART" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "" "DEPENDS;TEST_DEPENDS;XVFB_APART;TEST_PRECOMPILE" ${ARGN})
   # Qt is the framework of the ui/ libraries: their headers show its types.
   qzr_only_own_libraries_public(qzr_${folder}_ui "^(qzr_|Qt6::)" ${ARG_DEPENDS})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/ui)
@@ -204,6 +258,7 @@ function(qzr_ui_library folder)
   if(sources)
     add_library(${target} STATIC ${sources})
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    qzr_precompile(${target} SOURCES ${sources} QT)
     target_link_libraries(${target} PUBLIC qzr_${folder} ${ARG_DEPENDS})
   else()
     # Only tests that drive the library through Qt: nothing to compile but the tests.
@@ -217,6 +272,7 @@ function(qzr_ui_library folder)
   set(test_target ${target}_tests)
   add_executable(${test_target} ${tests})
   qzr_test_link_options(${test_target})
+  qzr_precompile(${test_target} SOURCES ${tests} QT GTEST HEADERS ${ARG_TEST_PRECOMPILE})
   target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPENDS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${test_target} PRIVATE QZR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   qzr_record_library(${test_target} src/${folder}/ui ${target} ${ARG_TEST_DEPENDS})
