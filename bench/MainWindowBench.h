@@ -22,6 +22,7 @@
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
 #include "math/types/Vector3.h"
@@ -43,7 +44,7 @@ struct MainWindowBench {
 
     // The start scene in the shown main window.
     void ShowWindow() {
-        started = app::CreateStartScene(kinds, jobs);
+        started = app::CreateStartScene(kinds, jobs, fonts);
         mainCamera = started.MainCamera;
         window = std::make_unique<app::MainWindow>(started);
         window->resize(1280, 800);
@@ -115,6 +116,8 @@ struct MainWindowBench {
     trees::ObjectTypeRegistry kinds;
     // What the start scene made; its command table outlives the scene's objects and the window.
     app::StartScene started;
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    engine::FontLibrary fonts;
     engine::Scene scene;
     interaction::MainCameraController* mainCamera = nullptr;
     std::unique_ptr<app::MainWindow> window;

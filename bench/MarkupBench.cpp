@@ -21,6 +21,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ struct DrawnStrokes {
     std::vector<RenderCommandPtr> Strokes;
 };
 
-DrawnStrokes Draw(const std::shared_ptr<annotations::ITarget>& target) {
+DrawnStrokes Draw(const std::shared_ptr<annotations::ITarget>& target, engine::FontLibrary& fonts) {
     engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer");
     target->MoveContainer(*container);
-    DrawnStrokes drawn{std::make_unique<annotations::VectorRenderer>(*container), Strokes(*target)};
+    DrawnStrokes drawn{std::make_unique<annotations::VectorRenderer>(*container, fonts), Strokes(*target)};
     drawn.Renderer->SetActiveTarget(target);
     for (const RenderCommandPtr& stroke : drawn.Strokes) {
         drawn.Renderer->AddCommand(stroke);
@@ -97,6 +98,7 @@ void BM_RedrawAfterCameraMove(benchmark::State& state) {
         state.SkipWithError("no EGL device");
         return;
     }
+    engine::FontLibrary fonts;
     engine::Scene scene;
     auto picture = std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 4);
     engine::Camera* model = MakeCamera("Main Camera", picture);
@@ -116,7 +118,7 @@ void BM_RedrawAfterCameraMove(benchmark::State& state) {
     environment->ScreenCanvas = [canvas] { return canvas; };
     auto target = std::make_shared<annotations::Targets::ThreeD>(model->transform().position(),
                                                                  model->transform().rotation(), environment);
-    const DrawnStrokes drawn = Draw(target);
+    const DrawnStrokes drawn = Draw(target, fonts);
     annotations::VectorRenderer& renderer = *drawn.Renderer;
     model->Render();
     overlay->Render();
@@ -145,6 +147,7 @@ void BM_SheetPan(benchmark::State& state) {
         state.SkipWithError("no EGL device");
         return;
     }
+    engine::FontLibrary fonts;
     engine::Scene scene;
     auto picture = std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 4);
     engine::Camera* sheetCamera = MakeCamera("SheetCamera", picture);
@@ -155,7 +158,7 @@ void BM_SheetPan(benchmark::State& state) {
     environment->SorviPidCamera = [sheetCamera] { return sheetCamera; };
     auto target = std::make_shared<annotations::Targets::SorviPid>(Vector2(kWidth / 2.0F, kHeight / 2.0F),
                                                                    kHeight / 2.0F, "sheet", environment);
-    const DrawnStrokes drawn = Draw(target);
+    const DrawnStrokes drawn = Draw(target, fonts);
     annotations::VectorRenderer& renderer = *drawn.Renderer;
     const std::vector<RenderCommandPtr>& strokes = drawn.Strokes;
     sheetCamera->Render();

@@ -25,6 +25,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/annotate/LegendItem.h"
 #include "pid/annotate/LegendManager.h"
@@ -62,6 +63,7 @@ void BM_SheetPdfExport(benchmark::State& state) {
     }
     testing::TestClock clock;
     core::ExecutionController executor;
+    engine::FontLibrary fonts;
     engine::Scene scene;
     engine::Screen::SetSize(1280, 720);
     model::elements::MasterElementStorage::OwnStorages own;
@@ -80,7 +82,7 @@ void BM_SheetPdfExport(benchmark::State& state) {
     drawing->FileName = "PID-BENCH";
     const pid::SorviPidStores stores(registry.Master());
     pid::SorviPidView* view =
-        pid::SorviPidView::Instantiate(nullptr, drawing, camera, pid::SheetViewServices(stores));
+        pid::SorviPidView::Instantiate(nullptr, drawing, camera, pid::SheetViewServices(stores, fonts));
     const std::string& svg = benchsupport::Sheet(kElements);
     view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
     const int withLegend = static_cast<int>(state.range(0));

@@ -24,6 +24,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
+#include "engine/text/FontLibrary.h"
 #include "interaction/camera/MainCameraController.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/IScreenshotService.h"
@@ -61,6 +62,8 @@ struct Program {
     // The job executor and the kinds of tree objects of the run, which outlive its scene.
     core::ExecutionController jobs;
     trees::ObjectTypeRegistry kinds;
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    engine::FontLibrary fonts;
     app::StartScene scene;
     const app::Setup* setup = nullptr;
 
@@ -77,7 +80,7 @@ struct Program {
         engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = folder.string() + "/";
-        scene = app::CreateStartScene(kinds, jobs);
+        scene = app::CreateStartScene(kinds, jobs, fonts);
         setup = core::InstanceLocator::Resolve<app::Setup>();
         if (setup == nullptr ||
             !RunFrames(jobs,

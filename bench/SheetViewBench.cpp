@@ -30,6 +30,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidElementStorage.h"
@@ -81,7 +82,7 @@ public:
         auto drawing = std::make_shared<pid::DrawingElement>();
         drawing->FileName = "PID-BENCH";
         pid::SorviPidView* view = pid::SorviPidView::Instantiate(
-            nullptr, drawing, Camera, pid::SheetViewServices(pid::SorviPidStores(_registry.Master())));
+            nullptr, drawing, Camera, pid::SheetViewServices(pid::SorviPidStores(_registry.Master()), Fonts));
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         view->ZoomHandler->ZoomToFit();
         Frame();
@@ -93,6 +94,8 @@ public:
     }
 
     core::ExecutionController Executor;
+    // The faces of the sheet's texts, which outlive them.
+    engine::FontLibrary Fonts;
     engine::Scene Scene;
     engine::Camera* Camera = nullptr;
 

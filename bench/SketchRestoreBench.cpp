@@ -18,6 +18,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidElementStorage.h"
@@ -93,6 +94,8 @@ struct Figures {
 struct OpenSheet {
     qzr::testing::TestClock clock;
     core::ExecutionController executor;
+    // The faces of the sheet's texts, which outlive them.
+    engine::FontLibrary fonts;
     engine::Scene scene;
     pid::testsupport::ScopedRegistry registry;
     ScopedSketchItemServices services;
@@ -112,7 +115,8 @@ struct OpenSheet {
         const pid::SorviPidStores stores(registry.Master());
         stores.SketchElements()->InitializeDrawings({drawing});
         services->Stores = stores;
-        view = pid::SorviPidView::Instantiate(nullptr, drawing, camera, pid::SheetViewServices(stores));
+        view =
+            pid::SorviPidView::Instantiate(nullptr, drawing, camera, pid::SheetViewServices(stores, fonts));
         const std::string svg =
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000" viewBox="0 0 2000 2000">)"
             R"(<path d="M 0 0 L 10 10" style="stroke:#000000;fill:none"/></svg>)";

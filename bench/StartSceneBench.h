@@ -26,6 +26,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
+#include "engine/text/FontLibrary.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/camera/MainCameraController.h"
 #include "model/render/RenderController.h"
@@ -148,10 +149,12 @@ inline interaction::MainCameraController* StartLoadedPlant(
     core::Globals::LoadedProjectPath = folder.string() + "/";
     // The kinds of tree objects of the run: the process's start scene is never freed, and neither are they.
     static trees::ObjectTypeRegistry kinds;
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    static engine::FontLibrary fonts;
     // What the start scene made: its command table, which the start-up sets its rows in, is never freed
     // either.
     static app::StartScene started;
-    started = app::CreateStartScene(kinds, RunJobs());
+    started = app::CreateStartScene(kinds, RunJobs(), fonts);
     interaction::MainCameraController* camera = started.MainCamera;
     long frames = 0;
     return LoadAndSettle(timeout, frames) ? camera : nullptr;
@@ -174,10 +177,12 @@ inline bool StartProgram(const std::string& folder, Clock::duration timeout, lon
     core::Globals::LoadedProjectPath = folder + "/";
     // The kinds of tree objects of the run: the process's start scene is never freed, and neither are they.
     static trees::ObjectTypeRegistry kinds;
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    static engine::FontLibrary fonts;
     // What the start scene made: its command table, which the start-up sets its rows in, is never freed
     // either.
     static app::StartScene started;
-    started = app::CreateStartScene(kinds, RunJobs());
+    started = app::CreateStartScene(kinds, RunJobs(), fonts);
     if (!LoadAndSettle(timeout, frames)) {
         return false;
     }

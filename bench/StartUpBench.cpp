@@ -36,6 +36,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
+#include "engine/text/FontLibrary.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
 #include "testing/base/RunCommand.h"
@@ -96,9 +97,11 @@ int RunPlant(const std::string& folder) {
     // never freed).
     core::ExecutionController jobs;
     trees::ObjectTypeRegistry kinds;
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    engine::FontLibrary fonts;
     const auto start = Clock::now();
     // What the start scene made: its command table outlives the start-up, which sets its rows in it.
-    const app::StartScene started = app::CreateStartScene(kinds, jobs);
+    const app::StartScene started = app::CreateStartScene(kinds, jobs, fonts);
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     while (setup != nullptr && setup->State() != app::Setup::LoadState::Failed &&
            Clock::now() - start < kTimeout) {

@@ -139,7 +139,7 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
                                            interaction::Selection* selection,
                                            const core::CoreInstallation& coreInstallation,
                                            trees::TreeManager* tree, trees::ObjectTypeRegistry& kinds,
-                                           shell::CommandTable* commands) {
+                                           shell::CommandTable* commands, engine::FontLibrary& fonts) {
     AnnotationsInstallation installation;
     installation.Kinds = &kinds;
     AnnotationServices& services = installation.Services;
@@ -215,7 +215,7 @@ AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* ca
         markup->AddComponent<Comments::Markup::MarkupController>(installation.Comments, services.GuiState));
     installation.Markups = InstallMarkup(
         camera, [camera] { return CommentBehaviour::ViewCamera(camera); }, std::move(markupTargets), kinds,
-        services.GuiState);
+        services.GuiState, fonts);
     installation.Labels = std::make_shared<AutomaticLabelingController>(
         installation.Comments, services,
         [] { return core::InstanceLocator::Resolve<attributes::AttributeKeyManager>(); },

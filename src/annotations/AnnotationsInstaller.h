@@ -90,10 +90,11 @@ struct AnnotationsInstallation {
 // and write core's GUI state. Their kinds go into `kinds`, the tree's kinds, which outlive the installation.
 // The sheet sketches' undo and redo set their rows in `commands`, the menu's command table, which outlives
 // the installation (none: they offer no undo or redo).
+// The markups' texts take their faces from `fonts`, the run's, which outlive the installation.
 AnnotationsInstallation InstallAnnotations(interaction::IMainCameraInterface* camera,
                                            interaction::Selection* selection,
                                            const core::CoreInstallation& coreInstallation,
                                            trees::TreeManager* tree, trees::ObjectTypeRegistry& kinds,
-                                           shell::CommandTable* commands);
+                                           shell::CommandTable* commands, engine::FontLibrary& fonts);
 
 }  // namespace qzr::annotations

@@ -66,10 +66,13 @@ ApiInstallation InstallApi(ApiCollaborators collaborators) {
     if (collaborators.Selection == nullptr) {
         throw std::invalid_argument("The command API needs the 3D view's selection");
     }
+    if (collaborators.Fonts == nullptr) {
+        throw std::invalid_argument("The command API needs the run's fonts");
+    }
     installation.Selection = collaborators.Selection;
     auto viewer = std::make_unique<ViewerServices>(
         std::move(collaborators.MainCamera), *collaborators.Selection, collaborators.Fitting,
-        std::move(collaborators.OpenModel), std::move(collaborators.ResetView),
+        *collaborators.Fonts, std::move(collaborators.OpenModel), std::move(collaborators.ResetView),
         std::move(collaborators.Loaders), std::move(collaborators.CacheModel),
         std::move(collaborators.PlansAndComments));
     viewer->SetModelSelectionShown(std::move(collaborators.ModelSelectionShown));

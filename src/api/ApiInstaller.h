@@ -15,6 +15,9 @@
 #include "api/ViewerServices.h"
 #include "core/jobs/ExecutionController.h"
 
+namespace qzr::engine {
+class FontLibrary;
+}
 namespace qzr::interaction {
 class CameraFittingController;
 class IMainCameraInterface;
@@ -58,6 +61,8 @@ struct ApiCollaborators {
     interaction::Selection* Selection = nullptr;
     // The 3D view's camera fitting, which the fit requests use while it is there (none: they fail).
     interaction::CameraFittingController* Fitting = nullptr;
+    // The run's fonts, which the clients' 3D labels take their faces from; they outlive the installation.
+    engine::FontLibrary* Fonts = nullptr;
     // Opens a model named by a request while the start screen shows; asks first when it comes from a link.
     std::function<bool(const std::string& path, bool fromLink)> OpenModel;
     // Returns the view to its start state (camera, aspects, colours, visibility, clipping, highlight).

@@ -80,7 +80,8 @@ math::types::Color ApiExtensions::AsSceneColor(const shared::ApiModel::Color& co
     return {color.R / 255.0F, color.G / 255.0F, color.B / 255.0F, color.Alpha / 255.0F};
 }
 
-ThreeDimensionalDrawing::ThreeDimensionalDrawing(const std::string& drawingId) : _drawingId(drawingId) {
+ThreeDimensionalDrawing::ThreeDimensionalDrawing(const std::string& drawingId, engine::FontLibrary& fonts)
+    : _drawingId(drawingId), _fonts(fonts) {
     Parent();
 }
 
@@ -122,7 +123,7 @@ void ThreeDimensionalDrawing::DrawLabel(const shared::ApiModel::PlaceTextParamet
     label->transform().setLocalScale({size, size, size});
     label->transform().setPosition(ApiExtensions::AsSceneLocation(parameter.Position));
     engine::SceneObject* textObject = engine::SceneObject::Create("Text", label);
-    auto* text = textObject->AddComponent<engine::TextGraphic>();
+    auto* text = textObject->AddComponent<engine::TextGraphic>(_fonts);
     text->setFontSize(kLabelFontSize);
     text->setText(parameter.Text);
     text->setColor(ApiExtensions::AsSceneColor(parameter.Color));
@@ -171,8 +172,9 @@ void ThreeDimensionalDrawing::Destroy() {
     RequestScreenUpdate();
 }
 
-ThreeDimensionalDrawingManager::ThreeDimensionalDrawingManager(PointOfInterestPlacer points)
-    : _points(std::move(points)) {}
+ThreeDimensionalDrawingManager::ThreeDimensionalDrawingManager(engine::FontLibrary& fonts,
+                                                               PointOfInterestPlacer points)
+    : _fonts(fonts), _points(std::move(points)) {}
 
 ThreeDimensionalDrawingManager::~ThreeDimensionalDrawingManager() = default;
 
@@ -180,7 +182,7 @@ ThreeDimensionalDrawing& ThreeDimensionalDrawingManager::Get(const std::string& 
     const std::string& id = drawingId.empty() ? std::string(DefaultDrawingId) : drawingId;
     auto found = _drawings.find(id);
     if (found == _drawings.end()) {
-        found = _drawings.emplace(id, std::make_unique<ThreeDimensionalDrawing>(id)).first;
+        found = _drawings.emplace(id, std::make_unique<ThreeDimensionalDrawing>(id, _fonts)).first;
     }
     return *found->second;
 }

@@ -20,8 +20,9 @@
 #include "shared/api/ParameterBase.h"
 
 namespace qzr::engine {
+class FontLibrary;
 class SceneObject;
-}
+}  // namespace qzr::engine
 namespace qzr::shell {
 class LineRendererHelper;
 }
@@ -69,7 +70,8 @@ public:
     static constexpr const char* ContainerPrefix = "DrawingContainer_";
     static constexpr const char* TextPrefix = "Text_";
 
-    explicit ThreeDimensionalDrawing(const std::string& drawingId);
+    // The labels take their faces from `fonts`, which outlive the drawing.
+    ThreeDimensionalDrawing(const std::string& drawingId, engine::FontLibrary& fonts);
     ~ThreeDimensionalDrawing();
     ThreeDimensionalDrawing(const ThreeDimensionalDrawing&) = delete;
     ThreeDimensionalDrawing& operator=(const ThreeDimensionalDrawing&) = delete;
@@ -93,6 +95,7 @@ private:
     engine::SceneObject& Parent();
 
     std::string _drawingId;
+    engine::FontLibrary& _fonts;
     engine::Ref<engine::SceneObject> _drawingParent;
     engine::Ref<shell::LineRendererHelper> _lines;
     std::vector<std::function<void()>> _pointOfInterests;
@@ -102,7 +105,8 @@ class ThreeDimensionalDrawingManager {
 public:
     static constexpr const char* DefaultDrawingId = "Default";
 
-    explicit ThreeDimensionalDrawingManager(PointOfInterestPlacer points = {});
+    // The drawings' labels take their faces from `fonts`, the run's, which outlive the manager.
+    explicit ThreeDimensionalDrawingManager(engine::FontLibrary& fonts, PointOfInterestPlacer points = {});
     ~ThreeDimensionalDrawingManager();
     void SetPointsOfInterest(PointOfInterestPlacer points) { _points = std::move(points); }
     void SetObjReader(ObjModelReader reader) { _readObj = std::move(reader); }
@@ -126,6 +130,7 @@ public:
     bool Destroy(const std::string& drawingId);
 
 private:
+    engine::FontLibrary& _fonts;
     PointOfInterestPlacer _points;
     ObjModelReader _readObj;
     std::function<model::DocumentLinkCacheManager*()> _linkCaches;

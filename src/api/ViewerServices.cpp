@@ -123,9 +123,9 @@ public:
 
 ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                                interaction::Selection& selection,
-                               interaction::CameraFittingController* fitting, ModelOpener openModel,
-                               std::function<void()> resetView, FileLoaders loaders, ModelCacher cacheModel,
-                               PlansAndComments plansAndComments)
+                               interaction::CameraFittingController* fitting, engine::FontLibrary& fonts,
+                               ModelOpener openModel, std::function<void()> resetView, FileLoaders loaders,
+                               ModelCacher cacheModel, PlansAndComments plansAndComments)
     : _mainCamera(std::move(mainCamera)),
       _selection(selection),
       _fitting(fitting),
@@ -136,7 +136,7 @@ ViewerServices::ViewerServices(std::function<interaction::IMainCameraInterface*(
       _loaders(std::move(loaders)),
       _cacheModel(std::move(cacheModel)),
       _plansAndComments(std::move(plansAndComments)),
-      _drawings(std::make_unique<ThreeDimensionalDrawingManager>()) {}
+      _drawings(std::make_unique<ThreeDimensionalDrawingManager>(fonts)) {}
 
 ViewerServices::~ViewerServices() {
     // A live watch means its persistence is still there, with the handler in its event.

@@ -14,6 +14,9 @@
 #include "core/ids/Guid.h"
 #include "engine/scene/Ref.h"
 
+namespace qzr::engine {
+class FontLibrary;
+}
 namespace qzr::interaction {
 class CameraFittingController;
 class IMainCameraInterface;
@@ -79,8 +82,9 @@ public:
 
     ViewerServices(std::function<interaction::IMainCameraInterface*()> mainCamera,
                    interaction::Selection& selection, interaction::CameraFittingController* fitting,
-                   ModelOpener openModel, std::function<void()> resetView = {}, FileLoaders loaders = {},
-                   ModelCacher cacheModel = {}, PlansAndComments plansAndComments = {});
+                   engine::FontLibrary& fonts, ModelOpener openModel, std::function<void()> resetView = {},
+                   FileLoaders loaders = {}, ModelCacher cacheModel = {},
+                   PlansAndComments plansAndComments = {});
     ~ViewerServices() override;
 
     bool DefaultConfigLoaded() const override;

@@ -3,18 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "core/state/GuiStateHandler.h"
+#include "engine/text/FontLibrary.h"
 #include "interaction/selection/Selection.h"
 
 namespace qzr::api {
 namespace {
 
-ViewerServices Services(interaction::Selection& selection) {
-    return ViewerServices([] { return nullptr; }, selection, nullptr, {});
+ViewerServices Services(interaction::Selection& selection, engine::FontLibrary& fonts) {
+    return ViewerServices([] { return nullptr; }, selection, nullptr, fonts, {});
 }
 
 TEST(ViewerServicesTest, TheClipDistancesAreStoredAsTheirSettings) {
     interaction::Selection selection;
-    ViewerServices viewer = Services(selection);
+    engine::FontLibrary fonts;
+    ViewerServices viewer = Services(selection, fonts);
     // Without the GUI state nothing is stored and nothing fails.
     EXPECT_NO_THROW(viewer.SetClipPlanes(0.5, 2000));
     core::GuiStateHandler state;

@@ -31,6 +31,7 @@ HeadlessInstance::HeadlessInstance(const StartScene& scene, const Setup& setup) 
         -> interaction::IMainCameraInterface* { return camera.Get(); };
     services.Selection = scene.Selection;
     services.Fitting = scene.Fitting;
+    services.Fonts = scene.Fonts;
     services.ResetView = [camera = engine::Ref<interaction::MainCameraController>(scene.MainCamera),
                           reset = OpenPackageResetServices(OpenPackage(scene.OpenSetup))] {
         ResetController::Reset(camera.Get(), reset);

@@ -22,6 +22,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
+#include "engine/text/FontLibrary.h"
 #include "model/render/RenderController.h"
 #include "platform/access/CustomIO.h"
 #include "remote/streaming/RenderStreamingManager.h"
@@ -78,7 +79,9 @@ int RunOffscreen(const OffscreenOptions& options) {
     // The job executor and the kinds of tree objects of the run, which outlive its start-up.
     core::ExecutionController jobs;
     trees::ObjectTypeRegistry kinds;
-    const StartScene scene = CreateStartScene(kinds, jobs);
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    engine::FontLibrary fonts;
+    const StartScene scene = CreateStartScene(kinds, jobs, fonts);
     int result = 0;
     for (std::int32_t frame = 0; frame < options.frames; ++frame) {
         engine::Application::Frame(jobs);

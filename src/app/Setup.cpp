@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "annotations/comments/AutomaticLabelingController.h"
@@ -131,6 +132,9 @@ Setup::Setup(std::string modelPath, StartCamera* camera, interaction::Selection&
       _selection(selection),
       _fitting(fitting),
       _services(std::move(services)) {
+    if (_services.Fonts == nullptr) {
+        throw std::invalid_argument("A start-up needs the run's fonts");
+    }
     // The window, the command line's run and the tests find the running start-up here.
     core::InstanceLocator::RegisterInstance<Setup>(this, false);
 }
@@ -173,7 +177,7 @@ void Setup::Awake() {
     // The main camera of the start scene, which the services that move or read the view get.
     interaction::IMainCameraInterface* camera = _camera != nullptr ? _camera->Controller() : nullptr;
     _annotations = annotations::InstallAnnotations(camera, &_selection, _core, _trees.Trees.get(),
-                                                   *_trees.Types, _services.Commands);
+                                                   *_trees.Types, _services.Commands, *_services.Fonts);
     Installed("annotations", [this] { _annotations.Uninstall(); });
     _tools = tools::InstallTools(*_core.Executor, _trees.Trees, camera, &_selection, _fitting);
     Installed("tools", [this] { _tools.Uninstall(); });
@@ -349,7 +353,8 @@ core::Routine Setup::PreInitialization() {
             }
             pid::InstallElementStorages(_pid, _model.Elements);
             Installed("pid", [this] { _pid.Uninstall(); });
-            pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core, _trees.Trees.get());
+            pid::AddSorviPidViewer(_pid, _model.Paths, _attributes, _core, _trees.Trees.get(),
+                                   *_services.Fonts);
             co_yield model::LoadMeshIndexes(_model);
             LoadingStep(LoadingScreen(), 3, Texts::TXT_PlacingCamera());
 

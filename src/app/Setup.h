@@ -34,6 +34,9 @@
 #include "trees/TreesInstaller.h"
 #include "trees/hierarchy/HierarchyInstaller.h"
 
+namespace qzr::engine {
+class FontLibrary;
+}
 namespace qzr::platform {
 class IMessageBoxService;
 }
@@ -70,6 +73,9 @@ struct SetupServices {
     // The menu's command table of the run, in which the package's services set their commands; it
     // outlives the start-up (none: they set none).
     shell::CommandTable* Commands = nullptr;
+    // The fonts of the run, which outlive the start-up: the sheets' and the markups' texts take their
+    // faces from them. Required.
+    engine::FontLibrary* Fonts = nullptr;
 };
 
 class Setup final : public engine::Component {

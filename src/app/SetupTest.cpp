@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "interaction/selection/Selection.h"
 #include "testing/core/CapturingLogger.h"
 #include "trees/SaveLoadManager.h"
@@ -28,6 +30,13 @@
 
 namespace qzr::app {
 namespace {
+
+// What a start-up of these tests is handed: only the run's fonts.
+SetupServices ServicesWith(engine::FontLibrary& fonts) {
+    SetupServices services;
+    services.Fonts = &fonts;
+    return services;
+}
 
 TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
     const std::filesystem::path root =
@@ -47,11 +56,13 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
         auto logger = std::make_shared<testing::CapturingLogger>();
         const auto previous = core::SetLogger(logger);
         {
+            // The faces of the start-up's texts, which outlive them.
+            engine::FontLibrary fonts;
             // The start scene's selection.
             interaction::ScopedSelection selection;
             engine::Scene scene;
             auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(
-                root.string(), nullptr, *selection, nullptr, SetupServices{});
+                root.string(), nullptr, *selection, nullptr, ServicesWith(fonts));
             // The attribute services are there from the first frame, each key repository with the
             // custom attributes of its source.
             auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
@@ -97,10 +108,12 @@ TEST(SetupTest, ShutdownUndoesTheInstallationsInTheReverseOfTheStartUpOrder) {
     std::filesystem::create_directories(root / "Data");
     testing::ScopedLogCapture log;
     {
+        // The faces of the start-up's texts, which outlive them.
+        engine::FontLibrary fonts;
         interaction::ScopedSelection selection;
         engine::Scene scene;
         auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(
-            root.string(), nullptr, *selection, nullptr, SetupServices{});
+            root.string(), nullptr, *selection, nullptr, ServicesWith(fonts));
         // The package is read on a worker: frames run until its failure is known.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (setup->State() == app::Setup::LoadState::Loading &&
@@ -126,6 +139,8 @@ TEST(SetupTest, TheOpenPackagesGettersAnswerTheServicesOfTheStartUpOpenWhenCalle
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "Data");
     testing::ScopedLogCapture log;
+    // The faces of the start-up's texts, which outlive them.
+    engine::FontLibrary fonts;
     interaction::ScopedSelection selection;
     engine::Scene scene;
     engine::SceneObject* object = engine::SceneObject::Create("Setup");
@@ -141,7 +156,7 @@ TEST(SetupTest, TheOpenPackagesGettersAnswerTheServicesOfTheStartUpOpenWhenCalle
     EXPECT_EQ(model(), nullptr);
     EXPECT_EQ(path(), "");
     auto* setup =
-        object->AddComponent<app::Setup>(root.string(), nullptr, *selection, nullptr, SetupServices{});
+        object->AddComponent<app::Setup>(root.string(), nullptr, *selection, nullptr, ServicesWith(fonts));
     EXPECT_EQ(open.Current(), setup);
     ASSERT_NE(tree(), nullptr);
     EXPECT_EQ(tree(), core::InstanceLocator::Resolve<trees::TreeManager>());
@@ -157,6 +172,17 @@ TEST(SetupTest, TheOpenPackagesGettersAnswerTheServicesOfTheStartUpOpenWhenCalle
     std::filesystem::remove_all(root);
 }
 
+// A start-up needs the run's fonts: without them it is refused before it registers anything.
+TEST(SetupTest, AStartUpWithoutTheRunsFontsIsRefused) {
+    interaction::ScopedSelection selection;
+    engine::Scene scene;
+    engine::SceneObject* object = engine::SceneObject::Create("Setup");
+    EXPECT_THROW(object->AddComponent<app::Setup>("unused", nullptr, *selection, nullptr, SetupServices{}),
+                 std::invalid_argument);
+    EXPECT_EQ(object->GetComponent<app::Setup>(), nullptr);
+    EXPECT_EQ(core::InstanceLocator::Resolve<app::Setup>(), nullptr);
+}
+
 // A start-up that goes while it still reads the package takes its routines with it: the downloads it
 // had asked for end on the host's executor without reaching it, and nothing reports on the package.
 TEST(SetupTest, AStartUpThatGoesWhileReadingThePackageLeavesNothingRunning) {
@@ -168,10 +194,12 @@ TEST(SetupTest, AStartUpThatGoesWhileReadingThePackageLeavesNothingRunning) {
     const auto previous = core::SetLogger(logger);
     core::ExecutionController executor;
     {
+        // The faces of the start-up's texts, which outlive them.
+        engine::FontLibrary fonts;
         interaction::ScopedSelection selection;
         engine::Scene scene;
         auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(
-            root.string(), nullptr, *selection, nullptr, SetupServices{});
+            root.string(), nullptr, *selection, nullptr, ServicesWith(fonts));
         engine::Application::Frame(executor);
         ASSERT_EQ(setup->State(), app::Setup::LoadState::Loading);
     }

@@ -32,6 +32,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/FontLibrary.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/GestureController.h"
 #include "math/geometry/Math3D.h"
@@ -211,7 +212,7 @@ public:
         engine::Screen::setOffscreenTarget(Screen);
         engine::SceneRenderer::Install();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        Start = CreateStartScene(Kinds, Jobs);
+        Start = CreateStartScene(Kinds, Jobs, Fonts);
         MainCamera = Start.MainCamera;
         ViewSelection = Start.Selection;
         Fitting = Start.Fitting;
@@ -330,6 +331,8 @@ public:
     trees::ObjectTypeRegistry Kinds;
     // What the start scene made; its command table outlives the scene's objects.
     StartScene Start;
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    engine::FontLibrary Fonts;
     engine::Scene Scene;
     std::shared_ptr<engine::RenderTexture> Screen;
     Setup* Startup = nullptr;

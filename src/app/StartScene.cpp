@@ -69,6 +69,8 @@ engine::Ref<model::render::QualityController> g_quality;
 trees::ObjectTypeRegistry* g_kinds = nullptr;
 // The run's command table, which every start-up hands the services that set their menu commands.
 shell::CommandTable* g_commands = nullptr;
+// The fonts of the run, which every start-up's texts take their faces from.
+engine::FontLibrary* g_fonts = nullptr;
 // A failed start-up is making way for another.
 bool g_replacing = false;
 
@@ -80,6 +82,7 @@ SetupServices StartUpServices() {
     services.Quality = [] { return g_quality.Get(); };
     services.Kinds = g_kinds;
     services.Commands = g_commands;
+    services.Fonts = g_fonts;
     return services;
 }
 
@@ -95,7 +98,8 @@ Setup* OpenSetup() {
 
 }  // namespace
 
-StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionController& executor) {
+StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionController& executor,
+                            engine::FontLibrary& fonts) {
     // Before any job runs: the worker pool takes its size from the device class on first use.
     core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
     core::MemoryController::KeepLargeBlocksReturnable();
@@ -129,7 +133,7 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionCon
     const interaction::InteractionRig rig = interaction::AddInteraction(*sceneCamera);
     // The height map, the view cube, the movement indicators, the statistics overlay and saved views; the
     // rig hands them its main camera.
-    interaction::views::AddViewAids(*sceneCamera, *rig.Camera, *rig.Selection, rig.Model);
+    interaction::views::AddViewAids(*sceneCamera, *rig.Camera, *rig.Selection, rig.Model, fonts);
     // Its post-processing runs above the lowest quality level.
     sceneEye->AddComponent<model::render::PostProcessLayer>();
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera, rig.Camera);
@@ -165,6 +169,7 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionCon
     g_quality = engine::Ref<model::render::QualityController>(quality);
     g_kinds = &kinds;
     g_commands = commands.get();
+    g_fonts = &fonts;
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
     }
@@ -176,6 +181,7 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionCon
             [quality = engine::Ref<model::render::QualityController>(quality)] { return quality.Get(); },
             &kinds,
             &executor,
+            &fonts,
             [object = engine::Ref<engine::SceneObject>(setup)] { return CurrentSetup(object.Get()); },
             std::move(commands)};
 }

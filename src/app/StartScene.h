@@ -17,7 +17,8 @@ class ExecutionController;
 }
 namespace qzr::engine {
 class Camera;
-}
+class FontLibrary;
+}  // namespace qzr::engine
 namespace qzr::interaction {
 class CameraFittingController;
 class MainCameraController;
@@ -56,6 +57,9 @@ struct StartScene {
     // The job executor of the run (handed to CreateStartScene), which the 3D view's frames step and the
     // start-ups queue their jobs on.
     core::ExecutionController* Executor = nullptr;
+    // The fonts of the run (handed to CreateStartScene), which every text of the scene and the window takes
+    // its faces from.
+    engine::FontLibrary* Fonts = nullptr;
     // The start-up of the package being opened or open, which holds what the libraries installed for it;
     // null on the start screen and once the scene has gone.
     std::function<Setup*()> OpenSetup;
@@ -68,9 +72,10 @@ struct StartScene {
 // Creates the start scene in the current scene and returns its main camera, selection, main camera
 // controller and camera fitting. It also hands the device class to the worker pool and switches the parallel
 // loops on, so the window layer installs its screen information before it calls this. `kinds` is the
-// registry of the tree objects' kinds of the run and `executor` its job executor: both outlive the scene
-// and the window.
-StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionController& executor);
+// registry of the tree objects' kinds of the run, `executor` its job executor and `fonts` its font library,
+// which every start-up's texts take their faces from: all outlive the scene and the window.
+StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionController& executor,
+                            engine::FontLibrary& fonts);
 
 // Adds the start-up that opens the package at `path` to the start scene (once a start screen has chosen
 // it). A start-up that failed without a trace makes way for it: it goes at the end of this frame and the

@@ -19,6 +19,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "interaction/InteractionRig.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/camera/ViewRaycast.h"
@@ -73,6 +74,8 @@ protected:
     qzr::testing::TestClock clock;
     core::ExecutionController executor;
     core::GuiStateHandler guiState;
+    // The faces of the scene's texts, which outlive them.
+    engine::FontLibrary fonts;
     // Before the scene: the scene's components use the rig's services until they are torn down.
     InteractionRig rig;
     engine::Scene scene;

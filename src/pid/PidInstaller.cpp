@@ -222,7 +222,8 @@ void PidInstallation::Uninstall() {
 
 void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelFilePathProvider> paths,
                        const attributes::AttributeInstallation& attributes,
-                       const core::CoreInstallation& coreInstallation, trees::TreeManager* tree) {
+                       const core::CoreInstallation& coreInstallation, trees::TreeManager* tree,
+                       engine::FontLibrary& fonts) {
     pid.Services.Messages = coreInstallation.Messages.get();
     pid.Services.GuiState = coreInstallation.GuiState;
     pid.Services.Executor = coreInstallation.Executor;
@@ -299,7 +300,7 @@ void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelF
     core::InstanceLocator::RegisterInstance<attributes::ISheetEditHighlight>(pid.EditHighlight, true);
     pid.AttributeComments = std::make_shared<SheetAttributeComments>(controller, tree);
     core::InstanceLocator::RegisterInstance<attributes::ISheetAttributeComments>(pid.AttributeComments, true);
-    SheetViewServices sheetViews{SorviPidStores(pid.MasterElements)};
+    SheetViewServices sheetViews(SorviPidStores(pid.MasterElements), fonts);
     sheetViews.Paths = paths;
     sheetViews.Messages = coreInstallation.Messages.get();
     sheetViews.GuiState = coreInstallation.GuiState;

@@ -13,6 +13,9 @@
 namespace qzr::core {
 struct CoreInstallation;
 }
+namespace qzr::engine {
+class FontLibrary;
+}
 namespace qzr::interaction {
 class CameraFittingController;
 class Selection;
@@ -119,10 +122,12 @@ void InstallElementStorages(PidInstallation& pid, std::shared_ptr<model::element
 // `attributes`; the automatic labels follow its changeable values; the sheets follow its selection, the
 // 3D view's, and a jump into the model fits its camera fitting. The viewer's sketches are checked against
 // the user object tree `tree`. The tab bar joins when the window announces it. The viewer tells core's
-// message manager, runs its jobs on core's executor and reads core's GUI state.
+// message manager, runs its jobs on core's executor and reads core's GUI state. The sheets' texts take
+// their faces from `fonts`, the run's, which outlive the installation.
 void AddSorviPidViewer(PidInstallation& pid, std::shared_ptr<const model::ModelFilePathProvider> paths,
                        const attributes::AttributeInstallation& attributes,
-                       const core::CoreInstallation& coreInstallation, trees::TreeManager* tree);
+                       const core::CoreInstallation& coreInstallation, trees::TreeManager* tree,
+                       engine::FontLibrary& fonts);
 
 // Starts the repositories of the package's PDF drawings and of its documents, each when the package has
 // its list, and adds the PDF views' layer with its camera and controller; a click on a drawing's area

@@ -25,6 +25,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "interaction/selection/Selection.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
@@ -100,7 +101,7 @@ protected:
         core.Messages = messages;
         core.GuiState = &state;
         installation = InstallAnnotations(nullptr, &*selection, core, treesInstallation.Trees.get(),
-                                          *treesInstallation.Types, nullptr);
+                                          *treesInstallation.Types, nullptr, fonts);
     }
 
     void TearDown() override {
@@ -146,6 +147,8 @@ protected:
     std::shared_ptr<FixedTranslation> translation = std::make_shared<FixedTranslation>();
     // The 3D view's selection, which the scene's components outlive no longer than the test.
     interaction::ScopedSelection selection;
+    // The faces of the markups' texts, which outlive them.
+    engine::FontLibrary fonts;
     engine::Scene scene;
     engine::Camera* camera = nullptr;
     core::GuiStateHandler state;

@@ -69,14 +69,15 @@ void InputCatcher::EndDrag(const PointerEventData& event) {
 
 // ---- The controller ---------------------------------------------------------------------------------
 
-MarkupController::MarkupController() : _activeStyle(PresetHandler::Presets().front()) {}
+MarkupController::MarkupController(engine::FontLibrary& fonts)
+    : _fonts(fonts), _activeStyle(PresetHandler::Presets().front()) {}
 
 MarkupController::~MarkupController() = default;
 
 void MarkupController::Awake() {
     engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer", &sceneObject());
     _markupContainer = engine::Ref<engine::SceneObject>(container);
-    _renderer = std::make_unique<VectorRenderer>(*container);
+    _renderer = std::make_unique<VectorRenderer>(*container, _fonts);
     _inputCatcher.Handler = this;
     SetActive(false);
 }
@@ -385,7 +386,8 @@ void MarkupController::Apply() {
 
 // ---- The target handler -----------------------------------------------------------------------------
 
-MarkupTargetHandler::MarkupTargetHandler(core::GuiStateHandler* guiState) : _guiState(guiState) {}
+MarkupTargetHandler::MarkupTargetHandler(core::GuiStateHandler* guiState, engine::FontLibrary& fonts)
+    : _guiState(guiState), _fonts(fonts) {}
 
 MarkupTargetHandler::~MarkupTargetHandler() {}
 
@@ -417,7 +419,7 @@ void MarkupTargetHandler::OnTabChangedOrClosed() {
 }
 
 MarkupController* MarkupTargetHandler::CreateController() {
-    return sceneObject().AddComponent<MarkupController>();
+    return sceneObject().AddComponent<MarkupController>(_fonts);
 }
 
 TargetPtr MarkupTargetHandler::CreateActiveTarget() const {

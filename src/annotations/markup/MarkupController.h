@@ -24,8 +24,9 @@ namespace qzr::core {
 class GuiStateHandler;
 }
 namespace qzr::engine {
+class FontLibrary;
 class SceneObject;
-}
+}  // namespace qzr::engine
 
 namespace qzr::annotations {
 
@@ -73,7 +74,8 @@ private:
 
 class MarkupController final : public engine::Component, public IInputHandler {
 public:
-    MarkupController();
+    // The markups' texts take their faces from `fonts`, which outlive the controller.
+    explicit MarkupController(engine::FontLibrary& fonts);
     ~MarkupController() override;
 
     core::Event<MarkupMode> OnActiveModeChanged;
@@ -122,6 +124,7 @@ private:
     void TakeOverChanges();
     void ClearPreview();
 
+    engine::FontLibrary& _fonts;
     std::unique_ptr<VectorRenderer> _renderer;
     ::qzr::annotations::InputCatcher _inputCatcher;
     MarkupMode _drawMode = MarkupMode::None;
@@ -140,8 +143,9 @@ private:
 
 class MarkupTargetHandler final : public engine::Component {
 public:
-    // The markup panel is shown through `guiState` (none: nowhere).
-    explicit MarkupTargetHandler(core::GuiStateHandler* guiState);
+    // The markup panel is shown through `guiState` (none: nowhere); the controllers it makes take their
+    // texts' faces from `fonts`, which outlive the handler.
+    MarkupTargetHandler(core::GuiStateHandler* guiState, engine::FontLibrary& fonts);
     ~MarkupTargetHandler() override;
 
     core::Event<MarkupController*> OnActiveMarkupControllerChanged;
@@ -185,6 +189,7 @@ private:
     void RefreshPanelVisibility();
 
     core::GuiStateHandler* _guiState;
+    engine::FontLibrary& _fonts;
     engine::Ref<MarkupController> _activeMarkupController;
     bool _allowMarkupPanel = false;
     std::function<std::optional<ActiveTab>()> _tabProvider;

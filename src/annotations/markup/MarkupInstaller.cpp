@@ -118,10 +118,10 @@ void MarkupInstallation::Uninstall() {
 MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
                                  std::function<engine::Camera*()> viewCamera,
                                  std::shared_ptr<TargetEnvironment> targets, trees::ObjectTypeRegistry& kinds,
-                                 core::GuiStateHandler* guiState) {
+                                 core::GuiStateHandler* guiState, engine::FontLibrary& fonts) {
     MarkupInstallation installation;
     engine::SceneObject* object = engine::SceneObject::Create("MarkupTargetHandler");
-    MarkupTargetHandler* handler = object->AddComponent<MarkupTargetHandler>(guiState);
+    MarkupTargetHandler* handler = object->AddComponent<MarkupTargetHandler>(guiState, fonts);
     installation.Handler = engine::Ref<MarkupTargetHandler>(handler);
 
     engine::SceneObject* canvas = engine::SceneObject::Create("MarkupScreenCanvas", object);

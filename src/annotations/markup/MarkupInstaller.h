@@ -14,7 +14,8 @@ class GuiStateHandler;
 }
 namespace qzr::engine {
 class Camera;
-}
+class FontLibrary;
+}  // namespace qzr::engine
 
 namespace qzr::interaction {
 class IMainCameraInterface;
@@ -46,11 +47,11 @@ struct MarkupInstallation {
 // over; `mainCamera` (or none: `viewCamera` moves instead) is the main camera they move and halt, which
 // outlives the installation. It fills `targets`, the markup targets' environment, and keeps it. The markup
 // kind goes into `kinds`, the tree's kinds, which outlive the installation; the markup panel is shown
-// through `guiState`.
+// through `guiState`; the markups' texts take their faces from `fonts`, which outlive the installation.
 MarkupInstallation InstallMarkup(interaction::IMainCameraInterface* mainCamera,
                                  std::function<engine::Camera*()> viewCamera,
                                  std::shared_ptr<TargetEnvironment> targets, trees::ObjectTypeRegistry& kinds,
-                                 core::GuiStateHandler* guiState);
+                                 core::GuiStateHandler* guiState, engine::FontLibrary& fonts);
 
 // The view targets that the markups use, made for the view a tab shows now (the 3D view, the sheet in
 // front) or read from their saved form; each is given `environment`.

@@ -20,6 +20,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/base/RunCommand.h"
 
@@ -72,6 +73,7 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     Picture Ours(const RenderCommandList& commands) {
+        engine::FontLibrary fonts;
         engine::Scene scene;
         auto target = std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 4);
         engine::SceneObject* eye = engine::SceneObject::Create("SheetCamera");
@@ -89,7 +91,7 @@ protected:
                                                          kHeight / 2.0F, "sheet.svg", environment);
         engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer");
         sheet->MoveContainer(*container);
-        VectorRenderer renderer(*container);
+        VectorRenderer renderer(*container, fonts);
         renderer.SetActiveTarget(sheet);
         for (const RenderCommandPtr& command : commands) {
             renderer.AddCommand(command);

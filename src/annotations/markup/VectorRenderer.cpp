@@ -236,7 +236,8 @@ protected:
     }
 };
 
-VectorRenderer::VectorRenderer(engine::SceneObject& container) : _targetContainer(&container) {
+VectorRenderer::VectorRenderer(engine::SceneObject& container, engine::FontLibrary& fonts)
+    : _fonts(fonts), _targetContainer(&container) {
     engine::SceneObject* object = engine::SceneObject::Create("MarkupStrokes", &container);
     object->setLayer(container.layer());
     MarkupDrawing* drawing = object->AddComponent<MarkupDrawing>();
@@ -388,7 +389,7 @@ bool VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper
                 i < wrapper.TextLines.size() ? wrapper.TextLines[i].Get() : nullptr;
             if (graphic == nullptr) {
                 engine::SceneObject* object = engine::SceneObject::Create("MarkupText", container);
-                graphic = object->AddComponent<engine::TextGraphic>();
+                graphic = object->AddComponent<engine::TextGraphic>(_fonts);
                 graphic->setAlignment(engine::TextAlignment::Left);
                 if (i < wrapper.TextLines.size()) {
                     wrapper.TextLines[i] = engine::Ref<engine::TextGraphic>(graphic);

@@ -25,6 +25,7 @@
 #include "math/types/Vector2.h"
 
 namespace qzr::engine {
+class FontLibrary;
 class SceneObject;
 class TextGraphic;
 }  // namespace qzr::engine
@@ -38,7 +39,8 @@ public:
     static constexpr float _fontRenderSizeScale = 2.8F;
     static constexpr float _eraserSizeScale = 10.0F;
 
-    explicit VectorRenderer(engine::SceneObject& container);
+    // Draws under `container`; texts take their faces from `fonts`, which outlive the renderer.
+    VectorRenderer(engine::SceneObject& container, engine::FontLibrary& fonts);
     ~VectorRenderer();
     VectorRenderer(const VectorRenderer&) = delete;
     VectorRenderer& operator=(const VectorRenderer&) = delete;
@@ -104,6 +106,7 @@ private:
     void UpdateCanvasMode();
     void RequestUpdate(bool strokesChanged = true);
 
+    engine::FontLibrary& _fonts;
     std::unordered_map<const IRenderCommand*, CommandWrapper> _commands;
     RenderCommandList _order;
     engine::Ref<engine::SceneObject> _targetContainer;

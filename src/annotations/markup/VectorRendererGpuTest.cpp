@@ -18,6 +18,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 
 namespace qzr::annotations {
 namespace {
@@ -54,7 +55,7 @@ protected:
                                                    model->transform().rotation(), environment);
         engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer");
         target->MoveContainer(*container);
-        renderer = std::make_unique<VectorRenderer>(*container);
+        renderer = std::make_unique<VectorRenderer>(*container, fonts);
         renderer->SetActiveTarget(target);
     }
     void TearDown() override { renderer.reset(); }
@@ -100,6 +101,8 @@ protected:
         return frame[static_cast<std::size_t>(y) * kWidth + x];
     }
 
+    // The faces of the texts, which outlive them.
+    engine::FontLibrary fonts;
     engine::Scene scene;
     std::shared_ptr<engine::RenderTexture> picture;
     engine::Camera* model = nullptr;

@@ -450,6 +450,7 @@ TEST_F(BrowserClientFilesUiTest, TheLinkPicturesAndTheEditedAnimationGoToTheClie
     api::ApiCollaborators services;
     services.MainCamera = [this] { return &run.MainCamera(); };
     services.Selection = &run.ViewSelection();
+    services.Fonts = &run.Fonts();
     services.StartServer = false;
     services.Model = OpenPackageApiServices(run.Window().services().Package, nullptr);
     const api::ApiInstallation commandApi = api::InstallApi(std::move(services));

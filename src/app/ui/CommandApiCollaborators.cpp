@@ -108,6 +108,7 @@ void AddViewAndProgram(api::ApiCollaborators& collaborators, const StartScene& s
         ResetController::Reset(camera.Get(), reset);
     };
     collaborators.Fitting = scene.Fitting;
+    collaborators.Fonts = scene.Fonts;
     collaborators.ShowError = [messageBoxes = services.MessageBoxes](const std::string& text) {
         if (auto* boxes = messageBoxes()) {
             boxes->ShowMessage(text, "Error", {});

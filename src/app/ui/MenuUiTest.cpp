@@ -286,6 +286,7 @@ TEST_F(MenuUiTest, TheLinkGeneratorOpensFromTheToolsDropdownWithALinkOfTheSelect
     api::ApiCollaborators services;
     services.MainCamera = [] { return &run->MainCamera(); };
     services.Selection = &run->ViewSelection();
+    services.Fonts = &run->Fonts();
     services.StartServer = false;
     services.Model = OpenPackageApiServices(run->Window().services().Package, nullptr);
     api::ApiInstallation commandApi = api::InstallApi(std::move(services));

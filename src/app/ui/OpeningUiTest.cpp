@@ -24,6 +24,7 @@
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/ui/EngineView.h"
 #include "model/files/OctreeRepository.h"
 #include "model/projects/CachedProjectManager.h"
@@ -76,7 +77,7 @@ public:
         // The counters of the streaming are the process's; each run counts its own model.
         model::streaming::ModelStats::TrianglesCount = 0;
         scene = std::make_unique<engine::Scene>();
-        started = CreateStartScene(kinds, jobs);
+        started = CreateStartScene(kinds, jobs, fonts);
         window = std::make_unique<MainWindow>(started);
         window->ResizeToFit(640, 400);
         window->show();
@@ -118,6 +119,8 @@ public:
     trees::ObjectTypeRegistry kinds;
     // What the start scene made; its command table outlives the scene's objects and the window.
     StartScene started;
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    engine::FontLibrary fonts;
     std::unique_ptr<engine::Scene> scene;
     std::unique_ptr<MainWindow> window;
     StartScreen* start = nullptr;

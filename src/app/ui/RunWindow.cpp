@@ -31,6 +31,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/ui/EngineView.h"
 #include "platform/auth/RedirectChannel.h"
 #include "qzr/Version.h"
@@ -201,7 +202,9 @@ int RunWindow(int argc, char** argv, int width, int height, const std::optional<
     // The kinds of tree objects of the whole run: every start-up's trees and the window's panels register
     // theirs in it.
     trees::ObjectTypeRegistry kinds;
-    const StartScene scene = CreateStartScene(kinds, jobs);
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    engine::FontLibrary fonts;
+    const StartScene scene = CreateStartScene(kinds, jobs, fonts);
     // Other programs drive the viewer through the command API for the whole run.
     const WindowServices services = InstallWindowServices(scene);
     auto mainWindow = std::make_shared<QPointer<MainWindow>>();

@@ -28,6 +28,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
 #include "model/elements/ElementStorage.h"
@@ -70,11 +71,13 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     core::InitializationObserver::Clear();
     core::ExecutionController jobs;
     trees::ObjectTypeRegistry kinds;
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    engine::FontLibrary fonts;
     // What the start scene makes; its command table outlives the scene's objects and the window.
     StartScene start;
     auto scene = std::make_unique<engine::Scene>();
     core::Globals::LoadedProjectPath = root.string();
-    start = CreateStartScene(kinds, jobs);
+    start = CreateStartScene(kinds, jobs, fonts);
     const app::Setup* setup = core::InstanceLocator::Resolve<app::Setup>();
     ASSERT_NE(setup, nullptr);
     {

@@ -20,6 +20,7 @@
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/ui/EngineView.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/ui/CloseMessageManager.h"
@@ -39,7 +40,7 @@ public:
         core::Globals::LoadedProjectPath = model;
         scene = std::make_unique<engine::Scene>();
         jobs = std::make_unique<core::ExecutionController>();
-        started = CreateStartScene(kinds, *jobs);
+        started = CreateStartScene(kinds, *jobs, fonts);
         window = std::make_unique<MainWindow>(started);
         window->ResizeToFit(800, 500);
         window->show();
@@ -59,6 +60,8 @@ public:
     trees::ObjectTypeRegistry kinds;
     // What the start scene made; its command table outlives the scene's objects and the window.
     StartScene started;
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    engine::FontLibrary fonts;
     std::unique_ptr<engine::Scene> scene;
     std::unique_ptr<core::ExecutionController> jobs;
     std::unique_ptr<MainWindow> window;

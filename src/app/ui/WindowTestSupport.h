@@ -37,6 +37,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
@@ -89,7 +90,7 @@ public:
         // lines would stay over this run's view.
         shell::Statusbar::Clear();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
-        _start = CreateStartScene(_kinds, _jobs);
+        _start = CreateStartScene(_kinds, _jobs, _fonts);
         _mainCamera = _start.MainCamera;
         _selection = _start.Selection;
         _fitting = _start.Fitting;
@@ -117,6 +118,8 @@ public:
     engine::EngineView& View() { return *_window->view(); }
     // The run's kinds of tree objects, which the window's trees are made of.
     trees::ObjectTypeRegistry& Kinds() { return _kinds; }
+    // The run's fonts, which the window's texts take their faces from.
+    engine::FontLibrary& Fonts() { return _fonts; }
 
     // Waits for the window on the display, then for the package to load and its streaming to come to rest
     // (until then the loading screen covers the view); from here on the test runs the frames.
@@ -405,6 +408,8 @@ private:
     trees::ObjectTypeRegistry _kinds;
     // What the start scene made; its command table outlives the scene's objects and the window.
     StartScene _start;
+    // The fonts of the run, which every text of its scene takes its faces from; they outlive the scene.
+    engine::FontLibrary _fonts;
     engine::Scene _scene;
     interaction::MainCameraController* _mainCamera = nullptr;
     interaction::Selection* _selection = nullptr;

@@ -9,6 +9,9 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "engine/render/Material.h"
+#include "engine/render/ShaderLibrary.h"
+#include "engine/render/Texture2D.h"
 
 namespace qzr::engine {
 
@@ -103,6 +106,14 @@ const GlyphImage& FontFace::Glyph(std::uint32_t glyph) {
         }
     }
     return _glyphs.emplace(glyph, image).first->second;
+}
+
+const std::shared_ptr<Material>& FontFace::TextMaterial() {
+    if (!_material) {
+        _material = std::make_shared<Material>(ShaderLibrary::Get(ShaderName));
+        _material->setMainTexture(_atlas.texture());
+    }
+    return _material;
 }
 
 }  // namespace qzr::engine

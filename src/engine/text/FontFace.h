@@ -19,6 +19,7 @@ struct hb_font_t;
 
 namespace qzr::engine {
 
+class Material;
 class Texture2D;
 
 struct ShapedGlyph {
@@ -45,6 +46,8 @@ class FontFace {
 public:
     static constexpr std::int32_t RasterPixels = 48;
     static constexpr std::int32_t AtlasSize = 1024;
+    // The shader texts draw with: the vertex colour times the atlas's coverage, blended.
+    static constexpr const char* ShaderName = "UI/Text";
 
     // A FormatError when FreeType cannot read the file.
     FontFace(const std::string& file, int index);
@@ -62,6 +65,9 @@ public:
     const GlyphImage& Glyph(std::uint32_t glyph);
     // The atlas texture, current with every glyph drawn so far.
     const std::shared_ptr<Texture2D>& AtlasTexture() { return _atlas.texture(); }
+    // The material every text of this face draws with (the text shader over the atlas), made on first use;
+    // it goes with the face.
+    const std::shared_ptr<Material>& TextMaterial();
 
 private:
     FT_FaceRec_* _face = nullptr;
@@ -71,6 +77,7 @@ private:
     float _descender = -0.2F;
     float _lineHeight = 1.2F;
     GlyphAtlas _atlas{AtlasSize};
+    std::shared_ptr<Material> _material;
     std::unordered_map<std::uint32_t, GlyphImage> _glyphs;
     bool _warnedFull = false;
 };

@@ -75,25 +75,23 @@ FontMatch FontLibrary::Match(const FontRequest& request) {
     return found;
 }
 
-FontLibrary& FontLibrary::Instance() {
-    static FontLibrary library;
-    return library;
-}
+FontLibrary::FontLibrary() = default;
+
+FontLibrary::~FontLibrary() = default;
 
 std::shared_ptr<FontFace> FontLibrary::Get(const FontRequest& request) {
-    FontLibrary& library = Instance();
     const std::string key = request.family + (request.bold ? "|b" : "|") + (request.italic ? "i" : "");
-    std::lock_guard guard(library._lock);
-    if (const auto found = library._byRequest.find(key); found != library._byRequest.end()) {
+    std::lock_guard guard(_lock);
+    if (const auto found = _byRequest.find(key); found != _byRequest.end()) {
         return found->second;
     }
     const FontMatch match = Match(request);
     const std::string fileKey = match.file + "#" + std::to_string(match.index);
-    auto& face = library._byFile[fileKey];
+    auto& face = _byFile[fileKey];
     if (!face) {
         face = std::make_shared<FontFace>(match.file, match.index);
     }
-    library._byRequest.emplace(key, face);
+    _byRequest.emplace(key, face);
     return face;
 }
 

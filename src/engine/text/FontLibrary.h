@@ -2,8 +2,9 @@
 
 // The faces text is drawn with. A family list as sheets and settings name it ("Arial", "'Times New Roman',
 // serif") is matched through fontconfig, so a family the machine lacks gets its metric-compatible stand-in
-// (Arial gets Liberation Sans, Georgia a serif face) and anything else the default sans-serif face. Faces
-// are loaded once per file and kept for the program's life.
+// (Arial gets Liberation Sans, Georgia a serif face) and anything else the default sans-serif face. A
+// library loads each face once per file and keeps it while the library lives: the program's run makes one
+// and hands it to whoever makes texts.
 
 #include <memory>
 #include <mutex>
@@ -33,16 +34,19 @@ struct FontMatch {
 
 class FontLibrary {
 public:
+    FontLibrary();
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
     // The families of a list, trimmed and unquoted, empty entries left out.
     static std::vector<std::string> SplitFamilies(std::string_view list);
     // A NotSupportedError when fontconfig finds no face at all (a machine without fonts).
     static FontMatch Match(const FontRequest& request);
-    // The face of the match, loaded on first use.
-    static std::shared_ptr<FontFace> Get(const FontRequest& request);
+    // The face of the match, loaded on first use; requests that match one file share its face.
+    std::shared_ptr<FontFace> Get(const FontRequest& request);
 
 private:
-    static FontLibrary& Instance();
-
     std::mutex _lock;
     std::unordered_map<std::string, std::shared_ptr<FontFace>> _byRequest;
     std::unordered_map<std::string, std::shared_ptr<FontFace>> _byFile;

@@ -1,14 +1,8 @@
 #include "engine/text/TextGraphic.h"
 
-#include <algorithm>
-#include <limits>
-#include <map>
 #include <utility>
 
 #include "engine/render/Material.h"
-#include "engine/render/ShaderLibrary.h"
-#include "engine/render/Texture2D.h"
-#include "engine/text/FontFace.h"
 
 namespace qzr::engine {
 
@@ -16,15 +10,7 @@ using math::types::Color32;
 using math::types::Rect;
 using math::types::Vector2;
 
-namespace {
-
-std::shared_ptr<Shader> TextShader() {
-    return ShaderLibrary::Get(TextGraphic::ShaderName);
-}
-
-}  // namespace
-
-TextGraphic::TextGraphic() = default;
+TextGraphic::TextGraphic(FontLibrary& fonts) : _fonts(fonts) {}
 
 void TextGraphic::setText(std::string value) {
     if (value != _text) {
@@ -55,20 +41,10 @@ void TextGraphic::setAlignment(TextAlignment value) {
 
 const std::shared_ptr<FontFace>& TextGraphic::face() {
     if (!_face) {
-        _face = FontLibrary::Get(_request);
-        setSharedMaterial(MaterialFor(*_face));
+        _face = _fonts.Get(_request);
+        setSharedMaterial(_face->TextMaterial());
     }
     return _face;
-}
-
-std::shared_ptr<Material> TextGraphic::MaterialFor(FontFace& face) {
-    static std::map<const FontFace*, std::shared_ptr<Material>> materials;
-    auto& material = materials[&face];
-    if (!material) {
-        material = std::make_shared<Material>(TextShader());
-        material->setMainTexture(face.AtlasTexture());
-    }
-    return material;
 }
 
 float TextGraphic::preferredWidth() {

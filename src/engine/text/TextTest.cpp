@@ -36,11 +36,16 @@ TEST(FontLibraryTest, FamilyListsSplitAndSheetFamiliesFindInstalledFaces) {
     }
     EXPECT_FALSE(FontLibrary::Match({"Georgia"}).file.empty());
     EXPECT_NE(FontLibrary::Match({"Arial", true}).file, FontLibrary::Match({"Arial"}).file);
-    EXPECT_EQ(FontLibrary::Get({"Arial"}), FontLibrary::Get({"Arial"}));
+    FontLibrary fonts;
+    EXPECT_EQ(fonts.Get({"Arial"}), fonts.Get({"Arial"}));
+    // Requests that match one file share its face.
+    EXPECT_EQ(fonts.Get({"NoSuchFamily, Arial"}), fonts.Get({"Arial"}));
+    EXPECT_NE(fonts.Get({"Arial", true}), fonts.Get({"Arial"}));
 }
 
 TEST(FontFaceTest, ShapingAdvancesKernsAndGlyphsLandInTheAtlas) {
-    auto face = FontLibrary::Get({"Arial"});
+    FontLibrary fonts;
+    auto face = fonts.Get({"Arial"});
     const ShapedText one = face->Shape("i");
     const ShapedText two = face->Shape("ii");
     ASSERT_EQ(one.glyphs.size(), 1U);
@@ -83,8 +88,9 @@ TEST(GlyphAtlasTest, ShelvesFillRowByRowFlipRowsAndReportWhenFull) {
 }
 
 TEST(TextGraphicTest, AlignmentMovesTheTextAboutItsOriginAndSizeScalesIt) {
+    FontLibrary fonts;
     Scene scene;
-    auto* text = SceneObject::Create("label")->AddComponent<TextGraphic>();
+    auto* text = SceneObject::Create("label")->AddComponent<TextGraphic>(fonts);
     text->setFont({"Arial"});
     text->setText("Pump P-101");
     text->setFontSize(10);
@@ -102,6 +108,33 @@ TEST(TextGraphicTest, AlignmentMovesTheTextAboutItsOriginAndSizeScalesIt) {
     EXPECT_NEAR(text->preferredWidth(), 2 * width, 1e-3F);
     EXPECT_EQ(text->GetMesh().vertexCount(), 9 * 4);  // one quad per visible glyph
     EXPECT_EQ(text->sharedMaterial()->shader()->name(), TextGraphic::ShaderName);
+}
+
+TEST(TextGraphicTest, TextsDrawWithTheAtlasOfTheirOwnFaceAndLibrary) {
+    Scene scene;
+    // Libraries made and let go one after another: a face loaded later, perhaps where a freed one lay,
+    // draws its own atlas, never the material of the face that went.
+    for (int round = 0; round < 4; ++round) {
+        FontLibrary fonts;
+        auto* sans = SceneObject::Create("sans")->AddComponent<TextGraphic>(fonts);
+        auto* again = SceneObject::Create("sans again")->AddComponent<TextGraphic>(fonts);
+        auto* serif = SceneObject::Create("serif")->AddComponent<TextGraphic>(fonts);
+        serif->setFont({"Times New Roman"});
+        for (TextGraphic* text : {sans, again, serif}) {
+            text->setText("Valve V-7");
+            const std::shared_ptr<FontFace> face = text->face();
+            ASSERT_NE(text->sharedMaterial(), nullptr) << round;
+            EXPECT_EQ(text->sharedMaterial(), face->TextMaterial()) << round;
+            EXPECT_EQ(text->sharedMaterial()->mainTexture(), face->AtlasTexture()) << round;
+            EXPECT_EQ(text->sharedMaterial()->shader()->name(), TextGraphic::ShaderName);
+        }
+        // The texts of one face share its material; another face has its own.
+        EXPECT_EQ(sans->sharedMaterial(), again->sharedMaterial());
+        EXPECT_NE(sans->sharedMaterial(), serif->sharedMaterial());
+        for (TextGraphic* text : {sans, again, serif}) {
+            DestroyImmediate(&text->sceneObject());
+        }
+    }
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ const std::array<Vector3, 20>& CommonViewsCube::MarkerPositions() {
     return positions;
 }
 
-CommonViewsCube* CommonViewsCube::Create(IMainCameraInterface* camera, engine::SceneObject* parent) {
+CommonViewsCube* CommonViewsCube::Create(IMainCameraInterface* camera, engine::FontLibrary& fonts,
+                                         engine::SceneObject* parent) {
     engine::SceneObject* root = engine::SceneObject::Create("CommonViewsCube", parent);
     root->transform().setPosition(Vector3::zero);
     auto* cube = root->AddComponent<CommonViewsCube>(camera);
@@ -144,7 +145,7 @@ CommonViewsCube* CommonViewsCube::Create(IMainCameraInterface* camera, engine::S
 
         engine::SceneObject* label = engine::SceneObject::Create(std::string(face.Name) + "Label", plane);
         label->transform().setLocalPosition({0.0F, 0.0F, -0.01F});
-        auto* text = label->AddComponent<engine::TextGraphic>();
+        auto* text = label->AddComponent<engine::TextGraphic>(fonts);
         text->setAlignment(engine::TextAlignment::Center);
         text->setColor(math::types::Color::white);
         *labels[i] = text;
@@ -273,7 +274,7 @@ void CommonViewsCube::UpdateCameraViewPort(engine::Camera& camera, std::int32_t 
 }
 
 CommonViewsController::CommonViewsController(IMainCameraInterface* mainCamera, LoadedModelServices model,
-                                             engine::SceneObject* parent)
+                                             engine::FontLibrary& fonts, engine::SceneObject* parent)
     : _mainCamera(mainCamera), _model(std::move(model)) {
     for (engine::Camera* camera : engine::Camera::allCameras()) {
         if (camera->sceneObject().name() == "CommonViewsCamera") {
@@ -281,7 +282,7 @@ CommonViewsController::CommonViewsController(IMainCameraInterface* mainCamera, L
             break;
         }
     }
-    _cube = CommonViewsCube::Create(_mainCamera, parent);
+    _cube = CommonViewsCube::Create(_mainCamera, fonts, parent);
     if (_camera != nullptr) {
         _camera->setEnabled(false);
     }
@@ -425,12 +426,13 @@ void CommonViewsController::Raycast(const PointerEventData& eventData,
     resultAppendList.push_back(result);
 }
 
-CommonViewsHost::CommonViewsHost(IMainCameraInterface* mainCamera, LoadedModelServices model)
-    : _mainCamera(mainCamera), _model(std::move(model)) {}
+CommonViewsHost::CommonViewsHost(IMainCameraInterface* mainCamera, LoadedModelServices model,
+                                 engine::FontLibrary& fonts)
+    : _mainCamera(mainCamera), _model(std::move(model)), _fonts(fonts) {}
 CommonViewsHost::~CommonViewsHost() = default;
 
 void CommonViewsHost::Start() {
-    _controller = std::make_unique<CommonViewsController>(_mainCamera, _model, &sceneObject());
+    _controller = std::make_unique<CommonViewsController>(_mainCamera, _model, _fonts, &sceneObject());
     core::InstanceLocator::RegisterInstance<model::render::ICommonViewsController>(_controller.get(), true);
     core::InstanceLocator::RegisterInstance<CommonViewsController>(_controller.get(), true);
 }

@@ -22,6 +22,7 @@
 
 namespace qzr::engine {
 class Camera;
+class FontLibrary;
 class SceneObject;
 class TextGraphic;
 }  // namespace qzr::engine
@@ -56,8 +57,10 @@ public:
 
     // A new cube at the world origin, named "CommonViewsCube", under `parent` (the scene's root when
     // null), with its six labelled face planes; it turns with `camera`, the main camera, and clicks turn
-    // that camera (none: the cube stands still). The camera outlives the cube.
-    static CommonViewsCube* Create(IMainCameraInterface* camera, engine::SceneObject* parent = nullptr);
+    // that camera (none: the cube stands still). The labels' faces come from `fonts`. The camera and the
+    // fonts outlive the cube.
+    static CommonViewsCube* Create(IMainCameraInterface* camera, engine::FontLibrary& fonts,
+                                   engine::SceneObject* parent = nullptr);
 
     explicit CommonViewsCube(IMainCameraInterface* camera) : _mainCamera(camera) {}
 
@@ -104,10 +107,10 @@ class CommonViewsController final : public model::render::ICommonViewsController
                                     public IEventSystemRaycaster {
 public:
     // Finds the scene camera "CommonViewsCamera" and creates the cube; subscribes to the GUI state (read
-    // and written through `model`) and to the renders of `mainCamera` (or none), which outlives the
-    // controller.
+    // and written through `model`) and to the renders of `mainCamera` (or none); the cube's labels take
+    // their faces from `fonts`. Both outlive the controller.
     CommonViewsController(IMainCameraInterface* mainCamera, LoadedModelServices model,
-                          engine::SceneObject* parent = nullptr);
+                          engine::FontLibrary& fonts, engine::SceneObject* parent = nullptr);
     ~CommonViewsController() override;
     CommonViewsController(const CommonViewsController&) = delete;
     CommonViewsController& operator=(const CommonViewsController&) = delete;
@@ -146,9 +149,9 @@ private:
 // Holds the controller in the scene and registers it as the 3D view's cube while it lives.
 class CommonViewsHost final : public engine::Component {
 public:
-    // `mainCamera` (or none) is the camera the cube follows; it outlives the component. The controller
-    // reads the GUI state through `model`.
-    CommonViewsHost(IMainCameraInterface* mainCamera, LoadedModelServices model);
+    // `mainCamera` (or none) is the camera the cube follows and `fonts` the faces of its labels; both
+    // outlive the component. The controller reads the GUI state through `model`.
+    CommonViewsHost(IMainCameraInterface* mainCamera, LoadedModelServices model, engine::FontLibrary& fonts);
     ~CommonViewsHost() override;
     CommonViewsController* Controller() const { return _controller.get(); }
 
@@ -159,6 +162,7 @@ protected:
 private:
     IMainCameraInterface* _mainCamera;
     LoadedModelServices _model;
+    engine::FontLibrary& _fonts;
     std::unique_ptr<CommonViewsController> _controller;
 };
 

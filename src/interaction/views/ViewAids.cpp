@@ -18,11 +18,12 @@
 namespace qzr::interaction::views {
 
 engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterface& camera,
-                                 Selection& selection, const LoadedModelServices& model) {
+                                 Selection& selection, const LoadedModelServices& model,
+                                 engine::FontLibrary& fonts) {
     CreateCommonViewsCamera(sceneCamera);
     engine::SceneObject* aids = engine::SceneObject::Create("ViewAids");
     aids->AddComponent<RenderModeController>(model);
-    aids->AddComponent<CommonViewsHost>(&camera, model);
+    aids->AddComponent<CommonViewsHost>(&camera, model, fonts);
     aids->AddComponent<ViewsManager>(&camera, RegisteredViewSceneServices());
     aids->AddComponent<CustomAttributeBoundingBoxDrawer>(&camera);
     aids->AddComponent<DebugBoundingBoxDrawer>(&camera, model);

@@ -7,6 +7,7 @@
 
 namespace qzr::engine {
 class Camera;
+class FontLibrary;
 class SceneObject;
 }  // namespace qzr::engine
 
@@ -20,8 +21,10 @@ namespace qzr::interaction::views {
 
 // Adds them under a new scene object "ViewAids" and returns it. Those that read or move the camera get
 // `camera`, the rig's main camera, which outlives them; those that read the selection get `selection`,
-// the rig's; those that read the open model get `model` (the rig's `Model`).
+// the rig's; those that read the open model get `model` (the rig's `Model`); the cube's labels take their
+// faces from `fonts`, the run's, which outlive them.
 engine::SceneObject* AddViewAids(engine::Camera& sceneCamera, IMainCameraInterface& camera,
-                                 Selection& selection, const LoadedModelServices& model);
+                                 Selection& selection, const LoadedModelServices& model,
+                                 engine::FontLibrary& fonts);
 
 }  // namespace qzr::interaction::views

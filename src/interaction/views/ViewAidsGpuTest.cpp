@@ -15,6 +15,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "interaction/InteractionInstaller.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/BoundingBoxDrawer.h"
@@ -64,6 +65,8 @@ protected:
         return count;
     }
 
+    // The faces of the cube's labels, which outlive them.
+    engine::FontLibrary fonts;
     engine::Scene scene;
     engine::Camera* camera = nullptr;
     MainCameraController* main = nullptr;
@@ -140,7 +143,7 @@ TEST_F(ViewAidsGpuTest, TheCubeCameraShowsTheFaceThatLooksAtIt) {
     cubeCamera->setClearFlags(engine::CameraClearFlags::SolidColor);
     cubeCamera->setBackgroundColor(math::types::Color::black);
     cubeCamera->setTargetTexture(target);
-    CommonViewsCube* cube = CommonViewsCube::Create(main);
+    CommonViewsCube* cube = CommonViewsCube::Create(main, fonts);
     engine::Application::Frame(nullptr);
     EXPECT_EQ(Count(*camera, [](const Color32& c) { return c.r > 20 || c.g > 20 || c.b > 20; }), 0)
         << "the scene camera does not draw the cube's layer";

@@ -159,7 +159,7 @@ TEST_F(ViewsTest, TheCubeTurnsTheCameraToEachClickedPointKeepingTargetAndDistanc
         {{0.5F, 0.5F, 0.5F}, {-r3, -r3, -r3}},
         {{0, 0.5F, 0}, {0, -1, 0}},
     };
-    auto* cube = CommonViewsCube::Create(rig.Camera);
+    auto* cube = CommonViewsCube::Create(rig.Camera, fonts);
     Frame();
     for (const Case& c : cases) {
         Main().SetPosition({3, 4, -10});
@@ -178,7 +178,7 @@ TEST_F(ViewsTest, TheCubeTurnsTheCameraToEachClickedPointKeepingTargetAndDistanc
 }
 
 TEST_F(ViewsTest, LabelsNeedSixPiecesAndTheViewportSitsInTheTopRightCorner) {
-    auto* cube = CommonViewsCube::Create(rig.Camera);
+    auto* cube = CommonViewsCube::Create(rig.Camera, fonts);
     cube->RefreshLabels("A|B|C|D|E|F");
     for (const char* bad : {"1|2|3|4|5", "1|2|3|4|5|6|7"}) {
         cube->RefreshLabels(bad);

@@ -105,7 +105,7 @@ void SorviPidController::TextMarkerRightAngleDrawing() {
 SorviPidKeyTextItem* SorviPidController::AddKey() {
     SorviPidView* view = CurrentView();
     SorviPidElementContainer* container = view != nullptr ? GetSorviPidElementContainer(view) : nullptr;
-    if (container == nullptr || view->ElementHighlighter == nullptr) {
+    if (container == nullptr || view->ElementHighlighter == nullptr || view->UiElementFactory == nullptr) {
         return nullptr;
     }
     const math::types::Vector2 at =
@@ -113,8 +113,8 @@ SorviPidKeyTextItem* SorviPidController::AddKey() {
     const math::types::Color ink =
         _markerColor.a > 0.0F ? math::types::Color(_markerColor.r, _markerColor.g, _markerColor.b, 1.0F)
                               : math::types::Color::black;
-    SorviPidKeyTextItem* key =
-        SorviPidKeyItem::CreateKeyText(*container, at, _services.LocalizeTerm(DefaultKeyTextTerm), ink);
+    SorviPidKeyTextItem* key = SorviPidKeyItem::CreateKeyText(
+        *container, view->UiElementFactory->Fonts(), at, _services.LocalizeTerm(DefaultKeyTextTerm), ink);
     _pendingKeyText = key;
     return key;
 }

@@ -10,6 +10,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
@@ -98,13 +99,14 @@ TEST_F(SorviPidKeyTextModelTest, NumbersReadInAnyStyleAndAWordReadsAsZero) {
 }
 
 TEST_F(SorviPidKeyTextModelTest, TheSheetsKeysMakeAModelThatSurvivesItsDictionaryForm) {
+    engine::FontLibrary fonts;
     engine::Scene scene;
     auto* root = engine::SceneObject::Create("Container");
     auto* container = root->AddComponent<SorviPidElementContainer>();
     const auto addText = [&](const std::string& text, float x, const math::types::Color& colour) {
         auto* object = engine::SceneObject::Create("key text", root);
         object->AddComponent<engine::RectTransform>()->setAnchoredPosition({x, 7});
-        auto* field = object->AddComponent<engine::TextGraphic>();
+        auto* field = object->AddComponent<engine::TextGraphic>(fonts);
         field->setText(text);
         field->setColor(colour);
         auto* key = object->AddComponent<SorviPidKeyTextItem>();

@@ -32,6 +32,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/text/TextGraphic.h"
 #include "interaction/selection/Selection.h"
 #include "interaction/views/GuiInteractionController.h"
@@ -162,7 +163,7 @@ protected:
         controller = layer->AddComponent<SorviPidController>(&*selection, nullptr, master, Services(),
                                                              repository.get(), tabs);
         tabs->SetTabBar(&bar);
-        SheetViewServices views{SorviPidStores(master)};
+        SheetViewServices views(SorviPidStores(master), fonts);
         views.Paths = paths;
         views.Messages = Services().Messages;
         views.GuiState = &guiState;
@@ -215,6 +216,8 @@ protected:
     AnsweringBoxes boxes;
     engine::ScriptedInputProvider input;
     interaction::ScopedSelection selection;
+    // The faces of the sheets' texts, which outlive them.
+    engine::FontLibrary fonts;
     engine::Scene scene;
     fs::path root;
     std::shared_ptr<model::elements::MasterElementStorage> master;

@@ -485,7 +485,7 @@ void TextFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& ite
     if (view.UiElementFactory != nullptr && !textItem.TextContent.value_or(std::string()).empty()) {
         engine::TextGraphic* own = item.GetComponent<engine::TextGraphic>();
         if (own == nullptr) {
-            own = item.sceneObject().AddComponent<engine::TextGraphic>();
+            own = item.sceneObject().AddComponent<engine::TextGraphic>(view.UiElementFactory->Fonts());
         }
         shown = view.UiElementFactory->CreateText(text, root, own, 1.0F);
         if (shown != nullptr) {

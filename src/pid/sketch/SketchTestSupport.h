@@ -17,6 +17,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidElementStorage.h"
@@ -54,7 +55,7 @@ public:
         const SorviPidStores stores(_registry.Master());
         stores.SketchElements()->InitializeDrawings({drawing});
         services->Stores = stores;
-        view = SorviPidView::Instantiate(nullptr, drawing, camera, SheetViewServices(stores));
+        view = SorviPidView::Instantiate(nullptr, drawing, camera, SheetViewServices(stores, fonts));
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         services->CurrentView = [v = view] { return v; };
         Frames(2);
@@ -72,6 +73,8 @@ public:
 
     qzr::testing::TestClock clock;
     core::ExecutionController executor;
+    // The faces of the sheet's texts, which outlive them.
+    engine::FontLibrary fonts;
     engine::Scene scene;
     std::shared_ptr<model::elements::MasterElementStorage> _threeD;
     pid::testsupport::ScopedRegistry _registry;

@@ -21,6 +21,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidElementStorage.h"
@@ -64,7 +65,7 @@ public:
         drawing->FileName = "PID-100";
         const SorviPidStores stores(_registry.Master());
         stores.SketchElements()->InitializeDrawings({drawing});
-        _view = SorviPidView::Instantiate(nullptr, drawing, _camera, SheetViewServices(stores));
+        _view = SorviPidView::Instantiate(nullptr, drawing, _camera, SheetViewServices(stores, _fonts));
         _view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         _view->ZoomHandler->ZoomToFit();
         if (beforeDrawing) {
@@ -119,6 +120,8 @@ public:
 private:
     qzr::testing::TestClock _clock;
     core::ExecutionController _executor;
+    // The faces of the sheet's texts, which outlive them.
+    engine::FontLibrary _fonts;
     engine::Scene _scene;
     std::shared_ptr<model::elements::MasterElementStorage> _threeD;
     testsupport::ScopedRegistry _registry;

@@ -22,6 +22,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
@@ -45,7 +46,8 @@ math::types::Color ToColor(const Lintava::Color& c) {
 // What the sheet view will build for a sheet's paths and texts, reduced to what the picture needs.
 class SheetBuilder {
 public:
-    SheetBuilder(engine::SceneObject& canvas, double height) : _canvas(canvas), _height(height) {}
+    SheetBuilder(engine::SceneObject& canvas, engine::FontLibrary& fonts, double height)
+        : _canvas(canvas), _fonts(fonts), _height(height) {}
 
     void Add(const Lintava::Element& element, const Lintava::NTransform& outer) {
         const Lintava::NTransform transform = outer * element.Transform;
@@ -126,7 +128,7 @@ private:
         rect->setAnchorMin({0, 0});
         rect->setAnchorMax({0, 0});
         rect->setAnchoredPosition(Display(transform, text.Frame.TopLeft()));
-        auto* graphic = rect->sceneObject().AddComponent<engine::TextGraphic>();
+        auto* graphic = rect->sceneObject().AddComponent<engine::TextGraphic>(_fonts);
         graphic->setFont({text.Font.Name});
         graphic->setFontSize(static_cast<float>(text.Font.Size));
         graphic->setAlignment(text.Alignment == Lintava::TextAlignment::Right ? engine::TextAlignment::Right
@@ -145,6 +147,7 @@ private:
     }
 
     engine::SceneObject& _canvas;
+    engine::FontLibrary& _fonts;
     double _height;
 };
 
@@ -190,10 +193,11 @@ Picture RenderWithLayer(const std::string& svg) {
     const int width = static_cast<int>(graphic.Size.Width);
     const int height = static_cast<int>(graphic.Size.Height);
 
+    engine::FontLibrary fonts;
     engine::Scene scene;
     auto* canvas = engine::SceneObject::Create("Sheet")->AddComponent<engine::Canvas>();
     canvas->setSize({static_cast<float>(width), static_cast<float>(height)});
-    SheetBuilder builder(canvas->sceneObject(), graphic.Size.Height);
+    SheetBuilder builder(canvas->sceneObject(), fonts, graphic.Size.Height);
     for (const auto& element : graphic.Children) {
         builder.Add(*element, Lintava::NTransform::Identity());
     }

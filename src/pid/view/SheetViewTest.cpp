@@ -22,6 +22,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
@@ -89,7 +90,7 @@ protected:
         drawing->DisplayName = "PID T";
         const SorviPidStores stores(registry.Master());
         stores.SketchElements()->InitializeDrawings({drawing});
-        view = SorviPidView::Instantiate(nullptr, drawing, camera, SheetViewServices(stores));
+        view = SorviPidView::Instantiate(nullptr, drawing, camera, SheetViewServices(stores, fonts));
         const std::string svg = SheetSvg();
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         SorviPidUiElementFactory::HandleSameIdItems(*view->ElementContainer);
@@ -141,6 +142,8 @@ protected:
 
     testing::TestClock clock;
     core::ExecutionController executor;
+    // The faces of the sheet's texts, which outlive them.
+    engine::FontLibrary fonts;
     engine::Scene scene;
     engine::ScriptedInputProvider input;
     testsupport::ScopedRegistry registry;

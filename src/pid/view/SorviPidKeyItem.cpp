@@ -73,7 +73,8 @@ SorviPidKeyItem* SorviPidKeyItem::CreateColorRect(SorviPidElementContainer& cont
     return key;
 }
 
-SorviPidKeyTextItem* SorviPidKeyItem::CreateKeyText(SorviPidElementContainer& container, const Vector2& world,
+SorviPidKeyTextItem* SorviPidKeyItem::CreateKeyText(SorviPidElementContainer& container,
+                                                    engine::FontLibrary& fonts, const Vector2& world,
                                                     const std::string& text,
                                                     const math::types::Color& color) {
     engine::RectTransform* rect = KeyObject(container, "KeyText", world, {60, 12});
@@ -83,7 +84,7 @@ SorviPidKeyTextItem* SorviPidKeyItem::CreateKeyText(SorviPidElementContainer& co
     field->setAnchorMax({0, 0});
     field->setPivot({0, 0});
     field->sceneObject().setLayer(SorviPidElementHighlighter::SorviPidLayer);
-    auto* graphic = field->sceneObject().AddComponent<engine::TextGraphic>();
+    auto* graphic = field->sceneObject().AddComponent<engine::TextGraphic>(fonts);
     graphic->setText(text);
     graphic->setFontSize(10);
     graphic->setColor(color);

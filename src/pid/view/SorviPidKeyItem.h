@@ -12,6 +12,7 @@
 
 namespace qzr::engine {
 class Camera;
+class FontLibrary;
 class MeshGraphic;
 class RectTransform;
 class SceneObject;
@@ -60,8 +61,10 @@ public:
     // registered with the container; its rectangle carries a new identifier.
     static SorviPidKeyItem* CreateColorRect(SorviPidElementContainer& container, const Vector2& world,
                                             const math::types::Color& color);
-    static SorviPidKeyTextItem* CreateKeyText(SorviPidElementContainer& container, const Vector2& world,
-                                              const std::string& text, const math::types::Color& color);
+    // The key text's face comes from `fonts`, which outlive it.
+    static SorviPidKeyTextItem* CreateKeyText(SorviPidElementContainer& container, engine::FontLibrary& fonts,
+                                              const Vector2& world, const std::string& text,
+                                              const math::types::Color& color);
     // Runs the pointer following of one frame (the component's update).
     void UpdateStartPositioning();
     void SetCamera(engine::Camera* camera) { _sorviPidCamera = camera; }

@@ -223,7 +223,7 @@ engine::TextGraphic* SorviPidUiElementFactory::CreateText(Lintava::Text& text, e
     engine::TextGraphic* display = instance;
     if (display == nullptr) {
         engine::RectTransform* object = MakeDisplayObject(text.Id, root.sceneObject());
-        display = object->sceneObject().AddComponent<engine::TextGraphic>();
+        display = object->sceneObject().AddComponent<engine::TextGraphic>(_fonts);
         object->sceneObject().AddComponent<SorviPidColor>();
         object->sceneObject().AddComponent<SorviPidIdContainer>();
         auto* box = object->sceneObject().AddComponent<engine::BoxCollider2D>();

@@ -18,6 +18,7 @@
 
 namespace qzr::engine {
 class BoxCollider2D;
+class FontLibrary;
 class RectTransform;
 class TextGraphic;
 }  // namespace qzr::engine
@@ -45,6 +46,11 @@ public:
     float LineThickness = 1.0F;
     int _curveToVertexCount = 16;
     SorviPidView* View = nullptr;
+
+    // The texts it makes take their faces from `fonts`, which outlive it.
+    explicit SorviPidUiElementFactory(engine::FontLibrary& fonts) : _fonts(fonts) {}
+    // The fonts of the sheet's texts, for the other makers of its texts (sketch texts, keys).
+    engine::FontLibrary& Fonts() const { return _fonts; }
 
     SorviPidElementContainer* Container() const;
     // Gives a display element's id container the ids of `element` in the view's stores (none without a view).
@@ -124,6 +130,7 @@ private:
                                      SorviPidLinePath* existing, const std::string& name, bool fill,
                                      bool addCollider);
 
+    engine::FontLibrary& _fonts;
     static inline int _skechLinePathCounter = 0;
     // Shared by text markers and comment lines.
     static inline int _textMarkerId = 0;

@@ -23,6 +23,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
@@ -80,8 +81,9 @@ TEST(SorviPidUtilitiesTest, RotationColoursCornersAndUids) {
 }
 
 TEST(SorviPidUiElementFactoryTest, TextSizesAndSpanWidths) {
+    engine::FontLibrary fonts;
     engine::Scene scene;
-    auto& factory = *engine::SceneObject::Create("Factory")->AddComponent<SorviPidUiElementFactory>();
+    auto& factory = *engine::SceneObject::Create("Factory")->AddComponent<SorviPidUiElementFactory>(fonts);
     Lintava::Text text;
     text.Font.Size = 10;
     text.Spans = {{Lintava::Point{0, 0}, {}, "A"}};
@@ -100,8 +102,9 @@ TEST(SorviPidUiElementFactoryTest, TextSizesAndSpanWidths) {
 }
 
 TEST(SorviPidUiElementFactoryTest, FlatteningDropsRepeatsAndSamplesCurvesSixteenTimes) {
+    engine::FontLibrary fonts;
     engine::Scene scene;
-    auto& factory = *engine::SceneObject::Create("Factory")->AddComponent<SorviPidUiElementFactory>();
+    auto& factory = *engine::SceneObject::Create("Factory")->AddComponent<SorviPidUiElementFactory>(fonts);
     Lintava::Path path;
     path.Operations = {Lintava::MoveTo{{0, 0}}, Lintava::LineTo{{10, 0}}, Lintava::LineTo{{10, 0}}};
     std::vector<bool> moves;
@@ -146,8 +149,9 @@ double DistanceToPolyline(const Lintava::Point& p, const std::vector<Lintava::Po
 }
 
 TEST(SorviPidUiElementFactoryTest, ACurveLeavesOutSamplesOnlyWhileItsChordsStayWithinHalfAPixel) {
+    engine::FontLibrary fonts;
     engine::Scene scene;
-    auto& factory = *engine::SceneObject::Create("Factory")->AddComponent<SorviPidUiElementFactory>();
+    auto& factory = *engine::SceneObject::Create("Factory")->AddComponent<SorviPidUiElementFactory>(fonts);
     struct Case {
         const char* what;
         Lintava::Point from, c1, c2, to;
@@ -264,6 +268,7 @@ TEST(SorviPidGapHandlerTest, OnlyOpaqueWhiteIsAGapObjectAndAnchorsAddUpThroughLi
 }
 
 TEST(SorviPidElementContainerTest, TwoLinePathsWithOneIdKeepTheFirstAndLogOnce) {
+    engine::FontLibrary fonts;
     engine::Scene scene;
     auto* root = engine::SceneObject::Create("Sheet");
     auto* container = root->AddComponent<SorviPidElementContainer>();
@@ -288,7 +293,7 @@ TEST(SorviPidElementContainerTest, TwoLinePathsWithOneIdKeepTheFirstAndLogOnce) 
     std::vector<engine::TextGraphic*> texts;
     for (int i = 0; i < 2; ++i) {
         auto* object = engine::SceneObject::Create("text" + std::to_string(i), root);
-        texts.push_back(object->AddComponent<engine::TextGraphic>());
+        texts.push_back(object->AddComponent<engine::TextGraphic>(fonts));
         object->AddComponent<SorviPidIdContainer>()->SetId(id);
     }
     container->AddText(texts[0]);
@@ -302,12 +307,13 @@ TEST(SorviPidElementContainerTest, TwoLinePathsWithOneIdKeepTheFirstAndLogOnce) 
 }
 
 TEST(SorviPidElementContainerTest, TheColourKeyIsColouredWithTheSheet) {
+    engine::FontLibrary fonts;
     engine::Scene scene;
     auto* root = engine::SceneObject::Create("Sheet");
     auto* container = root->AddComponent<SorviPidElementContainer>();
     auto* rectangle = engine::SceneObject::Create("key", root);
     auto* text = engine::SceneObject::Create("key text", root);
-    text->AddComponent<engine::TextGraphic>();
+    text->AddComponent<engine::TextGraphic>(fonts);
     auto* rectangleColor = rectangle->AddComponent<SorviPidColor>();
     auto* textColor = text->AddComponent<SorviPidColor>();
     container->AddKeyColorRect(rectangle->AddComponent<SorviPidKeyItem>());
@@ -319,10 +325,11 @@ TEST(SorviPidElementContainerTest, TheColourKeyIsColouredWithTheSheet) {
 }
 
 TEST(SorviPidUtilitiesTest, TheWidthOfATextIsATenthOfItsAdvancesAndAFitterTakesItsSize) {
+    engine::FontLibrary fonts;
     engine::Scene scene;
     auto* canvas = engine::SceneObject::Create("Canvas");
     engine::RectTransform* source = engine::Canvas::CreateObject("source", *canvas);
-    auto* text = source->sceneObject().AddComponent<engine::TextGraphic>();
+    auto* text = source->sceneObject().AddComponent<engine::TextGraphic>(fonts);
     text->setFontSize(20.0F);
     text->setText("ab");
     const float single = [&] {

@@ -1,5 +1,7 @@
 #include "pid/view/SorviPidView.h"
 
+#include <stdexcept>
+
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
@@ -39,6 +41,9 @@ SorviPidView::SorviPidView() : _state(std::make_shared<DrawingState>()) {}
 
 SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared_ptr<DrawingElement> drawing,
                                         engine::Camera* camera, SheetViewServices services) {
+    if (services.Fonts == nullptr) {
+        throw std::invalid_argument("A sheet view needs the fonts of its texts");
+    }
     auto* object =
         engine::SceneObject::Create(drawing && drawing->FileName ? *drawing->FileName : "SorviPid", parent);
     // Everything below the view is drawn by the sheet camera alone, which sees only this layer.
@@ -58,7 +63,7 @@ SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared
     elements->setPivot({0, 0});
     elements->setAnchoredPosition({0, 0});
     view->ElementContainer = elements->sceneObject().AddComponent<SorviPidElementContainer>();
-    view->UiElementFactory = object->AddComponent<SorviPidUiElementFactory>();
+    view->UiElementFactory = object->AddComponent<SorviPidUiElementFactory>(*view->_services.Fonts);
     view->UiElementFactory->View = view;
     view->Reader = object->AddComponent<SorviPidReader>();
     view->Reader->View = view;
