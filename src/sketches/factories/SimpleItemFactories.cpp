@@ -26,6 +26,17 @@ using math::Vector3D;
 using math::types::Vector3;
 using T = SketchItemType;
 
+template <class Handles, class Base>
+void HandledItemFactory<Handles, Base>::InitialiseHandleBehaviour(SketchItem& item) {
+    item.setHandleBehaviour(std::make_shared<Handles>(item));
+}
+
+template class HandledItemFactory<items::SketchEquipmentHandleBehaviour>;
+template class HandledItemFactory<items::SketchSphereHandleBehaviour>;
+template class HandledItemFactory<items::SketchSteelHandleBehaviour>;
+template class HandledItemFactory<items::SketchPlatformHandleBehaviour, ContainerFactory>;
+template class HandledItemFactory<items::SketchParametricSymbolHandleBehaviour>;
+
 namespace {
 
 constexpr float kDegToRad = 0.017453292F;
@@ -150,10 +161,6 @@ SketchItem* CylinderFactory::CreateStandardItem(const Vector3& position, T type)
     return CreateSketchItem(SketchItemClass::SketchEquipment, StandardDescriptor(position, type));
 }
 
-void CylinderFactory::InitialiseHandleBehaviour(SketchItem& item) {
-    item.setHandleBehaviour(std::make_shared<items::SketchEquipmentHandleBehaviour>(item));
-}
-
 void CylinderFactory::InitializeRenderInformation(SketchItem& item, const ISketchItemDescriptor& descriptor) {
     auto* solid = SolidOf(item);
     const auto* record = RecordAs<descriptors::CylinderDescriptor>(descriptor);
@@ -185,10 +192,6 @@ descriptors::SphereDescriptor SphereFactory::StandardDescriptor(const Vector3& p
 
 SketchItem* SphereFactory::CreateStandardItem(const Vector3& position, T type) {
     return CreateSketchItem(SketchItemClass::SketchSphere, StandardDescriptor(position, type));
-}
-
-void SphereFactory::InitialiseHandleBehaviour(SketchItem& item) {
-    item.setHandleBehaviour(std::make_shared<items::SketchSphereHandleBehaviour>(item));
 }
 
 void SphereFactory::InitializeRenderInformation(SketchItem& item, const ISketchItemDescriptor& descriptor) {
@@ -237,10 +240,6 @@ void SteelFactory::TransferDescriptorValues(const ISketchItemDescriptor& descrip
             steel->setSteelProfile(record->Profile);
         }
     }
-}
-
-void SteelFactory::InitialiseHandleBehaviour(SketchItem& item) {
-    item.setHandleBehaviour(std::make_shared<items::SketchSteelHandleBehaviour>(item));
 }
 
 void SteelFactory::InitializeRenderInformation(SketchItem& item, const ISketchItemDescriptor& descriptor) {
@@ -318,10 +317,6 @@ descriptors::PlatformDescriptor SketchPlatformFactory::StandardDescriptor(const 
 SketchItem* SketchPlatformFactory::CreateStandardItem(const Vector3& position, T type) {
     (void)type;
     return CreateSketchItem(SketchItemClass::SketchPlatform, StandardDescriptor(position));
-}
-
-void SketchPlatformFactory::InitialiseHandleBehaviour(SketchItem& item) {
-    item.setHandleBehaviour(std::make_shared<items::SketchPlatformHandleBehaviour>(item));
 }
 
 void SketchPlatformFactory::InitializeRenderInformation(SketchItem& item,
@@ -427,10 +422,6 @@ void ParametricSymbolFactory::TransferDescriptorValues(const ISketchItemDescript
         symbol->ExcelPath = record->ExcelPath.value_or("");
         symbol->UsedVariant = record->UsedVariant.value_or("");
     }
-}
-
-void ParametricSymbolFactory::InitialiseHandleBehaviour(SketchItem& item) {
-    item.setHandleBehaviour(std::make_shared<items::SketchParametricSymbolHandleBehaviour>(item));
 }
 
 }  // namespace qzr::sketches::factories

@@ -7,10 +7,28 @@
 #include "sketches/factories/ContainerFactories.h"
 #include "sketches/factories/SketchItemFactory.h"
 
+namespace qzr::sketches::items {
+class SketchEquipmentHandleBehaviour;
+class SketchParametricSymbolHandleBehaviour;
+class SketchPlatformHandleBehaviour;
+class SketchSphereHandleBehaviour;
+class SketchSteelHandleBehaviour;
+}  // namespace qzr::sketches::items
+
 namespace qzr::sketches::factories {
 
 // 8-bit channels as a float colour (value / 255).
 math::types::Color ColorFrom8Bit(int r, int g, int b, int a);
+
+// A factory whose items are each handled by a handle behaviour of their own of type `Handles`.
+template <class Handles, class Base = GenericSketchItemFactory>
+class HandledItemFactory : public Base {
+public:
+    using Base::Base;
+
+protected:
+    void InitialiseHandleBehaviour(items::SketchItem& item) override;
+};
 
 class BoxFactory final : public GenericSketchItemFactory {
 public:
@@ -27,9 +45,9 @@ protected:
                                      const ISketchItemDescriptor& descriptor) override;
 };
 
-class CylinderFactory final : public GenericSketchItemFactory {
+class CylinderFactory final : public HandledItemFactory<items::SketchEquipmentHandleBehaviour> {
 public:
-    using GenericSketchItemFactory::GenericSketchItemFactory;
+    using HandledItemFactory::HandledItemFactory;
     std::string_view ClassName() const override { return "CylinderFactory"; }
 
     // Diameter 1 and length 1; lying (135, 40, 28) or standing (79, 20, 17).
@@ -38,14 +56,13 @@ public:
     items::SketchItem* CreateStandardItem(const math::types::Vector3& position, SketchItemType type) override;
 
 protected:
-    void InitialiseHandleBehaviour(items::SketchItem& item) override;
     void InitializeRenderInformation(items::SketchItem& item,
                                      const ISketchItemDescriptor& descriptor) override;
 };
 
-class SphereFactory final : public GenericSketchItemFactory {
+class SphereFactory final : public HandledItemFactory<items::SketchSphereHandleBehaviour> {
 public:
-    using GenericSketchItemFactory::GenericSketchItemFactory;
+    using HandledItemFactory::HandledItemFactory;
     std::string_view ClassName() const override { return "SphereFactory"; }
 
     // Diameter 0.1 (single precision), red; the type is taken as given.
@@ -54,14 +71,13 @@ public:
     items::SketchItem* CreateStandardItem(const math::types::Vector3& position, SketchItemType type) override;
 
 protected:
-    void InitialiseHandleBehaviour(items::SketchItem& item) override;
     void InitializeRenderInformation(items::SketchItem& item,
                                      const ISketchItemDescriptor& descriptor) override;
 };
 
-class SteelFactory final : public GenericSketchItemFactory {
+class SteelFactory final : public HandledItemFactory<items::SketchSteelHandleBehaviour> {
 public:
-    using GenericSketchItemFactory::GenericSketchItemFactory;
+    using HandledItemFactory::HandledItemFactory;
     std::string_view ClassName() const override { return "SteelFactory"; }
 
     // Column 3 long, HEB300 (79, 8, 11); Brace 1 long, HEB100 (178, 179, 214). Beams are read from records
@@ -78,7 +94,6 @@ public:
 
 protected:
     void TransferDescriptorValues(const ISketchItemDescriptor& descriptor, items::SketchItem& item) override;
-    void InitialiseHandleBehaviour(items::SketchItem& item) override;
     void InitializeRenderInformation(items::SketchItem& item,
                                      const ISketchItemDescriptor& descriptor) override;
     // The member's modification behaviour works on its solid's shape, so it is made once the solid has one
@@ -87,9 +102,10 @@ protected:
     void FinishRenderInformationInitialization(items::SketchItem& item) override;
 };
 
-class SketchPlatformFactory final : public ContainerFactory {
+class SketchPlatformFactory final
+    : public HandledItemFactory<items::SketchPlatformHandleBehaviour, ContainerFactory> {
 public:
-    using ContainerFactory::ContainerFactory;
+    using HandledItemFactory::HandledItemFactory;
     std::string_view ClassName() const override { return "SketchPlatformFactory"; }
 
     // 2 columns, 2 rows, HEB300, no children.
@@ -97,16 +113,16 @@ public:
     items::SketchItem* CreateStandardItem(const math::types::Vector3& position, SketchItemType type) override;
 
 protected:
-    void InitialiseHandleBehaviour(items::SketchItem& item) override;
     // The profile, then a loaded platform's own children (the platform adds none of its own meanwhile),
     // then the columns and rows; the platform is selected alone.
     void InitializeRenderInformation(items::SketchItem& item,
                                      const ISketchItemDescriptor& descriptor) override;
 };
 
-class ParametricSymbolFactory final : public GenericSketchItemFactory {
+class ParametricSymbolFactory final
+    : public HandledItemFactory<items::SketchParametricSymbolHandleBehaviour> {
 public:
-    using GenericSketchItemFactory::GenericSketchItemFactory;
+    using HandledItemFactory::HandledItemFactory;
     std::string_view ClassName() const override { return "ParametricSymbolFactory"; }
 
     static math::types::Color StandardColor() { return {0.5137255F, 0.9098039F, 0.6039216F, 1.0F}; }
@@ -118,7 +134,6 @@ public:
 
 protected:
     void TransferDescriptorValues(const ISketchItemDescriptor& descriptor, items::SketchItem& item) override;
-    void InitialiseHandleBehaviour(items::SketchItem& item) override;
     // The shapes the definition of the record's workbook gives for the record's parameter values; a
     // symbol whose workbook has not been read has none (logged).
     void InitializeRenderInformation(items::SketchItem& item,
