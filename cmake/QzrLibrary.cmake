@@ -400,9 +400,10 @@ function(qzr_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   if(NOT TARGET qzr_benchmarks)
     add_custom_target(qzr_benchmarks)
+    # Every benchmark program carries its time limit (bench/TimeLimit.cpp), compiled once for all.
+    add_library(qzr_bench_time_limit OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/TimeLimit.cpp)
   endif()
-  # Every benchmark program carries its time limit (bench/TimeLimit.cpp).
-  add_executable(bench_${name} EXCLUDE_FROM_ALL ${ARG_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/bench/TimeLimit.cpp)
+  add_executable(bench_${name} EXCLUDE_FROM_ALL ${ARG_UNPARSED_ARGUMENTS} $<TARGET_OBJECTS:qzr_bench_time_limit>)
   add_dependencies(qzr_benchmarks bench_${name})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
   # With QZR_DEBUG_INFO=lines (CI, which builds the benchmarks only so that they never rot) they keep
