@@ -164,63 +164,74 @@ ProjectCacheLoader::PathList ProjectCacheLoader::CollectAdditionalObjectMaterial
     return links;
 }
 
-core::Routine ProjectCacheLoader::DownloadAndReturnValues(const PathList& urls, bool ignoreErrors,
-                                                          float percentagePerUrl, Table* table) {
+core::Routine ProjectCacheLoader::DownloadAndReturnValues(std::vector<Batch> batches) {
     using Downloader = std::shared_ptr<platform::IFileDownloader>;
-    std::vector<Downloader> running;
-    struct Ended {
+    struct Flying {
         Downloader Download;
+        const Batch* Of;
+    };
+    std::vector<Flying> running;
+    struct Ended {
+        Flying Download;
         bool Retry;
     };
     std::vector<Ended> done;
-    std::size_t next = 0;
-    const auto start = [&](const Path& path) {
+    // The lists go out one after the other through the same four connections.
+    std::size_t nextBatch = 0, next = 0;
+    const auto start = [&](const Path& path, const Batch* of) {
         auto downloader = _downloaderFactory->Create();
         downloader->Init(path);
-        running.push_back(std::move(downloader));
+        running.push_back({std::move(downloader), of});
     };
     while (true) {
         // The ended downloads leave the flight first, and the next ones (a retry of a failed one among
         // them) go out before the ended ones are stored: the connections never wait for the disk.
-        std::erase_if(running, [&](const Downloader& downloader) {
+        std::erase_if(running, [&](const Flying& flying) {
+            const Downloader& downloader = flying.Download;
             if (!downloader->IsDone()) {
                 return false;
             }
             const Path path = downloader->Path();
             const bool retry =
                 downloader->ErrorMessage() && downloader->ResponseCode() != 404 && !_retryUrls.contains(path);
-            done.push_back({downloader, retry});
+            done.push_back({flying, retry});
             return true;
         });
-        for (const auto& [downloader, retry] : done) {
+        for (const auto& [flying, retry] : done) {
             if (retry) {
-                _retryUrls.insert(downloader->Path());
-                start(downloader->Path());
+                _retryUrls.insert(flying.Download->Path());
+                start(flying.Download->Path(), flying.Of);
             }
         }
-        while (running.size() < MaxDownloadsInFlight && next < urls.size()) {
-            start(urls[next++]);
+        while (running.size() < MaxDownloadsInFlight && nextBatch < batches.size()) {
+            if (next < batches[nextBatch].Urls->size()) {
+                start((*batches[nextBatch].Urls)[next++], &batches[nextBatch]);
+            } else {
+                ++nextBatch;
+                next = 0;
+            }
         }
-        for (const auto& [downloader, retry] : done) {
+        for (const auto& [flying, retry] : done) {
             if (retry) {
                 continue;
             }
+            const Downloader& downloader = flying.Download;
             const Path path = downloader->Path();
             if (!downloader->ErrorMessage()) {
-                if (table != nullptr) {
-                    for (auto& entry : *table) {
+                if (flying.Of->Values != nullptr) {
+                    for (auto& entry : *flying.Of->Values) {
                         if (entry.Path == path) {
                             entry.Data = downloader->Buffer();
                         }
                     }
                 }
                 StoreDownloadedFile(downloader->Url(), downloader->Buffer());
-            } else if (!ignoreErrors) {
+            } else if (!flying.Of->IgnoreErrors) {
                 throw base::IOError("Error downloading file " + path->ToString() + ": " +
                                     downloader->ErrorMessage().value_or(""));
             }
             if (!_retryUrls.contains(path)) {
-                _progress += percentagePerUrl;
+                _progress += flying.Of->PercentagePerUrl;
             }
         }
         done.clear();
@@ -233,7 +244,7 @@ core::Routine ProjectCacheLoader::DownloadAndReturnValues(const PathList& urls, 
         // Until a download ends (the transport's news wakes the frames) or the writer fails.
         co_yield core::WaitUntil{[&running, writer = _writer.get()] {
             return std::any_of(running.begin(), running.end(),
-                               [](const Downloader& downloader) { return downloader->IsDone(); }) ||
+                               [](const Flying& flying) { return flying.Download->IsDone(); }) ||
                    writer->Failure().has_value();
         }};
     }
@@ -454,9 +465,8 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
                                Make(paths.GetAttributeLookupGroupMappingFileName(AttributeSource::Default)),
                                Make(paths.GetAttributeSetMappingFileName(AttributeSource::Default))};
     Table priorityDownloads = MakeTable(priority);
-    co_yield DownloadAndReturnValues(priority, false, 0.06f / priority.size(), &priorityDownloads);
 
-    core::Logger().Log("Priority downloads done. Start optional priority downloads");
+    // The optional files that describe the package follow in the same flight.
     enum Optional : std::size_t { Colors, TexturedPlanes, Textures };
     PathList optionalPriority = {Make(paths.GetColorsIndexFile()), Make(paths.GetTexturedPlanesIndexFile()),
                                  Make(paths.GetTextureMappingFileName())};
@@ -479,11 +489,14 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
         optionalPriority.push_back(Make(paths.GetObjectsIndexFile()));
     }
     Table optionalPriorityDownloads = MakeTable(optionalPriority);
-    co_yield DownloadAndReturnValues(optionalPriority, true, 0.02f / optionalPriority.size(),
-                                     &optionalPriorityDownloads);
+    std::vector<Batch> describing;
+    describing.push_back({&priority, false, 0.06f / priority.size(), &priorityDownloads});
+    describing.push_back(
+        {&optionalPriority, true, 0.02f / optionalPriority.size(), &optionalPriorityDownloads});
+    co_yield DownloadAndReturnValues(std::move(describing));
 
     // The long lists, derived from what arrived.
-    core::Logger().Log("Optional Priority Downloads done. Collecting additional files");
+    core::Logger().Log("Priority downloads done. Collecting additional files");
     PathList needed;
     core::Logger().Log("Add OctreeNodeLinks");
     for (auto& path : CollectOctreeNodeLinks(priorityDownloads[1].Data)) {
@@ -590,7 +603,9 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
         const PathList objects = CollectObjectFileLinks(optionalPriorityDownloads[objectsIndex].Data);
         Table objectDownloads = MakeTable(objects);
         if (!objects.empty()) {
-            co_yield DownloadAndReturnValues(objects, true, 0.01f / objects.size(), &objectDownloads);
+            std::vector<Batch> objectBatch;
+            objectBatch.push_back({&objects, true, 0.01f / objects.size(), &objectDownloads});
+            co_yield DownloadAndReturnValues(std::move(objectBatch));
         }
         for (auto& material : CollectAdditionalObjectMaterialFileLinks(objectDownloads)) {
             optional.push_back(std::move(material));
@@ -614,10 +629,12 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
             neededShare = neededPart / static_cast<float>(n);
         }
     }
-    co_yield DownloadAndReturnValues(optional, true, optionalShare, nullptr);
-    core::Logger().Log("Done loading optional files");
-    co_yield DownloadAndReturnValues(needed, false, neededShare, nullptr);
-    core::Logger().Log("Done loading needed files. => Download done!");
+    // The optional files first, then the needed ones, in one flight.
+    std::vector<Batch> rest;
+    rest.push_back({&optional, true, optionalShare, nullptr});
+    rest.push_back({&needed, false, neededShare, nullptr});
+    co_yield DownloadAndReturnValues(std::move(rest));
+    core::Logger().Log("Done loading optional and needed files. => Download done!");
 
     // Last, once every file is stored: the map that makes the copy complete.
     while (!_writer->Idle()) {

@@ -76,10 +76,18 @@ private:
     };
     using Table = std::vector<Download>;
 
-    // Downloads a batch of files into the cache, advancing the progress by percentagePerUrl a file; with a
-    // table, keeps each file's bytes in it for the lists derived from them.
-    core::Routine DownloadAndReturnValues(const PathList& urls, bool ignoreErrors, float percentagePerUrl,
-                                          Table* table);
+    // A list of files to download, each advancing the progress by PercentagePerUrl; with a table, each
+    // file's bytes are kept in it for the lists derived from them. A required file (IgnoreErrors false)
+    // that cannot be downloaded ends the copy.
+    struct Batch {
+        const PathList* Urls;
+        bool IgnoreErrors;
+        float PercentagePerUrl;
+        Table* Values;
+    };
+    // Downloads the lists into the cache, one after the other through the same four connections, so
+    // that no connection waits for the end of a list.
+    core::Routine DownloadAndReturnValues(std::vector<Batch> batches);
     // The material files that the downloaded additional objects' OBJ files name, as optional files.
     PathList CollectAdditionalObjectMaterialFileLinks(const Table& additionalObjects) const;
     void StoreDownloadedFile(const std::string& fileUrl, const shared::ChunkedData& data);
