@@ -98,6 +98,26 @@ TEST_F(SettingsPanelUiTest, TheUnitTogglesReflowWithThePageAndTheOneClickedBecom
     run->Frames(2);
 }
 
+// Shown again, the page starts at its top, its unit grid sized to the page's width of now.
+TEST_F(SettingsPanelUiTest, ThePageShownAgainStartsAtItsTopWithItsGridsSizedToItsWidth) {
+    OpenPanel();
+    auto* scroll = Find<QScrollArea>("SettingsScrollRect");
+    auto* units = Find<shell::GridLayoutGroup>("GlobalMeasureUnit");
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(units, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0) << "the page scrolls in this window";
+    // To the 3D view's tab and back through the menu.
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run->RunUntil([] { return !Shown("SettingsPanel"); }));
+    OpenPanel();
+    EXPECT_TRUE(run->RunUntil([&] { return scroll->verticalScrollBar()->value() == 0; }))
+        << scroll->verticalScrollBar()->value();
+    const int fit = std::clamp(static_cast<int>(units->width() / 50), 1, 6);
+    EXPECT_TRUE(run->RunUntil([&] { return units->ColumnCount() == fit; }))
+        << units->ColumnCount() << " columns in " << units->width();
+}
+
 // The user drags the scale's handle: the factor is forced and kept; the reset button gives the device
 // class's factor back, and a later drag forces a factor again.
 TEST_F(SettingsPanelUiTest, TheScaleDraggedIsForcedAndKeptAndTheResetButtonGivesTheDevicesFactorBack) {

@@ -15,6 +15,8 @@ namespace qzr::shell {
 class GridLayoutGroup;
 
 class DynamicGridController : public QObject {
+    Q_OBJECT
+
 public:
     // Sizes `grid`, which owns the controller.
     explicit DynamicGridController(GridLayoutGroup* grid);
@@ -28,6 +30,7 @@ public:
     int MaxColumnCount = 30;
     bool AllowEmptyColumns = false;
 
+    GridLayoutGroup* Grid() const { return _grid; }
     // The widget whose width counts (none: the grid's own).
     QWidget* ViewPort() const { return _viewPort; }
     void SetViewPort(QWidget* viewPort);

@@ -46,7 +46,9 @@
 #include "shell/settings/SettingsTargets.h"
 #include "shell/settings/UserConfiguration.h"
 #include "shell/ui/ConfigAreaSelection.h"
+#include "shell/ui/DynamicGridController.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/GridLayoutGroup.h"
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/SetLanguageDropdown.h"
 #include "shell/ui/SettingsRows.h"
@@ -201,8 +203,28 @@ void SettingsPanelController::OnTabChanged(const TabChangedEventArgs& args) {
         if (_isActive) {
             _panel->raise();
             MakeRoomForThePage();
+            RefreshLayout();
         }
     }
+}
+
+void SettingsPanelController::RefreshLayout() {
+    delete _currentTask;
+    if (_scroll) {
+        _scroll->verticalScrollBar()->setValue(_scroll->verticalScrollBar()->minimum());
+    }
+    auto* task = new QTimer(_panel);
+    task->setSingleShot(true);
+    QObject::connect(task, &QTimer::timeout, task, [this, task] {
+        for (DynamicGridController* grid : _panel->findChildren<DynamicGridController*>()) {
+            if (grid->Grid()->isVisible()) {
+                grid->UpdateLayout();
+            }
+        }
+        task->deleteLater();
+    });
+    _currentTask = task;
+    task->start(0);
 }
 
 void SettingsPanelController::MakeRoomForThePage() {

@@ -74,6 +74,9 @@ private:
     void AddFileRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner);
     void FillAbout();
     void OnTabChanged(const TabChangedEventArgs& args);
+    // The page back at its top, and once the events of showing it have run, every shown grid of small
+    // items sized to its width; a refresh still waiting is dropped for the new one.
+    void RefreshLayout();
     // When the page's rows need more room than the view has, the docks beside the view give up width,
     // down to their least widths.
     void MakeRoomForThePage();
@@ -91,6 +94,8 @@ private:
     TabButtonController* _tabs = nullptr;
     std::uint64_t _tabToken = 0;
     bool _isActive = false;
+    // The layout refresh waiting for the end of the current events, or none.
+    QPointer<QObject> _currentTask;
 };
 
 // Asks for a configuration file ("qzr") through `files`, the shell's file chooser (none: nothing is asked);
