@@ -23,6 +23,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "platform/settings/StoredSettings.h"
+#include "shell/ui/ScrollingTabStrip.h"
 #include "shell/ui/UiControls.h"
 
 namespace qzr::attributes {
@@ -105,10 +106,12 @@ SearchPanelController::SearchPanelController(SearchPanelServices services, platf
     _tabs->setObjectName("SearchResultTabs");
     auto* tabsLayout = new QVBoxLayout(_tabs);
     tabsLayout->setContentsMargins(0, 0, 0, 0);
-    _tabHeader = new QWidget(_tabs);
+    // The heads scroll sideways when they do not fit: results coming in never widen the panel, nor
+    // narrow the 3D view beside it.
+    auto* strip = new shell::ScrollingTabStrip(_tabs);
+    _tabHeader = strip;
     _tabHeader->setObjectName("SearchResultTabHeader");
-    auto* heads = new QHBoxLayout(_tabHeader);
-    heads->setContentsMargins(0, 0, 0, 0);
+    auto* heads = static_cast<QHBoxLayout*>(strip->Row()->layout());
     tabsLayout->addWidget(_tabHeader);
     layout->addWidget(_tabs, 1);
     _noResults = new QLabel(SearchTerm("RightMenu/Search/TXT_NoResults"), _tabs);
@@ -123,18 +126,18 @@ SearchPanelController::SearchPanelController(SearchPanelServices services, platf
         auto* list = new SearchResultsController(type, _services, _tabs);
         _lists.push_back(list);
         tabsLayout->addWidget(list, 1);
-        auto* head = new QToolButton(_tabHeader);
+        auto* head = new QToolButton(strip->Row());
         head->setObjectName(QString("SearchResultTab%1").arg(static_cast<int>(_heads.size())));
         head->setText(TabName(type));
         head->setAutoRaise(true);
-        heads->addWidget(head);
+        // Before the stretch the row ends in.
+        heads->insertWidget(heads->count() - 1, head);
         headGroup->addButton(head);
         _heads.push_back(head);
         tabs.push_back({list, new shell::UiToggle(head), list});
         connect(list, &SearchResultsController::TabLabelChanged, this,
                 [this, head, type](const QString& counts) { head->setText(TabName(type) + " " + counts); });
     }
-    heads->addStretch(1);
     tabsLayout->addWidget(_noResults, 1);
     // The model's results are the page shown first.
     tabs.front().Head->SetIsOn(true);

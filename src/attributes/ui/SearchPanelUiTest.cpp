@@ -7,9 +7,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -402,6 +405,76 @@ TEST_F(SearchPanelTest, TheOpenHistoryIsAsWideAsTheSearchRowAndHangsUnderIt) {
         << list->geometry().width() << " wide; the row is " << row.x() << "," << row.y() << " " << row.width()
         << " wide";
     history->hidePopup();
+}
+
+// The results of a search come into the panel without the tab heads widening it: the heads scroll, the
+// dock grows at most to what a results page needs, and the 3D view beside it keeps its room.
+TEST_F(SearchPanelTest, TheResultTabHeadsScrollRatherThanWidenTheDockAndNarrowTheView) {
+    QMainWindow window;
+    auto* view = new QWidget(&window);
+    window.setCentralWidget(view);
+    SearchPanelServices services = OpenModelSearchPanelServices();
+    services.SearchManagers = [factory = Factory]() -> const SearchManagerFactory* { return factory.get(); };
+    SearchPanelInstallation installation(window, std::move(services));
+    window.addDockWidget(Qt::RightDockWidgetArea, &installation.Dock());
+    window.resize(1000, 700);
+    window.show();
+    installation.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SearchPanelController& panel = installation.Panel();
+    QApplication::processEvents();
+    const int windowWidth = window.width();
+    TypeAndSearch(panel, "pump");
+    const auto runs = Factory->RunsOf("pump");
+    ASSERT_EQ(runs.size(), 4u);
+    std::map<std::string, std::vector<ElementIdentifier>> many;
+    for (int i = 0; i < 1200; ++i) {
+        many["P-" + std::to_string(i)].push_back(ElementIdentifier(i + 1, ElementSource::ThreeD));
+    }
+    runs[0]->Result(Category("Tag", SearchTypes::Default, many));
+    runs[1]->Result(Category("Tag", SearchTypes::SorviPid, many));
+    runs[2]->Result(Category("Tag", SearchTypes::Drawings, many));
+    runs[3]->Result(Category("Tag", SearchTypes::Documents, many));
+    const auto& lists = panel.ResultLists();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(lists.begin(), lists.end(), [&](const auto* list) {
+                return panel.Head(list)->isVisible() && list->ItemCount() > 0;
+            });
+        },
+        10000));
+    QApplication::processEvents();
+    // Together the heads are wider than the dock: they scroll instead of widening it. The dock grows
+    // no wider than a results page needs, and the view keeps the rest of the window.
+    int heads = 0;
+    for (const auto* list : lists) {
+        heads += panel.Head(list)->sizeHint().width();
+    }
+    const auto roomLeft = [&] {
+        EXPECT_LT(installation.Dock().width(), heads);
+        EXPECT_EQ(window.width(), windowWidth);
+        EXPECT_GT(view->width(), windowWidth / 2) << "the 3D view keeps its room";
+    };
+    roomLeft();
+    FinishAll(runs);
+    QApplication::processEvents();
+    roomLeft();
+    // The heads that do not fit come into sight through the strip's arrow (the strip scrolls by its own
+    // steps, a click at a time).
+    QAbstractButton* last = panel.Head(lists.back());
+    auto* forward = panel.findChild<QToolButton*>("TabStripForward");
+    ASSERT_NE(forward, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forward->isVisible(); }, 10000));
+    const QWidget* strip = panel.findChild<QWidget*>("TabStripScroll");
+    const auto seen = [&] {
+        const QRect shown(last->mapTo(strip, QPoint(0, 0)), last->size());
+        return strip->rect().intersects(shown);
+    };
+    EXPECT_FALSE(seen());
+    for (int i = 0; i < 20 && !seen(); ++i) {
+        QTest::mouseClick(forward, Qt::LeftButton);
+    }
+    EXPECT_TRUE(seen());
 }
 
 TEST_F(SearchPanelTest, PickingAHistoryEntrySearchesItsTextAgain) {

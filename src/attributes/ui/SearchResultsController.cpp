@@ -123,6 +123,8 @@ SearchResultsController::SearchResultsController(SearchTypes searchType, SearchP
     _selectionInfo = new QLabel(this);
     _selectionInfo->setObjectName("SearchSelectionInfo");
     _selectionInfo->setTextFormat(Qt::RichText);
+    // A long selection text wraps rather than widen the panel.
+    _selectionInfo->setWordWrap(true);
     layout->addWidget(_selectionInfo);
 
     _footer = new SearchResultsNavigationController(this);
