@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/Errors.h"
+#include "math/algebra/Vector2D.h"
 #include "math/algebra/Vector3D.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/ConeShapeDefinition.h"
@@ -36,31 +38,51 @@ math::Vector3D ToMath(const Vector3D& vector) {
     return {vector.X, vector.Y, vector.Z};
 }
 
-std::vector<math::Vector3D> ToMath(const std::vector<Vector3D>& vectors) {
-    std::vector<math::Vector3D> converted;
-    converted.reserve(vectors.size());
-    for (const Vector3D& v : vectors) {
-        converted.push_back(ToMath(v));
+math::Vector2D ToMath(const Vector2D& vector) {
+    return math::Vector2D(vector.X, vector.Y);
+}
+
+// A list of the file's points as the geometry's.
+template <class Point>
+auto ToMath(const std::vector<Point>& points) {
+    std::vector<decltype(ToMath(points.front()))> converted;
+    converted.reserve(points.size());
+    for (const Point& point : points) {
+        converted.push_back(ToMath(point));
     }
     return converted;
 }
 
 }  // namespace
 
-std::shared_ptr<math::ShapeDefinition> ProceduralBox::GetShapeDefinition() const {
-    return std::make_shared<math::BoxShapeDefinition>(Aspect, Length1, Length2, Length3, ToMath(Rotation),
-                                                      ToMath(Translation));
+template <class Record, class Definition>
+std::shared_ptr<math::ShapeDefinition> ProceduralDimensions<Record, Definition>::GetShapeDefinition() const {
+    const auto& record = static_cast<const Record&>(*this);
+    return std::apply(
+        [&](const auto&... fields) {
+            return std::make_shared<Definition>(Aspect, record.*(fields.Member)..., ToMath(Rotation),
+                                                ToMath(Translation));
+        },
+        wire::MessageTable<Record>::Fields);
 }
 
-std::shared_ptr<math::ShapeDefinition> ProceduralCone::GetShapeDefinition() const {
-    return std::make_shared<math::ConeShapeDefinition>(Aspect, Diameter1, Diameter2, Length, ToMath(Rotation),
-                                                       ToMath(Translation));
-}
-
-std::shared_ptr<math::ShapeDefinition> ProceduralCylinder::GetShapeDefinition() const {
-    return std::make_shared<math::CylinderShapeDefinition>(Aspect, Diameter, Length, ToMath(Rotation),
-                                                           ToMath(Translation));
-}
+template struct ProceduralDimensions<ProceduralBox, math::BoxShapeDefinition>;
+template struct ProceduralDimensions<ProceduralCone, math::ConeShapeDefinition>;
+template struct ProceduralDimensions<ProceduralCylinder, math::CylinderShapeDefinition>;
+template struct ProceduralDimensions<ProceduralEccentricRectangularPrism,
+                                     math::EccentricRectangularPrismShapeDefinition>;
+template struct ProceduralDimensions<ProceduralEccentricTransitionElement,
+                                     math::EccentricTransitionElementShapeDefinition>;
+template struct ProceduralDimensions<ProceduralHexagonalSolid, math::HexagonalSolidShapeDefinition>;
+template struct ProceduralDimensions<ProceduralOctagonalSolid, math::OctagonalSolidShapeDefinition>;
+template struct ProceduralDimensions<ProceduralRectangularTorus, math::RectangularTorusShapeDefinition>;
+template struct ProceduralDimensions<ProceduralSphere, math::SphereShapeDefinition>;
+template struct ProceduralDimensions<ProceduralSphericalSegment, math::SphericalSegmentShapeDefinition>;
+template struct ProceduralDimensions<ProceduralTorus, math::TorusShapeDefinition>;
+template struct ProceduralDimensions<ProceduralTransitionElement, math::TransitionElementShapeDefinition>;
+template struct ProceduralDimensions<ProceduralTriangularSolid, math::TriangularSolidShapeDefinition>;
+template struct ProceduralDimensions<ProceduralTruncatedRectangularPrism,
+                                     math::TruncatedRectangularPrismShapeDefinition>;
 
 // Eccentric cones are always drawn under aspect 1, whatever the record holds; the definition takes the
 // two ratios before the lengths.
@@ -70,85 +92,18 @@ std::shared_ptr<math::ShapeDefinition> ProceduralEccentricCircularCone::GetShape
         ToMath(Rotation), ToMath(Translation));
 }
 
-std::shared_ptr<math::ShapeDefinition> ProceduralEccentricRectangularPrism::GetShapeDefinition() const {
-    return std::make_shared<math::EccentricRectangularPrismShapeDefinition>(
-        Aspect, Angle1, Angle2, Length1, Length2, Length3, Length4, Length5, Length6, Length7,
-        ToMath(Rotation), ToMath(Translation));
-}
-
-std::shared_ptr<math::ShapeDefinition> ProceduralEccentricTransitionElement::GetShapeDefinition() const {
-    return std::make_shared<math::EccentricTransitionElementShapeDefinition>(
-        Aspect, Angle1, Angle2, Diameter, Length1, Length2, Length3, Length4, Length5, ToMath(Rotation),
-        ToMath(Translation));
-}
-
 std::shared_ptr<math::ShapeDefinition> ProceduralExtrudedSolid::GetShapeDefinition() const {
-    std::vector<math::Vector2D> profile;
-    profile.reserve(Vertices.size());
-    for (const Vector2D& v : Vertices) {
-        profile.emplace_back(v.X, v.Y);
-    }
     return std::make_shared<math::ExtrudedSolidShapeDefinition>(
-        Aspect, BSplineDegree, Length, std::move(profile), ToMath(Rotation), ToMath(Translation));
-}
-
-std::shared_ptr<math::ShapeDefinition> ProceduralHexagonalSolid::GetShapeDefinition() const {
-    return std::make_shared<math::HexagonalSolidShapeDefinition>(Aspect, Length1, Length4, ToMath(Rotation),
-                                                                 ToMath(Translation));
-}
-
-std::shared_ptr<math::ShapeDefinition> ProceduralOctagonalSolid::GetShapeDefinition() const {
-    return std::make_shared<math::OctagonalSolidShapeDefinition>(Aspect, Length1, Length4, ToMath(Rotation),
-                                                                 ToMath(Translation));
+        Aspect, BSplineDegree, Length, ToMath(Vertices), ToMath(Rotation), ToMath(Translation));
 }
 
 std::shared_ptr<math::ShapeDefinition> ProceduralPolygonObject::GetShapeDefinition() const {
     return std::make_shared<math::PolygonObjectShapeDefinition>(Aspect, ToMath(Vertices1), ToMath(Vertices2));
 }
 
-std::shared_ptr<math::ShapeDefinition> ProceduralRectangularTorus::GetShapeDefinition() const {
-    return std::make_shared<math::RectangularTorusShapeDefinition>(Aspect, Angle, Length1, Length2, Radius,
-                                                                   ToMath(Rotation), ToMath(Translation));
-}
-
 std::shared_ptr<math::ShapeDefinition> ProceduralRotationalSolid::GetShapeDefinition() const {
-    std::vector<math::Vector2D> profile;
-    profile.reserve(Vertices.size());
-    for (const Vector2D& v : Vertices) {
-        profile.emplace_back(v.X, v.Y);
-    }
     return std::make_shared<math::RotationalSolidShapeDefinition>(
-        Aspect, BSplineDegree, Angle, std::move(profile), ToMath(Rotation), ToMath(Translation));
-}
-
-std::shared_ptr<math::ShapeDefinition> ProceduralSphere::GetShapeDefinition() const {
-    return std::make_shared<math::SphereShapeDefinition>(Aspect, Diameter, ToMath(Rotation),
-                                                         ToMath(Translation));
-}
-
-std::shared_ptr<math::ShapeDefinition> ProceduralSphericalSegment::GetShapeDefinition() const {
-    return std::make_shared<math::SphericalSegmentShapeDefinition>(
-        Aspect, Angle1, Angle2, Angle3, Diameter, Radius, ToMath(Rotation), ToMath(Translation));
-}
-
-std::shared_ptr<math::ShapeDefinition> ProceduralTorus::GetShapeDefinition() const {
-    return std::make_shared<math::TorusShapeDefinition>(Aspect, Angle, Diameter, Radius, ToMath(Rotation),
-                                                        ToMath(Translation));
-}
-
-std::shared_ptr<math::ShapeDefinition> ProceduralTransitionElement::GetShapeDefinition() const {
-    return std::make_shared<math::TransitionElementShapeDefinition>(
-        Aspect, Diameter, Length1, Length2, Length3, ToMath(Rotation), ToMath(Translation));
-}
-
-std::shared_ptr<math::ShapeDefinition> ProceduralTriangularSolid::GetShapeDefinition() const {
-    return std::make_shared<math::TriangularSolidShapeDefinition>(Aspect, Length1, Length2, Length3,
-                                                                  ToMath(Rotation), ToMath(Translation));
-}
-
-std::shared_ptr<math::ShapeDefinition> ProceduralTruncatedRectangularPrism::GetShapeDefinition() const {
-    return std::make_shared<math::TruncatedRectangularPrismShapeDefinition>(
-        Aspect, Length1, Length2, Length3, Length4, Length5, ToMath(Rotation), ToMath(Translation));
+        Aspect, BSplineDegree, Angle, ToMath(Vertices), ToMath(Rotation), ToMath(Translation));
 }
 
 std::shared_ptr<math::ShapeDefinition> ProceduralDetectionCircles::GetShapeDefinition() const {

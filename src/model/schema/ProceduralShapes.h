@@ -13,8 +13,22 @@
 #include "model/schema/ValueMessages.h"
 
 namespace qzr::math {
+class BoxShapeDefinition;
+class ConeShapeDefinition;
+class CylinderShapeDefinition;
+class EccentricRectangularPrismShapeDefinition;
+class EccentricTransitionElementShapeDefinition;
+class HexagonalSolidShapeDefinition;
+class OctagonalSolidShapeDefinition;
+class RectangularTorusShapeDefinition;
 class ShapeDefinition;
-}
+class SphereShapeDefinition;
+class SphericalSegmentShapeDefinition;
+class TorusShapeDefinition;
+class TransitionElementShapeDefinition;
+class TriangularSolidShapeDefinition;
+class TruncatedRectangularPrismShapeDefinition;
+}  // namespace qzr::math
 
 namespace qzr::model::SerializationModel::ProceduralGeometryShapes {
 
@@ -40,24 +54,28 @@ protected:
     ProceduralBase& operator=(const ProceduralBase&) = default;
 };
 
-struct ProceduralBox final : ProceduralBase {
+// A record of dimensions only: its definition, of class `Definition`, takes the aspect, the record's
+// dimensions in the order of its wire fields (`wire::MessageTable<Record>`) and its placement.
+template <class Record, class Definition>
+struct ProceduralDimensions : ProceduralBase {
+    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const final;
+};
+
+struct ProceduralBox final : ProceduralDimensions<ProceduralBox, math::BoxShapeDefinition> {
     double Length1 = 0;
     double Length2 = 0;
     double Length3 = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralCone final : ProceduralBase {
+struct ProceduralCone final : ProceduralDimensions<ProceduralCone, math::ConeShapeDefinition> {
     double Diameter1 = 0;
     double Diameter2 = 0;
     double Length = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralCylinder final : ProceduralBase {
+struct ProceduralCylinder final : ProceduralDimensions<ProceduralCylinder, math::CylinderShapeDefinition> {
     double Diameter = 0;
     double Length = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralEccentricCircularCone final : ProceduralBase {
@@ -74,7 +92,9 @@ struct ProceduralEccentricCircularCone final : ProceduralBase {
     std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralEccentricRectangularPrism final : ProceduralBase {
+struct ProceduralEccentricRectangularPrism final
+    : ProceduralDimensions<ProceduralEccentricRectangularPrism,
+                           math::EccentricRectangularPrismShapeDefinition> {
     double Angle1 = 0;
     double Angle2 = 0;
     double Length1 = 0;
@@ -84,10 +104,11 @@ struct ProceduralEccentricRectangularPrism final : ProceduralBase {
     double Length5 = 0;
     double Length6 = 0;
     double Length7 = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralEccentricTransitionElement final : ProceduralBase {
+struct ProceduralEccentricTransitionElement final
+    : ProceduralDimensions<ProceduralEccentricTransitionElement,
+                           math::EccentricTransitionElementShapeDefinition> {
     double Angle1 = 0;
     double Angle2 = 0;
     double Diameter = 0;
@@ -96,7 +117,6 @@ struct ProceduralEccentricTransitionElement final : ProceduralBase {
     double Length3 = 0;
     double Length4 = 0;
     double Length5 = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralExtrudedSolid final : ProceduralBase {
@@ -107,16 +127,16 @@ struct ProceduralExtrudedSolid final : ProceduralBase {
     std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralHexagonalSolid final : ProceduralBase {
+struct ProceduralHexagonalSolid final
+    : ProceduralDimensions<ProceduralHexagonalSolid, math::HexagonalSolidShapeDefinition> {
     double Length1 = 0;
     double Length4 = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralOctagonalSolid final : ProceduralBase {
+struct ProceduralOctagonalSolid final
+    : ProceduralDimensions<ProceduralOctagonalSolid, math::OctagonalSolidShapeDefinition> {
     double Length1 = 0;
     double Length4 = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralPolygonObject final : ProceduralBase {
@@ -125,12 +145,12 @@ struct ProceduralPolygonObject final : ProceduralBase {
     std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralRectangularTorus final : ProceduralBase {
+struct ProceduralRectangularTorus final
+    : ProceduralDimensions<ProceduralRectangularTorus, math::RectangularTorusShapeDefinition> {
     double Angle = 0;
     double Length1 = 0;
     double Length2 = 0;
     double Radius = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralRotationalSolid final : ProceduralBase {
@@ -141,49 +161,48 @@ struct ProceduralRotationalSolid final : ProceduralBase {
     std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralSphere final : ProceduralBase {
+struct ProceduralSphere final : ProceduralDimensions<ProceduralSphere, math::SphereShapeDefinition> {
     double Diameter = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralSphericalSegment final : ProceduralBase {
+struct ProceduralSphericalSegment final
+    : ProceduralDimensions<ProceduralSphericalSegment, math::SphericalSegmentShapeDefinition> {
     double Angle1 = 0;
     double Angle2 = 0;
     double Angle3 = 0;
     double Diameter = 0;
     double Radius = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralTorus final : ProceduralBase {
+struct ProceduralTorus final : ProceduralDimensions<ProceduralTorus, math::TorusShapeDefinition> {
     double Angle = 0;
     double Diameter = 0;
     double Radius = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralTransitionElement final : ProceduralBase {
+struct ProceduralTransitionElement final
+    : ProceduralDimensions<ProceduralTransitionElement, math::TransitionElementShapeDefinition> {
     double Diameter = 0;
     double Length1 = 0;
     double Length2 = 0;
     double Length3 = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralTriangularSolid final : ProceduralBase {
+struct ProceduralTriangularSolid final
+    : ProceduralDimensions<ProceduralTriangularSolid, math::TriangularSolidShapeDefinition> {
     double Length1 = 0;
     double Length2 = 0;
     double Length3 = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
-struct ProceduralTruncatedRectangularPrism final : ProceduralBase {
+struct ProceduralTruncatedRectangularPrism final
+    : ProceduralDimensions<ProceduralTruncatedRectangularPrism,
+                           math::TruncatedRectangularPrismShapeDefinition> {
     double Length1 = 0;
     double Length2 = 0;
     double Length3 = 0;
     double Length4 = 0;
     double Length5 = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 // Parallel lists, one entry per circle. The circles carry no mesh: picking and pipe tracking read them.
