@@ -153,7 +153,7 @@ Setup::~Setup() {
 
 void Setup::Awake() {
     // The services every subsystem finds through the locator, before the package is read.
-    _core = core::InstallCore();
+    _core = core::InstallCore(_services.Executor);
     Installed("core", [this] { _core.Uninstall(); });
     _platform = platform::InstallPlatform();
     Installed("platform", [this] { _platform.Uninstall(); });

@@ -76,6 +76,9 @@ struct SetupServices {
     // The fonts of the run, which outlive the start-up: the sheets' and the markups' texts take their
     // faces from them. Required.
     engine::FontLibrary* Fonts = nullptr;
+    // The job executor of the run, which outlives the start-up (none: the start-up makes its own, which
+    // goes with it).
+    core::ExecutionController* Executor = nullptr;
 };
 
 class Setup final : public engine::Component {

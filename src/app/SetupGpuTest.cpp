@@ -56,6 +56,9 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     const auto& screen = run.Screen;
     ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
     app::Setup* setup = run.Startup;
+    // The start-up queues its jobs on the run's executor, which the start scene handed it.
+    EXPECT_EQ(setup->Core().Executor, &run.Jobs);
+    EXPECT_FALSE(setup->OwnsExecutor());
     // The plant as the fit command shows it: filling the small picture, so its parts are large enough to
     // click.
     ASSERT_NE(run.Fitting, nullptr);

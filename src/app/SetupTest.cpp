@@ -198,8 +198,13 @@ TEST(SetupTest, AStartUpThatGoesWhileReadingThePackageLeavesNothingRunning) {
         engine::FontLibrary fonts;
         interaction::ScopedSelection selection;
         engine::Scene scene;
+        SetupServices services = ServicesWith(fonts);
+        services.Executor = &executor;
         auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(
-            root.string(), nullptr, *selection, nullptr, ServicesWith(fonts));
+            root.string(), nullptr, *selection, nullptr, services);
+        // The start-up queues on the host's executor and makes none of its own.
+        EXPECT_EQ(setup->Core().Executor, &executor);
+        EXPECT_FALSE(setup->OwnsExecutor());
         engine::Application::Frame(executor);
         ASSERT_EQ(setup->State(), app::Setup::LoadState::Loading);
     }

@@ -67,6 +67,8 @@ interaction::DoubleClickController* g_doubleClicks = nullptr;
 engine::Ref<model::render::QualityController> g_quality;
 // The kinds of tree objects of the run, which every start-up's trees register theirs in.
 trees::ObjectTypeRegistry* g_kinds = nullptr;
+// The job executor of the run, which every start-up queues its jobs on.
+core::ExecutionController* g_executor = nullptr;
 // The run's command table, which every start-up hands the services that set their menu commands.
 shell::CommandTable* g_commands = nullptr;
 // The fonts of the run, which every start-up's texts take their faces from.
@@ -74,8 +76,8 @@ engine::FontLibrary* g_fonts = nullptr;
 // A failed start-up is making way for another.
 bool g_replacing = false;
 
-// What a start-up of the start scene is handed: the registered services, the rig's double clicks and the
-// render quality.
+// What a start-up of the start scene is handed: the registered services, the rig's double clicks, the
+// render quality and the objects of the run.
 SetupServices StartUpServices() {
     SetupServices services = RegisteredSetupServices();
     services.DoubleClicks = g_doubleClicks;
@@ -83,6 +85,7 @@ SetupServices StartUpServices() {
     services.Kinds = g_kinds;
     services.Commands = g_commands;
     services.Fonts = g_fonts;
+    services.Executor = g_executor;
     return services;
 }
 
@@ -168,6 +171,7 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionCon
     g_doubleClicks = rig.DoubleClicks;
     g_quality = engine::Ref<model::render::QualityController>(quality);
     g_kinds = &kinds;
+    g_executor = &executor;
     g_commands = commands.get();
     g_fonts = &fonts;
     if (!core::Globals::LoadedProjectPath.empty()) {

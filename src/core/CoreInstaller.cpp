@@ -15,14 +15,15 @@ CoreInstallation::CoreInstallation(CoreInstallation&&) noexcept = default;
 CoreInstallation& CoreInstallation::operator=(CoreInstallation&&) noexcept = default;
 CoreInstallation::~CoreInstallation() = default;
 
-CoreInstallation InstallCore() {
+CoreInstallation InstallCore(ExecutionController* executor) {
     CoreInstallation services;
     // Who runs the viewer where, for the configuration filters and the workcards.
     UserInfoRepository::Initialize();
-    if (ExecutionController::Instance() == nullptr) {
+    if (executor == nullptr) {
         services.OwnExecutor = std::make_unique<ExecutionController>();
+        executor = services.OwnExecutor.get();
     }
-    services.Executor = ExecutionController::Instance();
+    services.Executor = executor;
     services.Registered.Register<ExecutionController>(services.Executor, true);
     services.Registered.Register<CustomThreadPool>(&AsyncJob::ThreadPool(), true);
     if (GuiStateHandler::Instance() == nullptr) {

@@ -13,7 +13,8 @@ class GuiStateHandler;
 class MessageManager;
 
 struct CoreInstallation {
-    // Made here only when no host made them before (then they are found, not made again).
+    // The executor is made here when the host hands none, the GUI state store when no host made one
+    // before (then it is found, not made again).
     std::unique_ptr<ExecutionController> OwnExecutor;
     std::unique_ptr<GuiStateHandler> OwnGuiState;
     std::shared_ptr<MessageManager> Messages;
@@ -34,7 +35,8 @@ struct CoreInstallation {
 };
 
 // Reads who runs the viewer where (user information), then registers the executor, the worker pool, the
-// GUI state store (long-lived) and the message manager.
-CoreInstallation InstallCore();
+// GUI state store (long-lived) and the message manager. `executor` is the job executor of the host's run,
+// which outlives the installation; without one the installation makes its own, which goes with it.
+CoreInstallation InstallCore(ExecutionController* executor);
 
 }  // namespace qzr::core

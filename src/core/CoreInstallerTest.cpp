@@ -10,7 +10,7 @@ namespace qzr::core {
 namespace {
 
 // Other installers are handed the executor and the GUI state from the installation: they must be the
-// ones registered, whether the installer made them or found the host's.
+// ones registered, whether the installer made them or was handed or found the host's.
 TEST(CoreInstallerTest, HandsOutTheRegisteredExecutorAndGuiStateMadeHereOrByTheHost) {
     for (const bool hostMadeThem : {false, true}) {
         SCOPED_TRACE(hostMadeThem ? "made by the host" : "made by the installer");
@@ -20,7 +20,7 @@ TEST(CoreInstallerTest, HandsOutTheRegisteredExecutorAndGuiStateMadeHereOrByTheH
             hostExecutor = std::make_unique<ExecutionController>();
             hostState = std::make_unique<GuiStateHandler>();
         }
-        auto core = InstallCore();
+        auto core = InstallCore(hostExecutor.get());
         ASSERT_NE(core.Executor, nullptr);
         ASSERT_NE(core.GuiState, nullptr);
         EXPECT_EQ(core.Executor, InstanceLocator::Resolve<ExecutionController>());
@@ -29,6 +29,7 @@ TEST(CoreInstallerTest, HandsOutTheRegisteredExecutorAndGuiStateMadeHereOrByTheH
         if (hostMadeThem) {
             EXPECT_EQ(core.Executor, hostExecutor.get());
             EXPECT_EQ(core.GuiState, hostState.get());
+            EXPECT_EQ(core.OwnExecutor, nullptr);
             EXPECT_EQ(core.OwnGuiState, nullptr);
         } else {
             EXPECT_EQ(core.GuiState, core.OwnGuiState.get());
