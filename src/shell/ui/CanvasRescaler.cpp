@@ -9,7 +9,6 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/DeviceSpecificSettingsController.h"
-#include "core/services/InstanceLocator.h"
 #include "core/units/UnitSystemConverter.h"
 #include "model/render/RenderController.h"
 
@@ -69,7 +68,7 @@ void CanvasRescaler::Start() {
             c->setVisible(canvasOn);
         }
         self->_scaler->SetEnabled(scalerOn);
-        if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        if (core::MessageManager* messages = self->_messages ? self->_messages() : nullptr) {
             messages->Send(core::MessageType::CanvasScalingChanged, true);
         }
     };

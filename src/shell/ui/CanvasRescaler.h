@@ -9,10 +9,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/messages/Event.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
+#include "shell/ModelSources.h"
 
 namespace qzr::shell {
 
@@ -43,7 +45,9 @@ private:
 
 class CanvasRescaler : public engine::Component {
 public:
-    explicit CanvasRescaler(CanvasScaler* scaler) : _scaler(scaler) {}
+    // `messages` answers the bus that hears when the scaling changed (none: nobody is told).
+    explicit CanvasRescaler(CanvasScaler* scaler, MessagesSource messages = {})
+        : _scaler(scaler), _messages(std::move(messages)) {}
 
     CanvasScaler* scaler() const { return _scaler.data(); }
 
@@ -62,6 +66,7 @@ private:
     void AdjustScaling();
 
     QPointer<CanvasScaler> _scaler;
+    MessagesSource _messages;
     float _initialScaling = 1.0F;
     float _initialReferencePixelsPerUnit = 100.0F;
     core::Event<float>::Token _scalingToken = 0;

@@ -165,7 +165,7 @@ Place AddSideMenu(QWidget* parent, MainMenuWidgets& menu, const ShellServices& s
     engine::SceneObject* sideObject = engine::SceneObject::Create("SideMenu", menu.Root);
     sideObject->AddComponent<MenuItem>(scroll, UIID::LeftMenu);
     sideObject->AddComponent<MenuItemActivator>(UIID::LeftMenu);
-    sideObject->AddComponent<MenuScrollPositionResetter>(scroll);
+    sideObject->AddComponent<MenuScrollPositionResetter>(scroll, services.Tabs);
     menu.SideMenu = scroll;
     return Place{sideObject, side, sideLayout, "", selection, &services};
 }

@@ -73,16 +73,18 @@ void InstallOwnCommands(const ShellServices& services, ShowOnly& showOnly,
                  });
     platform::IMessageBoxService& boxes = *services.Boxes;
     const std::weak_ptr<ISettingsController> settings = services.Settings;
-    commands.Set(UIID::SaveSettings, [&boxes, settings, executor = services.Executor] {
-        if (const std::shared_ptr<ISettingsController> current = settings.lock()) {
-            current->AskSaveAreas([&boxes, settings, executor](const ConfigAreaSettings& areas) {
-                SettingsViewController(settings, executor).SaveConfig(areas, boxes);
-            });
-        }
-    });
-    commands.Set(UIID::LoadSettings, [&boxes, settings, executor = services.Executor] {
-        SettingsViewController(settings, executor).LoadConfig(boxes);
-    });
+    commands.Set(
+        UIID::SaveSettings, [&boxes, settings, files = services.Files, executor = services.Executor] {
+            if (const std::shared_ptr<ISettingsController> current = settings.lock()) {
+                current->AskSaveAreas([&boxes, settings, files, executor](const ConfigAreaSettings& areas) {
+                    SettingsViewController(settings, files, executor).SaveConfig(areas, boxes);
+                });
+            }
+        });
+    commands.Set(UIID::LoadSettings,
+                 [&boxes, settings, files = services.Files, executor = services.Executor] {
+                     SettingsViewController(settings, files, executor).LoadConfig(boxes);
+                 });
     if (services.Calendar != nullptr) {
         commands.Set(UIID::DayNightCycleStartTime,
                      [calendar = services.Calendar, cycles = services.DayNightCycle] {

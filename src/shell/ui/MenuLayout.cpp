@@ -21,23 +21,23 @@
 namespace qzr::shell {
 
 void MenuScrollPositionResetter::Start() {
-    if (TabButtonController* tabs = TabButtonController::Instance()) {
+    if (TabButtonController* tabs = _tabs ? _tabs() : nullptr) {
         _token = tabs->OnTabChanged.Subscribe([this](const TabChangedEventArgs&) {
             if (_view) {
                 _view->verticalScrollBar()->setValue(_view->verticalScrollBar()->minimum());
             }
         });
-        _subscribed = true;
+        _subscribed = tabs;
     }
 }
 
 void MenuScrollPositionResetter::OnDestroy() {
-    if (_subscribed) {
-        if (TabButtonController* tabs = TabButtonController::Instance()) {
-            tabs->OnTabChanged.Unsubscribe(_token);
-        }
-        _subscribed = false;
+    // Only while the bar subscribed to is still the window's: one gone with its window took the
+    // subscription along.
+    if (_subscribed != nullptr && _tabs && _tabs() == _subscribed) {
+        _subscribed->OnTabChanged.Unsubscribe(_token);
     }
+    _subscribed = nullptr;
 }
 
 void MenuObjectSwitcher::Start() {
@@ -54,7 +54,7 @@ void MenuObjectSwitcher::Update() {
 }
 
 void MenuObjectSwitcher::FollowBus() {
-    auto* bus = core::InstanceLocator::Resolve<core::MessageManager>();
+    core::MessageManager* bus = _messages ? _messages() : nullptr;
     if (bus == _bus || !_started) {
         return;
     }
@@ -114,9 +114,9 @@ void MenuObjectSwitcher::OnChange(const MessageTypeToParent& target, bool setAct
 }
 
 void MenuToggleTabChangeListener::Start() {
-    if (TabButtonController* tabs = TabButtonController::Instance()) {
+    if (TabButtonController* tabs = _tabs ? _tabs() : nullptr) {
         _tabToken = tabs->OnTabChanged.Subscribe([this](const TabChangedEventArgs&) { CloseToggle(); });
-        _tabSubscribed = true;
+        _tabSubscribed = tabs;
     }
     core::InitializationObserver::Observe<MenuItemManager>(
         [this](MenuItemManager* manager) {
@@ -138,12 +138,10 @@ void MenuToggleTabChangeListener::CloseToggle() {
 }
 
 void MenuToggleTabChangeListener::OnDestroy() {
-    if (_tabSubscribed) {
-        if (TabButtonController* tabs = TabButtonController::Instance()) {
-            tabs->OnTabChanged.Unsubscribe(_tabToken);
-        }
-        _tabSubscribed = false;
+    if (_tabSubscribed != nullptr && _tabs && _tabs() == _tabSubscribed) {
+        _tabSubscribed->OnTabChanged.Unsubscribe(_tabToken);
     }
+    _tabSubscribed = nullptr;
     if (_manager != nullptr && core::InstanceLocator::Resolve<MenuItemManager>() == _manager) {
         _manager->OnMenuItemVisibilityChange.Unsubscribe(_menuToken);
     }
@@ -268,7 +266,9 @@ void MenuContainerResizeListener::OnEndResize() {
     s_storedSize = _container->size();
     // The container's left edge as an offset from its parent's right edge (negative inside the parent).
     const float anchor = static_cast<float>(s_storedPosition.x() - _container->parentWidget()->width());
-    core::GuiStateHandler::Instance()->Set(core::ConfigKey::RightMenuAnchorX, anchor);
+    if (core::GuiStateHandler* store = _guiState ? _guiState() : nullptr) {
+        store->Set(core::ConfigKey::RightMenuAnchorX, anchor);
+    }
 }
 
 void MenuContainerResizeListener::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
@@ -280,7 +280,7 @@ void MenuContainerResizeListener::OnGuiStateChanged(const core::GuiStateChangedE
         s_treeViewHeight =
             e.HasNewValue() && e.GetNewValue<bool>() ? 0.0F : static_cast<float>(treeBar->height());
     } else if (e.Key == core::ConfigKey::TabMenuShown) {
-        TabButtonController* tabs = TabButtonController::Instance();
+        TabButtonController* tabs = _tabs ? _tabs() : nullptr;
         s_tabMenuHeight =
             e.HasNewValue() && e.GetNewValue<bool>() && tabs != nullptr && tabs->Target != nullptr
                 ? static_cast<float>(tabs->Target->height())
@@ -416,7 +416,7 @@ void ListEntry::UpdateText(const QString& text) {
 }
 
 void DownloadableActiveSetter::Start() {
-    const auto* repository = core::InstanceLocator::Resolve<model::ProjectInfoRepository>();
+    const model::ProjectInfoRepository* repository = _projectInfo ? _projectInfo() : nullptr;
     if (repository != nullptr && repository->ProjectInfo()) {
         sceneObject().SetActive(repository->ProjectInfo()->AllowDownload != Inverted);
     }

@@ -16,21 +16,33 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/messages/MessageManager.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
+#include "shell/ModelSources.h"
+
+namespace qzr::model {
+class ProjectInfoRepository;
+}
 
 namespace qzr::shell {
 
 class UiToggle;
 class MenuItemManager;
+class TabButtonController;
+
+// The window's tab bar (none until it is made).
+using TabsSource = std::function<TabButtonController*()>;
 
 // Scrolls its menu back to the top whenever the tab changes.
 class MenuScrollPositionResetter : public engine::Component {
 public:
-    explicit MenuScrollPositionResetter(QAbstractScrollArea* view) : _view(view) {}
+    MenuScrollPositionResetter(QAbstractScrollArea* view, TabsSource tabs)
+        : _view(view), _tabs(std::move(tabs)) {}
 
 protected:
     void Start() override;
@@ -38,8 +50,9 @@ protected:
 
 private:
     QPointer<QAbstractScrollArea> _view;
+    TabsSource _tabs;
+    TabButtonController* _subscribed = nullptr;
     std::uint64_t _token = 0;
-    bool _subscribed = false;
 };
 
 // Where the widgets go while a mode message says true.
@@ -56,6 +69,9 @@ struct MessageTypeToParent {
 // named after it, after its own tabs.
 class MenuObjectSwitcher : public engine::Component {
 public:
+    // `messages` answers the bus of the open model, whose mode messages the switcher follows.
+    explicit MenuObjectSwitcher(MessagesSource messages) : _messages(std::move(messages)) {}
+
     std::vector<QPointer<QWidget>> ObjectsToMove;
     std::vector<MessageTypeToParent> targetParents;
 
@@ -69,6 +85,7 @@ private:
     void FollowBus();
     static void Place(QWidget* object, QWidget* parent, const MessageTypeToParent& rule);
 
+    MessagesSource _messages;
     QPointer<QWidget> _defaultParent;
     core::MessageManager* _bus = nullptr;
     bool _started = false;
@@ -77,7 +94,8 @@ private:
 // Switches its toggle off on every tab change and every change of the hidden menu items.
 class MenuToggleTabChangeListener : public engine::Component {
 public:
-    explicit MenuToggleTabChangeListener(UiToggle* toggle) : _toggle(toggle) {}
+    MenuToggleTabChangeListener(UiToggle* toggle, TabsSource tabs)
+        : _toggle(toggle), _tabs(std::move(tabs)) {}
 
 protected:
     void Start() override;
@@ -87,8 +105,9 @@ private:
     void CloseToggle();
 
     UiToggle* _toggle;
+    TabsSource _tabs;
     std::uint64_t _tabToken = 0;
-    bool _tabSubscribed = false;
+    TabButtonController* _tabSubscribed = nullptr;
     MenuItemManager* _manager = nullptr;
     std::uint64_t _menuToken = 0;
 };
@@ -105,7 +124,10 @@ QWidget* MenuTreeBar();
 // scale.
 class MenuContainerResizeListener : public engine::Component, public QObject {
 public:
-    explicit MenuContainerResizeListener(QWidget* container) : _container(container) {}
+    // `guiState` takes the published anchor; `tabs` is the window's tab bar, whose strip's height the
+    // container keeps clear of.
+    MenuContainerResizeListener(QWidget* container, GuiStateSource guiState, TabsSource tabs)
+        : _container(container), _guiState(std::move(guiState)), _tabs(std::move(tabs)) {}
     bool NotifyRightAnchorListeners = false;
 
     void ResizeHeight();
@@ -131,6 +153,8 @@ private:
     static inline QSize s_storedSize;
 
     QPointer<QWidget> _container;
+    GuiStateSource _guiState;
+    TabsSource _tabs;
     QPointer<QWidget> _watchedParent;
     int _framesToStart = 1;
     bool _started = false;
@@ -193,10 +217,17 @@ protected:
 // Shows its element exactly when the package may be downloaded (or, Inverted, when it may not).
 class DownloadableActiveSetter : public engine::Component {
 public:
+    // `projectInfo` answers the open package's project information.
+    explicit DownloadableActiveSetter(std::function<const model::ProjectInfoRepository*()> projectInfo)
+        : _projectInfo(std::move(projectInfo)) {}
+
     bool Inverted = false;
 
 protected:
     void Start() override;
+
+private:
+    std::function<const model::ProjectInfoRepository*()> _projectInfo;
 };
 
 }  // namespace qzr::shell

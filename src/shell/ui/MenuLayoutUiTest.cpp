@@ -37,7 +37,6 @@ QScrollArea* TallScrollArea(QWidget* parent) {
 TEST(MenuLayoutUiTest, AModeMovesWidgetsIntoATabbedContainerAndBack) {
     ShellHost host;
     auto bus = std::make_shared<core::MessageManager>();
-    core::InstanceLocator::RegisterInstance(bus, false);
     auto* menu = new QWidget(host.canvas);
     auto* menuLayout = new QVBoxLayout(menu);
     std::vector<QWidget*> moved;
@@ -49,7 +48,10 @@ TEST(MenuLayoutUiTest, AModeMovesWidgetsIntoATabbedContainerAndBack) {
     }
     auto* tabs = new QTabWidget(host.canvas);
     tabs->addTab(new QWidget, "Attributes");
-    auto* switcher = engine::SceneObject::Create("Switcher")->AddComponent<MenuObjectSwitcher>();
+    auto* switcher =
+        engine::SceneObject::Create("Switcher")->AddComponent<MenuObjectSwitcher>([bus = bus.get()] {
+            return bus;
+        });
     switcher->ObjectsToMove = {moved[0], moved[1]};
     switcher->targetParents.push_back({core::MessageType::SorviPidMode, tabs});
     host.Frame();
@@ -75,8 +77,8 @@ TEST(MenuLayoutUiTest, ATabChangeScrollsTheMenuUpAndClosesItsOpenToggle) {
     auto* button = new QPushButton(host.canvas);
     auto* toggle = new UiToggle(button);
     auto* object = engine::SceneObject::Create("Menu");
-    object->AddComponent<MenuScrollPositionResetter>(area);
-    object->AddComponent<MenuToggleTabChangeListener>(toggle);
+    object->AddComponent<MenuScrollPositionResetter>(area, [tabs] { return tabs; });
+    object->AddComponent<MenuToggleTabChangeListener>(toggle, [tabs] { return tabs; });
     host.Frame();
     area->verticalScrollBar()->setValue(500);
     toggle->SetIsOn(true);
@@ -102,7 +104,8 @@ TEST(MenuLayoutUiTest, AMenuContainerKeepsClearOfTheTabStripAndTheTreeBarAndPubl
     menu->setGeometry(host.canvas->width() - 200, 0, 200, host.canvas->height());
     menu->show();
     auto* listener =
-        engine::SceneObject::Create("RightMenu")->AddComponent<MenuContainerResizeListener>(menu);
+        engine::SceneObject::Create("RightMenu")
+            ->AddComponent<MenuContainerResizeListener>(menu, host.Store(), [tabs] { return tabs; });
     listener->NotifyRightAnchorListeners = true;
     host.Frames(3);
     EXPECT_FLOAT_EQ(host.guiState.GetValue<float>(core::ConfigKey::RightMenuAnchorX), -200.0F);

@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/services/InstanceLocator.h"
 #include "shell/settings/ConfigModel.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/ui/ConfigAreaSelection.h"
 
 namespace qzr::shell {
-
-namespace {
-
-settings::SettingsController* Controller() {
-    return core::InstanceLocator::Resolve<settings::SettingsController>();
-}
-
-}  // namespace
 
 std::vector<std::string> SettingsControllerService::GetViewList() const {
     std::vector<std::string> names;
@@ -48,8 +39,10 @@ void SettingsControllerService::ChangeView(const std::string& viewName, std::fun
 void SettingsControllerService::NewView(const std::string& defaultViewName, std::function<void()> done) {
     ViewModelAreaSelectionHandler::ShowSave(
         _parent, defaultViewName,
-        [done](std::optional<settings::ViewModelAreaSettings> areas, std::optional<std::string> name) {
-            auto* controller = Controller();
+        [done, current = _controller](std::optional<settings::ViewModelAreaSettings> areas,
+                                      std::optional<std::string> name) {
+            // The dialog answers later: the controller of the model open then.
+            auto* controller = current ? current() : nullptr;
             if (controller == nullptr || !areas || !name) {
                 return;  // cancelled
             }

@@ -1,18 +1,27 @@
 #pragma once
 
 // The settings controller as the views panel and the menu's configuration file commands ask for it: its
-// views by name, the configuration as file text by areas, and the area dialogs, asked over `parent`.
+// views by name, the configuration as file text by areas, and the area dialogs, asked over `parent`. The
+// controller is the open model's, which `controller` answers (none while no model is open).
 
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
 
 #include "shell/ISettingsController.h"
 
 namespace qzr::shell {
 
+namespace settings {
+class SettingsController;
+}
+
 class SettingsControllerService final : public ISettingsController {
 public:
-    explicit SettingsControllerService(QWidget* parent) : _parent(parent) {}
+    SettingsControllerService(QWidget* parent, std::function<settings::SettingsController*()> controller)
+        : _parent(parent), _controller(std::move(controller)) {}
 
     std::vector<std::string> GetViewList() const override;
     std::optional<std::string> GetActiveViewName() const override;
@@ -34,7 +43,10 @@ public:
                       std::function<void(std::optional<std::string> error)> finished) override;
 
 private:
+    settings::SettingsController* Controller() const { return _controller ? _controller() : nullptr; }
+
     QPointer<QWidget> _parent;
+    std::function<settings::SettingsController*()> _controller;
 };
 
 }  // namespace qzr::shell

@@ -166,7 +166,8 @@ ShellWidgets CreateShell(engine::EngineView* view, QWidget* parent, interaction:
     }
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
-    shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;
+    shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()), services.Messages)
+        ->ShowDelayed = false;
     return {root, quit, services.StartScreen};
 }
 

@@ -178,7 +178,9 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellR
     InstallLoginDialogs(root);
     // The views panel and the configuration file commands reach the settings controller through it;
     // its dialogs open over this window.
-    services.Settings = std::make_shared<SettingsControllerService>(&root);
+    // The settings controller registers itself with each opened model.
+    services.Settings = std::make_shared<SettingsControllerService>(
+        &root, [] { return core::InstanceLocator::Resolve<settings::SettingsController>(); });
     core::InstanceLocator::RegisterInstance<ISettingsController>(services.Settings, true);
     // The store and the services of the open model, which come and go with it.
     services.GuiState = [] { return core::GuiStateHandler::Instance(); };

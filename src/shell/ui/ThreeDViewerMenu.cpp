@@ -153,7 +153,8 @@ void AddAvatarsGroup(const Place& threeD, const interaction::IMainCameraInterfac
 // The saved views and the configuration files; the view aids join it after the other groups.
 Place AddViewsGroup(const Place& threeD) {
     const Place views = AddGroup(threeD, "Views", "Views", IMenuGroupType::Views, false, kIn3D);
-    engine::SceneObject::Create("ViewsPanel", views.Object)->AddComponent<ViewsViewController>(views.Widget);
+    engine::SceneObject::Create("ViewsPanel", views.Object)
+        ->AddComponent<ViewsViewController>(views.Widget, views.Services->Settings);
     AddCommand(views, {UIID::SaveSettings, "Save configuration",
                        "LeftMenu/FileManagement/TT_SaveConfigToFile", "Save configuration to file"});
     AddCommand(views, {UIID::LoadSettings, "Load configuration",

@@ -8,7 +8,6 @@
 
 #include "core/messages/MessageManager.h"
 #include "core/services/DeviceSpecificSettingsController.h"
-#include "core/services/InstanceLocator.h"
 #include "core/units/UnitSystemConverter.h"
 #include "engine/scene/SceneObject.h"
 #include "shell/ui/CanvasRescaler.h"
@@ -122,8 +121,8 @@ TEST(UIUtilsUiTest, TheRescalerClampsTheTotalFactorAndKeepsThePixelsPerUnit) {
 
 TEST(UIUtilsUiTest, TheDelayedFirstScalingHidesAnEnabledCanvasForOneFrameOnly) {
     ShellHost host;
+    // The bus the rescaler is handed hears that the scaling changed.
     auto messages = std::make_shared<core::MessageManager>();
-    core::InstanceLocator::RegisterInstance(messages, false);
     core::Lifetime owner;
     int sent = 0;
     messages->Register<bool>(core::MessageType::CanvasScalingChanged, owner.Token(),
@@ -134,7 +133,8 @@ TEST(UIUtilsUiTest, TheDelayedFirstScalingHidesAnEnabledCanvasForOneFrameOnly) {
         canvas->setVisible(enabled);
         CanvasScaler scaler(canvas);
         scaler.SetEnabled(enabled);
-        engine::SceneObject::Create("Canvas")->AddComponent<CanvasRescaler>(&scaler);
+        engine::SceneObject::Create("Canvas")->AddComponent<CanvasRescaler>(
+            &scaler, [bus = messages.get()] { return bus; });
         host.Frame();
         EXPECT_EQ(canvas->isVisibleTo(host.canvas), false) << enabled;
         EXPECT_EQ(sent, 0);
@@ -144,7 +144,6 @@ TEST(UIUtilsUiTest, TheDelayedFirstScalingHidesAnEnabledCanvasForOneFrameOnly) {
         EXPECT_EQ(sent, enabled ? 1 : 0);
         host.scene.Reset();
     }
-    core::InstanceLocator::UnregisterInstance(messages.get());
 }
 
 TEST(UIUtilsUiTest, TheBlockerHandsPressesToItsHandlersAndGoesWithItsObject) {

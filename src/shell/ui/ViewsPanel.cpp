@@ -14,7 +14,6 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/files/FileUtils.h"
@@ -39,13 +38,8 @@ void ShowError(platform::IMessageBoxService& errors, const std::string& text) {
     errors.ShowError(text);
 }
 
-FileChooserManager* Chooser() {
-    return core::InstanceLocator::Resolve<FileChooserManager>();
-}
-
 template <class Callback>
-void OpenChooser(OpenSaveEnum mode, Callback chosen) {
-    auto* chooser = Chooser();
+void OpenChooser(FileChooserManager* chooser, OpenSaveEnum mode, Callback chosen) {
     if (chooser == nullptr) {
         return;
     }
@@ -122,7 +116,8 @@ void ViewListItem::Select() {
     }
 }
 
-ViewsViewController::ViewsViewController(QWidget* parent) {
+ViewsViewController::ViewsViewController(QWidget* parent, std::shared_ptr<ISettingsController> settings)
+    : _settings(std::move(settings)) {
     auto* root = new QWidget(parent);
     root->setObjectName("ViewsPanel");
     auto* layout = new QVBoxLayout(root);
@@ -165,10 +160,6 @@ ViewsViewController::ViewsViewController(QWidget* parent) {
 ViewsViewController::~ViewsViewController() = default;
 
 void ViewsViewController::Awake() {
-    if (core::InstanceLocator::Resolve<ViewsViewController>() == nullptr) {
-        core::InstanceLocator::RegisterInstance<ViewsViewController>(this, false);
-        _registered = true;
-    }
     _stateToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
             if (args.Key == core::ConfigKey::ViewsVisible && args.HasNewValue() && args.GetNewValue<bool>()) {
@@ -180,19 +171,11 @@ void ViewsViewController::Awake() {
 
 void ViewsViewController::OnDestroy() {
     core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_stateToken);
-    if (_registered) {
-        core::InstanceLocator::UnregisterInstance<ViewsViewController>(this);
-        _registered = false;
-    }
     {
         const std::lock_guard lock(_viewObjectsLock);
         _viewObjects.clear();
     }
     WidgetComponent::OnDestroy();
-}
-
-ISettingsController* ViewsViewController::Settings() {
-    return core::InstanceLocator::Resolve<ISettingsController>();
 }
 
 void ViewsViewController::Update() {
@@ -284,8 +267,9 @@ void ViewsViewController::RemoveView() {
 }
 
 SettingsViewController::SettingsViewController(std::weak_ptr<ISettingsController> settings,
+                                               std::function<FileChooserManager*()> files,
                                                std::function<core::ExecutionController*()> executor)
-    : _settings(std::move(settings)), _executor(std::move(executor)) {}
+    : _settings(std::move(settings)), _files(std::move(files)), _executor(std::move(executor)) {}
 
 void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSettings,
                                         platform::IMessageBoxService& errors) const {
@@ -296,7 +280,7 @@ void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSett
     if (configAreaSettings.Has(ConfigAreas::CurrentViewSettings)) {
         settings->SetDefaultViewToCurrent();
     }
-    OpenChooser(OpenSaveEnum::Save,
+    OpenChooser(_files ? _files() : nullptr, OpenSaveEnum::Save,
                 FileChooserManager::PathCallback([configAreaSettings, &errors,
                                                   weak = _settings](platform::RequestPath path) {
                     const std::shared_ptr<ISettingsController> current = weak.lock();
@@ -314,8 +298,9 @@ void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSett
 void SettingsViewController::LoadConfig(platform::IMessageBoxService& errors) const {
     // A browser client in control answers with its upload, which the request carries.
     OpenChooser(
-        OpenSaveEnum::Open, FileChooserManager::PathCallback([&errors, weak = _settings, jobs = _executor](
-                                                                 platform::RequestPath chosen) {
+        _files ? _files() : nullptr, OpenSaveEnum::Open,
+        FileChooserManager::PathCallback([&errors, weak = _settings,
+                                          jobs = _executor](platform::RequestPath chosen) {
             core::ExecutionController* executor = jobs ? jobs() : nullptr;
             if (executor == nullptr || weak.expired()) {
                 return;

@@ -30,6 +30,7 @@ class IMessageBoxService;
 
 namespace qzr::shell {
 
+class FileChooserManager;
 class ViewsViewController;
 
 class ViewListItem {
@@ -53,8 +54,9 @@ private:
 
 class ViewsViewController : public WidgetComponent {
 public:
-    // The panel's widget goes under `parent`.
-    explicit ViewsViewController(QWidget* parent);
+    // The panel's widget goes under `parent`; it lists and changes the views of `settings`, the window's
+    // settings controller.
+    ViewsViewController(QWidget* parent, std::shared_ptr<ISettingsController> settings);
     ~ViewsViewController() override;
 
     QWidget* ListPanel = nullptr;
@@ -75,14 +77,15 @@ protected:
     void OnDestroy() override;
 
 private:
-    ISettingsController* Settings();
+    ISettingsController* Settings() const { return _settings.get(); }
+
+    std::shared_ptr<ISettingsController> _settings;
 
     QVBoxLayout* _listLayout = nullptr;
     std::vector<std::unique_ptr<ViewListItem>> _viewObjects;
     std::mutex _viewObjectsLock;
     bool _needRefresh = true;
     core::GuiStateHandler::ChangedEvent::Token _stateToken = 0;
-    bool _registered = false;
 };
 
 // The menu's load and save of configuration files.
@@ -90,9 +93,11 @@ class SettingsViewController {
 public:
     static constexpr const char* Extension = "qzr";
 
-    // Loads and saves through `settings`, the window's settings controller (nothing once it is gone); a
-    // chosen file is read by a job on the executor `executor` answers (none: nothing is loaded).
+    // Loads and saves through `settings`, the window's settings controller (nothing once it is gone), and
+    // asks for the file in the chooser `files` answers (none: nothing is asked); a chosen file is read by
+    // a job on the executor `executor` answers (none: nothing is loaded).
     SettingsViewController(std::weak_ptr<ISettingsController> settings,
+                           std::function<FileChooserManager*()> files,
                            std::function<core::ExecutionController*()> executor);
 
     // A file that cannot be read or written is told in `errors`, which outlives the load or save.
@@ -102,6 +107,7 @@ public:
 
 private:
     std::weak_ptr<ISettingsController> _settings;
+    std::function<FileChooserManager*()> _files;
     std::function<core::ExecutionController*()> _executor;
 };
 

@@ -100,14 +100,12 @@ protected:
         // A shell made by an earlier test of the program leaves its chooser registered.
         core::InstanceLocator::UnregisterInstance<FileChooserManager>(
             core::InstanceLocator::Resolve<FileChooserManager>());
-        core::InstanceLocator::RegisterInstance<ISettingsController>(settings, false);
         core::InstanceLocator::RegisterInstance<FileChooserManager>(chooser, false);
         core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloads, false);
     }
     void TearDown() override {
         core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());
         core::InstanceLocator::UnregisterInstance<FileChooserManager>(chooser.get());
-        core::InstanceLocator::UnregisterInstance<ISettingsController>(settings.get());
         platform::StoredSettings::SetCurrent(nullptr);
         fs::remove_all(root);
     }
@@ -126,6 +124,10 @@ protected:
         browser->FilenameInput->setText(QString::fromStdString(name));
         browser->SelectButtonClicked();
         host.Frame();
+    }
+    // The chooser the configuration file commands are handed.
+    std::function<FileChooserManager*()> Files() {
+        return [this] { return chooser.get(); };
     }
     template <typename Condition>
     bool RunUntil(ShellHost& host, Condition condition) {
@@ -152,7 +154,8 @@ TEST_F(ViewsPanelUiTest, TheListMarksTheActiveViewIgnoringCaseAndTheButtonsChang
     new QVBoxLayout(side);
     side->setGeometry(0, 0, 300, 400);
     side->show();
-    auto* panel = engine::SceneObject::Create("Views", nullptr)->AddComponent<ViewsViewController>(side);
+    auto* panel =
+        engine::SceneObject::Create("Views", nullptr)->AddComponent<ViewsViewController>(side, settings);
     host.Frame();
     EXPECT_EQ(Entries(*panel),
               (std::vector<std::pair<std::string, bool>>{{"b", false}, {"A", true}, {"a", true}}));
@@ -194,7 +197,7 @@ TEST_F(ViewsPanelUiTest, ASavedConfigurationIsWrittenAndAFailedSaveIsShown) {
     ShellHost host(900, 640);
     ConfigAreaSettings areas;
     areas.Set(ConfigAreas::Views, true);
-    SettingsViewController(settings, [&] {
+    SettingsViewController(settings, Files(), [&] {
         return &host.executor;
     }).SaveConfig(areas, testing::MessageBoxes());
     EXPECT_EQ(settings->defaultSet, 0) << "the current view is not chosen";
@@ -208,7 +211,7 @@ TEST_F(ViewsPanelUiTest, ASavedConfigurationIsWrittenAndAFailedSaveIsShown) {
 
     // A folder nobody may write into (not even this test's user) makes the save fail: the user is told.
     areas.Set(ConfigAreas::CurrentViewSettings, true);
-    SettingsViewController(settings, [&] {
+    SettingsViewController(settings, Files(), [&] {
         return &host.executor;
     }).SaveConfig(areas, testing::MessageBoxes());
     EXPECT_EQ(settings->defaultSet, 1);
@@ -224,7 +227,9 @@ TEST_F(ViewsPanelUiTest, ALoadedFileIsAskedForItsAreasAndAFileThatIsNoConfigurat
     std::ofstream(root / "good.qzr") << R"({"ConfigVersion": 3, "Views": []})";
     std::ofstream(root / "junk.qzr") << "not a configuration";
 
-    SettingsViewController(settings, [&] { return &host.executor; }).LoadConfig(testing::MessageBoxes());
+    SettingsViewController(settings, Files(), [&] {
+        return &host.executor;
+    }).LoadConfig(testing::MessageBoxes());
     host.Frame();
     Choose(host, root.string(), "junk.qzr");
     ASSERT_TRUE(
@@ -232,7 +237,9 @@ TEST_F(ViewsPanelUiTest, ALoadedFileIsAskedForItsAreasAndAFileThatIsNoConfigurat
     EXPECT_EQ(settings->asked, 0);
     EXPECT_TRUE(settings->loaded.empty());
 
-    SettingsViewController(settings, [&] { return &host.executor; }).LoadConfig(testing::MessageBoxes());
+    SettingsViewController(settings, Files(), [&] {
+        return &host.executor;
+    }).LoadConfig(testing::MessageBoxes());
     host.Frame();
     Choose(host, root.string(), "good.qzr");
     ASSERT_TRUE(RunUntil(host, [&] { return !settings->loaded.empty(); }));
