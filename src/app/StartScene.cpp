@@ -21,6 +21,7 @@
 #include "interaction/InteractionRig.h"
 #include "interaction/camera/IVrController.h"
 #include "interaction/camera/MainCameraController.h"
+#include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/ViewAids.h"
 #include "model/ModelInstaller.h"
 #include "model/render/PostProcessLayer.h"
@@ -136,7 +137,10 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionCon
     const interaction::InteractionRig rig = interaction::AddInteraction(*sceneCamera);
     // The height map, the view cube, the movement indicators, the statistics overlay and saved views; the
     // rig hands them its main camera.
-    interaction::views::AddViewAids(*sceneCamera, *rig.Camera, *rig.Selection, rig.Model, fonts);
+    engine::SceneObject* aids =
+        interaction::views::AddViewAids(*sceneCamera, *rig.Camera, *rig.Selection, rig.Model, fonts);
+    const engine::Ref<interaction::views::ModelStatsOverlay> stats(
+        aids->GetComponent<interaction::views::ModelStatsOverlay>());
     // Its post-processing runs above the lowest quality level.
     sceneEye->AddComponent<model::render::PostProcessLayer>();
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera, rig.Camera);
@@ -187,7 +191,8 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionCon
             &executor,
             &fonts,
             [object = engine::Ref<engine::SceneObject>(setup)] { return CurrentSetup(object.Get()); },
-            std::move(commands)};
+            std::move(commands),
+            [stats]() -> const interaction::views::ModelStatsOverlay* { return stats.Get(); }};
 }
 
 MenuCommandServices OpenPackageMenuServices() {

@@ -19,6 +19,9 @@ namespace qzr::engine {
 class Camera;
 class FontLibrary;
 }  // namespace qzr::engine
+namespace qzr::interaction::views {
+class ModelStatsOverlay;
+}
 namespace qzr::interaction {
 class CameraFittingController;
 class MainCameraController;
@@ -67,6 +70,9 @@ struct StartScene {
     // window's installers and the start-ups set their rows in it. The scene's objects and the window hold
     // it, so this object is kept until both have gone.
     std::unique_ptr<shell::CommandTable> Commands;
+    // The statistics overlay of the 3D view's aids, whose text and loading fill the window's overlays
+    // show; null once the scene has gone.
+    std::function<const interaction::views::ModelStatsOverlay*()> Stats;
 };
 
 // Creates the start scene in the current scene and returns its main camera, selection, main camera

@@ -405,7 +405,7 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     workflow.MessageBoxes = _services.MessageBoxes;
     _workflow = remote::ui::InstallWorkflowPanel(*this, std::move(workflow));
     trees::InstallProjectCommands(this);
-    shell::InstallViewOverlays(*this, *_view);
+    shell::InstallViewOverlays(*this, *_view, scene.Stats);
     trees::InstallSaveViewCommand(this);
     tools::InstallPrinting(*_view, camera, _commands,
                            _services.Package.Service(&Setup::Core, &core::CoreInstallation::Executor));

@@ -12,7 +12,6 @@
 #include <map>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "interaction/input/UiIds.h"
 #include "platform/access/IMessageBoxService.h"
@@ -129,7 +128,8 @@ std::optional<std::string> HelpViewer::HelpDocument(const std::string& menuName,
     return path.toStdString();
 }
 
-bool HelpViewer::ShowHelp(const std::string& menuName, platform::IMessageBoxService& failures) {
+bool HelpViewer::ShowHelp(const std::string& menuName, platform::IMessageBoxService& failures,
+                          IHelpDocumentViewer* viewer) {
     std::string error;
     const std::optional<std::string> path = HelpDocument(menuName, error);
     if (!path) {
@@ -137,10 +137,8 @@ bool HelpViewer::ShowHelp(const std::string& menuName, platform::IMessageBoxServ
                     core::Format(ScriptLocalization::Shell_HelpViewer::TXT_CannotOpen(), menuName, error));
         return false;
     }
-    if (auto* viewer = core::InstanceLocator::Resolve<IHelpDocumentViewer>()) {
-        if (viewer->ShowHelpDocument(menuName, *path)) {
-            return true;
-        }
+    if (viewer != nullptr && viewer->ShowHelpDocument(menuName, *path)) {
+        return true;
     }
     const Opener& opener = CustomOpener();
     if (!(opener ? opener(*path) : OpenWithDesktop(*path))) {
@@ -156,11 +154,15 @@ void HelpViewer::SetOpener(Opener opener) {
     CustomOpener() = std::move(opener);
 }
 
-void InstallHelpCommands(platform::IMessageBoxService& boxes, CommandTable& commands) {
-    commands.Set(interaction::UIID::ShowManual,
-                 [&boxes] { HelpViewer::ShowHelp(HelpViewer::Manual, boxes); });
-    commands.Set(interaction::UIID::SorviPidHelp,
-                 [&boxes] { HelpViewer::ShowHelp(HelpViewer::SorviPidManual, boxes); });
+void InstallHelpCommands(platform::IMessageBoxService& boxes, CommandTable& commands,
+                         std::function<IHelpDocumentViewer*()> viewer) {
+    for (const auto& [id, manual] :
+         {std::pair{interaction::UIID::ShowManual, HelpViewer::Manual},
+          std::pair{interaction::UIID::SorviPidHelp, HelpViewer::SorviPidManual}}) {
+        commands.Set(id, [&boxes, viewer, manual = std::string(manual)] {
+            HelpViewer::ShowHelp(manual, boxes, viewer ? viewer() : nullptr);
+        });
+    }
 }
 
 }  // namespace qzr::shell

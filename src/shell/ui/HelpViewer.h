@@ -31,9 +31,11 @@ public:
     // Opens a local file in the desktop's viewer; false when it could not.
     using Opener = std::function<bool(const std::string& path)>;
 
-    // Shows the help document of that menu name; a failure is shown to the user in `failures` with the
-    // file and the cause, and answered false.
-    static bool ShowHelp(const std::string& menuName, platform::IMessageBoxService& failures);
+    // Shows the help document of that menu name, in `viewer` (the program's PDF tab) when there is one,
+    // else in the desktop's viewer; a failure is shown to the user in `failures` with the file and the
+    // cause, and answered false.
+    static bool ShowHelp(const std::string& menuName, platform::IMessageBoxService& failures,
+                         IHelpDocumentViewer* viewer = nullptr);
     // The help document of that menu name as a PDF file (written when missing); none, with the cause in
     // `error`, for an unknown name or a file that cannot be written.
     static std::optional<std::string> HelpDocument(const std::string& menuName, std::string& error);
@@ -41,7 +43,9 @@ public:
     static void SetOpener(Opener opener);
 };
 
-// The menu commands ShowManual and SorviPidHelp; their failures are shown in `boxes`, which outlives them.
-void InstallHelpCommands(platform::IMessageBoxService& boxes, CommandTable& commands);
+// The menu commands ShowManual and SorviPidHelp, shown in the viewer `viewer` answers when it answers one;
+// their failures are shown in `boxes`, which outlives them.
+void InstallHelpCommands(platform::IMessageBoxService& boxes, CommandTable& commands,
+                         std::function<IHelpDocumentViewer*()> viewer);
 
 }  // namespace qzr::shell

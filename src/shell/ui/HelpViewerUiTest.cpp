@@ -28,7 +28,7 @@ TEST(HelpViewerUiTest, TheMenuOpensTheManualsAsPdfFilesAndAFailureIsShown) {
         opened.push_back(path);
         return viewerThere;
     });
-    InstallHelpCommands(testing::MessageBoxes(), host.commands);
+    InstallHelpCommands(testing::MessageBoxes(), host.commands, [] { return nullptr; });
 
     host.commands.Execute(interaction::UIID::ShowManual);
     host.commands.Execute(interaction::UIID::SorviPidHelp);

@@ -92,7 +92,7 @@ void InstallOwnCommands(const ShellServices& services, ShowOnly& showOnly,
                      });
     }
     InstallColorCommands(services);
-    InstallHelpCommands(boxes, commands);
+    InstallHelpCommands(boxes, commands, services.HelpDocuments);
 }
 
 }  // namespace qzr::shell::menu

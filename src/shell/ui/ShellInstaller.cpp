@@ -40,6 +40,7 @@
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/FileChooserManager.h"
+#include "shell/ui/HelpViewer.h"
 #include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/MessageBoxManager.h"
@@ -208,6 +209,8 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellR
     };
     services.Quality = std::move(run.Quality);
     services.LoadingScreen = core::InstanceLocator::Resolve<ILoadingScreen>();
+    // The window's PDF viewer registers itself after the shell.
+    services.HelpDocuments = [] { return core::InstanceLocator::Resolve<IHelpDocumentViewer>(); };
     services.StartScreen =
         StartScreenServices([screen = services.LoadingScreen] { return screen; }, services.Files);
     return services;

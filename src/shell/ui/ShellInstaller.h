@@ -40,6 +40,7 @@ class ColorFromObjectPicker;
 class ColorPickerManager;
 class CommandTable;
 class FileChooserManager;
+class IHelpDocumentViewer;
 class ILoadingScreen;
 class IPidSketchCreateModes;
 class ISettingsController;
@@ -100,6 +101,8 @@ struct ShellServices {
     std::function<model::render::QualityController*()> Quality;
     // The loading screen over the view (kept for the run).
     ILoadingScreen* LoadingScreen = nullptr;
+    // The PDF tab in which the help documents open (none before the window's PDF viewer is there).
+    std::function<IHelpDocumentViewer*()> HelpDocuments;
     // What the start screen's model selection reaches: the loading screen, the file chooser, the saved
     // copies, the recent projects and the logins.
     ModelSelectorServices StartScreen;

@@ -87,7 +87,8 @@ void LoadingCircle::paintEvent(QPaintEvent*) {
     painter.drawArc(ring, 90 * 16, -static_cast<int>(std::lround(_fill * 360.0F * 16.0F)));
 }
 
-void InstallViewOverlays(QMainWindow& window, engine::EngineView& view) {
+void InstallViewOverlays(QMainWindow& window, engine::EngineView& view,
+                         std::function<const interaction::views::ModelStatsOverlay*()> stats) {
     auto dialog = std::make_shared<ViewSaveDialog>(&window);
     core::InstanceLocator::MarkLongLived<IViewSaveDialog>();
     core::InstanceLocator::RegisterInstance<IViewSaveDialog>(dialog, false);
@@ -96,34 +97,34 @@ void InstallViewOverlays(QMainWindow& window, engine::EngineView& view) {
     });
 
     // The statistics over the view's top left corner, while they are switched on.
-    auto* stats = new QLabel(&view);
-    stats->setObjectName("ModelStatsOverlay");
-    stats->setAttribute(Qt::WA_TransparentForMouseEvents);
-    stats->setStyleSheet("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 6px; }");
-    stats->move(8, 8);
-    stats->hide();
+    auto* statsText = new QLabel(&view);
+    statsText->setObjectName("ModelStatsOverlay");
+    statsText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    statsText->setStyleSheet("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 6px; }");
+    statsText->move(8, 8);
+    statsText->hide();
     // The loading circle in the view's bottom right corner while the model streams in.
     auto* loading = new LoadingCircle(&view);
     // It follows the statistics overlay's fill after each frame.
-    QObject::connect(&view, &engine::EngineView::frameFinished, loading, [loading] {
-        const auto* overlay = core::InstanceLocator::Resolve<interaction::views::ModelStatsOverlay>();
+    QObject::connect(&view, &engine::EngineView::frameFinished, loading, [loading, stats] {
+        const interaction::views::ModelStatsOverlay* overlay = stats ? stats() : nullptr;
         loading->Refresh(overlay != nullptr ? overlay->LoadingCircleThreshold() : 0.0F);
     });
     auto* minimap = new interaction::MiniMapPanel(&view, interaction::RegisteredMiniMapServices());
     QObject::connect(&view, &engine::EngineView::frameFinished, minimap, [minimap] { minimap->Refresh(); });
 
-    QObject::connect(&view, &engine::EngineView::frameFinished, stats, [stats] {
-        const auto* overlay = core::InstanceLocator::Resolve<interaction::views::ModelStatsOverlay>();
+    QObject::connect(&view, &engine::EngineView::frameFinished, statsText, [stats, statsText] {
+        const interaction::views::ModelStatsOverlay* overlay = stats ? stats() : nullptr;
         const bool shown = overlay != nullptr && model::streaming::ModelStats::ShowStats;
         if (shown) {
             const QString text = QString::fromStdString(overlay->Text());
-            if (stats->text() != text) {
-                stats->setText(text);
-                stats->adjustSize();
+            if (statsText->text() != text) {
+                statsText->setText(text);
+                statsText->adjustSize();
             }
         }
-        if (stats->isVisible() != shown) {
-            stats->setVisible(shown);
+        if (statsText->isVisible() != shown) {
+            statsText->setVisible(shown);
         }
     });
 }

@@ -8,10 +8,15 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QMainWindow;
 
 namespace qzr::engine {
 class EngineView;
+}
+namespace qzr::interaction::views {
+class ModelStatsOverlay;
 }
 
 namespace qzr::shell {
@@ -33,7 +38,9 @@ private:
 };
 
 // Registers the save dialog of views (long-lived; withdrawn when `window` goes) and adds the overlays to
-// `view`.
-void InstallViewOverlays(QMainWindow& window, engine::EngineView& view);
+// `view`; the statistics and the loading circle show what `stats`, the view aids' statistics overlay,
+// answers (none: they stay hidden).
+void InstallViewOverlays(QMainWindow& window, engine::EngineView& view,
+                         std::function<const interaction::views::ModelStatsOverlay*()> stats);
 
 }  // namespace qzr::shell
