@@ -25,6 +25,13 @@ protected:
     W* Find(const char* name) {
         return run.Window().findChild<W*>(name);
     }
+    // A part of the window's own tab strip: other strips (the search panel's result heads) have arrows and
+    // a scroll area of the same names.
+    template <typename W>
+    W* InStrip(const char* name) {
+        QWidget* strip = Find<QWidget>("TabStrip");
+        return strip != nullptr ? strip->findChild<W*>(name) : nullptr;
+    }
     void Click(QAbstractButton* button) {
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(run.RunUntil([&] { return button->isVisible() && button->isEnabled(); }))
@@ -43,7 +50,7 @@ protected:
     }
     // Whether the tab of that caption is seen whole in the strip.
     bool Seen(const QString& caption) {
-        const QWidget* viewport = Find<QScrollArea>("TabStripScroll")->viewport();
+        const QWidget* viewport = InStrip<QScrollArea>("TabStripScroll")->viewport();
         const QPushButton* label = Tab(caption);
         return label != nullptr && label->isVisible() &&
                viewport->rect().contains(QRect(label->mapTo(viewport, QPoint(0, 0)), label->size()));
@@ -60,8 +67,8 @@ TEST_F(TabStripUiTest, ManyOpenTabsScrollInTheStripInsteadOfWideningTheWindow) {
     const QString threeD = Front();
     run.Window().resize(640, 600);
     ASSERT_TRUE(run.RunUntil([&] { return run.Window().width() <= 640; }));
-    auto* back = Find<QToolButton>("TabStripBack");
-    auto* forward = Find<QToolButton>("TabStripForward");
+    auto* back = InStrip<QToolButton>("TabStripBack");
+    auto* forward = InStrip<QToolButton>("TabStripForward");
     ASSERT_NE(back, nullptr);
     ASSERT_NE(forward, nullptr);
 
