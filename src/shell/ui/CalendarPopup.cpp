@@ -11,8 +11,6 @@
 #include <utility>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InstanceLocator.h"
-#include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -146,7 +144,8 @@ CalendarUIHandler* CalendarManager::Show(CalendarUIHandler::OkCallback okCallbac
     return handler;
 }
 
-CalendarShower::CalendarShower(QLineEdit* field) : _field(field) {
+CalendarShower::CalendarShower(QLineEdit* field, CalendarManager& calendars)
+    : _field(field), _calendars(calendars) {
     field->installEventFilter(new ClickFilter(field, [this, alive = lifetimeToken()] {
         if (!alive.expired()) {
             Show();
@@ -158,14 +157,10 @@ void CalendarShower::Show() {
     if (!_field) {
         return;
     }
-    auto* manager = core::InstanceLocator::Resolve<CalendarManager>();
-    if (manager == nullptr) {
-        return;
-    }
     const auto parsed = core::DateTime::TryParseExact(_field->text().toStdString(), Format);
     const core::DateTime preset =
         parsed ? core::DateTime(parsed->Ticks(), core::DateTimeKind::Local) : core::DateTime::Today();
-    manager->Show(
+    _calendars.Show(
         [this, alive = lifetimeToken()](core::DateTime date) {
             if (!alive.expired()) {
                 SetValue(date);
@@ -173,25 +168,6 @@ void CalendarShower::Show() {
         },
         preset,
         [](CalendarControl& control) { control.SetSelectionMode(CalendarControl::SelectionMode::Date); });
-}
-
-void ChooseDateOfKey(core::ConfigKey key) {
-    auto* manager = core::InstanceLocator::Resolve<CalendarManager>();
-    auto* state = core::GuiStateHandler::Instance();
-    if (manager == nullptr || state == nullptr) {
-        return;
-    }
-    std::optional<core::DateTime> preset;
-    if (const auto text = state->GetValue<std::optional<std::string>>(key)) {
-        preset = core::DateTime::TryParse(*text);
-    }
-    manager->Show(
-        [key](core::DateTime chosen) {
-            if (auto* store = core::GuiStateHandler::Instance()) {
-                store->Set(key, core::Value(chosen.ToString("s")));
-            }
-        },
-        preset);
 }
 
 void CalendarShower::SetValue(core::DateTime date) {

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "core/state/ConfigKey.h"
 #include "core/time/DateTime.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -79,11 +78,11 @@ private:
     engine::Ref<CalendarUIHandler> _current;
 };
 
-// On a date field: a click opens the calendar on the field's date (today when it holds none) and the
-// chosen day is written back in Format.
+// On a date field: a click opens the calendar of `calendars`, which outlives the component, on the field's
+// date (today when it holds none) and the chosen day is written back in Format.
 class CalendarShower : public engine::Component {
 public:
-    explicit CalendarShower(QLineEdit* field);
+    CalendarShower(QLineEdit* field, CalendarManager& calendars);
 
     std::string Format = "yyyy-MM-dd";
     void Show();
@@ -91,10 +90,7 @@ public:
 
 private:
     QPointer<QLineEdit> _field;
+    CalendarManager& _calendars;
 };
-
-// Opens the calendar on the date and time a GUI state key holds (as text, "yyyy-MM-ddTHH:mm:ss"; now when
-// it holds none) and writes the chosen one back: the menu's choice of the day and night cycle's start.
-void ChooseDateOfKey(core::ConfigKey key);
 
 }  // namespace qzr::shell

@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "shell/ui/CalendarPopup.h"
 #include "shell/ui/ShellUiTestSupport.h"
@@ -54,11 +53,10 @@ TEST(CalendarPopupUiTest, SaveReturnsThePresetOrTheClickedDayAndASecondPopupIsRe
 TEST(CalendarPopupUiTest, ADateFieldOpensOnItsDateOrTodayAndGetsTheChosenDayInItsFormat) {
     ShellHost host(800, 600);
     auto manager = std::make_shared<CalendarManager>();
-    core::InstanceLocator::RegisterInstance<CalendarManager>(manager, false);
     auto* field = new QLineEdit(host.canvas);
     field->setGeometry(10, 10, 200, 24);
     field->show();
-    engine::SceneObject::Create("DateField", nullptr)->AddComponent<CalendarShower>(field);
+    engine::SceneObject::Create("DateField", nullptr)->AddComponent<CalendarShower>(field, *manager);
 
     for (const char* text : {"2026-13-01", "2025-07-04"}) {
         field->setText(text);
@@ -74,7 +72,6 @@ TEST(CalendarPopupUiTest, ADateFieldOpensOnItsDateOrTodayAndGetsTheChosenDayInIt
         host.Frame();
         EXPECT_EQ(field->text(), "2025-08-09");
     }
-    core::InstanceLocator::UnregisterInstance<CalendarManager>(manager.get());
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ void AddUndoRedo(const Place& place, UIID undo, UIID redo) {
         button->setIcon(button->style()->standardIcon(b.Icon));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + name, place.Object);
-        object->AddComponent<Button>(button, b.Id, place.Commands());
+        object->AddComponent<Button>(button, b.Id, place.Commands(), place.Services->UndoRedoButtons);
         object->AddComponent<MenuItemActivator>(b.Id);
         object->AddComponent<CommandActivator>(b.Id, place.Commands());
     }

@@ -31,6 +31,7 @@
 #include "shell/MenuItemManager.h"
 #include "shell/SketchPanelModes.h"
 #include "shell/Statusbar.h"
+#include "shell/UndoRedoHistory.h"
 #include "shell/localization/LocalizationInstaller.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
@@ -209,6 +210,14 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellR
     };
     services.Quality = std::move(run.Quality);
     services.LoadingScreen = core::InstanceLocator::Resolve<ILoadingScreen>();
+    // The editing features register their histories as they come.
+    services.UndoRedoButtons.Tabs = services.Tabs;
+    services.UndoRedoButtons.Histories = [](interaction::UIID undo) -> IUndoRedoHistories* {
+        if (undo == interaction::UIID::SketchItemUndo) {
+            return core::InstanceLocator::Resolve<IPidSketchUndoRedoHistories>();
+        }
+        return core::InstanceLocator::Resolve<ISketchUndoRedoHistories>();
+    };
     // The window's PDF viewer registers itself after the shell.
     services.HelpDocuments = [] { return core::InstanceLocator::Resolve<IHelpDocumentViewer>(); };
     services.StartScreen =

@@ -10,6 +10,7 @@
 
 #include "shell/ModelSources.h"
 #include "shell/ui/ModelSelectorServices.h"
+#include "shell/ui/UndoRedoButtonServices.h"
 
 class QWidget;
 
@@ -101,6 +102,8 @@ struct ShellServices {
     std::function<model::render::QualityController*()> Quality;
     // The loading screen over the view (kept for the run).
     ILoadingScreen* LoadingScreen = nullptr;
+    // What the undo and redo buttons reach: the tab bar and the histories the editing features register.
+    UndoRedoButtonServices UndoRedoButtons;
     // The PDF tab in which the help documents open (none before the window's PDF viewer is there).
     std::function<IHelpDocumentViewer*()> HelpDocuments;
     // What the start screen's model selection reaches: the loading screen, the file chooser, the saved

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "core/services/InstanceLocator.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::shell {
@@ -44,8 +43,8 @@ std::vector<UndoRedoButtonBase*>& Buttons() {
 }  // namespace
 
 UndoRedoButtonBase::UndoRedoButtonBase(QAbstractButton* button, Id id, Id undo, Id redo,
-                                       CommandTable& commands)
-    : MenuItem(button, id), _undo(undo), _redo(redo), _commands(commands) {
+                                       CommandTable& commands, UndoRedoButtonServices services)
+    : MenuItem(button, id), _undo(undo), _redo(redo), _commands(commands), _services(std::move(services)) {
     Buttons().push_back(this);
 }
 
@@ -71,7 +70,7 @@ void UndoRedoButtonBase::Start() {
             }
         });
     }
-    if (TabButtonController* tabs = TabButtonController::Instance()) {
+    if (TabButtonController* tabs = _services.Tabs ? _services.Tabs() : nullptr) {
         _tabs = tabs;
         _tabToken =
             tabs->OnTabChanged.Subscribe([this, alive = lifetimeToken()](const TabChangedEventArgs& e) {
@@ -90,7 +89,8 @@ void UndoRedoButtonBase::Start() {
 }
 
 void UndoRedoButtonBase::OnDestroy() {
-    if (_tabs != nullptr && TabButtonController::Instance() == _tabs) {
+    // Only while the bar subscribed to is still the window's: one gone took the subscription along.
+    if (_tabs != nullptr && _services.Tabs && _services.Tabs() == _tabs) {
         _tabs->OnTabChanged.Unsubscribe(_tabToken);
     }
     _tabs = nullptr;
@@ -163,12 +163,13 @@ void UndoRedoButtonBase::ActivateButton(bool show) {
     }
 }
 
-ConditionalButtonCommand::ConditionalButtonCommand(QAbstractButton* button, Id id, CommandTable& commands)
-    : UndoRedoButtonBase(button, id, Id::SketchUndo, Id::SketchRedo, commands) {}
-
-IUndoRedoHistories* ConditionalButtonCommand::Histories() const {
-    return core::InstanceLocator::Resolve<ISketchUndoRedoHistories>();
+IUndoRedoHistories* UndoRedoButtonBase::Histories() const {
+    return _services.Histories ? _services.Histories(_undo) : nullptr;
 }
+
+ConditionalButtonCommand::ConditionalButtonCommand(QAbstractButton* button, Id id, CommandTable& commands,
+                                                   UndoRedoButtonServices services)
+    : UndoRedoButtonBase(button, id, Id::SketchUndo, Id::SketchRedo, commands, std::move(services)) {}
 
 void ConditionalButtonCommand::OnTabChanged(const TabChangedEventArgs& e) {
     IUndoRedoHistories* histories = Histories();
@@ -177,12 +178,9 @@ void ConditionalButtonCommand::OnTabChanged(const TabChangedEventArgs& e) {
     }
 }
 
-UnRedoConditionalButton::UnRedoConditionalButton(QAbstractButton* button, Id id, CommandTable& commands)
-    : UndoRedoButtonBase(button, id, Id::SketchItemUndo, Id::SketchItemRedo, commands) {}
-
-IUndoRedoHistories* UnRedoConditionalButton::Histories() const {
-    return core::InstanceLocator::Resolve<IPidSketchUndoRedoHistories>();
-}
+UnRedoConditionalButton::UnRedoConditionalButton(QAbstractButton* button, Id id, CommandTable& commands,
+                                                 UndoRedoButtonServices services)
+    : UndoRedoButtonBase(button, id, Id::SketchItemUndo, Id::SketchItemRedo, commands, std::move(services)) {}
 
 void UnRedoConditionalButton::OnTabChanged(const TabChangedEventArgs&) {
     RegisterAtUnRedoManager();

@@ -11,11 +11,13 @@
 #include <QIcon>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "interaction/input/UiIds.h"
 #include "shell/UndoRedoHistory.h"
 #include "shell/ui/MenuItems.h"
+#include "shell/ui/UndoRedoButtonServices.h"
 
 namespace qzr::shell {
 
@@ -31,7 +33,7 @@ public:
     // A click of a button that is neither `undo` nor `redo` runs its row in `commands`, whose changes it
     // follows to find the feature's histories once they come.
     UndoRedoButtonBase(QAbstractButton* button, interaction::UIID id, interaction::UIID undo,
-                       interaction::UIID redo, CommandTable& commands);
+                       interaction::UIID redo, CommandTable& commands, UndoRedoButtonServices services);
     ~UndoRedoButtonBase() override;
 
     // The icon tinted by the button's state; without one the button's own icon when it starts.
@@ -49,7 +51,8 @@ public:
 protected:
     void Start() override;
     void OnDestroy() override;
-    virtual IUndoRedoHistories* Histories() const = 0;
+    // The histories of the button's feature, when they are there.
+    IUndoRedoHistories* Histories() const;
     virtual void OnTabChanged(const TabChangedEventArgs& e) = 0;
     void RegisterAt(const std::shared_ptr<UndoRedoManager>& manager);
 
@@ -59,6 +62,7 @@ private:
     interaction::UIID _undo;
     interaction::UIID _redo;
     CommandTable& _commands;
+    UndoRedoButtonServices _services;
     std::weak_ptr<UndoRedoManager> _manager;
     TabButtonController* _tabs = nullptr;
     std::uint64_t _tabToken = 0;
@@ -68,10 +72,10 @@ private:
 // The undo (SketchUndo) or redo (SketchRedo) button of the 3D sketches.
 class ConditionalButtonCommand : public UndoRedoButtonBase {
 public:
-    ConditionalButtonCommand(QAbstractButton* button, interaction::UIID id, CommandTable& commands);
+    ConditionalButtonCommand(QAbstractButton* button, interaction::UIID id, CommandTable& commands,
+                             UndoRedoButtonServices services);
 
 protected:
-    IUndoRedoHistories* Histories() const override;
     // The history of the sketch view the new tab shows, when it shows one.
     void OnTabChanged(const TabChangedEventArgs& e) override;
 };
@@ -79,10 +83,10 @@ protected:
 // The undo (SketchItemUndo) or redo (SketchItemRedo) button of the sketches on P&ID sheets.
 class UnRedoConditionalButton : public UndoRedoButtonBase {
 public:
-    UnRedoConditionalButton(QAbstractButton* button, interaction::UIID id, CommandTable& commands);
+    UnRedoConditionalButton(QAbstractButton* button, interaction::UIID id, CommandTable& commands,
+                            UndoRedoButtonServices services);
 
 protected:
-    IUndoRedoHistories* Histories() const override;
     // The history of the P&ID sketch in front, when a sheet is in front.
     void OnTabChanged(const TabChangedEventArgs& e) override;
 };

@@ -115,6 +115,13 @@ void UndoAndRedoFollowTheViewInFront(UIID undoId, UIID redoId) {
     host.Frame();
     ASSERT_EQ(tabs->ActiveTab()->TabName(), "First");
 
+    // The buttons reach the tab bar and, once registered, the feature's histories as the shell's installer
+    // hands them.
+    UndoRedoButtonServices services;
+    services.Tabs = [tabs] { return tabs; };
+    services.Histories = [](UIID) -> IUndoRedoHistories* {
+        return core::InstanceLocator::Resolve<Interface>();
+    };
     QToolButton* buttons[2] = {};
     const UIID ids[2] = {undoId, redoId};
     for (int i = 0; i < 2; ++i) {
@@ -125,7 +132,7 @@ void UndoAndRedoFollowTheViewInFront(UIID undoId, UIID redoId) {
         buttons[i]->move(40 * i, 0);
         engine::SceneObject* object = engine::SceneObject::Create(UiidName(ids[i]));
         // The features set their histories' commands in the host's table, which the buttons are handed.
-        object->AddComponent<Button>(buttons[i], ids[i], host.commands);
+        object->AddComponent<Button>(buttons[i], ids[i], host.commands, services);
         object->AddComponent<MenuItemActivator>(ids[i]);
         object->AddComponent<CommandActivator>(ids[i], host.commands);
     }
