@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/ui/SearchResultsController.h"
@@ -27,6 +29,50 @@
 #include "shell/ui/UiControls.h"
 
 namespace qzr::attributes {
+
+namespace {
+
+// The row of the input and its buttons. The search and reset buttons come and go with the input's
+// state; the row's least width counts them in every state, so that a search started in a panel at its
+// least width does not widen it, nor narrow the view beside it.
+class SearchRowWidget final : public QWidget {
+public:
+    explicit SearchRowWidget(QWidget* parent) : QWidget(parent) {}
+    void SetButtonsThatComeAndGo(std::vector<QWidget*> buttons) { _buttons = std::move(buttons); }
+    QSize minimumSizeHint() const override {
+        QSize least = QWidget::minimumSizeHint();
+        const int spacing = layout() != nullptr ? std::max(layout()->spacing(), 0) : 0;
+        for (const QWidget* button : _buttons) {
+            // Left out of the layout while hidden.
+            if (button->isHidden()) {
+                least.rwidth() += button->sizeHint().width() + spacing;
+            }
+        }
+        return least;
+    }
+
+private:
+    std::vector<QWidget*> _buttons;
+};
+
+constexpr char16_t ClearCaption[] = u"\u2715";
+constexpr char16_t BusyCaption[] = u"\u25a0";
+
+// The reset button, as wide with the busy caption as with the clear one.
+class ResetToolButton final : public QToolButton {
+public:
+    explicit ResetToolButton(QWidget* parent) : QToolButton(parent) {}
+    QSize sizeHint() const override {
+        QSize hint = QToolButton::sizeHint();
+        const QFontMetrics metrics = fontMetrics();
+        const int widest = std::max(metrics.horizontalAdvance(QString::fromUtf16(ClearCaption)),
+                                    metrics.horizontalAdvance(QString::fromUtf16(BusyCaption)));
+        hint.rwidth() += std::max(0, widest - metrics.horizontalAdvance(text()));
+        return hint;
+    }
+};
+
+}  // namespace
 
 std::string SearchHistoryController::Key(int index) {
     return core::Format("{0}{1}", KeyPrefix, index);
@@ -69,7 +115,8 @@ SearchPanelController::SearchPanelController(SearchPanelServices services, platf
     : QWidget(parent), _services(std::move(services)), _settings(settings) {
     setObjectName("SearchPanel");
     auto* layout = new QVBoxLayout(this);
-    _searchRow = new QWidget(this);
+    auto* searchRow = new SearchRowWidget(this);
+    _searchRow = searchRow;
     _searchRow->setObjectName("SearchRow");
     auto* row = new QHBoxLayout(_searchRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -83,10 +130,11 @@ SearchPanelController::SearchPanelController(SearchPanelServices services, platf
     _searchButton->setText("\u2315");
     _searchButton->setToolTip(SearchTerm("RightMenu/Search/TXT_InputPlaceholder"));
     row->addWidget(_searchButton);
-    _resetButton = new QToolButton(this);
+    _resetButton = new ResetToolButton(this);
     _resetButton->setObjectName("SearchResetButton");
-    _resetButton->setText("\u2715");
+    _resetButton->setText(QString::fromUtf16(ClearCaption));
     row->addWidget(_resetButton);
+    searchRow->SetButtonsThatComeAndGo({_searchButton, _resetButton});
     _historyDropdown = new QComboBox(this);
     _historyDropdown->setObjectName("SearchHistory");
     _historyDropdown->setToolTip(SearchTerm("RightMenu/Search/TT_History"));
@@ -412,10 +460,10 @@ void SearchPanelController::SetMode(Mode mode) {
     _resetButton->setVisible(mode == Mode::Searching || mode == Mode::Finished);
     if (mode == Mode::Finished) {
         _resetButton->setToolTip(SearchTerm("RightMenu/Search/TT_ResetButtonFinished"));
-        _resetButton->setText("\u2715");
+        _resetButton->setText(QString::fromUtf16(ClearCaption));
     } else if (mode == Mode::Searching) {
         _resetButton->setToolTip(SearchTerm("RightMenu/Search/TT_ResetButtonSearching"));
-        _resetButton->setText("\u25a0");
+        _resetButton->setText(QString::fromUtf16(BusyCaption));
     }
     _mode = mode;
     emit ModeUpdated();

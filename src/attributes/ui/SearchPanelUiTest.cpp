@@ -23,6 +23,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "attributes/search/SearchInputItem.h"
 #include "attributes/search/SearchManagerFactory.h"
@@ -57,6 +60,8 @@ struct SearchRun {
     bool Aborted = false;
     bool ManagerGone = false;
     std::vector<std::pair<std::shared_ptr<SearchCategory>, std::optional<std::string>>> Activated;
+    // The view and stepping requests the list made of its manager, in order.
+    std::vector<std::string> Requests;
 };
 
 class FakeManager final : public ISearchManager {
@@ -68,7 +73,12 @@ public:
         }
     }
     bool AutoZoomActive() const override { return _autoZoom; }
-    void SetAutoZoomActive(bool value) override { _autoZoom = value; }
+    void SetAutoZoomActive(bool value) override {
+        if (_run && value != _autoZoom) {
+            _run->Requests.push_back(value ? "zoom on" : "zoom off");
+        }
+        _autoZoom = value;
+    }
     std::int32_t CurrentElementIndex() const override { return -1; }
     void StartSearch(const std::string& text, SearchCategoryCallback result, std::function<void()> finished,
                      ProgressCallback progress) override {
@@ -94,15 +104,21 @@ public:
             category->AttributeValue = value;
         }
     }
-    void HighlightActiveCategory() override {}
-    void ShowOnlyActiveCategory() override {}
-    void ShowHiddenObjects() override {}
+    void HighlightActiveCategory() override { Request("highlight"); }
+    void ShowOnlyActiveCategory() override { Request("show only"); }
+    void ShowHiddenObjects() override { Request("show all"); }
     void SelectActiveCategory() override {}
-    void FocusPrevious() override {}
-    void FocusNext() override {}
+    void FocusPrevious() override { Request("previous"); }
+    void FocusNext() override { Request("next"); }
     void FitSelection(const SearchResultItem&) override {}
 
 private:
+    void Request(const char* request) {
+        if (_run) {
+            _run->Requests.emplace_back(request);
+        }
+    }
+
     SearchTypes _type;
     std::vector<std::shared_ptr<SearchRun>>& _runs;
     std::shared_ptr<SearchRun> _run;
@@ -139,6 +155,34 @@ std::shared_ptr<SearchCategory> Category(const std::string& name, SearchTypes ty
     category->HasMultipleInnerCollections = type == SearchTypes::SorviPid;
     return category;
 }
+
+// The values P-0, P-1, ... of `count` elements, one each.
+std::map<std::string, std::vector<ElementIdentifier>> NumberedValues(int count) {
+    std::map<std::string, std::vector<ElementIdentifier>> values;
+    for (int i = 0; i < count; ++i) {
+        values["P-" + std::to_string(i)].push_back(ElementIdentifier(i + 1, ElementSource::ThreeD));
+    }
+    return values;
+}
+
+// The panel installed in its dock on the right of a main window 1000 px wide, beside a stand-in for the
+// 3D view, shown.
+struct DockedPanel {
+    explicit DockedPanel(const std::shared_ptr<FakeFactory>& factory) {
+        Window.setCentralWidget(View);
+        SearchPanelServices services = OpenModelSearchPanelServices();
+        services.SearchManagers = [factory]() -> const SearchManagerFactory* { return factory.get(); };
+        Installation = std::make_unique<SearchPanelInstallation>(Window, std::move(services));
+        Window.addDockWidget(Qt::RightDockWidgetArea, &Installation->Dock());
+        Window.resize(1000, 700);
+        Window.show();
+        Installation->Show();
+    }
+
+    QMainWindow Window;
+    QWidget* View = new QWidget(&Window);
+    std::unique_ptr<SearchPanelInstallation> Installation;
+};
 
 class SearchPanelTest : public ::testing::Test {
 protected:
@@ -410,16 +454,10 @@ TEST_F(SearchPanelTest, TheOpenHistoryIsAsWideAsTheSearchRowAndHangsUnderIt) {
 // The results of a search come into the panel without the tab heads widening it: the heads scroll, the
 // dock grows at most to what a results page needs, and the 3D view beside it keeps its room.
 TEST_F(SearchPanelTest, TheResultTabHeadsScrollRatherThanWidenTheDockAndNarrowTheView) {
-    QMainWindow window;
-    auto* view = new QWidget(&window);
-    window.setCentralWidget(view);
-    SearchPanelServices services = OpenModelSearchPanelServices();
-    services.SearchManagers = [factory = Factory]() -> const SearchManagerFactory* { return factory.get(); };
-    SearchPanelInstallation installation(window, std::move(services));
-    window.addDockWidget(Qt::RightDockWidgetArea, &installation.Dock());
-    window.resize(1000, 700);
-    window.show();
-    installation.Show();
+    DockedPanel docked(Factory);
+    QMainWindow& window = docked.Window;
+    QWidget* view = docked.View;
+    SearchPanelInstallation& installation = *docked.Installation;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     SearchPanelController& panel = installation.Panel();
     QApplication::processEvents();
@@ -427,10 +465,7 @@ TEST_F(SearchPanelTest, TheResultTabHeadsScrollRatherThanWidenTheDockAndNarrowTh
     TypeAndSearch(panel, "pump");
     const auto runs = Factory->RunsOf("pump");
     ASSERT_EQ(runs.size(), 4u);
-    std::map<std::string, std::vector<ElementIdentifier>> many;
-    for (int i = 0; i < 1200; ++i) {
-        many["P-" + std::to_string(i)].push_back(ElementIdentifier(i + 1, ElementSource::ThreeD));
-    }
+    const auto many = NumberedValues(1200);
     runs[0]->Result(Category("Tag", SearchTypes::Default, many));
     runs[1]->Result(Category("Tag", SearchTypes::SorviPid, many));
     runs[2]->Result(Category("Tag", SearchTypes::Drawings, many));
@@ -475,6 +510,78 @@ TEST_F(SearchPanelTest, TheResultTabHeadsScrollRatherThanWidenTheDockAndNarrowTh
         QTest::mouseClick(forward, Qt::LeftButton);
     }
     EXPECT_TRUE(seen());
+}
+
+// In a dock at its least width the first results change nothing of the window's layout: the footer's
+// buttons go on to a second row rather than widen the dock, so the 3D view beside it keeps its size, and
+// each of them is in sight and does its work when clicked.
+TEST_F(SearchPanelTest, InANarrowDockTheFooterWrapsAndTheFirstResultsKeepTheViewsSize) {
+    DockedPanel docked(Factory);
+    QMainWindow& window = docked.Window;
+    const QWidget* view = docked.View;
+    SearchPanelInstallation& installation = *docked.Installation;
+    QDockWidget& dock = installation.Dock();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.resizeDocks({&dock}, {1}, Qt::Horizontal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock.width() <= dock.minimumSizeHint().width(); }, 10000));
+    const QSize viewSize = view->size();
+    const int dockWidth = dock.width();
+    SearchPanelController& panel = installation.Panel();
+    SearchResultsController* list = panel.ResultLists().front();
+    SearchResultsNavigationController* footer = list->Footer();
+    ASSERT_LT(dockWidth, footer->sizeHint().width()) << "the footer's buttons do not fit on one row";
+
+    TypeAndSearch(panel, "pump");
+    const auto runs = Factory->RunsOf("pump");
+    ASSERT_EQ(runs.size(), 4u);
+    runs[0]->Result(Category("Tag", SearchTypes::Default, NumberedValues(12)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->ItemCount() > 0 && footer->isVisible(); }, 10000));
+    const auto unchanged = [&](const char* when) {
+        EXPECT_EQ(view->width(), viewSize.width()) << when;
+        EXPECT_EQ(view->height(), viewSize.height()) << when;
+        EXPECT_EQ(dock.width(), dockWidth) << when;
+    };
+    unchanged("the first results");
+    FinishAll(runs);
+    QApplication::processEvents();
+    unchanged("the search finished");
+
+    // A click on the category selects it and makes the footer's buttons usable.
+    QListView* items = list->View();
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                      items->visualRect(items->model()->index(0, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return footer->NextButton()->isEnabled(); }, 10000));
+    QApplication::processEvents();
+    unchanged("a category selected");
+    EXPECT_GT(footer->height(), footer->NextButton()->height()) << "two rows of buttons";
+    struct Case {
+        QToolButton* button;
+        const char* request;
+        std::optional<std::string> value;  // the value the list made active, for the group buttons
+    };
+    SearchRun& run = *runs[0];
+    for (const Case& c :
+         {Case{footer->PreviousGroupButton(), nullptr, "P-0"}, Case{footer->PreviousButton(), "previous", {}},
+          Case{footer->NextButton(), "next", {}}, Case{footer->NextGroupButton(), nullptr, "P-1"},
+          Case{footer->Highlight(), "highlight", {}}, Case{footer->FilterSelection(), "show only", {}},
+          Case{footer->AutoZoom(), "zoom off", {}}}) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        const QRect shown(c.button->mapTo(&dock, QPoint(0, 0)), c.button->size());
+        EXPECT_TRUE(c.button->isVisible());
+        EXPECT_TRUE(dock.rect().contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width()
+                                                 << " wide in a dock " << dock.width() << " wide";
+        const auto requests = run.Requests.size();
+        const auto activated = run.Activated.size();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        if (c.request != nullptr) {
+            ASSERT_GT(run.Requests.size(), requests);
+            EXPECT_EQ(run.Requests.back(), c.request);
+        } else {
+            ASSERT_GT(run.Activated.size(), activated);
+            EXPECT_EQ(run.Activated.back().second, c.value);
+        }
+    }
+    unchanged("every footer button clicked");
 }
 
 TEST_F(SearchPanelTest, PickingAHistoryEntrySearchesItsTextAgain) {

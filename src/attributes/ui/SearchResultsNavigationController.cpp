@@ -1,15 +1,17 @@
 #include "attributes/ui/SearchResultsNavigationController.h"
 
-#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QToolButton>
 
 #include "attributes/ui/SearchTerms.h"
+#include "shell/ui/WrappingRowLayout.h"
 
 namespace qzr::attributes {
 
 SearchResultsNavigationController::SearchResultsNavigationController(QWidget* parent) : QWidget(parent) {
-    auto* footer = new QHBoxLayout(this);
+    // As a tool bar in a narrow dock, the buttons that do not fit go on to a second row: the footer never
+    // makes the panel wider than one of its buttons.
+    auto* footer = new shell::WrappingRowLayout(this);
     footer->setContentsMargins(0, 0, 0, 0);
     const auto button = [&](const char* name, const char* text, const char* tooltipTerm, bool checkable) {
         auto* b = new QToolButton(this);
@@ -24,7 +26,7 @@ SearchResultsNavigationController::SearchResultsNavigationController(QWidget* pa
     _previous = button("SearchPrevious", "\u2039", "RightMenu/Search/TT_PreviousObject", false);
     _next = button("SearchNext", "\u203a", "RightMenu/Search/TT_NextObject", false);
     _nextGroup = button("SearchNextGroup", "\u00bb", "RightMenu/Search/TT_NextGroup", false);
-    footer->addStretch(1);
+    footer->AddStretch();
     _highlight = button("SearchHighlight", "\u25d0", "RightMenu/Search/TT_HighlightSelection", true);
     _filterSelection = button("SearchShowOnly", "\u25a3", "RightMenu/Search/TT_FilterSelection", true);
     _autoZoom = button("SearchAutoZoom", "\u25ce", "RightMenu/Search/TT_AutoZoom", true);

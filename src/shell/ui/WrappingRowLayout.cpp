@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace qzr::shell {
 
@@ -14,6 +16,10 @@ WrappingRowLayout::~WrappingRowLayout() {
     while (QLayoutItem* item = takeAt(0)) {
         delete item;
     }
+}
+
+void WrappingRowLayout::AddStretch() {
+    addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 }
 
 void WrappingRowLayout::addItem(QLayoutItem* item) {
@@ -79,17 +85,55 @@ void WrappingRowLayout::setGeometry(const QRect& rect) {
     Arrange(rect, true);
 }
 
+namespace {
+
+// A spacer that grows sideways: it takes no room of its own and the spare width of its row.
+bool IsStretch(QLayoutItem* item) {
+    const QSpacerItem* spacer = item->spacerItem();
+    return spacer != nullptr && (spacer->expandingDirections() & Qt::Horizontal);
+}
+
+}  // namespace
+
 int WrappingRowLayout::Arrange(const QRect& rect, bool apply) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
+    // The row being filled: its items with their sizes, and its stretches.
+    std::vector<std::pair<QLayoutItem*, QSize>> row;
+    int stretches = 0;
+    const auto placeRow = [&] {
+        if (apply) {
+            const int spare = std::max(0, area.right() + 1 - (x - spacing()));
+            int left = area.x();
+            int stretchesSeen = 0;
+            for (const auto& [item, size] : row) {
+                if (IsStretch(item)) {
+                    // Each stretch its share of the spare width, the last one what rounding left.
+                    ++stretchesSeen;
+                    left += spare * stretchesSeen / stretches - spare * (stretchesSeen - 1) / stretches;
+                    continue;
+                }
+                item->setGeometry(QRect(QPoint(left, y), size));
+                left += size.width() + spacing();
+            }
+        }
+        row.clear();
+        stretches = 0;
+    };
     for (QLayoutItem* item : _items) {
+        if (IsStretch(item)) {
+            row.emplace_back(item, QSize());
+            ++stretches;
+            continue;
+        }
         if (item->isEmpty()) {
             continue;
         }
         QSize hint = item->sizeHint();
         if (x > area.x() && x + hint.width() > area.right() + 1) {
+            placeRow();
             x = area.x();
             y += rowHeight + spacing();
             rowHeight = 0;
@@ -99,12 +143,11 @@ int WrappingRowLayout::Arrange(const QRect& rect, bool apply) const {
             const QSize least = item->minimumSize();
             hint = QSize(std::max(least.width(), area.width()), std::max(hint.height(), least.height()));
         }
-        if (apply) {
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        }
+        row.emplace_back(item, hint);
         x += hint.width() + spacing();
         rowHeight = std::max(rowHeight, hint.height());
     }
+    placeRow();
     const QMargins margins = contentsMargins();
     return y + rowHeight - rect.y() + margins.bottom();
 }
