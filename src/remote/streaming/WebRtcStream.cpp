@@ -318,8 +318,11 @@ bool WebRtcStream::Start(std::string& error) {
     if (!RenderStreamingPlatform::Initialize(error)) {
         return false;
     }
+    // Two pictures wait at the most: when the encoder falls behind, the oldest waiting picture is dropped
+    // for the new one, so that the stream stays live and holds no more pictures however long it lags.
     const std::string description =
-        "appsrc name=source is-live=true format=time do-timestamp=true block=false max-bytes=" +
+        "appsrc name=source is-live=true format=time do-timestamp=true block=false leaky-type=downstream "
+        "max-bytes=" +
         std::to_string(static_cast<std::int64_t>(_options.Width) * _options.Height * 4 * 2) +
         " ! videoconvert ! videoscale ! video/x-raw,format=I420,width=" + std::to_string(_options.Width) +
         ",height=" + std::to_string(_options.Height) +

@@ -5,14 +5,17 @@
 #include <gst/webrtc/webrtc.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/json/OrderedJson.h"
 #include "engine/input/BufferedInputProvider.h"
@@ -141,6 +144,35 @@ TEST(WebRtcStreamTest, APeerThatOffersToReceiveVideoGetsTheFramesPushed) {
     EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 16, 24);
     stream.Stop();
     EXPECT_EQ(held.use_count(), 1) << "the stream let go of every picture it held";
+}
+
+TEST(WebRtcStreamTest, AStreamBehindItsPicturesKeepsOnlyTheNewestWaiting) {
+    // Pictures pushed far faster than the encoder takes them (no peer yet, nothing sent either).
+    WebRtcStream stream(
+        {.Width = 1280, .Height = 720, .FramesPerSecond = 30, .BitrateKbps = 4000, .StunServer = {}});
+    std::string error;
+    ASSERT_TRUE(stream.Start(error)) << error;
+    std::vector<std::weak_ptr<const VideoFrame>> pushed;
+    const auto heldAmong = [&](std::size_t first, std::size_t end) {
+        return std::count_if(
+            pushed.begin() + static_cast<std::ptrdiff_t>(first),
+            pushed.begin() + static_cast<std::ptrdiff_t>(end),
+            [](const std::weak_ptr<const VideoFrame>& picture) { return !picture.expired(); });
+    };
+    for (std::size_t i = 0; i < 20; ++i) {
+        auto picture = std::make_shared<const VideoFrame>(
+            VideoFrame{.Width = 1280, .Height = 720, .Rgba = std::vector<std::uint8_t>(1280 * 720 * 4, 128)});
+        pushed.push_back(picture);
+        ASSERT_TRUE(stream.PushFrame(std::move(picture)));
+        // Two waiting and one being converted or encoded at the most, however far behind the encoder is;
+        // the waiting ones are the newest two.
+        ASSERT_LE(heldAmong(0, pushed.size()), 3) << "pictures held after push " << i;
+        ASSERT_LE(heldAmong(0, pushed.size() - std::min<std::size_t>(2, pushed.size())), 1)
+            << "older pictures held after push " << i;
+    }
+    EXPECT_EQ(stream.Stats().FramesPushed, 20U);
+    stream.Stop();
+    EXPECT_EQ(heldAmong(0, pushed.size()), 0) << "the stream let go of every picture it held";
 }
 
 TEST(WebRtcStreamTest, TheClientsPointerDragDrivesTheViewsInputAndItsCommandIsAnsweredOverTheChannel) {
