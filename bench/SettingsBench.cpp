@@ -109,6 +109,7 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
     const model::ModelFilePathProvider paths(dir.string() + "/");
     shell::settings::SettingsLoads loads;
     loads.Paths = [&paths] { return &paths; };
+    loads.Executor = &executor;
     double totalMs = 0;
     int frames = 0;
     for (auto _ : state) {
@@ -118,7 +119,7 @@ void BM_SettingsLoadAtStartUp(benchmark::State& state) {
         auto targets = std::make_shared<shell::settings::SettingsTargets>();
         targets->MenuItems = [held = menu.get()] { return held; };
         targets->GuiState = [&store] { return &store; };
-        object->AddComponent<shell::settings::SettingsController>(targets, nullptr);
+        object->AddComponent<shell::settings::SettingsController>(targets, &executor, nullptr);
         object->AddComponent<shell::settings::SettingsLoadOrderController>(loads);
         while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
             clock.Advance(0.016);

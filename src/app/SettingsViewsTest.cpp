@@ -40,9 +40,9 @@ TEST(SettingsViewsTest, AViewPutsBackHiddenAndColouredElementsAndTheResetStartsT
         ids.push_back(id);
     }
     ASSERT_EQ(ids.size(), 3U);
-    auto* controller =
-        engine::SceneObject::Create("Settings")
-            ->AddComponent<SettingsController>(std::make_shared<shell::settings::SettingsTargets>(), nullptr);
+    auto* controller = engine::SceneObject::Create("Settings")
+                           ->AddComponent<SettingsController>(
+                               std::make_shared<shell::settings::SettingsTargets>(), nullptr, nullptr);
     const auto ownColour = master->GetFilledColor(ids[2]);
     const math::types::Color32 red(255, 0, 0, 255);
     master->SetEnabled(ids[0], false);
@@ -93,8 +93,8 @@ TEST(SettingsViewsTest, TheViewsOfALoadedConfigurationGoIntoTheUserObjectTree) {
     ASSERT_TRUE(joins.LoadViewObject);
     auto* controller =
         engine::SceneObject::Create("Settings")
-            ->AddComponent<SettingsController>(std::make_shared<shell::settings::SettingsTargets>(), nullptr,
-                                               std::move(joins.LoadViewObject));
+            ->AddComponent<SettingsController>(std::make_shared<shell::settings::SettingsTargets>(),
+                                               &executor, nullptr, std::move(joins.LoadViewObject));
     const auto config = shell::settings::GlobalConfigModel::FromJson(
         R"({"ConfigVersion": 4, "Views": [{"Name": "Pumps"}, {"Name": "Valves"}]})");
     ASSERT_NE(config, nullptr);

@@ -421,6 +421,7 @@ core::Routine Setup::PreInitialization() {
             shell::settings::SettingsJoins joins = JoinSettings(
                 _attributes, _annotations, _trees, _model, _pid, [this] { return LoadActiveAttributes(); });
             joins.Quality = _services.Quality;
+            joins.Executor = _core.Executor;
             joins.Loads.LoadingScreen = _services.LoadingScreen;
             joins.Loads.MessageBoxes = _services.MessageBoxes;
             joins.GuiState = [store = _core.GuiState] { return store; };

@@ -252,7 +252,8 @@ MainWindow::MainWindow(const StartScene& scene, QWidget* parent)
     // Without a package on the command line the start screen comes first; the 3D view keeps running
     // behind it, so the checks it starts are stepped frame by frame.
     const shell::ShellWidgets shellWidgets =
-        shell::CreateShell(_view, _pages, camera, &selection, _commands, shell::ShellRun{scene.Quality});
+        shell::CreateShell(_view, _pages, camera, &selection, _commands,
+                           shell::ShellRun{scene.Quality, [executor = scene.Executor] { return executor; }});
     _pages->addWidget(shellWidgets.Root);
     _quit = shellWidgets.Quit;
     _startScreenServices = shellWidgets.StartScreen;

@@ -1,6 +1,7 @@
 #include "platform/access/HttpRequestHandler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "base/Ascii.h"
@@ -111,17 +112,20 @@ HttpRequestHandler::HttpRequestHandler(std::shared_ptr<const RequestServices> se
                          std::move(options)),
       _resultStream(std::make_unique<shared::ChunkedStream>()) {
     std::shared_ptr<IHttpTransport> transport = HttpClient::SharedTransport();
-    if (core::ExecutionController::Instance() == nullptr) {
-        core::Logger().LogWarning("No job executor runs; the answer to the request to " + DisplayUri() +
-                                  " is not taken.");
-    }
     // The news comes on the transport's thread; the job takes it on the main thread. The weak reference
-    // keeps the transport's transfers from holding their transport.
+    // keeps the transport's transfers from holding their transport. News that finds no executor is lost:
+    // the first such news says so.
     std::weak_ptr<IHttpTransport> weak = transport;
     _transfer = transport->Send(
         BuildRequest(*_httpRequestOptions, DisplayUri()),
         [this](IHttpTransfer& transfer) { OnUpdate(transfer); },
-        [weak] { core::ExecutionController::Post(std::make_shared<TransferNewsJob>(weak)); });
+        [weak, uri = DisplayUri(), warned = std::make_shared<std::atomic<bool>>(false)] {
+            if (!core::ExecutionController::Post(std::make_shared<TransferNewsJob>(weak)) &&
+                !warned->exchange(true)) {
+                core::Logger().LogWarning("No job executor runs; the answer to the request to " + uri +
+                                          " is not taken.");
+            }
+        });
 }
 
 HttpRequestHandler::~HttpRequestHandler() {

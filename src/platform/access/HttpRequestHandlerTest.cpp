@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/access/RequestServices.h"
 #include "platform/http/ProxyUtil.h"
 #include "testing/platform/RequestTestEnvironment.h"
 
@@ -197,6 +198,26 @@ TEST_F(HttpRequestHandlerTest, DisposeStopsTheTransfer) {
     handler->Dispose();
     EXPECT_TRUE(transfer->Cancelled());
     env.Frames.RunFrames(2);
+    EXPECT_FALSE(handler->IsDone());
+}
+
+// With no executor alive the transport's news cannot reach the main thread: the news that finds none says
+// so, naming the address; a request that gets no news yet logs nothing.
+TEST(HttpRequestHandlerNoExecutorTest, NewsThatFindsNoExecutorIsReportedNamingTheAddress) {
+    testing::ScopedLogCapture log;
+    const auto transport = std::make_shared<FakeHttpTransport>();
+    const testing::ScopedHttpTransport scope{transport};
+    const auto path = std::make_shared<RequestPath>("https://host/Data/a.bytes");
+    const auto handler = std::make_shared<HttpRequestHandler>(
+        std::make_shared<RequestServices>(), [](bool) {}, path, path->HttpRequestOptions);
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "No job executor runs"), 0);
+    ASSERT_EQ(transport->Transfers.size(), 1U);
+    transport->Transfers.back()->Respond(200, "OK");
+    transport->Transfers.back()->Body("abcd");
+    EXPECT_EQ(log->Count(core::LogLevel::Warning,
+                         "No job executor runs; the answer to the request to https://host/Data/a.bytes "
+                         "is not taken."),
+              1);
     EXPECT_FALSE(handler->IsDone());
 }
 

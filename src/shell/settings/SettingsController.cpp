@@ -36,8 +36,12 @@ std::string TrimTrailingSlashes(std::string text) {
 }  // namespace
 
 SettingsController::SettingsController(std::shared_ptr<SettingsTargets> targets,
+                                       core::ExecutionController* executor,
                                        interaction::IMainCameraInterface* camera, ViewLoader loadViewObject)
-    : _targets(std::move(targets)), _camera(camera), _loadViewObject(std::move(loadViewObject)) {
+    : _targets(std::move(targets)),
+      _executor(executor),
+      _camera(camera),
+      _loadViewObject(std::move(loadViewObject)) {
     if (!_targets) {
         throw base::ArgumentNullError("targets");
     }
@@ -134,11 +138,10 @@ void SettingsController::LoadSettings(std::shared_ptr<GlobalConfigModel> newConf
             }
             OnSettingsChanged().Invoke();
         });
-    core::ExecutionController* executor = core::ExecutionController::Instance();
-    if (executor == nullptr) {
+    if (_executor == nullptr) {
         throw base::InvalidOperationError("The settings need the job executor");
     }
-    executor->EnqueueJob(loader);
+    _executor->EnqueueJob(loader);
 }
 
 void SettingsController::LoadSettings(SettingsTargets& targets, const ConfigModel& config) {
@@ -240,8 +243,8 @@ void SettingsController::GetCurrentConfig(std::function<void(std::shared_ptr<Glo
             }
         },
         config->Settings);
-    if (core::ExecutionController* executor = core::ExecutionController::Instance()) {
-        executor->EnqueueJob(task);
+    if (_executor != nullptr) {
+        _executor->EnqueueJob(task);
     } else {
         UpdateConfigModelTask::Update(*_targets, *config->Settings);
         if (callback) {

@@ -16,6 +16,9 @@
 #include "engine/scene/Component.h"
 #include "shell/settings/ConfigModel.h"
 
+namespace qzr::core {
+class ExecutionController;
+}
 namespace qzr::interaction {
 class IMainCameraInterface;
 }
@@ -33,10 +36,11 @@ public:
     // Without it they join this controller's view list.
     using ViewLoader = std::function<void(const ViewPtr& view, ConfigSource source, bool replace)>;
 
-    // The settings act on `targets`; `camera` is the main camera whose place the views keep and restore
-    // (none: they keep no camera), which outlives the component.
-    SettingsController(std::shared_ptr<SettingsTargets> targets, interaction::IMainCameraInterface* camera,
-                       ViewLoader loadViewObject = {});
+    // The settings act on `targets`; their loader jobs run on `executor` (none: a configuration cannot be
+    // loaded, and the current configuration is read at once); `camera` is the main camera whose place the
+    // views keep and restore (none: they keep no camera). Both outlive the component.
+    SettingsController(std::shared_ptr<SettingsTargets> targets, core::ExecutionController* executor,
+                       interaction::IMainCameraInterface* camera, ViewLoader loadViewObject = {});
     ~SettingsController() override;
 
     // Raised after every load of a configuration has ended, successful or not.
@@ -85,6 +89,7 @@ private:
     std::shared_ptr<SettingsTargets> _targets;
     ViewPtr FindView(const std::string& name) const;
 
+    core::ExecutionController* _executor;
     interaction::IMainCameraInterface* _camera;
     ViewLoader _loadViewObject;
     std::shared_ptr<GlobalConfigModel> _config = std::make_shared<GlobalConfigModel>();

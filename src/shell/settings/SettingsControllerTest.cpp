@@ -87,7 +87,7 @@ protected:
     SettingsController* Controller() {
         if (object == nullptr) {
             object = engine::SceneObject::Create("Settings");
-            controller = object->AddComponent<SettingsController>(targets, nullptr);
+            controller = object->AddComponent<SettingsController>(targets, &executor, nullptr);
         }
         return controller;
     }
@@ -158,6 +158,7 @@ TEST_F(SettingsControllerTest, TheLoadOrderAppliesThePackageTheLauncherAndTheUse
     core::Globals::BaseDirectory = "  " + (dir / "launcher").string() + " ";
     bool activeAttributes = false;
     SettingsLoads loads;
+    loads.Executor = &executor;
     loads.LoadActiveAttributes = [&activeAttributes]() -> core::Routine {
         activeAttributes = true;
         co_return;
@@ -188,6 +189,7 @@ TEST_F(SettingsControllerTest, TheLoadOrderAppliesThePackageTheLauncherAndTheUse
 TEST_F(SettingsControllerTest, APackageConfigurationMovesServersOnlyWhenTheUserAgrees) {
     Controller();
     SettingsLoads loads;
+    loads.Executor = &executor;
     loads.MessageBoxes = [this] { return boxes.get(); };
     auto* order = object->AddComponent<SettingsLoadOrderController>(loads);
     const std::string text =
@@ -250,7 +252,9 @@ TEST_F(SettingsControllerTest, HiddenMenuItemsKeptInTheStoredSettingsMoveToTheUs
     platform::StoredSettings::Current().SetString(MenuItemManager::SettingKey, "Fit, Centre");
     platform::StoredSettings::Current().Save();
     engine::SceneObject* parent = engine::SceneObject::Create("Setup");
-    SettingsInstallation installation = InstallSettings(parent, nullptr, {});
+    SettingsJoins joins;
+    joins.Executor = &executor;
+    SettingsInstallation installation = InstallSettings(parent, nullptr, std::move(joins));
     const auto text = UserConfiguration::ReadText();
     ASSERT_TRUE(text.has_value());
     const auto config = GlobalConfigModel::FromJson(*text);
@@ -284,6 +288,7 @@ TEST_F(SettingsControllerTest, KioskModeReachesTheKioskWindowAndAModelsTargetsGo
         labels = names;
     };
     joins.GuiState = [this] { return &store; };
+    joins.Executor = &executor;
     SettingsInstallation installation =
         InstallSettings(engine::SceneObject::Create("Setup"), nullptr, std::move(joins));
     SettingsTargets* installed = core::InstanceLocator::Resolve<SettingsTargets>();
@@ -313,6 +318,7 @@ TEST_F(SettingsControllerTest, AConfigurationsStartupDrawingOpens) {
     Controller();
     std::string opened;
     SettingsLoads loads;
+    loads.Executor = &executor;
     loads.OpenStartupDrawing = [&opened](const std::string& drawing) { opened = drawing; };
     auto* order = object->AddComponent<SettingsLoadOrderController>(loads);
     bool done = false;

@@ -72,8 +72,9 @@ SettingsInstallation InstallSettings(engine::SceneObject* parent, interaction::I
         [targets = installation.Targets.get()] { *targets = SettingsTargets(); });
     installation.Registered.Register(installation.Targets, false);
     installation.Object = engine::SceneObject::Create("Settings", parent);
-    installation.Object->AddComponent<SettingsController>(installation.Targets, camera,
+    installation.Object->AddComponent<SettingsController>(installation.Targets, joins.Executor, camera,
                                                           std::move(joins.LoadViewObject));
+    joins.Loads.Executor = joins.Executor;
     installation.Object->AddComponent<SettingsLoadOrderController>(std::move(joins.Loads));
     return installation;
 }

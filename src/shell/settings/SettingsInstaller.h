@@ -25,6 +25,9 @@ namespace qzr::shell::settings {
 // What the settings load and act on in the libraries above the shell, handed in by the start-up.
 struct SettingsJoins {
     SettingsLoads Loads;
+    // The start-up's job executor, on which the configurations are read and prepared (none: none is);
+    // it outlives the settings.
+    core::ExecutionController* Executor = nullptr;
     // Where the views of a loaded configuration go (the user object tree's).
     SettingsController::ViewLoader LoadViewObject;
     // The levels of the model hierarchy (the attribute keys of the 3D model) and the priority attributes

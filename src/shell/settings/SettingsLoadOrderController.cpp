@@ -172,12 +172,11 @@ void SettingsLoadOrderController::LoadFile(const std::string& path, bool fromPac
     }
     request.IsOptionalFile = true;
     request.ShowErrorInStatus = false;
-    core::ExecutionController* executor = core::ExecutionController::Instance();
-    if (executor == nullptr) {
+    if (_loads.Executor == nullptr) {
         done();
         return;
     }
-    executor->EnqueueJob(std::make_shared<platform::FileLoader>(
+    _loads.Executor->EnqueueJob(std::make_shared<platform::FileLoader>(
         request,
         [this, alive = lifetimeToken(), fromPackage, done](const std::optional<std::string>& text) {
             if (alive.expired()) {

@@ -40,6 +40,9 @@ struct SettingsLoads {
     // package's configuration moves a server (none: nothing is shown, and no server is moved).
     std::function<ILoadingScreen*()> LoadingScreen;
     std::function<platform::IMessageBoxService*()> MessageBoxes;
+    // The start-up's job executor, on which the configuration files are read (none: none is read); it
+    // outlives the component.
+    core::ExecutionController* Executor = nullptr;
 };
 
 class SettingsLoadOrderController : public engine::Component {

@@ -101,7 +101,7 @@ ModelSelector::~ModelSelector() {
 }
 
 void ModelSelector::Run(core::Routine road) {
-    auto* executor = core::ExecutionController::Instance();
+    core::ExecutionController* executor = Executor();
     if (executor == nullptr) {
         return;
     }

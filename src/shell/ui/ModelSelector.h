@@ -130,6 +130,10 @@ public:
     void StatusBarAction(const std::string& status, bool isError);
     // What the selector was handed; the project list reads the saved copies and recent projects there.
     const ModelSelectorServices& Services() const { return _services; }
+    // The executor the checks run on (none: none lives).
+    core::ExecutionController* Executor() const {
+        return _services.Executor ? _services.Executor() : nullptr;
+    }
 
 private:
     StatusReporter StatusBar();

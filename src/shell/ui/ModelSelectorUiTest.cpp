@@ -39,6 +39,7 @@
 #include "shell/ui/StartScreen.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/NginxServer.h"
+#include "testing/core/OneStepJob.h"
 #include "testing/sample/SamplePackage.h"
 
 namespace qzr::shell {
@@ -110,6 +111,22 @@ TEST_F(ModelSelectorUiTest, ABlankPathAsksForOneAndChangesNothingElse) {
     EXPECT_TRUE(start.findChild<QPushButton*>("LoadOnlineButton")->isEnabled());
     EXPECT_FALSE(start.Selector()->IsBusy());
     EXPECT_TRUE(opened.empty());
+}
+
+// While it shows, the start screen steps the executor it is handed (the run's), not one made later, and
+// makes none of its own.
+TEST_F(ModelSelectorUiTest, TheScreenStepsTheExecutorItIsHanded) {
+    core::ExecutionController run;
+    ModelSelectorServices services = testing::StartScreenServices();
+    services.Executor = [&run] { return &run; };
+    core::ExecutionController later;
+    StartScreen start([](const std::string&) { return false; }, platform::RegisteredRequestHandlers(),
+                      std::move(services));
+    EXPECT_EQ(start.Selector()->Executor(), &run);
+    start.show();
+    const auto job = std::make_shared<qzr::testing::OneStepJob>();
+    run.EnqueueJob(job);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return job->Stepped; }, 30000));
 }
 
 // A folder typed on the start screen that holds no package: the status line says why, and a box names the

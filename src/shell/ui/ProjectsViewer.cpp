@@ -265,7 +265,7 @@ void ProjectsViewer::Refresh() {
         line->Initialize(this, path, hasCopy ? ProjectFlags::Cached : ProjectFlags::None);
         _targetContainer->insertWidget(_targetContainer->count() - 1, line);
         _projects.emplace_back(path, line);
-        if (network && core::ExecutionController::Instance() != nullptr) {
+        if (network && _modelSelector->Executor() != nullptr) {
             auto found = Find(_ongoingChecks, path);
             if (found != _ongoingChecks.end()) {
                 const core::RoutineHandle old = found->second;

@@ -170,7 +170,7 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellR
     ShellServices services;
     services.Boxes = &RegisterMessageBoxes();
     RegisterServices(*services.Boxes);
-    services.Executor = [] { return core::ExecutionController::Instance(); };
+    services.Executor = std::move(run.Executor);
     services.Documents = &InstallDocumentLoading(*services.Boxes, services.Executor);
     services.MenuItems = core::InstanceLocator::Resolve<MenuItemManager>();
     services.ColorPickers = core::InstanceLocator::Resolve<ColorPickerManager>();
@@ -222,6 +222,7 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellR
     services.HelpDocuments = [] { return core::InstanceLocator::Resolve<IHelpDocumentViewer>(); };
     services.StartScreen =
         StartScreenServices([screen = services.LoadingScreen] { return screen; }, services.Files);
+    services.StartScreen.Executor = services.Executor;
     return services;
 }
 

@@ -54,9 +54,10 @@ class SettingsTargets;
 }  // namespace settings
 
 // What the window hands the shell of the whole run: the render quality controller of the start scene
-// (null once it is gone).
+// (null once it is gone) and the run's job executor, which outlives the shell.
 struct ShellRun {
     std::function<model::render::QualityController*()> Quality;
+    std::function<core::ExecutionController*()> Executor;
 };
 
 struct ShellServices {

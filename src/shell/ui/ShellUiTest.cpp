@@ -43,7 +43,8 @@ public:
         view = new engine::EngineView();
         view->setExecutor([this] { return &executor; });
         view->setRunning(false);
-        const ShellWidgets made = CreateShell(view, window.get(), nullptr, &*selection, commands, {});
+        const ShellWidgets made = CreateShell(view, window.get(), nullptr, &*selection, commands,
+                                              ShellRun{{}, [this] { return &executor; }});
         shell = made.Root;
         quit = made.Quit;
         Resize(640, 480);

@@ -24,12 +24,24 @@ namespace {
 using Texts = shell::ScriptLocalization::App_StartScreen;
 using Help = shell::ScriptLocalization::ModelSelection_Help;
 
+// The checks run as step routines on the executor the screen is handed; handed none that lives, the screen
+// makes one of its own, which the checks then run on.
+std::unique_ptr<core::ExecutionController> OwnExecutorUnlessHanded(ModelSelectorServices& services) {
+    if (services.Executor && services.Executor() != nullptr) {
+        return nullptr;
+    }
+    auto own = std::make_unique<core::ExecutionController>();
+    services.Executor = [executor = own.get()] { return executor; };
+    return own;
+}
+
 }  // namespace
 
 StartScreen::StartScreen(std::function<bool(const std::string&)> open,
                          platform::RequestHandlerFactory requests, ModelSelectorServices services,
                          QWidget* parent)
     : QWidget(parent),
+      _executor(OwnExecutorUnlessHanded(services)),
       _selector(new ModelSelector(std::move(open), std::move(requests), std::move(services), this)),
       _pathInput(new QLineEdit(this)),
       _browse(new QPushButton(this)),
@@ -98,16 +110,13 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open,
     _selector->CacheProjectOptionsViewer = _cacheOptions;
     _selector->ControlGroup = {_pathInput, _browse, _loadOnline, _loadOffline, _projects};
     _selector->Start();
-    // The checks run as step routines. The 3D view, which runs the frames, is hidden behind this screen
-    // and starts only when a model opens, so while the screen shows, it steps the executor itself.
-    if (core::ExecutionController::Instance() == nullptr) {
-        _executor = std::make_unique<core::ExecutionController>();
-    }
+    // The 3D view, which runs the frames, is hidden behind this screen and starts only when a model opens,
+    // so while the screen shows, it steps the checks' executor itself.
     auto* frames = new QTimer(this);
     frames->setInterval(16);
     connect(frames, &QTimer::timeout, this, [this] {
-        if (isVisible() && core::ExecutionController::Instance() != nullptr) {
-            core::ExecutionController::Instance()->Step();
+        if (core::ExecutionController* executor = _selector->Executor(); isVisible() && executor != nullptr) {
+            executor->Step();
         }
     });
     frames->start();

@@ -145,7 +145,7 @@ bool TooltipTrigger::eventFilter(QObject* watched, QEvent* event) {
 
 void TooltipTrigger::StartWaiting() {
     StopWaiting();
-    if (ShownText().empty() || core::ExecutionController::Instance() == nullptr) {
+    if (ShownText().empty()) {
         return;
     }
     auto wait = [](TooltipTrigger* self, std::weak_ptr<bool> alive) -> core::Routine {
@@ -173,8 +173,9 @@ void TooltipTrigger::StartWaiting() {
                            QPoint(at.x(), (canvas != nullptr ? canvas->height() : 0) - at.y()));
         }
     };
+    // Without an executor nothing is started (and nothing waits).
     _waiting = core::ExecutionController::StartRoutine(wait(this, _alive));
-    _isWaiting = true;
+    _isWaiting = static_cast<bool>(_waiting);
 }
 
 void TooltipTrigger::StopWaiting() {
