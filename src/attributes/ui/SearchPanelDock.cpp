@@ -29,16 +29,26 @@ SearchPanelInstallation::SearchPanelInstallation(QWidget& window, SearchPanelSer
     _panel = new SearchPanelController(std::move(services), settings, _dock);
     _dock->setWidget(_panel);
     _dock->hide();
-    // The panel may be dragged wider for the results of a search; reset, it shows no results and takes
-    // its own width again, with the panels that share its side.
-    QObject::connect(_panel, &SearchPanelController::ModeUpdated, _dock, [dock = _dock, panel = _panel] {
-        auto* main = qobject_cast<QMainWindow*>(dock->parentWidget());
-        const int own = dock->sizeHint().width();
-        if (panel->GetMode() == SearchPanelController::Mode::Normal && main != nullptr && dock->isVisible() &&
-            !dock->isFloating() && dock->width() > own) {
-            main->resizeDocks({dock}, {own}, Qt::Horizontal);
-        }
-    });
+    // The dock may grow, or be dragged wider, for the results of a search; reset, it gives that width
+    // up and is as wide as it was when the search began, with the panels that share its side. Nothing
+    // else moves it: the width a user gave it before the search stays, and a reset while no search is
+    // shown (the PDF viewer's and the external interface's searches clear the panel first) keeps the 3D
+    // view beside it as it is.
+    QObject::connect(_panel, &SearchPanelController::ModeUpdated, _dock,
+                     [dock = _dock, panel = _panel, searchShown = false, widthBefore = 0]() mutable {
+                         const bool shownBefore = searchShown;
+                         searchShown = panel->GetMode() != SearchPanelController::Mode::Normal;
+                         if (searchShown && !shownBefore) {
+                             // A dock hidden or floating then has no width of its own to go back to.
+                             widthBefore = dock->isVisible() && !dock->isFloating() ? dock->width() : 0;
+                         }
+                         auto* main = qobject_cast<QMainWindow*>(dock->parentWidget());
+                         if (!shownBefore || searchShown || main == nullptr || !dock->isVisible() ||
+                             dock->isFloating() || widthBefore == 0 || dock->width() <= widthBefore) {
+                             return;
+                         }
+                         main->resizeDocks({dock}, {widthBefore}, Qt::Horizontal);
+                     });
     _show = new QAction(SearchTerm("RightMenu/Search/TXT_SearchPanel"), &window);
     _show->setObjectName("ShowSearchPanel");
     _show->setShortcut(QKeySequence::Find);

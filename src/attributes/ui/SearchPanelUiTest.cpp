@@ -584,6 +584,44 @@ TEST_F(SearchPanelTest, InANarrowDockTheFooterWrapsAndTheFirstResultsKeepTheView
     unchanged("every footer button clicked");
 }
 
+// A reset gives up only the width the dock took during the search: dragged wider before it, the dock
+// keeps that width through a reset while no search is shown (the PDF viewer's and the external
+// interface's searches clear the panel before they search), and the 3D view keeps its size; dragged
+// wider for the results, it is as wide again as when the search began once the search is reset.
+TEST_F(SearchPanelTest, AResetGivesUpOnlyTheWidthTheDockTookDuringTheSearch) {
+    DockedPanel docked(Factory);
+    QMainWindow& window = docked.Window;
+    const QWidget* view = docked.View;
+    QDockWidget& dock = docked.Installation->Dock();
+    SearchPanelController& panel = docked.Installation->Panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int own = dock.sizeHint().width();
+    const auto dragTo = [&](int width) {
+        window.resizeDocks({&dock}, {width}, Qt::Horizontal);
+        return QTest::qWaitFor([&] { return dock.width() >= width - 20; }, 10000);
+    };
+    ASSERT_TRUE(dragTo(own + 200)) << dock.width();
+    const int wide = dock.width();
+    const int viewWidth = view->width();
+
+    panel.ClearResult();
+    // The layout a reset asks for is applied with the events it posts.
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(dock.width(), wide);
+    EXPECT_EQ(view->width(), viewWidth);
+
+    TypeAndSearch(panel, "pump");
+    FinishAll(Factory->RunsOf("pump"));
+    ASSERT_EQ(panel.GetMode(), SearchPanelController::Mode::Finished);
+    EXPECT_EQ(dock.width(), wide) << "the search keeps the width";
+    ASSERT_TRUE(dragTo(wide + 150)) << dock.width();
+    QTest::mouseClick(panel.ResetButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dock.width() == wide; }, 10000))
+        << dock.width() << " after the reset of the search, " << wide << " when it began";
+    EXPECT_EQ(view->width(), viewWidth);
+}
+
 TEST_F(SearchPanelTest, PickingAHistoryEntrySearchesItsTextAgain) {
     auto panel = MakePanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
