@@ -38,6 +38,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
+#include "model/render/RenderController.h"
 #include "platform/settings/StoredSettings.h"
 
 namespace {
@@ -109,6 +110,7 @@ OpenWindow& Window() {
 }
 
 // From Return in the input to the first row of the 3D model's list, and to the end of every group's search.
+// The 3D view has drawn its picture when Return is pressed, as it has by the time a user has typed.
 void BM_SearchPanelReturnToHits(benchmark::State& state) {
     OpenWindow& open = Window();
     attributes::SearchPanelController* panel = open.window->searchPanel();
@@ -118,6 +120,17 @@ void BM_SearchPanelReturnToHits(benchmark::State& state) {
     for (auto _ : state) {
         panel->Reset();
         QTest::keyClicks(panel->Input(), "Beam");
+        // A user types for longer than the 3D view takes to finish its picture of the plant just loaded
+        // (drawn in parts, a part a frame): the search starts at a view that has drawn its picture.
+        const auto typing = Clock::now();
+        const long framesBeforeTyping = open.frames;
+        const auto typed = typing + std::chrono::minutes(1);
+        open.RunUntil([&] {
+            return !model::render::RenderController::HasScenePictureToDraw() || Clock::now() > typed;
+        });
+        std::printf("the view's picture drawn in %ld frames, %.0f ms, before Return\n",
+                    open.frames - framesBeforeTyping, Since(typing));
+        const QSize viewBefore = open.window->view()->size();
         const auto start = Clock::now();
         const long framesBefore = open.frames;
         QTest::keyClick(panel->Input(), Qt::Key_Return);
@@ -127,14 +140,16 @@ void BM_SearchPanelReturnToHits(benchmark::State& state) {
         });
         first = Since(start);
         const long firstFrames = open.frames - framesBefore;
+        const QSize viewAfter = open.window->view()->size();
         open.RunUntil([&] { return panel->GetMode() == attributes::SearchPanelController::Mode::Finished; });
         all = Since(start);
         rows = model->ItemCount();
-        // The first search reads the attribute sets it needs; the next finds them read.
+        // A 3D view whose size changed during the search draws its whole picture again in those frames.
         std::printf(
             "Return to first hits listed: %.0f ms (goal <= 200 ms) in %ld frames; to all hits: %.0f ms in "
-            "%ld frames; %d result rows\n",
-            first, firstFrames, all, open.frames - framesBefore, rows);
+            "%ld frames; %d result rows; the 3D view %d x %d, then %d x %d\n",
+            first, firstFrames, all, open.frames - framesBefore, rows, viewBefore.width(),
+            viewBefore.height(), viewAfter.width(), viewAfter.height());
     }
     state.counters["first_ms"] = first;
     state.counters["all_ms"] = all;
