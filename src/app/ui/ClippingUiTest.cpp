@@ -37,6 +37,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/GraphicsClipping.h"
 #include "model/render/RenderController.h"
+#include "platform/Clipboard.h"
 
 namespace qzr::app {
 namespace {
@@ -198,6 +199,13 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
     EXPECT_NEAR(volume->VolumeClippingBounds().size().y, before.size().y, 1e-3F);
     EXPECT_EQ(Find<QLabel>("VolumeClippingOffsetLabel")->text().toStdString(), "3\nm");
     EXPECT_TRUE(interaction::clipping::ClippingController::Instance().Graphics().IsVolumeClippingEnabled());
+
+    // "Copy box" puts the box as it now stands on the clipboard, as a named volume's line.
+    platform::Clipboard::ToClipboard("");
+    Click("SaveVolumeToClipboard");
+    const std::string copied = platform::Clipboard::FromClipboard();
+    EXPECT_EQ(copied, volume->VolumeClipboardText());
+    EXPECT_TRUE(copied.starts_with("NewVolume\t")) << copied;
 
     // The chooser's button ends clipping instead of opening the choices.
     Click("ClippingModes");
@@ -417,6 +425,29 @@ TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing
         interaction::clipping::ClippingController::Instance().Graphics().IsInvertedVolumeClippingEnabled());
     EXPECT_TRUE(Find("ClippingSettings")->isEnabled());
     EXPECT_FALSE(Find("ClippingSettings")->isChecked());
+    // The pointer over a plane of the grid: the label under the grid's settings tells where it points.
+    {
+        interaction::clipping::MeasureGridBehaviour* measurement = grid->MeasurementGrid();
+        ASSERT_NE(measurement, nullptr);
+        engine::Camera* eye = run->MainCamera().CameraComponent();
+        std::optional<QPoint> over;
+        for (int y = run->View().height() / 5; y < run->View().height() * 4 / 5 && !over; y += 20) {
+            for (int x = run->View().width() / 5; x < run->View().width() * 4 / 5 && !over; x += 20) {
+                if (measurement->RaycastPlanes(eye->ScreenPointToRay(
+                        {static_cast<float>(x), static_cast<float>(run->View().height() - 1 - y), 0.0F}))) {
+                    over = QPoint(x, y);
+                }
+            }
+        }
+        ASSERT_TRUE(over.has_value()) << "a plane of the grid lies in the view";
+        auto* label = Find<QLabel>("CoordinateDisplay");
+        ASSERT_NE(label, nullptr);
+        QTest::mouseMove(&run->View(), *over);
+        EXPECT_TRUE(run->RunUntil([&] {
+            return grid->CoordinateTextShown() && label->isVisibleTo(label->parentWidget()) &&
+                   label->text().startsWith('(') && label->text().toStdString() == grid->CoordinateText();
+        })) << label->text().toStdString();
+    }
     Click("ClippingSettings");
     EXPECT_TRUE(grid->EditModeActive());
     EXPECT_TRUE(Panel("GridMeasurePanel")->isVisible());

@@ -13,7 +13,6 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "core/units/UnitSystemConverter.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/clipping/ClippingController.h"
@@ -32,22 +31,31 @@ namespace {
 using interaction::clipping::ClippingController;
 using interaction::clipping::ClippingMode;
 
-// Calls into the clipping controller; a mode whose owner is not in the scene (no model open) is logged.
+// Calls into the clipping controller the controls are handed (none: nothing); a mode whose owner is not in
+// the scene (no model open) is logged.
 template <typename F>
-void Clipping(F&& call) {
+void Clipping(const ClippingControlServices& services, F&& call) {
+    if (services.Clipping == nullptr) {
+        return;
+    }
     try {
-        call(ClippingController::Instance());
+        call(*services.Clipping);
     } catch (const std::exception& error) {
         core::Logger().LogWarning(std::string("Clipping: ") + error.what());
     }
 }
 
-bool Is(core::ConfigKey key) {
-    return core::GuiStateHandler::Is(key);
+core::GuiStateHandler* Store(const ClippingControlServices& services) {
+    return services.GuiState ? services.GuiState() : nullptr;
 }
 
-void SetKey(core::ConfigKey key, bool value) {
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+bool Is(const ClippingControlServices& services, core::ConfigKey key) {
+    const core::GuiStateHandler* store = Store(services);
+    return store != nullptr && store->GetValue<bool>(key);
+}
+
+void SetKey(const ClippingControlServices& services, core::ConfigKey key, bool value) {
+    if (core::GuiStateHandler* store = Store(services)) {
         store->Set(key, value);
     }
 }
@@ -56,8 +64,9 @@ void SetKey(core::ConfigKey key, bool value) {
 
 // --- AbstractClippingRangeSlider ---------------------------------------------------------------------
 
-AbstractClippingRangeSlider::AbstractClippingRangeSlider(QSlider* slider, QLabel* text)
-    : _slider(slider), _text(text) {}
+AbstractClippingRangeSlider::AbstractClippingRangeSlider(QSlider* slider, QLabel* text,
+                                                         ClippingControlServices services)
+    : _services(std::move(services)), _slider(slider), _text(text) {}
 
 ClippingRangeSliderHandle::ClippingRangeSliderHandle(QSlider* slider) {
     if (slider != nullptr) {
@@ -92,7 +101,7 @@ void AbstractClippingRangeSlider::Start() {
         _handle = std::make_unique<ClippingRangeSliderHandle>(_slider);
         _listening = true;
     }
-    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+    if (core::MessageManager* messages = _services.Messages ? _services.Messages() : nullptr) {
         messages->Register<std::string>(core::MessageType::BeforeLoadSettings, lifetimeToken(),
                                         [this](const std::string&, const core::MessageInfo&) {
                                             if (_slider) {
@@ -100,7 +109,7 @@ void AbstractClippingRangeSlider::Start() {
                                             }
                                         });
     }
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* store = Store(_services)) {
         if (const auto value = store->GetValue<std::optional<float>>(StateKey())) {
             ShowValue(*value);
         }
@@ -152,17 +161,19 @@ void AbstractClippingRangeSlider::ShowValue(float value) {
 
 void AbstractClippingRangeSlider::GuiStateHandler_OnGuiStateChanged(
     const core::GuiStateChangedEventArgs& args) {
-    if (args.Key == core::ConfigKey::GlobalMeasureUnit && ClippingSettingsHandler::IsClippingActive()) {
+    if (args.Key == core::ConfigKey::GlobalMeasureUnit &&
+        ClippingSettingsHandler::IsClippingActive(_services)) {
         ShowValue(ConvertSliderValueToValue(_slider ? _slider->value() : 0));
     } else if (args.Key == StateKey()) {
-        if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+        if (core::GuiStateHandler* store = Store(_services)) {
             ShowValue(store->GetValue<float>(StateKey()));
         }
     }
 }
 
 void VolumeClippingRangeSlider::ChangeValue(float value) {
-    if (auto* volume = interaction::clipping::VolumeClippingManager::Instance()) {
+    if (auto* volume =
+            _services.Clipping != nullptr ? _services.Clipping->VolumeClippingManager() : nullptr) {
         volume->SetClippingOffset(value);
     }
 }
@@ -176,15 +187,21 @@ float SmartClippingRangeSlider::ConvertSliderValueToValue(int position) {
 }
 
 void SmartClippingRangeSlider::ChangeValue(float value) {
-    Clipping([value](ClippingController& controller) { controller.SetSorviVolumeClippingOffset(value); });
+    Clipping(_services,
+             [value](ClippingController& controller) { controller.SetSorviVolumeClippingOffset(value); });
 }
 
 // --- ClippingModesToggleGroupButton ------------------------------------------------------------------
 
 ClippingModesToggleGroupButton::ClippingModesToggleGroupButton(QToolButton* button, QWidget* popup,
                                                                QWidget* parent,
-                                                               interaction::Selection* selection)
-    : _toggle(button), _popup(popup), _parent(parent), _selection(selection) {}
+                                                               interaction::Selection* selection,
+                                                               ClippingControlServices services)
+    : _toggle(button),
+      _popup(popup),
+      _parent(parent),
+      _selection(selection),
+      _services(std::move(services)) {}
 
 void ClippingModesToggleGroupButton::Start() {
     if (_toggle) {
@@ -217,15 +234,17 @@ void ClippingModesToggleGroupButton::SetMode(ClippingModeType newMode) {
         selected != nullptr ? selected->SelectedObjects() : std::vector<model::elements::ElementIdentifier>();
     switch (newMode) {
         case ClippingModeType::VolumeClipping:
-            Clipping([&](ClippingController& controller) { controller.SetVolumeClipping(selection); });
-            SetKey(core::ConfigKey::VolumeClippingEditMode, true);
+            Clipping(_services,
+                     [&](ClippingController& controller) { controller.SetVolumeClipping(selection); });
+            SetKey(_services, core::ConfigKey::VolumeClippingEditMode, true);
             break;
         case ClippingModeType::SorviClipping:
-            Clipping([&](ClippingController& controller) { controller.SetSorviVolumeClipping(selection); });
-            SetKey(core::ConfigKey::SorviClippingEditMode, true);
+            Clipping(_services,
+                     [&](ClippingController& controller) { controller.SetSorviVolumeClipping(selection); });
+            SetKey(_services, core::ConfigKey::SorviClippingEditMode, true);
             break;
         case ClippingModeType::GridMeasure:
-            Clipping([](ClippingController& controller) { controller.SetGridMeasureClipping(); });
+            Clipping(_services, [](ClippingController& controller) { controller.SetGridMeasureClipping(); });
             break;
         case ClippingModeType::None:
             DisableAll();
@@ -276,7 +295,7 @@ void ClippingModesToggleGroupButton::DeactivateClipping() {
 }
 
 void ClippingModesToggleGroupButton::DisableAll() {
-    Clipping([](ClippingController& controller) { controller.DisableClipping(); });
+    Clipping(_services, [](ClippingController& controller) { controller.DisableClipping(); });
 }
 
 void ClippingModesToggleGroupButton::OnGuiStateChanged(const core::GuiStateChangedEventArgs& args) {
@@ -294,7 +313,7 @@ void ClippingModesToggleGroupButton::OnGuiStateChanged(const core::GuiStateChang
         default:
             return;
     }
-    if (Is(args.Key)) {
+    if (Is(_services, args.Key)) {
         _mode = type;
         SelectAndClose(&ActiveSprites[static_cast<std::size_t>(type)]);
     } else {
@@ -331,7 +350,8 @@ bool ClippingModeButton::ValidateSelection() {
         selection != nullptr && selection->SelectedObjectsCount() > 0) {
         return true;
     }
-    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+    if (platform::IMessageBoxService* boxes =
+            ToggleGroupButton != nullptr ? ToggleGroupButton->Services().Boxes : nullptr) {
         boxes->ShowError(MenuText("UIScripts/Clipping/ClippingModeButton/TXT_SelectAnObjectFirst",
                                   "Select an object first."));
     }
@@ -351,17 +371,19 @@ void ClippingModeButton::OnButtonClick() {
 // --- ClippingSettingsHandler -------------------------------------------------------------------------
 
 ClippingSettingsHandler::ClippingSettingsHandler(QToolButton* toggle, QWidget* parent, QWidget* volumePanel,
-                                                 QWidget* smartPanel, QWidget* gridPanel)
+                                                 QWidget* smartPanel, QWidget* gridPanel,
+                                                 ClippingControlServices services)
     : _toggle(toggle),
       _parent(parent),
       _volumePanel(volumePanel),
       _smartPanel(smartPanel),
-      _gridPanel(gridPanel) {}
+      _gridPanel(gridPanel),
+      _services(std::move(services)) {}
 
-bool ClippingSettingsHandler::IsClippingActive() {
-    return core::GuiStateHandler::IsInitialized() &&
-           (Is(core::ConfigKey::GridMeasure) || Is(core::ConfigKey::VolumeClippingApply) ||
-            Is(core::ConfigKey::SorviClippingApply));
+bool ClippingSettingsHandler::IsClippingActive(const ClippingControlServices& services) {
+    return core::GuiStateHandler::IsInitialized() && (Is(services, core::ConfigKey::GridMeasure) ||
+                                                      Is(services, core::ConfigKey::VolumeClippingApply) ||
+                                                      Is(services, core::ConfigKey::SorviClippingApply));
 }
 
 void ClippingSettingsHandler::Start() {
@@ -378,16 +400,21 @@ void ClippingSettingsHandler::Start() {
 }
 
 void ClippingSettingsHandler::OnToggle(bool value) {
-    switch (ClippingController::Instance().ActiveClippingMode()) {
+    if (_services.Clipping == nullptr) {
+        return;
+    }
+    switch (_services.Clipping->ActiveClippingMode()) {
         case ClippingMode::Volume:
-            Clipping(
-                [value](ClippingController& controller) { controller.SetVolumeClippingEditingMode(value); });
+            Clipping(_services, [value](ClippingController& controller) {
+                controller.SetVolumeClippingEditingMode(value);
+            });
             break;
         case ClippingMode::GridMeasure:
-            Clipping([value](ClippingController& controller) { controller.SetGridMeasureEditMode(value); });
+            Clipping(_services,
+                     [value](ClippingController& controller) { controller.SetGridMeasureEditMode(value); });
             break;
         case ClippingMode::Sorvi:
-            Clipping([value](ClippingController& controller) {
+            Clipping(_services, [value](ClippingController& controller) {
                 controller.SetSorviVolumeClippingEditMode(value);
             });
             break;
@@ -400,18 +427,18 @@ void ClippingSettingsHandler::OnGuiStateChanged(const core::GuiStateChangedEvent
     switch (args.Key) {
         case core::ConfigKey::GridMeasure:
         case core::ConfigKey::GridMeasureEditMode:
-            Refresh(ClippingModeType::GridMeasure, Is(core::ConfigKey::GridMeasure),
-                    Is(core::ConfigKey::GridMeasureEditMode));
+            Refresh(ClippingModeType::GridMeasure, Is(_services, core::ConfigKey::GridMeasure),
+                    Is(_services, core::ConfigKey::GridMeasureEditMode));
             break;
         case core::ConfigKey::VolumeClippingEditMode:
         case core::ConfigKey::VolumeClippingApply:
-            Refresh(ClippingModeType::VolumeClipping, Is(core::ConfigKey::VolumeClippingApply),
-                    Is(core::ConfigKey::VolumeClippingEditMode));
+            Refresh(ClippingModeType::VolumeClipping, Is(_services, core::ConfigKey::VolumeClippingApply),
+                    Is(_services, core::ConfigKey::VolumeClippingEditMode));
             break;
         case core::ConfigKey::SorviClippingApply:
         case core::ConfigKey::SorviClippingEditMode:
-            Refresh(ClippingModeType::SorviClipping, Is(core::ConfigKey::SorviClippingApply),
-                    Is(core::ConfigKey::SorviClippingEditMode));
+            Refresh(ClippingModeType::SorviClipping, Is(_services, core::ConfigKey::SorviClippingApply),
+                    Is(_services, core::ConfigKey::SorviClippingEditMode));
             break;
         default:
             break;
@@ -448,7 +475,9 @@ void ClippingSettingsHandler::Refresh(ClippingModeType type, bool allowed, bool 
 
 // --- ClippingVolumeSelectionButton -------------------------------------------------------------------
 
-ClippingVolumeSelectionButton::ClippingVolumeSelectionButton(QComboBox* dropdown) : _dropdown(dropdown) {}
+ClippingVolumeSelectionButton::ClippingVolumeSelectionButton(QComboBox* dropdown,
+                                                             ClippingControlServices services)
+    : _dropdown(dropdown), _services(std::move(services)) {}
 
 void ClippingVolumeSelectionButton::Start() {
     if (_dropdown) {
@@ -479,13 +508,13 @@ void ClippingVolumeSelectionButton::OnValueChanged(int index) {
         return;
     }
     const math::types::Bounds box = _currentVolumes[static_cast<std::size_t>(index)].second;
-    Clipping([&box](ClippingController& controller) { controller.SetVolumeClipping(box, true); });
+    Clipping(_services, [&box](ClippingController& controller) { controller.SetVolumeClipping(box, true); });
 }
 
 // --- CoordinateDisplay -------------------------------------------------------------------------------
 
 void CoordinateDisplay::Update() {
-    auto* grid = interaction::clipping::GridMeasurementController::Instance();
+    auto* grid = _services.Clipping != nullptr ? _services.Clipping->GridMeasurementController() : nullptr;
     if (!_label) {
         return;
     }
@@ -526,7 +555,8 @@ QWidget* Panel(QWidget* parent, QLayout* layout, const char* name) {
 }
 
 template <typename T>
-T* AddSlider(QWidget* panel, engine::SceneObject* object, const char* name, const std::string& tooltip) {
+T* AddSlider(QWidget* panel, engine::SceneObject* object, const char* name, const std::string& tooltip,
+             const ClippingControlServices& services) {
     auto* row = new QWidget(panel);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -538,12 +568,13 @@ T* AddSlider(QWidget* panel, engine::SceneObject* object, const char* name, cons
     rowLayout->addWidget(slider, 1);
     rowLayout->addWidget(label);
     panel->layout()->addWidget(row);
-    return engine::SceneObject::Create(name, object)->AddComponent<T>(slider, label);
+    return engine::SceneObject::Create(name, object)->AddComponent<T>(slider, label, services);
 }
 
 }  // namespace
 
-void CreateClippingControls(QWidget* parent, engine::SceneObject* object, interaction::Selection* selection) {
+void CreateClippingControls(QWidget* parent, engine::SceneObject* object, interaction::Selection* selection,
+                            const ClippingControlServices& services) {
     QLayout* layout = parent->layout();
     const std::string box = MenuText("App/Clipping/TXT_Box", "Box");
     const std::string aroundSelection = MenuText("App/Clipping/TXT_Selection", "Around the selection");
@@ -560,8 +591,9 @@ void CreateClippingControls(QWidget* parent, engine::SceneObject* object, intera
     hint->setObjectName("ClippingModeHint");
     hint->setWordWrap(true);
     layout->addWidget(hint);
-    auto* chooser = engine::SceneObject::Create("ClippingModes", object)
-                        ->AddComponent<ClippingModesToggleGroupButton>(chooserButton, popup, hint, selection);
+    auto* chooser =
+        engine::SceneObject::Create("ClippingModes", object)
+            ->AddComponent<ClippingModesToggleGroupButton>(chooserButton, popup, hint, selection, services);
     chooser->ActiveSprites = {box, aroundSelection, grid};
     chooser->NoneSprite = MenuText("App/Clipping/TXT_Clipping", "Clipping");
     struct Mode {
@@ -594,35 +626,39 @@ void CreateClippingControls(QWidget* parent, engine::SceneObject* object, intera
     QWidget* panels = Panel(parent, layout, "ClippingSettingsPanels");
     QWidget* volumePanel = Panel(panels, panels->layout(), "VolumeClippingPanel");
     AddSlider<VolumeClippingRangeSlider>(volumePanel, object, "VolumeClippingOffset",
-                                         MenuText("LeftMenu/ClippingSettings/TT_Slider1", "Offset"));
+                                         MenuText("LeftMenu/ClippingSettings/TT_Slider1", "Offset"),
+                                         services);
     QToolButton* copy = Button(
         volumePanel, volumePanel->layout(), "SaveVolumeToClipboard",
         MenuText("App/Clipping/TXT_CopyBox", "Copy box"),
         MenuText("LeftMenu/ClippingSettings/TT_SaveVolumeToClipboard", "Copy clipping volume to clipboard"));
-    QObject::connect(copy, &QToolButton::clicked, copy, [] {
-        if (auto* volume = interaction::clipping::VolumeClippingManager::Instance()) {
+    QObject::connect(copy, &QToolButton::clicked, copy, [clipping = services.Clipping] {
+        if (auto* volume = clipping != nullptr ? clipping->VolumeClippingManager() : nullptr) {
             volume->SaveVolumeToClipboard();
         }
     });
     QWidget* smartPanel = Panel(panels, panels->layout(), "SmartClippingPanel");
     AddSlider<SmartClippingRangeSlider>(smartPanel, object, "SorviClippingOffset",
-                                        MenuText("LeftMenu/ClippingSettings/TT_Slider2", "Offset"));
+                                        MenuText("LeftMenu/ClippingSettings/TT_Slider2", "Offset"), services);
     QWidget* gridPanel = Panel(panels, panels->layout(), "GridMeasurePanel");
     QToolButton* planes =
         Button(gridPanel, gridPanel->layout(), "ShowGridMeasurePlanesGrid",
                MenuText("App/Clipping/TXT_GridLines", "Grid lines"),
                MenuText("LeftMenu/ClippingSettings/TT_ShowHideGridPlanes", "Show or hide grid planes"));
     planes->setCheckable(true);
-    QObject::connect(planes, &QToolButton::toggled, planes, [](bool on) {
-        Clipping([on](ClippingController& controller) { controller.SetGridMeasureGridVisibility(on); });
+    QObject::connect(planes, &QToolButton::toggled, planes, [services](bool on) {
+        Clipping(services,
+                 [on](ClippingController& controller) { controller.SetGridMeasureGridVisibility(on); });
     });
     auto* coordinates = new QLabel(gridPanel);
     coordinates->setObjectName("CoordinateDisplay");
     coordinates->setWordWrap(true);
     gridPanel->layout()->addWidget(coordinates);
-    engine::SceneObject::Create("CoordinateDisplay", object)->AddComponent<CoordinateDisplay>(coordinates);
+    engine::SceneObject::Create("CoordinateDisplay", object)
+        ->AddComponent<CoordinateDisplay>(coordinates, services);
     engine::SceneObject::Create("ClippingSettings", object)
-        ->AddComponent<ClippingSettingsHandler>(settings, panels, volumePanel, smartPanel, gridPanel);
+        ->AddComponent<ClippingSettingsHandler>(settings, panels, volumePanel, smartPanel, gridPanel,
+                                                services);
 
     auto* volumes = new QComboBox(parent);
     volumes->setObjectName("ClippingVolumes");
@@ -630,7 +666,7 @@ void CreateClippingControls(QWidget* parent, engine::SceneObject* object, intera
         QString::fromStdString(MenuText("App/Clipping/TXT_NamedVolume", "Named volume")));
     layout->addWidget(volumes);
     engine::SceneObject::Create("ClippingVolumes", object)
-        ->AddComponent<ClippingVolumeSelectionButton>(volumes);
+        ->AddComponent<ClippingVolumeSelectionButton>(volumes, services);
 }
 
 }  // namespace qzr::shell

@@ -19,6 +19,7 @@
 #include "engine/scene/Component.h"
 #include "interaction/selection/Selection.h"
 #include "math/types/Bounds.h"
+#include "shell/ui/ClippingControlServices.h"
 
 class QComboBox;
 class QLabel;
@@ -58,7 +59,7 @@ private:
 // An offset slider: its positions are the Steps, the GUI state key is the truth it shows.
 class AbstractClippingRangeSlider : public engine::Component {
 public:
-    AbstractClippingRangeSlider(QSlider* slider, QLabel* text);
+    AbstractClippingRangeSlider(QSlider* slider, QLabel* text, ClippingControlServices services);
     ~AbstractClippingRangeSlider() override;
 
     std::vector<float> Steps{0.0F, 0.3F, 1.0F, 2.0F, 3.0F, 5.0F, 8.0F, 10.0F, 15.0F, 20.0F, 25.0F};
@@ -77,6 +78,8 @@ protected:
     void Start() override;
     void OnDestroy() override;
     void GuiStateHandler_OnGuiStateChanged(const core::GuiStateChangedEventArgs& args);
+
+    const ClippingControlServices _services;
 
 private:
     void OnSliderValueChanged(int position);
@@ -111,7 +114,7 @@ class ClippingModesToggleGroupButton final : public engine::Component {
 public:
     // The modes around the selection clip around what is selected in `selection`, the 3D view's.
     ClippingModesToggleGroupButton(QToolButton* button, QWidget* popup, QWidget* parent,
-                                   interaction::Selection* selection);
+                                   interaction::Selection* selection, ClippingControlServices services);
 
     // The caption the button shows for each applied mode (VolumeClipping, SorviClipping, GridMeasure).
     std::array<std::string, 3> ActiveSprites;
@@ -119,6 +122,8 @@ public:
     ClippingModeType Mode() const { return _mode; }
     // The selection the modes clip around, while it is there.
     interaction::Selection* Selection() const { return _selection.Get(); }
+    // What the controls reach, which the mode buttons use as well.
+    const ClippingControlServices& Services() const { return _services; }
 
     void OnClippingModeButtonClick(ClippingModeType type);
     void OnPanelButtonClick();
@@ -137,6 +142,7 @@ private:
     QPointer<QWidget> _popup;
     QPointer<QWidget> _parent;
     interaction::SelectionHandle _selection;
+    const ClippingControlServices _services;
     ClippingModeType _mode = ClippingModeType::None;
 };
 
@@ -170,9 +176,10 @@ private:
 class ClippingSettingsHandler final : public engine::Component {
 public:
     ClippingSettingsHandler(QToolButton* toggle, QWidget* parent, QWidget* volumePanel, QWidget* smartPanel,
-                            QWidget* gridPanel);
+                            QWidget* gridPanel, ClippingControlServices services);
 
-    static bool IsClippingActive();
+    // Whether a clipping mode is applied in the GUI state store `services` answer.
+    static bool IsClippingActive(const ClippingControlServices& services);
 
     std::array<std::uint8_t, 4> DisabledColor{153, 153, 153, 204};
     ClippingModeType Type() const { return _type; }
@@ -193,6 +200,7 @@ private:
     QPointer<QWidget> _volumePanel;
     QPointer<QWidget> _smartPanel;
     QPointer<QWidget> _gridPanel;
+    const ClippingControlServices _services;
     ClippingModeType _type = ClippingModeType::None;
     bool _refreshing = false;
 };
@@ -200,7 +208,7 @@ private:
 // The package's named volumes; choosing one clips to it.
 class ClippingVolumeSelectionButton final : public engine::Component {
 public:
-    explicit ClippingVolumeSelectionButton(QComboBox* dropdown);
+    ClippingVolumeSelectionButton(QComboBox* dropdown, ClippingControlServices services);
 
     const std::vector<std::pair<std::string, math::types::Bounds>>& CurrentVolumes() const {
         return _currentVolumes;
@@ -212,22 +220,27 @@ protected:
 
 private:
     QPointer<QComboBox> _dropdown;
+    const ClippingControlServices _services;
     std::vector<std::pair<std::string, math::types::Bounds>> _currentVolumes;
 };
 
 // The pointer label of the grid measurement.
 class CoordinateDisplay final : public engine::Component {
 public:
-    explicit CoordinateDisplay(QLabel* label) : _label(label) {}
+    CoordinateDisplay(QLabel* label, ClippingControlServices services)
+        : _label(label), _services(std::move(services)) {}
 
 protected:
     void Update() override;
 
 private:
     QPointer<QLabel> _label;
+    const ClippingControlServices _services;
 };
 
-// Builds the clipping controls into `layout` under `parent`, their components under `object`.
-void CreateClippingControls(QWidget* parent, engine::SceneObject* object, interaction::Selection* selection);
+// Builds the clipping controls into `layout` under `parent`, their components under `object`; they reach
+// what `services` hold.
+void CreateClippingControls(QWidget* parent, engine::SceneObject* object, interaction::Selection* selection,
+                            const ClippingControlServices& services);
 
 }  // namespace qzr::shell

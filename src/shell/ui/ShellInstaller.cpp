@@ -9,6 +9,7 @@
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "interaction/clipping/ClippingController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -210,6 +211,11 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellR
     };
     services.Quality = std::move(run.Quality);
     services.LoadingScreen = core::InstanceLocator::Resolve<ILoadingScreen>();
+    // The clipping controller is the run's one.
+    services.ClippingControls.Clipping = &interaction::clipping::ClippingController::Instance();
+    services.ClippingControls.GuiState = services.GuiState;
+    services.ClippingControls.Messages = services.Messages;
+    services.ClippingControls.Boxes = services.Boxes;
     // The editing features register their histories as they come.
     services.UndoRedoButtons.Tabs = services.Tabs;
     services.UndoRedoButtons.Histories = [](interaction::UIID undo) -> IUndoRedoHistories* {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "shell/ModelSources.h"
+#include "shell/ui/ClippingControlServices.h"
 #include "shell/ui/ModelSelectorServices.h"
 #include "shell/ui/UndoRedoButtonServices.h"
 
@@ -103,6 +104,9 @@ struct ShellServices {
     std::function<model::render::QualityController*()> Quality;
     // The loading screen over the view (kept for the run).
     ILoadingScreen* LoadingScreen = nullptr;
+    // What the menu's clipping controls reach: the run's clipping, the open model's GUI state store and bus,
+    // the message boxes.
+    ClippingControlServices ClippingControls;
     // What the undo and redo buttons reach: the tab bar and the histories the editing features register.
     UndoRedoButtonServices UndoRedoButtons;
     // The PDF tab in which the help documents open (none before the window's PDF viewer is there).

@@ -210,7 +210,8 @@ void AddSprayingGroup(const Place& threeD) {
 
 void AddClippingGroup(const Place& threeD) {
     const Place clipping = AddGroup(threeD, "Clipping", "Clipping", IMenuGroupType::Clipping, false, kIn3D);
-    CreateClippingControls(clipping.Widget, clipping.Object, clipping.Selection);
+    CreateClippingControls(clipping.Widget, clipping.Object, clipping.Selection,
+                           clipping.Services->ClippingControls);
 }
 
 // The view aids share the views' group.
