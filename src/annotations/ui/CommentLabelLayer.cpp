@@ -161,6 +161,8 @@ struct FrameMaterials {
     std::shared_ptr<engine::Material> Picture = std::make_shared<engine::Material>("UI/Overlay Picture");
     std::shared_ptr<engine::Material> Lines =
         std::make_shared<engine::Material>("Lines/Color Blended Overlay");
+    // Lines of full opacity give the same pixels unblended, which the rasteriser draws much faster.
+    std::shared_ptr<engine::Material> OpaqueLines = std::make_shared<engine::Material>("Lines/Color Overlay");
 };
 
 const FrameMaterials& Materials() {
@@ -425,7 +427,8 @@ void CommentLabelLayer::DrawLeaderLines(const engine::Camera& camera, const Matr
     _leaderLines->SetVertices(std::move(corners));
     _leaderLines->SetColors32(std::move(colours));
     _leaderLines->SetTriangles(triangles);
-    if (Materials().Lines->SetPass(0)) {
+    const auto& material = colour.a == 255 ? Materials().OpaqueLines : Materials().Lines;
+    if (material->SetPass(0)) {
         engine::Graphics::DrawMeshNow(*_leaderLines, toClip);
     }
 }

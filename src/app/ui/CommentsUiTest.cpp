@@ -500,6 +500,20 @@ TEST_F(CommentsUiTest, ALabelIsDrawnInTheViewsPicturePixelForPixelAsThePictureOf
     }
     EXPECT_EQ(layer->LabelTexture(*label).lock(), layer->LabelTexture(*other).lock())
         << "both pictures in one texture";
+    // The middle of the second label's leader line is the line's own colour.
+    {
+        const QPointF middle = (layer->OriginHandleCentre(*other) + layer->LabelCentre(*other)) / 2.0;
+        const double ratio = view.devicePixelRatioF();
+        const QPoint pixel(static_cast<int>(std::floor(middle.x() * ratio)),
+                           static_cast<int>(std::floor(middle.y() * ratio)));
+        const QColor line = QColor::fromRgbF(CommentBehaviour::LineColor.r, CommentBehaviour::LineColor.g,
+                                             CommentBehaviour::LineColor.b);
+        EXPECT_TRUE(run.RunUntil([&] {
+            return view.grabFramebuffer().pixelColor(pixel).rgb() == line.rgb();
+        })) << "at "
+            << pixel.x() << "," << pixel.y() << ": "
+            << view.grabFramebuffer().pixelColor(pixel).name().toStdString();
+    }
 
     std::weak_ptr<engine::Texture2D> shown = layer->LabelTexture(*label);
     const std::size_t held = annotations::CommentLabelLayer::LabelTextures();
