@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/OptionalText.h"
 #include "math/algebra/Circle3D.h"
 #include "math/algebra/Polygon3D.h"
 #include "math/algebra/Vector3D.h"
@@ -30,8 +31,9 @@ class ShapeDefinition {
 public:
     virtual ~ShapeDefinition() = default;
 
-    std::optional<std::string> Name;
-    std::optional<std::string> Path;
+    // Only symbol items carry these; a plant's shapes leave them empty, so they take a pointer's room each.
+    base::OptionalText Name;
+    base::OptionalText Path;
     // Every vertex of the generated mesh carries it.
     types::Color32 Color;
     std::int32_t Aspect = 0;
