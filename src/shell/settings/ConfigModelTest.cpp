@@ -224,6 +224,7 @@ TEST(ConfigModelTest, MergingKeepsTheCurrentValuesTheFileDoesNotName) {
 TEST(ConfigModelTest, SavingKeepsCarriedSettingsAndWritesOnlyChangedLevelOfDetail) {
     core::GuiStateHandler store;
     SettingsTargets targets;
+    targets.GuiState = [&store] { return &store; };
     auto config = Parse(R"({"ConfigVersion": 4, "UserSettings": [{"Avatar": {"Kind": 2}, "Tree": [1]}],
                             "CommonSettings": [{"KioskMode": true, "CenterOfGravity": "c", "Orm":
                                                {"UserName": "u", "Password": "p"}}]})");

@@ -159,7 +159,7 @@ core::Routine SettingsLoader::ResetSettings(std::shared_ptr<SettingsTargets> tar
     if (inArea(SettingKeys::HiddenMenuItems)) {
         targets.SetHiddenMenuItems({});
     }
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (core::GuiStateHandler* store = targets.GuiState ? targets.GuiState() : nullptr) {
         const auto& defaults = core::GuiStateHandler::DefaultConfig();
         for (const core::ConfigKey key : core::GuiStateHandler::KeysToSave()) {
             const std::string_view name = core::ToString(key);
@@ -215,7 +215,7 @@ core::Routine UpdateConfigModelTask::Execute() {
 void UpdateConfigModelTask::Update(const SettingsTargets& targets, ConfigModel& model) {
     // The live values are laid over the model as it stands: what no part of the program interprets (the
     // carried settings, kiosk mode) stays as it was read.
-    if (const core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+    if (const core::GuiStateHandler* store = targets.GuiState ? targets.GuiState() : nullptr) {
         for (const auto& [name, value] : store->GetGuiStatesToSave()) {
             if (value.IsNone()) {
                 continue;

@@ -178,7 +178,8 @@ TEST(ScrollingTabStripTest, ManyTabsScrollWithArrowsAndTheTabSwitchedToComesInto
         tabs->CloseTab(tab);
         host.Frame();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !strip->Forward()->isVisible() && !strip->Back()->isVisible(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !strip->Forward()->isVisible() && !strip->Back()->isVisible(); }));
 }
 
 TEST_F(TabsTest, AddingAnOpenTabOrTheRootFails) {
@@ -328,7 +329,7 @@ TEST_F(TabsTest, TabFilteredStatusMessagesFollowTheActiveTab) {
 
 TEST_F(TabsTest, APanelShowsOnlyWithItsTabsAndStaysHiddenWhenTheUserHidIt) {
     engine::SceneObject* panel = engine::SceneObject::Create("SketchPanel");
-    panel->AddComponent<TabDependentActiveSetter>()->ActiveIn = {TabViewType::Sketch};
+    panel->AddComponent<TabDependentActiveSetter>([this] { return tabs; })->ActiveIn = {TabViewType::Sketch};
     host.Frame();
     tabs->AddTab(kSketch, true, false);
     host.Frames(2);

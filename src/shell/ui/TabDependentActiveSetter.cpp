@@ -12,12 +12,12 @@ bool TabDependentActiveSetter::IsActiveIn(TabViewType kind) const {
 }
 
 void TabDependentActiveSetter::Start() {
-    TabButtonController* tabs = TabButtonController::Instance();
+    TabButtonController* tabs = _tabs ? _tabs() : nullptr;
     if (tabs == nullptr) {
         return;
     }
     _token = tabs->OnTabChanged.Subscribe([this](const TabChangedEventArgs& e) { OnTabChanged(e); });
-    _subscribed = true;
+    _subscribed = tabs;
     _active = std::any_of(ActiveIn.begin(), ActiveIn.end(),
                           [tabs](TabViewType kind) { return tabs->IsActiveTab(kind); });
     _previouslyActive = sceneObject().activeInHierarchy();
@@ -32,12 +32,11 @@ void TabDependentActiveSetter::OnTabChanged(const TabChangedEventArgs& e) {
 }
 
 void TabDependentActiveSetter::OnDestroy() {
-    if (_subscribed) {
-        if (TabButtonController* tabs = TabButtonController::Instance()) {
-            tabs->OnTabChanged.Unsubscribe(_token);
-        }
-        _subscribed = false;
+    // Only while the bar subscribed to is still the window's: one gone took the subscription along.
+    if (_subscribed != nullptr && _tabs && _tabs() == _subscribed) {
+        _subscribed->OnTabChanged.Unsubscribe(_token);
     }
+    _subscribed = nullptr;
 }
 
 }  // namespace qzr::shell

@@ -4,6 +4,8 @@
 // while its tab was selected stays hidden when its tab comes back.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -11,10 +13,14 @@
 
 namespace qzr::shell {
 
+class TabButtonController;
 struct TabChangedEventArgs;
 
 class TabDependentActiveSetter : public engine::Component {
 public:
+    // `tabs` answers the window's tab bar (none before it is made: the object is left as it is).
+    explicit TabDependentActiveSetter(std::function<TabButtonController*()> tabs) : _tabs(std::move(tabs)) {}
+
     std::vector<TabViewType> ActiveIn;
 
     virtual bool State() const { return _active; }
@@ -27,9 +33,11 @@ private:
     void OnTabChanged(const TabChangedEventArgs& e);
     bool IsActiveIn(TabViewType kind) const;
 
+    std::function<TabButtonController*()> _tabs;
+    // The tab bar subscribed to.
+    TabButtonController* _subscribed = nullptr;
     bool _active = false;
     bool _previouslyActive = false;
-    bool _subscribed = false;
     std::uint64_t _token = 0;
 };
 
