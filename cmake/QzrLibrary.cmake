@@ -257,7 +257,12 @@ function(qzr_ui_library folder)
   set(target qzr_${folder}_ui)
   if(sources)
     add_library(${target} STATIC ${sources})
-    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    # Its moc step reads only its own headers (an include moc cannot find yet, such as the generated
+    # terms, it passes over), so it need not wait, as it would by default, until every library below is
+    # built: the window library's files and its tests' precompiled header, the largest steps of the
+    # build, would otherwise start only once every other library is archived and end the build alone.
+    # Its files still wait for what the libraries below generate.
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
     qzr_precompile(${target} SOURCES ${sources} QT)
     target_link_libraries(${target} PUBLIC qzr_${folder} ${ARG_DEPENDS})
   else()
