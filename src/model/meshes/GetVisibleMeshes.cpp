@@ -1,5 +1,6 @@
 #include "model/meshes/GetVisibleMeshes.h"
 
+#include <atomic>
 #include <exception>
 #include <string>
 #include <unordered_set>
@@ -67,105 +68,142 @@ void GetVisibleMeshes::ApplyGuarded(const streaming::MeshRequestChanges& change)
 }
 
 core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
-    // The selection: a failed job leaves no set, and the run then ends without a change.
+    // A run over nothing loaded (the first one of a plant) has nothing to compare or replace: its first
+    // levels, the nearest in view, go to the repository as soon as they are chosen, while the rest are
+    // still being chosen (on a large plant that takes longer than streaming the first of them in).
+    const bool lead = _leadLevels > 0 && _loadedMeshParts != nullptr && _loadedMeshParts->empty();
+    // The selection: a failed job leaves no set, and the run then ends without a change (or with only the
+    // first levels, when it failed after them).
+    auto first = MakeSetFreedOnWorker();
     auto toLoad = MakeSetFreedOnWorker();
+    auto firstChosen = std::make_shared<std::atomic<bool>>(false);
     auto selected = std::make_shared<std::atomic<bool>>(false);
-    {
-        auto job =
-            std::make_shared<core::VoidAsyncJob>([calculator = _loadOrderController, toLoad, selected,
-                                                  position = _camPosition, planes = _cameraFrustumPlanes] {
-                if (calculator != nullptr) {
-                    for (const MeshIdentifier& id : calculator->GetMeshesToLoad(position, planes)) {
+    auto selection = std::make_shared<core::VoidAsyncJob>(
+        [calculator = _loadOrderController, first, toLoad, firstChosen, selected, token = _cancellationToken,
+         leadLevels = lead ? _leadLevels : std::size_t{0}, position = _camPosition,
+         planes = _cameraFrustumPlanes] {
+            if (calculator != nullptr) {
+                for (const MeshIdentifier& id : calculator->GetMeshesToLoad(position, planes)) {
+                    if (token->Cancel) {
+                        return;
+                    }
+                    if (first->Count() < leadLevels) {
+                        first->Add(id);
+                        // The worker leaves the first set alone from here on.
+                        if (first->Count() == leadLevels) {
+                            firstChosen->store(true, std::memory_order_release);
+                        }
+                    } else {
                         toLoad->Add(id);
                     }
                 }
-                *selected = true;
-            });
-        job->Start();
-        co_yield job;
-    }
-    if (_cancellationToken->Cancel || !*selected) {
-        co_return;
+            }
+            *selected = true;
+        });
+    selection->Start();
+    if (lead) {
+        while (!selection->IsDone() && !firstChosen->load(std::memory_order_acquire)) {
+            co_yield nullptr;
+        }
     }
 
-    auto toReplace = MakeSetFreedOnWorker();
-    auto deletes = std::make_shared<std::vector<MeshIdentifier>>();
-    {
-        auto job =
-            std::make_shared<core::VoidAsyncJob>([loaded = _loadedMeshParts, toLoad, toReplace, deletes] {
-                if (loaded == nullptr) {
-                    return;
-                }
-                // Parts that get another level keep their loaded one until the new one arrives.
-                std::unordered_set<PartIdentifier> replacedParts;
-                for (const MeshIdentifier& id : *toLoad) {
-                    if (loaded->contains(id.PartIdentifier)) {
-                        replacedParts.insert(id.PartIdentifier);
-                    }
-                }
-                for (const auto& [part, meshes] : *loaded) {
-                    for (const auto& mesh : meshes) {
-                        if (toLoad->Remove(mesh.MeshIdentifier)) {
-                            continue;
-                        }
-                        if (replacedParts.contains(part)) {
-                            toReplace->Add(mesh.MeshIdentifier);
-                        } else {
-                            deletes->push_back(mesh.MeshIdentifier);
-                        }
-                    }
-                }
-            });
-        job->Start();
-        co_yield job;
-    }
-    // The parts no longer wanted go first.
+    // The repository takes the levels it finds in its cache out of the set it is given: the first set stays
+    // whole, for the comparison to keep what came of it.
+    const std::size_t firstCount = first->Count();
     std::int32_t applied = 0;
-    for (const MeshIdentifier& id : *deletes) {
-        ApplyGuarded(MeshRequestChanges::GenerateDeleteChange(id));
-        if (++applied > MaxChangesPerStep) {
-            co_yield nullptr;
-            applied = 0;
-        }
-    }
-    deletes.reset();
-
     std::int32_t loadedCount = 0;
-    const auto toLoadCount = static_cast<std::int32_t>(toLoad->Count());
-    if (_meshRepository == nullptr) {
-        co_return;
-    }
-    std::vector<MeshIdentifier> replaced;
-    for (std::optional<MeshRequestResult>& element :
-         _meshRepository->RequestMeshes(toLoad, _cancellationToken)) {
-        if (!element.has_value()) {
-            co_yield nullptr;
-            applied = 0;
-            continue;
-        }
-        // The new level is created before the one it replaces is deleted.
-        replaced.clear();
-        if (_loadedMeshParts != nullptr) {
-            if (auto it = _loadedMeshParts->find(element->MeshIdentifier.PartIdentifier);
-                it != _loadedMeshParts->end()) {
-                for (const auto& mesh : it->second) {
-                    if (toReplace->Remove(mesh.MeshIdentifier)) {
-                        replaced.push_back(mesh.MeshIdentifier);
+    auto toReplace = MakeSetFreedOnWorker();
+    // The first levels (a run with a lead), then the rest once they are chosen and compared.
+    for (int phase = lead ? 0 : 1; phase < 2; ++phase) {
+        if (phase == 1) {
+            co_yield selection;
+            if (_cancellationToken->Cancel || !*selected) {
+                co_return;
+            }
+            auto deletes = std::make_shared<std::vector<MeshIdentifier>>();
+            {
+                auto job = std::make_shared<core::VoidAsyncJob>([loaded = _loadedMeshParts, first, toLoad,
+                                                                 toReplace, deletes] {
+                    if (loaded == nullptr) {
+                        return;
                     }
+                    // Parts that get another level keep their loaded one until the new one arrives.
+                    std::unordered_set<PartIdentifier> replacedParts;
+                    for (const MeshIdentifier& id : *toLoad) {
+                        if (loaded->contains(id.PartIdentifier)) {
+                            replacedParts.insert(id.PartIdentifier);
+                        }
+                    }
+                    for (const auto& [part, meshes] : *loaded) {
+                        for (const auto& mesh : meshes) {
+                            if (toLoad->Remove(mesh.MeshIdentifier) || first->Contains(mesh.MeshIdentifier)) {
+                                continue;
+                            }
+                            if (replacedParts.contains(part)) {
+                                toReplace->Add(mesh.MeshIdentifier);
+                            } else {
+                                deletes->push_back(mesh.MeshIdentifier);
+                            }
+                        }
+                    }
+                });
+                job->Start();
+                co_yield job;
+            }
+            // The parts no longer wanted go first.
+            for (const MeshIdentifier& id : *deletes) {
+                ApplyGuarded(MeshRequestChanges::GenerateDeleteChange(id));
+                if (++applied > MaxChangesPerStep) {
+                    co_yield nullptr;
+                    applied = 0;
                 }
             }
         }
-        ApplyGuarded(MeshRequestChanges::GenerateCreateChange(std::move(*element)));
-        for (const MeshIdentifier& id : replaced) {
-            ApplyGuarded(MeshRequestChanges::GenerateDeleteChange(id));
+        if (_meshRepository == nullptr) {
+            // Nothing to request; the rest of the selection is still waited for.
+            continue;
         }
-        applied += 1 + static_cast<std::int32_t>(replaced.size());
-        loadedCount += 1;
-        streaming::ModelStats::LoadPercent =
-            static_cast<float>(loadedCount) * 100.0F / static_cast<float>(toLoadCount);
-        if (applied > MaxChangesPerStep) {
-            co_yield nullptr;
-            applied = 0;
+        // The share loaded is known once every wanted level is.
+        const auto toLoadCount = static_cast<std::int32_t>(firstCount + toLoad->Count());
+        std::vector<MeshIdentifier> replaced;
+        for (std::optional<MeshRequestResult>& element : _meshRepository->RequestMeshes(
+                 phase == 0 ? std::make_shared<MeshIdentifierSet>(*first) : toLoad, _cancellationToken)) {
+            if (!element.has_value()) {
+                co_yield nullptr;
+                applied = 0;
+                continue;
+            }
+            // The new level is created before the one it replaces is deleted.
+            replaced.clear();
+            if (_loadedMeshParts != nullptr) {
+                if (auto it = _loadedMeshParts->find(element->MeshIdentifier.PartIdentifier);
+                    it != _loadedMeshParts->end()) {
+                    for (const auto& mesh : it->second) {
+                        if (toReplace->Remove(mesh.MeshIdentifier)) {
+                            replaced.push_back(mesh.MeshIdentifier);
+                        }
+                    }
+                }
+            }
+            ApplyGuarded(MeshRequestChanges::GenerateCreateChange(std::move(*element)));
+            for (const MeshIdentifier& id : replaced) {
+                ApplyGuarded(MeshRequestChanges::GenerateDeleteChange(id));
+            }
+            applied += 1 + static_cast<std::int32_t>(replaced.size());
+            loadedCount += 1;
+            if (phase == 1) {
+                streaming::ModelStats::LoadPercent =
+                    static_cast<float>(loadedCount) * 100.0F / static_cast<float>(toLoadCount);
+            }
+            if (applied > MaxChangesPerStep) {
+                co_yield nullptr;
+                applied = 0;
+            }
+        }
+        if (_cancellationToken->Cancel) {
+            // The selection stops at the cancellation; the run ends with it.
+            co_yield selection;
+            co_return;
         }
     }
 }

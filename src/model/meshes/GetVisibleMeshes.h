@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -20,10 +21,12 @@ class MeshRepository;
 // repository and applies the create and delete changes (`MeshRequestChanges`) to the target as it makes them.
 // The owner advances the routine once per frame; a step applies at most MaxChangesPerStep + 1 changes. While
 // the diff runs on a worker the owner must leave the loaded map unchanged (no change is applied before the
-// diff ends).
+// diff ends). A run over nothing loaded requests its first LeadLevels levels as soon as they are chosen
+// and applies them while the rest are chosen (there is nothing to compare them with).
 class GetVisibleMeshes {
 public:
     static constexpr std::int32_t MaxChangesPerStep = 10000;
+    static constexpr std::size_t LeadLevels = 4096;
 
     // `target` (usually the owner) must outlive the run.
     GetVisibleMeshes(std::shared_ptr<streaming::IMeshLoadOrderCalculator> loadOrderController,
@@ -36,6 +39,10 @@ public:
     // The run's step routine; it ends after the repository stream has ended.
     core::Routine LoadVisibleMeshes();
 
+    // How many levels a run over nothing loaded requests before the rest are chosen (0: none); for tests
+    // with small plants.
+    void SetLeadLevelsForTests(std::size_t levels) { _leadLevels = levels; }
+
 private:
     // Applies one change; a failure is logged and the run goes on.
     void ApplyGuarded(const streaming::MeshRequestChanges& change);
@@ -47,6 +54,7 @@ private:
     streaming::IMeshChangeTarget* _target;
     math::types::Vector3 _camPosition;
     streaming::FrustumPlanes _cameraFrustumPlanes;
+    std::size_t _leadLevels = LeadLevels;
 };
 
 }  // namespace qzr::model::meshes

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <unordered_set>
 
@@ -238,6 +240,100 @@ TEST_F(MeshRepositoryTest, ARunAppliesItsChangesInStepsOfAtMostTheLimit) {
         deleted.insert(change.DeleteParameters);
     }
     EXPECT_EQ(deleted.size(), static_cast<std::size_t>(count));
+}
+
+// Hands out its first levels, then holds the rest back until it is let go.
+class HeldBackLoadOrder final : public streaming::IMeshLoadOrderCalculator {
+public:
+    HeldBackLoadOrder(std::vector<MeshIdentifier> ids, std::size_t first)
+        : _ids(std::move(ids)), _first(first) {}
+    base::Generator<MeshIdentifier> GetMeshesToLoad(math::types::Vector3, streaming::FrustumPlanes) override {
+        for (std::size_t i = 0; i < _ids.size(); ++i) {
+            if (i == _first) {
+                std::unique_lock lock(_mutex);
+                _changed.wait(lock, [this] { return _letGo; });
+            }
+            co_yield _ids[i];
+        }
+    }
+    void LetGo() {
+        {
+            const std::lock_guard lock(_mutex);
+            _letGo = true;
+        }
+        _changed.notify_all();
+    }
+
+private:
+    std::vector<MeshIdentifier> _ids;
+    std::size_t _first;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _letGo = false;
+};
+
+// Records the changes and keeps the loaded map as the mesh controller does.
+class LoadingChangeTarget final : public streaming::IMeshChangeTarget {
+public:
+    void CreateMesh(const streaming::MeshRequestResult& level) override {
+        Recorded.CreateMesh(level);
+        (*Loaded)[level.MeshIdentifier.PartIdentifier].emplace_back(level.MeshIdentifier, nullptr, nullptr);
+    }
+    void DeleteMesh(const MeshIdentifier& id) override {
+        Recorded.DeleteMesh(id);
+        Loaded->erase(id.PartIdentifier);
+    }
+    test::RecordingChangeTarget Recorded;
+    std::shared_ptr<streaming::LoadedMeshParts> Loaded = std::make_shared<streaming::LoadedMeshParts>();
+};
+
+// The first run over a plant applies its nearest levels while the rest are still being chosen, and ends
+// with every wanted level created once and none deleted, also when the repository has the first ones
+// cached; cancelled while the rest are held back, it ends with the first ones alone.
+TEST_F(MeshRepositoryTest, AFirstRunAppliesItsFirstLevelsBeforeTheRestAreChosen) {
+    struct Case {
+        const char* name;
+        bool cached;
+        bool cancelled;
+    };
+    const auto wanted = fixture.AllParts(0);
+    constexpr std::size_t kFirst = 10;
+    ASSERT_GT(wanted.size(), 3 * kFirst);
+    for (const Case& c :
+         {Case{"cold", false, false}, Case{"cached", true, false}, Case{"cancelled", false, true}}) {
+        SCOPED_TRACE(c.name);
+        auto repository = Repository();
+        repository->MeshMemoryCacheForTests().SetMaxValue(std::int64_t{1} << 40);
+        if (c.cached) {
+            fixture.RunUpdate(repository, wanted);
+        }
+        auto order = std::make_shared<HeldBackLoadOrder>(wanted, kFirst);
+        LoadingChangeTarget target;
+        auto token = std::make_shared<core::CancellationToken>();
+        GetVisibleMeshes run(order, target.Loaded, repository, target, token, math::types::Vector3(),
+                             streaming::FrustumPlanes{});
+        run.SetLeadLevelsForTests(kFirst);
+        const auto handle = core::ExecutionController::StartRoutine(run.LoadVisibleMeshes());
+        const bool firstArrived =
+            fixture.Env.RunUntil([&] { return target.Recorded.Changes.size() == kFirst; });
+        if (c.cancelled) {
+            token->Cancel = true;
+        }
+        order->LetGo();
+        ASSERT_TRUE(firstArrived);
+        ASSERT_TRUE(fixture.Env.RunUntil([&] { return !fixture.Env.Executor.IsRunning(handle); }));
+
+        std::unordered_set<MeshIdentifier> created;
+        for (const auto& change : target.Recorded.Changes) {
+            ASSERT_EQ(change.Type, ChangeType::Create);
+            EXPECT_TRUE(created.insert(change.CreateParameters.MeshIdentifier).second);
+        }
+        const std::size_t expected = c.cancelled ? kFirst : wanted.size();
+        EXPECT_EQ(created.size(), expected);
+        for (std::size_t i = 0; i < expected; ++i) {
+            EXPECT_TRUE(created.contains(wanted[i]));
+        }
+    }
 }
 
 TEST_F(MeshRepositoryTest, AspectSwitchesAreAnnouncedAndUnknownAspectsFollowTheLastSwitchOfAll) {
