@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/Errors.h"
@@ -44,6 +47,27 @@ std::optional<std::int32_t> TakeFreed(std::deque<std::int32_t>& queue) {
 
 std::int32_t IndexCountOf(const MeshStorage::Mesh& mesh) {
     return mesh.Indices()->Count();
+}
+
+// Whether every index of a mesh that `own` describes (see below) may be drawn as the index `shared` names.
+bool SharesAsDrawn(const std::vector<std::int32_t>& shared, const std::vector<std::int32_t>& own) {
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        if (own[static_cast<std::size_t>(shared[i])] != own[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// `shared` and `own` name, for each index, the first index of the same entry (in the meshes seen so far, in
+// one more mesh); afterwards `shared` names the first index that stands for the same entry in both.
+void RefineSharedIndices(std::vector<std::int32_t>& shared, const std::vector<std::int32_t>& own) {
+    std::unordered_map<std::uint64_t, std::int32_t> first;
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(shared[i])) << 32U) |
+                                  static_cast<std::uint32_t>(own[i]);
+        shared[i] = first.try_emplace(key, static_cast<std::int32_t>(i)).first->second;
+    }
 }
 
 // Buffers follow a list's reserved room, so they are made anew only when the list outgrows it.
@@ -88,20 +112,24 @@ void FrustumPlaneData::UpdatePlaneData(const std::array<math::types::Vector4, 6>
 }
 
 ShapeRenderer::ProceduralGroup::ProceduralGroup(std::int32_t identifier, std::int32_t indicesCount)
-    : Identifier(identifier), _indicesCount(indicesCount), _dummyMesh(std::make_shared<engine::Mesh>()) {
-    // The drawing mesh only supplies the index sequence 0 .. n-1; the vertex program fetches the real
-    // vertices from the group's buffer by that index.
-    _dummyMesh->setName("ShapeRenderer group " + std::to_string(indicesCount));
-    _dummyMesh->SetVertices(std::vector<math::types::Vector3>(static_cast<std::size_t>(indicesCount)));
-    std::vector<std::int32_t> indices(static_cast<std::size_t>(indicesCount));
-    for (std::int32_t i = 0; i < indicesCount; ++i) {
-        indices[static_cast<std::size_t>(i)] = i;
-    }
-    if (indicesCount > 65535) {
+    : Identifier(identifier), _indicesCount(indicesCount) {
+    // Until the meshes are known, the drawing mesh supplies the index sequence 0 .. n-1; the vertex program
+    // fetches the real vertices from the group's buffer by that index.
+    std::vector<std::int32_t> indices(static_cast<std::size_t>(std::max(indicesCount, 0)));
+    std::iota(indices.begin(), indices.end(), 0);
+    MakeDrawingMesh(std::move(indices));
+}
+
+void ShapeRenderer::ProceduralGroup::MakeDrawingMesh(std::vector<std::int32_t> indices) {
+    _dummyMesh = std::make_shared<engine::Mesh>();
+    _dummyMesh->setName("ShapeRenderer group " + std::to_string(_indicesCount));
+    _dummyMesh->SetVertices(std::vector<math::types::Vector3>(static_cast<std::size_t>(_indicesCount)));
+    if (_indicesCount > 65535) {
         _dummyMesh->setIndexFormat(engine::IndexFormat::UInt32);
     }
     _dummyMesh->SetTriangles(indices);
     _dummyMesh->UploadMeshData(true);
+    _drawingIndices = std::move(indices);
 }
 
 ShapeRenderer::ProceduralGroup::~ProceduralGroup() {
@@ -116,6 +144,13 @@ void ShapeRenderer::ProceduralGroup::Release() {
 void ShapeRenderer::ProceduralGroup::UpdateBuffer(std::vector<MeshGroupData>& meshGroupData,
                                                   const std::vector<std::unique_ptr<MeshGroup>>& groups) {
     _vertexData.clear();
+    // Per index of the meshes laid out so far: the first index that stands for the same entry in each.
+    std::vector<std::int32_t> drawing;
+    std::vector<std::int32_t> firstUse;
+    std::vector<std::int32_t> own;
+    bool identity = false;
+    constexpr int MaxRefinements = 8;
+    int refinements = 0;
     for (const std::int32_t id : _meshGroups) {
         const MeshGroup& group = *groups[static_cast<std::size_t>(id)];
         const auto start = static_cast<std::uint32_t>(_vertexData.size());
@@ -126,18 +161,48 @@ void ShapeRenderer::ProceduralGroup::UpdateBuffer(std::vector<MeshGroupData>& me
             auto normals = group.Mesh->Normals()->Synchronized();
             const std::int32_t vertexCount = vertices.Count();
             const bool hasNormals = normals.Count() == vertexCount;
+            // The entries outside the vertices share the last place of the first uses.
+            firstUse.assign(static_cast<std::size_t>(vertexCount) + 1, -1);
+            own.clear();
             for (const std::int32_t index : indices) {
                 // An index outside the vertices (a corrupt mesh) draws a degenerate point at the origin.
                 const bool inside = index >= 0 && index < vertexCount;
+                std::int32_t& first = firstUse[static_cast<std::size_t>(inside ? index : vertexCount)];
+                if (first < 0) {
+                    first = static_cast<std::int32_t>(own.size());
+                }
+                own.push_back(first);
                 _vertexData.push_back(
                     VertexData{inside ? vertices[index] : math::types::Vector3{},
                                inside && hasNormals ? normals[index].ToVector() : math::types::Vector3{}});
             }
         }
         meshGroupData[static_cast<std::size_t>(id)].VerticesStartIndex = start;
+        if (identity) {
+            continue;
+        }
+        if (own.size() != static_cast<std::size_t>(_indicesCount)) {
+            identity = true;
+        } else if (drawing.empty()) {
+            drawing = own;
+        } else if (!SharesAsDrawn(drawing, own)) {
+            // Each refinement costs a pass with a table; a group of many ways to share is drawn
+            // corner by corner.
+            identity = ++refinements > MaxRefinements;
+            if (!identity) {
+                RefineSharedIndices(drawing, own);
+            }
+        }
     }
     AllocateBuffer(_vertexDataBuffer, _vertexData.capacity(), VertexData::Size);
     _vertexDataBuffer->SetData(_vertexData);
+    if (identity || drawing.empty()) {
+        drawing.resize(static_cast<std::size_t>(std::max(_indicesCount, 0)));
+        std::iota(drawing.begin(), drawing.end(), 0);
+    }
+    if (drawing != _drawingIndices) {
+        MakeDrawingMesh(std::move(drawing));
+    }
 }
 
 ShapeRenderer::ShapeRenderer(IViewCamera* camera, const GraphicsClipping& clipping)

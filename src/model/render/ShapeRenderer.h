@@ -164,10 +164,14 @@ public:
         ~ProceduralGroup();
         std::size_t MeshGroupCount() const { return _meshGroups.size(); }
         // Lays the vertices of every mesh group out unindexed, one after the other, writes each group's
-        // start into its record and uploads the list.
+        // start into its record and uploads the list. The drawing mesh then names, for each index, the
+        // first index that stands for the same vertex in every mesh of the group, so that the device
+        // shades a vertex the meshes share once an instance instead of once a corner.
         void UpdateBuffer(std::vector<shapes::MeshGroupData>& meshGroupData,
                           const std::vector<std::unique_ptr<MeshGroup>>& groups);
         void Release();
+        // The drawing mesh's index list.
+        const std::vector<std::int32_t>& DrawingIndices() const { return _drawingIndices; }
 
         std::int32_t Identifier;
         std::int32_t _indicesCount;
@@ -176,6 +180,11 @@ public:
         std::vector<shapes::VertexData> _vertexData;
         std::shared_ptr<engine::StructuredBuffer> _vertexDataBuffer;
         std::shared_ptr<engine::Mesh> _dummyMesh;
+
+    private:
+        void MakeDrawingMesh(std::vector<std::int32_t> indices);
+
+        std::vector<std::int32_t> _drawingIndices;
     };
 
     // Whether the draw counts are read back from the GPU in every frame's compute passes, or only when they

@@ -209,6 +209,83 @@ TEST_F(ShapeRendererGpuTest, ShapesAddedAndRemovedBetweenPicturesLookTheSameAsTh
     ExpectSamePicture(Render(), combined);
 }
 
+// A procedural group's drawing mesh names each corner's first index that stands for the same vertex in all
+// of the group's meshes, so that a vertex the meshes share is shaded once an instance. Meshes of one index
+// count that share their vertices in other ways (another diagonal, none shared, an index outside the
+// vertices) narrow that down, the group's last other mesh going widens it again, and every mesh keeps
+// looking as the combiner merges it.
+TEST_F(ShapeRendererGpuTest, MeshesOfOneIndexCountThatShareVerticesDifferentlyEachDrawTheirOwnTriangles) {
+    auto mesh = [this](std::vector<Vector3> vertices, std::vector<std::int32_t> indices) {
+        auto made = streaming::MeshStorage::Mesh::Create(*storage);
+        const auto n = NumberCompressor::CompressedNormal::Create({0, 0, -1});
+        made->SetNormals(std::vector<NumberCompressor::CompressedNormal>(vertices.size(), n));
+        made->SetVertices(std::move(vertices));
+        made->SetIndices(std::move(indices));
+        return made;
+    };
+    // Its first corner again at 3 only: the second triangle's far corner (vertex 3) lies where the
+    // quad's third corner would put it wrongly.
+    const auto firstCornerShared =
+        mesh({{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, {-1, 0.5F, 0}, {-0.2F, 1.6F, 0}}, {0, 1, 2, 0, 3, 4});
+    const auto noneShared =
+        mesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 3, 4, 5});
+    // Indices 7 and 9 lie outside the vertices: corners at the origin, as before, one vertex for both; the
+    // combiner, which is never handed such a mesh, draws the same with the origin as a vertex of its own.
+    const auto outside = mesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {7, 1, 2, 7, 2, 9});
+    const auto outsideAsMerged =
+        mesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 0}}, {4, 1, 2, 4, 2, 4});
+    const auto quad = shapes[3].mesh;
+    ShapeRenderer* renderer = CreateRenderer();
+    ASSERT_TRUE(renderer->IsSupported());
+    struct Case {
+        const char* what;
+        std::vector<std::shared_ptr<streaming::MeshStorage::Mesh>> meshes;
+        std::vector<std::int32_t> drawing;
+        // What the combiner draws in place of the last mesh; none: the same.
+        std::shared_ptr<streaming::MeshStorage::Mesh> lastAsMerged = nullptr;
+    };
+    const std::vector<Case> cases{
+        {"the quad alone", {quad}, {0, 1, 2, 0, 2, 5}},
+        {"with its first corner shared only", {quad, firstCornerShared}, {0, 1, 2, 0, 4, 5}},
+        {"with nothing shared", {quad, firstCornerShared, noneShared}, {0, 1, 2, 3, 4, 5}},
+        {"the mesh that shares nothing gone", {quad, firstCornerShared}, {0, 1, 2, 0, 4, 5}},
+        {"with indices outside the vertices", {quad, outside}, {0, 1, 2, 0, 2, 5}, outsideAsMerged},
+        {"the quad alone again", {quad}, {0, 1, 2, 0, 2, 5}},
+    };
+    std::vector<ShapeRendererIdentifier> added;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const ShapeRendererIdentifier id : added) {
+            renderer->RemoveMesh(id);
+        }
+        added.clear();
+        shapes.clear();
+        for (std::size_t i = 0; i < c.meshes.size(); ++i) {
+            const MeshTransform placed(
+                {-3.6F + 3.6F * static_cast<float>(i), 0, 0.3F * static_cast<float>(i)}, Quaternion::identity,
+                {2.3F, 2.3F, 1});
+            const Color32 color(static_cast<std::uint8_t>(200 - 60 * i), 90,
+                                static_cast<std::uint8_t>(60 * i), 255);
+            const bool replaced = c.lastAsMerged && i + 1 == c.meshes.size();
+            shapes.push_back({replaced ? c.lastAsMerged : c.meshes[i], placed, color});
+            added.push_back(renderer->AddMesh(c.meshes[i], placed, color, 0.0F, 1000.0F));
+        }
+        renderer->UpdateBuffers();
+        const ShapeRenderer::ProceduralGroup* group = nullptr;
+        // The support test's groups were freed: the identifier is one of theirs.
+        for (std::int32_t id = 0; id < 256 && group == nullptr; ++id) {
+            const ShapeRenderer::ProceduralGroup* candidate = renderer->GetProceduralGroup(id);
+            group = candidate != nullptr && candidate->_indicesCount == 6 ? candidate : nullptr;
+        }
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->DrawingIndices(), c.drawing);
+        const std::vector<Color32> drawn = Render();
+        renderer->sceneObject().SetActive(false);
+        ExpectSamePicture(drawn, RenderThroughCombiner());
+        renderer->sceneObject().SetActive(true);
+    }
+}
+
 TEST_F(ShapeRendererGpuTest, CullingDropsInstancesOutsideTheFrustumAndOutsideTheirDistanceBand) {
     ShapeRenderer* renderer = CreateRenderer();
     ASSERT_TRUE(renderer->IsSupported());
