@@ -110,7 +110,7 @@ OpenWindow& Window() {
 }
 
 // From Return in the input to the first row of the 3D model's list, and to the end of every group's search.
-// The 3D view has drawn its picture when Return is pressed, as it has by the time a user has typed.
+// The text is typed at a user's pace, and the 3D view has drawn its picture when Return is pressed.
 void BM_SearchPanelReturnToHits(benchmark::State& state) {
     OpenWindow& open = Window();
     attributes::SearchPanelController* panel = open.window->searchPanel();
@@ -119,16 +119,21 @@ void BM_SearchPanelReturnToHits(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         panel->Reset();
-        QTest::keyClicks(panel->Input(), "Beam");
-        // A user types for longer than the 3D view takes to finish its picture of the plant just loaded
-        // (drawn in parts, a part a frame): the search starts at a view that has drawn its picture.
+        // Typed as a quick typist types, five keys a second, the window's frames running meanwhile: the
+        // program goes on with what the load left to its workers, as it does while a user types. Then the
+        // 3D view's picture of the plant just loaded (drawn in parts, a part a frame) is drawn.
         const auto typing = Clock::now();
         const long framesBeforeTyping = open.frames;
+        for (const QChar key : QString("Beam")) {
+            QTest::keyClicks(panel->Input(), key);
+            const auto next = Clock::now() + std::chrono::milliseconds(200);
+            open.RunUntil([&] { return Clock::now() > next; });
+        }
         const auto typed = typing + std::chrono::minutes(1);
         open.RunUntil([&] {
             return !model::render::RenderController::HasScenePictureToDraw() || Clock::now() > typed;
         });
-        std::printf("the view's picture drawn in %ld frames, %.0f ms, before Return\n",
+        std::printf("typed, and the view's picture drawn, in %ld frames, %.0f ms, before Return\n",
                     open.frames - framesBeforeTyping, Since(typing));
         const QSize viewBefore = open.window->view()->size();
         const auto start = Clock::now();
