@@ -182,6 +182,15 @@ void MeshController::Start() {
         }
     }
     SetActiveMeshLoadOrderCalculator(_loadOrderController);
+    // The books of loaded parts grow towards the plant's size over its first pass: made for every part at
+    // once, they never rehash the hundreds of thousands of entries of a large plant within one frame.
+    if (const auto* octree =
+            _dependencies.OctreeRepository ? _dependencies.OctreeRepository->Octree() : nullptr) {
+        const std::size_t parts = octree->Items().size();
+        _loadedMeshParts->reserve(parts);
+        _loadedElements.reserve(parts);
+        _shapeRendererMeshes.reserve(parts);
+    }
     _meshRepository = std::make_shared<meshes::MeshRepository>(
         _dependencies.OctreeRepository, _dependencies.ElementStorage, _dependencies.MeshCache,
         std::shared_ptr<const streaming::IShapeStorage>(std::shared_ptr<const void>(), this),

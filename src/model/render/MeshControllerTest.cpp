@@ -254,6 +254,23 @@ TEST_F(MeshControllerTest, TheLoadOrderFollowsTheVrMode) {
     EXPECT_EQ(order->LodFrustumTrianglesFactor(), 0.75);
 }
 
+// The books of loaded parts are made for the whole plant when the controller starts: loading every part
+// never makes them grow (a large plant's growth rehashed up to a million entries in one frame).
+TEST_F(MeshControllerTest, TheBooksTakeEveryPartOfThePlantWithoutGrowing) {
+    MeshController* streaming = WithLoadOrder();
+    engine::Application::Frame(nullptr);
+    const std::size_t partBuckets = streaming->LoadedMeshParts().bucket_count();
+    const std::size_t elementBuckets = streaming->LoadedElements().bucket_count();
+    const auto& items = octree->Octree()->Items();
+    for (const streaming::PartIdentifier& item : items) {
+        part = item;
+        streaming->CreateMesh(Level(0));
+    }
+    EXPECT_EQ(streaming->LoadedMeshParts().size(), items.size());
+    EXPECT_EQ(streaming->LoadedMeshParts().bucket_count(), partBuckets);
+    EXPECT_EQ(streaming->LoadedElements().bucket_count(), elementBuckets);
+}
+
 // A camera at rest that never moves.
 class RestingCamera final : public IViewCamera {
 public:
