@@ -8,7 +8,6 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
-#include "core/services/InstanceLocator.h"
 #include "platform/IBrowserClientServices.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -65,9 +64,10 @@ core::Routine StepThrough(core::Routine steps) {
 
 }  // namespace
 
-CloseMessageManager::CloseMessageManager(platform::IMessageBoxService& boxes,
-                                         std::function<core::ExecutionController*()> executor)
-    : _boxes(boxes), _jobs(std::move(executor)) {}
+CloseMessageManager::CloseMessageManager(
+    platform::IMessageBoxService& boxes, std::function<core::ExecutionController*()> executor,
+    std::function<const platform::IBrowserClientServices*()> browserClient)
+    : _boxes(boxes), _jobs(std::move(executor)), _browserClient(std::move(browserClient)) {}
 
 CloseMessageManager::~CloseMessageManager() {
     core::ExecutionController::StopRoutine(_executor);
@@ -160,7 +160,7 @@ core::Routine CloseMessageManager::Run(core::OwnerToken owner, bool toStartScree
         }
     }
     // An instance that only serves browser clients has no local user to ask.
-    if (const auto* client = core::InstanceLocator::Resolve<platform::IBrowserClientServices>()) {
+    if (const platform::IBrowserClientServices* client = _browserClient ? _browserClient() : nullptr) {
         skip = skip || client->IsStreamingOnly();
     }
     if (!skip) {

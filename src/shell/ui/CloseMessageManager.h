@@ -13,8 +13,9 @@
 #include "engine/scene/Component.h"
 
 namespace qzr::platform {
+class IBrowserClientServices;
 class IMessageBoxService;
-}
+}  // namespace qzr::platform
 
 namespace qzr::shell {
 
@@ -29,9 +30,11 @@ public:
     using BeforeQuitHandler = std::function<core::Routine()>;
 
     // The quit question is asked in `boxes`; the question's road runs on the job executor `executor`
-    // answers. The shell makes one and hands it to the window.
+    // answers; an instance whose `browserClient` serves browser clients only asks nobody (none: a local
+    // user is asked). The shell makes one and hands it to the window.
     CloseMessageManager(platform::IMessageBoxService& boxes,
-                        std::function<core::ExecutionController*()> executor);
+                        std::function<core::ExecutionController*()> executor,
+                        std::function<const platform::IBrowserClientServices*()> browserClient);
     ~CloseMessageManager() override;
 
     // Subscribers in subscription order; each token unsubscribes its handler.
@@ -71,6 +74,7 @@ private:
 
     platform::IMessageBoxService& _boxes;
     std::function<core::ExecutionController*()> _jobs;
+    std::function<const platform::IBrowserClientServices*()> _browserClient;
     core::RoutineHandle _executor;
     bool _forceQuit = false;
 };

@@ -61,8 +61,8 @@ protected:
 TEST_F(LocalizationUiTest, TheOpenQuitQuestionIsShownAgainInTheLanguageTheUserPicks) {
     testing::ShellHost host;
     engine::SceneObject* shell = engine::SceneObject::Create("Shell");
-    auto* quit =
-        shell->AddComponent<CloseMessageManager>(testing::MessageBoxes(), [&] { return &host.executor; });
+    auto* quit = shell->AddComponent<CloseMessageManager>(
+        testing::MessageBoxes(), [&] { return &host.executor; }, nullptr);
     auto* switcher = shell->AddComponent<FontSwitcher>();
     auto* languages = new SetLanguageDropdown(host.window.get());
     languages->move(8, 8);
@@ -159,7 +159,7 @@ TEST_F(LocalizationUiTest, BothQuitButtonsShowTheirWholeTextAtTwiceTheScale) {
     testing::ShellHost host(800, 600);
     ASSERT_DOUBLE_EQ(host.window->devicePixelRatioF(), 2.0);
     auto* quit = engine::SceneObject::Create("Shell")->AddComponent<CloseMessageManager>(
-        testing::MessageBoxes(), [&] { return &host.executor; });
+        testing::MessageBoxes(), [&] { return &host.executor; }, nullptr);
     const QuitQuestion question = AskToQuit(host, *quit);
     ASSERT_NE(question.yes, nullptr);
     for (const char* code : {"en", "de"}) {

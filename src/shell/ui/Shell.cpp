@@ -149,7 +149,7 @@ ShellWidgets CreateShell(engine::EngineView* view, QWidget* parent, interaction:
     shell->AddComponent<StandaloneWindowMaximizer>();
     shell->AddComponent<TabButtonController>(strip, boxes, strip->Row());
     shell->AddComponent<StatusbarController>(bar, text);
-    auto* quit = shell->AddComponent<CloseMessageManager>(boxes, services.Executor);
+    auto* quit = shell->AddComponent<CloseMessageManager>(boxes, services.Executor, services.BrowserClient);
     // The interface's font takes the current language's default font first.
     shell->AddComponent<FontSwitcher>();
     // The one view mode, from the features' mode messages; the menus follow it.

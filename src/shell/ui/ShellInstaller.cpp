@@ -22,6 +22,7 @@
 #include "model/render/DayNightCycle.h"
 #include "model/render/ISelectionController.h"
 #include "model/render/ISorviPidColouring.h"
+#include "platform/IBrowserClientServices.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
@@ -211,6 +212,11 @@ ShellServices InstallShellServices(QWidget& root, CommandTable& commands, ShellR
     };
     services.Quality = std::move(run.Quality);
     services.LoadingScreen = core::InstanceLocator::Resolve<ILoadingScreen>();
+    // The render-streaming manager's browser client services, which the remote installer registers for the
+    // run (looked up when asked: they may come after the shell).
+    services.BrowserClient = []() -> const platform::IBrowserClientServices* {
+        return core::InstanceLocator::Resolve<platform::IBrowserClientServices>();
+    };
     // The clipping controller is the run's one.
     services.ClippingControls.Clipping = &interaction::clipping::ClippingController::Instance();
     services.ClippingControls.GuiState = services.GuiState;

@@ -29,8 +29,9 @@ namespace qzr::model::meshes {
 class AspectController;
 }
 namespace qzr::platform {
+class IBrowserClientServices;
 class IMessageBoxService;
-}
+}  // namespace qzr::platform
 namespace qzr::core {
 class ExecutionController;
 }
@@ -76,6 +77,8 @@ struct ShellServices {
     std::function<ColorFromObjectPicker*()> Pipette;
     // The job executor of the run.
     std::function<core::ExecutionController*()> Executor;
+    // The browser client services of a render-streaming instance (none without one).
+    std::function<const platform::IBrowserClientServices*()> BrowserClient;
     // The settings controller of this window; its dialogs open over the shell's root.
     std::shared_ptr<ISettingsController> Settings;
     // What comes with the open model: none while no model is open.

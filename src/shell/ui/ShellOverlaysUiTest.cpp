@@ -172,7 +172,7 @@ protected:
     void SetUp() override {
         CloseMessageManager::SetPlatformQuit([this] { ++quits; });
         manager = engine::SceneObject::Create("Close")->AddComponent<CloseMessageManager>(
-            testing::MessageBoxes(), [&] { return &host.executor; });
+            testing::MessageBoxes(), [&] { return &host.executor; }, [this] { return browserClient; });
         host.Frame();
     }
     void TearDown() override {
@@ -194,6 +194,8 @@ protected:
 
     ShellHost host;
     CloseMessageManager* manager = nullptr;
+    // The browser client services the quit road is handed (none: a local user is asked).
+    const platform::IBrowserClientServices* browserClient = nullptr;
     int quits = 0;
     std::vector<int> tokens;
 };
@@ -235,7 +237,7 @@ TEST_F(QuitTest, AQuitDecidedOnOneWindowsRoadLeavesTheNextWindowsRoadAsking) {
 
     // The window that comes next (a test after this one, or the start screen's next model) asks again.
     manager = engine::SceneObject::Create("Close")->AddComponent<CloseMessageManager>(
-        testing::MessageBoxes(), [&] { return &host.executor; });
+        testing::MessageBoxes(), [&] { return &host.executor; }, [this] { return browserClient; });
     EXPECT_FALSE(manager->QuitDecided());
     EXPECT_FALSE(manager->HandleWantsToQuit()) << "the next window's close is refused until answered";
     host.Frame();
@@ -260,7 +262,7 @@ public:
 
 TEST_F(QuitTest, AStreamingOnlyInstanceQuitsWithoutAskingAndOneWithALocalUserAsks) {
     StreamingInstance instance;
-    core::InstanceLocator::RegisterInstance<platform::IBrowserClientServices>(&instance, false);
+    browserClient = &instance;
     EXPECT_FALSE(manager->HandleWantsToQuit());
     host.Frame();
     ASSERT_NE(Button("NoButton"), nullptr) << "a streaming instance with a local user asks";
@@ -272,7 +274,7 @@ TEST_F(QuitTest, AStreamingOnlyInstanceQuitsWithoutAskingAndOneWithALocalUserAsk
     manager->HandleWantsToQuit();
     ASSERT_TRUE(FramesUntil(host, [&] { return quits == 1; }));
     EXPECT_EQ(Button("NoButton"), nullptr);
-    core::InstanceLocator::UnregisterInstance<platform::IBrowserClientServices>(&instance);
+    browserClient = nullptr;
 }
 
 TEST_F(QuitTest, SubscribersMayAbortOrAnswerForTheUserOneAfterAnother) {
