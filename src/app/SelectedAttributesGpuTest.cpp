@@ -107,7 +107,7 @@ void PickAndReadAttributes(test::DemoPlantRun& run) {
     auto loader = std::make_shared<attributes::AttributeLookupGroupLoader>(
         [&](attributes::LookupResult found) { result = std::move(found); }, selected,
         attributes::AttributeSource::Default, true, true);
-    core::ExecutionController::Instance()->EnqueueJob(loader);
+    run.Jobs.EnqueueJob(loader);
     ASSERT_TRUE(run.RunUntil([&] { return loader->IsFinished(); }));
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->size(), 1U);

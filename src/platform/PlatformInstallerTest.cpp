@@ -10,13 +10,14 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "platform/access/RequestPath.h"
+#include "testing/core/OneStepJob.h"
 
 namespace qzr::platform {
 namespace {
 
 // Stepped by hand while no executor lives, the download cannot be queued: it fails naming the file.
 TEST(PlatformInstallerTest, ADownloadWithNoExecutorAliveFailsNamingTheFile) {
-    ASSERT_EQ(core::ExecutionController::Instance(), nullptr);
+    ASSERT_FALSE(core::ExecutionController::Post(std::make_shared<testing::OneStepJob>()));
     shared::ChunkedData data;
     core::Routine download = Download(std::make_shared<RequestPath>("/no/such/folder/plant.json"), data);
     try {

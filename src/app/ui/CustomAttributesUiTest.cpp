@@ -283,7 +283,7 @@ wb.save(sys.argv[1])
     const attributes::QueryServices queries{
         .Keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>(),
         .Elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()};
-    core::ExecutionController::Instance()->EnqueueJob(std::make_shared<attributes::MultiSearchQuery>(
+    run.Executor().EnqueueJob(std::make_shared<attributes::MultiSearchQuery>(
         queries, "Status=Done", attributes::AttributeSource::Default,
         [&](std::vector<model::elements::ElementIdentifier> elements) {
             found = std::move(elements);

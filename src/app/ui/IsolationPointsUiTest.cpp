@@ -175,7 +175,7 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
             [&](attributes::LookupResult values) { found = std::move(values); },
             std::vector<model::elements::ElementIdentifier>{elements[0]}, model::AttributeSource::SorviPid,
             true, true);
-        core::ExecutionController::Instance()->EnqueueJob(expected);
+        run.Executor().EnqueueJob(expected);
         const auto lookup = Named(points, "IP-1")->StoreIsolationPointCustomAttributes();
         ASSERT_NE(lookup, nullptr);
         ASSERT_TRUE(run.RunUntil([&] { return lookup->IsFinished() && expected->IsFinished(); }));

@@ -129,7 +129,7 @@ TEST_F(SketchViewsUiTest, ASelectedModelObjectBecomesASketchItemDrawnFromItsMesh
             }
         },
         std::vector<ElementIdentifier>{*object}, model::AttributeSource::Default, true, true);
-    core::ExecutionController::Instance()->EnqueueJob(lookup);
+    run.Executor().EnqueueJob(lookup);
     ASSERT_TRUE(run.RunUntil([&] { return lookup->IsFinished(); }));
     ASSERT_TRUE(name.has_value()) << "the plant's objects carry names";
     EXPECT_EQ(item->Name(), *name);

@@ -120,6 +120,8 @@ public:
     trees::ObjectTypeRegistry& Kinds() { return _kinds; }
     // The run's fonts, which the window's texts take their faces from.
     engine::FontLibrary& Fonts() { return _fonts; }
+    // The run's job executor, which the window's frames step.
+    core::ExecutionController& Executor() { return _jobs; }
 
     // Waits for the window on the display, then for the package to load and its streaming to come to rest
     // (until then the loading screen covers the view); from here on the test runs the frames.

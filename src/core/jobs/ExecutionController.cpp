@@ -53,10 +53,6 @@ ExecutionController::~ExecutionController() {
     gInstance.compare_exchange_strong(self, nullptr);
 }
 
-ExecutionController* ExecutionController::Instance() {
-    return gInstance.load();
-}
-
 void ExecutionController::EnqueueJob(std::shared_ptr<IExecutable> job) {
     if (!job) {
         return;
@@ -108,7 +104,7 @@ void ExecutionController::ClearWakeHandler(const void* owner) {
 }
 
 RoutineHandle ExecutionController::StartRoutine(Routine routine) {
-    ExecutionController* executor = Instance();
+    ExecutionController* executor = gInstance.load();
     if (executor == nullptr) {
         Logger().LogWarning("Can't start coroutine. ExecutionController is destroyed.");
         return {};
@@ -117,7 +113,7 @@ RoutineHandle ExecutionController::StartRoutine(Routine routine) {
 }
 
 void ExecutionController::StopRoutine(RoutineHandle handle) {
-    if (ExecutionController* executor = Instance()) {
+    if (ExecutionController* executor = gInstance.load()) {
         executor->Stop(handle);
     }
 }

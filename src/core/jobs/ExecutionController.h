@@ -41,14 +41,12 @@ private:
 // goes on.
 class ExecutionController {
 public:
-    // The new executor becomes Instance() until it is destroyed.
+    // The class-wide calls below (Post, Wake, StartRoutine, StopRoutine) reach the executor made last, from
+    // its making until it is destroyed.
     ExecutionController();
     ~ExecutionController();
     ExecutionController(const ExecutionController&) = delete;
     ExecutionController& operator=(const ExecutionController&) = delete;
-
-    // The live executor, or null before one is made and after it is destroyed.
-    static ExecutionController* Instance();
 
     // Callable from any thread; the job starts at the next Step.
     void EnqueueJob(std::shared_ptr<IExecutable> job);

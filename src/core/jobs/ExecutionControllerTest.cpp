@@ -15,6 +15,7 @@
 #include "core/jobs/AsyncJob.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/FrameDriver.h"
+#include "testing/core/OneStepJob.h"
 
 namespace qzr::core {
 namespace {
@@ -73,13 +74,28 @@ protected:
     }
 };
 
-TEST(ExecutionControllerInstanceTest, InstanceExistsOnlyWhileAnExecutorLives) {
-    EXPECT_EQ(ExecutionController::Instance(), nullptr);
+// The class-wide calls reach an executor only while one lives, and then the one made last.
+TEST(ExecutionControllerInstanceTest, TheClassWideCallsReachTheExecutorMadeLastWhileItLives) {
+    Trace t;
+    EXPECT_FALSE(ExecutionController::Post(std::make_shared<testing::OneStepJob>()));
     {
-        ExecutionController executor;
-        EXPECT_EQ(ExecutionController::Instance(), &executor);
+        ExecutionController first;
+        {
+            ExecutionController executor;
+            const auto job = std::make_shared<testing::OneStepJob>();
+            EXPECT_TRUE(ExecutionController::Post(job));
+            first.Step();
+            EXPECT_FALSE(job->Stepped) << "the executor made first does not get it";
+            executor.Step();
+            EXPECT_TRUE(job->Stepped);
+            const RoutineHandle handle = ExecutionController::StartRoutine(Steps(t, "r", 3));
+            EXPECT_TRUE(executor.IsRunning(handle));
+            EXPECT_FALSE(first.IsRunning(handle));
+            ExecutionController::StopRoutine(handle);
+            EXPECT_FALSE(executor.IsRunning(handle));
+        }
     }
-    EXPECT_EQ(ExecutionController::Instance(), nullptr);
+    EXPECT_FALSE(ExecutionController::Post(std::make_shared<testing::OneStepJob>()));
 }
 
 TEST(ExecutionControllerInstanceTest, StartingARoutineWithoutAnExecutorWarnsAndStartsNothing) {

@@ -354,10 +354,10 @@ TEST_F(TwoDToThreeDControllerTest, DrawingPagesAreReadFromThePackage) {
 TEST_F(TwoDToThreeDControllerTest, PackagePicturesComeThroughTheTextureService) {
     auto device = std::make_shared<engine::NullGraphicsDevice>();
     engine::GraphicsDevice::setCurrent(device);
-    auto* textures = engine::SceneObject::Create("Textures")
-                         ->AddComponent<model::render::TextureController>(
-                             nullptr, model::render::TextureController::Services{
-                                          nullptr, nullptr, core::ExecutionController::Instance(), {}});
+    auto* textures =
+        engine::SceneObject::Create("Textures")
+            ->AddComponent<model::render::TextureController>(
+                nullptr, model::render::TextureController::Services{nullptr, nullptr, &executor, {}});
     // Its start registers it as the texture service.
     engine::Application::Frame(executor);
     shared::Image image;

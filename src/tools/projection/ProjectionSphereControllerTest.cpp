@@ -343,8 +343,7 @@ TEST_F(ProjectionSphereControllerTest, PanoramaNamesFallBackToTheGuidAndTheCoord
 TEST_F(ProjectionSphereControllerTest, APictureSphereLoadsItsPictureWhileEnteredAndDropsItWhenLeft) {
     shell::Statusbar::SetActiveTab(shell::TabViewType::Root);
     auto* textures = management->AddComponent<model::render::TextureController>(
-        nullptr, model::render::TextureController::Services{
-                     nullptr, nullptr, core::ExecutionController::Instance(), {}});
+        nullptr, model::render::TextureController::Services{nullptr, nullptr, &executor, {}});
     MappedPhoto pictures(spheretest::SolidPng(8, 4, {200, 200, 200, 255}));
     CameraDefinition camera = spheretest::ForwardCamera(50.0F, 8, 4);
     camera.Position = {4, 5, 6};

@@ -35,8 +35,7 @@ protected:
         camera->setBackgroundColor({0.0F, 0.0F, 1.0F, 1.0F});
         management = engine::SceneObject::Create("Spheres");
         management->AddComponent<model::render::TextureController>(
-            &Main(), model::render::TextureController::Services{
-                         nullptr, nullptr, core::ExecutionController::Instance(), {}});
+            &Main(), model::render::TextureController::Services{nullptr, nullptr, &executor, {}});
         controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, nullptr,
                                                                           ProgramProjectionSphereServices());
         Frame();

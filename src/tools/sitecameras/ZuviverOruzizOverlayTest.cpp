@@ -86,8 +86,7 @@ protected:
         controller = management->AddComponent<ProjectionSphereController>(&Main(), rig.Selection, &raycasts,
                                                                           ProgramProjectionSphereServices());
         textures = management->AddComponent<model::render::TextureController>(
-            nullptr, model::render::TextureController::Services{
-                         nullptr, nullptr, core::ExecutionController::Instance(), {}});
+            nullptr, model::render::TextureController::Services{nullptr, nullptr, &executor, {}});
         Frame();
         answers.Bytes = spheretest::SolidPng(8, 4, {40, 200, 40, 255});
         overlays = std::make_unique<ZuviverOruziz>(

@@ -37,8 +37,7 @@ TEST(ProjectionSphereUiTest, ThePanelServesTheEnteredSphere) {
     engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
     // The texture registry registers itself as it starts.
     management->AddComponent<model::render::TextureController>(
-        nullptr, model::render::TextureController::Services{
-                     nullptr, nullptr, core::ExecutionController::Instance(), {}});
+        nullptr, model::render::TextureController::Services{nullptr, nullptr, &host.executor, {}});
     auto* controller = management->AddComponent<ProjectionSphereController>(
         nullptr, &*host.selection, nullptr, ProgramProjectionSphereServices());
 

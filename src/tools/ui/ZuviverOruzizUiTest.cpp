@@ -77,8 +77,7 @@ TEST(ZuviverOruzizUiTest, EnteringACameraShowsItsPhotographOfTheChosenDateAfterT
     ShellHost host(900, 640);
     engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
     auto* textures = management->AddComponent<model::render::TextureController>(
-        nullptr, model::render::TextureController::Services{
-                     nullptr, nullptr, core::ExecutionController::Instance(), {}});
+        nullptr, model::render::TextureController::Services{nullptr, nullptr, &host.executor, {}});
     auto* spheres = management->AddComponent<ProjectionSphereController>(nullptr, &*host.selection, nullptr,
                                                                          ProgramProjectionSphereServices());
     platform::AuthenticationManager authentication(nullptr);
