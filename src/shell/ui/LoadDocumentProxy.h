@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/jobs/ExecutionController.h"
@@ -84,6 +85,10 @@ public:
     static bool IsAllowedAddress(std::string_view address, const model::ModelFilePathProvider* package);
 
     const DocumentLoadingServices& Services() const { return _services; }
+    // The loader outlives the window that made it: a later window hands it its run's executor.
+    void SetExecutor(std::function<core::ExecutionController*()> executor) {
+        _services.Executor = std::move(executor);
+    }
 
 private:
     void LoadLinks(std::shared_ptr<platform::RequestPath> path, model::AttributeSource source, bool clear,

@@ -108,7 +108,7 @@ LoadDocumentProxy& InstallDocumentLoading(platform::IMessageBoxService& boxes,
     RegisterService<model::render::IColorGroupSelection, ColorGroupSelection>();
     DocumentLoadingServices services;
     services.Files = [] { return core::InstanceLocator::Resolve<FileChooserManager>(); };
-    services.Executor = std::move(executor);
+    services.Executor = executor;
     services.LinkCaches = [] { return core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>(); };
     services.Paths = []() -> const model::ModelFilePathProvider* {
         return core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
@@ -117,7 +117,10 @@ LoadDocumentProxy& InstallDocumentLoading(platform::IMessageBoxService& boxes,
     services.Sheets = [] {
         return core::InstanceLocator::Resolve<model::render::ISorviPidColorFileTarget>();
     };
-    return RegisterService<LoadDocumentProxy>(boxes, std::move(services));
+    LoadDocumentProxy& documents = RegisterService<LoadDocumentProxy>(boxes, std::move(services));
+    // A loader an earlier window left queues on this window's executor, not on one that has gone.
+    documents.SetExecutor(std::move(executor));
+    return documents;
 }
 
 // The pipette registers itself while the 3D menu's colour panel that made it is there.

@@ -24,6 +24,7 @@
 #include "shell/Texts.h"
 #include "shell/localization/TranslationManager.h"
 #include "shell/ui/CloseMessageManager.h"
+#include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/ShellUiTestSupport.h"
@@ -100,6 +101,21 @@ public:
 };
 
 // The shell around the real 3D view: the strip and status bar beside it, the loading screen over it.
+// The document loader is kept for the later windows of a run; it queues on the executor of the shell made
+// last, not on that of a window that has gone.
+TEST(ShellTest, AKeptDocumentLoaderQueuesOnTheExecutorOfTheLatestShell) {
+    LoadDocumentProxy* kept = nullptr;
+    {
+        const ShellWindow first;
+        kept = core::InstanceLocator::Resolve<LoadDocumentProxy>();
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->Services().Executor(), &first.executor);
+    }
+    const ShellWindow second;
+    ASSERT_EQ(core::InstanceLocator::Resolve<LoadDocumentProxy>(), kept) << "the loader is kept";
+    EXPECT_EQ(kept->Services().Executor(), &second.executor);
+}
+
 TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
     {
         ShellWindow host;
