@@ -529,7 +529,7 @@ TEST_F(SketchViewsUiTest, AnHvacDuctIsRoutedRoundACornerByClicksAndKeptInTheSket
     ASSERT_NE(item, nullptr);
     // The new duct asked for the scale mode, whose handles stand at its free ends: a click without handles.
     EXPECT_EQ(views->Controller().EditMode(), sketches::items::SketchEditMode::Scale);
-    ASSERT_NO_FATAL_FAILURE(ExtrudeFreeEnd(*views, hvac, item, false));
+    ASSERT_NO_FATAL_FAILURE(ExtrudeFreeEnd(*views, hvac, item));
     std::size_t ducts = 0;
     for (auto* drawn : view.ItemsController()->Items()) {
         ducts += dynamic_cast<sr::SketchHvacSection*>(drawn) != nullptr && !drawn->Deleted() ? 1 : 0;
@@ -622,7 +622,11 @@ TEST_F(SketchViewsUiTest, ACableTrayIsRoutedRoundACornerFromItsFreeEnd) {
     auto* end = trays.Container().Nodes().back().get();
     auto* corner = sr::ItemOf<sr::SketchCablewaysNode>(end);
     ASSERT_NE(corner, nullptr);
-    ASSERT_NO_FATAL_FAILURE(ExtrudeFreeEnd(*views, trays, corner, true));
+    // Dragged across the tray in its plane: along the node's own z axis, which lies across its floor. The
+    // other handle square to the tray, as long on the view from where the test looks, turns it upwards.
+    const math::types::Vector3 width =
+        corner->transform().rotation() * math::types::Vector3(0.0F, 0.0F, 1.0F);
+    ASSERT_NO_FATAL_FAILURE(ExtrudeFreeEnd(*views, trays, corner, width));
     ASSERT_EQ(trays.Container().Sections().size(), 2U);
     EXPECT_EQ(trays.GetLinkedSections(end).size(), 2U) << "the new tray starts at the clicked end";
     const auto shows = [](const sketches::items::RenderInformation* part) {

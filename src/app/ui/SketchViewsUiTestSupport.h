@@ -222,12 +222,13 @@ protected:
     // ExtrudeHandleOfFreeEnd and DragHandle; the drop makes a third node, as the second undo step.
     void ExtrudeFreeEnd(sketches::SketchViewsController& views,
                         sketches::sketchrouting::SketchRoutingSystem& route,
-                        sketches::items::SketchItem* item, bool square) {
+                        sketches::items::SketchItem* item,
+                        const std::optional<math::types::Vector3>& along = std::nullopt) {
         const auto& nodes = route.Container().Nodes();
         auto* handle =
-            ExtrudeHandleOfFreeEnd(views, nodes.front()->Position(), nodes.back()->Position(), item, square);
+            ExtrudeHandleOfFreeEnd(views, nodes.front()->Position(), nodes.back()->Position(), item, along);
         ASSERT_NE(handle, nullptr);
-        ASSERT_NO_FATAL_FAILURE(DragHandle(*handle, [&] { return route.Preview().IsActive(); }));
+        ASSERT_NO_FATAL_FAILURE(DragHandle(views, *handle, [&] { return route.Preview().IsActive(); }));
         ASSERT_TRUE(run.RunUntil([&] { return nodes.size() == 3 && !route.Preview().IsActive(); }))
             << "the drop extrudes the route";
         ASSERT_TRUE(run.RunUntil([&] { return views.Current()->ViewSnapshotManager.ChangeSetCount() == 2; }))
@@ -236,12 +237,12 @@ protected:
     // A route's free end `end` (the other end at `start`) framed in the view, selected by a click on its
     // place (from no edit mode, so that no handle stands in the way) and given its extrude handles by S: the
     // shown handle that points across the route and is longest on the view; none (with a failure) when the
-    // click did not select `item` or no such handle shows. With `square`, only a handle square to the route.
-    sketches::modifiers::SketchItemModifier* ExtrudeHandleOfFreeEnd(sketches::SketchViewsController& views,
-                                                                    const math::types::Vector3& start,
-                                                                    const math::types::Vector3& end,
-                                                                    sketches::items::SketchItem* item,
-                                                                    bool square = false) {
+    // click did not select `item` or no such handle shows. With `along`, only a handle along that axis (two
+    // handles square to a route can be as long on the view, and they turn it different ways).
+    sketches::modifiers::SketchItemModifier* ExtrudeHandleOfFreeEnd(
+        sketches::SketchViewsController& views, const math::types::Vector3& start,
+        const math::types::Vector3& end, sketches::items::SketchItem* item,
+        const std::optional<math::types::Vector3>& along) {
         sketches::SketchView& view = *views.Current();
         math::types::Bounds box(start, {});
         box.Encapsulate(end);
@@ -270,9 +271,9 @@ protected:
                 const QPoint to = OnView(candidate->transform().position() + candidate->Direction());
                 const auto length = static_cast<float>(std::hypot(to.x() - from.x(), to.y() - from.y()));
                 const bool sideways =
-                    std::fabs(candidate->Direction().y) < 0.5F &&
-                    (!square || std::fabs(math::types::Vector3::Dot(candidate->Direction().normalized(),
-                                                                    (end - start).normalized())) < 0.5F);
+                    along ? std::fabs(math::types::Vector3::Dot(candidate->Direction().normalized(),
+                                                                along->normalized())) > 0.9F
+                          : std::fabs(candidate->Direction().y) < 0.5F;
                 if (candidate->Shown() && sideways && length > across) {
                     across = length;
                     handle = candidate;
@@ -283,10 +284,26 @@ protected:
         return handle;
     }
     // Drags the handle 1.5 m along its direction in five moves, waits for the drag's preview and drops it.
-    void DragHandle(sketches::modifiers::SketchItemModifier& handle,
+    // Where a free end's handles meet, another one may lie over this one's foot: as a user's pointer would,
+    // the pointer first looks along the handle and round it for a point where this handle is the one under
+    // it, and presses there.
+    void DragHandle(sketches::SketchViewsController& views, sketches::modifiers::SketchItemModifier& handle,
                     const std::function<bool()>& previewShown) {
-        const QPoint press = OnView(handle.transform().position());
-        const QPoint along = OnView(handle.transform().position() + handle.Direction() * 1.5F) - press;
+        const QPoint foot = OnView(handle.transform().position());
+        const QPoint along = OnView(handle.transform().position() + handle.Direction() * 1.5F) - foot;
+        const QPoint length = OnView(handle.transform().position() + handle.Direction()) - foot;
+        QPoint press = foot;
+        int probe = 0;
+        ASSERT_TRUE(run.RunUntil([&] {
+            if (views.CursorController()->HoveredHandle() == &handle) {
+                return true;
+            }
+            // Five places along the handle, nine round each.
+            const int k = probe++ % 45;
+            press = foot + length * (k / 9) / 5 + QPoint(k % 3 - 1, k % 9 / 3 - 1) * 2;
+            QTest::mouseMove(&run.View(), press);
+            return false;
+        })) << "the pointer rests on the handle";
         QTest::mousePress(&run.View(), Qt::LeftButton, {}, press);
         run.Frames(2);
         for (int step = 1; step <= 5; ++step) {
