@@ -21,6 +21,7 @@
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
+#include "annotations/ui/CommentLabelAtlas.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -34,7 +35,6 @@
 #include "model/render/RenderController.h"
 
 namespace qzr::annotations {
-
 using math::types::Color32;
 using math::types::Matrix4x4;
 using math::types::Vector2;
@@ -74,10 +74,17 @@ struct CachedText {
     QSizeF Whole;
     // The width the picture was cut to at the view's right edge, or -1 for the whole text.
     int Limit = -1;
-    // The text drawn once with its white outline, as a texture of the view; every frame only places it.
-    std::shared_ptr<engine::Texture2D> Picture;
+    // Whether the text was drawn into a picture since it last changed.
+    bool Made = false;
     // The picture's size in device pixels.
     QSize PictureSize;
+    // The part of the picture that shows (see VisiblePart), drawn once; every frame only places it. Null
+    // when nothing of the picture shows.
+    QImage Picture;
+    // Where that part begins in the picture, in device pixels.
+    QPoint Inset;
+    // Where the picture lies in the atlas of the label pictures.
+    std::size_t Slot = 0;
     // Where the picture was drawn last, in the layer's coordinates.
     QRectF Drawn;
 };
@@ -116,29 +123,37 @@ QImage DrawText(const QString& text, const QFont& font, const QColor& colour, qr
     return picture;
 }
 
-// The largest side of a label's texture; a taller text is cut at the bottom (no view is that tall).
-constexpr int kLargestPicture = 8192;
+// The largest side of a label's picture; a taller text is cut at the bottom (no view is that tall).
+constexpr int kLargestPicture = CommentLabelAtlas::LargestSide;
 
-// A picture as a texture of the view: its colours stay multiplied by their opacity, as Qt draws them, and
-// it is sampled pixel for pixel.
-std::shared_ptr<engine::Texture2D> ToTexture(const QImage& picture) {
+// The part of a picture that shows (the box of its pixels that are not wholly transparent) as the atlas
+// takes it, its colours multiplied by their opacity as Qt draws them; `inset` is where the part begins in
+// the picture. Null when nothing shows. A wholly transparent pixel leaves what lies under it as it is, so
+// drawing only this part gives the same picture with fewer pixels to blend.
+QImage VisiblePart(const QImage& picture, QPoint& inset) {
     const QImage image = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const int width = std::min(image.width(), kLargestPicture);
     const int height = std::min(image.height(), kLargestPicture);
-    if (width < 1 || height < 1) {
-        return nullptr;
+    int left = width;
+    int right = -1;
+    int top = height;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (row[4 * x + 3] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
     }
-    std::vector<Color32> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int row = 0; row < height; ++row) {
-        // The texture counts its rows from the bottom.
-        std::memcpy(&pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width)],
-                    image.constScanLine(height - 1 - row), static_cast<std::size_t>(width) * sizeof(Color32));
+    inset = QPoint(std::max(0, left), std::max(0, top));
+    if (right < 0) {
+        return {};
     }
-    auto texture = std::make_shared<engine::Texture2D>(width, height, std::move(pixels),
-                                                       std::vector<std::vector<Color32>>{});
-    texture->setFilterMode(engine::FilterMode::Point);
-    texture->setWrapMode(engine::TextureWrapMode::Clamp);
-    return texture;
+    return image.copy(left, top, right - left + 1, bottom - top + 1);
 }
 
 struct FrameMaterials {
@@ -146,34 +161,74 @@ struct FrameMaterials {
     std::shared_ptr<engine::Material> Picture = std::make_shared<engine::Material>("UI/Overlay Picture");
     std::shared_ptr<engine::Material> Lines =
         std::make_shared<engine::Material>("Lines/Color Blended Overlay");
-    // A unit square, placed and sized by each label's matrix.
-    std::shared_ptr<engine::Mesh> Square = std::make_shared<engine::Mesh>("CommentLabelSquare");
+    // Lines of full opacity give the same pixels unblended, which the rasteriser draws much faster.
+    std::shared_ptr<engine::Material> OpaqueLines = std::make_shared<engine::Material>("Lines/Color Overlay");
 };
 
 const FrameMaterials& Materials() {
-    static const FrameMaterials materials = [] {
-        FrameMaterials made;
-        made.Square->SetVertices({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0)});
-        made.Square->SetUVs(0, {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)});
-        made.Square->SetColors32(std::vector<Color32>(4, Color32(255, 255, 255, 255)));
-        const std::int32_t triangles[] = {0, 1, 2, 0, 2, 3};
-        made.Square->SetTriangles(triangles);
-        return made;
-    }();
+    static const FrameMaterials materials;
     return materials;
 }
 
+// Every label's picture, and the atlas of them, packed again when a picture changed or went.
+struct LabelPictures {
+    std::unordered_map<const CommentBehaviour*, CachedText> Cache;
+    CommentLabelAtlas Atlas;
+    bool Packed = false;
+    // The live labels when gone ones were last looked for.
+    std::vector<CommentBehaviour*> Labels;
+};
+
+LabelPictures& Pictures() {
+    static LabelPictures pictures;
+    return pictures;
+}
+
 std::unordered_map<const CommentBehaviour*, CachedText>& TextCache() {
-    static std::unordered_map<const CommentBehaviour*, CachedText> cache;
-    return cache;
+    return Pictures().Cache;
 }
 
 // The labels that went take their pictures with them.
 void ForgetGoneLabels() {
-    auto& cache = TextCache();
+    LabelPictures& pictures = Pictures();
     const auto& all = CommentBehaviour::All();
+    // No label went while the labels are the ones of the last look.
+    if (all == pictures.Labels) {
+        return;
+    }
+    pictures.Labels = all;
+    auto& cache = pictures.Cache;
     const std::unordered_set<const CommentBehaviour*> live(all.begin(), all.end());
-    std::erase_if(cache, [&](const auto& entry) { return !live.contains(entry.first); });
+    bool pictureWent = false;
+    std::erase_if(cache, [&](const auto& entry) {
+        const bool gone = !live.contains(entry.first);
+        pictureWent = pictureWent || (gone && !entry.second.Picture.isNull());
+        return gone;
+    });
+    if (pictureWent) {
+        Pictures().Packed = false;
+    }
+}
+
+// The pictures of the live labels packed again, in the labels' order (so that a label's place comes after
+// those of the labels drawn before it); the pages of before go.
+void PackPictures() {
+    LabelPictures& pictures = Pictures();
+    std::vector<const QImage*> images;
+    std::vector<CachedText*> owners;
+    for (const CommentBehaviour* label : CommentBehaviour::All()) {
+        const auto found = pictures.Cache.find(label);
+        if (found != pictures.Cache.end() && !found->second.Picture.isNull()) {
+            images.push_back(&found->second.Picture);
+            owners.push_back(&found->second);
+        }
+    }
+    pictures.Atlas = CommentLabelAtlas();
+    pictures.Atlas = CommentLabelAtlas::Pack(images);
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+        owners[i]->Slot = i;
+    }
+    pictures.Packed = true;
 }
 
 }  // namespace
@@ -191,7 +246,7 @@ CommentLabelLayer::CommentLabelLayer(engine::EngineView& view, std::function<Com
 
 CommentLabelLayer::~CommentLabelLayer() {
     CommentBehaviour::SetTextMeasurer({});
-    TextCache().clear();
+    Pictures() = LabelPictures();
 }
 
 QFont CommentLabelLayer::LabelFont(std::int32_t fontSize) {
@@ -216,22 +271,39 @@ double CommentLabelLayer::ViewRight() const {
 std::optional<QRectF> CommentLabelLayer::LabelRect(const CommentBehaviour& label) const {
     const auto& cache = TextCache();
     const auto found = cache.find(&label);
-    if (found == cache.end() || !found->second.Picture) {
+    if (found == cache.end() || !found->second.Made) {
         return std::nullopt;
     }
     return found->second.Drawn;
 }
 
-std::weak_ptr<engine::Texture2D> CommentLabelLayer::LabelTexture(const CommentBehaviour& label) const {
+std::optional<QImage> CommentLabelLayer::LabelPicture(const CommentBehaviour& label) const {
     const auto& cache = TextCache();
     const auto found = cache.find(&label);
-    return found != cache.end() ? found->second.Picture : nullptr;
+    if (found == cache.end() || !found->second.Made) {
+        return std::nullopt;
+    }
+    const CachedText& cached = found->second;
+    QImage whole(cached.PictureSize, QImage::Format_RGBA8888_Premultiplied);
+    whole.fill(Qt::transparent);
+    for (int row = 0; row < cached.Picture.height(); ++row) {
+        std::memcpy(whole.scanLine(cached.Inset.y() + row) + 4 * cached.Inset.x(),
+                    cached.Picture.constScanLine(row), 4 * static_cast<std::size_t>(cached.Picture.width()));
+    }
+    return whole;
+}
+
+std::weak_ptr<engine::Texture2D> CommentLabelLayer::LabelTexture(const CommentBehaviour& label) const {
+    const LabelPictures& pictures = Pictures();
+    const auto found = pictures.Cache.find(&label);
+    if (!pictures.Packed || found == pictures.Cache.end() || found->second.Picture.isNull()) {
+        return {};
+    }
+    return pictures.Atlas.Pages().at(pictures.Atlas.Places().at(found->second.Slot).Page);
 }
 
 std::size_t CommentLabelLayer::LabelTextures() {
-    const auto& cache = TextCache();
-    return static_cast<std::size_t>(
-        std::count_if(cache.begin(), cache.end(), [](const auto& entry) { return entry.second.Picture; }));
+    return Pictures().Atlas.Pages().size();
 }
 
 bool CommentLabelLayer::LabelCut(const CommentBehaviour& label) const {
@@ -355,7 +427,8 @@ void CommentLabelLayer::DrawLeaderLines(const engine::Camera& camera, const Matr
     _leaderLines->SetVertices(std::move(corners));
     _leaderLines->SetColors32(std::move(colours));
     _leaderLines->SetTriangles(triangles);
-    if (Materials().Lines->SetPass(0)) {
+    const auto& material = colour.a == 255 ? Materials().OpaqueLines : Materials().Lines;
+    if (material->SetPass(0)) {
         engine::Graphics::DrawMeshNow(*_leaderLines, toClip);
     }
 }
@@ -376,18 +449,27 @@ void CommentLabelLayer::DrawInFrame(engine::Camera& camera) {
     // Leader lines under every text.
     DrawLeaderLines(camera, toClip);
     auto& cache = TextCache();
-    const FrameMaterials& materials = Materials();
     const double viewRatio = _view.devicePixelRatioF();
     const QPointF viewOrigin = ViewOverlay::ToWidget(QPointF(0.0, 0.0));
+    // A point of the view's screen in this layer's coordinates, as ToWidget gives it, with the view's
+    // place in the layer found once a frame.
+    const QPoint viewOffset = viewOrigin.toPoint();
+    const double viewHeight = _view.height();
+    const auto toWidget = [&](float screenX, float screenY) {
+        const QPointF p(screenX / viewRatio, viewHeight - screenY / viewRatio);
+        return QPointF(p.toPoint() + viewOffset) + (p - QPointF(p.toPoint()));
+    };
+    const double viewRight = ViewRight();
+    const qreal ratio = devicePixelRatioF();
+    // Where each drawn label's picture goes this frame, in the order they are drawn (later over earlier).
+    std::vector<LabelQuad> placed;
     for (const CommentBehaviour* label : all) {
         if (!label->Visible() || !label->TextEnabled()) {
             continue;
         }
         CachedText& cached = cache[label];
         const QColor colour = ToQColor(label->TextColor());
-        const qreal ratio = devicePixelRatioF();
-        const QFont font = LabelFont(label->FontSize());
-        if (!cached.Picture || cached.Text != label->Text() || cached.FontSize != label->FontSize() ||
+        if (!cached.Made || cached.Text != label->Text() || cached.FontSize != label->FontSize() ||
             cached.Color != colour.rgba() || cached.Ratio != ratio) {
             cached.Text = label->Text();
             cached.FontSize = label->FontSize();
@@ -395,12 +477,12 @@ void CommentLabelLayer::DrawInFrame(engine::Camera& camera) {
             cached.Ratio = ratio;
             QStaticText whole(LabelText(cached.Text));
             whole.setTextFormat(Qt::PlainText);
-            whole.prepare(QTransform(), font);
+            whole.prepare(QTransform(), LabelFont(cached.FontSize));
             cached.Whole = QSizeF(whole.size().width() + 2.0, whole.size().height() + 2.0);
-            cached.Picture.reset();
+            cached.Made = false;
         }
         const Vector2 size = label->PreferredSize();
-        const QPointF centre = ToWidget(label->ScreenPoint().x, label->ScreenPoint().y);
+        const QPointF centre = toWidget(label->ScreenPoint().x, label->ScreenPoint().y);
         const QRectF box(centre.x() - size.x / 2.0 / viewRatio, centre.y() - size.y / 2.0 / viewRatio,
                          size.x / viewRatio, size.y / viewRatio);
         double x = box.left() + 1.0;
@@ -411,17 +493,20 @@ void CommentLabelLayer::DrawInFrame(engine::Camera& camera) {
         }
         // A label that would run past the view's right edge is cut there with an ellipsis; its whole text
         // shows as the tooltip.
-        const double room = ViewRight() - x;
+        const double room = viewRight - x;
         const int limit = cached.Whole.width() > room ? std::max(0, static_cast<int>(std::floor(room))) : -1;
-        if (!cached.Picture || limit != cached.Limit) {
+        if (!cached.Made || limit != cached.Limit) {
             cached.Limit = limit;
-            // The picture of before goes with its texture.
-            const QImage picture = DrawText(LabelText(cached.Text), font, colour, ratio, limit);
-            cached.Picture = ToTexture(picture);
-            cached.PictureSize =
-                cached.Picture ? QSize(cached.Picture->width(), cached.Picture->height()) : QSize();
+            const QImage picture =
+                DrawText(LabelText(cached.Text), LabelFont(cached.FontSize), colour, ratio, limit);
+            cached.Made = picture.width() >= 1 && picture.height() >= 1;
+            cached.PictureSize = QSize(std::min(picture.width(), kLargestPicture),
+                                       std::min(picture.height(), kLargestPicture));
+            cached.Picture = VisiblePart(picture, cached.Inset);
+            // The atlas takes the new picture, and lets go of the one of before.
+            Pictures().Packed = false;
         }
-        if (!cached.Picture) {
+        if (!cached.Made) {
             continue;
         }
         cached.Drawn = QRectF(QPointF(x, box.top()), QSizeF(cached.PictureSize) / ratio);
@@ -431,19 +516,71 @@ void CommentLabelLayer::DrawInFrame(engine::Camera& camera) {
         const double left = std::floor(topLeft.x() + 0.5) - viewport.x;
         const double top = static_cast<double>(std::lround(_view.height() * viewRatio)) -
                            std::floor(topLeft.y() + 0.5) - viewport.y;
-        const auto pictureWidth = static_cast<float>(cached.PictureSize.width());
-        const auto pictureHeight = static_cast<float>(cached.PictureSize.height());
-        materials.Picture->setMainTexture(cached.Picture);
-        if (materials.Picture->SetPass(0)) {
-            engine::Graphics::DrawMeshNow(
-                *materials.Square,
-                toClip *
-                    Matrix4x4::Translate(
-                        Vector3(static_cast<float>(left), static_cast<float>(top) - pictureHeight, 0.0F)) *
-                    Matrix4x4::Scale(Vector3(pictureWidth, pictureHeight, 1.0F)));
+        if (!cached.Picture.isNull()) {
+            placed.push_back({label, static_cast<float>(left + cached.Inset.x()),
+                              static_cast<float>(top - cached.Inset.y())});
         }
     }
-    // The material lets go of the last picture, which may go with its label.
+    if (!Pictures().Packed) {
+        PackPictures();
+    }
+    DrawLabelPictures(placed, toClip);
+}
+
+void CommentLabelLayer::DrawLabelPictures(std::span<const LabelQuad> quads, const Matrix4x4& toClip) {
+    const LabelPictures& pictures = Pictures();
+    const CommentLabelAtlas& atlas = pictures.Atlas;
+    const auto placeOf = [&](const LabelQuad& quad) -> const CommentLabelAtlas::Place& {
+        return atlas.Places().at(pictures.Cache.at(quad.Label).Slot);
+    };
+    const FrameMaterials& materials = Materials();
+    std::size_t run = 0;
+    // The pictures in the order of the labels, one draw for each stretch of labels on the same page.
+    for (std::size_t first = 0; first < quads.size(); ++run) {
+        const std::size_t page = placeOf(quads[first]).Page;
+        std::vector<Vector3> corners;
+        std::vector<Vector2> uvs;
+        std::size_t end = first;
+        for (; end < quads.size() && placeOf(quads[end]).Page == page; ++end) {
+            const CommentLabelAtlas::Place& place = placeOf(quads[end]);
+            const float left = quads[end].Left;
+            const float right = left + static_cast<float>(place.Width);
+            const float top = quads[end].Top;
+            const float bottom = top - static_cast<float>(place.Height);
+            const Vector2 lower = atlas.LowerUV(place);
+            const Vector2 upper = atlas.UpperUV(place);
+            corners.insert(corners.end(), {Vector3(left, bottom, 0.0F), Vector3(right, bottom, 0.0F),
+                                           Vector3(right, top, 0.0F), Vector3(left, top, 0.0F)});
+            uvs.insert(uvs.end(), {lower, Vector2(upper.x, lower.y), upper, Vector2(lower.x, upper.y)});
+        }
+        if (_labelMeshes.size() <= run) {
+            _labelMeshes.push_back({std::make_shared<engine::Mesh>("CommentLabelPictures"), {}, {}});
+        }
+        LabelMesh& mesh = _labelMeshes[run];
+        // The mesh is given new corners only when a label moved or the atlas was packed again.
+        if (corners != mesh.Corners || uvs != mesh.UVs) {
+            mesh.Corners = corners;
+            mesh.UVs = uvs;
+            std::vector<std::int32_t> triangles;
+            triangles.reserve(corners.size() / 4 * 6);
+            for (std::int32_t i = 0; i < static_cast<std::int32_t>(corners.size()); i += 4) {
+                triangles.insert(triangles.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+            }
+            const std::size_t count = corners.size();
+            mesh.Quads->Clear();
+            mesh.Quads->SetVertices(std::move(corners));
+            mesh.Quads->SetUVs(0, std::move(uvs));
+            mesh.Quads->SetColors32(std::vector<Color32>(count, Color32(255, 255, 255, 255)));
+            mesh.Quads->SetTriangles(triangles);
+        }
+        materials.Picture->setMainTexture(atlas.Pages().at(page));
+        if (materials.Picture->SetPass(0)) {
+            engine::Graphics::DrawMeshNow(*mesh.Quads, toClip);
+        }
+        first = end;
+    }
+    _labelMeshes.resize(run);
+    // The material lets go of the atlas's page, which goes when the atlas is packed again.
     materials.Picture->setMainTexture(nullptr);
 }
 

@@ -2,15 +2,17 @@
 
 // The comment labels of the 3D view. Every live label (its text with a white outline, in its colour or the
 // highlight colour, and the leader line from the anchor to the label) is drawn inside the view's own frame,
-// over the model, after the main camera's render: each label's text is drawn once into a picture, kept as
-// a texture of the view until its text, size, colour or cut changes or the label goes, and every frame only
-// places it. A transparent layer on the screen canvas draws what shows only while one comment is worked on
-// (the selected label's origin handle, the drawings of the active comment) and takes the pointer where a
-// label is: a click selects the label, a drag moves it at constant depth, hovering highlights it; while a
-// drawing mode is on, drags over the view draw. A label that would run past the view's right edge is cut
-// there with an ellipsis, and its whole text shows as the tooltip while the pointer is on it. Everywhere
-// else the pointer reaches the 3D view.
+// over the model, after the main camera's render: each label's text is drawn once into a picture, kept
+// until its text, size, colour or cut changes or the label goes; the pictures are packed into an atlas of
+// few textures when one changes, and every frame only places them, all labels of a page in one draw. A
+// transparent layer on the screen canvas draws what shows only while one comment is worked on (the selected
+// label's origin handle, the drawings of the active comment) and takes the pointer where a label is: a click
+// selects the label, a drag moves it at constant depth, hovering highlights it; while a drawing mode is on,
+// drags over the view draw. A label that would run past the view's right edge is cut there with an ellipsis,
+// and its whole text shows as the tooltip while the pointer is on it. Everywhere else the pointer reaches the
+// 3D view.
 
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
 
@@ -19,10 +21,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "core/messages/Event.h"
 #include "math/types/Matrix4x4.h"
 #include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
 #include "shell/ui/ViewOverlay.h"
 
 namespace qzr::engine {
@@ -61,9 +66,12 @@ public:
     std::optional<QRectF> LabelRect(const CommentBehaviour& label) const;
     // Whether a label's text was cut at the view's right edge when it was drawn last.
     bool LabelCut(const CommentBehaviour& label) const;
-    // The texture a label's text is drawn from in the view's frame; none before it was drawn.
+    // The picture of a label's text as it was drawn last (premultiplied), none before it was drawn.
+    std::optional<QImage> LabelPicture(const CommentBehaviour& label) const;
+    // The texture a label's picture is drawn from in the view's frame (a page of the atlas of the label
+    // pictures); none before it was drawn.
     std::weak_ptr<engine::Texture2D> LabelTexture(const CommentBehaviour& label) const;
-    // The textures of label texts held now: one a drawn label.
+    // The textures of label pictures held now: the atlas's pages, one while the pictures fit into one.
     static std::size_t LabelTextures();
     // Frames of the layer itself painted since it was made.
     std::int64_t Paints() const { return _paints; }
@@ -80,6 +88,15 @@ private:
     // After the main camera's render: the leader lines and the labels' pictures over the model.
     void DrawInFrame(engine::Camera& camera);
     void DrawLeaderLines(const engine::Camera& camera, const math::types::Matrix4x4& toClip);
+    // Where a label's picture goes in a frame, in the view's device pixels from the viewport's corner.
+    struct LabelQuad {
+        const CommentBehaviour* Label;
+        float Left;
+        float Top;
+    };
+    // The labels' pictures from the atlas, in their order: a mesh and a draw for each stretch of labels
+    // whose pictures lie on the same page.
+    void DrawLabelPictures(std::span<const LabelQuad> quads, const math::types::Matrix4x4& toClip);
     // Whether the layer has anything of its own to paint now (an origin handle, drawings).
     bool HasOwnContent() const;
     void SetHovered(CommentBehaviour* label);
@@ -101,6 +118,14 @@ private:
     std::int64_t _seenPresents = -1;
     bool _paintedOwnContent = false;
     std::shared_ptr<engine::Mesh> _leaderLines;
+    // A mesh of label pictures on one page of the atlas, with the corners and texture coordinates it was
+    // given last.
+    struct LabelMesh {
+        std::shared_ptr<engine::Mesh> Quads;
+        std::vector<math::types::Vector3> Corners;
+        std::vector<math::types::Vector2> UVs;
+    };
+    std::vector<LabelMesh> _labelMeshes;
     core::ScopedSubscription<engine::Camera&> _frameDrawn;
     CommentBehaviour* _hovered = nullptr;
     CommentBehaviour* _pressed = nullptr;

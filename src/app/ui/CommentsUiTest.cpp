@@ -424,27 +424,96 @@ TEST_F(CommentsUiTest, ALongLabelAtTheViewsRightEdgeStaysInsideTheViewAndShowsIt
     }
 }
 
-// A label is drawn inside the 3D view's own picture, from one texture made from its text: a relabelled
-// label lets go of the texture of its old text every time, and a deleted one of its last.
-TEST_F(CommentsUiTest, ALabelIsDrawnInTheViewsPictureFromOneTextureOfItsText) {
+// A label is drawn inside the 3D view's own picture, pixel for pixel as the picture of its text, where the
+// layer says it is, beside a second label whose picture lies elsewhere in the labels' texture. The label
+// pictures are held in one texture: relabelling lets go of the texture with the old text every time and
+// holds no more, and once the labels are deleted none is held.
+TEST_F(CommentsUiTest, ALabelIsDrawnInTheViewsPicturePixelForPixelAsThePictureOfItsText) {
     test::SampleWindowRun run("qzr-comments-texture-ui");
     run.WaitUntilLoaded();
     CommentBehaviour* label = nullptr;
     AddTheComment(run, QStringLiteral("Relabelled"), label);
     ASSERT_NE(label, nullptr);
     const auto comment = label->Comment();
+    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
     auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
     ASSERT_NE(layer, nullptr);
-    ASSERT_TRUE(run.RunUntil([&] { return !layer->LabelTexture(*label).expired(); }));
+    engine::EngineView& view = run.View();
+    // The second label, drawn after the first one, in the upper left of the view away from it.
+    const engine::Camera* camera = CommentBehaviour::ViewCamera(manager->MainCamera());
+    ASSERT_NE(camera, nullptr);
+    annotations::CommentCreation creation;
+    creation.Position = camera->ViewportToWorldPoint({0.2F, 0.85F, 15.0F});
+    creation.Origin = camera->ViewportToWorldPoint({0.2F, 0.7F, 15.0F});
+    const auto second = manager->CreateComment(core::Guid::NewGuid(), "Second label", creation);
+    ASSERT_NE(second, nullptr);
+    CommentBehaviour* other = second->Behaviour();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(
+        run.RunUntil([&] { return !layer->LabelTexture(*label).expired() && layer->LabelRect(*other); }));
 
     // The letters are in the view's framebuffer itself, not only in what the window composes over it.
     const QPoint centre = layer->LabelCentre(*label).toPoint();
     int letters = 0;
     EXPECT_TRUE(run.RunUntil([&] {
-        letters = ReadLabel(run.View().grabFramebuffer(), centre, 60, 10).Dark;
+        letters = ReadLabel(view.grabFramebuffer(), centre, 60, 10).Dark;
         return letters > 20;
     })) << "the label's letters at "
         << centre.x() << "," << centre.y();
+
+    // Every opaque pixel of a label's picture shows in the framebuffer where the layer placed the label
+    // (its other pixels blend with the model under them).
+    const auto shownAsItsPicture = [&](const CommentBehaviour& shown, int& opaque, int& wrong) {
+        opaque = 0;
+        wrong = 0;
+        const auto picture = layer->LabelPicture(shown);
+        const auto rect = layer->LabelRect(shown);
+        if (!picture || !rect) {
+            return false;
+        }
+        const QImage frame = view.grabFramebuffer();
+        const double ratio = view.devicePixelRatioF();
+        const QPointF inView = (rect->topLeft() - QPointF(layer->mapFrom(&view, QPoint(0, 0)))) * ratio;
+        const QPoint corner(static_cast<int>(std::floor(inView.x() + 0.5)),
+                            static_cast<int>(std::floor(inView.y() + 0.5)));
+        for (int y = 0; y < picture->height(); ++y) {
+            for (int x = 0; x < picture->width(); ++x) {
+                const QColor want = picture->pixelColor(x, y);
+                if (want.alpha() != 255 || !frame.rect().contains(corner + QPoint(x, y))) {
+                    continue;
+                }
+                ++opaque;
+                const QColor got = frame.pixelColor(corner + QPoint(x, y));
+                wrong += std::abs(got.red() - want.red()) > 1 || std::abs(got.green() - want.green()) > 1 ||
+                                 std::abs(got.blue() - want.blue()) > 1
+                             ? 1
+                             : 0;
+            }
+        }
+        return opaque > 20 && wrong == 0;
+    };
+    for (const CommentBehaviour* shown : {label, other}) {
+        int opaque = 0;
+        int wrong = 0;
+        EXPECT_TRUE(run.RunUntil([&] { return shownAsItsPicture(*shown, opaque, wrong); }))
+            << shown->Text() << ": " << wrong << " of " << opaque << " opaque pixels differ";
+    }
+    EXPECT_EQ(layer->LabelTexture(*label).lock(), layer->LabelTexture(*other).lock())
+        << "both pictures in one texture";
+    // The middle of the second label's leader line is the line's own colour.
+    {
+        const QPointF middle = (layer->OriginHandleCentre(*other) + layer->LabelCentre(*other)) / 2.0;
+        const double ratio = view.devicePixelRatioF();
+        const QPoint pixel(static_cast<int>(std::floor(middle.x() * ratio)),
+                           static_cast<int>(std::floor(middle.y() * ratio)));
+        const QColor line = QColor::fromRgbF(CommentBehaviour::LineColor.r, CommentBehaviour::LineColor.g,
+                                             CommentBehaviour::LineColor.b);
+        EXPECT_TRUE(run.RunUntil([&] {
+            return view.grabFramebuffer().pixelColor(pixel).rgb() == line.rgb();
+        })) << "at "
+            << pixel.x() << "," << pixel.y() << ": "
+            << view.grabFramebuffer().pixelColor(pixel).name().toStdString();
+    }
 
     std::weak_ptr<engine::Texture2D> shown = layer->LabelTexture(*label);
     const std::size_t held = annotations::CommentLabelLayer::LabelTextures();
@@ -456,16 +525,21 @@ TEST_F(CommentsUiTest, ALabelIsDrawnInTheViewsPictureFromOneTextureOfItsText) {
             return now != nullptr && now != shown.lock();
         })) << "relabelled "
             << i << " times";
-        ASSERT_TRUE(shown.expired()) << "the texture of the text before, relabelled " << i << " times";
+        ASSERT_TRUE(shown.expired()) << "the texture with the text before, relabelled " << i << " times";
         ASSERT_EQ(annotations::CommentLabelLayer::LabelTextures(), held) << "relabelled " << i << " times";
         shown = layer->LabelTexture(*label);
     }
+    int opaque = 0;
+    int wrong = 0;
+    EXPECT_TRUE(run.RunUntil([&] { return shownAsItsPicture(*label, opaque, wrong); }))
+        << "relabelled: " << wrong << " of " << opaque << " opaque pixels differ";
 
-    core::InstanceLocator::Resolve<CommentManager>()->DeleteComment(comment, false);
-    ASSERT_TRUE(run.RunUntil([&] { return shown.expired(); })) << "the deleted label's texture";
+    manager->DeleteComment(second, false);
+    manager->DeleteComment(comment, false);
+    ASSERT_TRUE(run.RunUntil([&] { return shown.expired(); })) << "the deleted labels' texture";
     EXPECT_EQ(annotations::CommentLabelLayer::LabelTextures(), 0u);
     EXPECT_TRUE(run.RunUntil([&] {
-        return ReadLabel(run.View().grabFramebuffer(), centre, 60, 10).Dark < letters / 4;
+        return ReadLabel(view.grabFramebuffer(), centre, 60, 10).Dark < letters / 4;
     })) << "the label is gone from the view's picture";
 }
 

@@ -327,6 +327,12 @@ void AddBuiltIns(Library& library) {
     overlay.depthTest = CompareFunction::Always;
     auto overlayLines = Make("Lines/Color Blended Overlay", VertexColorVertexProgram, nullptr,
                              VertexColorFragmentProgram, overlay, Shader::kOverlayQueue);
+    // Opaque lines over everything: the same pixels as blended ones of full opacity, without reading the
+    // picture under them.
+    RenderState overlayOpaque = overlay;
+    overlayOpaque.blend = false;
+    auto opaqueOverlayLines = Make("Lines/Color Overlay", VertexColorVertexProgram, nullptr,
+                                   VertexColorFragmentProgram, overlayOpaque, Shader::kOverlayQueue);
     // A picture whose colours are already multiplied by their opacity (what Qt paints), over everything.
     RenderState overlayPremultiplied = overlay;
     overlayPremultiplied.premultiplied = true;
@@ -361,8 +367,9 @@ void AddBuiltIns(Library& library) {
         shader->SetTag(CombinedDraws::TagName, CombinedDraws::PlainTag);
     }
 
-    for (const auto& shader : {specular, transparent, thickLines, blendedLines, overlayLines, overlayPicture,
-                               unlitColor, unlitTexture, pdfProjection, text, blitCopy, alphaCalculate}) {
+    for (const auto& shader :
+         {specular, transparent, thickLines, blendedLines, overlayLines, opaqueOverlayLines, overlayPicture,
+          unlitColor, unlitTexture, pdfProjection, text, blitCopy, alphaCalculate}) {
         library.shaders.emplace(shader->name(), shader);
     }
 }

@@ -2,7 +2,8 @@
 
 // The GLSL programs of the program, under the names the rest of the code asks for. The built-in ones are
 // there from the first lookup: "Custom/SpecularWithoutCulling", "Custom/SpecularTransparentWithoutCulling",
-// "Lines/Color Multi", "Lines/Color Blended", "Lines/Color Blended Overlay", "Unlit/Color", "Unlit/Texture",
+// "Lines/Color Multi", "Lines/Color Blended", "Lines/Color Blended Overlay", "Lines/Color Overlay" (opaque
+// lines over everything), "Unlit/Color", "Unlit/Texture",
 // "UI/Text", "UI/Overlay Picture" (a premultiplied picture over everything), "Hidden/BlitCopy" and
 // "Hidden/AlphaCalculate" (colour and opacity from a picture over black, "_BlackTex", and one over white,
 // "_WhiteTex").
