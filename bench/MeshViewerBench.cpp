@@ -6,7 +6,8 @@
 // the wall times beside its goal (at most 1 at 10^4 objects: no slower than the general viewer; at most
 // 0.5 at 10^5). `f3d` comes from
 // scripts/setup and draws on a virtual X server the benchmark starts; without them the comparison is
-// skipped.
+// skipped. QZRVIEWER, when set, names the viewer program to start instead of the one built beside the
+// benchmark (a copy of the programs kept elsewhere).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -217,6 +218,12 @@ Timing Median(std::vector<Timing> runs) {
     return {middle(wall), middle(cpu)};
 }
 
+// The viewer program to start: QZRVIEWER when it is set, else the one built beside the benchmark.
+std::string ViewerProgram() {
+    const char* named = std::getenv("QZRVIEWER");
+    return named != nullptr && *named != '\0' ? std::string(named) : std::string(QZR_VIEWER_PROGRAM);
+}
+
 bool HasProgram(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -249,7 +256,7 @@ void BM_ScreenshotAgainstMeshViewer(benchmark::State& state) {
         theirs.clear();
         for (int r = 0; r < kRuns; ++r) {
             ours.push_back(
-                Run({QZR_VIEWER_PROGRAM, "--offscreen", "--screenshot", (folder / "ours.png").string(),
+                Run({ViewerProgram(), "--offscreen", "--screenshot", (folder / "ours.png").string(),
                      "--width=" + std::to_string(kWidth), "--height=" + std::to_string(kHeight),
                      "--model=" + (folder / "package").string() + "/"}));
             theirs.push_back(Run({"f3d", "--resolution", size, "--output", (folder / "theirs.png").string(),
