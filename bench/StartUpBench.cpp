@@ -1,13 +1,14 @@
-// The program's start-up as `qzrviewer --offscreen` runs it (headless OpenGL, a screen of the window's
-// first size, 1280 × 800), on the demo plant and on plants of 100,000 and 1,000,000 objects written by the
-// sample writer: the time from the start scene to the first picture that shows the model (goal for 10^6:
-// 2 s) and to the plant fully loaded, streaming at rest (goal for 10^6: 20 s), the longest main-thread
-// frame on the way (goal: at most 100 ms in every plant), and how much the peak memory grew per object
-// (goal for 10^6: at most 500 bytes). Each plant starts in a process of its own (this program, run again
-// with --plant), so that one start-up's memory and services do not carry over into the next. The figures
-// are printed after the benchmarks, with a picture of the loaded plant that draws it all again (the time
-// from the request to the complete picture, which the resting view draws over several frames, and the
-// longest of those frames); those of the largest plant are the medians of five start-ups.
+// The program's start-up as its window meets it (headless OpenGL, a screen of the window's first size,
+// 1280 × 800, a frame drawn when the view has a new picture, as the window draws), on the demo plant and on
+// plants of 100,000 and 1,000,000 objects written by the sample writer: the time from the start scene to the
+// first picture that shows the model (goal for 10^6: 2 s) and to the plant fully loaded, streaming at rest
+// (goal for 10^6: 20 s), the longest main-thread frame on the way (goal: at most 100 ms in every plant), and
+// how much the peak memory grew per object (goal for 10^6: at most 500 bytes). Each plant starts in a process
+// of its own (this program, run again with --plant), so that one start-up's memory and services do not carry
+// over into the next. The figures are printed after the benchmarks, with a picture of the loaded plant that
+// draws it all again (the time from the request to the complete picture, which the resting view draws over
+// several frames, and the longest of those frames); those of the largest plant are the medians of five
+// start-ups.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "ProcessMemory.h"
+#include "app/OnDemandFrameRenderer.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "attributes/tree/AttributeTreeRepository.h"
@@ -83,7 +85,11 @@ int RunPlant(const std::string& folder) {
         return 2;
     }
     engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1));
-    engine::SceneRenderer::Install();
+    // The frames draw as the window's do: only when the view has a new picture to make. (Drawing every
+    // frame would measure a program that no user runs: on a software rasteriser those pictures take
+    // most of the cores that the streaming's workers need.)
+    app::OnDemandFrameRenderer frameRenderer(engine::SceneRenderer::Install());
+    engine::Application::setRenderer(&frameRenderer);
     core::Globals::LoadedProjectPath = folder;
     const bool peakReset = benchsupport::ResetPeak();
     const long before = benchsupport::StatusKilobytes("VmRSS");

@@ -44,6 +44,7 @@
 #include "api/ui/QrGeneratorPanelController.h"
 #include "api/ui/QrTabButtonController.h"
 #include "app/ApiModelServicesInstaller.h"
+#include "app/OnDemandFrameRenderer.h"
 #include "app/ResetController.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
@@ -75,7 +76,6 @@
 #include "core/text/Format.h"
 #include "engine/Application.h"
 #include "engine/IFrameRenderer.h"
-#include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/EngineView.h"
@@ -189,45 +189,7 @@ bool g_restartToStartScreen = false;
 constexpr int kLeastWidth = 640;
 constexpr int kLeastHeight = 400;
 
-// The window's frames draw only when the 3D view's renderer has a picture to make. The view's framebuffer
-// keeps the last picture, so a view at rest needs no copy of it either (on a software rasteriser that copy
-// alone costs a fifth of a core at the slowest frame rate).
-class OnDemandFrameRenderer final : public engine::IFrameRenderer {
-public:
-    explicit OnDemandFrameRenderer(engine::IFrameRenderer& scene) : _scene(scene) {}
-
-    // Called after a frame in which a camera drew on its own.
-    std::function<void()> OnOwnPicture;
-
-    bool NeedsRender() const override {
-        using model::render::RenderController;
-        // A picture drawn in parts goes on in the frames after its request.
-        return RenderController::HasScenePictureToDraw() ||
-               RenderController::CurrentRenderMode() == RenderController::RenderMode::SorviPid ||
-               RenderController::CurrentRenderMode() == RenderController::RenderMode::Pdf ||
-               RenderController::VrModeEnabled() || RenderController::RenderTarget() != nullptr ||
-               OwnCameraDraws();
-    }
-    void Render() override {
-        const bool own = OwnCameraDraws();
-        _scene.Render();
-        if (own && OnOwnPicture) {
-            OnOwnPicture();
-        }
-    }
-
-private:
-    // A camera besides the main one that is switched on draws every frame by itself (a P&ID sheet's).
-    static bool OwnCameraDraws() {
-        const engine::Camera* main = engine::Camera::main();
-        const auto& cameras = engine::Camera::allCameras();
-        return std::any_of(cameras.begin(), cameras.end(),
-                           [main](const engine::Camera* c) { return c != main && c->isActiveAndEnabled(); });
-    }
-
-    engine::IFrameRenderer& _scene;
-};
-
+// The window's frames draw only when the 3D view has a new picture to make.
 OnDemandFrameRenderer& WindowFrames() {
     static OnDemandFrameRenderer frames(engine::SceneRenderer::Install());
     return frames;
