@@ -1,6 +1,8 @@
 #include "model/ModelInstaller.h"
 
+#include <exception>
 #include <filesystem>
+#include <future>
 #include <utility>
 
 #include "base/Errors.h"
@@ -195,24 +197,44 @@ core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decodin
     } catch (const std::exception& error) {
         throw base::IOError(std::string("Loading octree failed: ") + error.what());
     }
-    {
-        shared::ChunkedStream stream(bytes);
-        try {
-            ProjectInfoRepository::ValidateModelHash(*model.ProjectInfo->ProjectInfo(), stream, path->Url);
-        } catch (const base::FormatError& error) {
-            throw ModelValidationError(error.what());
-        }
-    }
     if (decoding) {
         decoding();
     }
     model.Octree = std::make_shared<OctreeRepository>();
     co_yield core::OnWorker([&] {
+        // The digest is checked on a thread of its own while the file is decoded: neither waits for the
+        // other, and the main thread's frames go on (a large plant's file takes a good part of a second
+        // to hash). The digest decides first: a file that fails it is corrupt, whatever the decoding made
+        // of it, and nothing decoded from it is kept.
+        const SerializationModel::ProjectInfo& info = *model.ProjectInfo->ProjectInfo();
+        auto digest = std::async(std::launch::async, [&bytes, &info, &path]() -> std::string {
+            shared::ChunkedStream stream(bytes);
+            try {
+                ProjectInfoRepository::ValidateModelHash(info, stream, path->Url);
+            } catch (const base::FormatError& error) {
+                return error.what();
+            }
+            return {};
+        });
+        std::shared_ptr<elements::ElementStorage> elements;
+        std::exception_ptr decodingFailed;
         try {
-            model.Elements = model.Octree->Init(bytes, &*model.ProjectInfo->ProjectInfo());
-        } catch (const base::FormatError& error) {
-            throw base::FormatError("The octree file " + path->Url + " is damaged: " + error.what());
+            elements = model.Octree->Init(bytes, &info);
+        } catch (...) {
+            decodingFailed = std::current_exception();
         }
+        if (const std::string mismatch = digest.get(); !mismatch.empty()) {
+            model.Octree.reset();
+            throw ModelValidationError(mismatch);
+        }
+        if (decodingFailed) {
+            try {
+                std::rethrow_exception(decodingFailed);
+            } catch (const base::FormatError& error) {
+                throw base::FormatError("The octree file " + path->Url + " is damaged: " + error.what());
+            }
+        }
+        model.Elements = std::move(elements);
     });
     model.Registered.Register(model.Octree, true);
     model.Memory = MakeMemoryController(static_cast<std::int64_t>(model.Elements->ElementsCount()));

@@ -123,10 +123,10 @@ public:
 };
 
 // Reads the octree (a failed download throws base::IOError "Loading octree failed: " and the cause),
-// checks it against the digest in the project info (ModelValidationError when it differs), calls
-// `decoding` and decodes it on a worker, then registers it with its elements and logs its size. The memory
-// controller then sizes the budgets of textures and meshes from the machine's memory and the number of
-// elements, and is registered too.
+// calls `decoding`, decodes it on a worker and checks it against the digest in the project info beside
+// the decoding (ModelValidationError when it differs, before any fault of the decoding), then registers it
+// with its elements and logs its size. The memory controller then sizes the budgets of textures and meshes
+// from the machine's memory and the number of elements, and is registered too.
 core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decoding);
 
 // Registers the aspects of the octree and reads the texture, panorama and picture indexes, which the
