@@ -59,6 +59,15 @@ public:
                                std::span<const std::int32_t> indices, std::vector<float>& scratch,
                                std::span<streaming::NumberCompressor::CompressedNormal> result);
 
+    // The code ComputeNormals chooses from at run time: the baseline code for any x86-64 processor, and
+    // one for processors with 256-bit vectors and fused multiply-add. Their normals may differ by one
+    // step of the packing in an axis, where a sum falls that close to a step.
+    enum class NormalsCode { Baseline, Avx2 };
+    static bool IsSupported(NormalsCode code);
+    static void ComputeNormals(NormalsCode code, std::span<const math::types::Vector3> vertices,
+                               std::span<const std::int32_t> indices, std::vector<float>& scratch,
+                               std::span<streaming::NumberCompressor::CompressedNormal> result);
+
 private:
     class Reader;
     struct Current;

@@ -412,65 +412,159 @@ TEST_F(OctreeNodeDeserializerTest, CorruptFilesAreRefusedWithClearErrors) {
     }
 }
 
-// The derived normals against the plain per-vertex sum they stand for, byte for byte: each vertex sums the
-// cross products of its triangles' edges in triangle order, a sum that vanishes takes the last triangle's
-// direction, and the unit vector is packed. Random meshes of every length up to a few groups of four,
-// with coordinates of very different sizes, degenerate and cancelling triangles and unused vertices.
-TEST_F(OctreeNodeDeserializerTest, DerivedNormalsAreThePackedSumsOfTheirTrianglesByteForByte) {
+// The normal the derivation stands for: each vertex sums the cross products of its triangles' edges in
+// triangle order, a sum that vanishes takes the last triangle's direction, and the unit vector (the sum
+// divided by its length) is packed.
+std::vector<Normal> PlainNormals(std::span<const Vector3> vertices, std::span<const std::int32_t> indices) {
+    std::vector<Vector3> sums(vertices.size(), Vector3::zero);
+    std::vector<Vector3> last(vertices.size(), Vector3::zero);
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const Vector3& a = vertices[static_cast<std::size_t>(indices[t])];
+        const Vector3 direction = Vector3::Cross(vertices[static_cast<std::size_t>(indices[t + 1])] - a,
+                                                 vertices[static_cast<std::size_t>(indices[t + 2])] - a);
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const auto i = static_cast<std::size_t>(indices[t + corner]);
+            sums[i] = sums[i] + direction;
+            last[i] = direction;
+        }
+    }
+    std::vector<Normal> normals;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        constexpr float kVanishing = 8.0F * std::numeric_limits<float>::min();
+        const Vector3& sum = sums[i];
+        const bool vanishes =
+            std::fabs(sum.x) < kVanishing && std::fabs(sum.y) < kVanishing && std::fabs(sum.z) < kVanishing;
+        normals.push_back(Normal::Create((vanishes ? last[i] : sum).normalized()));
+    }
+    return normals;
+}
+
+// The codes this processor runs: the baseline code always, the wide one where it has the instructions.
+std::vector<OctreeNodeDeserializer::NormalsCode> RunnableNormalsCodes() {
+    std::vector<OctreeNodeDeserializer::NormalsCode> codes;
+    for (const auto code :
+         {OctreeNodeDeserializer::NormalsCode::Baseline, OctreeNodeDeserializer::NormalsCode::Avx2}) {
+        if (OctreeNodeDeserializer::IsSupported(code)) {
+            codes.push_back(code);
+        }
+    }
+    return codes;
+}
+
+std::vector<Normal> Derived(OctreeNodeDeserializer::NormalsCode code, std::span<const Vector3> vertices,
+                            std::span<const std::int32_t> indices) {
+    std::vector<float> scratch;
+    std::vector<Normal> result(vertices.size());
+    OctreeNodeDeserializer::ComputeNormals(code, vertices, indices, scratch, result);
+    return result;
+}
+
+// The derived normals against the plain per-vertex sum they stand for, within one step of the packing in
+// each axis (the sums may be rounded differently in their last bit): random meshes of every length up to
+// a few groups of eight, with coordinates of very different sizes, degenerate and cancelling triangles and
+// unused vertices, in every code this processor runs.
+TEST_F(OctreeNodeDeserializerTest, DerivedNormalsAreWithinAStepOfThePackedSumsOfTheirTriangles) {
     std::uint32_t state = 12345;
     const auto next = [&] {
         state = state * 1664525U + 1013904223U;
         return state >> 8;
     };
     const float scales[] = {1e-20F, 1e-3F, 1.0F, 3e4F, 1e18F};
-    std::vector<float> scratch;
-    for (int round = 0; round < 400; ++round) {
-        SCOPED_TRACE(round);
-        const std::size_t count = 1 + next() % 13;
-        const float scale = scales[next() % std::size(scales)];
-        std::vector<Vector3> vertices(count);
-        for (auto& vertex : vertices) {
-            vertex = {scale * (static_cast<float>(next() % 2001) - 1000.0F) / 7.0F,
-                      scale * (static_cast<float>(next() % 2001) - 1000.0F) / 3.0F,
-                      next() % 4 == 0 ? 0.0F : scale * static_cast<float>(next() % 1001) / 11.0F};
+    for (const auto code : RunnableNormalsCodes()) {
+        SCOPED_TRACE(static_cast<int>(code));
+        std::vector<float> scratch;  // kept from mesh to mesh, as the storage's deriving thread keeps it
+        for (int round = 0; round < 600; ++round) {
+            SCOPED_TRACE(round);
+            const std::size_t count = 1 + next() % 29;
+            const float scale = scales[next() % std::size(scales)];
+            std::vector<Vector3> vertices(count);
+            for (auto& vertex : vertices) {
+                vertex = {scale * (static_cast<float>(next() % 2001) - 1000.0F) / 7.0F,
+                          scale * (static_cast<float>(next() % 2001) - 1000.0F) / 3.0F,
+                          next() % 4 == 0 ? 0.0F : scale * static_cast<float>(next() % 1001) / 11.0F};
+            }
+            std::vector<std::int32_t> indices;
+            const std::size_t triangles = next() % 19;
+            for (std::size_t t = 0; t < triangles; ++t) {
+                std::int32_t corners[3];
+                for (auto& corner : corners) {
+                    corner = static_cast<std::int32_t>(next() % count);
+                }
+                indices.insert(indices.end(), std::begin(corners), std::end(corners));
+                if (next() % 4 == 0) {  // the same triangle turned round: the two cancel
+                    indices.insert(indices.end(), {corners[0], corners[2], corners[1]});
+                }
+            }
+
+            const std::vector<Normal> expected = PlainNormals(vertices, indices);
+            std::vector<Normal> result(count);
+            OctreeNodeDeserializer::ComputeNormals(code, vertices, indices, scratch, result);
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto near = [](std::uint8_t a, std::uint8_t b) { return std::abs(a - b) <= 1; };
+                EXPECT_TRUE(near(result[i]._x, expected[i]._x) && near(result[i]._y, expected[i]._y) &&
+                            near(result[i]._z, expected[i]._z))
+                    << "vertex " << i << ": " << int(result[i]._x) << " " << int(result[i]._y) << " "
+                    << int(result[i]._z) << " for " << int(expected[i]._x) << " " << int(expected[i]._y)
+                    << " " << int(expected[i]._z);
+            }
         }
+    }
+}
+
+// Where the packed normal is exact, every code gives exactly the bytes of the plain sum: faces along an
+// axis at any size (the axis packs as 0 or 255, the others as 127), a vertex shared by faces at an angle,
+// degenerate triangles (repeated and collinear corners), faces that cancel, a vertex no triangle uses, and
+// sums too large for their square.
+TEST_F(OctreeNodeDeserializerTest, FlatSharedAndDegenerateFacesGiveExactlyThePlainNormals) {
+    struct Case {
+        const char* name;
+        std::vector<Vector3> vertices;
         std::vector<std::int32_t> indices;
-        const std::size_t triangles = next() % 9;
-        for (std::size_t t = 0; t < triangles; ++t) {
-            std::int32_t corners[3];
-            for (auto& corner : corners) {
-                corner = static_cast<std::int32_t>(next() % count);
+    };
+    std::vector<Case> cases = {
+        {"fold", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {0, 1, 2, 1, 0, 3}},
+        {"repeated corner and collinear corners",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}},
+         {0, 0, 3, 0, 1, 2, 0, 1, 3}},
+        {"faces that cancel", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0, 2, 1}},
+        {"unused vertex", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}}, {0, 1, 2}},
+        {"too large to square", {{0, 0, 0}, {3e19F, 0, 0}, {0, 3e19F, 0}, {0, 0, 3e19F}}, {0, 1, 2, 0, 2, 3}},
+        {"overflowing", {{-3e38F, 0, 0}, {3e38F, 0, 0}, {0, 3e38F, 0}}, {0, 1, 2}},
+    };
+    // Flat faces in every axis and both senses, of lengths where the reciprocal of the length times the
+    // length falls below 1.
+    for (int size = 0; size < 60; ++size) {
+        const float edge = std::ldexp(1.0F + static_cast<float>(size) / 61.0F, size % 40 - 20);
+        for (int axis = 0; axis < 3; ++axis) {
+            Case flat{"flat", {}, {}};
+            for (int i = 0; i < 20; ++i) {
+                float p[3] = {0, 0, 0};
+                p[(axis + 1) % 3] = edge * static_cast<float>(i % 5);
+                p[(axis + 2) % 3] = edge * static_cast<float>(i / 5);
+                flat.vertices.push_back({p[0], p[1], p[2]});
             }
-            indices.insert(indices.end(), std::begin(corners), std::end(corners));
-            if (next() % 4 == 0) {  // the same triangle turned round: the two cancel
-                indices.insert(indices.end(), {corners[0], corners[2], corners[1]});
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 4; ++x) {
+                    const int a = y * 5 + x;
+                    if (axis == size % 3) {  // turned round: the other sense
+                        flat.indices.insert(flat.indices.end(), {a, a + 5, a + 1, a + 1, a + 5, a + 6});
+                    } else {
+                        flat.indices.insert(flat.indices.end(), {a, a + 1, a + 5, a + 1, a + 6, a + 5});
+                    }
+                }
             }
+            flat.vertices.push_back(
+                {edge, edge, edge});  // unused: 21 vertices, two groups of eight and a rest
+            cases.push_back(std::move(flat));
         }
-
-        std::vector<Vector3> sums(count, Vector3::zero);
-        std::vector<Vector3> last(count, Vector3::zero);
-        for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
-            const Vector3& a = vertices[static_cast<std::size_t>(indices[t])];
-            const Vector3 direction = Vector3::Cross(vertices[static_cast<std::size_t>(indices[t + 1])] - a,
-                                                     vertices[static_cast<std::size_t>(indices[t + 2])] - a);
-            for (std::size_t corner = 0; corner < 3; ++corner) {
-                const auto i = static_cast<std::size_t>(indices[t + corner]);
-                sums[i] = sums[i] + direction;
-                last[i] = direction;
-            }
+    }
+    for (const auto code : RunnableNormalsCodes()) {
+        SCOPED_TRACE(static_cast<int>(code));
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            SCOPED_TRACE(cases[c].name + std::string(" ") + std::to_string(c));
+            EXPECT_EQ(Derived(code, cases[c].vertices, cases[c].indices),
+                      PlainNormals(cases[c].vertices, cases[c].indices));
         }
-        std::vector<Normal> expected;
-        for (std::size_t i = 0; i < count; ++i) {
-            constexpr float kVanishing = 8.0F * std::numeric_limits<float>::min();
-            const Vector3& sum = sums[i];
-            const bool vanishes = std::fabs(sum.x) < kVanishing && std::fabs(sum.y) < kVanishing &&
-                                  std::fabs(sum.z) < kVanishing;
-            expected.push_back(Normal::Create((vanishes ? last[i] : sum).normalized()));
-        }
-
-        std::vector<Normal> result(count);
-        OctreeNodeDeserializer::ComputeNormals(vertices, indices, scratch, result);
-        EXPECT_EQ(result, expected);
     }
 }
 

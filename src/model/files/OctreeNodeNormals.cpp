@@ -1,15 +1,20 @@
 #include "model/files/OctreeNodeDeserializer.h"
 
-// The normals of a decoded part, computed from its triangles four vertices at a time.
+// The normals of a decoded part: one pass sets up a record a vertex (its position and its sum), one adds
+// each triangle's direction to the sums of its corners, one normalises and packs the sums. The code for
+// processors with 256-bit vectors and fused multiply-add is chosen at run time; the baseline code works
+// on any x86-64 processor.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QZR_NORMALS_AVX2 1
 #endif
 
 namespace qzr::model {
@@ -20,42 +25,80 @@ using streaming::NumberCompressor;
 namespace {
 
 // Four lanes (x, y, z and an unused one) in one register: a vertex's sum is read, added to and written
-// back as one value, and a normal is divided and packed at once. Every lane computes what the scalar
-// code would, operation for operation, so the bytes are the same.
+// back as one value.
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
 
-inline Float4 Load4(const float* p) {
+#define QZR_INLINE inline __attribute__((always_inline))
+
+QZR_INLINE Float4 Load4(const float* p) {
     Float4 value;
     std::memcpy(&value, p, sizeof value);
     return value;
 }
-inline void Store4(float* p, Float4 value) {
+QZR_INLINE void Store4(float* p, Float4 value) {
     std::memcpy(p, &value, sizeof value);
 }
 
-// The cross product lane by lane: x = uy wz - uz wy, y = uz wx - ux wz, z = ux wy - uy wx. The lanes of
-// u w.yzx - u.yzx w hold (z, x, y) of it, each the same two products and difference: three shuffles, not
-// four.
-inline Float4 Cross(Float4 u, Float4 w) {
+// Each vertex has a record of eight floats: its position (x, y, z, 0) and the sum of its triangles'
+// directions. The sums hold their axes in the order (z, x, y), the order the cross product below gives
+// them in, so that no triangle turns its direction round.
+constexpr std::size_t kRecord = 8;
+constexpr std::size_t kSum = 4;
+
+// The cross product with its axes in the order (z, x, y): the lanes of u w.yzx - u.yzx w hold
+// (uxwy - uywx, uywz - uzwy, uzwx - uxwz).
+QZR_INLINE Float4 CrossZxy(Float4 u, Float4 w) {
     const Float4 uYzx = __builtin_shufflevector(u, u, 1, 2, 0, 3);
     const Float4 wYzx = __builtin_shufflevector(w, w, 1, 2, 0, 3);
-    const Float4 zxy = u * wYzx - uYzx * w;
-    return __builtin_shufflevector(zxy, zxy, 1, 2, 0, 3);
+    return u * wYzx - uYzx * w;
 }
 
-// The (area weighted) direction of a triangle: the cross product of its edges from the first corner;
-// `positions` holds four lanes a vertex.
-inline Float4 TriangleDirection(const float* positions, const std::int32_t* corners) {
-    const Float4 a = Load4(positions + 4 * static_cast<std::size_t>(corners[0]));
-    return Cross(Load4(positions + 4 * static_cast<std::size_t>(corners[1])) - a,
-                 Load4(positions + 4 * static_cast<std::size_t>(corners[2])) - a);
+// The (area weighted) direction of a triangle, (z, x, y): the cross product of its edges from the first
+// corner.
+QZR_INLINE Float4 TriangleDirection(const float* records, const std::int32_t* corners) {
+    const Float4 a = Load4(records + kRecord * static_cast<std::size_t>(corners[0]));
+    return CrossZxy(Load4(records + kRecord * static_cast<std::size_t>(corners[1])) - a,
+                    Load4(records + kRecord * static_cast<std::size_t>(corners[2])) - a);
+}
+
+// Sets up the records: each vertex but the last is read as 16 bytes (its own 12 and the next vertex's
+// x, cleared), and every sum starts at zero.
+QZR_INLINE void FillRecords(const Vector3* vertices, std::size_t count, float* records) {
+    static_assert(sizeof(Vector3) == 12);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(vertices);
+    const Int4 xyz = {-1, -1, -1, 0};
+    const Float4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        Float4 p;
+        std::memcpy(&p, bytes + 12 * i, sizeof p);
+        Store4(records + kRecord * i, reinterpret_cast<Float4>(reinterpret_cast<Int4>(p) & xyz));
+        Store4(records + kRecord * i + kSum, zero);
+    }
+    if (count > 0) {
+        const Vector3& last = vertices[count - 1];
+        Store4(records + kRecord * (count - 1), Float4{last.x, last.y, last.z, 0.0F});
+        Store4(records + kRecord * (count - 1) + kSum, zero);
+    }
 }
 
 constexpr float kVanishing = 8.0F * std::numeric_limits<float>::min();
 
-// Lane by lane, correctly rounded.
-inline Float4 Sqrt(Float4 value) {
+// The directions of up to four vertices, one axis a register.
+struct Directions4 {
+    Float4 x, y, z;
+};
+
+// Lanes whose direction vanishes (all three axes near zero) are all ones.
+QZR_INLINE Int4 VanishingLanes(const Directions4& d) {
+    const Int4 absMask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const auto small = [&](Float4 axis) {
+        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(axis) & absMask) < kVanishing;
+    };
+    return small(d.x) & small(d.y) & small(d.z);
+}
+
+QZR_INLINE Float4 Sqrt(Float4 value) {
 #if defined(__SSE__)
     return reinterpret_cast<Float4>(_mm_sqrt_ps(reinterpret_cast<__m128>(value)));
 #else
@@ -63,13 +106,9 @@ inline Float4 Sqrt(Float4 value) {
 #endif
 }
 
-inline Int4 Select(Int4 mask, Int4 yes, Int4 no) {
-    return (mask & yes) | (~mask & no);
-}
-
 // NumberCompressor::UnitFloatToByte lane by lane: 255 from 1 up, 0 from -1 down and for NaN, the
 // truncated (value + 1) * 127.5 between.
-inline Int4 UnitFloatsToBytes(Float4 value) {
+QZR_INLINE Int4 UnitFloatsToBytes(Float4 value) {
     const Float4 shifted = value + 1.0F;
 #if defined(__SSE__)
     // Clamped to [0, 2] first, which gives 0 and 255 at the ends: the maximum takes its second operand
@@ -87,9 +126,26 @@ inline Int4 UnitFloatsToBytes(Float4 value) {
 #endif
 }
 
+// Normalises four directions and packs each into one lane's low three bytes (0x00zzyyxx). The length
+// is sqrt((x x + y y) + z z); a direction no longer than the vector epsilon packs as zero. Each axis is
+// multiplied by the length's reciprocal: the unit axes may differ from divisions by the length in their
+// last bit, which moves a packed value by at most one step; an axis of a direction along an axis still
+// packs as 0 or 255 (the product is then within one step of the float below 1 of 1, and 1 added to that
+// rounds to 2).
+QZR_INLINE Int4 PackedUnits(const Directions4& d) {
+    const Float4 length = Sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const Int4 longEnough = length > Vector3::kEpsilon;
+    const Float4 reciprocal = 1.0F / length;  // short lanes are cleared below
+    const auto unit = [&](Float4 axis) {
+        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(axis * reciprocal) & longEnough);
+    };
+    return UnitFloatsToBytes(unit(d.x)) | (UnitFloatsToBytes(unit(d.y)) << 8) |
+           (UnitFloatsToBytes(unit(d.z)) << 16);
+}
+
 // Four lanes' bytes (0x00zzyyxx each) as the twelve bytes of four normals in a row, written as one
 // 8-byte and one 4-byte store.
-inline void StoreFourNormals(Int4 combined, NumberCompressor::CompressedNormal* out) {
+QZR_INLINE void StoreFourNormals(Int4 combined, NumberCompressor::CompressedNormal* out) {
     std::uint32_t lane[4];
     std::memcpy(lane, &combined, sizeof lane);
     const std::uint64_t low = static_cast<std::uint64_t>(lane[0]) |
@@ -102,147 +158,47 @@ inline void StoreFourNormals(Int4 combined, NumberCompressor::CompressedNormal* 
     std::memcpy(bytes + sizeof low, &high, sizeof high);
 }
 
-// The directions of four vertices, one axis a register.
-struct Directions4 {
-    Float4 x, y, z;
-};
-
-// Lanes whose direction vanishes (all three axes near zero) are all ones.
-inline Int4 VanishingLanes(const Directions4& d) {
-    const Int4 absMask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    const auto small = [&](Float4 axis) {
-        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(axis) & absMask) < kVanishing;
-    };
-    return small(d.x) & small(d.y) & small(d.z);
-}
-
-// Normalises four directions as a scalar normalisation would: the length is sqrt((x x + y y) + z z) in
-// single precision (the double root rounded is the same, both being correctly rounded), and a direction
-// no longer than the vector epsilon becomes zero.
-inline void UnitDirections(const Directions4& d, Directions4& unitOut) {
-    const Float4 length = Sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    const Int4 longEnough = length > Vector3::kEpsilon;
-    // Short lanes divide by 1 and are then zeroed.
-    const Float4 divisor = reinterpret_cast<Float4>(Select(
-        longEnough, reinterpret_cast<Int4>(length), reinterpret_cast<Int4>(Float4{1.0F, 1.0F, 1.0F, 1.0F})));
-    const auto unit = [&](Float4 axis) {
-        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(axis / divisor) & longEnough);
-    };
-    unitOut = {unit(d.x), unit(d.y), unit(d.z)};
-}
-
-// Normalises four directions and packs them into `out` (`lanes` of them).
-inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompressor::CompressedNormal* out) {
-    Directions4 unit;
-    UnitDirections(d, unit);
-    const Int4 bx = UnitFloatsToBytes(unit.x);
-    const Int4 by = UnitFloatsToBytes(unit.y);
-    const Int4 bz = UnitFloatsToBytes(unit.z);
-    if (lanes == 4) {
-        StoreFourNormals(bx | (by << 8) | (bz << 16), out);
-        return;
-    }
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-        out[lane] = {static_cast<std::uint8_t>(bx[lane]), static_cast<std::uint8_t>(by[lane]),
-                     static_cast<std::uint8_t>(bz[lane])};
-    }
-}
-
-// The sums of up to four vertices from `sums` (four lanes a vertex), missing ones zero.
-inline Directions4 LoadDirections(const float* sums, std::size_t lanes) {
-    if (lanes == 4) {
-        const Float4 a = Load4(sums), b = Load4(sums + 4), c = Load4(sums + 8), e = Load4(sums + 12);
-        const Float4 abLow = __builtin_shufflevector(a, b, 0, 4, 1, 5);   // ax bx ay by
-        const Float4 ceLow = __builtin_shufflevector(c, e, 0, 4, 1, 5);   // cx ex cy ey
-        const Float4 abHigh = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // az bz
-        const Float4 ceHigh = __builtin_shufflevector(c, e, 2, 6, 3, 7);  // cz ez
-        return {__builtin_shufflevector(abLow, ceLow, 0, 1, 4, 5),
-                __builtin_shufflevector(abLow, ceLow, 2, 3, 6, 7),
-                __builtin_shufflevector(abHigh, ceHigh, 0, 1, 4, 5)};
-    }
+// The sums of up to four vertices in a row, one axis a register (missing ones zero).
+QZR_INLINE Directions4 LoadSums(const float* records, std::size_t lanes) {
     Float4 v[4] = {};
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-        v[lane] = Load4(sums + 4 * lane);
+        v[lane] = Load4(records + kRecord * lane + kSum);
     }
-    return {Float4{v[0][0], v[1][0], v[2][0], v[3][0]}, Float4{v[0][1], v[1][1], v[2][1], v[3][1]},
-            Float4{v[0][2], v[1][2], v[2][2], v[3][2]}};
+    // (z, x, y) in the records.
+    const Float4 abLow = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);   // az bz ax bx
+    const Float4 ceLow = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);   // cz ez cx ex
+    const Float4 abHigh = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);  // ay by
+    const Float4 ceHigh = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);  // cy ey
+    return {__builtin_shufflevector(abLow, ceLow, 2, 3, 6, 7),
+            __builtin_shufflevector(abHigh, ceHigh, 0, 1, 4, 5),
+            __builtin_shufflevector(abLow, ceLow, 0, 1, 4, 5)};
 }
 
-}  // namespace
+// Normalises and packs the sums of up to four vertices in a row; returns their vanishing lanes.
+QZR_INLINE Int4 PackSums(const float* records, std::size_t lanes, NumberCompressor::CompressedNormal* out) {
+    const Directions4 d = LoadSums(records, lanes);
+    const Int4 packed = PackedUnits(d);
+    if (lanes == 4) {
+        StoreFourNormals(packed, out);
+        return VanishingLanes(d);
+    }
+    std::uint32_t lane[4];
+    std::memcpy(lane, &packed, sizeof lane);
+    for (std::size_t k = 0; k < lanes; ++k) {
+        out[k] = {static_cast<std::uint8_t>(lane[k]), static_cast<std::uint8_t>(lane[k] >> 8),
+                  static_cast<std::uint8_t>(lane[k] >> 16)};
+    }
+    // Missing lanes are zero, which would read as vanishing.
+    return VanishingLanes(d) & (Int4{0, 1, 2, 3} < static_cast<std::int32_t>(lanes));
+}
 
-void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
-                                            std::span<const std::int32_t> indices,
-                                            std::vector<float>& scratch,
-                                            std::span<NumberCompressor::CompressedNormal> result) {
-    // Every vertex of every decoded part comes through here: one pass adds each triangle's direction to
-    // the sums of its corners (four floats a vertex), one normalises and packs the sums.
-    const std::size_t count = vertices.size();
-    // The positions in four lanes (the fourth 0), the sums, and the unit vectors of whole groups of four.
-    scratch.resize(8 * count + 3 * (count / 4) * 4);
-    const Vector3* const v = vertices.data();
-    float* const positions = scratch.data();
-    float* const sums = positions + 4 * count;
-    // Each vertex but the last is read as 16 bytes (its own 12 and the next vertex's x, cleared).
-    static_assert(sizeof(Vector3) == 12);
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(v);
-    const Int4 xyz = {-1, -1, -1, 0};
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        Float4 p;
-        std::memcpy(&p, bytes + 12 * i, sizeof p);
-        Store4(positions + 4 * i, reinterpret_cast<Float4>(reinterpret_cast<Int4>(p) & xyz));
-    }
-    if (count > 0) {
-        Store4(positions + 4 * (count - 1), Float4{v[count - 1].x, v[count - 1].y, v[count - 1].z, 0.0F});
-    }
-    std::memset(sums, 0, 4 * count * sizeof(float));
+// Rare: faces that cancel (or a vertex no triangle uses). Such a vertex takes the direction of the last
+// triangle that uses it, and zero when none does.
+void PackVanishingSums(const float* records, std::span<const std::int32_t> indices,
+                       std::span<NumberCompressor::CompressedNormal> result) {
+    const std::size_t count = result.size();
     const std::int32_t* const index = indices.data();
     const std::size_t triangles = indices.size() / 3;
-    for (std::size_t t = 0; t < triangles; ++t) {
-        const auto ia = static_cast<std::size_t>(index[3 * t]);
-        const auto ib = static_cast<std::size_t>(index[3 * t + 1]);
-        const auto ic = static_cast<std::size_t>(index[3 * t + 2]);
-        const Float4 d = TriangleDirection(positions, index + 3 * t);
-        Store4(sums + 4 * ia, Load4(sums + 4 * ia) + d);
-        Store4(sums + 4 * ib, Load4(sums + 4 * ib) + d);
-        Store4(sums + 4 * ic, Load4(sums + 4 * ic) + d);
-    }
-    // Four vertices at a time, one axis a register.
-    NumberCompressor::CompressedNormal* const packed = result.data();
-    Int4 vanishing = {0, 0, 0, 0};
-    // Whole groups of four in two passes, so that the long chain of square root, division and packing of
-    // one group does not hold up the next: the first normalises (into the unit vectors, one axis a
-    // register), the second packs.
-    const std::size_t whole = count / 4;
-    Float4* const units = reinterpret_cast<Float4*>(sums + 4 * count);
-    for (std::size_t g = 0; g < whole; ++g) {
-        const Directions4 d = LoadDirections(sums + 16 * g, 4);
-        vanishing |= VanishingLanes(d);
-        Directions4 unit;
-        UnitDirections(d, unit);
-        Store4(reinterpret_cast<float*>(&units[3 * g]), unit.x);
-        Store4(reinterpret_cast<float*>(&units[3 * g + 1]), unit.y);
-        Store4(reinterpret_cast<float*>(&units[3 * g + 2]), unit.z);
-    }
-    for (std::size_t g = 0; g < whole; ++g) {
-        const float* const unit3 = reinterpret_cast<const float*>(&units[3 * g]);
-        const Directions4 unit = {Load4(unit3), Load4(unit3 + 4), Load4(unit3 + 8)};
-        StoreFourNormals(
-            UnitFloatsToBytes(unit.x) | (UnitFloatsToBytes(unit.y) << 8) | (UnitFloatsToBytes(unit.z) << 16),
-            packed + 4 * g);
-    }
-    if (const std::size_t i = 4 * whole; i < count) {
-        const std::size_t lanes = count - i;
-        const Directions4 d = LoadDirections(sums + 4 * i, lanes);
-        // Missing lanes are zero, which would read as vanishing.
-        const Int4 present = Int4{0, 1, 2, 3} < static_cast<std::int32_t>(lanes);
-        vanishing |= VanishingLanes(d) & present;
-        PackNormals(d, lanes, packed + i);
-    }
-    if ((vanishing[0] | vanishing[1] | vanishing[2] | vanishing[3]) == 0) {
-        return;
-    }
-    // Rare: faces that cancel (or a vertex no triangle uses). Such a vertex takes the direction of the
-    // last triangle that uses it, and zero when none does.
     constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> lastTriangle(count, kNone);
     for (std::size_t t = 0; t < triangles; ++t) {
@@ -251,16 +207,184 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (VanishingLanes(LoadDirections(sums + 4 * i, 1))[0] == 0) {
+        if (VanishingLanes(LoadSums(records + kRecord * i, 1))[0] == 0) {
             continue;
         }
         const std::uint32_t t = lastTriangle[i];
-        Float4 direction = {0.0F, 0.0F, 0.0F, 0.0F};
+        Float4 zxy = {0.0F, 0.0F, 0.0F, 0.0F};
         if (t != kNone) {
-            direction = TriangleDirection(positions, index + 3 * static_cast<std::size_t>(t));
+            zxy = TriangleDirection(records, index + 3 * static_cast<std::size_t>(t));
         }
-        PackNormals({Float4{direction[0]}, Float4{direction[1]}, Float4{direction[2]}}, 1, packed + i);
+        const auto packed =
+            static_cast<std::uint32_t>(PackedUnits({Float4{zxy[1]}, Float4{zxy[2]}, Float4{zxy[0]}})[0]);
+        result[i] = {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+                     static_cast<std::uint8_t>(packed >> 16)};
     }
+}
+
+QZR_INLINE void AddTriangle(float* a, float* b, float* c) {
+    const Float4 pa = Load4(a);
+    const Float4 d = CrossZxy(Load4(b) - pa, Load4(c) - pa);
+    Store4(a + kSum, Load4(a + kSum) + d);
+    Store4(b + kSum, Load4(b + kSum) + d);
+    Store4(c + kSum, Load4(c + kSum) + d);
+}
+
+// Adds each triangle's direction to the sums of its corners. Never inlined into the wide code: there
+// the compiler would fuse the products and differences of the cross product, and a triangle and the same
+// one turned round would no longer cancel exactly.
+__attribute__((noinline)) void AddTriangles(float* records, std::span<const std::int32_t> indices) {
+    for (std::size_t t = 0; t + 3 <= indices.size(); t += 3) {
+        AddTriangle(records + kRecord * static_cast<std::size_t>(indices[t]),
+                    records + kRecord * static_cast<std::size_t>(indices[t + 1]),
+                    records + kRecord * static_cast<std::size_t>(indices[t + 2]));
+    }
+}
+
+// The records of a mesh in `scratch`, with every triangle's direction added to its corners' sums.
+float* SummedRecords(std::span<const Vector3> vertices, std::span<const std::int32_t> indices,
+                     std::vector<float>& scratch) {
+    scratch.resize(kRecord * vertices.size());
+    float* const records = scratch.data();
+    FillRecords(vertices.data(), vertices.size(), records);
+    AddTriangles(records, indices);
+    return records;
+}
+
+// Normalises and packs the sums of the vertices from `first` on, four at a time; tells whether any of
+// them vanishes.
+QZR_INLINE bool PackSumsFrom(const float* records, std::size_t first,
+                             std::span<NumberCompressor::CompressedNormal> result) {
+    Int4 vanishing = {0, 0, 0, 0};
+    for (std::size_t i = first; i < result.size(); i += 4) {
+        vanishing |=
+            PackSums(records + kRecord * i, std::min<std::size_t>(4, result.size() - i), result.data() + i);
+    }
+    return (vanishing[0] | vanishing[1] | vanishing[2] | vanishing[3]) != 0;
+}
+
+void ComputeNormalsBaseline(std::span<const Vector3> vertices, std::span<const std::int32_t> indices,
+                            std::vector<float>& scratch,
+                            std::span<NumberCompressor::CompressedNormal> result) {
+    const float* const records = SummedRecords(vertices, indices, scratch);
+    if (PackSumsFrom(records, 0, result)) {
+        PackVanishingSums(records, indices, result);
+    }
+}
+
+#if defined(QZR_NORMALS_AVX2)
+
+#define QZR_AVX2 __attribute__((target("avx2,fma")))
+
+// UnitFloatToByte of the axis times the reciprocal of the length, eight lanes at once, 0 (which packs
+// as 127) where `keep` is clear: (unit + 1) clamped to [0, 2] (NaN to 0), times 127.5, truncated.
+QZR_AVX2 QZR_INLINE __m256i UnitBytesAvx2(__m256 axis, __m256 reciprocal, __m256 keep) {
+    const __m256 unit = _mm256_and_ps(_mm256_mul_ps(axis, reciprocal), keep);
+    const __m256 shifted = _mm256_add_ps(unit, _mm256_set1_ps(1.0F));
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(shifted, _mm256_setzero_ps()), _mm256_set1_ps(2.0F));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(clamped, _mm256_set1_ps(127.5F)));
+}
+
+// As ComputeNormalsBaseline, with eight sums normalised and packed at a time and their lengths summed
+// with fused multiply-adds. The directions of the triangles are the baseline's, operation for operation.
+QZR_AVX2 void ComputeNormalsAvx2(std::span<const Vector3> vertices, std::span<const std::int32_t> indices,
+                                 std::vector<float>& scratch,
+                                 std::span<NumberCompressor::CompressedNormal> result) {
+    const std::size_t count = vertices.size();
+    const float* const records = SummedRecords(vertices, indices, scratch);
+    auto* const out = reinterpret_cast<unsigned char*>(result.data());
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 vanishingBelow = _mm256_set1_ps(kVanishing);
+    const __m256 epsilon = _mm256_set1_ps(Vector3::kEpsilon);
+    const __m256 one = _mm256_set1_ps(1.0F);
+    // The low three bytes of each lane, four lanes to twelve bytes in each half.
+    const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    __m256 vanishing = _mm256_setzero_ps();
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Vertices i .. i + 3 in the low half, i + 4 .. i + 7 in the high half, transposed to one axis a
+        // register.
+        const float* const s = records + kRecord * i + kSum;
+        const __m256 r0 =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s)), _mm_loadu_ps(s + 32), 1);
+        const __m256 r1 =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s + 8)), _mm_loadu_ps(s + 40), 1);
+        const __m256 r2 =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s + 16)), _mm_loadu_ps(s + 48), 1);
+        const __m256 r3 =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s + 24)), _mm_loadu_ps(s + 56), 1);
+        const __m256 t0 = _mm256_unpacklo_ps(r0, r1);  // z0 z1 x0 x1
+        const __m256 t1 = _mm256_unpacklo_ps(r2, r3);  // z2 z3 x2 x3
+        const __m256 t2 = _mm256_unpackhi_ps(r0, r1);  // y0 y1 . .
+        const __m256 t3 = _mm256_unpackhi_ps(r2, r3);  // y2 y3 . .
+        const __m256 z = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 x = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 y = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 small =
+            _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(x, absMask), vanishingBelow, _CMP_LT_OQ),
+                                        _mm256_cmp_ps(_mm256_and_ps(y, absMask), vanishingBelow, _CMP_LT_OQ)),
+                          _mm256_cmp_ps(_mm256_and_ps(z, absMask), vanishingBelow, _CMP_LT_OQ));
+        vanishing = _mm256_or_ps(vanishing, small);
+        const __m256 length =
+            _mm256_sqrt_ps(_mm256_fmadd_ps(z, z, _mm256_fmadd_ps(y, y, _mm256_mul_ps(x, x))));
+        const __m256 longEnough = _mm256_cmp_ps(length, epsilon, _CMP_GT_OQ);
+        const __m256 reciprocal = _mm256_div_ps(one, length);
+        const __m256i combined =
+            _mm256_or_si256(UnitBytesAvx2(x, reciprocal, longEnough),
+                            _mm256_or_si256(_mm256_slli_epi32(UnitBytesAvx2(y, reciprocal, longEnough), 8),
+                                            _mm256_slli_epi32(UnitBytesAvx2(z, reciprocal, longEnough), 16)));
+        const __m256i squeezed = _mm256_shuffle_epi8(combined, squeeze);
+        // The low half's 16 bytes: its twelve and four the high half's store overwrites.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm256_castsi256_si128(squeezed));
+        const __m128i high = _mm256_extracti128_si256(squeezed, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * i + 12), high);
+        const auto last4 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(high, 8)));
+        std::memcpy(out + 3 * i + 20, &last4, sizeof last4);
+    }
+    const bool restVanishes = PackSumsFrom(records, i, result);
+    if (_mm256_movemask_ps(vanishing) != 0 || restVanishes) {
+        PackVanishingSums(records, indices, result);
+    }
+}
+
+#endif
+
+}  // namespace
+
+bool OctreeNodeDeserializer::IsSupported(NormalsCode code) {
+    switch (code) {
+        case NormalsCode::Baseline:
+            return true;
+        case NormalsCode::Avx2:
+#if defined(QZR_NORMALS_AVX2)
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+void OctreeNodeDeserializer::ComputeNormals(NormalsCode code, std::span<const Vector3> vertices,
+                                            std::span<const std::int32_t> indices,
+                                            std::vector<float>& scratch,
+                                            std::span<NumberCompressor::CompressedNormal> result) {
+#if defined(QZR_NORMALS_AVX2)
+    if (code == NormalsCode::Avx2) {
+        ComputeNormalsAvx2(vertices, indices, scratch, result);
+        return;
+    }
+#endif
+    ComputeNormalsBaseline(vertices, indices, scratch, result);
+}
+
+void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
+                                            std::span<const std::int32_t> indices,
+                                            std::vector<float>& scratch,
+                                            std::span<NumberCompressor::CompressedNormal> result) {
+    ComputeNormals(IsSupported(NormalsCode::Avx2) ? NormalsCode::Avx2 : NormalsCode::Baseline, vertices,
+                   indices, scratch, result);
 }
 
 }  // namespace qzr::model
