@@ -145,6 +145,8 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
     std::vector<double> callMs;
     std::vector<double> redrawMs;
     std::vector<int> sliderFrames;
+    std::vector<double> widenMs;
+    std::vector<double> narrowMs;
     for (auto _ : state) {
         without = turning.MedianFrameMs(Frames);
         clipping.SetVolumeClipping(box, false);
@@ -160,19 +162,26 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
             model::render::RenderController::ForceScreenUpdate(
                 model::render::RenderController::UpdateType::Immediate);
             engine::Application::Frame(bench::RunJobs());
+            const auto drawn = Clock::now();
             const auto before = Picture();
+            // The slider is moved on a view at rest, whose last picture was drawn long before: the frames
+            // run until the program's shortest time between two pictures has passed since the one above,
+            // which it would otherwise wait out before it drew the move.
+            const double interval =
+                1000.0 * model::render::RenderController::MinTimeBetweenNormalCameraUpdates();
+            RunFrames([&] { return Ms(Clock::now() - drawn) > interval; });
             const auto start = Clock::now();
             volume->SetClippingOffset(move % 2 == 0 ? model.extents.x * 0.5F : 0.0F);
             callMs.push_back(Ms(Clock::now() - start));
+            // Each frame, then its picture against the one before the move.
             int frames = 0;
-            RunFrames(
-                [&] {
-                    ++frames;
-                    return Picture() != before;
-                },
-                std::chrono::seconds(60));
+            do {
+                engine::Application::Frame(bench::RunJobs());
+                ++frames;
+            } while (Picture() == before && Clock::now() - start < std::chrono::seconds(60));
             sliderMs.push_back(Ms(Clock::now() - start));
-            sliderFrames.push_back(frames - 1);
+            (move % 2 == 0 ? widenMs : narrowMs).push_back(sliderMs.back());
+            sliderFrames.push_back(frames);
             RunFrames([&] { return setup->IsSettled(); });
             const auto redraw = Clock::now();
             model::render::RenderController::ForceScreenUpdate(
@@ -198,6 +207,10 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
         *std::max_element(moves.begin(), moves.end()), Median(callMs),
         *std::min_element(sliderFrames.begin(), sliderFrames.end()),
         *std::max_element(sliderFrames.begin(), sliderFrames.end()), Median(redrawMs));
+    std::printf(
+        "slider moves that widen the box %.1f ms, that narrow it again %.1f ms (medians of %zu "
+        "each)\n",
+        Median(widenMs), Median(narrowMs), widenMs.size());
     state.counters["with_ms"] = with.first;
     state.counters["without_ms"] = without.first;
     state.counters["ratio"] = ratio;
