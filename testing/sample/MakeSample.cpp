@@ -46,10 +46,16 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = folder.value_or("build/samples/demo-plant");
     try {
-        const auto plant =
-            objects ? qzr::testing::SamplePlant::Build(*objects) : qzr::testing::SamplePlant::Build();
-        qzr::testing::SamplePackage::Write(plant, root);
-        std::printf("Wrote %zu objects to %s\n", plant.Objects.size(), root.string().c_str());
+        std::size_t written = 0;
+        if (objects) {
+            qzr::testing::SamplePackage::WriteScaled(*objects, root);
+            written = *objects;
+        } else {
+            const auto plant = qzr::testing::SamplePlant::Build();
+            qzr::testing::SamplePackage::Write(plant, root);
+            written = plant.Objects.size();
+        }
+        std::printf("Wrote %zu objects to %s\n", written, root.string().c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "qzr-make-sample: %s\n", error.what());
         return 1;

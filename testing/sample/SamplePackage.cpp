@@ -15,6 +15,7 @@
 #include "shared/spreadsheet/XlsxWriter.h"
 #include "testing/model/MeshNodeWriter.h"
 #include "testing/model/PackageWriter.h"
+#include "testing/sample/SampleAttributeFiles.h"
 #include "testing/sample/SampleSheets.h"
 
 namespace qzr::testing {
@@ -23,198 +24,9 @@ namespace {
 
 namespace SM = model::SerializationModel;
 
-// Texts numbered from 1 in the order they are first asked for.
-class StringNumbers {
-public:
-    std::int32_t Number(const std::string& text) {
-        const auto [it, added] =
-            _numbers.try_emplace(text, static_cast<std::int32_t>(_store.StringStore.size() + 1));
-        if (added) {
-            _store.StringStore.push_back(text);
-        }
-        return it->second;
-    }
-    const SM::AttributeStringStore& Store() const { return _store; }
+}  // namespace
 
-private:
-    SM::AttributeStringStore _store;
-    std::unordered_map<std::string, std::int32_t> _numbers;
-};
-
-SM::StringIdentifier Global(std::int32_t number) {
-    return {number, std::nullopt, std::nullopt};
-}
-SM::StringIdentifier Local(std::int32_t number) {
-    return {std::nullopt, number, std::nullopt};
-}
-SM::StringIdentifier Direct(const std::string& text) {
-    return {std::nullopt, std::nullopt, text};
-}
-
-// The attribute files in the current string format. Names and texts that several objects share live in
-// the global string store; a text only one object has goes into the local store of the file that needs
-// it, and hierarchy paths are written out in the lookup groups, so that the files use all three forms a
-// reader must resolve.
-class AttributeFilesWriter {
-public:
-    AttributeFilesWriter(const SamplePlant& plant, const SampleSheets& sheets, const PackageWriter& writer)
-        : _plant(plant), _sheets(sheets), _writer(writer) {
-        for (const auto& object : plant.Objects) {
-            for (const auto& attribute : object.Attributes) {
-                if (std::find(_keys.begin(), _keys.end(), attribute.Key) == _keys.end()) {
-                    _keys.push_back(attribute.Key);
-                }
-                ++_uses[UseKey(attribute)];
-            }
-        }
-        for (const auto& key : _keys) {
-            _global.Number(key);
-        }
-        for (const auto& object : plant.Objects) {
-            for (const auto& attribute : object.Attributes) {
-                if (Shared(attribute)) {
-                    _global.Number(attribute.Value);
-                }
-            }
-        }
-        _order.resize(plant.Objects.size());
-        std::iota(_order.begin(), _order.end(), std::size_t{0});
-        std::sort(_order.begin(), _order.end(), [&](std::size_t a, std::size_t b) {
-            return SM::GuidSortComparer::Compare(plant.Objects[a].Uid, plant.Objects[b].Uid) < 0;
-        });
-    }
-
-    void Write() {
-        SM::ObjectGuidStore guids;
-        for (const auto index : _order) {
-            guids.Store.push_back(_plant.Objects[index].Uid);
-        }
-        // The sheets' elements follow the plant's objects: their attribute files number them from there.
-        for (const auto& element : _sheets.PidElements) {
-            guids.Store.push_back(element.Uid);
-        }
-        _writer.WriteMessage("Data/objectGuidStore/objectGuidStore.bytes", guids);
-        WriteSheetAttributes();
-        _writer.WriteMessage("Data/attributeKeys.bytes", SM::AttributeKeyList{_keys});
-        WriteLookupGroups();
-        WriteAttributeSets();
-        _writer.WriteMessage("Data/attributeStringStore/attributeStringStore.bytes", _global.Store());
-    }
-
-private:
-    static std::string UseKey(const SampleAttribute& attribute) {
-        return attribute.Key + '\n' + attribute.Value;
-    }
-    // A value that more than one object has under the same name.
-    bool Shared(const SampleAttribute& attribute) const { return _uses.at(UseKey(attribute)) > 1; }
-
-    void WriteLookupGroups() {
-        SM::AttributeLookupGroupMapping mapping;
-        for (std::size_t first = 0; first < _order.size(); first += SamplePackage::ObjectsPerLookupGroup) {
-            const auto last = std::min(_order.size(), first + SamplePackage::ObjectsPerLookupGroup);
-            StringNumbers local;
-            SM::AttributeLookupGroupCollection groups;
-            for (std::size_t position = first; position < last; ++position) {
-                const auto& object = _plant.Objects[_order[position]];
-                SM::AttributeLookupGroup group;
-                group.Id = static_cast<std::int32_t>(position);
-                for (const auto& attribute : object.Attributes) {
-                    group.Metadata[Global(_global.Number(attribute.Key))] =
-                        attribute.Key == "Hierarchy path" ? Direct(attribute.Value)
-                        : Shared(attribute)               ? Global(_global.Number(attribute.Value))
-                                                          : Local(local.Number(attribute.Value));
-                }
-                groups.LookupGroups.push_back(std::move(group));
-            }
-            mapping.AttributeFileBounds.push_back(_plant.Objects[_order[last - 1]].Uid);
-            const auto file = first / SamplePackage::ObjectsPerLookupGroup;
-            _writer.WriteMessage("Data/attributeLookupGroups/" + std::to_string(file) + ".bytes",
-                                 SM::AttributeLookupGroupContainer{local.Store(), std::move(groups)});
-        }
-        _writer.WriteMessage("Data/attributeLookupGroups/AttributeLookupMapping.bytes", mapping);
-    }
-
-    void WriteAttributeSets() {
-        std::vector<std::int32_t> positions(_order.size());
-        for (std::size_t position = 0; position < _order.size(); ++position) {
-            positions[_order[position]] = static_cast<std::int32_t>(position);
-        }
-        SM::AttributeSetMapping mapping;
-        for (std::size_t first = 0; first < _keys.size(); first += SamplePackage::AttributesPerSetFile) {
-            const auto file = static_cast<std::int32_t>(first / SamplePackage::AttributesPerSetFile);
-            StringNumbers local;
-            SM::AttributeSetCollection sets;
-            for (std::size_t k = first;
-                 k < std::min(_keys.size(), first + SamplePackage::AttributesPerSetFile); ++k) {
-                const auto& key = _keys[k];
-                mapping.AttributeSetLookup[key] = file;
-                SM::AttributeSetRepresentation set;
-                set.Key = Global(_global.Number(key));
-                for (std::size_t index = 0; index < _plant.Objects.size(); ++index) {
-                    for (const auto& attribute : _plant.Objects[index].Attributes) {
-                        if (attribute.Key != key) {
-                            continue;
-                        }
-                        const auto value = Shared(attribute) ? Global(_global.Number(attribute.Value))
-                                                             : Local(local.Number(attribute.Value));
-                        set.AttributeValueIds[value].push_back(positions[index]);
-                    }
-                }
-                for (auto& [value, objects] : set.AttributeValueIds) {
-                    std::sort(objects.begin(), objects.end());
-                }
-                sets.AttributeSets.push_back(std::move(set));
-            }
-            _writer.WriteMessage("Data/attributeSets/" + std::to_string(file) + ".bytes",
-                                 SM::AttributeSetContainer{local.Store(), std::move(sets)});
-        }
-        _writer.WriteMessage("Data/attributeSets/AttributeSetMapping.bytes", mapping);
-    }
-
-    // The sheets' keys and one attribute set file of all their values, texts written out.
-    void WriteSheetAttributes() {
-        std::vector<std::string> keys;
-        for (const auto& element : _sheets.PidElements) {
-            for (const auto& attribute : element.Attributes) {
-                if (std::find(keys.begin(), keys.end(), attribute.Key) == keys.end()) {
-                    keys.push_back(attribute.Key);
-                }
-            }
-        }
-        _writer.WriteMessage("Data/attributeKeysSorviPid.bytes", SM::AttributeKeyList{keys});
-        SM::AttributeSetMapping mapping;
-        SM::AttributeSetCollection sets;
-        for (const auto& key : keys) {
-            mapping.AttributeSetLookup[key] = 0;
-            SM::AttributeSetRepresentation set;
-            set.Key = Direct(key);
-            for (std::size_t i = 0; i < _sheets.PidElements.size(); ++i) {
-                for (const auto& attribute : _sheets.PidElements[i].Attributes) {
-                    if (attribute.Key == key) {
-                        set.AttributeValueIds[Direct(attribute.Value)].push_back(
-                            static_cast<std::int32_t>(_order.size() + i));
-                    }
-                }
-            }
-            sets.AttributeSets.push_back(std::move(set));
-        }
-        _writer.WriteMessage("Data/attributeSetsSorviPid/0.bytes",
-                             SM::AttributeSetContainer{{}, std::move(sets)});
-        _writer.WriteMessage("Data/attributeSetsSorviPid/AttributeSetMapping.bytes", mapping);
-    }
-
-    const SamplePlant& _plant;
-    const SampleSheets& _sheets;
-    const PackageWriter& _writer;
-    std::vector<std::string> _keys;
-    std::unordered_map<std::string, int> _uses;
-    StringNumbers _global;
-    // Object indexes in GUID order: the object numbers of the attribute files.
-    std::vector<std::size_t> _order;
-};
-
-// The meshes of one node as the node writer takes them.
-std::vector<MeshNodePart> NodeParts(const SM::MeshCollection& node) {
+std::vector<MeshNodePart> SamplePackage::NodeParts(const SM::MeshCollection& node) {
     std::vector<MeshNodePart> parts;
     for (const auto& mesh : node.MeshObjects) {
         MeshNodePart part;
@@ -232,15 +44,15 @@ std::vector<MeshNodePart> NodeParts(const SM::MeshCollection& node) {
     return parts;
 }
 
-}  // namespace
-
 namespace {
 
 // The storage tank's texture: white paint with a magenta band round the shell, at two levels of detail.
-void WriteTankTexture(const SamplePlant& plant, const PackageWriter& writer) {
-    const auto tank = std::find_if(plant.Objects.begin(), plant.Objects.end(),
-                                   [](const SampleObject& object) { return object.Name == "T-201"; });
-    if (tank == plant.Objects.end()) {
+void WriteTankTexture(const SampleObjectSource& objects, const PackageWriter& writer) {
+    std::size_t tank = 0;
+    while (tank < objects.Count() && objects.Name(tank) != "T-201") {
+        ++tank;
+    }
+    if (tank == objects.Count()) {
         return;
     }
     SM::TextureInfo info;
@@ -282,7 +94,7 @@ void WriteTankTexture(const SamplePlant& plant, const PackageWriter& writer) {
     SM::Texture texture;
     texture.TextureId = info.Id;
     texture.Uid = core::Guid::Parse("5a7c0f1e-2b3d-4e5f-8a9b-0c1d2e3f4a5b");
-    texture.Mapping[tank->Uid] = {0};
+    texture.Mapping[objects.Uid(tank)] = {0};
     mapping.Textures.push_back(texture);
     writer.WriteMessage("Data/textures/textureCollection.bytes", mapping);
 }
@@ -326,9 +138,13 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
                 MeshNodeWriter::Write(NodeParts(collection), plant.Project.DataModelMajorVersion));
         }
     }
-    WriteTankTexture(plant, writer);
-    const SampleSheets sheets = SampleSheets::Build(plant);
-    AttributeFilesWriter(plant, sheets, writer).Write();
+    WriteObjectFiles(PlantObjects(plant), writer);
+}
+
+void SamplePackage::WriteObjectFiles(const SampleObjectSource& objects, PackageWriter& writer) {
+    WriteTankTexture(objects, writer);
+    const SampleSheets sheets = SampleSheets::Build(objects);
+    WriteSampleAttributeFiles(objects, sheets, writer);
     sheets.Write(writer);
     // The sheets' custom attributes: the type and method of isolation points, so that the sheets plan them.
     shared::ExcelSheet definition("Definition");

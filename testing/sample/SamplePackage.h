@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "testing/model/MeshNodeWriter.h"
+#include "testing/model/PackageWriter.h"
+#include "testing/sample/SampleObjects.h"
 #include "testing/sample/SamplePlant.h"
 
 namespace qzr::testing {
@@ -17,6 +20,15 @@ public:
 
     // Files already in the folder are replaced; the folder and its Data folder are made when missing.
     static void Write(const SamplePlant& plant, const std::filesystem::path& root);
+    // The plant SamplePlant::Build(objects) makes, written as it is made: the writer holds a few areas'
+    // shapes and meshes at a time, and of the whole plant only the tables that must be whole.
+    static void WriteScaled(std::size_t objects, const std::filesystem::path& root);
+
+    // Every file about the objects rather than their geometry: texture, sheets and drawings, attributes,
+    // the sheets' custom attributes, the hierarchy's levels and the drawing templates.
+    static void WriteObjectFiles(const SampleObjectSource& objects, PackageWriter& writer);
+    // The meshes of one node as the node writer takes them.
+    static std::vector<MeshNodePart> NodeParts(const model::SerializationModel::MeshCollection& node);
 };
 
 }  // namespace qzr::testing

@@ -55,6 +55,18 @@ std::filesystem::path SamplePackageFiles::TempFolder(const std::string& name) {
     return folder;
 }
 
+std::map<std::string, std::vector<std::uint8_t>> SamplePackageFiles::ReadTree(
+    const std::filesystem::path& root) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[std::filesystem::relative(entry.path(), root).generic_string()] =
+                PackageWriter::ReadFile(entry.path());
+        }
+    }
+    return files;
+}
+
 std::vector<std::uint8_t> SamplePackageFiles::Read(const std::string& url) {
     const std::string scheme = "file://";
     if (!url.starts_with(scheme)) {

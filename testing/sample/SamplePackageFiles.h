@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     // Runs the writer program with these arguments, its output discarded; its exit status.
     static int RunWriterStatus(const std::string& arguments);
     static std::filesystem::path TempFolder(const std::string& name);
+    // Every file below the folder by its path relative to it ("Data/octree.bytes").
+    static std::map<std::string, std::vector<std::uint8_t>> ReadTree(const std::filesystem::path& root);
 
     // A local package address ("file://" and a path) of the package.
     static std::vector<std::uint8_t> Read(const std::string& url);

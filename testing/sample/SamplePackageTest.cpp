@@ -41,17 +41,6 @@ using model::streaming::NodeType;
 using model::streaming::PartIdentifier;
 using Files = SamplePackageFiles;
 
-std::map<std::string, std::vector<std::uint8_t>> ReadTree(const std::filesystem::path& root) {
-    std::map<std::string, std::vector<std::uint8_t>> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            files[std::filesystem::relative(entry.path(), root).generic_string()] =
-                PackageWriter::ReadFile(entry.path());
-        }
-    }
-    return files;
-}
-
 class SamplePackageTest : public ::testing::Test {
 protected:
     SamplePackageTest()
@@ -80,8 +69,8 @@ protected:
 TEST_F(SamplePackageTest, WriterMakesTheSameFilesOnEveryRun) {
     const auto again = Files::TempFolder("again");
     ASSERT_TRUE(Files::RunWriter(again));
-    const auto first = ReadTree(Files::Root());
-    const auto second = ReadTree(again);
+    const auto first = SamplePackageFiles::ReadTree(Files::Root());
+    const auto second = SamplePackageFiles::ReadTree(again);
     std::filesystem::remove_all(again);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.size(), second.size());
@@ -334,8 +323,8 @@ TEST_F(LargerSamplePackageTest, ObjectsOptionRepeatsTheAreaWithOwnIdentifiersAnd
     ASSERT_TRUE(SamplePackageFiles::RunWriter(_root, "--objects " + std::to_string(Objects)));
     const auto again = SamplePackageFiles::TempFolder("larger-again");
     ASSERT_TRUE(SamplePackageFiles::RunWriter(again, "--objects " + std::to_string(Objects)));
-    const auto first = ReadTree(_root);
-    const auto second = ReadTree(again);
+    const auto first = SamplePackageFiles::ReadTree(_root);
+    const auto second = SamplePackageFiles::ReadTree(again);
     std::filesystem::remove_all(again);
     EXPECT_TRUE(first == second) << "two runs write the same files";
 

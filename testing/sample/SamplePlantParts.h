@@ -46,14 +46,21 @@ public:
         const auto hi = Mix();
         return core::Guid::FromHalves(lo, hi);
     }
+    // What the index-th call of Next gives (from 0), without the calls before it.
+    static core::Guid At(std::uint64_t index) {
+        GuidSequence sequence;
+        sequence._state += 2 * index * Step;
+        return sequence.Next();
+    }
 
 private:
     std::uint64_t Mix() {
-        std::uint64_t z = (_state += 0x9E3779B97F4A7C15ULL);
+        std::uint64_t z = (_state += Step);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
     }
+    static constexpr std::uint64_t Step = 0x9E3779B97F4A7C15ULL;
     std::uint64_t _state = 0x51A7E5EED0000001ULL;
 };
 

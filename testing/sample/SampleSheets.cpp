@@ -14,15 +14,6 @@ namespace SM = model::SerializationModel;
 
 namespace {
 
-std::string AttributeOf(const SampleObject& object, const std::string& key) {
-    for (const auto& attribute : object.Attributes) {
-        if (attribute.Key == key) {
-            return attribute.Value;
-        }
-    }
-    return {};
-}
-
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
@@ -230,6 +221,13 @@ SM::DocumentSearchIndex Index(const std::vector<SampleDrawing>& files, const std
 }  // namespace
 
 SampleSheets SampleSheets::Build(const SamplePlant& plant) {
+    return Build(PlantObjects(plant));
+}
+
+SampleSheets SampleSheets::Build(const SampleObjectSource& objects) {
+    const auto attributeOf = [&](std::size_t object, const std::string& key) {
+        return objects.ValueOf(object, key);
+    };
     SampleSheets out;
     out.PidMapping.Drawings = {Entry("PID-100", "Process unit", "PID-100 Columns and vessels"),
                                Entry("PID-200", "Process unit", "PID-200 Drums")};
@@ -238,21 +236,22 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
     std::map<std::string, std::pair<int, core::Guid>> lines;
     std::vector<std::string> equipmentTags;
     std::vector<std::string> steelTags;
-    for (const SampleObject& object : plant.Objects) {
-        const std::string type = AttributeOf(object, "Type");
-        const std::string tag = AttributeOf(object, "Tag");
+    for (std::size_t object = 0; object < objects.Count(); ++object) {
+        const core::Guid uid = objects.Uid(object);
+        const std::string type = attributeOf(object, "Type");
+        const std::string tag = attributeOf(object, "Tag");
         if (type == "Vessel" || type == "Drum") {
             SheetWriter& sheet = sheets[type == "Vessel" ? 0 : 1];
-            sheet.Link(object.Uid, sheet.Equipment(tag, AttributeOf(object, "Service")));
+            sheet.Link(uid, sheet.Equipment(tag, attributeOf(object, "Service")));
             equipmentTags.push_back(tag);
-            out.DrawingMapping.Mapping[object.Uid].push_back(0);
+            out.DrawingMapping.Mapping[uid].push_back(0);
         } else if (type == "Column" || type == "Beam") {
             if (steelTags.size() < 100) {
                 steelTags.push_back(tag);
             }
-            out.DrawingMapping.Mapping[object.Uid].push_back(1);
+            out.DrawingMapping.Mapping[uid].push_back(1);
         }
-        const std::string lineNumber = AttributeOf(object, "Line number");
+        const std::string lineNumber = attributeOf(object, "Line number");
         if (!lineNumber.empty()) {
             auto found = lines.find(lineNumber);
             if (found == lines.end()) {
@@ -260,7 +259,7 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
                 found =
                     lines.emplace(lineNumber, std::make_pair(sheet, sheets[sheet].Pipe(lineNumber))).first;
             }
-            sheets[found->second.first].Link(object.Uid, found->second.second);
+            sheets[found->second.first].Link(uid, found->second.second);
         }
     }
     sheets[0].Finish("PID-100", "PID-100 Columns and vessels");
@@ -276,29 +275,31 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
         "<?xml version=\"1.0\"?><Drawing><Width>842</Width><Height>595</Height><OffsetX>0</OffsetX>"
         "<OffsetY>0</OffsetY><SizeX>0.1</SizeX><SizeY>0.1</SizeY>";
     int box = 0;
-    for (const SampleObject& object : plant.Objects) {
-        const std::string type = AttributeOf(object, "Type");
+    for (std::size_t object = 0; object < objects.Count(); ++object) {
+        const std::string type = attributeOf(object, "Type");
         if (type == "Vessel" || type == "Drum") {
+            const std::string uid = objects.Uid(object).ToString();
             const double left = 40.0 + 160.0 * (box % 5) - 4.0;
             const double baseline = 500.0 - 20.0 * (box / 5);
             ++box;
-            companion += "<Object Id=\"" + object.Uid.ToString() + "\"><BoundingRectangle Left=\"" +
-                         Number(left) + "\" Right=\"" + Number(left + 100.0) + "\" Top=\"" +
+            companion += "<Object Id=\"" + uid + "\"><BoundingRectangle Left=\"" + Number(left) +
+                         "\" Right=\"" + Number(left + 100.0) + "\" Top=\"" +
                          Number(595.0 - baseline - 12.0) + "\" Bottom=\"" + Number(595.0 - baseline + 5.0) +
-                         "\"/><Uid uid=\"" + object.Uid.ToString() + "\"/></Object>";
+                         "\"/><Uid uid=\"" + uid + "\"/></Object>";
         }
     }
     out.Drawings.back().Xml = companion + "</Drawing>";
     out.Drawings.push_back(Page("GA-200", "GA-200 Steel structure", steelTags));
 
     std::vector<std::string> dataSheet;
-    for (const SampleObject& object : plant.Objects) {
-        const std::string type = AttributeOf(object, "Type");
+    for (std::size_t object = 0; object < objects.Count(); ++object) {
+        const std::string type = attributeOf(object, "Type");
         if (type == "Vessel" || type == "Drum") {
-            dataSheet.push_back(AttributeOf(object, "Tag") + " " + type + " " +
-                                AttributeOf(object, "Service"));
-            out.LinkMapping.Mapping[object.Uid].push_back(0);
-            out.DocumentMapping.Mapping[object.Uid].push_back(0);
+            const core::Guid uid = objects.Uid(object);
+            dataSheet.push_back(attributeOf(object, "Tag") + " " + type + " " +
+                                attributeOf(object, "Service"));
+            out.LinkMapping.Mapping[uid].push_back(0);
+            out.DocumentMapping.Mapping[uid].push_back(0);
         }
     }
     // A second page of notes, and links to the maker's web page and to a file, which the viewer refuses.

@@ -11,6 +11,7 @@
 #include "core/ids/Guid.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "model/schema/LinkMessages.h"
+#include "testing/sample/SampleObjects.h"
 #include "testing/sample/SamplePlant.h"
 
 namespace qzr::testing {
@@ -53,6 +54,7 @@ struct SampleSheets {
     std::string LinksText;
 
     static SampleSheets Build(const SamplePlant& plant);
+    static SampleSheets Build(const SampleObjectSource& objects);
     // Data/sorviPids/<name>.svg, Data/drawings/<name>.pdf (with <name>.xml), Data/docs/<name>.pdf, the three
     // mapping files, the two search indexes, Data/linkMapping.bytes and Data/links.txt.
     void Write(const PackageWriter& writer) const;

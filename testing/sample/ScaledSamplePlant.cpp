@@ -1,9 +1,10 @@
 // The demo plant repeated on a grid of sites until it holds the number of objects asked for: each copy's
 // shapes, bounds and meshes moved by its site's offset, with identifiers of the same fixed sequence.
 
-#include "testing/sample/SamplePlant.h"
+#include "testing/sample/ScaledSamplePlant.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -59,10 +60,35 @@ SM::MeshObject Moved(SM::MeshObject mesh, const Vec& offset) {
     return mesh;
 }
 
+constexpr double SiteWidth = 70.0;
+constexpr double SiteDepth = 30.0;
+
+// Sites of 70 m by 30 m, the grid about as deep as it is wide.
+std::size_t Columns(std::size_t areas) {
+    return static_cast<std::size_t>(
+        std::max(1.0, std::round(std::sqrt(static_cast<double>(areas) * SiteDepth / SiteWidth))));
+}
+
+Vec SiteOffset(std::size_t area, std::size_t columns) {
+    return {static_cast<double>(area % columns) * SiteWidth, static_cast<double>(area / columns) * SiteDepth,
+            0};
+}
+
+bool IsVesselOrDrum(const SampleObject& object) {
+    return std::any_of(object.Attributes.begin(), object.Attributes.end(), [](const SampleAttribute& a) {
+        return a.Key == "Type" && (a.Value == "Vessel" || a.Value == "Drum");
+    });
+}
+
+// Objects handed to the sink at a time.
+constexpr std::size_t ObjectsPerBatch = 4096;
+
+}  // namespace
+
 // Repeats the areas of the demo plant on a grid of sites.
-class ScaledPlantBuilder {
+class ScaledSamplePlant::Builder {
 public:
-    explicit ScaledPlantBuilder(SamplePlant base) : _base(std::move(base)) {
+    explicit Builder(const SamplePlant& base) : _base(base) {
         for (const auto& [node, collection] : _base.ProceduralNodes) {
             for (const auto& object : collection.ProceduralObjects) {
                 _commands[{object.Uid, object.PartId}] = &object.ProceduralCommands;
@@ -77,102 +103,95 @@ public:
         }
     }
 
-    SamplePlant Build(std::size_t objects) {
-        SamplePlant plant;
-        plant.Project = _base.Project;
-        plant.Model.Aspects = _base.Model.Aspects;
-        plant.Model.RasterSizePerLod = _base.Model.RasterSizePerLod;
-        const std::size_t perArea = _base.Objects.size();
-        const std::size_t areas = (objects + perArea - 1) / perArea;
-        // Sites of 70 m by 30 m, the grid about as deep as it is wide.
-        const auto columns = static_cast<std::size_t>(
-            std::max(1.0, std::round(std::sqrt(static_cast<double>(areas) * SiteDepth / SiteWidth))));
-        GuidSequence guids;
-        for (std::size_t area = 0; area < areas; ++area) {
-            const Vec offset{static_cast<double>(area % columns) * SiteWidth,
-                             static_cast<double>(area / columns) * SiteDepth, 0};
-            const auto meshNode = static_cast<std::int32_t>(area / SamplePlant::AreasPerMeshNode);
-            const bool vendorEquipment = area % 2 == 1;
-            const std::string number = std::to_string(100 + area);
-            for (std::size_t i = 0; i < perArea && plant.Objects.size() < objects; ++i) {
-                const auto& baseObject = _base.Model.ObjectInfos[i];
-                SM::ObjectInfo object;
-                object.Uid = guids.Next();
-                const bool asMesh = vendorEquipment && IsVesselOrDrum(_base.Objects[i]);
-                for (const auto& basePart : baseObject.Parts) {
-                    const std::pair key{baseObject.Uid, basePart->Id};
-                    if (const auto* procedural = dynamic_cast<const SM::ProceduralPartInfo*>(basePart.get());
-                        procedural != nullptr && !asMesh) {
-                        auto part = std::make_shared<SM::ProceduralPartInfo>(*procedural);
-                        part->Bounds = Moved(part->Bounds, offset);
-                        part->NodeId = NextProceduralNode();
-                        SM::ProceduralObject shapes{object.Uid, part->Id, {}};
-                        for (const auto& command : *_commands.at(key)) {
-                            shapes.ProceduralCommands.push_back(Moved(*command, offset));
-                        }
-                        plant.ProceduralNodes[part->NodeId].ProceduralObjects.push_back(std::move(shapes));
-                        object.Parts.push_back(std::move(part));
-                        continue;
-                    }
-                    auto part = std::make_shared<SM::MeshPartInfo>();
-                    part->Id = basePart->Id;
-                    part->Aspect = basePart->Aspect;
-                    part->DefaultColor = basePart->DefaultColor;
-                    part->Bounds = Moved(basePart->Bounds, offset);
-                    for (int level = 0; level < SamplePlant::LevelCount; ++level) {
-                        auto mesh = Moved(LevelMesh(key, level), offset);
-                        mesh.Uid = object.Uid;
-                        mesh.PartId = part->Id;
-                        part->LodInfos.push_back(
-                            {static_cast<std::int32_t>(mesh.TriangleIndexes.size() / 3), meshNode});
-                        plant.MeshNodes[level][meshNode].MeshObjects.push_back(std::move(mesh));
-                    }
-                    object.Parts.push_back(std::move(part));
+    void Make(const ScaledSampleObjects& objects, ScaledPlantSink& sink) {
+        const std::size_t perArea = objects.PerArea();
+        const std::size_t columns = Columns(objects.Areas());
+        std::vector<SM::ObjectInfo> batch;
+        std::int32_t node = 0;
+        std::size_t partsInNode = 0;
+        SM::ProceduralCollection shapesOfNode;
+        // The mesh node of the areas being made, per level.
+        std::int32_t meshNode = 0;
+        std::array<std::optional<SM::MeshCollection>, SamplePlant::LevelCount> meshesOfNode;
+        const auto flushMeshes = [&] {
+            for (int level = 0; level < SamplePlant::LevelCount; ++level) {
+                if (auto& meshes = meshesOfNode[static_cast<std::size_t>(level)]) {
+                    sink.MeshNode(level, meshNode, std::move(*meshes));
+                    meshes.reset();
                 }
-                plant.Model.ObjectInfos.push_back(std::move(object));
-                plant.Objects.push_back(
-                    Renamed(_base.Objects[i], plant.Model.ObjectInfos.back().Uid, number));
+            }
+        };
+        for (std::size_t index = 0; index < objects.Count(); ++index) {
+            const std::size_t area = index / perArea;
+            const std::size_t i = index % perArea;
+            const Vec offset = SiteOffset(area, columns);
+            if (const auto nodeOfArea = static_cast<std::int32_t>(area / SamplePlant::AreasPerMeshNode);
+                nodeOfArea != meshNode) {
+                flushMeshes();
+                meshNode = nodeOfArea;
+            }
+            const bool vendorEquipment = area % 2 == 1;
+            const auto& baseObject = _base.Model.ObjectInfos[i];
+            SM::ObjectInfo object;
+            object.Uid = objects.Uid(index);
+            const bool asMesh = vendorEquipment && IsVesselOrDrum(_base.Objects[i]);
+            for (const auto& basePart : baseObject.Parts) {
+                const std::pair key{baseObject.Uid, basePart->Id};
+                if (const auto* procedural = dynamic_cast<const SM::ProceduralPartInfo*>(basePart.get());
+                    procedural != nullptr && !asMesh) {
+                    auto part = std::make_shared<SM::ProceduralPartInfo>(*procedural);
+                    part->Bounds = Moved(part->Bounds, offset);
+                    if (partsInNode == SamplePlant::PartsPerProceduralNode) {
+                        sink.ProceduralNode(node, std::move(shapesOfNode));
+                        shapesOfNode = {};
+                        ++node;
+                        partsInNode = 0;
+                    }
+                    ++partsInNode;
+                    part->NodeId = node;
+                    SM::ProceduralObject shapes{object.Uid, part->Id, {}};
+                    for (const auto& command : *_commands.at(key)) {
+                        shapes.ProceduralCommands.push_back(Moved(*command, offset));
+                    }
+                    shapesOfNode.ProceduralObjects.push_back(std::move(shapes));
+                    object.Parts.push_back(std::move(part));
+                    continue;
+                }
+                auto part = std::make_shared<SM::MeshPartInfo>();
+                part->Id = basePart->Id;
+                part->Aspect = basePart->Aspect;
+                part->DefaultColor = basePart->DefaultColor;
+                part->Bounds = Moved(basePart->Bounds, offset);
+                for (int level = 0; level < SamplePlant::LevelCount; ++level) {
+                    auto mesh = Moved(LevelMesh(key, level), offset);
+                    mesh.Uid = object.Uid;
+                    mesh.PartId = part->Id;
+                    part->LodInfos.push_back(
+                        {static_cast<std::int32_t>(mesh.TriangleIndexes.size() / 3), meshNode});
+                    auto& meshes = meshesOfNode[static_cast<std::size_t>(level)];
+                    if (!meshes) {
+                        meshes.emplace();
+                    }
+                    meshes->MeshObjects.push_back(std::move(mesh));
+                }
+                object.Parts.push_back(std::move(part));
+            }
+            batch.push_back(std::move(object));
+            if (batch.size() == ObjectsPerBatch) {
+                sink.Objects(std::move(batch));
+                batch.clear();
             }
         }
-        bool first = true;
-        for (const auto& object : plant.Model.ObjectInfos) {
-            for (const auto& part : object.Parts) {
-                plant.Model.ViewBounds = first ? part->Bounds : Union(plant.Model.ViewBounds, part->Bounds);
-                first = false;
-            }
+        if (!batch.empty()) {
+            sink.Objects(std::move(batch));
         }
-        return plant;
+        if (partsInNode > 0) {
+            sink.ProceduralNode(node, std::move(shapesOfNode));
+        }
+        flushMeshes();
     }
 
 private:
-    static constexpr double SiteWidth = 70.0;
-    static constexpr double SiteDepth = 30.0;
-
-    static bool IsVesselOrDrum(const SampleObject& object) {
-        return std::any_of(object.Attributes.begin(), object.Attributes.end(), [](const SampleAttribute& a) {
-            return a.Key == "Type" && (a.Value == "Vessel" || a.Value == "Drum");
-        });
-    }
-
-    // Names, tags and line numbers carry the area's number; the hierarchy names the area.
-    static SampleObject Renamed(const SampleObject& base, const core::Guid& uid, const std::string& area) {
-        const auto rename = [&](const std::string& text) { return area + "-" + text; };
-        const std::string root = "/Area 100/";
-        auto path = base.HierarchyPath;
-        if (const auto at = path.find(root); at != std::string::npos) {
-            path.replace(at, root.size(), "/Area " + area + "/");
-        }
-        SampleObject object{uid, rename(base.Name), path, {}};
-        for (const auto& attribute : base.Attributes) {
-            const bool own =
-                attribute.Key == "Name" || attribute.Key == "Tag" || attribute.Key == "Line number";
-            object.Attributes.push_back({attribute.Key, attribute.Key == "Hierarchy path" ? path
-                                                        : own ? rename(attribute.Value)
-                                                              : attribute.Value});
-        }
-        return object;
-    }
-
     // The mesh of a base part at one level: its own mesh, or its shapes meshed at the level's quality.
     const SM::MeshObject& LevelMesh(const std::pair<core::Guid, std::int32_t>& key, int level) {
         if (const auto own = _meshes.find(key); own != _meshes.end()) {
@@ -205,31 +224,76 @@ private:
         return levels[static_cast<std::size_t>(level)];
     }
 
-    std::int32_t NextProceduralNode() {
-        if (_partsInNode == SamplePlant::PartsPerProceduralNode) {
-            ++_node;
-            _partsInNode = 0;
-        }
-        ++_partsInNode;
-        return _node;
-    }
-
-    SamplePlant _base;
+    const SamplePlant& _base;
     std::map<std::pair<core::Guid, std::int32_t>, const Shapes*> _commands;
     std::map<std::pair<core::Guid, std::int32_t>, std::array<const SM::MeshObject*, SamplePlant::LevelCount>>
         _meshes;
     std::map<std::pair<core::Guid, std::int32_t>, std::vector<SM::MeshObject>> _meshedShapes;
-    std::int32_t _node = 0;
-    std::size_t _partsInNode = 0;
+};
+
+namespace {
+
+// Keeps everything the plant hands out, for a plant held in memory.
+class PlantCollector final : public ScaledPlantSink {
+public:
+    explicit PlantCollector(SamplePlant& plant) : _plant(plant) {}
+
+    void Objects(std::vector<SM::ObjectInfo> objects) override {
+        for (auto& object : objects) {
+            _plant.Model.ObjectInfos.push_back(std::move(object));
+        }
+    }
+    void ProceduralNode(std::int32_t node, SM::ProceduralCollection shapes) override {
+        _plant.ProceduralNodes[node] = std::move(shapes);
+    }
+    void MeshNode(int level, std::int32_t node, SM::MeshCollection meshes) override {
+        _plant.MeshNodes[static_cast<std::size_t>(level)][node] = std::move(meshes);
+    }
+
+private:
+    SamplePlant& _plant;
 };
 
 }  // namespace
 
-SamplePlant SamplePlant::Build(std::size_t objects) {
-    if (objects == 0) {
-        throw base::ArgumentError("A sample plant needs at least one object");
+ScaledSamplePlant::ScaledSamplePlant(std::size_t objects)
+    : _base(SamplePlant::Build()), _objects(_base, objects), _builder(std::make_unique<Builder>(_base)) {}
+
+ScaledSamplePlant::~ScaledSamplePlant() = default;
+
+SM::BoundsD ScaledSamplePlant::ViewBounds() const {
+    const std::size_t perArea = _objects.PerArea();
+    const std::size_t columns = Columns(_objects.Areas());
+    SM::BoundsD bounds;
+    bool first = true;
+    for (std::size_t index = 0; index < _objects.Count(); ++index) {
+        const Vec offset = SiteOffset(index / perArea, columns);
+        for (const auto& part : _base.Model.ObjectInfos[index % perArea].Parts) {
+            const auto moved = Moved(part->Bounds, offset);
+            bounds = first ? moved : Union(bounds, moved);
+            first = false;
+        }
     }
-    return ScaledPlantBuilder(Build()).Build(objects);
+    return bounds;
+}
+
+void ScaledSamplePlant::Make(ScaledPlantSink& sink) {
+    _builder->Make(_objects, sink);
+}
+
+SamplePlant SamplePlant::Build(std::size_t objects) {
+    ScaledSamplePlant scaled(objects);
+    SamplePlant plant;
+    plant.Project = scaled.Base().Project;
+    plant.Model.Aspects = scaled.Base().Model.Aspects;
+    plant.Model.RasterSizePerLod = scaled.Base().Model.RasterSizePerLod;
+    PlantCollector collector(plant);
+    scaled.Make(collector);
+    plant.Model.ViewBounds = scaled.ViewBounds();
+    for (std::size_t index = 0; index < objects; ++index) {
+        plant.Objects.push_back(scaled.Objects().Object(index));
+    }
+    return plant;
 }
 
 }  // namespace qzr::testing
