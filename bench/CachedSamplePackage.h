@@ -16,7 +16,6 @@
 #include <system_error>
 
 #include "testing/sample/SamplePackage.h"
-#include "testing/sample/SamplePlant.h"
 
 #ifndef QZR_SAMPLE_FINGERPRINT
 #define QZR_SAMPLE_FINGERPRINT "unknown"
@@ -34,7 +33,7 @@ inline std::filesystem::path CachedSamplePackage(std::size_t objects) {
     std::filesystem::create_directories(folder);
     const auto partial = folder / (root.filename().string() + ".partial-" + std::to_string(::getpid()));
     const auto start = std::chrono::steady_clock::now();
-    testing::SamplePackage::Write(testing::SamplePlant::Build(objects), partial);
+    testing::SamplePackage::WriteScaled(objects, partial);
     std::error_code error;
     std::filesystem::rename(partial, root, error);
     if (error) {

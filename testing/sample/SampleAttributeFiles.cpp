@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,8 +21,8 @@ namespace {
 
 namespace SM = model::SerializationModel;
 
-// Texts numbered from 1 in the order they are first asked for, held end to end in one block with an
-// open-addressed table of their numbers.
+// Texts numbered from 1 in the order they are first asked for, held end to end in blocks that never move,
+// with an open-addressed table of their numbers.
 class TextNumbers {
 public:
     std::int32_t Number(std::string_view text) {
@@ -35,8 +36,7 @@ public:
                 if (Count() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
                     throw base::ArgumentError("The sample plant has more texts than a string store numbers");
                 }
-                _texts.append(text);
-                _ends.push_back(_texts.size());
+                Keep(text);
                 _slots[slot] = static_cast<std::uint32_t>(Count());
                 return static_cast<std::int32_t>(Count());
             }
@@ -45,9 +45,10 @@ public:
             }
         }
     }
-    std::size_t Count() const { return _ends.size() - 1; }
+    std::size_t Count() const { return _places.size(); }
     std::string_view Text(std::size_t number) const {
-        return std::string_view(_texts).substr(_ends[number - 1], _ends[number] - _ends[number - 1]);
+        const Place& place = _places[number - 1];
+        return {_blocks[place.Block].get() + place.Offset, place.Size};
     }
 
     // The store message's bytes, as the serializer writes them.
@@ -77,6 +78,32 @@ public:
     }
 
 private:
+    static constexpr std::size_t BlockSize = std::size_t{1} << 22;
+
+    struct Place {
+        std::uint32_t Block = 0;
+        std::uint32_t Offset = 0;
+        std::uint32_t Size = 0;
+    };
+
+    void Keep(std::string_view text) {
+        if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+            throw base::ArgumentError("A sample plant's text is too long for its string store");
+        }
+        if (_blocks.empty() || _used + text.size() > _blockSize) {
+            // Blocks grow up to their full size, so that a file of few texts takes little room; a text
+            // longer than a block has one of its own.
+            _blockSize =
+                std::max(std::min(BlockSize, std::max<std::size_t>(4096, 2 * _blockSize)), text.size());
+            _blocks.push_back(std::make_unique_for_overwrite<char[]>(_blockSize));
+            _used = 0;
+        }
+        std::copy(text.begin(), text.end(), _blocks.back().get() + _used);
+        _places.push_back({static_cast<std::uint32_t>(_blocks.size() - 1), static_cast<std::uint32_t>(_used),
+                           static_cast<std::uint32_t>(text.size())});
+        _used += text.size();
+    }
+
     void Grow() {
         std::vector<std::uint32_t> slots(std::max<std::size_t>(1024, _slots.size() * 2), 0);
         const std::size_t mask = slots.size() - 1;
@@ -90,8 +117,10 @@ private:
         _slots = std::move(slots);
     }
 
-    std::string _texts;
-    std::vector<std::size_t> _ends{0};
+    std::vector<std::unique_ptr<char[]>> _blocks;
+    std::size_t _blockSize = 0;
+    std::size_t _used = 0;
+    std::vector<Place> _places;
     std::vector<std::uint32_t> _slots;
 };
 
@@ -107,10 +136,10 @@ SM::StringIdentifier Direct(const std::string& text) {
 
 class AttributeFilesWriter {
 public:
-    AttributeFilesWriter(const SampleObjectSource& objects, const SampleSheets& sheets,
+    AttributeFilesWriter(const SampleObjectSource& objects, const std::vector<SamplePidElement>& elements,
                          const PackageWriter& writer)
-        : _objects(objects), _sheets(sheets), _writer(writer) {
-        if (objects.Count() + sheets.PidElements.size() >
+        : _objects(objects), _elements(elements), _writer(writer) {
+        if (objects.Count() + elements.size() >
             static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
             throw base::ArgumentError("The sample plant has more objects than the attribute files number");
         }
@@ -161,7 +190,7 @@ public:
             }
             // The sheets' elements follow the plant's objects: their attribute files number them from there.
             SM::ObjectGuidStore elements;
-            for (const auto& element : _sheets.PidElements) {
+            for (const auto& element : _elements) {
                 elements.Store.push_back(element.Uid);
             }
             guids.AppendMessage(elements);
@@ -306,7 +335,7 @@ private:
     // The sheets' keys and one attribute set file of all their values, texts written out.
     void WriteSheetAttributes() {
         std::vector<std::string> keys;
-        for (const auto& element : _sheets.PidElements) {
+        for (const auto& element : _elements) {
             for (const auto& attribute : element.Attributes) {
                 if (std::find(keys.begin(), keys.end(), attribute.Key) == keys.end()) {
                     keys.push_back(attribute.Key);
@@ -320,8 +349,8 @@ private:
             mapping.AttributeSetLookup[key] = 0;
             SM::AttributeSetRepresentation set;
             set.Key = Direct(key);
-            for (std::size_t i = 0; i < _sheets.PidElements.size(); ++i) {
-                for (const auto& attribute : _sheets.PidElements[i].Attributes) {
+            for (std::size_t i = 0; i < _elements.size(); ++i) {
+                for (const auto& attribute : _elements[i].Attributes) {
                     if (attribute.Key == key) {
                         set.AttributeValueIds[Direct(attribute.Value)].push_back(
                             static_cast<std::int32_t>(_order.size() + i));
@@ -336,7 +365,7 @@ private:
     }
 
     const SampleObjectSource& _objects;
-    const SampleSheets& _sheets;
+    const std::vector<SamplePidElement>& _elements;
     const PackageWriter& _writer;
     std::vector<std::string> _keys;
     TextNumbers _global;
@@ -348,9 +377,9 @@ private:
 
 }  // namespace
 
-void WriteSampleAttributeFiles(const SampleObjectSource& objects, const SampleSheets& sheets,
-                               const PackageWriter& writer) {
-    AttributeFilesWriter(objects, sheets, writer).Write();
+void WriteSampleAttributeFiles(const SampleObjectSource& objects,
+                               const std::vector<SamplePidElement>& elements, const PackageWriter& writer) {
+    AttributeFilesWriter(objects, elements, writer).Write();
 }
 
 }  // namespace qzr::testing

@@ -10,8 +10,9 @@ namespace qzr::testing {
 // the global string store; a text only one object has goes into the local store of the file that needs
 // it, and hierarchy paths are written out in the lookup groups, so that the files use all three forms a
 // reader must resolve. The objects are read one at a time; what is held for the whole plant is a few
-// numbers an object and the texts the files number.
-void WriteSampleAttributeFiles(const SampleObjectSource& objects, const SampleSheets& sheets,
-                               const PackageWriter& writer);
+// numbers an object and the texts the files number. The sheets' elements follow the objects in the GUID
+// store and have an attribute set file of their own.
+void WriteSampleAttributeFiles(const SampleObjectSource& objects,
+                               const std::vector<SamplePidElement>& elements, const PackageWriter& writer);
 
 }  // namespace qzr::testing

@@ -143,9 +143,15 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
 
 void SamplePackage::WriteObjectFiles(const SampleObjectSource& objects, PackageWriter& writer) {
     WriteTankTexture(objects, writer);
-    const SampleSheets sheets = SampleSheets::Build(objects);
-    WriteSampleAttributeFiles(objects, sheets, writer);
-    sheets.Write(writer);
+    // The sheets go before the attribute files, which need only their elements: the sheets' mappings and
+    // drawings of a large plant are not held beside the attribute files' tables.
+    std::vector<SamplePidElement> elements;
+    {
+        SampleSheets sheets = SampleSheets::Build(objects);
+        sheets.Write(writer);
+        elements = std::move(sheets.PidElements);
+    }
+    WriteSampleAttributeFiles(objects, elements, writer);
     // The sheets' custom attributes: the type and method of isolation points, so that the sheets plan them.
     shared::ExcelSheet definition("Definition");
     const std::vector<std::string> header = {
