@@ -220,23 +220,23 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     // The octree reads the parts' identifiers and boxes in the part table rather than keeping a copy of
     // them.
     auto partTable = std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts));
+    auto levelTable = std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels));
     // The storage (its GUID index above all) and the octree read the finished tables and nothing else:
     // the storage is made on a thread of its own meanwhile, which ends before the load does (the
     // future's end waits for it when the octree fails). The octree's build entries stay on this thread,
     // so that the memory they free is not held in a second allocator arena.
-    auto storage =
-        std::async(std::launch::async,
-                   [elements = std::move(elements), partTable,
-                    levels = std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels)),
-                    simplePhysicalAspect, laserscanAspect]() mutable {
-                       return std::make_shared<elements::ElementStorage>(
-                           std::move(elements), std::move(partTable), std::move(levels), simplePhysicalAspect,
-                           laserscanAspect);
-                   });
+    auto storage = std::async(std::launch::async, [elements = std::move(elements), partTable, levelTable,
+                                                   simplePhysicalAspect, laserscanAspect]() mutable {
+        return std::make_shared<elements::ElementStorage>(std::move(elements), std::move(partTable),
+                                                          std::move(levelTable), simplePhysicalAspect,
+                                                          laserscanAspect);
+    });
     _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(
         shared::RowField<streaming::PartIdentifier>(partTable, &streaming::PartInfoData::PartIdentifier),
         shared::RowBounds(partTable, &streaming::PartInfoData::Bounds));
     auto result = storage.get();
+    _parts = std::move(partTable);
+    _levels = std::move(levelTable);
     core::Logger().Log("Octree loading completed.");
     return result;
 }

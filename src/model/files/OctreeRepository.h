@@ -44,6 +44,10 @@ public:
     std::int64_t PartCount() const { return _partCount; }
     // A copy, which the caller may change.
     std::optional<ModelInfoDeserializer::AspectTable> GetAspects() const { return _aspects; }
+    // The tables the octree and the element storage read (the storage's own, not copies): the part of
+    // octree item i is row Octree()->ItemRow(i) of the part table. Null before Init.
+    const std::shared_ptr<const std::vector<streaming::PartInfoData>>& PartTable() const { return _parts; }
+    const std::shared_ptr<const std::vector<streaming::PartLodInfo>>& LevelTable() const { return _levels; }
 
 private:
     SerializationModel::Vector3D _geometryTranslation;
@@ -52,6 +56,8 @@ private:
     std::optional<std::vector<float>> _rasterSizePerLod;
     std::int64_t _lod0TriangleCount = 0;
     std::int64_t _partCount = 0;
+    std::shared_ptr<const std::vector<streaming::PartInfoData>> _parts;
+    std::shared_ptr<const std::vector<streaming::PartLodInfo>> _levels;
     std::unique_ptr<shared::Octree<streaming::PartIdentifier>> _octree;
 };
 

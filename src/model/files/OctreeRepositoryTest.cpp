@@ -117,6 +117,72 @@ TEST(OctreeRepository, BuildsTheElementPartAndLevelTables) {
     EXPECT_EQ(identifier, elements::ElementIdentifier(2, elements::ElementSource::ThreeD));
 }
 
+// The load order reads an octree item's aspect, levels and triangles in the repository's tables, by the
+// item's row: they must be the very rows the element storage gives for the item's part.
+TEST(OctreeRepository, EachOctreeItemIsTheRowOfThePartTableTheStorageReads) {
+    SM::ModelInfo model;
+    model.RasterSizePerLod = {0.5f, 1.0f, 2.0f};
+    for (std::int32_t object = 0; object < 300; ++object) {
+        SM::ObjectInfo info;
+        info.Uid = core::Guid::FromHalves(static_cast<std::uint64_t>(object) + 1, 7);
+        const std::int32_t partCount = 1 + object % 3;
+        for (std::int32_t part = partCount - 1; part >= 0; --part) {
+            // Spread over a grid far from their order in the file, so that the octree reorders them.
+            const double x = (object * 37 + part * 11) % 101;
+            const double y = (object * 53) % 17;
+            if ((object + part) % 2 == 0) {
+                std::vector<SM::MeshLodInfo> lods;
+                for (std::int32_t lod = 0; lod <= (object + part) % 4; ++lod) {
+                    lods.push_back({1000 - lod * 10 - part, object * 10 + lod});
+                }
+                info.Parts.push_back(MeshPart(part, {{x, y, 0}, {0.5, 0.5, 0.5}}, lods, object % 5));
+            } else {
+                auto procedural = std::make_shared<SM::ProceduralPartInfo>();
+                procedural->Id = part;
+                procedural->Bounds = {{x, y, 1}, {1, 1, 1}};
+                procedural->Aspect = -object;
+                procedural->NodeId = object;
+                procedural->LodInfos.resize(static_cast<std::size_t>(1 + object % 3));
+                for (std::size_t lod = 0; lod < procedural->LodInfos.size(); ++lod) {
+                    procedural->LodInfos[lod].TrianglesCount = object + static_cast<std::int32_t>(lod);
+                }
+                info.Parts.push_back(procedural);
+            }
+        }
+        model.ObjectInfos.push_back(info);
+    }
+
+    OctreeRepository repository;
+    const auto project = ProjectOf(6);
+    const auto storage = repository.Init(FileOf(model), &project);
+    ASSERT_NE(repository.Octree(), nullptr);
+    ASSERT_NE(repository.PartTable(), nullptr);
+    const auto& octree = *repository.Octree();
+    const auto& rows = *repository.PartTable();
+    ASSERT_EQ(rows.size(), octree.Count());
+    ASSERT_EQ(rows.size(), std::size_t{600});
+    bool reordered = false;
+    for (std::size_t item = 0; item < octree.Count(); ++item) {
+        const auto rowIndex = octree.ItemRow(item);
+        reordered = reordered || rowIndex != item;
+        ASSERT_LT(rowIndex, rows.size());
+        const auto& row = rows[rowIndex];
+        const auto& part = octree.Items()[item];
+        EXPECT_EQ(row.PartIdentifier, part);
+        EXPECT_EQ(&octree.ItemBounds(item), &row.Bounds);
+        const auto info = storage->GetPart(part.ElementIdentifier.Id(), part.PartId);
+        EXPECT_EQ(info.LodTable(), repository.LevelTable()) << "the storage reads the same level table";
+        EXPECT_EQ(row.Aspect, info.Aspect());
+        EXPECT_EQ(row.MaxLod, info.MaxLod());
+        for (std::int32_t lod = 0; lod <= row.MaxLod; ++lod) {
+            EXPECT_EQ((*repository.LevelTable())[static_cast<std::size_t>(row.LodInfoStartIndex + lod)]
+                          .TrianglesCount,
+                      info.GetTriangleCount(lod));
+        }
+    }
+    EXPECT_TRUE(reordered) << "the octree keeps its items in an order of its own";
+}
+
 TEST(OctreeRepository, ReadsFieldsInAnyOrderSkipsUnknownOnesAndKeepsTheLaterAspectName) {
     const auto entry = [](std::int32_t key, const std::string& name) {
         SM::ModelInfo m;

@@ -21,7 +21,14 @@ LoadOrderController::LoadOrderController(const OctreeRepository& octreeRepositor
     : _octree(octreeRepository.Octree()),
       _elementStorage(std::move(elementStorage)),
       _aspects(std::move(aspects)),
-      _clippedParts(std::move(clippedParts)) {}
+      _clippedParts(std::move(clippedParts)),
+      _parts(octreeRepository.PartTable()),
+      _levels(octreeRepository.LevelTable()) {
+    if (_octree != nullptr &&
+        (_parts == nullptr || _levels == nullptr || _parts->size() != _octree->Count())) {
+        throw base::InvalidOperationError("The octree does not match the repository's part table");
+    }
+}
 
 void LoadOrderController::ForceUpdate() const {
     if (_forceUpdate) {
@@ -121,33 +128,6 @@ std::vector<LoadOrderController::PartsSource> LoadOrderController::GetSortedObje
     return sources;
 }
 
-const std::vector<LoadOrderController::ItemInfo>& LoadOrderController::Items() {
-    std::call_once(_itemsGathered, [this] {
-        const auto& items = _octree->Items();
-        _items.resize(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const auto& part = items[i];
-            const auto info =
-                _elementStorage->GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
-            auto& item = _items[i];
-            item.Aspect = info.Aspect();
-            item.MaxLod = static_cast<std::int8_t>(std::min<std::int32_t>(info.MaxLod(), LodCount - 1));
-            if (item.MaxLod >= 0) {
-                // Both ends of the part's levels lie in the table, or the read of the one outside throws.
-                info.GetTriangleCount(0);
-                info.GetTriangleCount(item.MaxLod);
-                if (_levels == nullptr) {
-                    _levels = info.LodTable();
-                } else if (_levels != info.LodTable()) {
-                    throw base::InvalidOperationError("The parts of one model use different level tables");
-                }
-                item.LevelsStart = static_cast<std::uint32_t>(info.LodInfoStartIndex());
-            }
-        }
-    });
-    return _items;
-}
-
 base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
     const std::vector<PartsSource>& sources, std::array<std::int64_t, LodCount>& budgets,
     const std::unordered_set<PartIdentifier>& clipped, std::vector<bool>& processed, bool checkFrustum,
@@ -156,8 +136,8 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
     math::Math3D::CalculateFrustumPlaneSigns(planes, signs);
     std::int32_t minimumFreeLod = 0;
     const auto& nodes = _octree->Nodes();
-    const auto& parts = _octree->Items();
-    const auto& items = Items();
+    const auto& rows = *_parts;
+    const streaming::PartLodInfo* const levelTable = _levels->data();
     for (const PartsSource& source : sources) {
         const auto& node = nodes[static_cast<std::size_t>(source.Node)];
         if (checkFrustum) {
@@ -171,15 +151,17 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
         const int count = source.Part >= 0 ? 1 : node._itemsCount;
         for (int i = first; i < first + count; ++i) {
             const auto index = static_cast<std::size_t>(i);
-            const ItemInfo& item = items[index];
-            if (item.MaxLod >= minimumFreeLod && !processed[index]) {
-                const streaming::PartLodInfo* levels = _levels->data() + item.LevelsStart;
+            const streaming::PartInfoData& row = rows[_octree->ItemRow(index)];
+            // Budgets exist for levels 0 to 5; a part claiming more is served up to level 5.
+            const std::int32_t maxLod = std::min<std::int32_t>(row.MaxLod, LodCount - 1);
+            if (maxLod >= minimumFreeLod && !processed[index]) {
+                const streaming::PartLodInfo* levels = levelTable + row.LodInfoStartIndex;
                 // The level that takes the part, and how often a full level raises the pass's minimum on
                 // the way there; a part that would change neither is passed over before its element is
                 // read.
                 std::int32_t taken = -1;
                 std::int32_t raises = 0;
-                for (std::int32_t lod = minimumFreeLod; lod <= item.MaxLod; ++lod) {
+                for (std::int32_t lod = minimumFreeLod; lod <= maxLod; ++lod) {
                     const auto budget = budgets[static_cast<std::size_t>(lod)];
                     if (budget >= levels[lod].TrianglesCount) {
                         taken = lod;
@@ -188,14 +170,15 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                     raises += budget <= TrianglesFullMargin ? 1 : 0;
                 }
                 if ((taken >= 0 || raises > 0) &&
-                    IsMeshObjectEnabled(parts[index], item.Aspect,
-                                        _elementStorage->GetEnabled(parts[index].ElementIdentifier.Id()),
-                                        clipped, _aspects.get())) {
+                    IsMeshObjectEnabled(
+                        row.PartIdentifier, row.Aspect,
+                        _elementStorage->GetEnabled(row.PartIdentifier.ElementIdentifier.Id()), clipped,
+                        _aspects.get())) {
                     minimumFreeLod += raises;
                     if (taken >= 0) {
                         processed[index] = true;
                         budgets[static_cast<std::size_t>(taken)] -= levels[taken].TrianglesCount;
-                        co_yield MeshIdentifier(parts[index], taken);
+                        co_yield MeshIdentifier(row.PartIdentifier, taken);
                     }
                 }
             }

@@ -75,19 +75,6 @@ public:
                                     const AspectController* aspects);
 
 private:
-    // What a selection reads of one octree item beside its part identifier, laid out flat in octree item
-    // order: part information is fixed once the octree is loaded, so it is gathered on the first selection
-    // instead of through the element registry for every part of every pass.
-    // The triangle counts of its levels are the MaxLod + 1 entries of the model's level table from
-    // LevelsStart, read in place rather than copied.
-    struct ItemInfo {
-        std::uint32_t LevelsStart = 0;
-        std::int32_t Aspect = 0;
-        // Budgets exist for levels 0 to 5; a part claiming more is served up to level 5.
-        std::int8_t MaxLod = -1;
-    };
-    static_assert(sizeof(ItemInfo) <= 12, "a large model keeps one for each of its parts");
-
     struct PartsSource {
         std::int32_t Part = -1;  // an item index, or -1 for a whole node
         std::int32_t Node = -1;
@@ -100,7 +87,6 @@ private:
         const std::unordered_set<streaming::PartIdentifier>& clipped, std::vector<bool>& processed,
         bool checkFrustum, const streaming::FrustumPlanes& planes);
     void ForceUpdate() const;
-    const std::vector<ItemInfo>& Items();
 
     std::atomic<double> _lodFrustumTrianglesFactor{DefaultLodFrustumTrianglesFactor};
     std::atomic<double> _beforeVrLodFrustumTrianglesFactor{DefaultLodFrustumTrianglesFactor};
@@ -111,9 +97,12 @@ private:
     std::shared_ptr<const AspectController> _aspects;
     ClippedParts _clippedParts;
     std::function<void()> _forceUpdate;
-    std::once_flag _itemsGathered;
-    std::vector<ItemInfo> _items;
-    std::shared_ptr<const std::vector<streaming::PartLodInfo>> _levels;  // the storage's level table
+    // What a selection reads of an octree item beside its part identifier (its aspect, level count and
+    // the triangles of its levels) is read in place, in the repository's part and level tables, which
+    // the element storage reads too: part information is fixed once the octree is loaded, and a large
+    // plant would otherwise keep a copy of it for each of its parts.
+    std::shared_ptr<const std::vector<streaming::PartInfoData>> _parts;
+    std::shared_ptr<const std::vector<streaming::PartLodInfo>> _levels;
 };
 
 }  // namespace qzr::model::meshes

@@ -168,6 +168,9 @@ public:
     const T& Item(std::size_t itemIndex) const {
         return _rowItems.HasTable() ? _rowItems[_itemRows[itemIndex]] : _items[itemIndex];
     }
+    // The row of the table that holds an item, by its index in Items(): only for an octree whose items
+    // are fields of a table's rows (the constructor from a RowField).
+    std::uint32_t ItemRow(std::size_t itemIndex) const { return _itemRows[itemIndex]; }
     // The box an item was stored with, by its index in Items().
     const math::types::Bounds& ItemBounds(std::size_t itemIndex) const {
         return _itemRows.empty() ? _itemBounds[itemIndex] : _rowBounds[_itemRows[itemIndex]];
