@@ -11,6 +11,7 @@ ElementStorage::ElementStorage(std::vector<ElementData> elementDatas, PartTable 
                                PartLodTable partLodInfos, std::optional<std::int32_t> simplePhysicalAspect,
                                std::optional<std::int32_t> laserscanAspect)
     : _elementDatas(std::move(elementDatas)),
+      _filledColors(_elementDatas.size()),
       _guidIndex(_elementDatas),
       _parts(parts != nullptr ? std::move(parts)
                               : std::make_shared<const std::vector<model::streaming::PartInfoData>>()),
@@ -153,12 +154,12 @@ ElementIdentifier ElementStorage::InternalGetValueAt(const core::Guid& uid, std:
 
 const std::optional<math::types::Color32>& ElementStorage::GetPartColor(std::int32_t index,
                                                                         std::int32_t partId) const {
-    return _partColors[static_cast<std::size_t>(Row(index).PartsStartIndex + partId)];
+    return _partColors.Get(static_cast<std::size_t>(Row(index).PartsStartIndex + partId));
 }
 
 void ElementStorage::SetPartColor(std::int32_t index, std::int32_t partIndex,
                                   const std::optional<math::types::Color32>& color) {
-    _partColors[static_cast<std::size_t>(Row(index).PartsStartIndex + partIndex)] = color;
+    _partColors.Set(static_cast<std::size_t>(Row(index).PartsStartIndex + partIndex), color);
 }
 
 math::types::Bounds ElementStorage::GetBounds(std::int32_t index) const {
@@ -185,26 +186,11 @@ void ElementStorage::TriggerPropertyChangedEvent(const ElementProperties& handle
 }
 
 const std::optional<FilledColor>& ElementStorage::GetFilledColor(std::int32_t index) const {
-    static const std::optional<FilledColor> none;
-    const auto* colors = _filledColors.load(std::memory_order_acquire);
-    return colors == nullptr ? none : colors[static_cast<std::size_t>(index)];
+    return _filledColors.Get(static_cast<std::size_t>(index));
 }
 
 void ElementStorage::SetFilledColor(std::int32_t index, const std::optional<FilledColor>& value) {
-    auto* colors = _filledColors.load(std::memory_order_acquire);
-    if (colors == nullptr) {
-        if (!value) {
-            return;
-        }
-        const std::lock_guard lock(_filledColorsMutex);
-        colors = _filledColors.load(std::memory_order_relaxed);
-        if (colors == nullptr) {
-            _filledColorsOwner = std::make_unique<std::optional<FilledColor>[]>(_elementDatas.size());
-            colors = _filledColorsOwner.get();
-            _filledColors.store(colors, std::memory_order_release);
-        }
-    }
-    colors[static_cast<std::size_t>(index)] = value;
+    _filledColors.Set(static_cast<std::size_t>(index), value);
 }
 
 }  // namespace qzr::model::elements

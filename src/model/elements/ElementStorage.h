@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +16,7 @@
 #include "model/elements/ElementProperties.h"
 #include "model/elements/IElementStorage.h"
 #include "model/elements/IPrivateElementStorage.h"
+#include "model/elements/LazyRows.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/ids/PartInfoData.h"
 #include "model/ids/PartLodInfo.h"
@@ -130,15 +130,14 @@ private:
     std::vector<ElementData> _elementDatas;
     // The cached colour summaries, one for each row, made when the first is set: a model of which no
     // element has had its colours summed up keeps none.
-    std::atomic<std::optional<FilledColor>*> _filledColors = nullptr;
-    std::unique_ptr<std::optional<FilledColor>[]> _filledColorsOwner;
-    std::mutex _filledColorsMutex;
+    LazyRows<FilledColor> _filledColors;
     ElementGuidIndex _guidIndex;
     mutable std::mutex _guidTableMutex;
     mutable GuidTableRows _guidTableRows;
     PartTable _parts;
     PartLodTable _partLodInfos;
-    std::vector<std::optional<math::types::Color32>> _partColors;
+    // The colours given to single parts, by part row; none until the first is given.
+    LazyRows<math::types::Color32> _partColors;
     std::optional<std::int32_t> _simplePhysicalAspect;
     std::optional<std::int32_t> _laserscanAspect;
     bool _isInitialized = true;
