@@ -2,7 +2,9 @@
 #include "model/render/TextureSources.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <limits>
 #include <string>
 #include <utility>
@@ -183,13 +185,18 @@ void MeshController::Start() {
     }
     SetActiveMeshLoadOrderCalculator(_loadOrderController);
     // The books of loaded parts grow towards the plant's size over its first pass: made for every part at
-    // once, they never rehash the hundreds of thousands of entries of a large plant within one frame.
+    // once, they never rehash the hundreds of thousands of entries of a large plant within one frame. They
+    // are made on a thread of their own, which the first pass waits for.
     if (const auto* octree =
             _dependencies.OctreeRepository ? _dependencies.OctreeRepository->Octree() : nullptr) {
         const std::size_t parts = octree->Items().size();
-        _loadedMeshParts->reserve(parts);
-        _loadedElements.reserve(parts);
-        _shapeRendererMeshes.reserve(parts);
+        _reservedBooks = std::async(std::launch::async, [parts] {
+            ReservedBooks books;
+            books.MeshParts.reserve(parts);
+            books.Elements.reserve(parts);
+            books.ShapeRendererMeshes.reserve(parts);
+            return books;
+        });
     }
     _meshRepository = std::make_shared<meshes::MeshRepository>(
         _dependencies.OctreeRepository, _dependencies.ElementStorage, _dependencies.MeshCache,
@@ -230,7 +237,29 @@ void MeshController::Start() {
     core::InstanceLocator::RegisterInstance<MeshController>(this, true);
 }
 
+bool MeshController::ReservedBooksReady() const {
+    return !_reservedBooks.valid() ||
+           _reservedBooks.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void MeshController::AdoptReservedBooks() {
+    if (!_reservedBooks.valid()) {
+        return;
+    }
+    ReservedBooks books = _reservedBooks.get();
+    const std::lock_guard lock(_loadedShapesLock);
+    if (_loadedMeshParts->empty() && _loadedElements.empty() && _shapeRendererMeshes.empty()) {
+        _loadedMeshParts->swap(books.MeshParts);
+        _loadedElements.swap(books.Elements);
+        _shapeRendererMeshes.swap(books.ShapeRendererMeshes);
+    }
+}
+
 void MeshController::OnDestroy() {
+    // The thread that makes the books ends with this controller.
+    if (_reservedBooks.valid()) {
+        _reservedBooks.wait();
+    }
     ModelStats::SceneObjectCount -= std::exchange(_countedSceneObjects, 0);
     ModelStats::TrianglesCount -= std::exchange(_countedTriangles, 0);
     if (_dependencies.ElementStorage) {
@@ -341,6 +370,11 @@ core::Routine MeshController::UpdateMeshes(std::shared_ptr<core::CancellationTok
     if (!calculator || !_meshRepository) {
         co_return;
     }
+    // The pass books what it loads in the books made for the whole plant.
+    while (!ReservedBooksReady()) {
+        co_yield nullptr;
+    }
+    AdoptReservedBooks();
     math::types::Vector3 position;
     streaming::FrustumPlanes planes{};
     if (_cameraController != nullptr) {
@@ -432,6 +466,7 @@ math::types::Color32 MeshController::ColorForPart(
 }
 
 void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
+    AdoptReservedBooks();
     const streaming::PartIdentifier& part = request.MeshIdentifier.PartIdentifier;
     const ElementIdentifier element = part.ElementIdentifier;
     elements::ElementProperties properties = _dependencies.ElementStorage->GetElementProperties(element);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -239,6 +240,19 @@ private:
     // are applied: the lock guards the map's changes and those reads.
     std::shared_ptr<streaming::LoadedMeshParts> _loadedMeshParts;
     mutable std::mutex _loadedShapesLock;
+    // The books made for every part of the plant, on a thread of their own from the start (zeroing a
+    // large plant's bucket arrays takes a good part of a second): they take the place of the empty ones
+    // before anything is booked.
+    struct ReservedBooks {
+        streaming::LoadedMeshParts MeshParts;
+        LoadedElementParts Elements;
+        std::unordered_map<streaming::MeshIdentifier, core::SmallList<ShapeRendererIdentifier, 3>>
+            ShapeRendererMeshes;
+    };
+    std::future<ReservedBooks> _reservedBooks;
+    bool ReservedBooksReady() const;
+    // Takes the reserved books once they are made (waiting for them): the books are still empty then.
+    void AdoptReservedBooks();
     // What this controller added to the loading statistics, taken back when it goes.
     std::int32_t _countedSceneObjects = 0;
     std::int32_t _countedTriangles = 0;

@@ -259,9 +259,12 @@ TEST_F(MeshControllerTest, TheLoadOrderFollowsTheVrMode) {
 TEST_F(MeshControllerTest, TheBooksTakeEveryPartOfThePlantWithoutGrowing) {
     MeshController* streaming = WithLoadOrder();
     engine::Application::Frame(nullptr);
+    const auto& items = octree->Octree()->Items();
+    // The first level booked takes the books made for the plant.
+    part = items.front();
+    streaming->CreateMesh(Level(0));
     const std::size_t partBuckets = streaming->LoadedMeshParts().bucket_count();
     const std::size_t elementBuckets = streaming->LoadedElements().bucket_count();
-    const auto& items = octree->Octree()->Items();
     for (const streaming::PartIdentifier& item : items) {
         part = item;
         streaming->CreateMesh(Level(0));
@@ -269,6 +272,22 @@ TEST_F(MeshControllerTest, TheBooksTakeEveryPartOfThePlantWithoutGrowing) {
     EXPECT_EQ(streaming->LoadedMeshParts().size(), items.size());
     EXPECT_EQ(streaming->LoadedMeshParts().bucket_count(), partBuckets);
     EXPECT_EQ(streaming->LoadedElements().bucket_count(), elementBuckets);
+}
+
+// The books for the whole plant are made beside the frames, not within the frame that starts the
+// controller: after it the books are still the empty ones, and the first level booked finds them made for
+// every part.
+TEST_F(MeshControllerTest, TheBooksForThePlantAreMadeBesideTheFrameThatStartsTheController) {
+    MeshController* streaming = WithLoadOrder();
+    engine::Application::Frame(nullptr);
+    const auto& items = octree->Octree()->Items();
+    ASSERT_GT(items.size(), 100u);
+    EXPECT_LT(streaming->LoadedMeshParts().bucket_count(), items.size());
+    part = items.front();
+    streaming->CreateMesh(Level(0));
+    EXPECT_EQ(streaming->LoadedMeshParts().size(), 1u);
+    EXPECT_GE(streaming->LoadedMeshParts().bucket_count(), items.size());
+    EXPECT_GE(streaming->LoadedElements().bucket_count(), items.size());
 }
 
 // A camera at rest that never moves.
