@@ -96,9 +96,9 @@ void BM_SearchClauseAgainstBareLoop(benchmark::State& state) {
         const re2::RE2 regex(pattern, options);
         // The accepted values and their elements are kept, as the clause keeps them.
         std::vector<std::pair<std::string, A::ElementList>> kept;
-        set.AttributeValueIds().ForEach([&](const A::AttributeValue& value, const A::ElementList& elements) {
+        set.AttributeValueIds().ForEach([&](const A::AttributeValue& value, A::ElementListView elements) {
             if (value && regex.Match(*value, 0, value->size(), re2::RE2::UNANCHORED, nullptr, 0)) {
-                kept.emplace_back(*value, elements);
+                kept.emplace_back(*value, elements.ToList());
             }
         });
         bareFound = kept.size();

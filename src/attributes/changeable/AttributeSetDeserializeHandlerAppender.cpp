@@ -30,7 +30,7 @@ AttributeSetDeserializeHandlerAppender::AttributeSetDeserializeHandlerAppender(
                 snapshot = std::make_shared<AttributeSet>(name, AttributeValueDictionary(true));
             }
             auto& values = *snapshot->Dictionary();
-            set->AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+            set->AttributeValueIds().ForEach([&](const AttributeValue& value, ElementListView elements) {
                 auto& list = values[value];
                 list.reserve(list.size() + elements.size());
                 list.insert(list.end(), elements.begin(), elements.end());
@@ -55,7 +55,7 @@ void AttributeSetDeserializeHandlerAppender::HandleAttributeValue(
         if (it != _changeableAttributes.end()) {
             const AttributeValue key = value ? AttributeValue(*value) : std::nullopt;
             auto& values = *it->second->Dictionary();
-            if (const auto* added = values.Find(key)) {
+            if (const auto added = values.Find(key)) {
                 _extended.assign(elements.begin(), elements.end());
                 _extended.insert(_extended.end(), added->begin(), added->end());
                 values.Remove(key);
@@ -73,7 +73,7 @@ void AttributeSetDeserializeHandlerAppender::HandleAttributeSetFinished(const st
         if (it != _changeableAttributes.end()) {
             const std::string setKey = it->second->Key();
             it->second->AttributeValueIds().ForEach(
-                [&](const AttributeValue& value, const ElementList& elements) {
+                [&](const AttributeValue& value, ElementListView elements) {
                     const std::string* valueText = value ? &*value : nullptr;
                     if (elements.empty() || !_target.IsAttributeValueRequested(&setKey, valueText)) {
                         return;

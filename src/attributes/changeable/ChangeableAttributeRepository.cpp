@@ -91,7 +91,7 @@ std::vector<AttributeValue> AttributeSetMerger::Keys() const {
 }
 
 void AttributeSetMerger::ForEach(
-    const std::function<void(const AttributeValue&, const ElementList&)>& visit) const {
+    const std::function<void(const AttributeValue&, ElementListView)>& visit) const {
     for (const auto& key : Keys()) {
         visit(key, At(key));
     }

@@ -41,7 +41,7 @@ public:
     // Compared exactly across the underlying sets.
     std::vector<AttributeValue> Keys() const override;
     std::size_t Count() const override { return Keys().size(); }
-    void ForEach(const std::function<void(const AttributeValue&, const ElementList&)>& visit) const override;
+    void ForEach(const std::function<void(const AttributeValue&, ElementListView)>& visit) const override;
 
 private:
     std::vector<std::shared_ptr<const IAttributeSet>> _attributeSets;

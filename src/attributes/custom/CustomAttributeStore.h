@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -141,7 +142,7 @@ public:
     // (then what was visited is to be dropped and the values asked one by one); false by default.
     virtual bool ForEachSourceValueElements(
         const TempCustomAttributeSetHelper&,
-        const std::function<void(const std::string& customValue, const std::vector<ElementIdentifier>&)>&)
+        const std::function<void(const std::string& customValue, std::span<const ElementIdentifier>)>&)
         const {
         return false;
     }

@@ -107,7 +107,7 @@ std::vector<ElementIdentifier> BaseGroupValueToCustomValueMapping::GetElementsBy
 
 bool BaseGroupValueToCustomValueMapping::ForEachSourceValueElements(
     const TempCustomAttributeSetHelper& data,
-    const std::function<void(const std::string&, const std::vector<ElementIdentifier>&)>& visit) const {
+    const std::function<void(const std::string&, std::span<const ElementIdentifier>)>& visit) const {
     const IAttributeSet* set = data.SourceAttributeSet().get();
     if (set == nullptr) {
         return true;
@@ -117,7 +117,7 @@ bool BaseGroupValueToCustomValueMapping::ForEachSourceValueElements(
     std::size_t met = 0;
     const bool everyElement = IncludesEveryElement();
     std::vector<ElementIdentifier> included;
-    set->AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+    set->AttributeValueIds().ForEach([&](const AttributeValue& value, ElementListView elements) {
         if (!value) {
             return;
         }
@@ -129,7 +129,7 @@ bool BaseGroupValueToCustomValueMapping::ForEachSourceValueElements(
         const std::string& customValue =
             it->second.Current->CustomValue ? *it->second.Current->CustomValue : Empty();
         if (everyElement) {
-            visit(customValue, elements);
+            visit(customValue, elements.Span());
             return;
         }
         included.clear();
@@ -217,7 +217,7 @@ StaticGroupValueToCustomValueMapping::StaticGroupValueToCustomValueMapping(
     }
     const auto& values = sourceAttributeSet->AttributeValueIds();
     _internalMapping.reserve(values.Count());
-    values.ForEach([this](const AttributeValue& value, const ElementList& elements) {
+    values.ForEach([this](const AttributeValue& value, ElementListView elements) {
         if (!value) {
             return;
         }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,7 +42,7 @@ public:
         const std::string& customValue, const TempCustomAttributeSetHelper& data) const override;
     bool ForEachSourceValueElements(
         const TempCustomAttributeSetHelper& data,
-        const std::function<void(const std::string&, const std::vector<ElementIdentifier>&)>& visit)
+        const std::function<void(const std::string&, std::span<const ElementIdentifier>)>& visit)
         const override;
     virtual std::vector<ElementIdentifier> GetElementsBySourceValue(const std::string& sourceValue,
                                                                     const IAttributeSet* sourceSet) const;

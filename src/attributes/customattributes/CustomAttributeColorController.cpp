@@ -163,7 +163,7 @@ void AbstractColorController::ApplyAttributeSet(const IAttributeSet& set) {
             }
         }
     }
-    const auto colour = [&](const std::string& value, const ElementList& elements) {
+    const auto colour = [&](const std::string& value, ElementListView elements) {
         const auto style = styles.find(value);
         if (style == styles.end()) {
             return;
@@ -177,7 +177,7 @@ void AbstractColorController::ApplyAttributeSet(const IAttributeSet& set) {
     if (const auto* custom = dynamic_cast<const CustomAttributeSet*>(&set)) {
         custom->CustomValues().ForEachInOnePass(colour);
     } else {
-        set.AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+        set.AttributeValueIds().ForEach([&](const AttributeValue& value, ElementListView elements) {
             if (value) {
                 colour(*value, elements);
             }

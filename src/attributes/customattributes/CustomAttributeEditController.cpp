@@ -152,17 +152,16 @@ core::Routine CustomAttributeEditController::Load() {
             if (!*set) {
                 continue;
             }
-            (*set)->AttributeValueIds().ForEach(
-                [&](const AttributeValue& value, const ElementList& elements) {
-                    if (!value) {
-                        return;
+            (*set)->AttributeValueIds().ForEach([&](const AttributeValue& value, ElementListView elements) {
+                if (!value) {
+                    return;
+                }
+                for (const auto& element : elements) {
+                    if (lacking.contains(element)) {
+                        (*found)[element].insert_or_assign(key, value);
                     }
-                    for (const auto& element : elements) {
-                        if (lacking.contains(element)) {
-                            (*found)[element].insert_or_assign(key, value);
-                        }
-                    }
-                });
+                }
+            });
         }
     }
     _values = found;

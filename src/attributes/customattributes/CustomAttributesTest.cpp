@@ -429,7 +429,7 @@ TEST(CustomAttributeSetTest, OnePassOverTheSourceSetsListsWhatTheLookupsOfEveryV
         const DerivedAttributeValueToObjectDictionary values(data);
         using Listed = std::vector<std::pair<std::string, std::set<std::int32_t>>>;
         const auto listed = [](Listed& into) {
-            return [&into](const std::string& value, const ElementList& elements) {
+            return [&into](const std::string& value, ElementListView elements) {
                 std::set<std::int32_t> ids;
                 for (const auto& element : elements) {
                     ids.insert(element.Id());
@@ -439,7 +439,7 @@ TEST(CustomAttributeSetTest, OnePassOverTheSourceSetsListsWhatTheLookupsOfEveryV
         };
         Listed byValue;
         const auto byValueVisit = listed(byValue);
-        values.ForEach([&](const AttributeValue& value, const ElementList& elements) {
+        values.ForEach([&](const AttributeValue& value, ElementListView elements) {
             byValueVisit(value.value_or("<none>"), elements);
         });
         Listed onePass;

@@ -142,6 +142,8 @@ void AttributeSetBuilder::HandleAttributeValue(const std::string* name, const st
 void AttributeSetBuilder::HandleAttributeValueCount(const std::string* name, std::size_t count) {
     if (_values) {
         _values->Reserve(count);
+        // Most sets of many values give each value an element or a few.
+        _values->ReserveAppendedElements(count);
     }
     _target.HandleAttributeValueCount(name, count);
 }
@@ -165,10 +167,13 @@ void AttributeSetBuilder::HandleAttributeSetFinished(const std::string* name) {
 void ReplayAttributeSet(const IAttributeSet& set, model::IDeserializeHandler& handler) {
     const std::string& key = set.Key();
     if (handler.IsAttributeNameRequested(&key)) {
-        const auto visit = [&](const AttributeValue& value, const ElementList& elements) {
+        // The handler takes a list: each value's is copied into one kept for the walk.
+        ElementList list;
+        const auto visit = [&](const AttributeValue& value, ElementListView elements) {
             const std::string* text = value ? &*value : nullptr;
             if (handler.IsAttributeValueRequested(&key, text)) {
-                handler.HandleAttributeValue(&key, text, elements);
+                list.assign(elements.begin(), elements.end());
+                handler.HandleAttributeValue(&key, text, list);
             }
         };
         // The values of a parsed set are walked in place, without a call through a function object each.

@@ -137,7 +137,7 @@ std::vector<AttributeValue> DerivedAttributeValueToObjectDictionary::Keys() cons
 }
 
 void DerivedAttributeValueToObjectDictionary::ForEach(
-    const std::function<void(const AttributeValue&, const ElementList&)>& visit) const {
+    const std::function<void(const AttributeValue&, ElementListView)>& visit) const {
     // One table of the elements met serves every value.
     SeenElements seen(true);
     for (const auto& key : _keys) {
@@ -168,7 +168,7 @@ void DerivedAttributeValueToObjectDictionary::ForEachInOnePass(
         const std::string* lastValue = nullptr;
         ElementList* last = nullptr;
         const bool passed = mapping->ForEachSourceValueElements(
-            *data, [&](const std::string& customValue, const ElementList& found) {
+            *data, [&](const std::string& customValue, ElementListView found) {
                 if (&customValue != lastValue) {
                     const auto at = position.find(customValue);
                     lastValue = &customValue;

@@ -53,7 +53,7 @@ public:
     ElementList At(const AttributeValue& value) const override;
     std::vector<AttributeValue> Keys() const override;
     std::size_t Count() const override { return _keys.size(); }
-    void ForEach(const std::function<void(const AttributeValue&, const ElementList&)>& visit) const override;
+    void ForEach(const std::function<void(const AttributeValue&, ElementListView)>& visit) const override;
     // The values and elements ForEach gives, in its order, but an element may come twice within a
     // value and in another order: one pass over each mapping's source set instead of a lookup of every
     // source value. A source value's custom value is the one it has now, where ForEach takes the one it

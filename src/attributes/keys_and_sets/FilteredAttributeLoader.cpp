@@ -23,7 +23,7 @@ void FilteredAttributeLoader::AppendDictIdToAttributes(FilteredAttributes& resul
                                                        const std::string& attributeName,
                                                        const IAttributeValueMap& values) {
     std::size_t repeats = 0;
-    values.ForEach([&](const AttributeValue& value, const ElementList& elements) {
+    values.ForEach([&](const AttributeValue& value, ElementListView elements) {
         for (const auto& element : elements) {
             auto& attributes = result.try_emplace(element).first->second;
             if (!attributes.try_emplace(attributeName, value).second) {

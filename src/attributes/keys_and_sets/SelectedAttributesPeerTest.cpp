@@ -89,7 +89,7 @@ Outcome ReadSelected(const std::filesystem::path& root, const std::string& prefi
     // The whole set of one attribute, with the changeable values added while the file is read.
     package.Run(std::make_shared<AttributeSetLoader>(
         [&](std::shared_ptr<IAttributeSet> set) {
-            set->AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+            set->AttributeValueIds().ForEach([&](const AttributeValue& value, ElementListView elements) {
                 for (const auto& element : elements) {
                     outcome.ServiceSet[value.value_or("")].push_back(element.Id());
                 }

@@ -96,7 +96,7 @@ void MatchPlainValues(const PlainValueGroup& group, PlainValueMatch& match) {
     // A text that two values of the set match (they differ in letter case only) may name an element twice.
     std::vector<std::uint8_t> entries(group.First.size(), 0);
     // The missing values and the text "NULL" are two entries of the map; "=NULL" finds both.
-    match.Set->AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+    VisitEntries(match.Set->AttributeValueIds(), [&](const AttributeValue& value, ElementListView elements) {
         const auto found = slots.find(value ? std::string_view(*value) : std::string_view("NULL"));
         if (found == slots.end()) {
             return;

@@ -101,6 +101,19 @@ public:
 
     void HandleAttributeValue(const std::string*, const std::string* value,
                               const std::vector<ElementIdentifier>& elements) override {
+        AddElements(value, elements);
+    }
+
+    void WalkParsedValues(const std::string& key, const AttributeValueDictionary& values) override {
+        values.Visit([&](const AttributeValue& value, ElementListView elements) {
+            const std::string* text = value ? &*value : nullptr;
+            if (IsAttributeValueRequested(&key, text)) {
+                AddElements(text, elements);
+            }
+        });
+    }
+
+    void AddElements(const std::string* value, ElementListView elements) {
         if (_worker.Abort || value == nullptr) {
             return;
         }
@@ -117,15 +130,6 @@ public:
             }
         }
         _acceptedValue = nullptr;
-    }
-
-    void WalkParsedValues(const std::string& key, const AttributeValueDictionary& values) override {
-        values.Visit([&](const AttributeValue& value, const ElementList& elements) {
-            const std::string* text = value ? &*value : nullptr;
-            if (IsAttributeValueRequested(&key, text)) {
-                HandleAttributeValue(&key, text, elements);
-            }
-        });
     }
 
     void HandleAttributeSetFinished(const std::string* name) override {
@@ -203,9 +207,9 @@ void AttributeSetRepositoryMatchWorker::TakeSnapshot() {
                 continue;
             }
             auto& values = snapshot->Values[name];
-            set->AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+            set->AttributeValueIds().ForEach([&](const AttributeValue& value, ElementListView elements) {
                 if (value) {
-                    values.emplace_back(*value, elements);
+                    values.emplace_back(*value, elements.ToList());
                 }
             });
         }

@@ -171,7 +171,7 @@ std::unordered_map<std::string, Set> GatherValueHits(const IAttributeValueMap& v
     }
     hits.reserve(index.size());
     // Every value is looked at: the missing values and the text "NULL" are two entries of the map.
-    values.ForEach([&](const AttributeValue& value, const ElementList& elements) {
+    VisitEntries(values, [&](const AttributeValue& value, ElementListView elements) {
         const auto found = index.find(value ? std::string_view(*value) : std::string_view("NULL"));
         if (found != index.end()) {
             auto& hit = hits[texts[found->second]];
@@ -259,16 +259,17 @@ void MatchConditions(AttributeMatch& match, const std::string& attribute, bool a
             return;
         }
         if (!regexSearches.empty()) {
-            set->AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
-                if (!value) {
-                    return;
-                }
-                for (auto& [regex, gathered] : regexSearches) {
-                    if (regex->IsMatch(*value)) {
-                        gathered.Result.Insert(elements.begin(), elements.end());
-                    }
-                }
-            });
+            VisitEntries(set->AttributeValueIds(),
+                         [&](const AttributeValue& value, ElementListView elements) {
+                             if (!value) {
+                                 return;
+                             }
+                             for (auto& [regex, gathered] : regexSearches) {
+                                 if (regex->IsMatch(*value)) {
+                                     gathered.Result.Insert(elements.begin(), elements.end());
+                                 }
+                             }
+                         });
         }
         std::vector<std::string> texts;
         for (const auto& [text, jobs] : normalSearches) {

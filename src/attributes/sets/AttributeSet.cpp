@@ -1,6 +1,7 @@
 #include "attributes/sets/AttributeSet.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "base/Errors.h"
@@ -99,33 +100,53 @@ bool AttributeValueDictionary::Insert(V&& value, ElementList& elements) {
     if (_slots[at].Position == 0) {
         ++_used;
     }
-    _entries.push_back(Entry{std::forward<V>(value), std::move(elements), hash, false});
+    _entries.push_back(OwnEntry(AttributeValue(std::forward<V>(value)), std::move(elements), hash));
     _indexedEntries = _entries.size();
     _slots[at] = Slot{static_cast<std::uint32_t>(_entries.size()), MarkOf(hash)};
     ++_count;
     return true;
 }
 
+AttributeValueDictionary::Entry AttributeValueDictionary::OwnEntry(AttributeValue&& value,
+                                                                   ElementList&& elements, std::size_t hash) {
+    _ownLists.push_back(std::move(elements));
+    Entry entry{std::move(value), hash, _ownLists.size() - 1, 0, true, false};
+    return entry;
+}
+
 ElementList& AttributeValueDictionary::operator[](const AttributeValue& value) {
-    if (auto* found = Find(value)) {
-        return *found;
+    IndexAppended();
+    if (_count != 0) {
+        bool found = false;
+        const std::size_t at = Probe(value, _hash(value), found);
+        if (found) {
+            Entry& entry = _entries[_slots[at].Position - 1];
+            if (!entry.Own) {
+                // Its list leaves the shared buffer (where its place stays unused) to be changed alone.
+                const ElementListView elements = ElementsOf(entry);
+                _ownLists.push_back(elements.ToList());
+                entry.Begin = _ownLists.size() - 1;
+                entry.Size = 0;
+                entry.Own = true;
+            }
+            return _ownLists[entry.Begin];
+        }
     }
     ElementList none;
     Insert(value, none);
-    return _entries.back().Elements;
+    return _ownLists[_entries.back().Begin];
 }
 
-ElementList* AttributeValueDictionary::Find(const AttributeValue& value) {
-    return const_cast<ElementList*>(std::as_const(*this).Find(value));
-}
-
-const ElementList* AttributeValueDictionary::Find(const AttributeValue& value) const {
+std::optional<ElementListView> AttributeValueDictionary::Find(const AttributeValue& value) const {
     if (_count == 0) {
-        return nullptr;
+        return std::nullopt;
     }
     bool found = false;
     const std::size_t at = Probe(value, _hash(value), found);
-    return found ? &_entries[_slots[at].Position - 1].Elements : nullptr;
+    if (!found) {
+        return std::nullopt;
+    }
+    return ElementsOf(_entries[_slots[at].Position - 1]);
 }
 
 bool AttributeValueDictionary::Add(const AttributeValue& value, ElementList elements) {
@@ -161,7 +182,7 @@ std::optional<std::size_t> AttributeValueDictionary::AddAll(
         if (_slots[at].Position == 0) {
             ++_used;
         }
-        _entries.push_back(Entry{std::move(values[i].first), std::move(values[i].second), hashes[i], false});
+        _entries.push_back(OwnEntry(std::move(values[i].first), std::move(values[i].second), hashes[i]));
         _indexedEntries = _entries.size();
         _slots[at] = Slot{static_cast<std::uint32_t>(_entries.size()), MarkOf(hashes[i])};
         ++_count;
@@ -169,11 +190,14 @@ std::optional<std::size_t> AttributeValueDictionary::AddAll(
     return std::nullopt;
 }
 
-void AttributeValueDictionary::Append(AttributeValue&& value, const ElementList& elements) {
-    if (_entries.size() >= Tombstone - 1) {
+void AttributeValueDictionary::Append(AttributeValue&& value, ElementListView elements) {
+    if (_entries.size() >= Tombstone - 1 || elements.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw base::InvalidOperationError("An attribute set holds too many values");
     }
-    _entries.push_back(Entry{std::move(value), elements, 0, false});
+    const std::size_t begin = _elements.size();
+    _elements.insert(_elements.end(), elements.begin(), elements.end());
+    _entries.push_back(
+        Entry{std::move(value), 0, begin, static_cast<std::uint32_t>(elements.size()), false, false});
 }
 
 std::optional<AttributeValue> AttributeValueDictionary::IndexAppended() {
@@ -204,6 +228,8 @@ std::optional<AttributeValue> AttributeValueDictionary::IndexAppended() {
         const std::size_t at = Probe(_entries[i].Value, hash, found);
         if (found) {
             AttributeValue twice = std::move(_entries[i].Value);
+            // The appended entries' lists are the buffer's last ones, in their order.
+            _elements.resize(_entries[i].Begin);
             _entries.resize(i);
             _indexedEntries = i;
             return twice;
@@ -231,7 +257,9 @@ bool AttributeValueDictionary::Remove(const AttributeValue& value) {
     }
     auto& entry = _entries[_slots[at].Position - 1];
     entry.Removed = true;
-    entry.Elements = {};
+    if (entry.Own) {
+        _ownLists[entry.Begin] = {};
+    }
     _slots[at].Position = Tombstone;
     --_count;
     return true;
@@ -244,22 +272,26 @@ void AttributeValueDictionary::Reserve(std::size_t count) {
     }
 }
 
+void AttributeValueDictionary::ReserveAppendedElements(std::size_t count) {
+    _elements.reserve(_elements.size() + count);
+}
+
 bool AttributeValueDictionary::TryGetValue(const AttributeValue& value, ElementList& elements) const {
-    const auto* found = Find(value);
+    const auto found = Find(value);
     if (!found) {
         return false;
     }
-    elements = *found;
+    elements = found->ToList();
     return true;
 }
 
 ElementList AttributeValueDictionary::At(const AttributeValue& value) const {
-    const auto* found = Find(value);
+    const auto found = Find(value);
     if (!found) {
         throw base::KeyNotFoundError("The given key '" + value.value_or("null") +
                                      "' was not present in the dictionary.");
     }
-    return *found;
+    return found->ToList();
 }
 
 std::vector<AttributeValue> AttributeValueDictionary::Keys() const {
@@ -274,12 +306,8 @@ std::vector<AttributeValue> AttributeValueDictionary::Keys() const {
 }
 
 void AttributeValueDictionary::ForEach(
-    const std::function<void(const AttributeValue&, const ElementList&)>& visit) const {
-    for (std::size_t i = 0; i < _indexedEntries; ++i) {
-        if (!_entries[i].Removed) {
-            visit(_entries[i].Value, _entries[i].Elements);
-        }
-    }
+    const std::function<void(const AttributeValue&, ElementListView)>& visit) const {
+    Visit(visit);
 }
 
 AttributeSet::AttributeSet(std::string key, std::shared_ptr<IAttributeValueMap> attributeValueIds)

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/sets/ElementListView.h"
 #include "model/ids/ElementIdentifier.h"
 
 namespace qzr::attributes {
 
 // An attribute value as the files hold it: a text, or none.
 using AttributeValue = std::optional<std::string>;
-using ElementList = std::vector<ElementIdentifier>;
 
 // Attribute values compared exactly or ignoring case (ordinal, invariant case mapping); none equals none.
 struct AttributeValueHash {
@@ -30,7 +30,8 @@ struct AttributeValueEqual {
 };
 
 // The value side of an attribute set: each value to the elements that have it. Some makers compute the
-// answers when asked, so the lists come back as copies.
+// answers when asked, so the lists asked for by value come back as copies; a walk over every entry reads
+// each list in place, valid during its call only.
 class IAttributeValueMap {
 public:
     virtual ~IAttributeValueMap() = default;
@@ -41,22 +42,24 @@ public:
     virtual std::vector<AttributeValue> Keys() const = 0;
     virtual std::size_t Count() const = 0;
     // Every (value, elements) entry in the map's order.
-    virtual void ForEach(
-        const std::function<void(const AttributeValue&, const ElementList&)>& visit) const = 0;
+    virtual void ForEach(const std::function<void(const AttributeValue&, ElementListView)>& visit) const = 0;
 };
 
 // The stored map: entries in the order they were added, values compared as its maker chose. The
 // index is an open table of entry positions with a part of each value's hash beside them, so that a
 // lookup mostly touches one slot and the one entry it finds; every value is stored once, in its entry.
+// The lists of appended values lie one after another in one buffer of the whole map (an entry holds where
+// its list begins and how long it is), so that reading a set of many values costs no allocation a value;
+// a list handed in whole, or asked for to be changed, is a list of its own.
 class AttributeValueDictionary final : public IAttributeValueMap {
 public:
     explicit AttributeValueDictionary(bool ignoreCase = true);
 
     bool IgnoreCase() const { return _hash.IgnoreCase; }
-    // The list of the value, made empty when missing.
+    // The list of the value, to be changed, made empty when missing.
     ElementList& operator[](const AttributeValue& value);
-    ElementList* Find(const AttributeValue& value);
-    const ElementList* Find(const AttributeValue& value) const;
+    // The list of the value, read in place; none when missing.
+    std::optional<ElementListView> Find(const AttributeValue& value) const;
     // False (and nothing changed) when the value is already there.
     bool Add(const AttributeValue& value, ElementList elements);
     bool Add(AttributeValue&& value, ElementList elements);
@@ -68,34 +71,40 @@ public:
     // indexed together by IndexAppended, their hashes worked out on several threads and the slots of
     // the next ones fetched from memory while one is indexed. Until then they are not found, counted or
     // visited; any other change indexes them first.
-    void Append(AttributeValue&& value, const ElementList& elements);
+    void Append(AttributeValue&& value, ElementListView elements);
     // Indexes the values appended since the last call in their order, as Add adds them one by one: the
     // first value that is already there (it and those appended after it are dropped), or none.
     std::optional<AttributeValue> IndexAppended();
     bool Remove(const AttributeValue& value);
     void Reserve(std::size_t count);
+    // Room for this many elements in the lists of the values appended next.
+    void ReserveAppendedElements(std::size_t count);
 
-    bool ContainsKey(const AttributeValue& value) const override { return Find(value) != nullptr; }
+    bool ContainsKey(const AttributeValue& value) const override { return Find(value).has_value(); }
     bool TryGetValue(const AttributeValue& value, ElementList& elements) const override;
     ElementList At(const AttributeValue& value) const override;
     std::vector<AttributeValue> Keys() const override;
     std::size_t Count() const override { return _count; }
-    void ForEach(const std::function<void(const AttributeValue&, const ElementList&)>& visit) const override;
+    void ForEach(const std::function<void(const AttributeValue&, ElementListView)>& visit) const override;
     // What ForEach does, with the visitor called directly.
     template <typename Visitor>
     void Visit(Visitor&& visit) const {
-        for (const auto& entry : _entries) {
-            if (!entry.Removed) {
-                visit(entry.Value, entry.Elements);
+        for (std::size_t i = 0; i < _indexedEntries; ++i) {
+            if (!_entries[i].Removed) {
+                visit(_entries[i].Value, ElementsOf(_entries[i]));
             }
         }
     }
 
 private:
+    // Where an entry's elements are: `Size` of them from `Begin` in the shared buffer, or, when `Own`, the
+    // list at `Begin` among the lists of their own.
     struct Entry {
         AttributeValue Value;
-        ElementList Elements;
         std::size_t Hash = 0;
+        std::size_t Begin = 0;
+        std::uint32_t Size = 0;
+        bool Own = false;
         bool Removed = false;
     };
     // An entry's position plus one (0: a free slot, Tombstone: a removed entry's) and the hash's high bits.
@@ -110,8 +119,16 @@ private:
     void Grow(std::size_t slots);
     template <typename V>
     bool Insert(V&& value, ElementList& elements);
+    Entry OwnEntry(AttributeValue&& value, ElementList&& elements, std::size_t hash);
+    ElementListView ElementsOf(const Entry& entry) const {
+        return entry.Own ? ElementListView(_ownLists[entry.Begin])
+                         : ElementListView(_elements.data() + entry.Begin, entry.Size);
+    }
 
     std::vector<Entry> _entries;
+    // The lists of the appended values, one after another.
+    ElementList _elements;
+    std::vector<ElementList> _ownLists;
     // Entries from here on are appended and not yet indexed.
     std::size_t _indexedEntries = 0;
     std::vector<Slot> _slots;
@@ -120,6 +137,17 @@ private:
     AttributeValueHash _hash;
     AttributeValueEqual _equal;
 };
+
+// Every (value, elements) entry of the map in its order: a stored dictionary's called directly, any other
+// map's through its ForEach.
+template <typename Visitor>
+void VisitEntries(const IAttributeValueMap& values, Visitor&& visit) {
+    if (const auto* dictionary = dynamic_cast<const AttributeValueDictionary*>(&values)) {
+        dictionary->Visit(visit);
+    } else {
+        values.ForEach(visit);
+    }
+}
 
 // The inverted index of one attribute: each value to the elements that have it.
 class IAttributeSet {

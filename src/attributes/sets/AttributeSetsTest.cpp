@@ -360,15 +360,15 @@ TEST(AttributeValueDictionaryTest, AnswersAsAMapThroughAdditionsAndRemovals) {
                     order.push_back(key);
                 }
             }
-            const auto* found = dictionary.Find(value);
-            ASSERT_EQ(found != nullptr, expected.contains(key));
+            const auto found = dictionary.Find(value);
+            ASSERT_EQ(found.has_value(), expected.contains(key));
             if (found) {
                 EXPECT_EQ(*found, ElementList{E(expected.at(key).second)});
             }
         }
         ASSERT_EQ(dictionary.Count(), expected.size());
         std::vector<std::string> visited;
-        dictionary.ForEach([&](const AttributeValue& value, const ElementList& elements) {
+        dictionary.ForEach([&](const AttributeValue& value, ElementListView elements) {
             visited.push_back(keyOf(value));
             ASSERT_TRUE(expected.contains(keyOf(value)));
             EXPECT_EQ(value, expected.at(keyOf(value)).first);
@@ -401,9 +401,9 @@ TEST(AttributeValueDictionaryTest, AppendedValuesAreIndexedAsIfAddedOneByOne) {
     AttributeValueDictionary dictionary(true);
     dictionary.Add(std::string("Before"), {E(-1)});
     dictionary.Reserve(Count + 1);
-    dictionary.Append(std::nullopt, {E(-2)});
+    dictionary.Append(std::nullopt, ElementList{E(-2)});
     for (int i = 0; i < Count; ++i) {
-        dictionary.Append("V-" + std::to_string(i), {E(i)});
+        dictionary.Append("V-" + std::to_string(i), ElementList{E(i)});
     }
     EXPECT_EQ(dictionary.Count(), 1U);
     EXPECT_FALSE(dictionary.ContainsKey(std::string("V-5")));
@@ -414,7 +414,7 @@ TEST(AttributeValueDictionaryTest, AppendedValuesAreIndexedAsIfAddedOneByOne) {
     }
     EXPECT_EQ(dictionary.At(std::nullopt), ElementList{E(-2)});
     int visited = 0;
-    dictionary.ForEach([&](const AttributeValue& value, const ElementList&) {
+    dictionary.ForEach([&](const AttributeValue& value, ElementListView) {
         if (visited == 1) {
             EXPECT_EQ(value, std::nullopt);
         } else if (visited > 1) {
@@ -425,7 +425,7 @@ TEST(AttributeValueDictionaryTest, AppendedValuesAreIndexedAsIfAddedOneByOne) {
     EXPECT_EQ(visited, Count + 2);
 
     for (const auto& text : {"A", "B", "v-77", "C"}) {
-        dictionary.Append(std::string(text), {E(0)});
+        dictionary.Append(std::string(text), ElementList{E(0)});
     }
     EXPECT_EQ(dictionary.IndexAppended(), AttributeValue("v-77"));
     EXPECT_TRUE(dictionary.ContainsKey(std::string("b")));
@@ -433,9 +433,149 @@ TEST(AttributeValueDictionaryTest, AppendedValuesAreIndexedAsIfAddedOneByOne) {
     EXPECT_EQ(dictionary.At(std::string("V-77")), ElementList{E(77)});
     EXPECT_EQ(dictionary.Count(), Count + 4U);
     // Another change indexes what was appended first.
-    dictionary.Append(std::string("Late"), {E(1)});
+    dictionary.Append(std::string("Late"), ElementList{E(1)});
     EXPECT_TRUE(dictionary.Remove(std::string("A")));
     EXPECT_EQ(dictionary.At(std::string("LATE")), ElementList{E(1)});
+}
+
+// Every (value, elements) entry of a dictionary in its order, the lists copied.
+std::vector<std::pair<AttributeValue, ElementList>> EntriesOf(const AttributeValueDictionary& dictionary) {
+    std::vector<std::pair<AttributeValue, ElementList>> entries;
+    dictionary.ForEach([&](const AttributeValue& value, ElementListView elements) {
+        entries.emplace_back(value, elements.ToList());
+    });
+    return entries;
+}
+
+ElementList Numbered(int from, int count) {
+    ElementList elements;
+    for (int i = 0; i < count; ++i) {
+        elements.push_back(E(from + i));
+    }
+    return elements;
+}
+
+// A set read as a reader reads it (its values appended, their lists one after another in one buffer, and
+// indexed at the end) answers every question as the same values added one by one with lists of their own.
+TEST(AttributeValueDictionaryTest, ValuesReadIntoOneBufferAnswerAsValuesAddedWithListsOfTheirOwn) {
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<AttributeValue, ElementList>> Values;
+        // The value named again (in another letter case), where the reading stops.
+        std::optional<std::size_t> Repeated;
+    };
+    const std::vector<Case> cases = {
+        {"empty lists", {{"A", {}}, {"B", {E(1)}}, {std::nullopt, {}}, {"C", {}}}, {}},
+        {"one element each", {{"A", {E(0)}}, {"B", {E(1)}}, {std::nullopt, {E(2)}}}, {}},
+        {"one value with very many",
+         {{"A", {E(0)}},
+          {"Many", Numbered(1, 100'000)},
+          {"C", {E(-1), E(5, model::elements::ElementSource::Sketch)}}},
+         {}},
+        {"repeated value", {{"A", {E(0)}}, {"B", Numbered(1, 3)}, {"b", {E(9)}}, {"D", {E(10)}}}, 2},
+        {"repeated at once", {{"A", Numbered(0, 4)}, {"a", {}}}, 1},
+        {"none repeated", {{std::nullopt, {E(0)}}, {std::nullopt, {E(1)}}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AttributeValueDictionary compact(true);
+        AttributeValueDictionary plain(true);
+        compact.Reserve(c.Values.size());
+        compact.ReserveAppendedElements(c.Values.size());
+        for (const auto& [value, elements] : c.Values) {
+            compact.Append(AttributeValue(value), elements);
+        }
+        const std::size_t kept = c.Repeated.value_or(c.Values.size());
+        for (std::size_t i = 0; i < kept; ++i) {
+            ASSERT_TRUE(plain.Add(c.Values[i].first, c.Values[i].second));
+        }
+        EXPECT_EQ(compact.IndexAppended(),
+                  c.Repeated ? std::optional<AttributeValue>(c.Values[*c.Repeated].first) : std::nullopt);
+        // A value read after the stop keeps its own list, not what was dropped.
+        compact.Append(std::string("After"), ElementList{E(77), E(78)});
+        plain.Add(std::string("After"), {E(77), E(78)});
+        EXPECT_EQ(compact.IndexAppended(), std::nullopt);
+
+        EXPECT_EQ(compact.Count(), plain.Count());
+        EXPECT_EQ(compact.Keys(), plain.Keys());
+        EXPECT_EQ(EntriesOf(compact), EntriesOf(plain));
+        for (const auto& [value, elements] : c.Values) {
+            const auto found = compact.Find(value);
+            ASSERT_EQ(found.has_value(), plain.ContainsKey(value));
+            if (found) {
+                EXPECT_EQ(*found, plain.At(value));
+                EXPECT_EQ(found->size(), plain.At(value).size());
+                EXPECT_EQ(compact.At(value), plain.At(value));
+                ElementList copy;
+                EXPECT_TRUE(compact.TryGetValue(value, copy));
+                EXPECT_EQ(copy, plain.At(value));
+            }
+        }
+        EXPECT_FALSE(compact.Find(std::string("Missing")));
+        EXPECT_THROW(compact.At(std::string("Missing")), base::KeyNotFoundError);
+    }
+}
+
+// A random run of reading, changing single lists, removing and adding, against a map of copies: a list
+// changed after the reading leaves the shared buffer and the lists beside it stay as read.
+TEST(AttributeValueDictionaryTest, ListsReadTogetherStayRightThroughChangesOfSingleLists) {
+    AttributeValueDictionary dictionary(false);
+    std::map<AttributeValue, ElementList> expected;
+    std::vector<AttributeValue> order;
+    std::mt19937 random(5);
+    int next = 0;
+    const auto valueOf = [&](unsigned number) {
+        return number == 0 ? AttributeValue{} : AttributeValue("V-" + std::to_string(number));
+    };
+    for (int round = 0; round < 300; ++round) {
+        // A set's worth read: new values only, so that nothing is dropped.
+        const unsigned count = random() % 40;
+        for (unsigned i = 0; i < count; ++i) {
+            const AttributeValue value = valueOf(static_cast<unsigned>(random() % 4000));
+            if (expected.contains(value)) {
+                continue;
+            }
+            const unsigned size = random() % 10 == 0 ? 500 + random() % 500 : random() % 3;
+            ElementList elements = Numbered(next, static_cast<int>(size));
+            next += static_cast<int>(size);
+            dictionary.Append(AttributeValue(value), elements);
+            expected.emplace(value, std::move(elements));
+            order.push_back(value);
+        }
+        ASSERT_EQ(dictionary.IndexAppended(), std::nullopt);
+        // Then a few changes of single values.
+        for (int change = 0; change < 5; ++change) {
+            const AttributeValue value = valueOf(static_cast<unsigned>(random() % 4000));
+            switch (random() % 3) {
+                case 0: {
+                    auto& list = dictionary[value];
+                    list.push_back(E(-round));
+                    if (!expected.contains(value)) {
+                        order.push_back(value);
+                    }
+                    expected[value].push_back(E(-round));
+                    break;
+                }
+                case 1:
+                    EXPECT_EQ(dictionary.Remove(value), expected.erase(value) == 1);
+                    std::erase(order, value);
+                    break;
+                default:
+                    EXPECT_EQ(dictionary.Add(value, {E(next)}), !expected.contains(value));
+                    if (!expected.contains(value)) {
+                        expected.emplace(value, ElementList{E(next)});
+                        order.push_back(value);
+                    }
+                    ++next;
+            }
+        }
+    }
+    std::vector<std::pair<AttributeValue, ElementList>> inOrder;
+    for (const auto& value : order) {
+        inOrder.emplace_back(value, expected.at(value));
+    }
+    EXPECT_EQ(EntriesOf(dictionary), inOrder);
+    EXPECT_EQ(dictionary.Count(), expected.size());
 }
 
 TEST(CachedAttributeSetTest, PlainAndSortValues) {
