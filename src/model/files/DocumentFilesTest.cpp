@@ -243,8 +243,17 @@ protected:
     std::filesystem::path Root;
     testing::PackageWriter Writer;
     testing::RequestTestEnvironment Env;
+    // Two objects the tests name, and many more than the links cache takes in a frame.
+    static std::vector<core::Guid> PlantObjects() {
+        std::vector<core::Guid> objects{MakeGuid(1), MakeGuid(2)};
+        for (std::uint64_t i = 0; i < 2 * DocumentLinkCache::ObjectsPerStep + 5; ++i) {
+            objects.push_back(core::Guid::FromHalves(i + 1, 0x4C494E4B53ULL));
+        }
+        return objects;
+    }
+
     FakeConditionSearch Search;
-    RegisteredPlant Plant{{MakeGuid(1), MakeGuid(2)}};
+    RegisteredPlant Plant{PlantObjects()};
     std::shared_ptr<ModelFilePathProvider> Paths = std::make_shared<ModelFilePathProvider>(Writer.Prefix());
     std::shared_ptr<platform::FileDownloaderFactory> Downloaders =
         (platform::FileCacheManager::Reset(), std::make_shared<platform::FileDownloaderFactory>(
@@ -296,6 +305,33 @@ TEST_F(DocumentsRepositoryTest, MappingAndXlsxSheetBothFillTheCacheAndTheTextShe
         Env.Log->Contains("DocumentRepository: Parsing " + Paths->GetDefaultLinksExcelFileXlsx().Url));
     EXPECT_FALSE(Env.Log->Contains("DocumentRepository: Parsing " + Paths->GetDefaultLinksFile().Url));
     EXPECT_TRUE(Env.Log->Contains("Links file imported: \n- 1 lines successfully"));
+}
+
+// A large plant's mapping does not hold the main thread for one long frame: it is read beside the frames and
+// laid onto the elements a slice a frame, and in the end every object has its link.
+TEST_F(DocumentsRepositoryTest, AMappingOfManyObjectsIsLaidOntoTheElementsASliceAFrame) {
+    SM::LinkMapping mapping;
+    mapping.Links = {{"Data sheet", "docs/a.pdf", "", {}, {}}};
+    for (const auto& object : PlantObjects()) {
+        mapping.Mapping[object] = {0};
+    }
+    Writer.WriteMessage("Data/linkMapping.bytes", mapping);
+    bool announced = false;
+    core::InitializationObserver::Observe<DocumentsRepository>(
+        [&](DocumentsRepository*) { announced = true; });
+    auto& cache = (*Caches)[AttributeSource::Default];
+    std::size_t linked = 0;
+    std::size_t mostInAFrame = 0;
+    Repository.Start();
+    ASSERT_TRUE(Env.RunUntil([&] {
+        const std::size_t now = cache.ElementsWithLink().size();
+        mostInAFrame = std::max(mostInAFrame, now - linked);
+        linked = now;
+        return announced && Env.Executor.RoutineCount() == 0;
+    }));
+    EXPECT_EQ(linked, PlantObjects().size());
+    EXPECT_LE(mostInAFrame, DocumentLinkCache::ObjectsPerStep);
+    EXPECT_EQ(cache.GetLinks(Plant.Element(PlantObjects().back()))[0]->Name, "Data sheet");
 }
 
 TEST_F(DocumentsRepositoryTest, UnreadableMappingIsLoggedAndTheRepositoryStillAnnounced) {

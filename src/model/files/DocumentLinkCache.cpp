@@ -128,25 +128,47 @@ void DocumentLinkCache::AddLinks(const elements::ElementIdentifier& element,
     }
 }
 
-void DocumentLinkCache::AddLinks(const LinkMapping& mapping) {
+const elements::ElementStorage& DocumentLinkCache::ThreeDElements() const {
     auto* master = _services.MasterElements ? _services.MasterElements() : nullptr;
     if (!master) {
         throw base::InvalidOperationError("No element storage to map document links onto");
     }
-    const auto& storage = master->GetThreeDElementStorage();
+    return master->GetThreeDElementStorage();
+}
+
+void DocumentLinkCache::AddMappedLinks(const elements::ElementStorage& storage, const LinkMapping& mapping,
+                                       const core::Guid& object, const std::vector<std::int32_t>& positions) {
+    elements::ElementIdentifier element;
+    if (!storage.TryGetElementStorageIdentifier(object, element)) {
+        return;
+    }
+    for (const auto position : positions) {
+        if (position < 0 || static_cast<std::size_t>(position) >= mapping.Links.size()) {
+            throw base::ArgumentOutOfRangeError(
+                core::Format("Link position {0} is outside the {1} links of the mapping", position,
+                             static_cast<std::int64_t>(mapping.Links.size())));
+        }
+        _elementLinks[element].insert(Canonical(mapping.Links[static_cast<std::size_t>(position)]));
+    }
+}
+
+void DocumentLinkCache::AddLinks(const LinkMapping& mapping) {
+    const auto& storage = ThreeDElements();
     for (const auto& [guid, positions] : mapping.Mapping) {
-        elements::ElementIdentifier element;
-        if (!storage.TryGetElementStorageIdentifier(guid, element)) {
-            continue;
+        AddMappedLinks(storage, mapping, guid, positions);
+    }
+}
+
+core::Routine DocumentLinkCache::AddLinksInSteps(LinkMapping mapping) {
+    std::size_t inStep = 0;
+    for (const auto& [guid, positions] : mapping.Mapping) {
+        if (inStep == ObjectsPerStep) {
+            co_yield nullptr;
+            inStep = 0;
         }
-        for (const auto position : positions) {
-            if (position < 0 || static_cast<std::size_t>(position) >= mapping.Links.size()) {
-                throw base::ArgumentOutOfRangeError(
-                    core::Format("Link position {0} is outside the {1} links of the mapping", position,
-                                 static_cast<std::int64_t>(mapping.Links.size())));
-            }
-            _elementLinks[element].insert(Canonical(mapping.Links[static_cast<std::size_t>(position)]));
-        }
+        // Taken again each step: the storage is the loaded model's, which a frame may replace.
+        AddMappedLinks(ThreeDElements(), mapping, guid, positions);
+        ++inStep;
     }
 }
 

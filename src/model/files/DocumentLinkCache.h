@@ -86,8 +86,9 @@ struct DocumentLinkModel {
 };
 
 namespace elements {
+class ElementStorage;
 class MasterElementStorage;
-}
+}  // namespace elements
 
 // What the link caches work with, both registered by the libraries above as they come (either getter may
 // answer null): the loaded model's element storages, onto which mappings of objects are laid, and the
@@ -131,6 +132,10 @@ public:
     // are skipped. A position outside the links fails with base::ArgumentOutOfRangeError; what was added
     // before stays.
     void AddLinks(const LinkMapping& mapping);
+    // The same, ObjectsPerStep objects of the mapping a frame, so that the mapping of a large plant does not
+    // hold the main thread for one long frame; the positions are checked as the objects are reached.
+    core::Routine AddLinksInSteps(LinkMapping mapping);
+    static constexpr std::size_t ObjectsPerStep = 8192;
     void Clear();
 
     // Parses a links sheet now and evaluates its conditions on the job executor.
@@ -151,6 +156,9 @@ public:
 
 private:
     LinkPtr Canonical(const LinkData& link);
+    const elements::ElementStorage& ThreeDElements() const;
+    void AddMappedLinks(const elements::ElementStorage& storage, const LinkMapping& mapping,
+                        const core::Guid& object, const std::vector<std::int32_t>& positions);
 
     std::unordered_map<LinkData, LinkPtr, SerializationModel::LinkDataHash> _linkTable;
     std::unordered_map<elements::ElementIdentifier, LinkSet> _elementLinks;

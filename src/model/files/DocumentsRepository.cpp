@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/jobs/WorkerRoutine.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
@@ -101,8 +102,12 @@ core::Routine DocumentsRepository::Load(AttributeSource source) {
         }
         if (Available(*downloader)) {
             LogFileStatus(*downloader);
+            // A large plant's mapping is read on a worker and laid onto the elements a slice a frame.
             try {
-                cache.AddLinks(ZipUtils::Extract<LinkMapping>(Bytes(*downloader)));
+                const auto bytes = Bytes(*downloader);
+                LinkMapping mapping;
+                co_yield core::OnWorker([&] { mapping = ZipUtils::Extract<LinkMapping>(bytes); });
+                co_yield cache.AddLinksInSteps(std::move(mapping));
             } catch (...) {
                 FailReading("Error while loading document mapping file");
             }
