@@ -184,12 +184,19 @@ void MeshController::Start() {
         }
     }
     SetActiveMeshLoadOrderCalculator(_loadOrderController);
-    // The books of loaded parts grow towards the plant's size over its first pass: made for every part at
-    // once, they never rehash the hundreds of thousands of entries of a large plant within one frame. They
-    // are made on a thread of their own, which the first pass waits for.
+    // The books of loaded parts grow towards what the first pass loads: made at once for as many parts as
+    // it can load, they never rehash the hundreds of thousands of entries of a large plant within one
+    // frame. That is every part of the plant, or, with a triangle budget, as many as the budget has
+    // triangles (a part with triangles takes at least one of them): a plant far larger than the budget
+    // keeps no empty buckets for parts that are never loaded together. They are made on a thread of their
+    // own, which the first pass waits for.
     if (const auto* octree =
             _dependencies.OctreeRepository ? _dependencies.OctreeRepository->Octree() : nullptr) {
-        const std::size_t parts = octree->Items().size();
+        std::size_t parts = octree->Items().size();
+        if (const std::int64_t budget = meshes::LoadOrderController::LodTrianglesLimit(); budget > 0) {
+            parts =
+                static_cast<std::size_t>(std::min<std::uint64_t>(parts, static_cast<std::uint64_t>(budget)));
+        }
         _reservedBooks = std::async(std::launch::async, [parts] {
             ReservedBooks books;
             books.MeshParts.reserve(parts);

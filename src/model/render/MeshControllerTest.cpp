@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/Application.h"
 #include "engine/device/NullGraphicsDevice.h"
 #include "engine/input/ScriptedInputProvider.h"
@@ -288,6 +290,41 @@ TEST_F(MeshControllerTest, TheBooksForThePlantAreMadeBesideTheFrameThatStartsThe
     EXPECT_EQ(streaming->LoadedMeshParts().size(), 1u);
     EXPECT_GE(streaming->LoadedMeshParts().bucket_count(), items.size());
     EXPECT_GE(streaming->LoadedElements().bucket_count(), items.size());
+}
+
+// With a triangle budget smaller than the plant, the books are made for as many parts as the budget has
+// triangles; without one, or with one the plant fits in, for every part.
+TEST_F(MeshControllerTest, TheBooksAreMadeForThePartsTheTriangleBudgetCanTake) {
+    const std::size_t items = octree->Octree()->Items().size();
+    ASSERT_GE(items, std::size_t{40});
+    const auto bucketsFor = [](std::size_t entries) {
+        streaming::LoadedMeshParts reference;
+        reference.reserve(entries);
+        return reference.bucket_count();
+    };
+    struct Case {
+        std::optional<std::int64_t> budget;
+        std::size_t entries;
+    };
+    for (const Case& c :
+         {Case{std::nullopt, items}, Case{static_cast<std::int64_t>(items / 4), items / 4},
+          Case{static_cast<std::int64_t>(items), items}, Case{static_cast<std::int64_t>(items) + 1, items},
+          Case{std::int64_t{1} << 40, items}}) {
+        std::optional<core::GuiStateHandler> gui;
+        if (c.budget) {
+            gui.emplace();
+            gui->Set(core::ConfigKey::LodTrianglesLimit, core::Value(*c.budget));
+        }
+        // The one made before goes as this one is made.
+        controller = WithLoadOrder();
+        engine::Application::Frame(nullptr);
+        // The books are taken up with the first level booked.
+        part = octree->Octree()->Items().front();
+        controller->CreateMesh(Level(0));
+        EXPECT_EQ(controller->LoadedMeshParts().bucket_count(), bucketsFor(c.entries))
+            << (c.budget ? *c.budget : -1);
+        EXPECT_GE(controller->LoadedElements().bucket_count(), c.entries) << (c.budget ? *c.budget : -1);
+    }
 }
 
 // A camera at rest that never moves.
