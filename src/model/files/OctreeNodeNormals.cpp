@@ -40,11 +40,16 @@ QZR_INLINE void Store4(float* p, Float4 value) {
     std::memcpy(p, &value, sizeof value);
 }
 
-// Each vertex has a record of eight floats: its position (x, y, z, 0) and the sum of its triangles'
+// Four floats a vertex in two lists: the positions (x, y, z, 0) and the sums of the triangles'
 // directions. The sums hold their axes in the order (z, x, y), the order the cross product below gives
 // them in, so that no triangle turns its direction round.
-constexpr std::size_t kRecord = 8;
-constexpr std::size_t kSum = 4;
+constexpr std::size_t kLanes = 4;
+
+// The positions and sums of a mesh.
+struct Sums {
+    const float* positions;
+    const float* sums;
+};
 
 // The cross product with its axes in the order (z, x, y): the lanes of u w.yzx - u.yzx w hold
 // (uxwy - uywx, uywz - uzwy, uzwx - uxwz).
@@ -56,29 +61,26 @@ QZR_INLINE Float4 CrossZxy(Float4 u, Float4 w) {
 
 // The (area weighted) direction of a triangle, (z, x, y): the cross product of its edges from the first
 // corner.
-QZR_INLINE Float4 TriangleDirection(const float* records, const std::int32_t* corners) {
-    const Float4 a = Load4(records + kRecord * static_cast<std::size_t>(corners[0]));
-    return CrossZxy(Load4(records + kRecord * static_cast<std::size_t>(corners[1])) - a,
-                    Load4(records + kRecord * static_cast<std::size_t>(corners[2])) - a);
+QZR_INLINE Float4 TriangleDirection(const float* positions, const std::int32_t* corners) {
+    const Float4 a = Load4(positions + kLanes * static_cast<std::size_t>(corners[0]));
+    return CrossZxy(Load4(positions + kLanes * static_cast<std::size_t>(corners[1])) - a,
+                    Load4(positions + kLanes * static_cast<std::size_t>(corners[2])) - a);
 }
 
-// Sets up the records: each vertex but the last is read as 16 bytes (its own 12 and the next vertex's
-// x, cleared), and every sum starts at zero.
-QZR_INLINE void FillRecords(const Vector3* vertices, std::size_t count, float* records) {
+// Sets up the positions: each vertex but the last is read as 16 bytes (its own 12 and the next vertex's
+// x, cleared).
+QZR_INLINE void FillPositions(const Vector3* vertices, std::size_t count, float* positions) {
     static_assert(sizeof(Vector3) == 12);
     const auto* const bytes = reinterpret_cast<const unsigned char*>(vertices);
     const Int4 xyz = {-1, -1, -1, 0};
-    const Float4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
     for (std::size_t i = 0; i + 1 < count; ++i) {
         Float4 p;
         std::memcpy(&p, bytes + 12 * i, sizeof p);
-        Store4(records + kRecord * i, reinterpret_cast<Float4>(reinterpret_cast<Int4>(p) & xyz));
-        Store4(records + kRecord * i + kSum, zero);
+        Store4(positions + kLanes * i, reinterpret_cast<Float4>(reinterpret_cast<Int4>(p) & xyz));
     }
     if (count > 0) {
         const Vector3& last = vertices[count - 1];
-        Store4(records + kRecord * (count - 1), Float4{last.x, last.y, last.z, 0.0F});
-        Store4(records + kRecord * (count - 1) + kSum, zero);
+        Store4(positions + kLanes * (count - 1), Float4{last.x, last.y, last.z, 0.0F});
     }
 }
 
@@ -159,12 +161,12 @@ QZR_INLINE void StoreFourNormals(Int4 combined, NumberCompressor::CompressedNorm
 }
 
 // The sums of up to four vertices in a row, one axis a register (missing ones zero).
-QZR_INLINE Directions4 LoadSums(const float* records, std::size_t lanes) {
+QZR_INLINE Directions4 LoadSums(const float* sums, std::size_t lanes) {
     Float4 v[4] = {};
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-        v[lane] = Load4(records + kRecord * lane + kSum);
+        v[lane] = Load4(sums + kLanes * lane);
     }
-    // (z, x, y) in the records.
+    // (z, x, y) in the list.
     const Float4 abLow = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);   // az bz ax bx
     const Float4 ceLow = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);   // cz ez cx ex
     const Float4 abHigh = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);  // ay by
@@ -175,8 +177,8 @@ QZR_INLINE Directions4 LoadSums(const float* records, std::size_t lanes) {
 }
 
 // Normalises and packs the sums of up to four vertices in a row; returns their vanishing lanes.
-QZR_INLINE Int4 PackSums(const float* records, std::size_t lanes, NumberCompressor::CompressedNormal* out) {
-    const Directions4 d = LoadSums(records, lanes);
+QZR_INLINE Int4 PackSums(const float* sums, std::size_t lanes, NumberCompressor::CompressedNormal* out) {
+    const Directions4 d = LoadSums(sums, lanes);
     const Int4 packed = PackedUnits(d);
     if (lanes == 4) {
         StoreFourNormals(packed, out);
@@ -194,7 +196,7 @@ QZR_INLINE Int4 PackSums(const float* records, std::size_t lanes, NumberCompress
 
 // Rare: faces that cancel (or a vertex no triangle uses). Such a vertex takes the direction of the last
 // triangle that uses it, and zero when none does.
-void PackVanishingSums(const float* records, std::span<const std::int32_t> indices,
+void PackVanishingSums(Sums mesh, std::span<const std::int32_t> indices,
                        std::span<NumberCompressor::CompressedNormal> result) {
     const std::size_t count = result.size();
     const std::int32_t* const index = indices.data();
@@ -207,13 +209,13 @@ void PackVanishingSums(const float* records, std::span<const std::int32_t> indic
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (VanishingLanes(LoadSums(records + kRecord * i, 1))[0] == 0) {
+        if (VanishingLanes(LoadSums(mesh.sums + kLanes * i, 1))[0] == 0) {
             continue;
         }
         const std::uint32_t t = lastTriangle[i];
         Float4 zxy = {0.0F, 0.0F, 0.0F, 0.0F};
         if (t != kNone) {
-            zxy = TriangleDirection(records, index + 3 * static_cast<std::size_t>(t));
+            zxy = TriangleDirection(mesh.positions, index + 3 * static_cast<std::size_t>(t));
         }
         const auto packed =
             static_cast<std::uint32_t>(PackedUnits({Float4{zxy[1]}, Float4{zxy[2]}, Float4{zxy[0]}})[0]);
@@ -222,43 +224,46 @@ void PackVanishingSums(const float* records, std::span<const std::int32_t> indic
     }
 }
 
-QZR_INLINE void AddTriangle(float* a, float* b, float* c) {
-    const Float4 pa = Load4(a);
-    const Float4 d = CrossZxy(Load4(b) - pa, Load4(c) - pa);
-    Store4(a + kSum, Load4(a + kSum) + d);
-    Store4(b + kSum, Load4(b + kSum) + d);
-    Store4(c + kSum, Load4(c + kSum) + d);
-}
-
-// Adds each triangle's direction to the sums of its corners. Never inlined into the wide code: there
-// the compiler would fuse the products and differences of the cross product, and a triangle and the same
-// one turned round would no longer cancel exactly.
-__attribute__((noinline)) void AddTriangles(float* records, std::span<const std::int32_t> indices) {
+// Adds each triangle's direction to the sums of its corners; each vertex's sum lies `toSums` floats
+// after its position, so that one address serves both (the offset folds into the loads and stores).
+// Never inlined into the wide code: there the compiler would fuse the products and differences of the
+// cross product, and a triangle and the same one turned round would no longer cancel exactly.
+__attribute__((noinline)) void AddTriangles(float* positions, std::size_t toSums,
+                                            std::span<const std::int32_t> indices) {
     for (std::size_t t = 0; t + 3 <= indices.size(); t += 3) {
-        AddTriangle(records + kRecord * static_cast<std::size_t>(indices[t]),
-                    records + kRecord * static_cast<std::size_t>(indices[t + 1]),
-                    records + kRecord * static_cast<std::size_t>(indices[t + 2]));
+        float* const a = positions + kLanes * static_cast<std::size_t>(indices[t]);
+        float* const b = positions + kLanes * static_cast<std::size_t>(indices[t + 1]);
+        float* const c = positions + kLanes * static_cast<std::size_t>(indices[t + 2]);
+        const Float4 pa = Load4(a);
+        const Float4 d = CrossZxy(Load4(b) - pa, Load4(c) - pa);
+        Store4(a + toSums, Load4(a + toSums) + d);
+        Store4(b + toSums, Load4(b + toSums) + d);
+        Store4(c + toSums, Load4(c + toSums) + d);
     }
 }
 
-// The records of a mesh in `scratch`, with every triangle's direction added to its corners' sums.
-float* SummedRecords(std::span<const Vector3> vertices, std::span<const std::int32_t> indices,
-                     std::vector<float>& scratch) {
-    scratch.resize(kRecord * vertices.size());
-    float* const records = scratch.data();
-    FillRecords(vertices.data(), vertices.size(), records);
-    AddTriangles(records, indices);
-    return records;
+// The positions and sums of a mesh in `scratch`, with every triangle's direction added to its corners'
+// sums.
+Sums SummedDirections(std::span<const Vector3> vertices, std::span<const std::int32_t> indices,
+                      std::vector<float>& scratch) {
+    const std::size_t count = vertices.size();
+    scratch.resize(2 * kLanes * count);
+    float* const positions = scratch.data();
+    float* const sums = positions + kLanes * count;
+    FillPositions(vertices.data(), count, positions);
+    std::memset(sums, 0, kLanes * count * sizeof(float));
+    AddTriangles(positions, kLanes * count, indices);
+    return {positions, sums};
 }
 
 // Normalises and packs the sums of the vertices from `first` on, four at a time; tells whether any of
 // them vanishes.
-QZR_INLINE bool PackSumsFrom(const float* records, std::size_t first,
+QZR_INLINE bool PackSumsFrom(const float* sums, std::size_t first,
                              std::span<NumberCompressor::CompressedNormal> result) {
     Int4 vanishing = {0, 0, 0, 0};
     for (std::size_t i = first; i < result.size(); i += 4) {
         vanishing |=
-            PackSums(records + kRecord * i, std::min<std::size_t>(4, result.size() - i), result.data() + i);
+            PackSums(sums + kLanes * i, std::min<std::size_t>(4, result.size() - i), result.data() + i);
     }
     return (vanishing[0] | vanishing[1] | vanishing[2] | vanishing[3]) != 0;
 }
@@ -266,9 +271,9 @@ QZR_INLINE bool PackSumsFrom(const float* records, std::size_t first,
 void ComputeNormalsBaseline(std::span<const Vector3> vertices, std::span<const std::int32_t> indices,
                             std::vector<float>& scratch,
                             std::span<NumberCompressor::CompressedNormal> result) {
-    const float* const records = SummedRecords(vertices, indices, scratch);
-    if (PackSumsFrom(records, 0, result)) {
-        PackVanishingSums(records, indices, result);
+    const Sums mesh = SummedDirections(vertices, indices, scratch);
+    if (PackSumsFrom(mesh.sums, 0, result)) {
+        PackVanishingSums(mesh, indices, result);
     }
 }
 
@@ -291,7 +296,7 @@ QZR_AVX2 void ComputeNormalsAvx2(std::span<const Vector3> vertices, std::span<co
                                  std::vector<float>& scratch,
                                  std::span<NumberCompressor::CompressedNormal> result) {
     const std::size_t count = vertices.size();
-    const float* const records = SummedRecords(vertices, indices, scratch);
+    const Sums mesh = SummedDirections(vertices, indices, scratch);
     auto* const out = reinterpret_cast<unsigned char*>(result.data());
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256 vanishingBelow = _mm256_set1_ps(kVanishing);
@@ -305,15 +310,15 @@ QZR_AVX2 void ComputeNormalsAvx2(std::span<const Vector3> vertices, std::span<co
     for (; i + 8 <= count; i += 8) {
         // Vertices i .. i + 3 in the low half, i + 4 .. i + 7 in the high half, transposed to one axis a
         // register.
-        const float* const s = records + kRecord * i + kSum;
+        const float* const s = mesh.sums + kLanes * i;
         const __m256 r0 =
-            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s)), _mm_loadu_ps(s + 32), 1);
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s)), _mm_loadu_ps(s + 16), 1);
         const __m256 r1 =
-            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s + 8)), _mm_loadu_ps(s + 40), 1);
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s + 4)), _mm_loadu_ps(s + 20), 1);
         const __m256 r2 =
-            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s + 16)), _mm_loadu_ps(s + 48), 1);
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s + 8)), _mm_loadu_ps(s + 24), 1);
         const __m256 r3 =
-            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s + 24)), _mm_loadu_ps(s + 56), 1);
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s + 12)), _mm_loadu_ps(s + 28), 1);
         const __m256 t0 = _mm256_unpacklo_ps(r0, r1);  // z0 z1 x0 x1
         const __m256 t1 = _mm256_unpacklo_ps(r2, r3);  // z2 z3 x2 x3
         const __m256 t2 = _mm256_unpackhi_ps(r0, r1);  // y0 y1 . .
@@ -342,9 +347,9 @@ QZR_AVX2 void ComputeNormalsAvx2(std::span<const Vector3> vertices, std::span<co
         const auto last4 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(high, 8)));
         std::memcpy(out + 3 * i + 20, &last4, sizeof last4);
     }
-    const bool restVanishes = PackSumsFrom(records, i, result);
+    const bool restVanishes = PackSumsFrom(mesh.sums, i, result);
     if (_mm256_movemask_ps(vanishing) != 0 || restVanishes) {
-        PackVanishingSums(records, indices, result);
+        PackVanishingSums(mesh, indices, result);
     }
 }
 
