@@ -68,7 +68,7 @@ void AttributeValueDictionary::Grow(std::size_t slots) {
     _used = 0;
     const std::size_t mask = size - 1;
     for (std::size_t i = 0; i < _indexedEntries; ++i) {
-        if (_entries[i].Removed) {
+        if (_entries[i].Removed()) {
             continue;
         }
         const std::size_t hash = _entries[i].Hash;
@@ -110,8 +110,7 @@ bool AttributeValueDictionary::Insert(V&& value, ElementList& elements) {
 AttributeValueDictionary::Entry AttributeValueDictionary::OwnEntry(AttributeValue&& value,
                                                                    ElementList&& elements, std::size_t hash) {
     _ownLists.push_back(std::move(elements));
-    Entry entry{std::move(value), hash, _ownLists.size() - 1, 0, true, false};
-    return entry;
+    return Entry{std::move(value), hash, static_cast<std::uint32_t>(_ownLists.size() - 1), OwnList};
 }
 
 ElementList& AttributeValueDictionary::operator[](const AttributeValue& value) {
@@ -121,13 +120,12 @@ ElementList& AttributeValueDictionary::operator[](const AttributeValue& value) {
         const std::size_t at = Probe(value, _hash(value), found);
         if (found) {
             Entry& entry = _entries[_slots[at].Position - 1];
-            if (!entry.Own) {
+            if (!entry.Own()) {
                 // Its list leaves the shared buffer (where its place stays unused) to be changed alone.
                 const ElementListView elements = ElementsOf(entry);
                 _ownLists.push_back(elements.ToList());
-                entry.Begin = _ownLists.size() - 1;
-                entry.Size = 0;
-                entry.Own = true;
+                entry.Begin = static_cast<std::uint32_t>(_ownLists.size() - 1);
+                entry.Size = OwnList;
             }
             return _ownLists[entry.Begin];
         }
@@ -191,13 +189,15 @@ std::optional<std::size_t> AttributeValueDictionary::AddAll(
 }
 
 void AttributeValueDictionary::Append(AttributeValue&& value, ElementListView elements) {
-    if (_entries.size() >= Tombstone - 1 || elements.size() > std::numeric_limits<std::uint32_t>::max()) {
+    // The buffer's positions and a list's length are numbered in 32 bits, the top two lengths being marks.
+    const std::size_t begin = _elements.size();
+    if (_entries.size() >= Tombstone - 1 || elements.size() >= RemovedEntry ||
+        begin + elements.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw base::InvalidOperationError("An attribute set holds too many values");
     }
-    const std::size_t begin = _elements.size();
     _elements.insert(_elements.end(), elements.begin(), elements.end());
-    _entries.push_back(
-        Entry{std::move(value), 0, begin, static_cast<std::uint32_t>(elements.size()), false, false});
+    _entries.push_back(Entry{std::move(value), 0, static_cast<std::uint32_t>(begin),
+                             static_cast<std::uint32_t>(elements.size())});
 }
 
 std::optional<AttributeValue> AttributeValueDictionary::IndexAppended() {
@@ -256,10 +256,10 @@ bool AttributeValueDictionary::Remove(const AttributeValue& value) {
         return false;
     }
     auto& entry = _entries[_slots[at].Position - 1];
-    entry.Removed = true;
-    if (entry.Own) {
+    if (entry.Own()) {
         _ownLists[entry.Begin] = {};
     }
+    entry.Size = RemovedEntry;
     _slots[at].Position = Tombstone;
     --_count;
     return true;
@@ -298,7 +298,7 @@ std::vector<AttributeValue> AttributeValueDictionary::Keys() const {
     std::vector<AttributeValue> keys;
     keys.reserve(_count);
     for (std::size_t i = 0; i < _indexedEntries; ++i) {
-        if (!_entries[i].Removed) {
+        if (!_entries[i].Removed()) {
             keys.push_back(_entries[i].Value);
         }
     }

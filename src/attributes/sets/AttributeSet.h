@@ -90,23 +90,25 @@ public:
     template <typename Visitor>
     void Visit(Visitor&& visit) const {
         for (std::size_t i = 0; i < _indexedEntries; ++i) {
-            if (!_entries[i].Removed) {
+            if (!_entries[i].Removed()) {
                 visit(_entries[i].Value, ElementsOf(_entries[i]));
             }
         }
     }
 
 private:
-    // Where an entry's elements are: `Size` of them from `Begin` in the shared buffer, or, when `Own`, the
-    // list at `Begin` among the lists of their own.
+    // Where an entry's elements are: `Size` of them from `Begin` in the shared buffer, or, when `Size` is
+    // `OwnList`, the list at `Begin` among the lists of their own. 56 bytes an entry.
     struct Entry {
         AttributeValue Value;
         std::size_t Hash = 0;
-        std::size_t Begin = 0;
+        std::uint32_t Begin = 0;
         std::uint32_t Size = 0;
-        bool Own = false;
-        bool Removed = false;
+        bool Own() const { return Size == OwnList; }
+        bool Removed() const { return Size == RemovedEntry; }
     };
+    static constexpr std::uint32_t OwnList = 0xffff'ffffU;
+    static constexpr std::uint32_t RemovedEntry = 0xffff'fffeU;
     // An entry's position plus one (0: a free slot, Tombstone: a removed entry's) and the hash's high bits.
     struct Slot {
         std::uint32_t Position = 0;
@@ -121,8 +123,8 @@ private:
     bool Insert(V&& value, ElementList& elements);
     Entry OwnEntry(AttributeValue&& value, ElementList&& elements, std::size_t hash);
     ElementListView ElementsOf(const Entry& entry) const {
-        return entry.Own ? ElementListView(_ownLists[entry.Begin])
-                         : ElementListView(_elements.data() + entry.Begin, entry.Size);
+        return entry.Own() ? ElementListView(_ownLists[entry.Begin])
+                           : ElementListView(_elements.data() + entry.Begin, entry.Size);
     }
 
     std::vector<Entry> _entries;
