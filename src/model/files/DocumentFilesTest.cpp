@@ -214,6 +214,35 @@ TEST_F(DocumentLinkCacheTest, SheetLinesShareOneSearchPerConditionAndInvalidLine
               "Links file imported: \n- 2 lines successfully \n- 2 lines skipped. \nTotal lines 4.");
 }
 
+// A condition that selects more elements than the cache takes in a frame: its link is laid on a slice a
+// frame, and the count of lines read comes once every element has it.
+TEST_F(DocumentLinkCacheTest, AConditionOfManyElementsIsLaidOnASliceAFrame) {
+    std::vector<ElementIdentifier> many;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(2 * DocumentLinkCache::ObjectsPerStep + 3); ++i) {
+        many.emplace_back(i, elements::ElementSource::ThreeD);
+    }
+    Search.Selected["Type=Pipe"] = many;
+    std::optional<LinkLoaderResult> result;
+    std::size_t linked = 0;
+    std::size_t mostInAFrame = 0;
+    std::size_t linkedWhenCounted = 0;
+    Cache.ParseFileContent("docs/p.pdf|Type=Pipe|Pipe class\n", false, SM::LinkSource::ModelLinks,
+                           [&](LinkLoaderResult r) {
+                               result = r;
+                               linkedWhenCounted = Cache.ElementsWithLink().size();
+                           });
+    ASSERT_TRUE(Env.RunUntil([&] {
+        const std::size_t now = Cache.ElementsWithLink().size();
+        mostInAFrame = std::max(mostInAFrame, now - linked);
+        linked = now;
+        return result.has_value();
+    }));
+    EXPECT_EQ(linkedWhenCounted, many.size());
+    EXPECT_LE(mostInAFrame, DocumentLinkCache::ObjectsPerStep);
+    EXPECT_EQ(result->SucceededCount, 1);
+    EXPECT_EQ(Cache.GetLinks(many.back()).size(), 1u);
+}
+
 // The start-up load of a package folder, read through the program's downloaders.
 class DocumentsRepositoryTest : public ::testing::Test {
 protected:

@@ -172,6 +172,21 @@ core::Routine DocumentLinkCache::AddLinksInSteps(LinkMapping mapping) {
     }
 }
 
+core::Routine DocumentLinkCache::AddLinksInSteps(std::vector<LinkMultiSearchResult> results) {
+    std::size_t inStep = 0;
+    for (const auto& result : results) {
+        const auto canonical = Canonical(*result.Link);
+        for (const auto& element : result.AffectedGuids) {
+            if (inStep == ObjectsPerStep) {
+                co_yield nullptr;
+                inStep = 0;
+            }
+            _elementLinks[element].insert(canonical);
+            ++inStep;
+        }
+    }
+}
+
 void DocumentLinkCache::Clear() {
     _linkTable.clear();
     for (auto it = _elementLinks.begin(); it != _elementLinks.end();) {
@@ -219,11 +234,12 @@ core::Routine DocumentLinkCache::ParseFileContentAsync(shared::LinkParserResult 
         }
         links.push_back(LinkData{line.Name, line.Url, line.Query, source, color});
     }
-    std::int32_t succeeded = 0;
-    co_yield LoadLinkElements(std::move(links), [&](LinkMultiSearchResult result) {
-        AddLinks(*result.Link, result.AffectedGuids);
-        ++succeeded;
-    });
+    // The search reports a condition's elements all at once: they are laid on over the frames after it.
+    std::vector<LinkMultiSearchResult> results;
+    co_yield LoadLinkElements(std::move(links),
+                              [&](LinkMultiSearchResult result) { results.push_back(std::move(result)); });
+    const auto succeeded = static_cast<std::int32_t>(results.size());
+    co_yield AddLinksInSteps(std::move(results));
     if (callback) {
         callback(LinkLoaderResult{parsed.AllLinesCount, succeeded, parsed.AllLinesCount - succeeded});
     }
@@ -284,9 +300,11 @@ void DocumentLinkCache::LoadData(DocumentLinkModel model, bool clear) {
             if (clear) {
                 cache.Clear();
             }
-            co_yield cache.LoadLinkElements(std::move(model.Links), [&cache](LinkMultiSearchResult result) {
-                cache.AddLinks(*result.Link, result.AffectedGuids);
+            std::vector<LinkMultiSearchResult> results;
+            co_yield cache.LoadLinkElements(std::move(model.Links), [&results](LinkMultiSearchResult result) {
+                results.push_back(std::move(result));
             });
+            co_yield cache.AddLinksInSteps(std::move(results));
         }(*this, std::move(model), clear));
 }
 

@@ -135,6 +135,8 @@ public:
     // The same, ObjectsPerStep objects of the mapping a frame, so that the mapping of a large plant does not
     // hold the main thread for one long frame; the positions are checked as the objects are reached.
     core::Routine AddLinksInSteps(LinkMapping mapping);
+    // Each link onto the elements its condition selected, ObjectsPerStep elements a frame.
+    core::Routine AddLinksInSteps(std::vector<LinkMultiSearchResult> results);
     static constexpr std::size_t ObjectsPerStep = 8192;
     void Clear();
 
