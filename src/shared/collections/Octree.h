@@ -9,14 +9,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -151,7 +155,21 @@ public:
     using RadiusFunction = std::function<float(float distanceAlongRay)>;
     using NodeInterceptor = std::function<bool(const OctreeNode&)>;
 
-    explicit Octree(std::vector<BoundsWithItem<T>> items);
+    // How the build is shared out: the nodes of one depth (and the first pass over the boxes) are worked
+    // on by up to `threads` threads when they hold more than `minimumEntries` items; smaller trees are
+    // built on the calling thread alone. The tree is the same either way.
+    struct BuildSharing {
+        unsigned threads = 1;
+        std::size_t minimumEntries = 0;
+    };
+    // Up to four threads (fewer on a smaller machine) for depths of more than 65 536 items.
+    static BuildSharing DefaultBuildSharing() {
+        const unsigned hardware = std::thread::hardware_concurrency();
+        return BuildSharing{std::clamp(hardware, 1U, 4U), std::size_t{1} << 16};
+    }
+
+    explicit Octree(std::vector<BoundsWithItem<T>> items) : Octree(std::move(items), DefaultBuildSharing()) {}
+    Octree(std::vector<BoundsWithItem<T>> items, const BuildSharing& sharing);
     // Item i has the box of row i; the boxes stay in their table (4 bytes an item here instead of 24).
     Octree(std::vector<T> items, RowBounds bounds);
     // Item i and its box are fields of row i of one table, where both stay: the octree keeps only the
@@ -206,10 +224,24 @@ private:
         int depth = 0;
         bool dealt = false;  // a share of an unsplittable cell: holds its items, never splits
     };
+    // What the pass over one node found: whether it splits by position, and then its eight child ranges
+    // (cut i to cut i + 1 of the entries).
+    struct NodeSplit {
+        bool byPosition = false;
+        std::array<std::uint32_t, 9> cuts{};
+    };
 
     // Builds the nodes over `count` boxes; keep(i) stores item i (given in build order) as the next item.
     template <typename BoxOf, typename Keep>
-    void Build(std::size_t count, const BoxOf& boxOf, const Keep& keep);
+    void Build(std::size_t count, const BoxOf& boxOf, const Keep& keep,
+               const BuildSharing& sharing = DefaultBuildSharing());
+    // Fills a node's bounds and, unless it keeps its items, partitions its range into its children's.
+    static void SplitNode(const BuildNode& build, std::vector<BuildEntry>& entries, OctreeNode& node,
+                          NodeSplit& split);
+    // Runs work(0) .. work(jobs - 1) on up to `threads` threads, the calling one among them, and returns
+    // when all are done; the first exception of any job is thrown here.
+    template <typename Work>
+    static void RunShared(unsigned threads, std::size_t jobs, const Work& work);
 
     static math::types::Bounds Grown(const math::types::Vector3& lo, const math::types::Vector3& hi);
     static bool SphereRayReaches(const math::types::Bounds& box, const math::types::Ray& ray,
@@ -256,14 +288,15 @@ inline math::types::Vector3 MaxOf(const math::types::Vector3& a, const math::typ
 }  // namespace detail
 
 template <typename T>
-Octree<T>::Octree(std::vector<BoundsWithItem<T>> items) {
+Octree<T>::Octree(std::vector<BoundsWithItem<T>> items, const BuildSharing& sharing) {
     _itemBounds.reserve(items.size());
     Build(
         items.size(), [&](std::size_t i) -> const math::types::Bounds& { return items[i].Bounds; },
         [&](std::size_t i) {
             _items.push_back(std::move(items[i].Item));
             _itemBounds.push_back(items[i].Bounds);
-        });
+        },
+        sharing);
 }
 
 template <typename T>
@@ -296,8 +329,108 @@ Octree<T>::Octree(RowField<T> items, RowBounds bounds)
 }
 
 template <typename T>
+template <typename Work>
+void Octree<T>::RunShared(unsigned threads, std::size_t jobs, const Work& work) {
+    const auto helpers = static_cast<std::size_t>(std::min<std::size_t>(threads, jobs)) - 1;
+    if (helpers == 0 || jobs <= 1) {
+        for (std::size_t job = 0; job < jobs; ++job) {
+            work(job);
+        }
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex faultLock;
+    std::exception_ptr fault;
+    auto run = [&] {
+        try {
+            for (std::size_t job = next++; job < jobs && !failed; job = next++) {
+                work(job);
+            }
+        } catch (...) {
+            const std::scoped_lock lock(faultLock);
+            if (!fault) {
+                fault = std::current_exception();
+            }
+            failed = true;
+        }
+    };
+    {
+        // Joined at the end of this block, also when making one of them fails.
+        std::vector<std::jthread> workers;
+        workers.reserve(helpers);
+        try {
+            for (std::size_t i = 0; i < helpers; ++i) {
+                workers.emplace_back(run);
+            }
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+        run();
+    }
+    if (fault) {
+        std::rethrow_exception(fault);
+    }
+}
+
+template <typename T>
+void Octree<T>::SplitNode(const BuildNode& build, std::vector<BuildEntry>& entries, OctreeNode& node,
+                          NodeSplit& split) {
+    using detail::MaxOf;
+    using detail::MinOf;
+    using math::types::Vector3;
+    const auto first = entries.begin() + static_cast<std::ptrdiff_t>(build.begin);
+    const auto last = entries.begin() + static_cast<std::ptrdiff_t>(build.end);
+    const Vector3 cellSize(build.cellSize, build.cellSize, build.cellSize);
+    node._nonLooseBoundarys.SetMinMax(build.cellMin, build.cellMin + cellSize);
+
+    Vector3 lo = build.cellMin;
+    Vector3 hi = build.cellMin + cellSize;
+    Vector3 centreLo = Vector3::positiveInfinity;
+    Vector3 centreHi = Vector3::negativeInfinity;
+    for (auto entry = first; entry != last; ++entry) {
+        lo = MinOf(lo, entry->lo);
+        hi = MaxOf(hi, entry->hi);
+        centreLo = MinOf(centreLo, entry->centre);
+        centreHi = MaxOf(centreHi, entry->centre);
+    }
+    node._looseBoundarys = Grown(lo, hi);
+
+    split.byPosition = false;
+    const std::size_t itemCount = build.end - build.begin;
+    if (itemCount <= static_cast<std::size_t>(MaxItemsPerNode) || build.dealt) {
+        return;
+    }
+    const float half = build.cellSize * 0.5F;
+    // Items whose centres coincide cannot be separated by position: they are dealt out instead.
+    if (build.depth >= MaxDepth || !(half > 0.0F) || centreLo.Equals(centreHi)) {
+        return;
+    }
+    const Vector3 middle = build.cellMin + Vector3(half, half, half);
+    // Partition by x, then each half by y, then each quarter by z: eight ranges, lower halves first.
+    std::array<typename std::vector<BuildEntry>::iterator, 9> bounds{};
+    bounds[0] = first;
+    bounds[8] = last;
+    bounds[4] = std::partition(first, last, [&](const BuildEntry& e) { return e.centre.x < middle.x; });
+    for (int x = 0; x < 2; ++x) {
+        bounds[4 * x + 2] = std::partition(bounds[4 * x], bounds[4 * x + 4],
+                                           [&](const BuildEntry& e) { return e.centre.y < middle.y; });
+        for (int y = 0; y < 2; ++y) {
+            const int at = 4 * x + 2 * y;
+            bounds[at + 1] = std::partition(bounds[at], bounds[at + 2],
+                                            [&](const BuildEntry& e) { return e.centre.z < middle.z; });
+        }
+    }
+    split.byPosition = true;
+    for (std::size_t cut = 0; cut < bounds.size(); ++cut) {
+        split.cuts[cut] = static_cast<std::uint32_t>(bounds[cut] - entries.begin());
+    }
+}
+
+template <typename T>
 template <typename BoxOf, typename Keep>
-void Octree<T>::Build(std::size_t count, const BoxOf& boxOf, const Keep& keep) {
+void Octree<T>::Build(std::size_t count, const BoxOf& boxOf, const Keep& keep, const BuildSharing& sharing) {
     using detail::MaxOf;
     using detail::MinOf;
     using math::types::Vector3;
@@ -311,99 +444,93 @@ void Octree<T>::Build(std::size_t count, const BoxOf& boxOf, const Keep& keep) {
     if (count > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         throw base::ArgumentOutOfRangeError("Too many items for an octree");
     }
+    const unsigned threads = std::max(1U, sharing.threads);
+    const auto shared = [&](std::size_t items) { return threads > 1 && items > sharing.minimumEntries; };
 
+    // The entries and the root's box, in slices; the slices' boxes are joined in their order, which gives
+    // the box of one pass over all (a NaN coordinate is passed over either way).
     std::vector<BuildEntry> entries(count);
+    const std::size_t slices = shared(count) ? threads : 1;
+    std::vector<std::pair<Vector3, Vector3>> sliceBoxes(
+        slices, {Vector3::positiveInfinity, Vector3::negativeInfinity});
+    RunShared(threads, slices, [&](std::size_t slice) {
+        Vector3 lo = Vector3::positiveInfinity;
+        Vector3 hi = Vector3::negativeInfinity;
+        const std::size_t stop = count * (slice + 1) / slices;
+        for (std::size_t i = count * slice / slices; i < stop; ++i) {
+            const auto& bounds = boxOf(i);
+            entries[i] = BuildEntry{bounds.min(), bounds.max(), bounds.center, static_cast<std::uint32_t>(i)};
+            lo = MinOf(lo, entries[i].lo);
+            hi = MaxOf(hi, entries[i].hi);
+        }
+        sliceBoxes[slice] = {lo, hi};
+    });
     Vector3 rootLo = Vector3::positiveInfinity;
     Vector3 rootHi = Vector3::negativeInfinity;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& bounds = boxOf(i);
-        entries[i] = BuildEntry{bounds.min(), bounds.max(), bounds.center, static_cast<std::uint32_t>(i)};
-        rootLo = MinOf(rootLo, entries[i].lo);
-        rootHi = MaxOf(rootHi, entries[i].hi);
+    for (const auto& [lo, hi] : sliceBoxes) {
+        rootLo = MinOf(rootLo, lo);
+        rootHi = MaxOf(rootHi, hi);
     }
     float rootSize = std::max({rootHi.x - rootLo.x, rootHi.y - rootLo.y, rootHi.z - rootLo.z});
     if (!(rootSize > 0.0F) || !std::isfinite(rootSize)) {
         rootSize = std::isfinite(rootSize) ? 1.0F : std::numeric_limits<float>::max();
     }
 
-    // Breadth first, so that the children of a node are created next to each other.
+    // Breadth first, so that the children of a node are created next to each other. The nodes of one
+    // depth have ranges of their own: they are split side by side, then their children are added in
+    // their order.
     std::vector<BuildNode> pending;
     pending.push_back(BuildNode{0, count, rootLo, rootSize, 0, false});
     _nodes.push_back(OctreeNode{});
-
-    for (std::size_t nodeIndex = 0; nodeIndex < pending.size(); ++nodeIndex) {
-        const BuildNode build = pending[nodeIndex];
-        const auto first = entries.begin() + static_cast<std::ptrdiff_t>(build.begin);
-        const auto last = entries.begin() + static_cast<std::ptrdiff_t>(build.end);
-        OctreeNode& node = _nodes[nodeIndex];
-        const Vector3 cellSize(build.cellSize, build.cellSize, build.cellSize);
-        node._nonLooseBoundarys.SetMinMax(build.cellMin, build.cellMin + cellSize);
-
-        Vector3 lo = build.cellMin;
-        Vector3 hi = build.cellMin + cellSize;
-        Vector3 centreLo = Vector3::positiveInfinity;
-        Vector3 centreHi = Vector3::negativeInfinity;
-        for (auto entry = first; entry != last; ++entry) {
-            lo = MinOf(lo, entry->lo);
-            hi = MaxOf(hi, entry->hi);
-            centreLo = MinOf(centreLo, entry->centre);
-            centreHi = MaxOf(centreHi, entry->centre);
+    std::vector<NodeSplit> splits;
+    for (std::size_t levelBegin = 0; levelBegin < pending.size();) {
+        const std::size_t levelEnd = pending.size();
+        std::size_t levelItems = 0;
+        for (std::size_t index = levelBegin; index < levelEnd; ++index) {
+            levelItems += pending[index].end - pending[index].begin;
         }
-        node._looseBoundarys = Grown(lo, hi);
+        splits.assign(levelEnd - levelBegin, NodeSplit{});
+        RunShared(shared(levelItems) ? threads : 1, levelEnd - levelBegin, [&](std::size_t at) {
+            SplitNode(pending[levelBegin + at], entries, _nodes[levelBegin + at], splits[at]);
+        });
 
-        const std::size_t itemCount = build.end - build.begin;
-        if (itemCount <= static_cast<std::size_t>(MaxItemsPerNode) || build.dealt) {
-            node._firstItemIndex = static_cast<int>(Count());
-            node._itemsCount = static_cast<int>(itemCount);
-            for (auto entry = first; entry != last; ++entry) {
-                keep(entry->item);
+        for (std::size_t index = levelBegin; index < levelEnd; ++index) {
+            const BuildNode build = pending[index];
+            const NodeSplit& split = splits[index - levelBegin];
+            OctreeNode& node = _nodes[index];
+            const std::size_t itemCount = build.end - build.begin;
+            if (itemCount <= static_cast<std::size_t>(MaxItemsPerNode) || build.dealt) {
+                node._firstItemIndex = static_cast<int>(Count());
+                node._itemsCount = static_cast<int>(itemCount);
+                for (std::size_t entry = build.begin; entry < build.end; ++entry) {
+                    keep(entries[entry].item);
+                }
+                continue;
             }
-            continue;
-        }
-
-        node._firstChildNodeIndex = static_cast<int>(pending.size());
-        const float half = build.cellSize * 0.5F;
-        // Items whose centres coincide cannot be separated by position: deal them out at once.
-        if (build.depth < MaxDepth && half > 0.0F && !centreLo.Equals(centreHi)) {
-            const Vector3 middle = build.cellMin + Vector3(half, half, half);
-            // Partition by x, then each half by y, then each quarter by z: eight ranges, lower halves first.
-            std::array<typename std::vector<BuildEntry>::iterator, 9> bounds{};
-            bounds[0] = first;
-            bounds[8] = last;
-            bounds[4] =
-                std::partition(first, last, [&](const BuildEntry& e) { return e.centre.x < middle.x; });
-            for (int x = 0; x < 2; ++x) {
-                bounds[4 * x + 2] =
-                    std::partition(bounds[4 * x], bounds[4 * x + 4],
-                                   [&](const BuildEntry& e) { return e.centre.y < middle.y; });
-                for (int y = 0; y < 2; ++y) {
-                    const int at = 4 * x + 2 * y;
-                    bounds[at + 1] = std::partition(bounds[at], bounds[at + 2], [&](const BuildEntry& e) {
-                        return e.centre.z < middle.z;
-                    });
+            node._firstChildNodeIndex = static_cast<int>(pending.size());
+            if (split.byPosition) {
+                const float half = build.cellSize * 0.5F;
+                for (int range = 0; range < 8; ++range) {
+                    if (split.cuts[range] == split.cuts[range + 1]) {
+                        continue;
+                    }
+                    const Vector3 childMin(build.cellMin.x + ((range & 4) != 0 ? half : 0.0F),
+                                           build.cellMin.y + ((range & 2) != 0 ? half : 0.0F),
+                                           build.cellMin.z + ((range & 1) != 0 ? half : 0.0F));
+                    pending.push_back(BuildNode{split.cuts[range], split.cuts[range + 1], childMin, half,
+                                                build.depth + 1, false});
+                }
+            } else {
+                for (std::size_t start = build.begin; start < build.end; start += MaxItemsPerNode) {
+                    const std::size_t stop = std::min(build.end, start + MaxItemsPerNode);
+                    pending.push_back(
+                        BuildNode{start, stop, build.cellMin, build.cellSize, build.depth + 1, true});
                 }
             }
-            for (int range = 0; range < 8; ++range) {
-                if (bounds[range] == bounds[range + 1]) {
-                    continue;
-                }
-                const Vector3 childMin(build.cellMin.x + ((range & 4) != 0 ? half : 0.0F),
-                                       build.cellMin.y + ((range & 2) != 0 ? half : 0.0F),
-                                       build.cellMin.z + ((range & 1) != 0 ? half : 0.0F));
-                pending.push_back(BuildNode{static_cast<std::size_t>(bounds[range] - entries.begin()),
-                                            static_cast<std::size_t>(bounds[range + 1] - entries.begin()),
-                                            childMin, half, build.depth + 1, false});
-            }
-        } else {
-            for (std::size_t start = build.begin; start < build.end; start += MaxItemsPerNode) {
-                const std::size_t stop = std::min(build.end, start + MaxItemsPerNode);
-                pending.push_back(
-                    BuildNode{start, stop, build.cellMin, build.cellSize, build.depth + 1, true});
-            }
+            node._childNodesCount = static_cast<int>(pending.size()) - node._firstChildNodeIndex;
         }
-        const int children = static_cast<int>(pending.size()) - node._firstChildNodeIndex;
-        node._childNodesCount = children;
         _nodes.resize(pending.size());
+        levelBegin = levelEnd;
     }
     _boundarys = _nodes[0]._looseBoundarys;
 }

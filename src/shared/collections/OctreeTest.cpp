@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "base/Errors.h"
@@ -298,6 +300,84 @@ TEST(OctreeTest, QueriesAreLazyAndAnEmptyTreeAnswersNothing) {
         Collect(empty.FindPossibleItemsIntersectingBounds(Bounds(Vector3::zero, Vector3::one))).empty());
     EXPECT_TRUE(Collect(empty.FindPossibleItemsHitByRay(Ray(Vector3::zero, Vector3::forward))).empty());
     EXPECT_EQ(empty.Boundarys().size(), Vector3::zero);
+}
+
+bool SameBits(const Bounds& a, const Bounds& b) {
+    return std::memcmp(&a, &b, sizeof(Bounds)) == 0;
+}
+
+void ExpectSameTree(const Octree<int>& octree, const Octree<int>& serial, const std::string& what) {
+    ASSERT_EQ(octree.Nodes().size(), serial.Nodes().size()) << what;
+    for (std::size_t n = 0; n < serial.Nodes().size(); ++n) {
+        const auto& a = octree.Nodes()[n];
+        const auto& b = serial.Nodes()[n];
+        ASSERT_TRUE(a._firstItemIndex == b._firstItemIndex && a._itemsCount == b._itemsCount &&
+                    a._firstChildNodeIndex == b._firstChildNodeIndex &&
+                    a._childNodesCount == b._childNodesCount &&
+                    SameBits(a._looseBoundarys, b._looseBoundarys) &&
+                    SameBits(a._nonLooseBoundarys, b._nonLooseBoundarys))
+            << what << ": node " << n;
+    }
+    ASSERT_EQ(octree.Items(), serial.Items()) << what;
+    for (std::size_t i = 0; i < serial.Count(); ++i) {
+        ASSERT_TRUE(SameBits(octree.ItemBounds(i), serial.ItemBounds(i))) << what << ": item " << i;
+    }
+    EXPECT_TRUE(SameBits(octree.Boundarys(), serial.Boundarys())) << what;
+}
+
+TEST(OctreeTest, ABuildSharedOutOverThreadsGivesTheTreeOfTheSerialBuild) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 random(1234);
+    struct Case {
+        std::string name;
+        std::vector<BoundsWithItem<int>> items;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"random boxes", RandomItems(random, 20000, 100.0F, 3.0F)});
+    {
+        // Many coinciding centres beside spread ones: the coinciding ones are dealt into nodes of one cell.
+        auto items = RandomItems(random, 3000, 10.0F, 1.0F);
+        for (int i = 0; i < 2000; ++i) {
+            items.push_back({Bounds(Vector3(1, 2, 3), Vector3(0.001F * (i % 7), 0.5F, 0.0F)), 3000 + i});
+        }
+        std::shuffle(items.begin(), items.end(), random);
+        cases.push_back({"coinciding centres", std::move(items)});
+    }
+    {
+        // Every tenth box is NaN (the bounds of an empty mesh), some only in one coordinate.
+        auto items = RandomItems(random, 8000, 50.0F, 2.0F);
+        for (std::size_t i = 0; i < items.size(); i += 10) {
+            items[i].Bounds = i % 20 == 0 ? Bounds(Vector3(nan, nan, nan), Vector3(nan, nan, nan))
+                                          : Bounds(Vector3(nan, 1.0F, 2.0F), Vector3(1.0F, 1.0F, 1.0F));
+        }
+        cases.push_back({"NaN boxes", std::move(items)});
+    }
+    {
+        // Centres a few units in the last place apart inside one large box: split down to the deepest
+        // level and dealt there.
+        std::vector<BoundsWithItem<int>> items{{Bounds(Vector3::zero, Vector3(2000, 2000, 2000)), 0}};
+        float x = 0.5F;
+        for (int i = 1; i < 600; ++i) {
+            x = std::nextafter(x, 1.0F);
+            items.push_back({Bounds(Vector3(x, 0.5F, 0.5F), Vector3::zero), i});
+        }
+        cases.push_back({"depth-limited", std::move(items)});
+    }
+    cases.push_back({"one item", {{Bounds(Vector3(1, 2, 3), Vector3(1, 1, 1)), 42}}});
+    // Just over the size from which the default build shares the work out.
+    cases.push_back({"just over the threshold", RandomItems(random, (1 << 16) + 1, 500.0F, 2.0F)});
+
+    using Sharing = Octree<int>::BuildSharing;
+    for (const auto& [name, items] : cases) {
+        const Octree<int> serial(items, Sharing{1, 0});
+        ExpectSameTree(Octree<int>(items), serial, name + ", default sharing");
+        for (unsigned threads : {2U, 4U, 7U}) {
+            ExpectSameTree(Octree<int>(items, Sharing{threads, 0}), serial,
+                           name + ", every depth on " + std::to_string(threads) + " threads");
+        }
+        ExpectSameTree(Octree<int>(items, Sharing{4, items.size() / 3}), serial,
+                       name + ", the large depths only");
+    }
 }
 
 }  // namespace
