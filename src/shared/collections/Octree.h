@@ -236,8 +236,7 @@ private:
     void Build(std::size_t count, const BoxOf& boxOf, const Keep& keep,
                const BuildSharing& sharing = DefaultBuildSharing());
     // Fills a node's bounds and, unless it keeps its items, partitions its range into its children's.
-    static void SplitNode(const BuildNode& build, std::vector<BuildEntry>& entries, OctreeNode& node,
-                          NodeSplit& split);
+    static void SplitNode(const BuildNode& build, BuildEntry* entries, OctreeNode& node, NodeSplit& split);
     // Runs work(0) .. work(jobs - 1) on up to `threads` threads, the calling one among them, and returns
     // when all are done; the first exception of any job is thrown here.
     template <typename Work>
@@ -375,13 +374,12 @@ void Octree<T>::RunShared(unsigned threads, std::size_t jobs, const Work& work) 
 }
 
 template <typename T>
-void Octree<T>::SplitNode(const BuildNode& build, std::vector<BuildEntry>& entries, OctreeNode& node,
-                          NodeSplit& split) {
+void Octree<T>::SplitNode(const BuildNode& build, BuildEntry* entries, OctreeNode& node, NodeSplit& split) {
     using detail::MaxOf;
     using detail::MinOf;
     using math::types::Vector3;
-    const auto first = entries.begin() + static_cast<std::ptrdiff_t>(build.begin);
-    const auto last = entries.begin() + static_cast<std::ptrdiff_t>(build.end);
+    BuildEntry* const first = entries + build.begin;
+    BuildEntry* const last = entries + build.end;
     const Vector3 cellSize(build.cellSize, build.cellSize, build.cellSize);
     node._nonLooseBoundarys.SetMinMax(build.cellMin, build.cellMin + cellSize);
 
@@ -409,7 +407,7 @@ void Octree<T>::SplitNode(const BuildNode& build, std::vector<BuildEntry>& entri
     }
     const Vector3 middle = build.cellMin + Vector3(half, half, half);
     // Partition by x, then each half by y, then each quarter by z: eight ranges, lower halves first.
-    std::array<typename std::vector<BuildEntry>::iterator, 9> bounds{};
+    std::array<BuildEntry*, 9> bounds{};
     bounds[0] = first;
     bounds[8] = last;
     bounds[4] = std::partition(first, last, [&](const BuildEntry& e) { return e.centre.x < middle.x; });
@@ -424,7 +422,7 @@ void Octree<T>::SplitNode(const BuildNode& build, std::vector<BuildEntry>& entri
     }
     split.byPosition = true;
     for (std::size_t cut = 0; cut < bounds.size(); ++cut) {
-        split.cuts[cut] = static_cast<std::uint32_t>(bounds[cut] - entries.begin());
+        split.cuts[cut] = static_cast<std::uint32_t>(bounds[cut] - entries);
     }
 }
 
@@ -448,8 +446,14 @@ void Octree<T>::Build(std::size_t count, const BoxOf& boxOf, const Keep& keep, c
     const auto shared = [&](std::size_t items) { return threads > 1 && items > sharing.minimumEntries; };
 
     // The entries and the root's box, in slices; the slices' boxes are joined in their order, which gives
-    // the box of one pass over all (a NaN coordinate is passed over either way).
-    std::vector<BuildEntry> entries(count);
+    // the box of one pass over all (a NaN coordinate is passed over either way). The entries' memory is
+    // left unwritten until a slice fills it, so that its first touch is shared out too.
+    const auto release = [count](BuildEntry* memory) {
+        std::allocator<BuildEntry>().deallocate(memory, count);
+    };
+    const std::unique_ptr<BuildEntry, decltype(release)> storage(std::allocator<BuildEntry>().allocate(count),
+                                                                 release);
+    BuildEntry* const entries = storage.get();
     const std::size_t slices = shared(count) ? threads : 1;
     std::vector<std::pair<Vector3, Vector3>> sliceBoxes(
         slices, {Vector3::positiveInfinity, Vector3::negativeInfinity});
@@ -459,7 +463,8 @@ void Octree<T>::Build(std::size_t count, const BoxOf& boxOf, const Keep& keep, c
         const std::size_t stop = count * (slice + 1) / slices;
         for (std::size_t i = count * slice / slices; i < stop; ++i) {
             const auto& bounds = boxOf(i);
-            entries[i] = BuildEntry{bounds.min(), bounds.max(), bounds.center, static_cast<std::uint32_t>(i)};
+            std::construct_at(entries + i, BuildEntry{bounds.min(), bounds.max(), bounds.center,
+                                                      static_cast<std::uint32_t>(i)});
             lo = MinOf(lo, entries[i].lo);
             hi = MaxOf(hi, entries[i].hi);
         }
