@@ -9,16 +9,27 @@ namespace qzr::pid {
 
 using model::elements::ElementSource;
 
+SorviPidElementStorage::StaticData SorviPidElementStorage::Index(std::vector<SorviPidElementData> records) {
+    StaticData data;
+    data.Records = std::move(records);
+    data.ByGuid.reserve(data.Records.size() + 200);
+    for (std::size_t k = 0; k < data.Records.size(); ++k) {
+        data.ByGuid[data.Records[k].Uid].push_back(static_cast<std::int32_t>(k));
+    }
+    return data;
+}
+
 void SorviPidElementStorage::InitializeStaticData(std::vector<SorviPidElementData> records,
                                                   std::vector<Drawing> drawings) {
+    StaticData data = Index(std::move(records));
+    InitializeStaticData(data, std::move(drawings));
+}
+
+void SorviPidElementStorage::InitializeStaticData(StaticData& data, std::vector<Drawing> drawings) {
     std::unique_lock lock(_lock);
-    _records = std::move(records);
+    _records.swap(data.Records);
+    _byGuid.swap(data.ByGuid);
     _drawings = std::move(drawings);
-    _byGuid.clear();
-    _byGuid.reserve(_records.size() + 200);
-    for (std::size_t k = 0; k < _records.size(); ++k) {
-        AddToMapping(_records[k], ElementIdentifier(static_cast<std::int32_t>(k), _source));
-    }
     _initialized = true;
 }
 
@@ -91,11 +102,6 @@ bool SorviPidElementStorage::TryGetElementStorageIdentifier(const core::Guid& ui
         }
     }
     return false;
-}
-
-void SorviPidElementStorage::AddToMapping(const SorviPidElementData& record,
-                                          const ElementIdentifier& identifier) {
-    _byGuid[record.Uid].push_back(identifier.Id());
 }
 
 std::vector<SorviPidElementProperties> SorviPidElementStorage::GetElementProperties(const core::Guid& uid) {

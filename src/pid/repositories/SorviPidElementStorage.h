@@ -45,8 +45,19 @@ public:
         std::int32_t DrawingIndex = 0;
     };
 
+    // The records and the elements of each GUID, made from them on any thread: a large file's index is
+    // built beside the frames and taken over at once.
+    struct StaticData {
+        std::vector<SorviPidElementData> Records;
+        std::unordered_map<core::Guid, std::vector<std::int32_t>> ByGuid;
+    };
+    static StaticData Index(std::vector<SorviPidElementData> records);
+
     // Record k becomes element k; the drawing list is the repository's own (entries are shared).
     void InitializeStaticData(std::vector<SorviPidElementData> records, std::vector<Drawing> drawings);
+    // Takes over the indexed records in one step under the write lock; the data held before comes back
+    // in `data`, for the caller to let go where it likes.
+    void InitializeStaticData(StaticData& data, std::vector<Drawing> drawings);
 
     model::elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
         const core::Guid& uid) override;
@@ -71,8 +82,6 @@ public:
     std::int32_t Count() const { return static_cast<std::int32_t>(_records.size()); }
 
 private:
-    // Lists the identifier under the record's GUID (under the write lock).
-    void AddToMapping(const SorviPidElementData& record, const ElementIdentifier& identifier);
     const SorviPidElementData& Row(std::int32_t id) const;
 
     static constexpr model::elements::ElementSource _source = model::elements::ElementSource::SorviPid;

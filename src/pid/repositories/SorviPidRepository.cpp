@@ -140,6 +140,9 @@ ElementLinkTable ReverseLinks(const std::vector<ElementIdentifier>& keys, const 
 struct SorviPidRepository::DecodedMapping {
     std::vector<std::shared_ptr<DrawingElement>> drawings;
     std::vector<SorviPidElementStorage::SorviPidElementData> records;
+    // The records with the elements of each GUID, indexed on the worker; after the apply step, what the
+    // storage held before, freed on a worker.
+    SorviPidElementStorage::StaticData elements;
     std::vector<ElementIdentifier> keys;
     ElementLinkTable pidsOf3D;
     ElementLinkTable threeDsOfPid;
@@ -193,6 +196,7 @@ SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
         decoded->pidsOf3D = ElementLinkTable(std::move(links));
         KeepFirstOfEach(decoded->keys);
         decoded->threeDsOfPid = ReverseLinks(decoded->keys, decoded->pidsOf3D);
+        decoded->elements = SorviPidElementStorage::Index(std::move(decoded->records));
         return [decoded](DrawingRepository& repository) mutable {
             static_cast<SorviPidRepository&>(repository).Apply(*decoded);
             // Freeing a large file's records takes a while: a worker does it.
@@ -209,7 +213,7 @@ void SorviPidRepository::Apply(DecodedMapping& decoded) {
     SetDrawingMapping(mapping);
     std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(),
                                                                            _mapping->Drawings.end());
-    PidStorage().InitializeStaticData(std::move(decoded.records), drawings);
+    PidStorage().InitializeStaticData(decoded.elements, drawings);
     if (auto* sketch = dynamic_cast<SorviPidSketchElementStorage*>(
             _masterElementStorage->GetSorviPidSketchElementStorage())) {
         sketch->InitializeDrawings(drawings);
