@@ -130,7 +130,10 @@ bool WriteDefinitionWorkbook() {
     std::ofstream(scriptPath) << script;
     const std::string command =
         "/usr/bin/python3 '" + scriptPath.string() + "' '" + DefinitionPath().string() + "'";
-    return std::system(command.c_str()) == 0;
+    const bool written = std::system(command.c_str()) == 0;
+    std::error_code ignored;
+    std::filesystem::remove(scriptPath, ignored);
+    return written;
 }
 
 std::size_t ReadDefinitions(const std::vector<std::uint8_t>& bytes) {

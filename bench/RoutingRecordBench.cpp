@@ -16,6 +16,7 @@
 #include <string>
 #include <variant>
 
+#include "FixedGeometryTranslation.h"
 #include "core/ids/Guid.h"
 #include "sketches/routing/RoutingContainer.h"
 #include "sketches/routing/RoutingSystemJson.h"
@@ -105,6 +106,8 @@ void Measure(const char* shape, int n, const RoutingSystemJSON& built) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Without a model the conversions warn on every call; a zero translation is what they use anyway.
+    const qzr::bench::ScopedGeometryTranslation translation;
     for (const int n : {10000, 80000}) {
         Measure("sections between two nodes", n, Sections(n, false));
     }

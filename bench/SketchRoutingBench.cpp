@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "FixedGeometryTranslation.h"
 #include "MedianTime.h"
 #include "core/logging/IDebugLogger.h"
 #include "engine/scene/Scene.h"
@@ -97,6 +98,8 @@ routing::RoutingNode* Staircase(routing::RoutingContainer& routes,
 }  // namespace
 
 int main() {
+    // Without a model the conversions warn on every call; a zero translation is what they use anyway.
+    const qzr::bench::ScopedGeometryTranslation translation;
     View sketch;
     auto& system = sketch.facade.Piping();
     auto& routes = system.Container();
