@@ -12,8 +12,10 @@ namespace qzr::model::elements {
 
 // Finds the row of an element table by the element's GUID. The table of a large model holds millions of
 // rows, so the index keeps only row numbers (a few bytes a row) in an open-addressed table and reads the
-// keys from the rows themselves. Where two rows carry one GUID, the later row is found. Built once; the
-// rows must not change their GUIDs afterwards.
+// keys from the rows themselves. The bits of a slot that the row number leaves spare keep a few bits of
+// the GUID's hash, so that a probe reads a row only when they match. Where two rows carry one GUID, the
+// later row is found. Built once; the rows must not change their GUIDs afterwards. A table of more rows
+// than a slot can number (2^31 - 1) is refused with base::ArgumentOutOfRangeError.
 class ElementGuidIndex {
 public:
     ElementGuidIndex() = default;
@@ -24,13 +26,18 @@ public:
         if (_slots.empty()) {
             return -1;
         }
-        for (std::size_t slot = Hash(uid) & _mask;; slot = (slot + 1) & _mask) {
-            const std::int32_t row = _slots[slot];
-            if (row < 0) {
+        const std::uint64_t hash = Hash(uid);
+        const std::uint32_t tag = TagOf(hash);
+        for (std::size_t slot = hash & _mask;; slot = (slot + 1) & _mask) {
+            const std::uint32_t entry = _slots[slot];
+            if (entry == Empty) {
                 return -1;
             }
-            if (rows[static_cast<std::size_t>(row)].Uid == uid) {
-                return row;
+            if ((entry & ~_rowMask) == tag) {
+                const auto row = static_cast<std::int32_t>(entry & _rowMask);
+                if (rows[static_cast<std::size_t>(row)].Uid == uid) {
+                    return row;
+                }
             }
         }
     }
@@ -60,8 +67,21 @@ private:
         return h;
     }
 
-    std::vector<std::int32_t> _slots;
+    // A slot no row is in: the row bits of a row are never all ones (see the constructor).
+    static constexpr std::uint32_t Empty = ~std::uint32_t{0};
+
+    // The hash's top bits, in the slot's bits above the row number (the slot is chosen by its low bits).
+    std::uint32_t TagOf(std::uint64_t hash) const {
+        return static_cast<std::uint32_t>(hash >> _tagShift) << _rowBits;
+    }
+
+    // Each: the tag in the bits above `_rowBits`, the row below them; or Empty.
+    std::vector<std::uint32_t> _slots;
     std::size_t _mask = 0;
+    std::uint32_t _rowMask = 0;
+    unsigned _rowBits = 0;
+    // 64 less the tag's width: 64 - (32 - _rowBits).
+    unsigned _tagShift = 63;
     bool _hasRepeats = false;
     // Only when GUIDs repeat: the first row of each GUID, in table order.
     std::vector<std::int32_t> _order;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -408,6 +410,70 @@ TEST(ElementGuidIndexTest, FindsEveryRowOfALargeTableOfCountedGuids) {
     }
     EXPECT_EQ(index.Find(rows, core::Guid::FromHalves(1, 2)), -1);
     EXPECT_EQ(ElementGuidIndex().Find({}, rows[0].Uid), -1);
+}
+
+// Every look-up against a plain map of GUID to its last row, at sizes on both sides of the powers of two
+// where the row bits grow and the tag bits shrink, at fills up to the largest, with repeated GUIDs and
+// GUIDs that are not in the table; a table of 2^20 rows leaves 12 tag bits, so there rows whose hashes
+// share slot and tag with another (and tags of all ones and of zero) are met many times.
+TEST(ElementGuidIndexTest, FindsWhatAMapOfGuidToLastRowFinds) {
+    struct Case {
+        std::size_t rows;
+        std::uint64_t repeatEvery;  // 0: every GUID its own
+    };
+    const Case cases[] = {
+        {1, 0},     {2, 0},     {3, 1},     {4, 0},      {5, 2},        {9, 0},
+        {614, 0},   {615, 0},   {1023, 0},  {1024, 3},   {1025, 0},     {39321, 0},
+        {65535, 0}, {65536, 7}, {65537, 0}, {629145, 0}, {1u << 20, 0}, {(1u << 20) - 1, 5}};
+    std::mt19937_64 random(12345);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        std::vector<ElementData> rows;
+        std::unordered_map<core::Guid, std::int32_t> last;
+        std::vector<std::int32_t> firsts;
+        rows.reserve(c.rows);
+        for (std::size_t row = 0; row < c.rows; ++row) {
+            core::Guid uid = core::Guid::FromHalves(random(), random());
+            if (c.repeatEvery != 0 && row > 0 && row % c.repeatEvery == c.repeatEvery - 1) {
+                uid = rows[random() % row].Uid;
+            }
+            if (!last.contains(uid)) {
+                firsts.push_back(static_cast<std::int32_t>(row));
+            }
+            last[uid] = static_cast<std::int32_t>(row);
+            rows.emplace_back(uid, 0, 0, u'/');
+        }
+        const ElementGuidIndex index(rows);
+        EXPECT_LE(index.SlotCount() * 3, c.rows * 5 * 2 + 6);
+        if (c.rows == 629145) {
+            EXPECT_EQ(index.SlotCount(), 1u << 20);  // 0.6 full
+        }
+        if (firsts.size() == c.rows) {
+            EXPECT_EQ(index.FirstRowsInOrder(), nullptr);
+        } else {
+            ASSERT_NE(index.FirstRowsInOrder(), nullptr);
+            EXPECT_EQ(*index.FirstRowsInOrder(), firsts);
+        }
+        std::vector<core::Guid> asked;
+        std::vector<std::int32_t> expected;
+        for (const ElementData& row : rows) {
+            asked.push_back(row.Uid);
+            expected.push_back(last.at(row.Uid));
+        }
+        for (std::size_t i = 0; i < std::min<std::size_t>(c.rows, 100'000); ++i) {
+            const core::Guid absent = core::Guid::FromHalves(random(), random());
+            asked.push_back(absent);
+            expected.push_back(last.contains(absent) ? last.at(absent) : -1);
+        }
+        std::vector<std::int32_t> found(asked.size());
+        index.FindAll(rows, asked, found);
+        EXPECT_EQ(found, expected);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            wrong += index.Find(rows, asked[i]) != expected[i] ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 TEST_F(ElementStorageTest, IdentifiersFromOutsideTheTableAreRefused) {
