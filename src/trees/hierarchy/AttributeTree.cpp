@@ -145,11 +145,22 @@ void AttributeTree::ResetDefaultRootNode() {
     std::unique_lock lock(_storeMutex);
     // Every element below the root, element n as record n, in one pass: a record's number is its model
     // element's id for as long as the records live, which lets a load read the ids without the records.
+    // The records are written in place (the root's items are empty here, so each is what AppendElement
+    // would add): at ten million elements one call and its checks for each would hold the frame.
     _elements.EnsureCapacity(count);
     _childItems.reserve(static_cast<std::size_t>(count));
+    AttributeElementData data;
+    data.ParentFolder = rootId._id;
+    data.Level = 1;
+    AttributeElementData* records = _elements.Data();
     for (std::int32_t id = 0; id < count; ++id) {
-        AppendElement(id, 1, rootId, storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked);
+        data.IndexWithinParentItems = id;
+        data.SetLastCheckState(storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked);
+        records[id] = data;
+        _childItems.push_back({id, AttributeNodeType::Element});
     }
+    _elements.Count = std::max(count, 0);
+    Folder(rootId).ChildItemsCount = _elements.Count;
     _subtreeRanges[0] = {0, count};
     lock.unlock();
     OnReset();

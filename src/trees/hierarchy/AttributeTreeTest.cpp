@@ -154,6 +154,22 @@ TEST_F(AttributeTreeTest, TheRootHoldsEveryElementUntilItIsGroupedByTheFirstLeve
     }
 }
 
+// The root's items, written in one pass when the root is made, are the model's elements in their order,
+// each with the shown state of its element.
+TEST_F(AttributeTreeTest, TheRootsItemsAreTheElementsInOrderWithTheirShownStates) {
+    ASSERT_GE(Elements.size(), 3U);
+    Package.Elements->SetEnabled(Elements[1], false);
+    const auto root = Tree->Root();
+    ASSERT_EQ(Tree->ChildCount(root), static_cast<std::int32_t>(Elements.size()));
+    for (std::size_t i = 0; i < Elements.size(); ++i) {
+        const auto child = Tree->GetChildNodeIdentifier(root, static_cast<std::int32_t>(i));
+        EXPECT_EQ(child.NodeType, AttributeNodeType::Element);
+        EXPECT_EQ(child._id, Elements[i].Id());
+        EXPECT_EQ(Tree->GetCheckState(child), i == 1 ? CheckState::Unchecked : CheckState::Checked);
+    }
+    EXPECT_EQ(Tree->GetCheckState(root), CheckState::Mixed);
+}
+
 TEST_F(AttributeTreeTest, ElementsWithoutAValueShareTheNullFolderAndAnEmptyLevelIsSkipped) {
     std::unordered_map<std::string, std::vector<ElementIdentifier>> unused;
     std::unordered_map<std::string, std::vector<ElementIdentifier>> mixed;
