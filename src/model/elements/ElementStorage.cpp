@@ -15,12 +15,21 @@ ElementStorage::ElementStorage(std::vector<ElementData> elementDatas, PartTable 
       _guidIndex(_elementDatas),
       _parts(parts != nullptr ? std::move(parts)
                               : std::make_shared<const std::vector<model::streaming::PartInfoData>>()),
-      _partLodInfos(partLodInfos != nullptr
-                        ? std::move(partLodInfos)
-                        : std::make_shared<const std::vector<model::streaming::PartLodInfo>>()),
+      _partLodInfos(partLodInfos != nullptr ? std::move(partLodInfos)
+                                            : std::make_shared<const model::streaming::LevelTable>()),
       _partColors(_parts->size()),
       _simplePhysicalAspect(simplePhysicalAspect),
       _laserscanAspect(laserscanAspect) {}
+
+ElementStorage::ElementStorage(
+    std::vector<ElementData> elementDatas, PartTable parts,
+    const std::shared_ptr<const std::vector<model::streaming::PartLodInfo>>& partLodInfos,
+    std::optional<std::int32_t> simplePhysicalAspect, std::optional<std::int32_t> laserscanAspect)
+    : ElementStorage(std::move(elementDatas), std::move(parts),
+                     partLodInfos != nullptr
+                         ? std::make_shared<const model::streaming::LevelTable>(*partLodInfos)
+                         : nullptr,
+                     simplePhysicalAspect, laserscanAspect) {}
 
 base::Generator<ElementProperties> ElementStorage::AllElementProperties() {
     const std::int32_t count = ElementsCount();

@@ -18,6 +18,7 @@
 #include "model/elements/IPrivateElementStorage.h"
 #include "model/elements/LazyRows.h"
 #include "model/ids/ElementIdentifier.h"
+#include "model/ids/LevelTable.h"
 #include "model/ids/PartInfoData.h"
 #include "model/ids/PartLodInfo.h"
 
@@ -29,12 +30,23 @@ namespace qzr::model::elements {
 class ElementStorage final : public IElementStorage, public IPrivateElementStorage {
 public:
     using PartTable = std::shared_ptr<const std::vector<model::streaming::PartInfoData>>;
-    using PartLodTable = std::shared_ptr<const std::vector<model::streaming::PartLodInfo>>;
+    using PartLodTable = std::shared_ptr<const model::streaming::LevelTable>;
 
     // Element n is row n; a GUID names the last row that carries it.
     ElementStorage(std::vector<ElementData> elementDatas, PartTable parts, PartLodTable partLodInfos,
                    std::optional<std::int32_t> simplePhysicalAspect,
                    std::optional<std::int32_t> laserscanAspect);
+    // A storage whose level table is given as a plain list of levels (small tables made by hand).
+    ElementStorage(std::vector<ElementData> elementDatas, PartTable parts,
+                   const std::shared_ptr<const std::vector<model::streaming::PartLodInfo>>& partLodInfos,
+                   std::optional<std::int32_t> simplePhysicalAspect,
+                   std::optional<std::int32_t> laserscanAspect);
+    // A storage of no levels.
+    ElementStorage(std::vector<ElementData> elementDatas, PartTable parts, std::nullptr_t,
+                   std::optional<std::int32_t> simplePhysicalAspect,
+                   std::optional<std::int32_t> laserscanAspect)
+        : ElementStorage(std::move(elementDatas), std::move(parts), PartLodTable(), simplePhysicalAspect,
+                         laserscanAspect) {}
     ElementStorage(const ElementStorage&) = delete;
     ElementStorage& operator=(const ElementStorage&) = delete;
 

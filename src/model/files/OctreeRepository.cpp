@@ -60,7 +60,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::int32_t maxProceduralLevels = 0;
     std::vector<elements::ElementData> elements;
     std::vector<streaming::PartInfoData> parts;
-    std::vector<streaming::PartLodInfo> levels;
+    streaming::LevelTable levels;
     std::vector<bool> seen;  // the part ids of the object being read
     SM::Vector3D translation;
     math::types::Bounds viewBounds;
@@ -120,7 +120,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                             lod0Triangles += mesh->LodInfos.front().TrianglesCount;
                         }
                         for (const auto& level : mesh->LodInfos) {
-                            levels.emplace_back(level.TrianglesCount, level.NodeId);
+                            levels.Add(streaming::PartLodInfo(level.TrianglesCount, level.NodeId));
                         }
                         row.MaxLod = static_cast<std::int8_t>(mesh->LodInfos.size() - 1);
                     } else {
@@ -130,7 +130,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                             lod0Triangles += procedural.LodInfos.front().TrianglesCount;
                         }
                         for (const auto& level : procedural.LodInfos) {
-                            levels.emplace_back(level.TrianglesCount, procedural.NodeId);
+                            levels.Add(streaming::PartLodInfo(level.TrianglesCount, procedural.NodeId));
                         }
                         row.MaxLod = static_cast<std::int8_t>(procedural.LodInfos.size() - 1);
                         maxProceduralLevels = std::max(maxProceduralLevels, levelsOfPart);
@@ -167,7 +167,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                 try {
                     elements.reserve(expected(elements.size(), MaxObjectCount));
                     parts.reserve(expected(parts.size(), MaxPartCount));
-                    levels.reserve(expected(levels.size(), MaxPartCount * MaxLevelCount));
+                    levels.Reserve(expected(levels.size(), MaxPartCount * MaxLevelCount));
                 } catch (const std::bad_alloc&) {
                     // The tables grow as they are filled instead.
                 }
@@ -220,7 +220,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     // The octree reads the parts' identifiers and boxes in the part table rather than keeping a copy of
     // them.
     auto partTable = std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts));
-    auto levelTable = std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels));
+    auto levelTable = std::make_shared<const streaming::LevelTable>(std::move(levels));
     // The storage (its GUID index above all) and the octree read the finished tables and nothing else:
     // the storage is made on a thread of its own meanwhile, which ends before the load does (the
     // future's end waits for it when the octree fails). The octree's build entries stay on this thread,

@@ -47,7 +47,7 @@ public:
     // The tables the octree and the element storage read (the storage's own, not copies): the part of
     // octree item i is row Octree()->ItemRow(i) of the part table. Null before Init.
     const std::shared_ptr<const std::vector<streaming::PartInfoData>>& PartTable() const { return _parts; }
-    const std::shared_ptr<const std::vector<streaming::PartLodInfo>>& LevelTable() const { return _levels; }
+    const std::shared_ptr<const streaming::LevelTable>& LevelTable() const { return _levels; }
 
 private:
     SerializationModel::Vector3D _geometryTranslation;
@@ -57,7 +57,7 @@ private:
     std::int64_t _lod0TriangleCount = 0;
     std::int64_t _partCount = 0;
     std::shared_ptr<const std::vector<streaming::PartInfoData>> _parts;
-    std::shared_ptr<const std::vector<streaming::PartLodInfo>> _levels;
+    std::shared_ptr<const streaming::LevelTable> _levels;
     std::unique_ptr<shared::Octree<streaming::PartIdentifier>> _octree;
 };
 

@@ -7,12 +7,19 @@
 namespace qzr::model::streaming {
 
 PartInfo::PartInfo(std::shared_ptr<const std::vector<PartInfoData>> partInfoData,
-                   std::shared_ptr<const std::vector<PartLodInfo>> partLodInfos, std::int32_t partInfoIndex)
+                   std::shared_ptr<const LevelTable> partLodInfos, std::int32_t partInfoIndex)
     : _partInfoData(std::move(partInfoData)),
-      _partLodInfos(std::move(partLodInfos)),
+      _partLodInfos(partLodInfos != nullptr ? std::move(partLodInfos) : std::make_shared<const LevelTable>()),
       _partInfoIndex(partInfoIndex) {}
 
-const PartLodInfo& PartInfo::LodEntry(std::int32_t lod) const {
+PartInfo::PartInfo(std::shared_ptr<const std::vector<PartInfoData>> partInfoData,
+                   const std::shared_ptr<const std::vector<PartLodInfo>>& partLodInfos,
+                   std::int32_t partInfoIndex)
+    : PartInfo(std::move(partInfoData),
+               partLodInfos != nullptr ? std::make_shared<const LevelTable>(*partLodInfos) : nullptr,
+               partInfoIndex) {}
+
+PartLodInfo PartInfo::LodEntry(std::int32_t lod) const {
     if (!HasLod(lod)) {
         throw base::ArgumentError("Mesh doesn't contain lod " + std::to_string(lod));
     }

@@ -6,6 +6,7 @@
 
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
+#include "model/ids/LevelTable.h"
 #include "model/ids/NodeIdentifier.h"
 #include "model/ids/PartIdentifier.h"
 #include "model/ids/PartInfoData.h"
@@ -18,7 +19,13 @@ namespace qzr::model::streaming {
 class PartInfo {
 public:
     PartInfo(std::shared_ptr<const std::vector<PartInfoData>> partInfoData,
-             std::shared_ptr<const std::vector<PartLodInfo>> partLodInfos, std::int32_t partInfoIndex);
+             std::shared_ptr<const LevelTable> partLodInfos, std::int32_t partInfoIndex);
+    // A view on a table given as a plain list of levels (small tables made by hand).
+    PartInfo(std::shared_ptr<const std::vector<PartInfoData>> partInfoData,
+             const std::shared_ptr<const std::vector<PartLodInfo>>& partLodInfos, std::int32_t partInfoIndex);
+    PartInfo(std::shared_ptr<const std::vector<PartInfoData>> partInfoData, std::nullptr_t,
+             std::int32_t partInfoIndex)
+        : PartInfo(std::move(partInfoData), std::shared_ptr<const LevelTable>(), partInfoIndex) {}
 
     const streaming::PartIdentifier& PartIdentifier() const { return Row().PartIdentifier; }
     const math::types::Bounds& Bounds() const { return Row().Bounds; }
@@ -32,16 +39,16 @@ public:
     std::int32_t GetTriangleCount(std::int32_t lod) const;
     // The model's level table, shared by all its parts, and where this part's levels begin in it: readers
     // of many parts take the triangle counts from there instead of keeping copies of them.
-    const std::shared_ptr<const std::vector<PartLodInfo>>& LodTable() const { return _partLodInfos; }
+    const std::shared_ptr<const LevelTable>& LodTable() const { return _partLodInfos; }
     std::int32_t LodInfoStartIndex() const { return Row().LodInfoStartIndex; }
     NodeIdentifier GetNodeIdentifier(std::int32_t lod) const;
 
 private:
     const PartInfoData& Row() const { return (*_partInfoData)[static_cast<std::size_t>(_partInfoIndex)]; }
-    const PartLodInfo& LodEntry(std::int32_t lod) const;
+    PartLodInfo LodEntry(std::int32_t lod) const;
 
     std::shared_ptr<const std::vector<PartInfoData>> _partInfoData;
-    std::shared_ptr<const std::vector<PartLodInfo>> _partLodInfos;
+    std::shared_ptr<const LevelTable> _partLodInfos;
     std::int32_t _partInfoIndex;
 };
 

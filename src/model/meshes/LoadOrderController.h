@@ -102,7 +102,7 @@ private:
     // the element storage reads too: part information is fixed once the octree is loaded, and a large
     // plant would otherwise keep a copy of it for each of its parts.
     std::shared_ptr<const std::vector<streaming::PartInfoData>> _parts;
-    std::shared_ptr<const std::vector<streaming::PartLodInfo>> _levels;
+    std::shared_ptr<const streaming::LevelTable> _levels;
 };
 
 }  // namespace qzr::model::meshes
