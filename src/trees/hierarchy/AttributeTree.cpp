@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <utility>
 
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "base/Errors.h"
@@ -48,6 +49,12 @@ AttributeTree::~AttributeTree() {
 
 void AttributeTree::Detach() {
     _lifetime.End();
+    if (_rootRecordsWorker.joinable()) {
+        _rootRecordsWorker.request_stop();
+        _rootRecordsWorker.join();
+    }
+    _rootRecords.reset();
+    _rootRecordsReady.store(false, std::memory_order_release);
     if (_keys != nullptr) {
         _keys->AttributeKeysChanged.Unsubscribe(_keysToken);
         _keys = nullptr;
@@ -64,18 +71,74 @@ void AttributeTree::OnElementsArrived(model::elements::MasterElementStorage* mas
     auto& storage = master->GetThreeDElementStorage();
     const auto count = static_cast<std::size_t>(storage.ElementsCount());
     _elementCount = static_cast<std::int32_t>(count);
-    _elements.EnsureCapacity(static_cast<std::int32_t>(count));
-    _childItems.reserve(count);
     // Raised on the thread that changed the element; the views hear of it at the next close of the update
     // bracket.
     _propertyToken = storage.OnElementPropertyChanged.Subscribe(
         [this](model::elements::ElementProperties element,
                model::elements::ElementPropertyChangedEventArgs args) {
             if (args.PropertyName == model::elements::ElementPropertyName::Enabled) {
+                _shownStatesChanged.store(true, std::memory_order_release);
                 _recursiveUpdater.OnElementPropertyChanged({element.Id().Id(), AttributeNodeType::Element});
             }
         });
+    StartRootRecords();
     ReadAhead();
+}
+
+bool AttributeTree::WriteRootRecords(const model::elements::ElementStorage& storage, std::int32_t count,
+                                     RootRecords& records, const std::stop_token& stop) {
+    // Every element below the root, element n as record n, in one pass: a record's number is its model
+    // element's id for as long as the records live, which lets a load read the ids without the records.
+    // The records are written in place (each is what AppendElement would add to an empty root).
+    records.Elements.EnsureCapacity(count);
+    records.Items.clear();
+    records.Items.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    AttributeElementData data;
+    data.ParentFolder = 0;
+    data.Level = 1;
+    AttributeElementData* elements = records.Elements.Data();
+    constexpr std::int32_t StopCheckEvery = 1 << 16;
+    for (std::int32_t id = 0; id < count; ++id) {
+        if (id % StopCheckEvery == 0 && stop.stop_requested()) {
+            return false;
+        }
+        data.IndexWithinParentItems = id;
+        data.SetLastCheckState(storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked);
+        elements[id] = data;
+        records.Items.push_back({id, AttributeNodeType::Element});
+    }
+    records.Elements.Count = std::max(count, 0);
+    return true;
+}
+
+void AttributeTree::StartRootRecords() {
+    if (_rootRecordsWorker.joinable()) {
+        _rootRecordsWorker.request_stop();
+        _rootRecordsWorker.join();
+    }
+    _rootRecords.reset();
+    _rootRecordsReady.store(false, std::memory_order_release);
+    _shownStatesChanged.store(false, std::memory_order_release);
+    // At ten million elements the records are some 200 MB, whose first writes alone would hold a frame.
+    _rootRecordsWorker =
+        std::jthread([this, owner = _masterOwner, count = _elementCount](const std::stop_token& stop) {
+            auto records = std::make_unique<RootRecords>();
+            if (!WriteRootRecords(owner->GetThreeDElementStorage(), count, *records, stop)) {
+                return;
+            }
+            _rootRecords = std::move(records);
+            _rootRecordsReady.store(true, std::memory_order_release);
+        });
+}
+
+std::unique_ptr<AttributeTree::RootRecords> AttributeTree::TakeRootRecords(bool& upToDate) {
+    if (_rootRecordsWorker.joinable()) {
+        _rootRecordsWorker.join();
+    }
+    _rootRecordsReady.store(false, std::memory_order_release);
+    upToDate = _rootRecords != nullptr && _rootRecords->Elements.Count == _elementCount &&
+               !_shownStatesChanged.load(std::memory_order_acquire);
+    return std::move(_rootRecords);
 }
 
 void AttributeTree::OnKeysChanged() {
@@ -142,24 +205,22 @@ void AttributeTree::ResetDefaultRootNode() {
     RegisterNodeForSynchronization(rootId);
     const auto& storage = _master->GetThreeDElementStorage();
     const std::int32_t count = storage.ElementsCount();
+    // The first rebuild takes over the records the worker made when the elements came, swapped in whole
+    // (readers see the empty stores or the whole root); a later one, or one after an element was shown
+    // or hidden meanwhile, writes them again in place.
+    bool upToDate = false;
+    std::unique_ptr<RootRecords> made = TakeRootRecords(upToDate);
     std::unique_lock lock(_storeMutex);
-    // Every element below the root, element n as record n, in one pass: a record's number is its model
-    // element's id for as long as the records live, which lets a load read the ids without the records.
-    // The records are written in place (the root's items are empty here, so each is what AppendElement
-    // would add): at ten million elements one call and its checks for each would hold the frame.
-    _elements.EnsureCapacity(count);
-    _childItems.reserve(static_cast<std::size_t>(count));
-    AttributeElementData data;
-    data.ParentFolder = rootId._id;
-    data.Level = 1;
-    AttributeElementData* records = _elements.Data();
-    for (std::int32_t id = 0; id < count; ++id) {
-        data.IndexWithinParentItems = id;
-        data.SetLastCheckState(storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked);
-        records[id] = data;
-        _childItems.push_back({id, AttributeNodeType::Element});
+    if (made != nullptr) {
+        std::swap(_elements, made->Elements);
+        std::swap(_childItems, made->Items);
     }
-    _elements.Count = std::max(count, 0);
+    if (!upToDate || _elements.Count != count) {
+        RootRecords records{std::move(_elements), std::move(_childItems)};
+        WriteRootRecords(storage, count, records, {});
+        _elements = std::move(records.Elements);
+        _childItems = std::move(records.Items);
+    }
     Folder(rootId).ChildItemsCount = _elements.Count;
     _subtreeRanges[0] = {0, count};
     lock.unlock();

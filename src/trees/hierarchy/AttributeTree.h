@@ -8,6 +8,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -26,8 +27,9 @@ namespace qzr::attributes {
 class AttributeKeyManager;
 }
 namespace qzr::model::elements {
+class ElementStorage;
 class MasterElementStorage;
-}
+}  // namespace qzr::model::elements
 
 namespace qzr::trees {
 
@@ -192,6 +194,9 @@ public:
     void ForceInitializationOfRootNode();
     // Throws every folder away and starts again with every element below the root; raises OnReset.
     void ResetDefaultRootNode();
+    // Whether the root's records, made on a worker once the elements came, are ready for the first
+    // rebuild, which takes them over whole (a rebuild before then waits for them).
+    bool RootRecordsReady() const { return _rootRecordsReady.load(std::memory_order_acquire); }
 
     // Handles on the records; the identifier must name a record of the kind asked for.
     AttributeFolder GetFolder(AttributeNodeIdentifier folder) const;
@@ -317,6 +322,22 @@ private:
                      const std::vector<std::int32_t>& ordered, const std::vector<std::string>& folderNames,
                      const std::vector<std::size_t>& folderStarts, std::int32_t attributeIndex,
                      std::int32_t subAttributeIndex);
+    // The root's element records and items: record n is element n below the root, at level 1, with its
+    // element's shown state; item n names element n.
+    struct RootRecords {
+        shared::WrappedArray<AttributeElementData> Elements;
+        std::vector<AttributeNodeIdentifier> Items;
+    };
+    // Writes the records of the first `count` elements of `storage` into `records`; false when `stop`
+    // asked to stop first.
+    static bool WriteRootRecords(const model::elements::ElementStorage& storage, std::int32_t count,
+                                 RootRecords& records, const std::stop_token& stop);
+    // Makes the root's records on the tree's worker, so that the first rebuild need not write them.
+    void StartRootRecords();
+    // The records the worker made, after waiting for it; none when there are none (any more).
+    // `upToDate` tells whether they hold every element with its shown state of now (no element was shown
+    // or hidden after the worker began to read them).
+    std::unique_ptr<RootRecords> TakeRootRecords(bool& upToDate);
     void OnElementsArrived(model::elements::MasterElementStorage* master);
     void OnKeysChanged();
     void ReadAhead();
@@ -362,6 +383,15 @@ private:
     // Bumped by every rebuild; a load that outlives a rebuild stops touching the new records.
     std::uint64_t _generation = 0;
     core::Lifetime _lifetime;
+    // What the worker made on the elements' arrival; it writes them, the main thread reads them once it
+    // has joined it.
+    std::unique_ptr<RootRecords> _rootRecords;
+    std::atomic<bool> _rootRecordsReady{false};
+    // Set (on whichever thread changes an element) when an element is shown or hidden after the worker
+    // began to read the shown states: its records are then out of date.
+    std::atomic<bool> _shownStatesChanged{false};
+    // Joined when the tree lets go of its elements (Detach), before anything it reads goes.
+    std::jthread _rootRecordsWorker;
 };
 
 }  // namespace qzr::trees

@@ -170,6 +170,40 @@ TEST_F(AttributeTreeTest, TheRootsItemsAreTheElementsInOrderWithTheirShownStates
     EXPECT_EQ(Tree->GetCheckState(root), CheckState::Mixed);
 }
 
+// The root's records are made on a worker as the elements come; an element shown or hidden after they
+// were made reads its state of now, at the first rebuild and at a later one.
+TEST_F(AttributeTreeTest, ShownStatesChangedAfterTheRootsRecordsWereMadeReachTheRoot) {
+    ASSERT_GE(Elements.size(), 4U);
+    ASSERT_TRUE(Package.Env.RunUntil([&] { return Tree->RootRecordsReady(); }));
+    Package.Elements->SetEnabled(Elements[0], false);
+    Package.Elements->SetEnabled(Elements[2], false);
+    Package.Elements->SetEnabled(Elements[2], true);
+    Package.Elements->SetEnabled(Elements[3], false);
+    const auto expectStates = [&](const char* when) {
+        const auto root = Tree->Root();
+        ASSERT_EQ(Tree->ChildCount(root), static_cast<std::int32_t>(Elements.size())) << when;
+        for (std::size_t i = 0; i < Elements.size(); ++i) {
+            const auto child = Tree->GetChildNodeIdentifier(root, static_cast<std::int32_t>(i));
+            EXPECT_EQ(child._id, Elements[i].Id()) << when;
+            const bool hidden = i == 0 || i == 3;
+            EXPECT_EQ(Tree->GetCheckState(child), hidden ? CheckState::Unchecked : CheckState::Checked)
+                << when << " " << i;
+            EXPECT_EQ(Tree->GetElement(child).GetLastCheckState(),
+                      hidden ? CheckState::Unchecked : CheckState::Checked)
+                << when << " " << i;
+        }
+        EXPECT_EQ(Tree->GetCheckState(root), CheckState::Mixed) << when;
+    };
+    expectStates("first rebuild");
+    EXPECT_FALSE(Tree->RootRecordsReady());
+    Package.Elements->SetEnabled(Elements[3], true);
+    Package.Elements->SetEnabled(Elements[1], false);
+    Package.Elements->SetEnabled(Elements[1], true);
+    Package.Elements->SetEnabled(Elements[3], false);
+    Tree->ResetDefaultRootNode();
+    expectStates("second rebuild");
+}
+
 TEST_F(AttributeTreeTest, ElementsWithoutAValueShareTheNullFolderAndAnEmptyLevelIsSkipped) {
     std::unordered_map<std::string, std::vector<ElementIdentifier>> unused;
     std::unordered_map<std::string, std::vector<ElementIdentifier>> mixed;
