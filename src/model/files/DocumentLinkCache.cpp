@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/jobs/WorkerRoutine.h"
 #include "core/json/OrderedJson.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Format.h"
@@ -169,6 +170,11 @@ core::Routine DocumentLinkCache::AddLinksInSteps(LinkMapping mapping) {
         // Taken again each step: the storage is the loaded model's, which a frame may replace.
         AddMappedLinks(ThreeDElements(), mapping, guid, positions);
         ++inStep;
+    }
+    // A large plant's mapping holds a list for each of millions of objects: freeing them all would hold
+    // the frame in which the routine ends, so they go on a worker.
+    if (mapping.Mapping.size() > ObjectsPerStep) {
+        co_yield core::OnWorker([&mapping] { const LinkMapping freed = std::move(mapping); });
     }
 }
 
