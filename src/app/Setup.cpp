@@ -12,6 +12,7 @@
 #include "annotations/comments/AutomaticLabelingController.h"
 #include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
+#include "core/jobs/WorkerRoutine.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/Event.h"
 #include "core/services/InstanceLocator.h"
@@ -263,7 +264,9 @@ core::Routine Setup::ReportStreaming() {
         _status->Dispose();
         _status.reset();
     }
-    ReleaseFreedMemory();
+    // Walking every arena's free lists and handing their pages back takes a large plant's allocator a
+    // frame's worth of time and more: a worker does it while the frames go on.
+    co_yield core::OnWorker([] { ReleaseFreedMemory(); });
     shell::Statusbar::RegisterLocalized([name] { return core::Format(Texts::TXT_ModelLoaded(), name); },
                                         std::nullopt, 5.0);
 }
