@@ -9,6 +9,7 @@
 #include "math/types/Vector3.h"
 #include "model/streaming/IMeshChangeTarget.h"
 #include "model/streaming/IMeshLoadOrderCalculator.h"
+#include "model/streaming/LoadedLevels.h"
 #include "model/streaming/MeshRequestChanges.h"
 #include "model/streaming/MeshRequestResult.h"
 

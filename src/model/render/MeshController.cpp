@@ -201,7 +201,6 @@ void MeshController::Start() {
             ReservedBooks books;
             books.MeshParts.reserve(parts);
             books.Elements.reserve(parts);
-            books.ShapeRendererMeshes.reserve(parts);
             return books;
         });
     }
@@ -255,10 +254,9 @@ void MeshController::AdoptReservedBooks() {
     }
     ReservedBooks books = _reservedBooks.get();
     const std::lock_guard lock(_loadedShapesLock);
-    if (_loadedMeshParts->empty() && _loadedElements.empty() && _shapeRendererMeshes.empty()) {
+    if (_loadedMeshParts->empty() && _loadedElements.empty()) {
         _loadedMeshParts->swap(books.MeshParts);
         _loadedElements.swap(books.Elements);
-        _shapeRendererMeshes.swap(books.ShapeRendererMeshes);
     }
 }
 
@@ -406,10 +404,18 @@ bool MeshController::UseShapeRenderer(const streaming::PartInfo& partInfo) const
 
 std::vector<ShapeRendererIdentifier> MeshController::ShapeRendererMeshes(
     const streaming::MeshIdentifier& meshIdentifier) const {
-    auto found = _shapeRendererMeshes.find(meshIdentifier);
-    return found == _shapeRendererMeshes.end()
-               ? std::vector<ShapeRendererIdentifier>{}
-               : std::vector<ShapeRendererIdentifier>(found->second.begin(), found->second.end());
+    std::vector<ShapeRendererIdentifier> instances;
+    if (auto levels = _loadedMeshParts->find(meshIdentifier.PartIdentifier);
+        levels != _loadedMeshParts->end()) {
+        for (const streaming::LoadedLevel& level : levels->second) {
+            if (level.MeshIdentifier == meshIdentifier) {
+                for (const std::int32_t instance : level.ShapeInstances) {
+                    instances.emplace_back(instance);
+                }
+            }
+        }
+    }
+    return instances;
 }
 
 void MeshController::UpdateShapeLods(const streaming::PartIdentifier& partIdentifier) {
@@ -432,7 +438,7 @@ void MeshController::UpdateShapeLods(const streaming::PartIdentifier& partIdenti
         return rasterSizes[static_cast<std::size_t>(
             std::clamp<std::int32_t>(lod, 0, static_cast<std::int32_t>(rasterSizes.size()) - 1))];
     };
-    const std::vector<streaming::MeshRequestResult>& list = levels->second;
+    const streaming::LoadedLevels& list = levels->second;
     float min = 0.0F;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const bool last = i + 1 == list.size();
@@ -443,11 +449,8 @@ void MeshController::UpdateShapeLods(const streaming::PartIdentifier& partIdenti
         } else {
             max = *raster * (last ? 100000.0F : 100.0F);
         }
-        if (auto handles = _shapeRendererMeshes.find(list[i].MeshIdentifier);
-            handles != _shapeRendererMeshes.end()) {
-            for (const ShapeRendererIdentifier handle : handles->second) {
-                _dependencies.ShapeRenderer->SetLod(handle, min, max);
-            }
+        for (const std::int32_t instance : list[i].ShapeInstances) {
+            _dependencies.ShapeRenderer->SetLod(ShapeRendererIdentifier(instance), min, max);
         }
         min = max;
     }
@@ -481,24 +484,26 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     const bool wasInScene = properties.IsInScene();
     properties.IncreaseLoadedPartsCount();
     auto& parts = _loadedElements[element];
+    // The book keeps the record itself: its group and shapes are shared, not copied. It stays where it is
+    // put while this level is made: nothing else is booked meanwhile.
+    streaming::LoadedLevel* booked = nullptr;
     {
-        // The book keeps the record itself: its group and shapes are shared, not copied.
         std::lock_guard lock(_loadedShapesLock);
         auto [levels, added] = _loadedMeshParts->try_emplace(part);
         if (added) {
             parts.push_back(part);
         }
-        std::vector<streaming::MeshRequestResult>& list = levels->second;
-        auto at = std::find_if(list.begin(), list.end(), [&](const streaming::MeshRequestResult& data) {
+        streaming::LoadedLevels& list = levels->second;
+        auto* at = std::find_if(list.begin(), list.end(), [&](const streaming::LoadedLevel& data) {
             return data.MeshIdentifier.Lod > request.MeshIdentifier.Lod;
         });
-        list.insert(at, request);
+        booked = list.insert(at, streaming::LoadedLevel(request));
     }
 
     const math::types::Color32 color =
         ColorForPart(properties, part.PartId, CalculateBaseElementColor(element));
     if (UseShapeRenderer(partInfo)) {
-        core::SmallList<ShapeRendererIdentifier, 3> instances;
+        core::SmallList<std::int32_t, 3> instances;
         if (request.MeshGroup) {
             const auto& meshList = request.MeshGroup->Meshes();
             for (std::size_t i = 0; i < meshList.size(); ++i) {
@@ -510,8 +515,9 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
                                                                          color, 0.0F, 0.0F));
             }
         }
+        // What an earlier record of the same level drew goes; the new record keeps what it draws.
         RemoveDrawnLevel(request.MeshIdentifier);
-        _shapeRendererMeshes[request.MeshIdentifier] = std::move(instances);
+        booked->ShapeInstances = std::move(instances);
         UpdateShapeLods(part);
     } else {
         std::vector<CombinedMeshIdentifier> handles;
@@ -540,13 +546,20 @@ void MeshController::RemoveDrawnLevel(const streaming::MeshIdentifier& meshIdent
         }
         _meshCombinerMeshes.erase(handles);
     }
-    if (auto instances = _shapeRendererMeshes.find(meshIdentifier); instances != _shapeRendererMeshes.end()) {
+    auto levels = _loadedMeshParts->find(meshIdentifier.PartIdentifier);
+    if (levels == _loadedMeshParts->end()) {
+        return;
+    }
+    for (streaming::LoadedLevel& level : levels->second) {
+        if (level.MeshIdentifier != meshIdentifier) {
+            continue;
+        }
         if (_dependencies.ShapeRenderer != nullptr) {
-            for (const ShapeRendererIdentifier instance : instances->second) {
-                _dependencies.ShapeRenderer->RemoveMesh(instance);
+            for (const std::int32_t instance : level.ShapeInstances) {
+                _dependencies.ShapeRenderer->RemoveMesh(ShapeRendererIdentifier(instance));
             }
         }
-        _shapeRendererMeshes.erase(instances);
+        level.ShapeInstances.clear();
     }
 }
 
@@ -558,8 +571,8 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     if (levels == _loadedMeshParts->end()) {
         throw base::KeyNotFoundError("No level of the part is loaded");
     }
-    std::vector<streaming::MeshRequestResult>& list = levels->second;
-    auto entry = std::find_if(list.begin(), list.end(), [&](const streaming::MeshRequestResult& data) {
+    streaming::LoadedLevels& list = levels->second;
+    auto* entry = std::find_if(list.begin(), list.end(), [&](const streaming::LoadedLevel& data) {
         return data.MeshIdentifier == meshIdentifier;
     });
     if (entry == list.end()) {
@@ -568,6 +581,8 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     const std::int32_t triangles = entry->MeshGroup ? entry->MeshGroup->TrianglesCount() : 0;
     const std::optional<core::CacheEntry> group =
         entry->MeshGroup ? std::optional<core::CacheEntry>(entry->MeshGroup->CacheEntry()) : std::nullopt;
+    // What is drawn of the level goes while its records are still booked.
+    RemoveDrawnLevel(meshIdentifier);
     {
         std::lock_guard lock(_loadedShapesLock);
         list.erase(entry);
@@ -575,10 +590,9 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     if (group) {
         OnPartMeshDeleted().Invoke(*group);
     }
-    const bool drawnAsShapes = _shapeRendererMeshes.contains(meshIdentifier);
-    RemoveDrawnLevel(meshIdentifier);
     properties.DecreaseLoadedPartsCount();
-    if (!list.empty() && drawnAsShapes) {
+    // The levels left of a part the shape renderer draws take the distance bands again.
+    if (!list.empty()) {
         UpdateShapeLods(part);
     }
     if (list.empty()) {
@@ -675,7 +689,7 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element, const C
     ForEachCombinedMesh(element, [&](const streaming::PartIdentifier& part, CombinedMeshIdentifier handle) {
         _dependencies.MeshCombiner->SetMeshColor(handle, ColorForPart(properties, part.PartId, base));
     });
-    if (_shapeRendererMeshes.empty()) {
+    if (_dependencies.ShapeRenderer == nullptr) {
         return;
     }
     for (const streaming::PartIdentifier& part : _loadedElements.at(element)) {
@@ -684,12 +698,9 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element, const C
             continue;
         }
         const math::types::Color32 color = ColorForPart(properties, part.PartId, base);
-        for (const streaming::MeshRequestResult& level : levels->second) {
-            if (auto instances = _shapeRendererMeshes.find(level.MeshIdentifier);
-                instances != _shapeRendererMeshes.end()) {
-                for (const ShapeRendererIdentifier instance : instances->second) {
-                    _dependencies.ShapeRenderer->SetColor(instance, color);
-                }
+        for (const streaming::LoadedLevel& level : levels->second) {
+            for (const std::int32_t instance : level.ShapeInstances) {
+                _dependencies.ShapeRenderer->SetColor(ShapeRendererIdentifier(instance), color);
             }
         }
     }
@@ -732,7 +743,7 @@ std::optional<streaming::MeshRequestResult> MeshController::GetMeshData(
     if (levels == _loadedMeshParts->end() || levels->second.empty()) {
         return std::nullopt;
     }
-    return levels->second.front();
+    return static_cast<const streaming::MeshRequestResult&>(levels->second.front());
 }
 
 std::optional<streaming::MeshRequestResult> MeshController::GetMeshData(
@@ -741,9 +752,9 @@ std::optional<streaming::MeshRequestResult> MeshController::GetMeshData(
     if (levels == _loadedMeshParts->end()) {
         return std::nullopt;
     }
-    for (const streaming::MeshRequestResult& data : levels->second) {
+    for (const streaming::LoadedLevel& data : levels->second) {
         if (data.MeshIdentifier == meshIdentifier) {
-            return data;
+            return static_cast<const streaming::MeshRequestResult&>(data);
         }
     }
     return std::nullopt;

@@ -27,6 +27,7 @@
 #include "model/streaming/IMeshChangeTarget.h"
 #include "model/streaming/IMeshLoadOrderCalculator.h"
 #include "model/streaming/IShapeStorage.h"
+#include "model/streaming/LoadedLevels.h"
 #include "model/streaming/MeshRequestResult.h"
 
 namespace qzr::core {
@@ -230,12 +231,10 @@ private:
     std::shared_ptr<streaming::IMeshLoadOrderCalculator> _loadOrderController;
     std::shared_ptr<meshes::MeshRepository> _meshRepository;
     std::unordered_map<streaming::MeshIdentifier, std::vector<CombinedMeshIdentifier>> _meshCombinerMeshes;
-    // A procedural level has a shape or three: their instances are kept in the map's entry.
-    std::unordered_map<streaming::MeshIdentifier, core::SmallList<ShapeRendererIdentifier, 3>>
-        _shapeRendererMeshes;
     // An element has a part or two: a short list of them costs no block of its own for each element.
     LoadedElementParts _loadedElements;
-    // Shared with the change computation, which reads it on a worker while no change is applied. The
+    // Each level's record keeps the shape renderer's instances of it (a procedural level has a shape or
+    // three). Shared with the change computation, which reads it on a worker while no change is applied. The
     // repository reads the shapes of its procedural levels on workers (GetShapeDefinitions) while changes
     // are applied: the lock guards the map's changes and those reads.
     std::shared_ptr<streaming::LoadedMeshParts> _loadedMeshParts;
@@ -246,8 +245,6 @@ private:
     struct ReservedBooks {
         streaming::LoadedMeshParts MeshParts;
         LoadedElementParts Elements;
-        std::unordered_map<streaming::MeshIdentifier, core::SmallList<ShapeRendererIdentifier, 3>>
-            ShapeRendererMeshes;
     };
     std::future<ReservedBooks> _reservedBooks;
     bool ReservedBooksReady() const;

@@ -1,18 +1,49 @@
 #include "model/streaming/MeshGroup.h"
 
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
 #include "base/Errors.h"
 
 namespace qzr::model::streaming {
 
-MeshGroup::MeshGroup(std::vector<std::shared_ptr<MeshStorage::Mesh>> meshes)
+MeshGroup::MeshGroup(std::span<const MeshPointer> meshes) : MeshGroup(meshes, core::CacheEntry::Generate()) {}
+
+MeshGroup::MeshGroup(std::vector<MeshPointer> meshes)
     : MeshGroup(std::move(meshes), core::CacheEntry::Generate()) {}
 
-MeshGroup::MeshGroup(std::vector<std::shared_ptr<MeshStorage::Mesh>> meshes, core::CacheEntry cacheEntry)
-    : _cacheEntry(cacheEntry), _meshes(std::move(meshes)) {}
+MeshGroup::MeshGroup(std::span<const MeshPointer> meshes, core::CacheEntry cacheEntry)
+    : _cacheEntry(cacheEntry) {
+    Take(meshes);
+}
+
+MeshGroup::MeshGroup(std::vector<MeshPointer> meshes, core::CacheEntry cacheEntry) : _cacheEntry(cacheEntry) {
+    Take(std::move(meshes));
+}
+
+template <typename List>
+void MeshGroup::Take(List&& meshes) {
+    if (meshes.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw base::ArgumentOutOfRangeError("A mesh group holds at most 2^32 - 1 meshes");
+    }
+    _count = static_cast<std::uint32_t>(meshes.size());
+    MeshPointer* target = _inline.data();
+    if (_count > kInline) {
+        _more = std::make_unique<MeshPointer[]>(_count);
+        target = _more.get();
+    }
+    if constexpr (std::is_const_v<std::remove_reference_t<decltype(*meshes.begin())>>) {
+        std::copy(meshes.begin(), meshes.end(), target);
+    } else {
+        std::move(meshes.begin(), meshes.end(), target);
+    }
+}
 
 std::int32_t MeshGroup::TrianglesCount() const {
     std::int32_t count = 0;
-    for (const auto& mesh : _meshes) {
+    for (const auto& mesh : Meshes()) {
         if (mesh != nullptr) {
             count += mesh->Indices()->Count() / 3;
         }
@@ -22,15 +53,16 @@ std::int32_t MeshGroup::TrianglesCount() const {
 
 std::shared_ptr<MeshStorage::Mesh> MeshGroup::CreateCombinedMesh(
     const std::optional<std::vector<ShapeWithTransform>>& shapeDefinitions, MeshStorage* storage) const {
-    if (shapeDefinitions.has_value() && shapeDefinitions->size() != _meshes.size()) {
+    const std::span<const MeshPointer> meshes = Meshes();
+    if (shapeDefinitions.has_value() && shapeDefinitions->size() != meshes.size()) {
         throw base::Error("shapeDefinitions count must match Meshes count");
     }
     std::vector<math::types::Vector3> vertices;
     std::vector<NumberCompressor::CompressedNormal> normals;
     std::vector<std::int32_t> indices;
     std::vector<math::types::Vector2> uvs;
-    for (std::size_t i = 0; i < _meshes.size(); ++i) {
-        const auto& mesh = _meshes[i];
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        const auto& mesh = meshes[i];
         if (mesh == nullptr) {
             continue;
         }

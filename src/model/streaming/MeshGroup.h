@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/ids/CacheEntry.h"
@@ -12,15 +15,24 @@
 namespace qzr::model::streaming {
 
 // The geometry of one level of one part: for a procedural part one mesh per shape, parallel to the
-// part's shape list. An entry may be null.
+// part's shape list. An entry may be null. A group of up to two meshes (most of them: a procedural part
+// has a shape or two) holds their pointers in itself, without a block of its own beside the group.
 class MeshGroup {
 public:
-    explicit MeshGroup(std::vector<std::shared_ptr<MeshStorage::Mesh>> meshes);
+    using MeshPointer = std::shared_ptr<MeshStorage::Mesh>;
+
+    explicit MeshGroup(std::span<const MeshPointer> meshes);
+    explicit MeshGroup(std::vector<MeshPointer> meshes);
     // For a group rebuilt under an existing cache identifier.
-    MeshGroup(std::vector<std::shared_ptr<MeshStorage::Mesh>> meshes, core::CacheEntry cacheEntry);
+    MeshGroup(std::span<const MeshPointer> meshes, core::CacheEntry cacheEntry);
+    MeshGroup(std::vector<MeshPointer> meshes, core::CacheEntry cacheEntry);
+    MeshGroup(const MeshGroup&) = delete;
+    MeshGroup& operator=(const MeshGroup&) = delete;
 
     core::CacheEntry CacheEntry() const { return _cacheEntry; }
-    const std::vector<std::shared_ptr<MeshStorage::Mesh>>& Meshes() const { return _meshes; }
+    std::span<const MeshPointer> Meshes() const {
+        return {_count <= kInline ? _inline.data() : _more.get(), _count};
+    }
 
     std::int32_t TrianglesCount() const;
 
@@ -32,8 +44,16 @@ public:
         const std::optional<std::vector<ShapeWithTransform>>& shapeDefinitions, MeshStorage* storage) const;
 
 private:
+    static constexpr std::size_t kInline = 2;
+
+    // Takes the meshes: in place when they fit, else in a block of their own.
+    template <typename List>
+    void Take(List&& meshes);
+
     core::CacheEntry _cacheEntry;
-    std::vector<std::shared_ptr<MeshStorage::Mesh>> _meshes;
+    std::uint32_t _count = 0;
+    std::array<MeshPointer, kInline> _inline;
+    std::unique_ptr<MeshPointer[]> _more;
 };
 
 }  // namespace qzr::model::streaming

@@ -68,7 +68,4 @@ struct MeshRequestResult {
 using MeshInputDataRequestResult = MeshRequestResult;
 using MeshData = MeshRequestResult;
 
-// The loaded levels of each part, in ascending level; a part without a loaded level has no entry.
-using LoadedMeshParts = std::unordered_map<PartIdentifier, std::vector<MeshRequestResult>>;
-
 }  // namespace qzr::model::streaming
