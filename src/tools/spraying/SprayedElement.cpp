@@ -261,9 +261,12 @@ base::Generator<SprayingExportObject> SprayedElement::ExportMeshes(
                 colors.push_back(triangle.Color);
             }
         }
-        co_yield SprayingExportObject{
+        // Yielded from a named object: the compiler destroyed a braced temporary of the yield expression
+        // twice, releasing the mesh once too often.
+        SprayingExportObject exported{
             uid, std::make_shared<const math::PseudoMesh>(std::move(vertices), std::move(indices),
                                                           std::move(normals), std::move(colors))};
+        co_yield std::move(exported);
     }
 }
 
