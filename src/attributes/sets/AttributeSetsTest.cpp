@@ -146,6 +146,69 @@ TEST(CachedAttributeSetTest, APathReadsTheSameWhateverPathCameBefore) {
     }
 }
 
+// Paths that share first parts with a path long before them but not with the one just before (out of
+// order), paths of the same texts in another order, and paths of far more parts than a tree usually has
+// (around 255 and beyond): each reads back whole, counted right, one after another and split on threads
+// behind many other paths.
+TEST(CachedAttributeSetTest, PathsReadBackWholeInAnyOrderAndOfAnyLength) {
+    const auto deep = [](std::size_t count, std::string last = {}) {
+        std::vector<std::string> parts;
+        for (std::size_t i = 0; i < count; ++i) {
+            parts.push_back("L" + std::to_string(i));
+        }
+        if (!last.empty()) {
+            parts.push_back(std::move(last));
+        }
+        return parts;
+    };
+    const std::vector<std::vector<std::string>> paths = {
+        {"Site", "Unit A", "Pump 1"},
+        {"Site", "Unit A"},
+        {"Site", "Unit A", "Pump 1", "Motor"},
+        {"Site", "Unit B", "Pump 1"},
+        {"Site", "Unit A", "Pump 2"},
+        {"Other"},
+        {"Site"},
+        {"Pump 1", "Site", "Unit A"},
+        {"Site", "Unit B", "Pump 1", "Motor"},
+        deep(300),
+        deep(290, "X"),
+        deep(254),
+        deep(255),
+        deep(256),
+        deep(255, "Y"),
+        deep(3),
+        deep(300, "Z"),
+    };
+    constexpr int Others = 20'000;
+    const int first = Others;
+    for (const unsigned threads : {1u, 4u}) {
+        CachedSplittedPathAttributeSet set(nullptr, threads);
+        set.BeginInitialization("Hierarchy path");
+        for (int i = 0; i < Others; ++i) {
+            const std::string text = "/Site/Unit " + std::to_string(i % 40) + "/Pump " + std::to_string(i);
+            set.AddValueText(&text, {E(i)});
+        }
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            std::string text;
+            for (const auto& part : paths[i]) {
+                text += "/" + part;
+            }
+            set.AddValueText(&text, {E(first + static_cast<int>(i))});
+        }
+        set.FinishInitialization();
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const auto element = E(first + static_cast<int>(i));
+            EXPECT_EQ(Parts(set, element), paths[i]) << threads << " threads, path " << i;
+            EXPECT_EQ(set.PartCount(element), static_cast<std::int32_t>(paths[i].size()));
+            std::string part;
+            EXPECT_FALSE(set.TryGetValue(element, static_cast<std::int32_t>(paths[i].size()), part));
+        }
+        EXPECT_EQ(Parts(set, E(12'345)), (std::vector<std::string>{"Site", "Unit 25", "Pump 12345"}));
+        EXPECT_EQ(set.PartCount(E(first + static_cast<int>(paths.size()))), 0);
+    }
+}
+
 // A large set split on several threads against the same values split one after another on the filling
 // thread: every element has the same parts under the same part numbers (the order parts are first met),
 // also for empty and missing values, repeated and outer separators, paths of one part, values of many

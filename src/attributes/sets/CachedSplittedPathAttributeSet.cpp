@@ -355,10 +355,56 @@ struct CachedSplittedPathAttributeSet::InitializationValues final : model::IValu
     ValueSplitter Splitter;
     // The set's part table, which chunks are merged into when they are split on threads.
     PartTable Parts;
-    // The values the reader announced, and those added so far: once a share of them is in, the part
-    // list makes room for all of them at the rate of that share.
-    std::size_t ExpectedValues = 0;
-    std::size_t AddedValues = 0;
+    // The nodes of the path added last, its first part's first.
+    std::vector<std::int32_t> Chain;
+    // The node made for each run of the parts kept, by where the run begins.
+    std::vector<std::int32_t> NodeAt;
+    // A value split on the filling thread: its parts and each element's run in them.
+    std::vector<std::int32_t> SerialParts;
+    std::vector<PartRun> SerialRuns;
+
+    // The node of a path of those parts (by the set's numbers), sharing the nodes of the path added before
+    // as far as the two have the same first parts.
+    std::int32_t AddPath(std::span<const std::int32_t> parts) {
+        auto& nodes = Set._nodes;
+        std::size_t same = 0;
+        while (same < Chain.size() && same < parts.size() &&
+               nodes[static_cast<std::size_t>(Chain[same])].Part == parts[same]) {
+            ++same;
+        }
+        Chain.resize(same);
+        if (parts.size() - same >
+            static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - nodes.size()) {
+            throw base::InvalidOperationError("The cached set holds too many path parts");
+        }
+        for (std::size_t k = same; k < parts.size(); ++k) {
+            const auto node = static_cast<std::int32_t>(nodes.size());
+            nodes.push_back({k == 0 ? -1 : Chain.back(), parts[k]});
+            Set._depths.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(k + 1, CountedDepth)));
+            Chain.push_back(node);
+        }
+        return Chain[parts.size() - 1];
+    }
+    // Keeps each element's path: `runs[k]`, the run of `elements[k]` in `parts`. Elements of one run share
+    // its node.
+    void KeepPaths(std::span<const std::int32_t> parts, std::span<const ElementIdentifier> elements,
+                   std::span<const PartRun> runs) {
+        constexpr std::int32_t unmade = -2;
+        NodeAt.assign(parts.size(), unmade);
+        for (std::size_t k = 0; k < elements.size(); ++k) {
+            const PartRun run = runs[k];
+            std::int32_t node = -1;
+            if (run.Count > 0) {
+                auto& made = NodeAt[static_cast<std::size_t>(run.Start)];
+                if (made == unmade) {
+                    made = AddPath(parts.subspan(static_cast<std::size_t>(run.Start),
+                                                 static_cast<std::size_t>(run.Count)));
+                }
+                node = made;
+            }
+            Keep(Set._threeDNodes, Set._elementNodes, elements[k], node, std::int32_t{-1});
+        }
+    }
 
     // Splitting on threads: the chunks in the values' order. Complete chunks wait in `Queue` for a
     // worker; `Queued` of them were queued and `Done` split. `Filling` is the chunk values go into. The
@@ -460,9 +506,10 @@ void CachedSplittedPathAttributeSet::BeginInitialization(const std::string& attr
     StopWorkers();
     _initializationValues.reset();
     _strings.clear();
-    _threeDParts.clear();
-    _elementParts.clear();
-    _partIndexes.clear();
+    _threeDNodes.clear();
+    _elementNodes.clear();
+    _nodes.clear();
+    _depths.clear();
     std::vector<std::string> fallBack = {"\\", "/"};
     if (base::Ascii::StartsWithIgnoreCase(attributeName, "pdms")) {
         fallBack = {"\\"};
@@ -470,7 +517,22 @@ void CachedSplittedPathAttributeSet::BeginInitialization(const std::string& attr
     _initializationValues = std::make_unique<InitializationValues>(*this, std::move(fallBack));
     // Mostly every model element has a value: its table is made at once.
     if (_elementStorage && _elementStorage->ElementsCount() > 0) {
-        _threeDParts.resize(static_cast<std::size_t>(_elementStorage->ElementsCount()));
+        const auto elements = static_cast<std::size_t>(_elementStorage->ElementsCount());
+        _threeDNodes.resize(elements, -1);
+        ReserveNodes(elements);
+    }
+}
+
+// A node for each path, and an eighth more for the folders above them: a plant's paths mostly end in an
+// object of their own. Room never written costs no memory; more nodes grow the list.
+void CachedSplittedPathAttributeSet::ReserveNodes(std::size_t paths) {
+    const std::size_t nodes =
+        std::min<std::size_t>(paths + paths / 8 + 1024, std::numeric_limits<std::int32_t>::max());
+    try {
+        _nodes.reserve(nodes);
+        _depths.reserve(nodes);
+    } catch (const std::bad_alloc&) {
+        // The lists grow as paths come instead.
     }
 }
 
@@ -525,24 +587,11 @@ void CachedSplittedPathAttributeSet::AddValueText(const std::string* value, cons
 
 void CachedSplittedPathAttributeSet::SplitSerially(std::string_view path, const ElementList& elements) {
     auto& values = *_initializationValues;
-    values.Splitter.Split(path, elements, values.Parts, _partIndexes, [&](std::size_t k, PartRun run) {
-        Keep(_threeDParts, _elementParts, elements[k], Run{run.Start, run.Count}, Run());
-    });
-    ++values.AddedValues;
-    // A sixty-fourth of the announced values (at least a thousand) tells how many parts all of them need;
-    // a sixteenth more than that is kept free. Room never written costs no memory.
-    if (values.ExpectedValues > values.AddedValues &&
-        values.AddedValues == std::max<std::size_t>(1024, values.ExpectedValues / 64)) {
-        const double rate =
-            static_cast<double>(_partIndexes.size()) / static_cast<double>(values.AddedValues);
-        const double expected = rate * static_cast<double>(values.ExpectedValues) * 1.0625 + 1024.0;
-        try {
-            _partIndexes.reserve(static_cast<std::size_t>(
-                std::min(expected, static_cast<double>(std::numeric_limits<std::int32_t>::max()))));
-        } catch (const std::bad_alloc&) {
-            // The list grows as parts come instead.
-        }
-    }
+    values.SerialParts.clear();
+    values.SerialRuns.clear();
+    values.Splitter.Split(path, elements, values.Parts, values.SerialParts,
+                          [&](std::size_t, PartRun run) { values.SerialRuns.push_back(run); });
+    values.KeepPaths(values.SerialParts, elements, values.SerialRuns);
 }
 
 model::IValueBatchReceiver* CachedSplittedPathAttributeSet::ValueBatches() {
@@ -550,8 +599,8 @@ model::IValueBatchReceiver* CachedSplittedPathAttributeSet::ValueBatches() {
 }
 
 void CachedSplittedPathAttributeSet::ExpectValues(std::size_t count) {
-    if (_initializationValues) {
-        _initializationValues->ExpectedValues = count;
+    if (_initializationValues && count > _nodes.capacity()) {
+        ReserveNodes(count);
     }
 }
 
@@ -612,14 +661,10 @@ void CachedSplittedPathAttributeSet::MergeSplitChunks(bool wait) {
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             numbers[i] = values.Parts.Index(chunk->Parts[i], chunk->Hashes[i], &chunk->Parts[i]);
         }
-        const auto base = static_cast<std::int32_t>(_partIndexes.size());
-        for (const std::int32_t index : chunk->PartIndexes) {
-            _partIndexes.push_back(numbers[static_cast<std::size_t>(index)]);
+        for (std::int32_t& index : chunk->PartIndexes) {
+            index = numbers[static_cast<std::size_t>(index)];
         }
-        for (std::size_t k = 0; k < chunk->Elements.size(); ++k) {
-            const PartRun run = chunk->Runs[k];
-            Keep(_threeDParts, _elementParts, chunk->Elements[k], Run{base + run.Start, run.Count}, Run());
-        }
+        values.KeepPaths(chunk->PartIndexes, chunk->Elements, chunk->Runs);
         std::lock_guard lock(values.Lock);
         values.Chunks[values.Merged++].reset();
     }
@@ -636,29 +681,46 @@ bool CachedSplittedPathAttributeSet::TryGetValue(const ElementIdentifier& elemen
     return true;
 }
 
-const CachedSplittedPathAttributeSet::Run* CachedSplittedPathAttributeSet::RunOf(
-    const ElementIdentifier& element) const {
+std::int32_t CachedSplittedPathAttributeSet::NodeOf(const ElementIdentifier& element) const {
     if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
         const auto id = static_cast<std::size_t>(element.Id());
-        return id < _threeDParts.size() && _threeDParts[id].Count >= 0 ? &_threeDParts[id] : nullptr;
+        return id < _threeDNodes.size() ? _threeDNodes[id] : -1;
     }
-    auto it = _elementParts.find(element);
-    return it == _elementParts.end() ? nullptr : &it->second;
+    auto it = _elementNodes.find(element);
+    return it == _elementNodes.end() ? -1 : it->second;
+}
+
+std::int32_t CachedSplittedPathAttributeSet::DepthOf(std::int32_t node) const {
+    const std::uint8_t depth = _depths[static_cast<std::size_t>(node)];
+    if (depth < CountedDepth) {
+        return depth;
+    }
+    std::int32_t count = 0;
+    for (; node >= 0; node = _nodes[static_cast<std::size_t>(node)].Parent) {
+        ++count;
+    }
+    return count;
 }
 
 const std::string* CachedSplittedPathAttributeSet::FindValue(const ElementIdentifier& element,
                                                              std::int32_t subAttributeIndex) const {
-    const Run* run = RunOf(element);
-    if (run == nullptr || subAttributeIndex < 0 || subAttributeIndex >= run->Count) {
+    std::int32_t node = NodeOf(element);
+    if (node < 0 || subAttributeIndex < 0) {
         return nullptr;
     }
-    return &_strings[static_cast<std::size_t>(
-        _partIndexes[static_cast<std::size_t>(run->Start + subAttributeIndex)])];
+    const std::int32_t depth = DepthOf(node);
+    if (subAttributeIndex >= depth) {
+        return nullptr;
+    }
+    for (std::int32_t up = depth - 1 - subAttributeIndex; up > 0; --up) {
+        node = _nodes[static_cast<std::size_t>(node)].Parent;
+    }
+    return &_strings[static_cast<std::size_t>(_nodes[static_cast<std::size_t>(node)].Part)];
 }
 
 std::int32_t CachedSplittedPathAttributeSet::PartCount(const ElementIdentifier& element) const {
-    const Run* run = RunOf(element);
-    return run == nullptr ? 0 : run->Count;
+    const std::int32_t node = NodeOf(element);
+    return node < 0 ? 0 : DepthOf(node);
 }
 
 }  // namespace qzr::attributes
