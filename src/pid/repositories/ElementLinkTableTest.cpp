@@ -52,5 +52,35 @@ TEST(ElementLinkTableTest, DroppingRepeatsLeavesOutOnlyDirectRepeatsOfAKeysEleme
     EXPECT_EQ(ElementLinkTable().LinkCount(), 0U);
 }
 
+// Keys of several storages with the same numbers, each storage's first and last key, numbers beside and
+// between them, and links all of one storage (kept once for the table) or of several.
+TEST(ElementLinkTableTest, KeysOfEveryStorageFindTheirOwnElements) {
+    const ElementIdentifier sketch5(5, ElementSource::Sketch);
+    for (const bool mixed : {false, true}) {
+        std::vector<ElementLinkTable::Link> links;
+        for (const std::int32_t id : {9, -3, 5, 0, 2'000'000'000}) {
+            links.emplace_back(ThreeD(id), Pid(id));
+            links.emplace_back(Pid(id), mixed && id == 5 ? sketch5 : Pid(id + 1));
+            links.emplace_back(ElementIdentifier(id, ElementSource::Spraying), Pid(-id));
+        }
+        const ElementLinkTable table(std::move(links));
+        EXPECT_EQ(table.size(), 15U);
+        for (const std::int32_t id : {9, -3, 5, 0, 2'000'000'000}) {
+            EXPECT_EQ(Found(table, ThreeD(id)), (std::vector<ElementIdentifier>{Pid(id)})) << id;
+            EXPECT_EQ(Found(table, Pid(id)),
+                      (std::vector<ElementIdentifier>{mixed && id == 5 ? sketch5 : Pid(id + 1)}))
+                << id;
+            EXPECT_EQ(Found(table, ElementIdentifier(id, ElementSource::Spraying)),
+                      (std::vector<ElementIdentifier>{Pid(-id)}))
+                << id;
+            EXPECT_TRUE(Found(table, ElementIdentifier(id, ElementSource::Sketch)).empty()) << id;
+        }
+        for (const std::int32_t id : {-4, 1, 4, 6, 10, 2'000'000'001}) {
+            EXPECT_TRUE(Found(table, ThreeD(id)).empty()) << id;
+            EXPECT_TRUE(Found(table, Pid(id)).empty()) << id;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qzr::pid

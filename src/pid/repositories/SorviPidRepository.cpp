@@ -48,12 +48,16 @@ namespace {
 using ElementIdentifier = model::elements::ElementIdentifier;
 using Link = ElementLinkTable::Link;
 
+ElementIdentifier ThreeDElement(std::int32_t row) {
+    return ElementIdentifier(row, model::elements::ElementSource::ThreeD);
+}
+
 // The file's 3D objects with their P&ID elements, as (object, element) pairs in the file's order, and
 // the objects in the order of the file, once each (also those whose elements are all unknown).
 void LinkObjects(const model::GuidLinkList<core::Guid>& file,
                  const model::GuidLinkList<std::int32_t>& pidElements,
                  const std::vector<std::uint32_t>& firstRecordOf,
-                 const model::elements::ElementStorage& threeD, std::vector<ElementIdentifier>& keys,
+                 const model::elements::ElementStorage& threeD, std::vector<std::int32_t>& keys,
                  std::vector<Link>& links) {
     // The objects' rows are found first, a few slices at once: looking up each of a large plant's
     // objects in turn waits on memory for most of the decode.
@@ -71,8 +75,8 @@ void LinkObjects(const model::GuidLinkList<core::Guid>& file,
         if (rows[object] < 0) {
             continue;
         }
-        const ElementIdentifier id(rows[object], model::elements::ElementSource::ThreeD);
-        keys.push_back(id);
+        const ElementIdentifier id = ThreeDElement(rows[object]);
+        keys.push_back(rows[object]);
         for (const core::Guid& uid : file.ValuesOf(object)) {
             if (const auto at = pidElements.PositionOf(uid)) {
                 // The element's records were numbered one after another.
@@ -86,8 +90,8 @@ void LinkObjects(const model::GuidLinkList<core::Guid>& file,
 }
 
 // The keys without repeats, each where it first appears.
-void KeepFirstOfEach(std::vector<ElementIdentifier>& keys) {
-    std::vector<std::pair<ElementIdentifier, std::uint32_t>> sorted;
+void KeepFirstOfEach(std::vector<std::int32_t>& keys) {
+    std::vector<std::pair<std::int32_t, std::uint32_t>> sorted;
     sorted.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         sorted.emplace_back(keys[i], static_cast<std::uint32_t>(i));
@@ -110,9 +114,10 @@ void KeepFirstOfEach(std::vector<ElementIdentifier>& keys) {
 }
 
 // The table's links as (key, element) pairs, the keys in the order given.
-void AppendLinks(const std::vector<ElementIdentifier>& keys, const ElementLinkTable& table,
+void AppendLinks(const std::vector<std::int32_t>& keys, const ElementLinkTable& table,
                  std::vector<Link>& links) {
-    for (const ElementIdentifier& key : keys) {
+    for (const std::int32_t row : keys) {
+        const ElementIdentifier key = ThreeDElement(row);
         for (const ElementIdentifier& linked : table.Find(key)) {
             links.emplace_back(key, linked);
         }
@@ -120,11 +125,12 @@ void AppendLinks(const std::vector<ElementIdentifier>& keys, const ElementLinkTa
 }
 
 // The 3D objects of each P&ID element, each once, in the order of the keys.
-ElementLinkTable ReverseLinks(const std::vector<ElementIdentifier>& keys, const ElementLinkTable& pidsOf3D) {
+ElementLinkTable ReverseLinks(const std::vector<std::int32_t>& keys, const ElementLinkTable& pidsOf3D) {
     // Every link of the table is met once: the keys are the table's, each once.
     std::vector<Link> reverse;
     reverse.reserve(pidsOf3D.LinkCount());
-    for (const ElementIdentifier& threeDId : keys) {
+    for (const std::int32_t row : keys) {
+        const ElementIdentifier threeDId = ThreeDElement(row);
         for (const ElementIdentifier& pid : pidsOf3D.Find(threeDId)) {
             reverse.emplace_back(pid, threeDId);
         }
@@ -143,7 +149,8 @@ struct SorviPidRepository::DecodedMapping {
     // The records with the elements of each GUID, indexed on the worker; after the apply step, what the
     // storage held before, freed on a worker.
     SorviPidElementStorage::StaticData elements;
-    std::vector<ElementIdentifier> keys;
+    // The rows of the linked 3D objects.
+    std::vector<std::int32_t> keys;
     ElementLinkTable pidsOf3D;
     ElementLinkTable threeDsOfPid;
 };
@@ -356,7 +363,14 @@ std::vector<model::elements::ElementIdentifier> SorviPidRepository::GetPidElemen
 }
 
 std::vector<model::elements::ElementIdentifier> SorviPidRepository::GetAllLinked3DIds() const {
-    return _isSorviPidEnabled ? _3DKeys : std::vector<ElementIdentifier>();
+    std::vector<ElementIdentifier> ids;
+    if (_isSorviPidEnabled) {
+        ids.reserve(_3DKeys.size());
+        for (const std::int32_t row : _3DKeys) {
+            ids.push_back(ThreeDElement(row));
+        }
+    }
+    return ids;
 }
 
 SorviPidRepository::DrawingList SorviPidRepository::GetDrawingsForUid(

@@ -77,7 +77,8 @@ private:
     void Apply(DecodedMapping& decoded);
     SorviPidElementStorage& PidStorage() const;
 
-    std::vector<ElementIdentifier> _3DKeys;
+    // The rows of the linked 3D objects, each once, in the order of the files.
+    std::vector<std::int32_t> _3DKeys;
     ElementLinkTable _3DIdToPidIds;
     ElementLinkTable _pidIdTo3DIds;
     StateMap _states;
