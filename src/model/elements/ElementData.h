@@ -40,14 +40,20 @@ struct ElementData {
         : Uid(uid), PartsStartIndex(partsStartIndex), PartsCount(partsCount), PathSeparator(pathSeparator) {}
 
     // True when all bits of the mask are set.
+    // The states are set on the main thread and read by workers as well (the model hierarchy reads the
+    // shown states of a new plant on a worker of its own and notices later changes by their events), so
+    // the byte is read and written whole, as a relaxed atomic: a plain load and store, without a race.
     bool Get(States mask) const {
         const auto bits = static_cast<std::uint8_t>(mask);
-        return (_states & bits) == bits;
+        return (__atomic_load_n(&_states, __ATOMIC_RELAXED) & bits) == bits;
     }
     void Set(States mask, bool value) {
         const auto bits = static_cast<std::uint8_t>(mask);
-        _states =
-            value ? static_cast<std::uint8_t>(_states | bits) : static_cast<std::uint8_t>(_states & ~bits);
+        const std::uint8_t states = __atomic_load_n(&_states, __ATOMIC_RELAXED);
+        __atomic_store_n(
+            &_states,
+            value ? static_cast<std::uint8_t>(states | bits) : static_cast<std::uint8_t>(states & ~bits),
+            __ATOMIC_RELAXED);
     }
 };
 static_assert(sizeof(ElementData) <= 32, "a large model keeps a row for each of its elements");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -188,6 +190,45 @@ TEST_F(ElementStorageTest, FlagsAndTheLoadedCountRaiseOneEventPerEffectiveChange
         {1, ElementPropertyName::IsInScene},
     };
     EXPECT_EQ(events, expected);
+}
+
+// The model hierarchy reads a new plant's shown states on a worker while the user may already hide or
+// select elements on the main thread; a state read there is the old or the new one, never a torn byte
+// (the ThreadSanitizer build checks that the reads and writes do not race).
+TEST_F(ElementStorageTest, StatesReadOnAWorkerWhileTheMainThreadSetsThemAreWholeStates) {
+    std::atomic<bool> stop{false};
+    std::atomic<std::int64_t> reads{0};
+    std::int64_t statesSeen = 0;
+    std::thread reader([&] {
+        std::int64_t seen = 0;
+        while (!stop.load(std::memory_order_acquire)) {
+            for (std::int32_t id = 0; id < 3; ++id) {
+                seen += static_cast<std::int64_t>(storage->GetEnabled(id)) + storage->GetIsSelected(id);
+            }
+            reads.fetch_add(1, std::memory_order_release);
+        }
+        statesSeen = seen;
+    });
+    while (reads.load(std::memory_order_acquire) == 0) {
+        std::this_thread::yield();
+    }
+    for (int round = 0; round < 2000; ++round) {
+        Element(round % 3).SetEnabled(round % 2 == 0);
+        Element((round + 1) % 3).SetIsSelected(round % 4 < 2);
+    }
+    const std::int64_t seenBefore = reads.load(std::memory_order_acquire);
+    while (reads.load(std::memory_order_acquire) < seenBefore + 2) {
+        std::this_thread::yield();
+    }
+    stop.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_LE(statesSeen, reads.load() * 6);
+    // The last rounds that set each element: shown by round 1998 (0), hidden by 1999 (1) and 1997 (2);
+    // selected by 1997 (0), not selected by 1998 (1) and 1999 (2).
+    const std::vector<std::pair<bool, bool>> expected = {{true, true}, {false, false}, {false, false}};
+    for (std::int32_t id = 0; id < 3; ++id) {
+        EXPECT_EQ(std::make_pair(Element(id).GetEnabled(), Element(id).GetIsSelected()), expected[id]) << id;
+    }
 }
 
 TEST_F(ElementStorageTest, HandlersSeeTheNewValueAlready) {
