@@ -100,6 +100,11 @@ ProgramHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& sourc
         glAttachShader(program, shader);
     }
     glLinkProgram(program);
+    // The linked program does not need its stages: detached, the driver frees each stage's compiled form
+    // now instead of keeping it as long as the program lives.
+    for (GLuint shader : shaders) {
+        glDetachShader(program, shader);
+    }
     cleanup();
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);

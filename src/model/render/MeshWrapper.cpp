@@ -34,10 +34,17 @@ bool HasUvProjection(const std::optional<TextureConfiguration>& configuration) {
 const MeshWrapperComparerUsedVertices MeshWrapperComparerUsedVertices::Instance{};
 
 MeshWrapperTemporaryGeometry::MeshWrapperTemporaryGeometry() {
+    // The textured vertices get their room from the first build that writes them (ReserveFor): most
+    // wrappers have none, and a pooled geometry would otherwise hold 1.8 MB that is never used.
     Vertices.reserve(kCapacity);
     OpaqueIndices.reserve(kCapacity);
     TransparentIndices.reserve(kCapacity);
-    ExtendedVertices.reserve(kCapacity);
+}
+
+void MeshWrapperTemporaryGeometry::ReserveFor(bool textured) {
+    if (textured) {
+        ExtendedVertices.reserve(kCapacity);
+    }
 }
 
 void MeshWrapperTemporaryGeometry::Clear() {
@@ -216,6 +223,7 @@ void AppendVertices(const MeshPart& part, bool uvMode, MeshWrapperTemporaryGeome
 
 void MeshWrapper::BuildGeometry(MeshWrapperTemporaryGeometry& geometry) const {
     const bool uvMode = HasUvProjection(_textureConfiguration);
+    geometry.ReserveFor(uvMode);
     bool hasBounds = false;
     for (const auto& [id, part] : _subMeshes) {
         const auto& mesh = part.MeshData.Mesh;
@@ -290,6 +298,7 @@ bool MeshWrapper::CanRecolourInPlace() const {
 
 void MeshWrapper::BuildColourChanges(MeshWrapperTemporaryGeometry& geometry) const {
     const bool uvMode = HasUvProjection(_textureConfiguration);
+    geometry.ReserveFor(uvMode);
     for (const CombinedMeshIdentifier id : _recoloured) {
         auto range = _partRanges.find(id);
         auto part = _subMeshes.find(id);

@@ -107,6 +107,8 @@ struct MeshWrapperTemporaryGeometry {
         return (OpaqueIndices.empty() ? 0 : 1) + (TransparentIndices.empty() ? 0 : 1);
     }
     void Clear();
+    // Makes room for a build's vertices, the textured list only when the build writes textured ones.
+    void ReserveFor(bool textured);
 
     static const std::vector<engine::VertexAttributeDescriptor>& VertexLayout();
     static const std::vector<engine::VertexAttributeDescriptor>& VertexUvLayout();
