@@ -161,6 +161,9 @@ void DocumentLinkCache::AddLinks(const LinkMapping& mapping) {
 }
 
 core::Routine DocumentLinkCache::AddLinksInSteps(LinkMapping mapping) {
+    // Room for every object of the mapping at once: growing a map of millions of elements step by step
+    // would move all of them in the one step that crosses the next size.
+    _elementLinks.reserve(_elementLinks.size() + mapping.Mapping.size());
     std::size_t inStep = 0;
     for (const auto& [guid, positions] : mapping.Mapping) {
         if (inStep == ObjectsPerStep) {
