@@ -107,6 +107,7 @@ StartScene CreateStartScene(trees::ObjectTypeRegistry& kinds, core::ExecutionCon
     // Before any job runs: the worker pool takes its size from the device class on first use.
     core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
     core::MemoryController::KeepLargeBlocksReturnable();
+    core::MemoryController::MergeFreedBlocksAtOnce();
     engine::SceneObject* setup = engine::SceneObject::Create("Setup");
     setup->AddComponent<engine::OptionalParallelActivator>();
 

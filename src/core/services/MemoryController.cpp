@@ -132,6 +132,10 @@ void MemoryController::KeepLargeBlocksReturnable() {
     mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
 }
 
+void MemoryController::MergeFreedBlocksAtOnce() {
+    mallopt(M_MXFAST, 0);
+}
+
 void MemoryController::Update() {
     if (!_forceCollect) {
         return;

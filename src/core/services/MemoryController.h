@@ -89,6 +89,11 @@ public:
     // Called once at start-up, before the workers.
     static void KeepLargeBlocksReturnable();
     static constexpr int kLargeBlockBytes = 4 * 1024 * 1024;
+    // Small blocks are merged with their free neighbours as they are freed. The allocator would otherwise
+    // keep them in lists of their own and merge them all at once on the next thread that asks for or
+    // gives back a large block of that heap: after a large plant's workers have freed millions of blocks
+    // the main thread made, that is one frame of a tenth of a second and more. Called once at start-up.
+    static void MergeFreedBlocksAtOnce();
 
 private:
     std::shared_ptr<const ISystemMemoryInfo> _info;

@@ -141,5 +141,26 @@ TEST(MemoryControllerTest, ALargeBlockFreedAfterABiggerOneStillGoesBackToTheSyst
 #endif
 }
 
+// Small blocks freed once the setting is made do not wait in the allocator's fast lists for a later
+// merge of all of them at once.
+TEST(MemoryControllerTest, SmallBlocksAreMergedAsTheyAreFreed) {
+#if defined(QZR_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizers bring allocators of their own";
+#else
+    void* (*volatile allocate)(std::size_t) = std::malloc;
+    MemoryController::MergeFreedBlocksAtOnce();
+    std::vector<void*> blocks;
+    blocks.reserve(1000);
+    for (int i = 0; i < 1000; ++i) {
+        blocks.push_back(allocate(static_cast<std::size_t>(16 + i % 6 * 16)));
+    }
+    const auto before = mallinfo2().fsmblks;
+    for (void* block : blocks) {
+        std::free(block);
+    }
+    EXPECT_EQ(mallinfo2().fsmblks, before) << "no freed block waits in the fast lists";
+#endif
+}
+
 }  // namespace
 }  // namespace qzr::core
