@@ -106,14 +106,26 @@ void DrawingRepository::Finish() {
     NotifyObserver();
 }
 
+const model::elements::ElementStorage* DrawingRepository::ThreeDStorage() const {
+    return _masterElementStorage ? &_masterElementStorage->GetThreeDElementStorage() : nullptr;
+}
+
 DrawingRepository::Decoder DrawingRepository::DownloadDecoder() const {
-    return [](std::shared_ptr<shared::Stream> plain, const std::string& fileName) -> ApplyStep {
-        auto file =
-            std::make_shared<model::DrawingMappingFile>(model::ReadDrawingMappingFile(*plain, fileName));
-        return [file](DrawingRepository& repository) {
-            auto mapping = std::make_shared<DrawingObjectMapping>();
-            mapping->Drawings = std::move(file->Drawings);
-            repository.SetDrawingMapping(std::move(mapping), std::move(file->Mapping));
+    // The 3D objects' storage is complete before the repository starts, and stays as it is.
+    return [master = _masterElementStorage](std::shared_ptr<shared::Stream> plain,
+                                            const std::string& fileName) -> ApplyStep {
+        const model::elements::ElementStorage* threeD = master ? &master->GetThreeDElementStorage() : nullptr;
+        auto drawings = std::make_shared<DrawingObjectMapping>();
+        auto objects = std::make_shared<ObjectDrawingTable>();
+        {
+            // The file's list of GUIDs goes once its objects are in the table of rows.
+            auto file = model::ReadDrawingMappingFile(*plain, fileName);
+            plain.reset();
+            *objects = ObjectDrawingTable(file.Mapping, threeD);
+            drawings->Drawings = std::move(file.Drawings);
+        }
+        return [drawings, objects](DrawingRepository& repository) {
+            repository.SetDrawingMapping(drawings, std::move(*objects));
         };
     };
 }
@@ -131,12 +143,11 @@ void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> 
         objects.Add(guid, indices);
     }
     mapping->Mapping = {};
-    objects.Index();
-    SetDrawingMapping(std::move(mapping), std::move(objects));
+    SetDrawingMapping(std::move(mapping), ObjectDrawingTable(objects, ThreeDStorage()));
 }
 
 void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping,
-                                          model::GuidLinkList<std::int32_t> objects) {
+                                          ObjectDrawingTable objects) {
     _mapping = std::move(mapping);
     _objectDrawings = std::move(objects);
     ConvertToExtendedDrawings();
@@ -187,7 +198,7 @@ std::vector<model::elements::ElementIdentifier> DrawingRepository::GetAllObjects
     auto& storage = _masterElementStorage->GetThreeDElementStorage();
     for (std::size_t i = 0; i < _objectDrawings.size(); ++i) {
         ElementIdentifier id;
-        if (storage.TryGetElementStorageIdentifier(_objectDrawings.Key(i), id)) {
+        if (_objectDrawings.ElementAt(i, storage, id)) {
             ids.push_back(id);
         }
     }
@@ -196,7 +207,7 @@ std::vector<model::elements::ElementIdentifier> DrawingRepository::GetAllObjects
 
 std::vector<std::int32_t> DrawingRepository::GetDrawingIdsForUid(const ElementIdentifier& elementId) const {
     const core::Guid guid = _masterElementStorage->GetUid(elementId);
-    const auto drawings = _objectDrawings.Find(guid);
+    const auto drawings = _objectDrawings.Find(guid, ThreeDStorage());
     return std::vector<std::int32_t>(drawings.begin(), drawings.end());
 }
 
@@ -246,7 +257,7 @@ std::vector<model::elements::ElementIdentifier> DrawingRepository::GetObjectIds(
         const auto indices = _objectDrawings.ValuesOf(i);
         ElementIdentifier id;
         if (std::find(indices.begin(), indices.end(), index) != indices.end() &&
-            storage.TryGetElementStorageIdentifier(_objectDrawings.Key(i), id)) {
+            _objectDrawings.ElementAt(i, storage, id)) {
             ids.push_back(id);
         }
     }

@@ -16,6 +16,7 @@
 #include "model/ids/ElementIdentifier.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
+#include "pid/repositories/ObjectDrawingTable.h"
 #include "platform/access/IFileDownloader.h"
 
 namespace qzr::pid {
@@ -86,12 +87,13 @@ protected:
     std::shared_ptr<DrawingObjectMapping> _mapping = std::make_shared<DrawingObjectMapping>();
 
 private:
-    // The objects come indexed: a large plant's index is sorted on the worker that read the file.
-    void SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping,
-                           model::GuidLinkList<std::int32_t> objects);
+    // The objects come as a table: a large plant's is made on the worker that read the file.
+    void SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping, ObjectDrawingTable objects);
+    // The storage of the plant's 3D objects; none without an element storage.
+    const model::elements::ElementStorage* ThreeDStorage() const;
 
     // Each object's drawings, as positions in the mapping's drawings.
-    model::GuidLinkList<std::int32_t> _objectDrawings;
+    ObjectDrawingTable _objectDrawings;
     void Finish();
 
     std::shared_ptr<platform::IFileDownloader> _downloader;
