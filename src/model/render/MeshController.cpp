@@ -200,7 +200,6 @@ void MeshController::Start() {
         _reservedBooks = std::async(std::launch::async, [parts] {
             ReservedBooks books;
             books.MeshParts.reserve(parts);
-            books.Elements.reserve(parts);
             return books;
         });
     }
@@ -254,9 +253,8 @@ void MeshController::AdoptReservedBooks() {
     }
     ReservedBooks books = _reservedBooks.get();
     const std::lock_guard lock(_loadedShapesLock);
-    if (_loadedMeshParts->empty() && _loadedElements.empty()) {
+    if (_loadedMeshParts->empty()) {
         _loadedMeshParts->swap(books.MeshParts);
-        _loadedElements.swap(books.Elements);
     }
 }
 
@@ -483,17 +481,13 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     const streaming::PartInfo partInfo = properties.GetPartInfo(part.PartId);
     const bool wasInScene = properties.IsInScene();
     properties.IncreaseLoadedPartsCount();
-    auto& parts = _loadedElements[element];
+    _bookedSources.set(static_cast<std::size_t>(element.Source));
     // The book keeps the record itself: its group and shapes are shared, not copied. It stays where it is
     // put while this level is made: nothing else is booked meanwhile.
     streaming::LoadedLevel* booked = nullptr;
     {
         std::lock_guard lock(_loadedShapesLock);
-        auto [levels, added] = _loadedMeshParts->try_emplace(part);
-        if (added) {
-            parts.push_back(part);
-        }
-        streaming::LoadedLevels& list = levels->second;
+        streaming::LoadedLevels& list = (*_loadedMeshParts)[part];
         auto* at = std::find_if(list.begin(), list.end(), [&](const streaming::LoadedLevel& data) {
             return data.MeshIdentifier.Lod > request.MeshIdentifier.Lod;
         });
@@ -596,16 +590,10 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
         UpdateShapeLods(part);
     }
     if (list.empty()) {
-        {
-            std::lock_guard lock(_loadedShapesLock);
-            _loadedMeshParts->erase(levels);
-        }
-        if (auto parts = _loadedElements.find(element); parts != _loadedElements.end()) {
-            parts->second.Remove(part);
-        }
+        std::lock_guard lock(_loadedShapesLock);
+        _loadedMeshParts->erase(levels);
     }
     if (!properties.IsInScene()) {
-        _loadedElements.erase(element);
         RaiseSafely(OnSceneObjectDeleted(), element);
     }
     ModelStats::SceneObjectCount -= 1;
@@ -625,7 +613,7 @@ std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
 
 std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
     const ElementIdentifier& element, const ColorSources& sources) const {
-    if (!_loadedElements.contains(element)) {
+    if (!IsBooked(element)) {
         return math::types::Color32(0, 0, 0, 0);
     }
     if (_ownColorsOnly.load()) {
@@ -657,48 +645,43 @@ std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
     return std::nullopt;
 }
 
-void MeshController::ForEachCombinedMesh(
-    const ElementIdentifier& element,
-    const std::function<void(const streaming::PartIdentifier&, CombinedMeshIdentifier)>& action) {
-    auto parts = _loadedElements.find(element);
-    if (parts == _loadedElements.end() || _dependencies.MeshCombiner == nullptr) {
+bool MeshController::IsBooked(const ElementIdentifier& element) const {
+    // The element storage counts each element's loaded levels: those this controller booked.
+    const elements::ElementStorage* storage = _dependencies.ElementStorage.get();
+    return storage != nullptr && _bookedSources.test(static_cast<std::size_t>(element.Source)) &&
+           element.Id() >= 0 && element.Id() < storage->ElementsCount() &&
+           _dependencies.ElementStorage->GetElementProperties(element).IsInScene();
+}
+
+template <typename Action>
+void MeshController::ForEachLoadedPart(const ElementIdentifier& element, const Action& action) const {
+    if (!IsBooked(element)) {
         return;
     }
-    for (const streaming::PartIdentifier& part : parts->second) {
-        auto levels = _loadedMeshParts->find(part);
-        if (levels == _loadedMeshParts->end()) {
-            continue;
-        }
-        for (const streaming::MeshRequestResult& level : levels->second) {
-            if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier);
-                handles != _meshCombinerMeshes.end()) {
-                for (const CombinedMeshIdentifier handle : handles->second) {
-                    action(part, handle);
-                }
-            }
+    const std::int32_t parts = _dependencies.ElementStorage->GetElementProperties(element).PartsCount();
+    for (std::int32_t id = 0; id < parts; ++id) {
+        const streaming::PartIdentifier part(element, id);
+        if (auto levels = _loadedMeshParts->find(part); levels != _loadedMeshParts->end()) {
+            action(part, levels->second);
         }
     }
 }
 
-void MeshController::ApplyElementColor(const ElementIdentifier& element, const ColorSources& sources) {
-    if (!_loadedElements.contains(element)) {
-        return;
-    }
-    elements::ElementProperties properties = _dependencies.ElementStorage->GetElementProperties(element);
-    const std::optional<math::types::Color32> base = CalculateBaseElementColor(element, sources);
-    ForEachCombinedMesh(element, [&](const streaming::PartIdentifier& part, CombinedMeshIdentifier handle) {
-        _dependencies.MeshCombiner->SetMeshColor(handle, ColorForPart(properties, part.PartId, base));
-    });
-    if (_dependencies.ShapeRenderer == nullptr) {
-        return;
-    }
-    for (const streaming::PartIdentifier& part : _loadedElements.at(element)) {
-        auto levels = _loadedMeshParts->find(part);
-        if (levels == _loadedMeshParts->end()) {
-            continue;
+void MeshController::ApplyPartColor(const streaming::PartIdentifier& part,
+                                    const streaming::LoadedLevels& levels,
+                                    const elements::ElementProperties& properties,
+                                    const std::optional<math::types::Color32>& baseColor) {
+    const math::types::Color32 color = ColorForPart(properties, part.PartId, baseColor);
+    for (const streaming::LoadedLevel& level : levels) {
+        if (_dependencies.MeshCombiner != nullptr) {
+            if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier);
+                handles != _meshCombinerMeshes.end()) {
+                for (const CombinedMeshIdentifier handle : handles->second) {
+                    _dependencies.MeshCombiner->SetMeshColor(handle, color);
+                }
+            }
         }
-        const math::types::Color32 color = ColorForPart(properties, part.PartId, base);
-        for (const streaming::LoadedLevel& level : levels->second) {
+        if (_dependencies.ShapeRenderer != nullptr) {
             for (const std::int32_t instance : level.ShapeInstances) {
                 _dependencies.ShapeRenderer->SetColor(ShapeRendererIdentifier(instance), color);
             }
@@ -706,10 +689,26 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element, const C
     }
 }
 
+void MeshController::ApplyElementColor(const ElementIdentifier& element, const ColorSources& sources) {
+    if (!IsBooked(element)) {
+        return;
+    }
+    const elements::ElementProperties properties =
+        _dependencies.ElementStorage->GetElementProperties(element);
+    const std::optional<math::types::Color32> base = CalculateBaseElementColor(element, sources);
+    ForEachLoadedPart(element,
+                      [&](const streaming::PartIdentifier& part, const streaming::LoadedLevels& levels) {
+                          ApplyPartColor(part, levels, properties, base);
+                      });
+}
+
 void MeshController::UpdateColors() {
+    // Part by part through the book: an element's colour is worked out for each of its loaded parts.
     const ColorSources sources = CurrentColorSources();
-    for (const auto& [element, parts] : _loadedElements) {
-        ApplyElementColor(element, sources);
+    for (const auto& [part, levels] : *_loadedMeshParts) {
+        const elements::ElementProperties properties =
+            _dependencies.ElementStorage->GetElementProperties(part.ElementIdentifier);
+        ApplyPartColor(part, levels, properties, CalculateBaseElementColor(part.ElementIdentifier, sources));
     }
 }
 
@@ -724,17 +723,28 @@ void MeshController::SetOwnColorsOnly(bool value) {
 void MeshController::UpdateColors(const ElementIdentifier& elementIdentifier) {
     // A colour file changes many elements one by one, most of them not loaded: those cost no look-up of
     // the colour sources.
-    if (!_loadedElements.contains(elementIdentifier)) {
+    if (!IsBooked(elementIdentifier)) {
         return;
     }
     ApplyElementColor(elementIdentifier, CurrentColorSources());
 }
 
 void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {
-    ForEachCombinedMesh(
-        elementIdentifier, [&](const streaming::PartIdentifier& part, CombinedMeshIdentifier handle) {
-            _dependencies.MeshCombiner->SetMeshTexture(handle, GetObjectTextureIdentifier(part));
-        });
+    if (_dependencies.MeshCombiner == nullptr) {
+        return;
+    }
+    ForEachLoadedPart(elementIdentifier,
+                      [&](const streaming::PartIdentifier& part, const streaming::LoadedLevels& levels) {
+                          const TextureIdentifier* texture = GetObjectTextureIdentifier(part);
+                          for (const streaming::LoadedLevel& level : levels) {
+                              if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier);
+                                  handles != _meshCombinerMeshes.end()) {
+                                  for (const CombinedMeshIdentifier handle : handles->second) {
+                                      _dependencies.MeshCombiner->SetMeshTexture(handle, texture);
+                                  }
+                              }
+                          }
+                      });
 }
 
 std::optional<streaming::MeshRequestResult> MeshController::GetMeshData(

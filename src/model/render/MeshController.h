@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -185,10 +186,6 @@ public:
     // Takes the level's meshes out of the combiner and the shape renderer.
     void RemoveDrawnLevel(const streaming::MeshIdentifier& meshIdentifier);
 
-    // The loaded parts of each element in scene, in the order they came (most elements have one).
-    using LoadedElementParts =
-        std::unordered_map<elements::ElementIdentifier, core::SmallList<streaming::PartIdentifier, 1>>;
-    const LoadedElementParts& LoadedElements() const { return _loadedElements; }
     const streaming::LoadedMeshParts& LoadedMeshParts() const { return *_loadedMeshParts; }
     const std::shared_ptr<meshes::MeshRepository>& MeshRepository() const { return _meshRepository; }
 
@@ -203,10 +200,15 @@ private:
     std::optional<math::types::Color32> CalculateBaseElementColor(const elements::ElementIdentifier& element,
                                                                   const ColorSources& sources) const;
     void ApplyElementColor(const elements::ElementIdentifier& element, const ColorSources& sources);
-    // Calls `action` with each loaded part of the element and the combiner handles of each of its levels.
-    void ForEachCombinedMesh(
-        const elements::ElementIdentifier& element,
-        const std::function<void(const streaming::PartIdentifier&, CombinedMeshIdentifier)>& action);
+    // Gives what is drawn of the part's levels the part's colour over `baseColor`.
+    void ApplyPartColor(const streaming::PartIdentifier& part, const streaming::LoadedLevels& levels,
+                        const elements::ElementProperties& properties,
+                        const std::optional<math::types::Color32>& baseColor);
+    // Whether a level of one of the element's parts is booked.
+    bool IsBooked(const elements::ElementIdentifier& element) const;
+    // Calls `action` with each booked part of the element and its levels.
+    template <typename Action>
+    void ForEachLoadedPart(const elements::ElementIdentifier& element, const Action& action) const;
     math::types::Color32 ColorForPart(const elements::ElementProperties& properties, std::int32_t partId,
                                       const std::optional<math::types::Color32>& baseColor) const;
 
@@ -231,8 +233,9 @@ private:
     std::shared_ptr<streaming::IMeshLoadOrderCalculator> _loadOrderController;
     std::shared_ptr<meshes::MeshRepository> _meshRepository;
     std::unordered_map<streaming::MeshIdentifier, std::vector<CombinedMeshIdentifier>> _meshCombinerMeshes;
-    // An element has a part or two: a short list of them costs no block of its own for each element.
-    LoadedElementParts _loadedElements;
+    // The element sources of the levels booked (the element storage counts each element's loaded levels,
+    // but by its id alone).
+    std::bitset<256> _bookedSources;
     // Each level's record keeps the shape renderer's instances of it (a procedural level has a shape or
     // three). Shared with the change computation, which reads it on a worker while no change is applied. The
     // repository reads the shapes of its procedural levels on workers (GetShapeDefinitions) while changes
@@ -244,7 +247,6 @@ private:
     // before anything is booked.
     struct ReservedBooks {
         streaming::LoadedMeshParts MeshParts;
-        LoadedElementParts Elements;
     };
     std::future<ReservedBooks> _reservedBooks;
     bool ReservedBooksReady() const;

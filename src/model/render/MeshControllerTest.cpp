@@ -67,6 +67,22 @@ protected:
         return engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
     }
 
+    // A controller beside the fixture's that hands its levels to a combiner, kept in `combiner`, on a
+    // device that draws nothing.
+    MeshController* WithCombiner() {
+        engine::GraphicsDevice::setCurrent(std::make_shared<engine::NullGraphicsDevice>());
+        combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>(nullptr);
+        MeshController::Dependencies dependencies;
+        dependencies.ElementStorage = elements;
+        dependencies.MeshCombiner = combiner;
+        return engine::SceneObject::Create("Drawn")->AddComponent<MeshController>(dependencies);
+    }
+    void DropCombiner(MeshController* drawn) {
+        engine::DestroyImmediate(drawn);
+        engine::DestroyImmediate(&combiner->sceneObject());
+        engine::GraphicsDevice::setCurrent(nullptr);
+    }
+
     MeshRequestResult Level(std::int32_t lod) {
         auto mesh = streaming::MeshStorage::Mesh::Create(*storage);
         mesh->SetVertices(std::vector<math::types::Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
@@ -86,6 +102,7 @@ protected:
     // The colour services the fixture's controller finds (none at first).
     MeshController::ColorSources sources;
     std::shared_ptr<meshes::LoadOrderController> order;
+    MeshCombiner* combiner = nullptr;
     streaming::PartIdentifier part;
 };
 
@@ -115,7 +132,8 @@ TEST_F(MeshControllerTest, LevelsAreKeptInAscendingOrderAndTheElementIsAnnounced
     controller->DeleteMesh(MeshIdentifier(part, 2));
     EXPECT_EQ(deleted, std::vector{part.ElementIdentifier});
     EXPECT_FALSE(controller->LoadedMeshParts().contains(part));
-    EXPECT_FALSE(controller->LoadedElements().contains(part.ElementIdentifier));
+    EXPECT_EQ(controller->CalculateBaseElementColor(part.ElementIdentifier),
+              math::types::Color32(0, 0, 0, 0));
     EXPECT_FALSE(controller->GetMeshData(part).has_value());
 
     // Deleting what is not loaded is an error that changes nothing.
@@ -266,14 +284,12 @@ TEST_F(MeshControllerTest, TheBooksTakeEveryPartOfThePlantWithoutGrowing) {
     part = items.front();
     streaming->CreateMesh(Level(0));
     const std::size_t partBuckets = streaming->LoadedMeshParts().bucket_count();
-    const std::size_t elementBuckets = streaming->LoadedElements().bucket_count();
     for (const streaming::PartIdentifier& item : items) {
         part = item;
         streaming->CreateMesh(Level(0));
     }
     EXPECT_EQ(streaming->LoadedMeshParts().size(), items.size());
     EXPECT_EQ(streaming->LoadedMeshParts().bucket_count(), partBuckets);
-    EXPECT_EQ(streaming->LoadedElements().bucket_count(), elementBuckets);
 }
 
 // The books for the whole plant are made beside the frames, not within the frame that starts the
@@ -289,7 +305,6 @@ TEST_F(MeshControllerTest, TheBooksForThePlantAreMadeBesideTheFrameThatStartsThe
     streaming->CreateMesh(Level(0));
     EXPECT_EQ(streaming->LoadedMeshParts().size(), 1u);
     EXPECT_GE(streaming->LoadedMeshParts().bucket_count(), items.size());
-    EXPECT_GE(streaming->LoadedElements().bucket_count(), items.size());
 }
 
 // With a triangle budget smaller than the plant, the books are made for as many parts as the budget has
@@ -323,7 +338,6 @@ TEST_F(MeshControllerTest, TheBooksAreMadeForThePartsTheTriangleBudgetCanTake) {
         controller->CreateMesh(Level(0));
         EXPECT_EQ(controller->LoadedMeshParts().bucket_count(), bucketsFor(c.entries))
             << (c.budget ? *c.budget : -1);
-        EXPECT_GE(controller->LoadedElements().bucket_count(), c.entries) << (c.budget ? *c.budget : -1);
     }
 }
 
@@ -395,12 +409,7 @@ TEST_F(MeshControllerTest, AControllerThatGoesEndsItsStreamingPasses) {
 
 // A level created again replaces what the combiner draws of it: the first meshes do not stay behind.
 TEST_F(MeshControllerTest, ALevelCreatedAgainTakesTheFirstMeshesOutOfTheCombiner) {
-    engine::GraphicsDevice::setCurrent(std::make_shared<engine::NullGraphicsDevice>());
-    auto* combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>(nullptr);
-    MeshController::Dependencies dependencies;
-    dependencies.ElementStorage = elements;
-    dependencies.MeshCombiner = combiner;
-    auto* drawn = engine::SceneObject::Create("Drawn")->AddComponent<MeshController>(dependencies);
+    auto* drawn = WithCombiner();
     drawn->CreateMesh(Level(2));
     drawn->CreateMesh(Level(2));
     combiner->ApplyChanges();
@@ -415,9 +424,62 @@ TEST_F(MeshControllerTest, ALevelCreatedAgainTakesTheFirstMeshesOutOfTheCombiner
     for (const MeshWrapper* wrapper : combiner->Wrappers()) {
         EXPECT_EQ(wrapper->UsedVertices(), 0);
     }
-    engine::DestroyImmediate(drawn);
-    engine::DestroyImmediate(&combiner->sceneObject());
-    engine::GraphicsDevice::setCurrent(nullptr);
+    DropCombiner(drawn);
+}
+
+// Colours reach what the combiner draws of every loaded part of an element, for the element alone and for
+// all of them at once; an element is booked by its source too.
+TEST_F(MeshControllerTest, ColoursReachEveryLoadedPartOfAnElement) {
+    std::optional<streaming::PartIdentifier> second;
+    for (const streaming::PartIdentifier& item : octree->Octree()->Items()) {
+        if (elements->GetElementProperties(item.ElementIdentifier).PartsCount() > 1) {
+            part = streaming::PartIdentifier(item.ElementIdentifier, 0);
+            second = streaming::PartIdentifier(item.ElementIdentifier, 1);
+            break;
+        }
+    }
+    ASSERT_TRUE(second.has_value());
+    auto* drawn = WithCombiner();
+    const streaming::PartIdentifier first = part;
+    drawn->CreateMesh(Level(0));
+    drawn->CreateMesh(Level(2));
+    part = *second;
+    drawn->CreateMesh(Level(1));
+    const auto colours = [&] {
+        combiner->ApplyChanges();
+        std::vector<math::types::Color32> found;
+        for (const MeshWrapper* wrapper : combiner->Wrappers()) {
+            for (const CombinedMeshIdentifier id : wrapper->GetMeshes()) {
+                streaming::MeshWithTransform data;
+                math::types::Color32 colour;
+                wrapper->GetMeshData(id, data, colour);
+                found.push_back(colour);
+            }
+        }
+        return found;
+    };
+    ASSERT_EQ(colours().size(), 3U);
+    const math::types::Color32 green(10, 200, 30, 255);
+    const math::types::Color32 blue(10, 30, 200, 255);
+    MeshController::SetBackgroundColor(green);
+    MeshController::SetUseBackgroundColor(true);
+    drawn->UpdateColors(first.ElementIdentifier);
+    EXPECT_EQ(colours(), std::vector<math::types::Color32>(3, green));
+    MeshController::SetBackgroundColor(blue);
+    drawn->UpdateColors();
+    EXPECT_EQ(colours(), std::vector<math::types::Color32>(3, blue));
+    MeshController::SetUseBackgroundColor(false);
+    EXPECT_EQ(drawn->CalculateBaseElementColor(first.ElementIdentifier), std::nullopt);
+    EXPECT_EQ(drawn->CalculateBaseElementColor(
+                  elements::ElementIdentifier(first.ElementIdentifier.Id(), elements::ElementSource::Sketch)),
+              math::types::Color32(0, 0, 0, 0));
+    // The element stays booked while a level of one of its parts is.
+    drawn->DeleteMesh(MeshIdentifier(first, 0));
+    drawn->DeleteMesh(MeshIdentifier(first, 2));
+    EXPECT_EQ(drawn->CalculateBaseElementColor(first.ElementIdentifier), std::nullopt);
+    drawn->DeleteMesh(MeshIdentifier(*second, 1));
+    EXPECT_EQ(drawn->CalculateBaseElementColor(first.ElementIdentifier), math::types::Color32(0, 0, 0, 0));
+    DropCombiner(drawn);
 }
 
 }  // namespace
