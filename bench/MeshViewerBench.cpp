@@ -88,8 +88,8 @@ Triangles PlantTriangles(const testing::SamplePlant& plant) {
         job->Start();
         job->WaitUntilDone();
         for (const auto& part : job->Result()) {
-            for (const auto& shape : part.ShapeDefinitions) {
-                const math::PseudoMesh mesh = shape.ShapeDefinition->GetMesh(kShapeQuality);
+            for (const auto& shape : *part.ShapeDefinitions) {
+                const math::PseudoMesh mesh = shape.Definition->GetMesh(kShapeQuality);
                 std::vector<SM::Vector3D> vertices;
                 for (const auto& v : mesh.GetVertices(false)) {
                     vertices.push_back({v.X, v.Y, v.Z});

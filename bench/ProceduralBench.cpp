@@ -127,9 +127,9 @@ void MeshLevel(benchmark::State& state, bool withDecode) {
     std::int64_t drawn = 0;
     std::int64_t qualitySum = 0;
     for (const auto& part : parts) {
-        for (const auto& shape : part.ShapeDefinitions) {
+        for (const auto& shape : *part.ShapeDefinitions) {
             const auto q = model::ProceduralQualityCalculator::CalculateQuality(kRasterSizePerLod[lod],
-                                                                                *shape.ShapeDefinition);
+                                                                                *shape.Definition);
             drawn += q > 0 ? 1 : 0;
             qualitySum += q;
         }
@@ -139,7 +139,8 @@ void MeshLevel(benchmark::State& state, bool withDecode) {
             parts = Decode(node, cache);
         }
         for (const auto& part : parts) {
-            benchmark::DoNotOptimize(converter.ConvertPartToMeshes(lod, part.ShapeDefinitions));
+            benchmark::DoNotOptimize(converter.ConvertPartToMeshes(
+                lod, model::streaming::ShapeList::Shapes(part.ShapeDefinitions)));
         }
     }
     state.SetItemsProcessed(state.iterations() * node.shapes);

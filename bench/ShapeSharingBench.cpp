@@ -65,7 +65,8 @@ double Mesh(const model::OctreeRepository& octree, const std::shared_ptr<model::
     kept.reserve(parts.size());
     const auto start = std::chrono::steady_clock::now();
     for (const auto& part : parts) {
-        kept.push_back(converter.ConvertPartToMeshes(0, part.ShapeDefinitions));
+        kept.push_back(
+            converter.ConvertPartToMeshes(0, model::streaming::ShapeList::Shapes(part.ShapeDefinitions)));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     shapes = 0;

@@ -183,7 +183,7 @@ core::Routine ViewerServices::CollectSnapGeometry(
         SnapGeometry& target = geometry[slot->second];
         std::optional<std::vector<model::streaming::ShapeWithTransform>> shapes;
         if (result->ShapeDefinitions != nullptr) {
-            shapes = *result->ShapeDefinitions;
+            shapes = model::streaming::ShapeList::Shapes(result->ShapeDefinitions);
         }
         for (const std::shared_ptr<interaction::IRaycastCollider>& collider :
              colliders.GetPartColliders(interaction::ObjectInfo(result->MeshIdentifier.PartIdentifier),

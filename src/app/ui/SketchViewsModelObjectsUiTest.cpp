@@ -185,10 +185,10 @@ TEST_F(SketchViewsUiTest, ConvertToPipesMakesTheSelectedModelPipesSketchPipesAsO
                 if (!shapes || shapes->empty()) {
                     continue;
                 }
-                const bool cylinder = shapes->size() == 1 && shapes->front().ShapeDefinition->ShapeType() ==
-                                                                 math::ShapeType::Cylinder;
+                const bool cylinder = shapes->size() == 1 &&
+                                      shapes->front().Definition->ShapeType() == math::ShapeType::Cylinder;
                 const bool bend = std::all_of(shapes->begin(), shapes->end(), [](const auto& shape) {
-                    return shape.ShapeDefinition->ShapeType() == math::ShapeType::Torus;
+                    return shape.Definition->ShapeType() == math::ShapeType::Torus;
                 });
                 if (cylinder) {
                     pipes.push_back(part.ElementIdentifier);
@@ -257,7 +257,7 @@ TEST_F(SketchViewsUiTest, AValvePlacedOverAModelPipeConvertsThePipeFirstAndSitsI
         for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
             const auto shapes = meshes->GetShapeDefinitions(part);
             if (!shapes || shapes->size() != 1 ||
-                shapes->front().ShapeDefinition->ShapeType() != math::ShapeType::Cylinder ||
+                shapes->front().Definition->ShapeType() != math::ShapeType::Cylinder ||
                 !view.CanConvertModelPipe(part.ElementIdentifier)) {
                 continue;
             }

@@ -50,7 +50,11 @@ bool MeshControllerRaycaster::GetMeshData(const PartIdentifier& partIdentifier, 
         return false;
     }
     objectInfo = ObjectInfo(partIdentifier);
-    meshData = RaycastMeshData(loaded->MeshGroup, meshController.GetShapeDefinitions(partIdentifier));
+    std::optional<std::vector<model::streaming::ShapeWithTransform>> shapes;
+    if (const auto list = meshController.GetShapeDefinitions(partIdentifier)) {
+        shapes = model::streaming::ShapeList::Shapes(list);
+    }
+    meshData = RaycastMeshData(loaded->MeshGroup, std::move(shapes));
     return true;
 }
 

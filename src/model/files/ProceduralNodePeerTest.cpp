@@ -78,7 +78,7 @@ TEST_F(ProceduralNodePeer, NodeWrittenByPythonReadsBack) {
 
     EXPECT_EQ(result[0].PartIdentifier.ElementIdentifier.Id(), 4);
     EXPECT_EQ(result[0].PartIdentifier.PartId, 0);
-    const auto& pump = result[0].ShapeDefinitions;
+    const auto pump = streaming::ShapeList::Shapes(result[0].ShapeDefinitions);
     ASSERT_EQ(pump.size(), 3U);
     const auto* cylinder = dynamic_cast<const math::CylinderShapeDefinition*>(pump[0].ShapeDefinition.get());
     ASSERT_NE(cylinder, nullptr);
@@ -96,7 +96,7 @@ TEST_F(ProceduralNodePeer, NodeWrittenByPythonReadsBack) {
 
     EXPECT_EQ(result[1].PartIdentifier.ElementIdentifier.Id(), 9);
     EXPECT_EQ(result[1].PartIdentifier.PartId, 1);
-    const auto& valve = result[1].ShapeDefinitions;
+    const auto valve = streaming::ShapeList::Shapes(result[1].ShapeDefinitions);
     ASSERT_EQ(valve.size(), 2U);
     const auto* cone =
         dynamic_cast<const math::EccentricCircularConeShapeDefinition*>(valve[0].ShapeDefinition.get());

@@ -5,9 +5,7 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "math/conversions/CoordinateConversions.h"
 #include "math/shapes/ShapeDefinition.h"
-#include "math/types/Quaternion.h"
 #include "model/files/NodeFileErrors.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/MeshSerializer.h"
@@ -26,15 +24,36 @@ std::optional<elements::ElementIdentifier> FindElement(elements::IElementStorage
     return std::nullopt;
 }
 
-streaming::MeshTransform SceneTransform(const math::ShapeDefinition& definition,
-                                        const math::types::Vector3& scale) {
-    const auto position = math::Extensions::ToSceneCoordinates(definition.Translation());
-    const auto radians = definition.Rotation();
-    const auto degrees =
-        math::Extensions::ToSceneRotation(radians.X * ProceduralNodeUnzipAsyncJob::RadiansToDegrees,
-                                          radians.Y * ProceduralNodeUnzipAsyncJob::RadiansToDegrees,
-                                          radians.Z * ProceduralNodeUnzipAsyncJob::RadiansToDegrees);
-    return {position, math::types::Quaternion::Euler(degrees), scale};
+// The shapes of one part in one block, each mesh scaled as its normalized mesh is.
+class PartShapesBuilder final : public streaming::ShapeList::Builder {
+public:
+    using Records =
+        std::vector<std::shared_ptr<SerializationModel::ProceduralGeometryShapes::ProceduralBase>>;
+
+    PartShapesBuilder(const Records& records, IProceduralMeshCache& meshCache)
+        : _records(records), _meshCache(meshCache) {}
+
+    math::ShapeDefinition* Build(std::size_t index, void* storage) override {
+        return _records[index]->EmplaceShapeDefinition(storage);
+    }
+    math::types::Vector3 ScaleOf(std::size_t /*index*/, const math::ShapeDefinition& definition) override {
+        return _meshCache.GetNormalizedShapeScale(definition);
+    }
+
+private:
+    const Records& _records;
+    IProceduralMeshCache& _meshCache;
+};
+
+std::shared_ptr<const streaming::ShapeList> BuildShapes(const PartShapesBuilder::Records& records,
+                                                        IProceduralMeshCache& meshCache) {
+    std::vector<streaming::ShapeList::Slot> slots;
+    slots.reserve(records.size());
+    for (const auto& record : records) {
+        slots.push_back({record->DefinitionSize(), record->DefinitionAlignment()});
+    }
+    PartShapesBuilder builder(records, meshCache);
+    return streaming::ShapeList::Build(slots, builder);
 }
 
 // The extract of the package files, with the message held to the node file limit: each record of a few
@@ -88,14 +107,7 @@ void ProceduralNodeUnzipAsyncJob::Decode() {
         }
 
         // Any failure here, as in reading the file, ends the work; the parts already added stay.
-        std::vector<streaming::ShapeWithTransform> shapes;
-        shapes.reserve(object.ProceduralCommands.size());
-        for (const auto& record : object.ProceduralCommands) {
-            std::shared_ptr<const math::ShapeDefinition> definition = record->GetShapeDefinition();
-            const auto scale = _meshCache->GetNormalizedShapeScale(*definition);
-            shapes.emplace_back(definition, SceneTransform(*definition, scale));
-        }
-        _result.emplace_back(partIdentifier, std::move(shapes));
+        _result.emplace_back(partIdentifier, BuildShapes(object.ProceduralCommands, *_meshCache));
     }
 }
 

@@ -35,7 +35,7 @@ public:
     const std::vector<streaming::ShapeDefinitionObject>& Result() const { return _result; }
 
     // The single-precision 180/pi the scene rotations are computed with.
-    static constexpr double RadiansToDegrees = 57.295780181884766;
+    static constexpr double RadiansToDegrees = streaming::ShapeList::RadiansToDegrees;
     // The longest node message read, decompressed. Nodes hold the parts of one octree cell, far below it.
     static constexpr std::size_t MaxNodeFileLength = 64U << 20;
 

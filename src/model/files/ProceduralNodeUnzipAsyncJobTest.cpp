@@ -53,7 +53,13 @@ protected:
         _storage->Add(kValve, 9);
     }
 
-    std::vector<streaming::ShapeDefinitionObject> Run(
+    // A part of the result with its shapes as shared definitions, which keep the part's list alive.
+    struct Part {
+        streaming::PartIdentifier PartIdentifier;
+        std::vector<streaming::ShapeWithTransform> ShapeDefinitions;
+    };
+
+    std::vector<Part> Run(
         const std::vector<std::uint8_t>& file,
         ProceduralNodeUnzipAsyncJob::PartFilter filter = [](const PartIdentifier&) { return true; },
         std::shared_ptr<IProceduralMeshCache> cache = std::make_shared<ScaleOnlyCache>()) {
@@ -62,7 +68,11 @@ protected:
         job->Start();
         job->WaitUntilDone();
         EXPECT_TRUE(job->IsDone());
-        return job->Result();
+        std::vector<Part> parts;
+        for (const auto& part : job->Result()) {
+            parts.push_back({part.PartIdentifier, streaming::ShapeList::Shapes(part.ShapeDefinitions)});
+        }
+        return parts;
     }
 
     static std::vector<std::uint8_t> File(std::vector<SM::ProceduralObject> objects) {
@@ -253,19 +263,20 @@ TEST_F(ProceduralNodeUnzipAsyncJobTest, NodeOfALoadedOctreeMeshesPerItsRasterSiz
     job->WaitUntilDone();
     ASSERT_EQ(job->Result().size(), 1U);
     const auto& part = job->Result()[0];
+    const auto shapes = streaming::ShapeList::Shapes(part.ShapeDefinitions);
     EXPECT_EQ(part.PartIdentifier.PartId, 0);
     EXPECT_EQ(_log->Count(core::LogLevel::Warning, "Unexpected UID for shape:"), 1);
 
     const ProceduralObjectToAppMeshConverter converter(octree, cache);
-    const auto fine = converter.ConvertPartToMeshes(0, part.ShapeDefinitions);
+    const auto fine = converter.ConvertPartToMeshes(0, shapes);
     ASSERT_EQ(fine.size(), 2U);
     EXPECT_TRUE(fine[0]);
     EXPECT_TRUE(fine[1]);
-    const auto coarse = converter.ConvertPartToMeshes(1, part.ShapeDefinitions);
+    const auto coarse = converter.ConvertPartToMeshes(1, shapes);
     ASSERT_EQ(coarse.size(), 2U);
     EXPECT_FALSE(coarse[0]);
     EXPECT_TRUE(coarse[1]);
-    EXPECT_THROW(converter.ConvertPartToMeshes(2, part.ShapeDefinitions), base::ArgumentOutOfRangeError);
+    EXPECT_THROW(converter.ConvertPartToMeshes(2, shapes), base::ArgumentOutOfRangeError);
 }
 
 // Damaged nodes of every kind: each one either reads and meshes, or fails with one logged error.

@@ -117,10 +117,8 @@ private:
                 proceduralUnzipJob->RunOnThisThread();
                 for (const streaming::ShapeDefinitionObject& part : proceduralUnzipJob->Result()) {
                     if (auto it = meshRequests->find(part.PartIdentifier); it != meshRequests->end()) {
-                        auto shapes = std::make_shared<const std::vector<streaming::ShapeWithTransform>>(
-                            part.ShapeDefinitions);
                         for (const MeshIdentifier& id : it->second) {
-                            result.emplace_back(id, shapes);
+                            result.emplace_back(id, part.ShapeDefinitions);
                         }
                     }
                 }
@@ -144,8 +142,8 @@ public:
             [state = _state, octree = std::move(octreeRepository), cache = std::move(meshCache)] {
                 const ProceduralObjectToAppMeshConverter converter(*octree, cache);
                 for (MeshRequestResult& level : state->levels) {
-                    level.MeshGroup = std::make_shared<streaming::MeshGroup>(
-                        converter.ConvertPartToMeshes(level.MeshIdentifier.Lod, *level.ShapeDefinitions));
+                    level.MeshGroup = std::make_shared<streaming::MeshGroup>(converter.ConvertPartToMeshes(
+                        level.MeshIdentifier.Lod, streaming::ShapeList::Shapes(level.ShapeDefinitions)));
                     ++state->converted;
                 }
             });
@@ -404,8 +402,7 @@ void MeshRepository::PlanNodes(MeshIdentifierSet& requests, std::vector<MeshRequ
             ++it;
             if (auto shapes = _shapeStorage->GetShapeDefinitions(id.PartIdentifier)) {
                 requests.Remove(id);
-                stored.emplace_back(id, std::make_shared<const std::vector<streaming::ShapeWithTransform>>(
-                                            std::move(*shapes)));
+                stored.emplace_back(id, std::move(shapes));
             }
         }
     }

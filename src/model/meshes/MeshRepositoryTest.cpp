@@ -375,12 +375,12 @@ TEST_F(MeshRepositoryTest, ACancelledRunEndsWithoutChanges) {
 // Stands for the mesh controller's shape storage: counts the calls that arrive once it is gone.
 class CountingShapes final : public streaming::IShapeStorage {
 public:
-    std::optional<std::vector<streaming::ShapeWithTransform>> GetShapeDefinitions(
+    std::shared_ptr<const streaming::ShapeList> GetShapeDefinitions(
         const streaming::PartIdentifier&) const override {
         if (!alive) {
             ++callsAfterGone;
         }
-        return std::nullopt;
+        return nullptr;
     }
     std::atomic<bool> alive{true};
     mutable std::atomic<int> callsAfterGone{0};

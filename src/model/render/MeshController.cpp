@@ -770,20 +770,20 @@ std::optional<streaming::MeshRequestResult> MeshController::GetMeshData(
     return std::nullopt;
 }
 
-std::optional<std::vector<streaming::ShapeWithTransform>> MeshController::GetShapeDefinitions(
+std::shared_ptr<const streaming::ShapeList> MeshController::GetShapeDefinitions(
     const streaming::PartIdentifier& partIdentifier) const {
     // Every level of a procedural part is meshed from the same shapes.
     std::lock_guard lock(_loadedShapesLock);
     auto levels = _loadedMeshParts->find(partIdentifier);
     if (levels == _loadedMeshParts->end()) {
-        return std::nullopt;
+        return nullptr;
     }
     for (const streaming::MeshRequestResult& level : levels->second) {
         if (level.NodeType == streaming::NodeType::Procedural && level.ShapeDefinitions) {
-            return *level.ShapeDefinitions;
+            return level.ShapeDefinitions;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 }  // namespace qzr::model::render

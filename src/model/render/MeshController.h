@@ -167,7 +167,7 @@ public:
         const streaming::PartIdentifier& partIdentifier) const;
     std::optional<streaming::MeshRequestResult> GetMeshData(
         const streaming::MeshIdentifier& meshIdentifier) const;
-    std::optional<std::vector<streaming::ShapeWithTransform>> GetShapeDefinitions(
+    std::shared_ptr<const streaming::ShapeList> GetShapeDefinitions(
         const streaming::PartIdentifier& partIdentifier) const override;
     // Procedural parts go to the shape renderer where it works on this device, all others to the combiner.
     bool UseShapeRenderer(const streaming::PartInfo& partInfo) const;

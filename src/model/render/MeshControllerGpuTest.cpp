@@ -77,8 +77,8 @@ protected:
     OctreeRepository* octree = &tables.Octree;
     std::shared_ptr<elements::ElementStorage> elements = tables.Elements;
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
-    MeshRequestResult::Shapes shapes = std::make_shared<const std::vector<streaming::ShapeWithTransform>>(
-        std::vector<streaming::ShapeWithTransform>(2));
+    MeshRequestResult::Shapes shapes =
+        streaming::ShapeList::Make(std::vector<streaming::ShapeWithTransform>(2));
     ShapeRenderer* renderer = nullptr;
     MeshController* controller = nullptr;
     std::optional<streaming::PartIdentifier> part;

@@ -148,9 +148,8 @@ TEST_F(MeshControllerTest, LevelsAreKeptInAscendingOrderAndTheElementIsAnnounced
 // The book keeps each level's record as it came: the repository finds a procedural part's shapes there (the
 // very list the record carries, for every level) until its last level goes.
 TEST_F(MeshControllerTest, AProceduralPartsShapesAreThoseOfItsLoadedRecordUntilItsLastLevelGoes) {
-    EXPECT_FALSE(controller->GetShapeDefinitions(part).has_value());
-    auto shapes = std::make_shared<const std::vector<streaming::ShapeWithTransform>>(
-        std::vector<streaming::ShapeWithTransform>(2));
+    EXPECT_EQ(controller->GetShapeDefinitions(part), nullptr);
+    auto shapes = streaming::ShapeList::Make(std::vector<streaming::ShapeWithTransform>(2));
     auto procedural = [&](std::int32_t lod) {
         MeshRequestResult level = Level(lod);
         return MeshRequestResult(level.MeshIdentifier, level.MeshGroup, shapes);
@@ -163,17 +162,16 @@ TEST_F(MeshControllerTest, AProceduralPartsShapesAreThoseOfItsLoadedRecordUntilI
     EXPECT_EQ(levels[0].MeshGroup, fine.MeshGroup);
     EXPECT_EQ(levels[0].ShapeDefinitions, shapes);  // shared, not copied
     EXPECT_EQ(levels[1].ShapeDefinitions, shapes);
-    ASSERT_TRUE(controller->GetShapeDefinitions(part).has_value());
-    EXPECT_EQ(controller->GetShapeDefinitions(part)->size(), 2U);
+    EXPECT_EQ(controller->GetShapeDefinitions(part), shapes);
 
     controller->DeleteMesh(MeshIdentifier(part, 0));
     EXPECT_EQ(controller->GetShapeDefinitions(part)->size(), 2U);
     controller->DeleteMesh(MeshIdentifier(part, 2));
-    EXPECT_FALSE(controller->GetShapeDefinitions(part).has_value());
+    EXPECT_EQ(controller->GetShapeDefinitions(part), nullptr);
 
     // A mesh-node level has no shapes to give.
     controller->CreateMesh(Level(1));
-    EXPECT_FALSE(controller->GetShapeDefinitions(part).has_value());
+    EXPECT_EQ(controller->GetShapeDefinitions(part), nullptr);
 }
 
 // The services that colour elements, each one switched on or off by the test.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -53,74 +54,107 @@ auto ToMath(const std::vector<Point>& points) {
     return converted;
 }
 
-}  // namespace
-
-template <class Record, class Definition>
-std::shared_ptr<math::ShapeDefinition> ProceduralDimensions<Record, Definition>::GetShapeDefinition() const {
-    const auto& record = static_cast<const Record&>(*this);
+// The constructor arguments of each record's definition. A record of dimensions only gives its aspect,
+// its dimensions in wire order and its placement.
+template <class Record>
+auto DefinitionArguments(const Record& record) {
     return std::apply(
         [&](const auto&... fields) {
-            return std::make_shared<Definition>(Aspect, record.*(fields.Member)..., ToMath(Rotation),
-                                                ToMath(Translation));
+            return std::tuple(record.Aspect, record.*(fields.Member)..., ToMath(record.Rotation),
+                              ToMath(record.Translation));
         },
         wire::MessageTable<Record>::Fields);
 }
 
-template struct ProceduralDimensions<ProceduralBox, math::BoxShapeDefinition>;
-template struct ProceduralDimensions<ProceduralCone, math::ConeShapeDefinition>;
-template struct ProceduralDimensions<ProceduralCylinder, math::CylinderShapeDefinition>;
-template struct ProceduralDimensions<ProceduralEccentricRectangularPrism,
-                                     math::EccentricRectangularPrismShapeDefinition>;
-template struct ProceduralDimensions<ProceduralEccentricTransitionElement,
-                                     math::EccentricTransitionElementShapeDefinition>;
-template struct ProceduralDimensions<ProceduralHexagonalSolid, math::HexagonalSolidShapeDefinition>;
-template struct ProceduralDimensions<ProceduralOctagonalSolid, math::OctagonalSolidShapeDefinition>;
-template struct ProceduralDimensions<ProceduralRectangularTorus, math::RectangularTorusShapeDefinition>;
-template struct ProceduralDimensions<ProceduralSphere, math::SphereShapeDefinition>;
-template struct ProceduralDimensions<ProceduralSphericalSegment, math::SphericalSegmentShapeDefinition>;
-template struct ProceduralDimensions<ProceduralTorus, math::TorusShapeDefinition>;
-template struct ProceduralDimensions<ProceduralTransitionElement, math::TransitionElementShapeDefinition>;
-template struct ProceduralDimensions<ProceduralTriangularSolid, math::TriangularSolidShapeDefinition>;
-template struct ProceduralDimensions<ProceduralTruncatedRectangularPrism,
-                                     math::TruncatedRectangularPrismShapeDefinition>;
-
 // Eccentric cones are always drawn under aspect 1, whatever the record holds; the definition takes the
 // two ratios before the lengths.
-std::shared_ptr<math::ShapeDefinition> ProceduralEccentricCircularCone::GetShapeDefinition() const {
-    return std::make_shared<math::EccentricCircularConeShapeDefinition>(
-        1, Angle1, Angle2, Diameter1, Diameter2, AspectRatio1, AspectRatio2, Length1, Length2, Length3,
-        ToMath(Rotation), ToMath(Translation));
+auto DefinitionArguments(const ProceduralEccentricCircularCone& r) {
+    return std::tuple(1, r.Angle1, r.Angle2, r.Diameter1, r.Diameter2, r.AspectRatio1, r.AspectRatio2,
+                      r.Length1, r.Length2, r.Length3, ToMath(r.Rotation), ToMath(r.Translation));
 }
 
-std::shared_ptr<math::ShapeDefinition> ProceduralExtrudedSolid::GetShapeDefinition() const {
-    return std::make_shared<math::ExtrudedSolidShapeDefinition>(
-        Aspect, BSplineDegree, Length, ToMath(Vertices), ToMath(Rotation), ToMath(Translation));
+auto DefinitionArguments(const ProceduralExtrudedSolid& r) {
+    return std::tuple(r.Aspect, r.BSplineDegree, r.Length, ToMath(r.Vertices), ToMath(r.Rotation),
+                      ToMath(r.Translation));
 }
 
-std::shared_ptr<math::ShapeDefinition> ProceduralPolygonObject::GetShapeDefinition() const {
-    return std::make_shared<math::PolygonObjectShapeDefinition>(Aspect, ToMath(Vertices1), ToMath(Vertices2));
+auto DefinitionArguments(const ProceduralPolygonObject& r) {
+    return std::tuple(r.Aspect, ToMath(r.Vertices1), ToMath(r.Vertices2));
 }
 
-std::shared_ptr<math::ShapeDefinition> ProceduralRotationalSolid::GetShapeDefinition() const {
-    return std::make_shared<math::RotationalSolidShapeDefinition>(
-        Aspect, BSplineDegree, Angle, ToMath(Vertices), ToMath(Rotation), ToMath(Translation));
+auto DefinitionArguments(const ProceduralRotationalSolid& r) {
+    return std::tuple(r.Aspect, r.BSplineDegree, r.Angle, ToMath(r.Vertices), ToMath(r.Rotation),
+                      ToMath(r.Translation));
 }
 
-std::shared_ptr<math::ShapeDefinition> ProceduralDetectionCircles::GetShapeDefinition() const {
+auto DefinitionArguments(const ProceduralDetectionCircles& r) {
     // The three lists are parallel; a damaged record with lists of different lengths gives the circles
     // that all three describe.
-    const std::size_t count = std::min({Radiuses.size(), Normals.size(), Translations.size()});
+    const std::size_t count = std::min({r.Radiuses.size(), r.Normals.size(), r.Translations.size()});
     auto circles = std::make_shared<std::vector<math::Circle3D>>();
     circles->reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        circles->emplace_back(ToMath(Translations[i]), ToMath(Normals[i]), Radiuses[i]);
+        circles->emplace_back(ToMath(r.Translations[i]), ToMath(r.Normals[i]), r.Radiuses[i]);
     }
-    return std::make_shared<math::DetectionCirclesShapeDefinition>(Aspect, std::move(circles));
+    return std::tuple(r.Aspect, std::move(circles));
 }
 
-std::shared_ptr<math::ShapeDefinition> ProceduralLine::GetShapeDefinition() const {
-    return std::make_shared<math::LineShapeDefinition>(Aspect, ToMath(Vertices), ToMath(Rotation),
-                                                       ToMath(Translation));
+auto DefinitionArguments(const ProceduralLine& r) {
+    return std::tuple(r.Aspect, ToMath(r.Vertices), ToMath(r.Rotation), ToMath(r.Translation));
 }
+
+}  // namespace
+
+template <class Record, class Definition>
+std::shared_ptr<math::ShapeDefinition> ProceduralShape<Record, Definition>::GetShapeDefinition() const {
+    return std::apply(
+        [](auto&&... arguments) {
+            return std::make_shared<Definition>(std::forward<decltype(arguments)>(arguments)...);
+        },
+        DefinitionArguments(static_cast<const Record&>(*this)));
+}
+
+template <class Record, class Definition>
+math::ShapeDefinition* ProceduralShape<Record, Definition>::EmplaceShapeDefinition(void* storage) const {
+    return std::apply(
+        [storage](auto&&... arguments) {
+            return new (storage) Definition(std::forward<decltype(arguments)>(arguments)...);
+        },
+        DefinitionArguments(static_cast<const Record&>(*this)));
+}
+
+template <class Record, class Definition>
+std::size_t ProceduralShape<Record, Definition>::DefinitionSize() const {
+    return sizeof(Definition);
+}
+
+template <class Record, class Definition>
+std::size_t ProceduralShape<Record, Definition>::DefinitionAlignment() const {
+    return alignof(Definition);
+}
+
+template struct ProceduralShape<ProceduralBox, math::BoxShapeDefinition>;
+template struct ProceduralShape<ProceduralCone, math::ConeShapeDefinition>;
+template struct ProceduralShape<ProceduralCylinder, math::CylinderShapeDefinition>;
+template struct ProceduralShape<ProceduralEccentricCircularCone, math::EccentricCircularConeShapeDefinition>;
+template struct ProceduralShape<ProceduralEccentricRectangularPrism,
+                                math::EccentricRectangularPrismShapeDefinition>;
+template struct ProceduralShape<ProceduralEccentricTransitionElement,
+                                math::EccentricTransitionElementShapeDefinition>;
+template struct ProceduralShape<ProceduralExtrudedSolid, math::ExtrudedSolidShapeDefinition>;
+template struct ProceduralShape<ProceduralHexagonalSolid, math::HexagonalSolidShapeDefinition>;
+template struct ProceduralShape<ProceduralOctagonalSolid, math::OctagonalSolidShapeDefinition>;
+template struct ProceduralShape<ProceduralPolygonObject, math::PolygonObjectShapeDefinition>;
+template struct ProceduralShape<ProceduralRectangularTorus, math::RectangularTorusShapeDefinition>;
+template struct ProceduralShape<ProceduralRotationalSolid, math::RotationalSolidShapeDefinition>;
+template struct ProceduralShape<ProceduralSphere, math::SphereShapeDefinition>;
+template struct ProceduralShape<ProceduralSphericalSegment, math::SphericalSegmentShapeDefinition>;
+template struct ProceduralShape<ProceduralTorus, math::TorusShapeDefinition>;
+template struct ProceduralShape<ProceduralTransitionElement, math::TransitionElementShapeDefinition>;
+template struct ProceduralShape<ProceduralTriangularSolid, math::TriangularSolidShapeDefinition>;
+template struct ProceduralShape<ProceduralTruncatedRectangularPrism,
+                                math::TruncatedRectangularPrismShapeDefinition>;
+template struct ProceduralShape<ProceduralDetectionCircles, math::DetectionCirclesShapeDefinition>;
+template struct ProceduralShape<ProceduralLine, math::LineShapeDefinition>;
 
 }  // namespace qzr::model::SerializationModel::ProceduralGeometryShapes

@@ -4,6 +4,7 @@
 // detection circles, with the dimensions the converter wrote. A record is only the file form; what the
 // viewer meshes, places and measures is the shape definition it turns into.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <tuple>
@@ -16,11 +17,17 @@ namespace qzr::math {
 class BoxShapeDefinition;
 class ConeShapeDefinition;
 class CylinderShapeDefinition;
+class DetectionCirclesShapeDefinition;
+class EccentricCircularConeShapeDefinition;
 class EccentricRectangularPrismShapeDefinition;
 class EccentricTransitionElementShapeDefinition;
+class ExtrudedSolidShapeDefinition;
 class HexagonalSolidShapeDefinition;
+class LineShapeDefinition;
 class OctagonalSolidShapeDefinition;
+class PolygonObjectShapeDefinition;
 class RectangularTorusShapeDefinition;
+class RotationalSolidShapeDefinition;
 class ShapeDefinition;
 class SphereShapeDefinition;
 class SphericalSegmentShapeDefinition;
@@ -44,9 +51,14 @@ struct ProceduralBase {
     // The shape's origin in the model's axes (z up).
     Vector3D Translation;
 
-    // A new definition that shares nothing with the record, made in one block with its count: a loaded
-    // plant keeps one for each of its shapes.
+    // A new definition that shares nothing with the record, made in one block with its count.
     virtual std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const = 0;
+    // The same definition built in storage the caller owns, of the size and alignment that
+    // DefinitionSize and DefinitionAlignment give: a loaded plant keeps all the shapes of a part in one
+    // block. The caller destroys it.
+    virtual math::ShapeDefinition* EmplaceShapeDefinition(void* storage) const = 0;
+    virtual std::size_t DefinitionSize() const = 0;
+    virtual std::size_t DefinitionAlignment() const = 0;
 
 protected:
     ProceduralBase() = default;
@@ -54,12 +66,20 @@ protected:
     ProceduralBase& operator=(const ProceduralBase&) = default;
 };
 
-// A record of dimensions only: its definition, of class `Definition`, takes the aspect, the record's
-// dimensions in the order of its wire fields (`wire::MessageTable<Record>`) and its placement.
+// A record whose definition is of class `Definition`, made from the arguments that the record's
+// `DefinitionArguments` gives (in ProceduralShapes.cpp).
 template <class Record, class Definition>
-struct ProceduralDimensions : ProceduralBase {
+struct ProceduralShape : ProceduralBase {
     std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const final;
+    math::ShapeDefinition* EmplaceShapeDefinition(void* storage) const final;
+    std::size_t DefinitionSize() const final;
+    std::size_t DefinitionAlignment() const final;
 };
+
+// A record of dimensions only: its definition takes the aspect, the record's dimensions in the order
+// of its wire fields (`wire::MessageTable<Record>`) and its placement.
+template <class Record, class Definition>
+struct ProceduralDimensions : ProceduralShape<Record, Definition> {};
 
 struct ProceduralBox final : ProceduralDimensions<ProceduralBox, math::BoxShapeDefinition> {
     double Length1 = 0;
@@ -78,7 +98,8 @@ struct ProceduralCylinder final : ProceduralDimensions<ProceduralCylinder, math:
     double Length = 0;
 };
 
-struct ProceduralEccentricCircularCone final : ProceduralBase {
+struct ProceduralEccentricCircularCone final
+    : ProceduralShape<ProceduralEccentricCircularCone, math::EccentricCircularConeShapeDefinition> {
     double Angle1 = 0;
     double Angle2 = 0;
     double Diameter1 = 0;
@@ -89,7 +110,6 @@ struct ProceduralEccentricCircularCone final : ProceduralBase {
     // A round section unless the file says otherwise.
     double AspectRatio1 = 1.0;
     double AspectRatio2 = 1.0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralEccentricRectangularPrism final
@@ -119,12 +139,12 @@ struct ProceduralEccentricTransitionElement final
     double Length5 = 0;
 };
 
-struct ProceduralExtrudedSolid final : ProceduralBase {
+struct ProceduralExtrudedSolid final
+    : ProceduralShape<ProceduralExtrudedSolid, math::ExtrudedSolidShapeDefinition> {
     double Length = 0;
     // The profile.
     std::vector<Vector2D> Vertices;
     std::int32_t BSplineDegree = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralHexagonalSolid final
@@ -139,10 +159,10 @@ struct ProceduralOctagonalSolid final
     double Length4 = 0;
 };
 
-struct ProceduralPolygonObject final : ProceduralBase {
+struct ProceduralPolygonObject final
+    : ProceduralShape<ProceduralPolygonObject, math::PolygonObjectShapeDefinition> {
     std::vector<Vector3D> Vertices1;
     std::vector<Vector3D> Vertices2;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralRectangularTorus final
@@ -153,12 +173,12 @@ struct ProceduralRectangularTorus final
     double Radius = 0;
 };
 
-struct ProceduralRotationalSolid final : ProceduralBase {
+struct ProceduralRotationalSolid final
+    : ProceduralShape<ProceduralRotationalSolid, math::RotationalSolidShapeDefinition> {
     double Angle = 0;
     // The profile.
     std::vector<Vector2D> Vertices;
     std::int32_t BSplineDegree = 0;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 struct ProceduralSphere final : ProceduralDimensions<ProceduralSphere, math::SphereShapeDefinition> {
@@ -206,17 +226,16 @@ struct ProceduralTruncatedRectangularPrism final
 };
 
 // Parallel lists, one entry per circle. The circles carry no mesh: picking and pipe tracking read them.
-struct ProceduralDetectionCircles final : ProceduralBase {
+struct ProceduralDetectionCircles final
+    : ProceduralShape<ProceduralDetectionCircles, math::DetectionCirclesShapeDefinition> {
     std::vector<double> Radiuses;
     std::vector<Vector3D> Normals;
     std::vector<Vector3D> Translations;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 // A polyline.
-struct ProceduralLine final : ProceduralBase {
+struct ProceduralLine final : ProceduralShape<ProceduralLine, math::LineShapeDefinition> {
     std::vector<Vector3D> Vertices;
-    std::shared_ptr<math::ShapeDefinition> GetShapeDefinition() const override;
 };
 
 }  // namespace qzr::model::SerializationModel::ProceduralGeometryShapes

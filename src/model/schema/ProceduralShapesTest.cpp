@@ -5,6 +5,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "base/Errors.h"
 #include "math/shapes/BoxShapeDefinition.h"
@@ -15,6 +21,7 @@
 #include "math/shapes/SphereShapeDefinition.h"
 #include "math/shapes/SphericalSegmentShapeDefinition.h"
 #include "math/shapes/TorusShapeDefinition.h"
+#include "model/schema/FieldTable.h"
 
 namespace qzr::model {
 namespace {
@@ -179,6 +186,75 @@ TEST(ProceduralShapesTest, ValuesPassUncheckedAndTheDefinitionIsIndependentOfThe
     record.Length = 7;
     EXPECT_EQ(cylinder.Length, -2);
     EXPECT_NE(record.GetShapeDefinition().get(), definition.get());
+}
+
+// What a definition shows of itself: its command lines (or the failure to give them) and its mesh.
+std::vector<std::string> Fingerprint(const math::ShapeDefinition& definition) {
+    std::vector<std::string> lines;
+    try {
+        lines = definition.CommandString().ToVector();
+    } catch (const std::exception& error) {
+        lines.push_back(std::string("failed: ") + error.what());
+    }
+    lines.push_back(std::to_string(definition.Aspect) + " " + std::to_string(definition.Rotation().Z) + " " +
+                    std::to_string(definition.Translation().Y));
+    if (definition.SupportsMeshGeneration()) {
+        const math::PseudoMesh mesh = definition.GetMesh(8);
+        for (const auto& v : mesh.GetVertices(false)) {
+            lines.push_back(std::to_string(v.X) + " " + std::to_string(v.Y) + " " + std::to_string(v.Z));
+        }
+    }
+    return lines;
+}
+
+// A loaded part keeps its definitions in one block: every kind of record builds there the very definition
+// it makes on its own, and the block's definition is destroyed by its caller.
+TEST(ProceduralShapesTest, EveryKindBuildsInPlaceTheDefinitionItMakesOnItsOwn) {
+    int kinds = 0;
+    std::apply(
+        [&](const auto&... subtypes) {
+            const auto check = [&]<class Record>(const wire::Subtype<Record>&) {
+                Record record;
+                Place(record, 2);
+                double value = 0.5;
+                std::apply(
+                    [&](const auto&... fields) {
+                        const auto set = [&](const auto& field) {
+                            if constexpr (std::is_same_v<
+                                              std::remove_cvref_t<decltype(record.*(field.Member))>,
+                                              double>) {
+                                record.*(field.Member) = value;
+                                value += 0.25;
+                            }
+                        };
+                        (set(fields), ...);
+                    },
+                    wire::MessageTable<Record>::Fields);
+                if constexpr (std::is_same_v<Record, PGS::ProceduralLine>) {
+                    record.Vertices = {{0, 0, 0}, {1, 2, 3}};
+                } else if constexpr (std::is_same_v<Record, PGS::ProceduralDetectionCircles>) {
+                    record.Radiuses = {0.5};
+                    record.Normals = {{0, 0, 1}};
+                    record.Translations = {{1, 2, 3}};
+                } else if constexpr (std::is_same_v<Record, PGS::ProceduralExtrudedSolid> ||
+                                     std::is_same_v<Record, PGS::ProceduralRotationalSolid>) {
+                    record.Vertices = {{0, 0}, {1, 0}, {1, 1}};
+                }
+                const PGS::ProceduralBase& base = record;
+                const auto alone = base.GetShapeDefinition();
+                ASSERT_GE(base.DefinitionAlignment(), 1U);
+                const auto storage = std::make_unique<std::max_align_t[]>(
+                    (base.DefinitionSize() + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+                const math::ShapeDefinition* placed = base.EmplaceShapeDefinition(storage.get());
+                EXPECT_EQ(typeid(*placed), typeid(*alone)) << typeid(Record).name();
+                EXPECT_EQ(Fingerprint(*placed), Fingerprint(*alone)) << typeid(Record).name();
+                placed->~ShapeDefinition();
+                ++kinds;
+            };
+            (check(subtypes), ...);
+        },
+        wire::SubtypeTable<PGS::ProceduralBase>::Subtypes);
+    EXPECT_EQ(kinds, 20);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <optional>
-#include <vector>
+#include <memory>
 
 #include "model/ids/PartIdentifier.h"
-#include "model/streaming/ShapeWithTransform.h"
+#include "model/streaming/ShapeList.h"
 
 namespace qzr::model::streaming {
 
@@ -13,9 +12,9 @@ namespace qzr::model::streaming {
 class IShapeStorage {
 public:
     virtual ~IShapeStorage() = default;
-    // The part's shapes when it is loaded as a procedural part, else none. Called from worker threads
-    // while the owner adds and removes parts.
-    virtual std::optional<std::vector<ShapeWithTransform>> GetShapeDefinitions(
+    // The part's shapes, shared with its loaded levels, when it is loaded as a procedural part, else
+    // none. Called from worker threads while the owner adds and removes parts.
+    virtual std::shared_ptr<const ShapeList> GetShapeDefinitions(
         const PartIdentifier& partIdentifier) const = 0;
 };
 

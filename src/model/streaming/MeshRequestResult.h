@@ -11,7 +11,7 @@
 #include "model/ids/PartIdentifier.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
-#include "model/streaming/ShapeWithTransform.h"
+#include "model/streaming/ShapeList.h"
 
 namespace qzr::model::streaming {
 
@@ -20,10 +20,10 @@ namespace qzr::model::streaming {
 // mesh controller, which keeps it in its book of loaded levels and gives its meshes to the combiner or the
 // shape renderer. A mesh-node part has its one decoded mesh in the group from the start and no shapes. A
 // procedural part carries its shapes, and its group (one mesh per shape, parallel to them; an entry may be
-// null) once they are meshed. The shapes are shared, so that the copies the cache and the book keep cost
-// nothing. Equal by the mesh identifier alone.
+// null) once they are meshed. The shapes are shared, so that the copies the cache and the book keep, and
+// the other levels of the part, cost nothing. Equal by the mesh identifier alone.
 struct MeshRequestResult {
-    using Shapes = std::shared_ptr<const std::vector<ShapeWithTransform>>;
+    using Shapes = std::shared_ptr<const ShapeList>;
 
     streaming::MeshIdentifier MeshIdentifier;
     streaming::NodeType NodeType = streaming::NodeType::Unknown;
@@ -52,7 +52,7 @@ struct MeshRequestResult {
           ShapeDefinitions(std::move(shapeDefinitions)) {}
 
     // The transform of the group's mesh `index`: its shape's, or none for a mesh-node part.
-    const MeshTransform& TransformOf(std::size_t index) const {
+    MeshTransform TransformOf(std::size_t index) const {
         return ShapeDefinitions && index < ShapeDefinitions->size() ? (*ShapeDefinitions)[index].Transform
                                                                     : MeshTransform::Identity;
     }

@@ -166,8 +166,8 @@ DgnObject DGNExporter::ShapeCollector::Add(const model::streaming::MeshRequestRe
     }
     DgnObject object;
     if (result.ShapeDefinitions != nullptr) {
-        for (const auto& shape : *result.ShapeDefinitions) {
-            object.push_back({shape.ShapeDefinition, linkage});
+        for (auto& shape : model::streaming::ShapeList::Shapes(result.ShapeDefinitions)) {
+            object.push_back({std::move(shape.ShapeDefinition), linkage});
         }
     } else if (result.MeshGroup != nullptr) {
         object.push_back({std::make_shared<math::PlyShapeDefinition>(

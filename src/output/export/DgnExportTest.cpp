@@ -28,10 +28,10 @@ MeshIdentifier Part(std::int32_t element, std::int32_t part) {
 }
 
 MeshRequestResult ShapeResult(const MeshIdentifier& id) {
-    auto shapes = std::make_shared<std::vector<model::streaming::ShapeWithTransform>>();
-    shapes->push_back(
+    std::vector<model::streaming::ShapeWithTransform> shapes;
+    shapes.push_back(
         {std::make_shared<math::BoxShapeDefinition>(1, 1, 1, 1, math::Vector3D(), math::Vector3D()), {}});
-    return {id, nullptr, shapes};
+    return {id, nullptr, model::streaming::ShapeList::Make(std::move(shapes))};
 }
 
 MeshRequestResult MeshResult(const MeshIdentifier& id) {

@@ -596,7 +596,7 @@ base::Generator<std::optional<MeshObjectWithColor>> ObjectImporterAndExporter::R
         }
         std::optional<std::vector<model::streaming::ShapeWithTransform>> shapes;
         if (result.ShapeDefinitions) {
-            shapes = *result.ShapeDefinitions;
+            shapes = model::streaming::ShapeList::Shapes(result.ShapeDefinitions);
         }
         MeshObjectWithColor item;
         item.MeshIdentifier = result.MeshIdentifier;

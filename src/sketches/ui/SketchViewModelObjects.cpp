@@ -158,8 +158,8 @@ SketchView::ModelObjectShapes() const {
                 if (!loaded) {
                     continue;
                 }
-                for (const auto& shape : *loaded) {
-                    found.push_back(shape.ShapeDefinition);
+                for (auto& shape : model::streaming::ShapeList::Shapes(loaded)) {
+                    found.push_back(std::move(shape.ShapeDefinition));
                 }
             }
         } catch (const std::exception& error) {

@@ -73,13 +73,9 @@ core::Routine ModelLineTrackingCircles::GetCirclesToCheck(ElementIdentifier elem
     bounds.Expand(0.1F);
 
     using model::streaming::PartIdentifier;
-    std::vector<
-        std::pair<PartIdentifier, std::shared_ptr<const std::vector<model::streaming::ShapeWithTransform>>>>
-        shapes;
+    std::vector<std::pair<PartIdentifier, std::shared_ptr<const model::streaming::ShapeList>>> shapes;
     // Parts read for an earlier element come after the loaded ones, as if they had arrived first.
-    std::vector<
-        std::pair<PartIdentifier, std::shared_ptr<const std::vector<model::streaming::ShapeWithTransform>>>>
-        cached;
+    std::vector<std::pair<PartIdentifier, std::shared_ptr<const model::streaming::ShapeList>>> cached;
     auto requests = std::make_shared<model::streaming::MeshIdentifierSet>();
     for (const PartIdentifier& part : octree->Octree()->FindPossibleItemsIntersectingBounds(bounds)) {
         const model::streaming::PartInfo info =
@@ -90,9 +86,7 @@ core::Routine ModelLineTrackingCircles::GetCirclesToCheck(ElementIdentifier elem
         if (const auto read = _readShapes.find(part); read != _readShapes.end()) {
             cached.emplace_back(part, read->second);
         } else if (auto loaded = meshes->GetShapeDefinitions(part)) {
-            shapes.emplace_back(part,
-                                std::make_shared<const std::vector<model::streaming::ShapeWithTransform>>(
-                                    std::move(*loaded)));
+            shapes.emplace_back(part, std::move(loaded));
         } else {
             requests->Add(model::streaming::MeshIdentifier(part, 0));
         }
@@ -121,12 +115,12 @@ core::Routine ModelLineTrackingCircles::GetCirclesToCheck(ElementIdentifier elem
     }
     for (const auto& [part, definitions] : shapes) {
         for (const auto& shape : *definitions) {
-            if (!shape.ShapeDefinition || !shape.ShapeDefinition->SupportsCircles()) {
+            if (!shape.Definition || !shape.Definition->SupportsCircles()) {
                 continue;
             }
             std::vector<Circle3D>& target =
                 part.ElementIdentifier == element ? ownCircles : neighbors[part.ElementIdentifier];
-            for (const Circle3D& circle : shape.ShapeDefinition->GetCircles()) {
+            for (const Circle3D& circle : shape.Definition->GetCircles()) {
                 target.push_back(circle);
             }
         }

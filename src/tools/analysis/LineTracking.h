@@ -26,7 +26,7 @@
 #include "model/ids/ElementIdentifier.h"
 #include "model/ids/PartIdentifier.h"
 #include "model/render/ElementColorSources.h"
-#include "model/streaming/ShapeWithTransform.h"
+#include "model/streaming/ShapeList.h"
 
 namespace qzr::core {
 class ExecutionController;
@@ -91,8 +91,7 @@ public:
 
 private:
     Model _model;
-    std::unordered_map<model::streaming::PartIdentifier,
-                       std::shared_ptr<const std::vector<model::streaming::ShapeWithTransform>>>
+    std::unordered_map<model::streaming::PartIdentifier, std::shared_ptr<const model::streaming::ShapeList>>
         _readShapes;
 };
 
