@@ -9,13 +9,15 @@
 namespace qzr::model::streaming {
 
 // One part of an element. Streaming maps and sets are keyed by it, so equality and the hash are fixed.
+// The part number comes first and the element's identifier last, whose tail padding (three bytes after its
+// source) a table row may fill with its own small fields: the part table keeps one identifier a part.
 struct PartIdentifier {
-    elements::ElementIdentifier ElementIdentifier;
     std::int32_t PartId = 0;
+    [[no_unique_address]] elements::ElementIdentifier ElementIdentifier;
 
     constexpr PartIdentifier() = default;
     constexpr PartIdentifier(const elements::ElementIdentifier& elementIdentifier, std::int32_t partId)
-        : ElementIdentifier(elementIdentifier), PartId(partId) {}
+        : PartId(partId), ElementIdentifier(elementIdentifier) {}
 
     constexpr bool Equals(const PartIdentifier& other) const {
         return ElementIdentifier == other.ElementIdentifier && PartId == other.PartId;

@@ -12,11 +12,11 @@ PartInfoData::PartInfoData(streaming::NodeType nodeType, const streaming::PartId
                            const math::types::Color32& defaultColor, std::int32_t levelCount,
                            std::int32_t lodInfoStartIndex)
     : PartIdentifier(partIdentifier),
+      NodeType(nodeType),
       Bounds(math::Extensions::ToSmallSceneCoordinates(engineeringBounds)),
       Aspect(aspect),
       LodInfoStartIndex(lodInfoStartIndex),
-      DefaultColor(defaultColor),
-      NodeType(nodeType) {
+      DefaultColor(defaultColor) {
     // The level count comes from the file; a count that would wrap the byte must not pass as another.
     if (levelCount < 0 || levelCount - 1 > std::numeric_limits<std::int8_t>::max()) {
         throw base::ArgumentOutOfRangeError("levelCount");

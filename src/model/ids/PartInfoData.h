@@ -10,18 +10,18 @@
 
 namespace qzr::model::streaming {
 
-// One row of the model's part table: the words first and the bytes together, so that a row of a large
-// model's table wastes no more than its tail's padding.
+// One row of the model's part table. The two bytes sit in the identifier's tail padding, so that a row
+// of a large model's table takes 48 bytes and wastes one.
 struct PartInfoData {
-    streaming::PartIdentifier PartIdentifier;
+    [[no_unique_address]] streaming::PartIdentifier PartIdentifier;
+    // Number of levels minus 1; -1 for a part without levels.
+    std::int8_t MaxLod = -1;
+    streaming::NodeType NodeType = streaming::NodeType::Unknown;
     // Scene coordinates.
     math::types::Bounds Bounds;
     std::int32_t Aspect = 0;
     std::int32_t LodInfoStartIndex = 0;
     math::types::Color32 DefaultColor;
-    // Number of levels minus 1; -1 for a part without levels.
-    std::int8_t MaxLod = -1;
-    streaming::NodeType NodeType = streaming::NodeType::Unknown;
 
     PartInfoData() = default;
     // From a mesh or procedural part of the model file: its engineering bounds become scene bounds.
@@ -31,6 +31,6 @@ struct PartInfoData {
                  const math::types::Color32& defaultColor, std::int32_t levelCount,
                  std::int32_t lodInfoStartIndex);
 };
-static_assert(sizeof(PartInfoData) <= 52, "a large model keeps a row for each of its parts");
+static_assert(sizeof(PartInfoData) <= 48, "a large model keeps a row for each of its parts");
 
 }  // namespace qzr::model::streaming

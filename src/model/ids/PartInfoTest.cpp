@@ -1,5 +1,8 @@
 #include "model/ids/PartInfo.h"
 
+#include <limits>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
@@ -88,6 +91,49 @@ TEST_F(PartInfoTest, LevelCountsThatDoNotFitTheTableAreRefused) {
     parts->emplace_back(NodeType::Mesh, id, box, 0, math::types::Color32(), 3, 5);
     const PartInfo broken(parts, _lods, 0);
     EXPECT_THROW(broken.GetTriangleCount(2), base::ArgumentOutOfRangeError);
+}
+
+// The row's two bytes live in its identifier's padding: writing the identifier, whole or by field, and
+// copying rows must leave them as they were, and every field reads back as written.
+TEST(PartInfoDataTest, TheIdentifierAndTheBytesInItsPaddingKeepEachOther) {
+    const std::vector<PartIdentifier> ids = {
+        PartIdentifier(ElementIdentifier(0, ElementSource::Unknown), 0),
+        PartIdentifier(ElementIdentifier(-1, ElementSource::PointOfInterest), -1),
+        PartIdentifier(ElementIdentifier(std::numeric_limits<std::int32_t>::max(), ElementSource::ThreeD),
+                       std::numeric_limits<std::int32_t>::min()),
+        PartIdentifier(ElementIdentifier(12345678, static_cast<ElementSource>(0xFF)), 70000)};
+    std::vector<PartInfoData> rows(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        PartInfoData& row = rows[i];
+        row.MaxLod = static_cast<std::int8_t>(i == 0 ? -1 : 5);
+        row.NodeType = i % 2 == 0 ? NodeType::Procedural : NodeType::Mesh;
+        row.Aspect = -7;
+        row.PartIdentifier = ids[i];
+        EXPECT_EQ(row.MaxLod, i == 0 ? -1 : 5) << i;
+        EXPECT_EQ(row.NodeType, i % 2 == 0 ? NodeType::Procedural : NodeType::Mesh) << i;
+        row.PartIdentifier.ElementIdentifier = ids[(i + 1) % ids.size()].ElementIdentifier;
+        row.PartIdentifier.ElementIdentifier.Source = ids[i].ElementIdentifier.Source;
+        row.PartIdentifier.ElementIdentifier = ids[i].ElementIdentifier;
+        EXPECT_EQ(row.MaxLod, i == 0 ? -1 : 5) << i;
+        EXPECT_EQ(row.NodeType, i % 2 == 0 ? NodeType::Procedural : NodeType::Mesh) << i;
+    }
+    const std::vector<PartInfoData> copies = rows;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(copies[i].PartIdentifier, ids[i]) << i;
+        const PartIdentifier copied = copies[i].PartIdentifier;
+        EXPECT_EQ(copied, ids[i]) << i;
+        EXPECT_EQ(copied.GetHashCode(), ids[i].GetHashCode()) << i;
+        EXPECT_EQ(copies[i].MaxLod, i == 0 ? -1 : 5) << i;
+        EXPECT_EQ(copies[i].NodeType, i % 2 == 0 ? NodeType::Procedural : NodeType::Mesh) << i;
+        EXPECT_EQ(copies[i].Aspect, -7) << i;
+    }
+    const PartInfoData made(NodeType::Procedural, ids[2], math::BoundsD(), 3,
+                            math::types::Color32(1, 2, 3, 4), 6, 9);
+    EXPECT_EQ(made.PartIdentifier, ids[2]);
+    EXPECT_EQ(made.MaxLod, 5);
+    EXPECT_EQ(made.NodeType, NodeType::Procedural);
+    EXPECT_EQ(made.LodInfoStartIndex, 9);
+    EXPECT_EQ(made.DefaultColor.a, 4);
 }
 
 }  // namespace
