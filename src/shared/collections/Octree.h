@@ -3,9 +3,10 @@
 // A loose octree over items with axis-aligned boxes: the model's parts and the triangles of a mesh.
 //
 // Nodes and items live in two flat arrays; the children of a node are contiguous, and so are the items of
-// a node. Every node carries its cubic cell (the "non-loose" bounds) and its loose bounds: the cell grown
-// to hold the boxes of every item below it. Items are assigned to cells by the centre of their box, so a
-// query that tests the loose bounds of a node never misses an item of it.
+// a node. Every node is built over a cubic cell and keeps only its loose bounds: the cell grown to hold
+// the boxes of every item below it (the cell itself is not needed once the tree is built; a large plant has
+// a node for about every eight parts). Items are assigned to cells by the centre of their box, so a query
+// that tests the loose bounds of a node never misses an item of it.
 
 #include <algorithm>
 #include <array>
@@ -88,7 +89,6 @@ public:
         int _firstChildNodeIndex = 0;
         int _childNodesCount = 0;
         math::types::Bounds _looseBoundarys;
-        math::types::Bounds _nonLooseBoundarys;
 
         const T& GetItem(int index, const Octree& octree) const {
             if (index < 0 || index >= _itemsCount) {
@@ -99,6 +99,7 @@ public:
             return octree.Item(static_cast<std::size_t>(_firstItemIndex + index));
         }
     };
+    static_assert(sizeof(OctreeNode) <= 40, "a large plant keeps a node for about every eight parts");
 
     // The items in the octree's order, wherever they are kept.
     class ItemsView {
@@ -381,7 +382,6 @@ void Octree<T>::SplitNode(const BuildNode& build, BuildEntry* entries, OctreeNod
     BuildEntry* const first = entries + build.begin;
     BuildEntry* const last = entries + build.end;
     const Vector3 cellSize(build.cellSize, build.cellSize, build.cellSize);
-    node._nonLooseBoundarys.SetMinMax(build.cellMin, build.cellMin + cellSize);
 
     Vector3 lo = build.cellMin;
     Vector3 hi = build.cellMin + cellSize;

@@ -314,8 +314,7 @@ void ExpectSameTree(const Octree<int>& octree, const Octree<int>& serial, const 
         ASSERT_TRUE(a._firstItemIndex == b._firstItemIndex && a._itemsCount == b._itemsCount &&
                     a._firstChildNodeIndex == b._firstChildNodeIndex &&
                     a._childNodesCount == b._childNodesCount &&
-                    SameBits(a._looseBoundarys, b._looseBoundarys) &&
-                    SameBits(a._nonLooseBoundarys, b._nonLooseBoundarys))
+                    SameBits(a._looseBoundarys, b._looseBoundarys))
             << what << ": node " << n;
     }
     ASSERT_EQ(octree.Items(), serial.Items()) << what;
