@@ -24,6 +24,7 @@
 #include "model/ids/NodeIdentifier.h"
 #include "model/schema/ModelInfo.h"
 #include "model/streaming/MeshStorage.h"
+#include "model/streaming/ShapeList.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/sample/SamplePackageFiles.h"
@@ -200,11 +201,12 @@ TEST_F(SamplePackageTest, ProceduralNodesBecomeShapesOfEveryPartAndMeshAsTheOctr
             ASSERT_EQ(object.PartIdentifier.ElementIdentifier.Source, ElementSource::ThreeD);
             ASSERT_TRUE(nodeParts.contains(key)) << "node " << node;
             const auto& part = *nodeParts.at(key);
-            ASSERT_FALSE(object.ShapeDefinitions.empty());
-            for (const auto& shape : object.ShapeDefinitions) {
-                kinds.insert(shape.ShapeDefinition->ShapeType());
+            ASSERT_TRUE(object.ShapeDefinitions);
+            ASSERT_FALSE(object.ShapeDefinitions->empty());
+            for (const auto shape : *object.ShapeDefinitions) {
+                kinds.insert(shape.Definition->ShapeType());
                 // Shapes land inside their part's scene box.
-                const auto mesh = shape.ShapeDefinition->GetMesh(16);
+                const auto mesh = shape.Definition->GetMesh(16);
                 const auto box = mesh.GetBounds(true);
                 ASSERT_TRUE(box);
                 const auto min = box->Min();
@@ -219,7 +221,8 @@ TEST_F(SamplePackageTest, ProceduralNodesBecomeShapesOfEveryPartAndMeshAsTheOctr
                 EXPECT_LE(max.Z, b.Min.Z + b.Size.Z + tolerance);
             }
             for (int level = 0; level < SamplePlant::LevelCount; ++level) {
-                const auto meshes = converter.ConvertPartToMeshes(level, object.ShapeDefinitions);
+                const auto meshes = converter.ConvertPartToMeshes(
+                    level, model::streaming::ShapeList::Shapes(object.ShapeDefinitions));
                 std::int32_t triangles = 0;
                 for (const auto& mesh : meshes) {
                     if (level == 0) {
