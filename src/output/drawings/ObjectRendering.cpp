@@ -330,7 +330,9 @@ core::Routine ObjectRendering::Render(std::function<void(Grid<std::uint32_t>)> r
     const float farPlane = camera.FarClipPlane;
     const float distancePerPixel = camera.DistancePerPixel;
     std::optional<Grid<std::uint32_t>> edges;
-    co_yield FindEdges(
+    // Yielded from a named routine: the compiler destroyed the temporaries of a yield expression (here
+    // the detector and the shared pictures it holds) twice, releasing the pictures once too often.
+    core::Routine findEdges = FindEdges(
         [pictures, nearPlane, farPlane, distancePerPixel] {
             const Grid<std::uint32_t> ids = CreateIdMap(pictures->Ids);
             const Grid<float> depths = CreateDepthMap(pictures->Depths, nearPlane, farPlane, false);
@@ -338,6 +340,7 @@ core::Routine ObjectRendering::Render(std::function<void(Grid<std::uint32_t>)> r
             return EdgeDetector(ids, depths, normals, farPlane, distancePerPixel).Detect();
         },
         edges);
+    co_yield std::move(findEdges);
     if (cancelled() || !edges) {
         co_return;
     }
@@ -552,11 +555,13 @@ core::Routine ObjectRendering::RenderModel(std::vector<model::elements::ElementI
     }
     const float distancePerPixel = view.DistancePerPixel;
     std::optional<Grid<std::uint32_t>> edges;
-    co_yield FindEdges(
+    // Yielded from a named routine, as above: the maps the detector holds are released once.
+    core::Routine findEdges = FindEdges(
         [maps, farPlane, distancePerPixel] {
             return EdgeDetector(maps->Ids, maps->Depths, maps->Normals, farPlane, distancePerPixel).Detect();
         },
         edges);
+    co_yield std::move(findEdges);
     if ((cancellationToken != nullptr && cancellationToken->Cancel.load()) || !edges) {
         co_return;
     }
