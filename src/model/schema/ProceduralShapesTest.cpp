@@ -246,7 +246,9 @@ TEST(ProceduralShapesTest, EveryKindBuildsInPlaceTheDefinitionItMakesOnItsOwn) {
                 const auto storage = std::make_unique<std::max_align_t[]>(
                     (base.DefinitionSize() + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
                 const math::ShapeDefinition* placed = base.EmplaceShapeDefinition(storage.get());
-                EXPECT_EQ(typeid(*placed), typeid(*alone)) << typeid(Record).name();
+                const math::ShapeDefinition& placedShape = *placed;
+                const math::ShapeDefinition& aloneShape = *alone;
+                EXPECT_EQ(typeid(placedShape), typeid(aloneShape)) << typeid(Record).name();
                 EXPECT_EQ(Fingerprint(*placed), Fingerprint(*alone)) << typeid(Record).name();
                 placed->~ShapeDefinition();
                 ++kinds;
