@@ -473,6 +473,18 @@ math::types::Color32 MeshController::ColorForPart(
     return baseColor ? *baseColor : properties.GetCurrentPartColor(partId);
 }
 
+bool MeshController::DrawsNothing(const streaming::MeshRequestResult& level) {
+    return level.NodeType == streaming::NodeType::Procedural && level.MeshGroup != nullptr &&
+           level.MeshGroup->TrianglesCount() == 0;
+}
+
+streaming::MeshRequestResult MeshController::NothingDrawn(const streaming::MeshRequestResult& level) {
+    streaming::MeshRequestResult booked;
+    booked.MeshIdentifier = level.MeshIdentifier;
+    booked.NodeType = level.NodeType;
+    return booked;
+}
+
 void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     AdoptReservedBooks();
     const streaming::PartIdentifier& part = request.MeshIdentifier.PartIdentifier;
@@ -491,7 +503,8 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
         auto* at = std::find_if(list.begin(), list.end(), [&](const streaming::LoadedLevel& data) {
             return data.MeshIdentifier.Lod > request.MeshIdentifier.Lod;
         });
-        booked = list.insert(at, streaming::LoadedLevel(request));
+        booked = list.insert(at, DrawsNothing(request) ? streaming::LoadedLevel(NothingDrawn(request))
+                                                       : streaming::LoadedLevel(request));
     }
 
     const math::types::Color32 color =
@@ -519,7 +532,9 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
             handles = _dependencies.MeshCombiner->AddMeshes(request, color, GetObjectTextureIdentifier(part));
         }
         RemoveDrawnLevel(request.MeshIdentifier);
-        _meshCombinerMeshes[request.MeshIdentifier] = std::move(handles);
+        if (!handles.empty()) {
+            _meshCombinerMeshes[request.MeshIdentifier] = std::move(handles);
+        }
     }
     if (!wasInScene) {
         RaiseSafely(OnSceneObjectCreated(), element);

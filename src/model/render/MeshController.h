@@ -180,6 +180,15 @@ public:
     const TextureIdentifier* GetObjectTextureIdentifier(
         const streaming::PartIdentifier& partIdentifier) const;
 
+    // A procedural level of which nothing is drawn: every shape of the part is too small for the level's
+    // raster size, so its group holds no triangle. Seen from afar, most parts of a large plant are loaded at
+    // such a level. The book keeps it as loaded, under its identifier alone: neither its shapes nor its
+    // group of absent meshes, which nothing in the view reads (it gives no pick and no snap point, as a
+    // level without triangles of a mesh part gives none). Whoever needs the part's shapes then reads them
+    // from the repository, as for a part that is not loaded.
+    static bool DrawsNothing(const streaming::MeshRequestResult& level);
+    static streaming::MeshRequestResult NothingDrawn(const streaming::MeshRequestResult& level);
+
     // Applied by an update pass; public for tests of the bookkeeping.
     void CreateMesh(const streaming::MeshRequestResult& request) override;
     void DeleteMesh(const streaming::MeshIdentifier& meshIdentifier) override;

@@ -174,6 +174,45 @@ TEST_F(MeshControllerTest, AProceduralPartsShapesAreThoseOfItsLoadedRecordUntilI
     EXPECT_EQ(controller->GetShapeDefinitions(part), nullptr);
 }
 
+// A procedural level whose shapes are all too small to be meshed at its raster size draws nothing: it is
+// booked as loaded, but without its shapes or its group of absent meshes, which go with the record.
+TEST_F(MeshControllerTest, AProceduralLevelThatDrawsNothingIsBookedWithoutItsShapesAndMeshes) {
+    auto shapes = streaming::ShapeList::Make(std::vector<streaming::ShapeWithTransform>(2));
+    auto absent = std::make_shared<streaming::MeshGroup>(std::vector<streaming::MeshGroup::MeshPointer>(2));
+    const std::weak_ptr<const streaming::ShapeList> shapesBooked = shapes;
+    const std::weak_ptr<streaming::MeshGroup> groupBooked = absent;
+    controller->CreateMesh(MeshRequestResult(MeshIdentifier(part, 5), std::move(absent), shapes));
+    shapes.reset();
+    EXPECT_TRUE(shapesBooked.expired());
+    EXPECT_TRUE(groupBooked.expired());
+    EXPECT_TRUE(elements->GetElementProperties(part.ElementIdentifier).IsInScene());
+    ASSERT_EQ(controller->LoadedMeshParts().at(part).size(), 1U);
+    const auto booked = controller->GetMeshData(MeshIdentifier(part, 5));
+    ASSERT_TRUE(booked.has_value());
+    EXPECT_EQ(booked->NodeType, streaming::NodeType::Procedural);
+    EXPECT_EQ(booked->MeshGroup, nullptr);
+    EXPECT_EQ(controller->GetShapeDefinitions(part), nullptr);
+
+    // A finer level that draws keeps its record whole, beside the one that draws nothing.
+    auto drawnShapes = streaming::ShapeList::Make(std::vector<streaming::ShapeWithTransform>(1));
+    const MeshRequestResult fine(MeshIdentifier(part, 0), Level(0).MeshGroup, drawnShapes);
+    controller->CreateMesh(fine);
+    EXPECT_EQ(controller->GetShapeDefinitions(part), drawnShapes);
+    EXPECT_EQ(controller->GetMeshData(part)->MeshGroup, fine.MeshGroup);
+
+    // Each goes as any level does; the element leaves the scene with the last.
+    std::vector<elements::ElementIdentifier> deleted;
+    const auto token =
+        MeshController::OnSceneObjectDeleted().Subscribe([&](auto id) { deleted.push_back(id); });
+    controller->DeleteMesh(MeshIdentifier(part, 0));
+    EXPECT_EQ(controller->GetShapeDefinitions(part), nullptr);
+    EXPECT_TRUE(deleted.empty());
+    controller->DeleteMesh(MeshIdentifier(part, 5));
+    EXPECT_EQ(deleted, std::vector{part.ElementIdentifier});
+    EXPECT_FALSE(controller->LoadedMeshParts().contains(part));
+    MeshController::OnSceneObjectDeleted().Unsubscribe(token);
+}
+
 // The services that colour elements, each one switched on or off by the test.
 struct ColorServices final : ICustomAttributeEditing,
                              ILineTrackingColors,
