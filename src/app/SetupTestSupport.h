@@ -264,7 +264,11 @@ public:
         auto* meshController = core::InstanceLocator::Resolve<model::render::MeshController>();
         std::optional<model::elements::ElementIdentifier> best;
         float bestDistance = std::numeric_limits<float>::infinity();
-        for (const auto& [part, levels] : meshController->LoadedMeshParts()) {
+        for (const auto& [part, levels] : meshController->LoadedMeshParts().Drawn()) {
+            // A level that draws nothing is booked without meshes.
+            if (levels.front().MeshGroup == nullptr) {
+                continue;
+            }
             const auto shapes = meshController->GetShapeDefinitions(part);
             const auto& meshes = levels.front().MeshGroup->Meshes();
             for (std::size_t m = 0; m < meshes.size(); ++m) {

@@ -21,7 +21,7 @@ TEST_F(SketchViewsUiTest, AnOlderConvertedRecordIsDrawnFromTheObjTextOfItsModelO
     ASSERT_NE(master, nullptr);
     std::optional<ElementIdentifier> object;
     ASSERT_TRUE(run.RunUntil([&] {
-        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+        for (const auto& [part, levels] : meshes->LoadedMeshParts().Drawn()) {
             const auto shapes = meshes->GetShapeDefinitions(part);
             if (shapes && !shapes->empty()) {
                 object = part.ElementIdentifier;
@@ -68,7 +68,7 @@ TEST_F(SketchViewsUiTest, ASelectedModelObjectBecomesASketchItemDrawnFromItsMesh
     std::optional<ElementIdentifier> object;
     std::optional<ElementIdentifier> hiddenObject;
     ASSERT_TRUE(run.RunUntil([&] {
-        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+        for (const auto& [part, levels] : meshes->LoadedMeshParts().Drawn()) {
             const auto shapes = meshes->GetShapeDefinitions(part);
             if (shapes && !shapes->empty()) {
                 if (!object) {
@@ -180,7 +180,7 @@ TEST_F(SketchViewsUiTest, ConvertToPipesMakesTheSelectedModelPipesSketchPipesAsO
         ASSERT_TRUE(run.RunUntil([&] {
             pipes.clear();
             selected.clear();
-            for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+            for (const auto& [part, levels] : meshes->LoadedMeshParts().Drawn()) {
                 const auto shapes = meshes->GetShapeDefinitions(part);
                 if (!shapes || shapes->empty()) {
                     continue;
@@ -254,7 +254,7 @@ TEST_F(SketchViewsUiTest, AValvePlacedOverAModelPipeConvertsThePipeFirstAndSitsI
     math::types::Bounds bounds;
     ASSERT_TRUE(run.RunUntil([&] {
         float longest = 0;
-        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+        for (const auto& [part, levels] : meshes->LoadedMeshParts().Drawn()) {
             const auto shapes = meshes->GetShapeDefinitions(part);
             if (!shapes || shapes->size() != 1 ||
                 shapes->front().Definition->ShapeType() != math::ShapeType::Cylinder ||

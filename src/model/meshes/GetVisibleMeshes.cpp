@@ -122,31 +122,29 @@ core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
             }
             auto deletes = std::make_shared<std::vector<MeshIdentifier>>();
             {
-                auto job = std::make_shared<core::VoidAsyncJob>([loaded = _loadedMeshParts, first, toLoad,
-                                                                 toReplace, deletes] {
-                    if (loaded == nullptr) {
-                        return;
-                    }
-                    // Parts that get another level keep their loaded one until the new one arrives.
-                    std::unordered_set<PartIdentifier> replacedParts;
-                    for (const MeshIdentifier& id : *toLoad) {
-                        if (loaded->contains(id.PartIdentifier)) {
-                            replacedParts.insert(id.PartIdentifier);
+                auto job = std::make_shared<core::VoidAsyncJob>(
+                    [loaded = _loadedMeshParts, first, toLoad, toReplace, deletes] {
+                        if (loaded == nullptr) {
+                            return;
                         }
-                    }
-                    for (const auto& [part, meshes] : *loaded) {
-                        for (const auto& mesh : meshes) {
-                            if (toLoad->Remove(mesh.MeshIdentifier) || first->Contains(mesh.MeshIdentifier)) {
-                                continue;
+                        // Parts that get another level keep their loaded one until the new one arrives.
+                        std::unordered_set<PartIdentifier> replacedParts;
+                        for (const MeshIdentifier& id : *toLoad) {
+                            if (loaded->contains(id.PartIdentifier)) {
+                                replacedParts.insert(id.PartIdentifier);
                             }
-                            if (replacedParts.contains(part)) {
-                                toReplace->Add(mesh.MeshIdentifier);
+                        }
+                        loaded->ForEachLevel([&](const MeshIdentifier& level) {
+                            if (toLoad->Remove(level) || first->Contains(level)) {
+                                return;
+                            }
+                            if (replacedParts.contains(level.PartIdentifier)) {
+                                toReplace->Add(level);
                             } else {
-                                deletes->push_back(mesh.MeshIdentifier);
+                                deletes->push_back(level);
                             }
-                        }
-                    }
-                });
+                        });
+                    });
                 job->Start();
                 co_yield job;
             }
@@ -176,14 +174,12 @@ core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
             // The new level is created before the one it replaces is deleted.
             replaced.clear();
             if (_loadedMeshParts != nullptr) {
-                if (auto it = _loadedMeshParts->find(element->MeshIdentifier.PartIdentifier);
-                    it != _loadedMeshParts->end()) {
-                    for (const auto& mesh : it->second) {
-                        if (toReplace->Remove(mesh.MeshIdentifier)) {
-                            replaced.push_back(mesh.MeshIdentifier);
-                        }
-                    }
-                }
+                _loadedMeshParts->ForEachLevelOf(element->MeshIdentifier.PartIdentifier,
+                                                 [&](const MeshIdentifier& level) {
+                                                     if (toReplace->Remove(level)) {
+                                                         replaced.push_back(level);
+                                                     }
+                                                 });
             }
             ApplyGuarded(MeshRequestChanges::GenerateCreateChange(std::move(*element)));
             for (const MeshIdentifier& id : replaced) {

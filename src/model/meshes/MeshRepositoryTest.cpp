@@ -192,9 +192,10 @@ TEST_F(MeshRepositoryTest, AnUpdateRunKeepsLoadedLevelsReplacesOthersAfterTheirS
     const MeshIdentifier replaced(all[1].PartIdentifier, 1);
     const MeshIdentifier dropped = all[2];
     auto loaded = std::make_shared<streaming::LoadedMeshParts>();
-    (*loaded)[kept.PartIdentifier].emplace_back(kept, nullptr, nullptr);
-    (*loaded)[replaced.PartIdentifier].emplace_back(replaced, nullptr, nullptr);
-    (*loaded)[dropped.PartIdentifier].emplace_back(dropped, nullptr, nullptr);
+    // The one kept has a record; the other two are levels that draw nothing, booked as bits.
+    loaded->Drawn()[kept.PartIdentifier].emplace_back(kept, nullptr, nullptr);
+    loaded->NothingDrawn().Add(replaced.PartIdentifier, replaced.Lod);
+    loaded->NothingDrawn().Add(dropped.PartIdentifier, dropped.Lod);
 
     const auto changes = fixture.RunUpdate(Repository(), {kept, all[1]}, loaded);
     ASSERT_EQ(changes.size(), 3U);
@@ -214,7 +215,7 @@ TEST_F(MeshRepositoryTest, ARunAppliesItsChangesInStepsOfAtMostTheLimit) {
     for (std::int32_t i = 0; i < count; ++i) {
         const streaming::PartIdentifier part(elements::ElementIdentifier(i, elements::ElementSource::ThreeD),
                                              0);
-        (*loaded)[part].emplace_back(MeshIdentifier(part, 0), nullptr, nullptr);
+        loaded->Drawn()[part].emplace_back(MeshIdentifier(part, 0), nullptr, nullptr);
     }
     test::RecordingChangeTarget target;
     GetVisibleMeshes run(std::make_shared<test::FixedLoadOrder>(std::vector<MeshIdentifier>{}), loaded,
@@ -277,11 +278,12 @@ class LoadingChangeTarget final : public streaming::IMeshChangeTarget {
 public:
     void CreateMesh(const streaming::MeshRequestResult& level) override {
         Recorded.CreateMesh(level);
-        (*Loaded)[level.MeshIdentifier.PartIdentifier].emplace_back(level.MeshIdentifier, nullptr, nullptr);
+        Loaded->Drawn()[level.MeshIdentifier.PartIdentifier].emplace_back(level.MeshIdentifier, nullptr,
+                                                                          nullptr);
     }
     void DeleteMesh(const MeshIdentifier& id) override {
         Recorded.DeleteMesh(id);
-        Loaded->erase(id.PartIdentifier);
+        Loaded->Drawn().erase(id.PartIdentifier);
     }
     test::RecordingChangeTarget Recorded;
     std::shared_ptr<streaming::LoadedMeshParts> Loaded = std::make_shared<streaming::LoadedMeshParts>();

@@ -2,6 +2,7 @@
 #include "model/render/TextureSources.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -403,8 +404,8 @@ bool MeshController::UseShapeRenderer(const streaming::PartInfo& partInfo) const
 std::vector<ShapeRendererIdentifier> MeshController::ShapeRendererMeshes(
     const streaming::MeshIdentifier& meshIdentifier) const {
     std::vector<ShapeRendererIdentifier> instances;
-    if (auto levels = _loadedMeshParts->find(meshIdentifier.PartIdentifier);
-        levels != _loadedMeshParts->end()) {
+    const auto& drawn = _loadedMeshParts->Drawn();
+    if (auto levels = drawn.find(meshIdentifier.PartIdentifier); levels != drawn.end()) {
         for (const streaming::LoadedLevel& level : levels->second) {
             if (level.MeshIdentifier == meshIdentifier) {
                 for (const std::int32_t instance : level.ShapeInstances) {
@@ -417,9 +418,9 @@ std::vector<ShapeRendererIdentifier> MeshController::ShapeRendererMeshes(
 }
 
 void MeshController::UpdateShapeLods(const streaming::PartIdentifier& partIdentifier) {
-    auto levels = _loadedMeshParts->find(partIdentifier);
-    if (levels == _loadedMeshParts->end() || levels->second.empty() ||
-        _dependencies.ShapeRenderer == nullptr) {
+    const auto& drawn = _loadedMeshParts->Drawn();
+    auto levels = drawn.find(partIdentifier);
+    if (levels == drawn.end() || levels->second.empty() || _dependencies.ShapeRenderer == nullptr) {
         return;
     }
     static const std::vector<float> kNoRasterSizes;
@@ -436,19 +437,37 @@ void MeshController::UpdateShapeLods(const streaming::PartIdentifier& partIdenti
         return rasterSizes[static_cast<std::size_t>(
             std::clamp<std::int32_t>(lod, 0, static_cast<std::int32_t>(rasterSizes.size()) - 1))];
     };
-    const streaming::LoadedLevels& list = levels->second;
+    // Every loaded level in ascending level, those that draw nothing among them: a band ends where the
+    // next loaded level takes over, whether that one draws or not.
+    struct Band {
+        std::int32_t Lod = 0;
+        const streaming::LoadedLevel* Drawn = nullptr;
+    };
+    core::SmallList<Band, 4> list;
+    for (const streaming::LoadedLevel& level : levels->second) {
+        list.push_back({level.MeshIdentifier.Lod, &level});
+    }
+    const std::uint8_t nothingDrawn = _loadedMeshParts->NothingDrawn().Levels(partIdentifier);
+    for (std::int32_t lod = 0; lod <= streaming::PartLevelMasks::MaxLevel; ++lod) {
+        if ((nothingDrawn >> lod & 1U) != 0) {
+            list.push_back({lod, nullptr});
+        }
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Band& a, const Band& b) { return a.Lod < b.Lod; });
     float min = 0.0F;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const bool last = i + 1 == list.size();
-        const std::optional<float> raster = last ? rasterSize(5) : rasterSize(list[i + 1].MeshIdentifier.Lod);
+        const std::optional<float> raster = last ? rasterSize(5) : rasterSize(list[i + 1].Lod);
         float max = 0.0F;
         if (!raster) {
             max = i == 0 ? std::numeric_limits<float>::infinity() : min;
         } else {
             max = *raster * (last ? 100000.0F : 100.0F);
         }
-        for (const std::int32_t instance : list[i].ShapeInstances) {
-            _dependencies.ShapeRenderer->SetLod(ShapeRendererIdentifier(instance), min, max);
+        if (list[i].Drawn != nullptr) {
+            for (const std::int32_t instance : list[i].Drawn->ShapeInstances) {
+                _dependencies.ShapeRenderer->SetLod(ShapeRendererIdentifier(instance), min, max);
+            }
         }
         min = max;
     }
@@ -478,10 +497,10 @@ bool MeshController::DrawsNothing(const streaming::MeshRequestResult& level) {
            level.MeshGroup->TrianglesCount() == 0;
 }
 
-streaming::MeshRequestResult MeshController::NothingDrawn(const streaming::MeshRequestResult& level) {
+streaming::MeshRequestResult MeshController::NothingDrawnLevel(const streaming::MeshIdentifier& level) {
     streaming::MeshRequestResult booked;
-    booked.MeshIdentifier = level.MeshIdentifier;
-    booked.NodeType = level.NodeType;
+    booked.MeshIdentifier = level;
+    booked.NodeType = streaming::NodeType::Procedural;
     return booked;
 }
 
@@ -499,12 +518,18 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     streaming::LoadedLevel* booked = nullptr;
     {
         std::lock_guard lock(_loadedShapesLock);
-        streaming::LoadedLevels& list = (*_loadedMeshParts)[part];
-        auto* at = std::find_if(list.begin(), list.end(), [&](const streaming::LoadedLevel& data) {
-            return data.MeshIdentifier.Lod > request.MeshIdentifier.Lod;
-        });
-        booked = list.insert(at, DrawsNothing(request) ? streaming::LoadedLevel(NothingDrawn(request))
-                                                       : streaming::LoadedLevel(request));
+        const bool bit = DrawsNothing(request) && request.MeshIdentifier.Lod >= 0 &&
+                         request.MeshIdentifier.Lod <= streaming::PartLevelMasks::MaxLevel &&
+                         !GetMeshData(request.MeshIdentifier);
+        if (!bit || !_loadedMeshParts->NothingDrawn().Add(part, request.MeshIdentifier.Lod)) {
+            streaming::LoadedLevels& list = _loadedMeshParts->Drawn()[part];
+            auto* at = std::find_if(list.begin(), list.end(), [&](const streaming::LoadedLevel& data) {
+                return data.MeshIdentifier.Lod > request.MeshIdentifier.Lod;
+            });
+            booked = list.insert(at, DrawsNothing(request)
+                                         ? streaming::LoadedLevel(NothingDrawnLevel(request.MeshIdentifier))
+                                         : streaming::LoadedLevel(request));
+        }
     }
 
     const math::types::Color32 color =
@@ -524,7 +549,10 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
         }
         // What an earlier record of the same level drew goes; the new record keeps what it draws.
         RemoveDrawnLevel(request.MeshIdentifier);
-        booked->ShapeInstances = std::move(instances);
+        // A level kept as a bit draws nothing and has no instances.
+        if (booked != nullptr) {
+            booked->ShapeInstances = std::move(instances);
+        }
         UpdateShapeLods(part);
     } else {
         std::vector<CombinedMeshIdentifier> handles;
@@ -555,8 +583,9 @@ void MeshController::RemoveDrawnLevel(const streaming::MeshIdentifier& meshIdent
         }
         _meshCombinerMeshes.erase(handles);
     }
-    auto levels = _loadedMeshParts->find(meshIdentifier.PartIdentifier);
-    if (levels == _loadedMeshParts->end()) {
+    auto& drawn = _loadedMeshParts->Drawn();
+    auto levels = drawn.find(meshIdentifier.PartIdentifier);
+    if (levels == drawn.end()) {
         return;
     }
     for (streaming::LoadedLevel& level : levels->second) {
@@ -576,37 +605,50 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     const streaming::PartIdentifier& part = meshIdentifier.PartIdentifier;
     const ElementIdentifier element = part.ElementIdentifier;
     elements::ElementProperties properties = _dependencies.ElementStorage->GetElementProperties(element);
-    auto levels = _loadedMeshParts->find(part);
-    if (levels == _loadedMeshParts->end()) {
-        throw base::KeyNotFoundError("No level of the part is loaded");
+    auto& drawn = _loadedMeshParts->Drawn();
+    auto levels = drawn.find(part);
+    streaming::LoadedLevel* entry = nullptr;
+    if (levels != drawn.end()) {
+        entry = std::find_if(
+            levels->second.begin(), levels->second.end(),
+            [&](const streaming::LoadedLevel& data) { return data.MeshIdentifier == meshIdentifier; });
+        if (entry == levels->second.end()) {
+            entry = nullptr;
+        }
     }
-    streaming::LoadedLevels& list = levels->second;
-    auto* entry = std::find_if(list.begin(), list.end(), [&](const streaming::LoadedLevel& data) {
-        return data.MeshIdentifier == meshIdentifier;
-    });
-    if (entry == list.end()) {
-        throw base::KeyNotFoundError("The level is not loaded");
-    }
-    const std::int32_t triangles = entry->MeshGroup ? entry->MeshGroup->TrianglesCount() : 0;
-    const std::optional<core::CacheEntry> group =
-        entry->MeshGroup ? std::optional<core::CacheEntry>(entry->MeshGroup->CacheEntry()) : std::nullopt;
-    // What is drawn of the level goes while its records are still booked.
-    RemoveDrawnLevel(meshIdentifier);
-    {
+    std::int32_t triangles = 0;
+    std::optional<core::CacheEntry> group;
+    if (entry != nullptr) {
+        triangles = entry->MeshGroup ? entry->MeshGroup->TrianglesCount() : 0;
+        group =
+            entry->MeshGroup ? std::optional<core::CacheEntry>(entry->MeshGroup->CacheEntry()) : std::nullopt;
+        // What is drawn of the level goes while its records are still booked.
+        RemoveDrawnLevel(meshIdentifier);
         std::lock_guard lock(_loadedShapesLock);
-        list.erase(entry);
+        levels->second.erase(entry);
+    } else {
+        const bool bit = meshIdentifier.Lod >= 0 &&
+                         meshIdentifier.Lod <= streaming::PartLevelMasks::MaxLevel &&
+                         _loadedMeshParts->NothingDrawn().Contains(part, meshIdentifier.Lod);
+        if (!bit) {
+            throw base::KeyNotFoundError(levels == drawn.end() &&
+                                                 _loadedMeshParts->NothingDrawn().Levels(part) == 0
+                                             ? "No level of the part is loaded"
+                                             : "The level is not loaded");
+        }
+        std::lock_guard lock(_loadedShapesLock);
+        _loadedMeshParts->NothingDrawn().Remove(part, meshIdentifier.Lod);
     }
     if (group) {
         OnPartMeshDeleted().Invoke(*group);
     }
     properties.DecreaseLoadedPartsCount();
-    // The levels left of a part the shape renderer draws take the distance bands again.
-    if (!list.empty()) {
-        UpdateShapeLods(part);
-    }
-    if (list.empty()) {
+    if (levels != drawn.end() && levels->second.empty()) {
         std::lock_guard lock(_loadedShapesLock);
-        _loadedMeshParts->erase(levels);
+        drawn.erase(levels);
+    } else if (levels != drawn.end()) {
+        // The levels left of a part the shape renderer draws take the distance bands again.
+        UpdateShapeLods(part);
     }
     if (!properties.IsInScene()) {
         RaiseSafely(OnSceneObjectDeleted(), element);
@@ -676,7 +718,8 @@ void MeshController::ForEachLoadedPart(const ElementIdentifier& element, const A
     const std::int32_t parts = _dependencies.ElementStorage->GetElementProperties(element).PartsCount();
     for (std::int32_t id = 0; id < parts; ++id) {
         const streaming::PartIdentifier part(element, id);
-        if (auto levels = _loadedMeshParts->find(part); levels != _loadedMeshParts->end()) {
+        // Only the records have something to colour or texture.
+        if (auto levels = _loadedMeshParts->Drawn().find(part); levels != _loadedMeshParts->Drawn().end()) {
             action(part, levels->second);
         }
     }
@@ -720,7 +763,7 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element, const C
 void MeshController::UpdateColors() {
     // Part by part through the book: an element's colour is worked out for each of its loaded parts.
     const ColorSources sources = CurrentColorSources();
-    for (const auto& [part, levels] : *_loadedMeshParts) {
+    for (const auto& [part, levels] : _loadedMeshParts->Drawn()) {
         const elements::ElementProperties properties =
             _dependencies.ElementStorage->GetElementProperties(part.ElementIdentifier);
         ApplyPartColor(part, levels, properties, CalculateBaseElementColor(part.ElementIdentifier, sources));
@@ -764,23 +807,36 @@ void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {
 
 std::optional<streaming::MeshRequestResult> MeshController::GetMeshData(
     const streaming::PartIdentifier& partIdentifier) const {
-    auto levels = _loadedMeshParts->find(partIdentifier);
-    if (levels == _loadedMeshParts->end() || levels->second.empty()) {
+    // The first loaded level: a record, or a level that draws nothing when it comes before every record.
+    const auto& drawn = _loadedMeshParts->Drawn();
+    auto levels = drawn.find(partIdentifier);
+    const streaming::LoadedLevel* first =
+        levels != drawn.end() && !levels->second.empty() ? &levels->second.front() : nullptr;
+    if (const std::uint8_t bits = _loadedMeshParts->NothingDrawn().Levels(partIdentifier); bits != 0) {
+        const auto lod = static_cast<std::int32_t>(std::countr_zero(bits));
+        if (first == nullptr || lod < first->MeshIdentifier.Lod) {
+            return NothingDrawnLevel(streaming::MeshIdentifier(partIdentifier, lod));
+        }
+    }
+    if (first == nullptr) {
         return std::nullopt;
     }
-    return static_cast<const streaming::MeshRequestResult&>(levels->second.front());
+    return static_cast<const streaming::MeshRequestResult&>(*first);
 }
 
 std::optional<streaming::MeshRequestResult> MeshController::GetMeshData(
     const streaming::MeshIdentifier& meshIdentifier) const {
-    auto levels = _loadedMeshParts->find(meshIdentifier.PartIdentifier);
-    if (levels == _loadedMeshParts->end()) {
-        return std::nullopt;
-    }
-    for (const streaming::LoadedLevel& data : levels->second) {
-        if (data.MeshIdentifier == meshIdentifier) {
-            return static_cast<const streaming::MeshRequestResult&>(data);
+    const auto& drawn = _loadedMeshParts->Drawn();
+    if (auto levels = drawn.find(meshIdentifier.PartIdentifier); levels != drawn.end()) {
+        for (const streaming::LoadedLevel& data : levels->second) {
+            if (data.MeshIdentifier == meshIdentifier) {
+                return static_cast<const streaming::MeshRequestResult&>(data);
+            }
         }
+    }
+    if (meshIdentifier.Lod >= 0 && meshIdentifier.Lod <= streaming::PartLevelMasks::MaxLevel &&
+        _loadedMeshParts->NothingDrawn().Contains(meshIdentifier.PartIdentifier, meshIdentifier.Lod)) {
+        return NothingDrawnLevel(meshIdentifier);
     }
     return std::nullopt;
 }
@@ -789,8 +845,9 @@ std::shared_ptr<const streaming::ShapeList> MeshController::GetShapeDefinitions(
     const streaming::PartIdentifier& partIdentifier) const {
     // Every level of a procedural part is meshed from the same shapes.
     std::lock_guard lock(_loadedShapesLock);
-    auto levels = _loadedMeshParts->find(partIdentifier);
-    if (levels == _loadedMeshParts->end()) {
+    const auto& drawn = _loadedMeshParts->Drawn();
+    auto levels = drawn.find(partIdentifier);
+    if (levels == drawn.end()) {
         return nullptr;
     }
     for (const streaming::MeshRequestResult& level : levels->second) {

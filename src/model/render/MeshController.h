@@ -182,12 +182,13 @@ public:
 
     // A procedural level of which nothing is drawn: every shape of the part is too small for the level's
     // raster size, so its group holds no triangle. Seen from afar, most parts of a large plant are loaded at
-    // such a level. The book keeps it as loaded, under its identifier alone: neither its shapes nor its
-    // group of absent meshes, which nothing in the view reads (it gives no pick and no snap point, as a
-    // level without triangles of a mesh part gives none). Whoever needs the part's shapes then reads them
-    // from the repository, as for a part that is not loaded.
+    // such a level. The book keeps it as loaded, as a bit of its part: neither its shapes nor its group of
+    // absent meshes, which nothing in the view reads (it gives no pick and no snap point, as a level
+    // without triangles of a mesh part gives none). Whoever needs the part's shapes then reads them from
+    // the repository, as for a part that is not loaded.
     static bool DrawsNothing(const streaming::MeshRequestResult& level);
-    static streaming::MeshRequestResult NothingDrawn(const streaming::MeshRequestResult& level);
+    // The record such a level is handed out as: its identifier, procedural, nothing else.
+    static streaming::MeshRequestResult NothingDrawnLevel(const streaming::MeshIdentifier& level);
 
     // Applied by an update pass; public for tests of the bookkeeping.
     void CreateMesh(const streaming::MeshRequestResult& request) override;

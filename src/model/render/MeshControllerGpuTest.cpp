@@ -105,7 +105,7 @@ TEST_F(MeshControllerGpuTest, AProceduralLevelsInstancesFollowItsRecordsThroughR
     // The level again: the first record's instances go, the new record's are drawn.
     controller->CreateMesh(Level(0));
     EXPECT_EQ(renderer->InstancesCount(), 4);
-    EXPECT_EQ(controller->LoadedMeshParts().at(*part).size(), 3U);
+    EXPECT_EQ(controller->LoadedMeshParts().Drawn().at(*part).size(), 3U);
     ASSERT_EQ(controller->ShapeRendererMeshes(fine).size(), 2U);
 
     // Colours reach every instance of the part.
@@ -123,9 +123,9 @@ TEST_F(MeshControllerGpuTest, AProceduralLevelsInstancesFollowItsRecordsThroughR
     controller->DeleteMesh(fine);
     EXPECT_EQ(renderer->InstancesCount(), 2);
     EXPECT_TRUE(controller->ShapeRendererMeshes(fine).empty());
-    EXPECT_EQ(controller->LoadedMeshParts().at(*part).size(), 2U);
+    EXPECT_EQ(controller->LoadedMeshParts().Drawn().at(*part).size(), 2U);
     controller->DeleteMesh(fine);
-    EXPECT_EQ(controller->LoadedMeshParts().at(*part).size(), 1U);
+    EXPECT_EQ(controller->LoadedMeshParts().Drawn().at(*part).size(), 1U);
     // The coarse level alone is drawn from the eye on.
     EXPECT_EQ(Instance(controller->ShapeRendererMeshes(coarse).front()).LodMinDistanceInclusive, 0.0F);
     controller->DeleteMesh(coarse);

@@ -116,7 +116,7 @@ TEST_F(MeshControllerTest, LevelsAreKeptInAscendingOrderAndTheElementIsAnnounced
     controller->CreateMesh(Level(0));
     auto second = Level(2);
     controller->CreateMesh(second);
-    const auto& levels = controller->LoadedMeshParts().at(part);
+    const auto& levels = controller->LoadedMeshParts().Drawn().at(part);
     ASSERT_EQ(levels.size(), 3U);
     EXPECT_EQ(levels[0].MeshIdentifier.Lod, 0);
     EXPECT_EQ(levels[1].MeshIdentifier.Lod, 2);
@@ -140,7 +140,7 @@ TEST_F(MeshControllerTest, LevelsAreKeptInAscendingOrderAndTheElementIsAnnounced
     EXPECT_THROW(controller->DeleteMesh(MeshIdentifier(part, 1)), base::KeyNotFoundError);
     controller->CreateMesh(Level(1));
     EXPECT_THROW(controller->DeleteMesh(MeshIdentifier(part, 3)), base::KeyNotFoundError);
-    EXPECT_EQ(controller->LoadedMeshParts().at(part).size(), 1U);
+    EXPECT_EQ(controller->LoadedMeshParts().Drawn().at(part).size(), 1U);
     MeshController::OnSceneObjectCreated().Unsubscribe(a);
     MeshController::OnSceneObjectDeleted().Unsubscribe(b);
 }
@@ -157,7 +157,7 @@ TEST_F(MeshControllerTest, AProceduralPartsShapesAreThoseOfItsLoadedRecordUntilI
     const MeshRequestResult fine = procedural(0);
     controller->CreateMesh(fine);
     controller->CreateMesh(procedural(2));
-    const auto& levels = controller->LoadedMeshParts().at(part);
+    const auto& levels = controller->LoadedMeshParts().Drawn().at(part);
     ASSERT_EQ(levels.size(), 2U);
     EXPECT_EQ(levels[0].MeshGroup, fine.MeshGroup);
     EXPECT_EQ(levels[0].ShapeDefinitions, shapes);  // shared, not copied
@@ -186,7 +186,10 @@ TEST_F(MeshControllerTest, AProceduralLevelThatDrawsNothingIsBookedWithoutItsSha
     EXPECT_TRUE(shapesBooked.expired());
     EXPECT_TRUE(groupBooked.expired());
     EXPECT_TRUE(elements->GetElementProperties(part.ElementIdentifier).IsInScene());
-    ASSERT_EQ(controller->LoadedMeshParts().at(part).size(), 1U);
+    EXPECT_TRUE(controller->LoadedMeshParts().contains(part));
+    EXPECT_FALSE(controller->LoadedMeshParts().Drawn().contains(part));
+    EXPECT_TRUE(controller->LoadedMeshParts().NothingDrawn().Contains(part, 5));
+    EXPECT_EQ(controller->GetMeshData(part)->MeshIdentifier, MeshIdentifier(part, 5));
     const auto booked = controller->GetMeshData(MeshIdentifier(part, 5));
     ASSERT_TRUE(booked.has_value());
     EXPECT_EQ(booked->NodeType, streaming::NodeType::Procedural);
@@ -200,16 +203,27 @@ TEST_F(MeshControllerTest, AProceduralLevelThatDrawsNothingIsBookedWithoutItsSha
     EXPECT_EQ(controller->GetShapeDefinitions(part), drawnShapes);
     EXPECT_EQ(controller->GetMeshData(part)->MeshGroup, fine.MeshGroup);
 
+    // The same level booked again is kept as a record of its own: each booking goes by itself.
+    controller->CreateMesh(MeshRequestResult(
+        MeshIdentifier(part, 5),
+        std::make_shared<streaming::MeshGroup>(std::vector<streaming::MeshGroup::MeshPointer>(1)),
+        drawnShapes));
+    ASSERT_EQ(controller->LoadedMeshParts().Drawn().at(part).size(), 2U);
+    EXPECT_EQ(controller->LoadedMeshParts().Drawn().at(part)[1].ShapeDefinitions, nullptr);
+
     // Each goes as any level does; the element leaves the scene with the last.
     std::vector<elements::ElementIdentifier> deleted;
     const auto token =
         MeshController::OnSceneObjectDeleted().Subscribe([&](auto id) { deleted.push_back(id); });
     controller->DeleteMesh(MeshIdentifier(part, 0));
     EXPECT_EQ(controller->GetShapeDefinitions(part), nullptr);
+    controller->DeleteMesh(MeshIdentifier(part, 5));
     EXPECT_TRUE(deleted.empty());
+    EXPECT_TRUE(controller->LoadedMeshParts().contains(part));
     controller->DeleteMesh(MeshIdentifier(part, 5));
     EXPECT_EQ(deleted, std::vector{part.ElementIdentifier});
     EXPECT_FALSE(controller->LoadedMeshParts().contains(part));
+    EXPECT_THROW(controller->DeleteMesh(MeshIdentifier(part, 5)), base::KeyNotFoundError);
     MeshController::OnSceneObjectDeleted().Unsubscribe(token);
 }
 
@@ -320,13 +334,13 @@ TEST_F(MeshControllerTest, TheBooksTakeEveryPartOfThePlantWithoutGrowing) {
     // The first level booked takes the books made for the plant.
     part = items.front();
     streaming->CreateMesh(Level(0));
-    const std::size_t partBuckets = streaming->LoadedMeshParts().bucket_count();
+    const std::size_t partBuckets = streaming->LoadedMeshParts().Drawn().bucket_count();
     for (const streaming::PartIdentifier& item : items) {
         part = item;
         streaming->CreateMesh(Level(0));
     }
-    EXPECT_EQ(streaming->LoadedMeshParts().size(), items.size());
-    EXPECT_EQ(streaming->LoadedMeshParts().bucket_count(), partBuckets);
+    EXPECT_EQ(streaming->LoadedMeshParts().Drawn().size(), items.size());
+    EXPECT_EQ(streaming->LoadedMeshParts().Drawn().bucket_count(), partBuckets);
 }
 
 // The books for the whole plant are made beside the frames, not within the frame that starts the
@@ -337,11 +351,11 @@ TEST_F(MeshControllerTest, TheBooksForThePlantAreMadeBesideTheFrameThatStartsThe
     engine::Application::Frame(nullptr);
     const auto& items = octree->Octree()->Items();
     ASSERT_GT(items.size(), 100u);
-    EXPECT_LT(streaming->LoadedMeshParts().bucket_count(), items.size());
+    EXPECT_LT(streaming->LoadedMeshParts().Drawn().bucket_count(), items.size());
     part = items.front();
     streaming->CreateMesh(Level(0));
-    EXPECT_EQ(streaming->LoadedMeshParts().size(), 1u);
-    EXPECT_GE(streaming->LoadedMeshParts().bucket_count(), items.size());
+    EXPECT_EQ(streaming->LoadedMeshParts().Drawn().size(), 1u);
+    EXPECT_GE(streaming->LoadedMeshParts().Drawn().bucket_count(), items.size());
 }
 
 // With a triangle budget smaller than the plant, the books are made for as many parts as the budget has
@@ -352,7 +366,7 @@ TEST_F(MeshControllerTest, TheBooksAreMadeForThePartsTheTriangleBudgetCanTake) {
     const auto bucketsFor = [](std::size_t entries) {
         streaming::LoadedMeshParts reference;
         reference.reserve(entries);
-        return reference.bucket_count();
+        return reference.Drawn().bucket_count();
     };
     struct Case {
         std::optional<std::int64_t> budget;
@@ -373,7 +387,7 @@ TEST_F(MeshControllerTest, TheBooksAreMadeForThePartsTheTriangleBudgetCanTake) {
         // The books are taken up with the first level booked.
         part = octree->Octree()->Items().front();
         controller->CreateMesh(Level(0));
-        EXPECT_EQ(controller->LoadedMeshParts().bucket_count(), bucketsFor(c.entries))
+        EXPECT_EQ(controller->LoadedMeshParts().Drawn().bucket_count(), bucketsFor(c.entries))
             << (c.budget ? *c.budget : -1);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "core/collections/SmallList.h"
 #include "model/streaming/MeshRequestResult.h"
+#include "model/streaming/PartLevelMasks.h"
 
 namespace qzr::model::streaming {
 
@@ -111,7 +112,67 @@ private:
     State _state = State::None;
 };
 
-// The loaded levels of each part, in ascending level; a part without a loaded level has no entry.
-using LoadedMeshParts = std::unordered_map<PartIdentifier, LoadedLevels>;
+// The mesh controller's book of loaded levels. A level with something to draw is kept as its record, in
+// the part's list of records in ascending level; a level that draws nothing is kept as a bit of the part
+// in a compact set, since a large plant seen whole has hundreds of thousands of them (a level booked a
+// second time, or one beyond the bits, goes to the records). A part with no loaded level is in neither.
+class LoadedMeshParts {
+public:
+    using Records = std::unordered_map<PartIdentifier, LoadedLevels>;
+
+    Records& Drawn() { return _drawn; }
+    const Records& Drawn() const { return _drawn; }
+    PartLevelMasks& NothingDrawn() { return _nothingDrawn; }
+    const PartLevelMasks& NothingDrawn() const { return _nothingDrawn; }
+
+    bool contains(const PartIdentifier& part) const {
+        return _nothingDrawn.Levels(part) != 0 || _drawn.contains(part);
+    }
+    bool empty() const { return _drawn.empty() && _nothingDrawn.empty(); }
+    void reserve(std::size_t parts) {
+        _drawn.reserve(parts);
+        _nothingDrawn.reserve(parts);
+    }
+    void swap(LoadedMeshParts& other) noexcept {
+        _drawn.swap(other._drawn);
+        _nothingDrawn.swap(other._nothingDrawn);
+    }
+
+    // Calls `action(level)` with the identifier of each loaded level of `part`: its records first, then
+    // the levels that draw nothing.
+    template <typename Action>
+    void ForEachLevelOf(const PartIdentifier& part, const Action& action) const {
+        if (auto records = _drawn.find(part); records != _drawn.end()) {
+            for (const LoadedLevel& level : records->second) {
+                action(level.MeshIdentifier);
+            }
+        }
+        ForEachBit(part, _nothingDrawn.Levels(part), action);
+    }
+    // Calls `action(level)` with the identifier of every loaded level.
+    template <typename Action>
+    void ForEachLevel(const Action& action) const {
+        for (const auto& [part, levels] : _drawn) {
+            for (const LoadedLevel& level : levels) {
+                action(level.MeshIdentifier);
+            }
+        }
+        _nothingDrawn.ForEach(
+            [&](const PartIdentifier& part, std::uint8_t levels) { ForEachBit(part, levels, action); });
+    }
+
+private:
+    template <typename Action>
+    static void ForEachBit(const PartIdentifier& part, std::uint8_t levels, const Action& action) {
+        for (std::int32_t lod = 0; levels != 0; ++lod, levels = static_cast<std::uint8_t>(levels >> 1U)) {
+            if ((levels & 1U) != 0) {
+                action(MeshIdentifier(part, lod));
+            }
+        }
+    }
+
+    Records _drawn;
+    PartLevelMasks _nothingDrawn;
+};
 
 }  // namespace qzr::model::streaming
