@@ -1,5 +1,6 @@
 #include "model/ids/LevelTable.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace qzr::model::streaming {
@@ -27,11 +28,17 @@ void LevelTable::Add(PartLodInfo level) {
         _runStarts.back() |= std::uint64_t{1} << (index % WordBits);
         _runNodes.push_back(level.NodeId);
     }
-    _triangles.push_back(level.TrianglesCount);
+    if (level.TrianglesCount >= 0 && level.TrianglesCount < Large) {
+        _triangles.push_back(static_cast<std::uint16_t>(level.TrianglesCount));
+    } else {
+        _largeTriangles.emplace_back(static_cast<std::uint32_t>(index), level.TrianglesCount);
+        _triangles.push_back(Large);
+    }
 }
 
 void LevelTable::ShrinkToFit() {
     _triangles.shrink_to_fit();
+    _largeTriangles.shrink_to_fit();
     _runNodes.shrink_to_fit();
     _runStarts.shrink_to_fit();
     _runsBeforeWord.shrink_to_fit();
@@ -47,9 +54,18 @@ std::int32_t LevelTable::NodeId(std::size_t index) const {
     return _runNodes[run - 1];
 }
 
+std::int32_t LevelTable::LargeTrianglesCount(std::size_t index) const {
+    const auto level = static_cast<std::uint32_t>(index);
+    const auto found = std::lower_bound(_largeTriangles.begin(), _largeTriangles.end(), level,
+                                        [](const auto& large, std::uint32_t at) { return large.first < at; });
+    return found->second;
+}
+
 std::size_t LevelTable::HeldBytes() const {
-    return _triangles.capacity() * sizeof(std::int32_t) + _runNodes.capacity() * sizeof(std::int32_t) +
-           _runStarts.capacity() * sizeof(std::uint64_t) + _runsBeforeWord.capacity() * sizeof(std::int32_t);
+    return _triangles.capacity() * sizeof(std::uint16_t) +
+           _largeTriangles.capacity() * sizeof(std::pair<std::uint32_t, std::int32_t>) +
+           _runNodes.capacity() * sizeof(std::int32_t) + _runStarts.capacity() * sizeof(std::uint64_t) +
+           _runsBeforeWord.capacity() * sizeof(std::int32_t);
 }
 
 }  // namespace qzr::model::streaming

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,18 @@ TEST(LevelTableTest, ReadsBackEveryLevelAsTheListItWasMadeOf) {
         AddPart(levels, 5, 77, true);  // the last part of the table
         cases.push_back({"mixed parts", levels});
     }
+    {
+        // Counts at and beyond the edge of two bytes, and negative ones, among small ones; the last
+        // level is a large one.
+        std::vector<PartLodInfo> levels;
+        const std::int32_t counts[] = {65534,           65535, 0, 65536,  7, -1,
+                                       2'000'000'000,   65535, 3, -65536, 1, 2147483647,
+                                       -2147483647 - 1, 70000};
+        for (std::size_t i = 0; i < std::size(counts); ++i) {
+            levels.emplace_back(counts[i], static_cast<std::int32_t>(i / 3));
+        }
+        cases.push_back({"counts beyond two bytes", levels});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const LevelTable table(c.levels);
@@ -63,7 +76,6 @@ TEST(LevelTableTest, ReadsBackEveryLevelAsTheListItWasMadeOf) {
             EXPECT_EQ(table[i].TrianglesCount, c.levels[i].TrianglesCount) << "level " << i;
             EXPECT_EQ(table[i].NodeId, c.levels[i].NodeId) << "level " << i;
             EXPECT_EQ(table.TrianglesCount(i), c.levels[i].TrianglesCount) << "level " << i;
-            EXPECT_EQ(table.TriangleCounts()[i], c.levels[i].TrianglesCount) << "level " << i;
         }
     }
 }
@@ -75,8 +87,8 @@ TEST(LevelTableTest, ProceduralPartsTakeLittleMoreThanTheirTriangleCounts) {
     }
     LevelTable table(levels);
     table.ShrinkToFit();
-    // 4 bytes a level for the counts, 4 a part for its node and a bit a level for the runs.
-    EXPECT_LE(table.HeldBytes(), levels.size() * 4 + 10000 * 4 + levels.size() / 8 + levels.size() / 16 + 64);
+    // 2 bytes a level for the counts, 4 a part for its node and a bit a level for the runs.
+    EXPECT_LE(table.HeldBytes(), levels.size() * 2 + 10000 * 4 + levels.size() / 8 + levels.size() / 16 + 64);
 }
 
 }  // namespace

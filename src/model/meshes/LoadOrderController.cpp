@@ -137,7 +137,7 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
     std::int32_t minimumFreeLod = 0;
     const auto& nodes = _octree->Nodes();
     const auto& rows = *_parts;
-    const std::int32_t* const levelTriangles = _levels->TriangleCounts();
+    const streaming::LevelTable& levels = *_levels;
     for (const PartsSource& source : sources) {
         const auto& node = nodes[static_cast<std::size_t>(source.Node)];
         if (checkFrustum) {
@@ -155,7 +155,7 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
             // Budgets exist for levels 0 to 5; a part claiming more is served up to level 5.
             const std::int32_t maxLod = std::min<std::int32_t>(row.MaxLod, LodCount - 1);
             if (maxLod >= minimumFreeLod && !processed[index]) {
-                const std::int32_t* levels = levelTriangles + row.LodInfoStartIndex;
+                const auto firstLevel = static_cast<std::size_t>(row.LodInfoStartIndex);
                 // The level that takes the part, and how often a full level raises the pass's minimum on
                 // the way there; a part that would change neither is passed over before its element is
                 // read.
@@ -163,7 +163,7 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                 std::int32_t raises = 0;
                 for (std::int32_t lod = minimumFreeLod; lod <= maxLod; ++lod) {
                     const auto budget = budgets[static_cast<std::size_t>(lod)];
-                    if (budget >= levels[lod]) {
+                    if (budget >= levels.TrianglesCount(firstLevel + static_cast<std::size_t>(lod))) {
                         taken = lod;
                         break;
                     }
@@ -177,7 +177,8 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                     minimumFreeLod += raises;
                     if (taken >= 0) {
                         processed[index] = true;
-                        budgets[static_cast<std::size_t>(taken)] -= levels[taken];
+                        budgets[static_cast<std::size_t>(taken)] -=
+                            levels.TrianglesCount(firstLevel + static_cast<std::size_t>(taken));
                         co_yield MeshIdentifier(row.PartIdentifier, taken);
                     }
                 }
