@@ -64,7 +64,7 @@ bool Usable(const std::shared_ptr<engine::RenderTexture>& texture) {
 
 bool TexturesValid() {
     const State& s = S();
-    return (!LowQualityRenderingAvailable() || Usable(s.lowQualityTexture)) &&
+    return (!LowQualityRenderingAvailable() || Usable(s.lowQualityTexture) || s.lowQualityPending) &&
            (engine::QualitySettings::antiAliasing() <= 1 || Usable(s.highQualityTexture) ||
             s.highQualityPending);
 }
@@ -101,6 +101,7 @@ void RecreateTextures() {
     }
     ReleaseTexture(s.lowQualityTexture);
     ReleaseTexture(s.highQualityTexture);
+    s.lowQualityPending = false;
     s.highQualityPending = false;
     s.pictureShown = false;
     const auto [width, height] = s.lastResolution;
@@ -109,10 +110,7 @@ void RecreateTextures() {
         RenderController::ForceScreenUpdate(UpdateType::Immediate);
         return;
     }
-    if (LowQualityRenderingAvailable()) {
-        s.lowQualityTexture = std::make_shared<engine::RenderTexture>(width, height, 32, 1);
-        s.lowQualityTexture->Create();
-    }
+    s.lowQualityPending = LowQualityRenderingAvailable();
     s.highQualityPending = HighQualityRenderingAvailable();
     s.resolveAhead = s.highQualityPending;
     s.texturesFrame = core::Time::FrameCount();
@@ -268,6 +266,16 @@ void ResolveOnce(engine::RenderTexture& texture) {
     device->BindFramebuffer(previous);
 }
 
+// Makes the single-sampled texture of the size the other textures were made for, in the frame that first
+// draws into it.
+void MakeLowQualityTexture() {
+    State& s = S();
+    s.lowQualityPending = false;
+    const auto [width, height] = s.lastResolution;
+    s.lowQualityTexture = std::make_shared<engine::RenderTexture>(width, height, 32, 1);
+    s.lowQualityTexture->Create();
+}
+
 // Makes the multisampled texture of the size the other textures were made for; resolves it at once when
 // that was not done ahead.
 void MakeHighQualityTexture() {
@@ -323,7 +331,7 @@ void OnPreRender(engine::Camera& camera) {
     if (shownNow) {
         ShowPictureInParts();
     }
-    if (render && s.highQualityPending && (high || !s.lowQualityTexture)) {
+    if (render && s.highQualityPending && (high || !(s.lowQualityTexture || s.lowQualityPending))) {
         // The request stays for the next frame. Within a render for a caller's texture the scene's
         // texture is not made yet: that render's frame is busy enough.
         if (s.renderDepth == 0) {
@@ -335,8 +343,11 @@ void OnPreRender(engine::Camera& camera) {
     if (!render && s.renderDepth == 0 && !s.sliced.active) {
         ResolveAhead();
     }
-    std::shared_ptr<engine::RenderTexture> target =
-        high && s.highQualityTexture ? s.highQualityTexture : s.lowQualityTexture;
+    const bool toLowQuality = !(high && s.highQualityTexture);
+    if (toLowQuality && render && s.lowQualityPending) {
+        MakeLowQualityTexture();
+    }
+    std::shared_ptr<engine::RenderTexture> target = toLowQuality ? s.lowQualityTexture : s.highQualityTexture;
     if (!target) {
         target = s.highQualityTexture;
     }
@@ -645,6 +656,8 @@ void RenderController::OnDestroy() {
     EndPictureInParts();
     ReleaseTexture(s.lowQualityTexture);
     ReleaseTexture(s.highQualityTexture);
+    s.lowQualityPending = false;
+    s.highQualityPending = false;
     s.sceneRenderTexture.reset();
     s.pictureShown = false;
     s.mainCamera = nullptr;

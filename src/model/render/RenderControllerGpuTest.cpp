@@ -201,10 +201,12 @@ TEST_F(RenderControllerGpuTest, APictureDrawnInPartsIsThePictureOfOneRenderAndSh
     EXPECT_EQ(FramesToPicture(), 1);
     EXPECT_EQ(engine::gputest::ReadTexture(*RenderController::SceneRenderTexture()), PictureOfOneRender());
     RenderController::SetSceneSliceMinimumTriangles(0);
+    // The single-sampled texture of a moving camera's pictures is made for the first of them.
     cameras.idle = false;
     wall->transform().setPosition({0, 0, 3});
     RenderController::ForceScreenUpdate(Update::Immediate, false);
     EXPECT_EQ(FramesToPicture(), 1);
+    EXPECT_EQ(RenderController::SceneRenderTexture()->antiAliasing(), 1);
     EXPECT_EQ(engine::gputest::ReadTexture(*RenderController::SceneRenderTexture()), PictureOfOneRender());
 }
 

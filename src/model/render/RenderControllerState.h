@@ -48,6 +48,9 @@ struct State {
     // textures: a renderer that draws on the processor fills its memory when it is made, and a large
     // plant's loading has no use for it yet. That picture waits the one frame in which it is made.
     bool highQualityPending = false;
+    // The single-sampled texture is made for the first picture drawn into it: with multisampling only a
+    // moving camera's pictures go to it, and a view at rest from the start has no use for it.
+    bool lowQualityPending = false;
     // The device prepares its multisampled resolve on first use, which would lengthen the frame that makes
     // the texture, or the first that draws the model: a texture of the same kind is resolved once ahead
     // and let go, in a later frame than the one that made the other textures, which has work enough.

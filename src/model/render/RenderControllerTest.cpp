@@ -190,7 +190,7 @@ TEST_F(RenderControllerTest, TheMultisampledTextureIsMadeOnlyForTheFirstPictureT
     RenderController::SetLoadingScreenEnabled(true);
     controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>(
         &cameras, RenderController::Collaborators{quality, {}, {}});
-    Frame();  // makes the texture without multisampling of the lowest level
+    Frame();  // the textures wait for the pictures that need them
     const auto before = device->liveObjectCount();
     for (int i = 0; i < 4; ++i) {
         Frame();
@@ -214,20 +214,25 @@ TEST_F(RenderControllerTest, TheMultisampledTextureIsMadeOnlyForTheFirstPictureT
 }
 
 TEST_F(RenderControllerTest, MovingCameraUsesTheTextureWithoutMultisamplingAndRestingOneTheOther) {
-    // At the Low level with multisampling both textures exist (96 dpi gives 8 samples).
+    // At the Low level with multisampling both textures are used (96 dpi gives 8 samples), each made for
+    // the first picture that goes to it: a view at rest from the start makes only the multisampled one.
     ASSERT_EQ(engine::QualitySettings::antiAliasing(), 8);
-    StartController();
-    cameras.idle = false;
-    RenderController::ForceScreenUpdate(Update::Immediate, false);
-    Frame();
-    auto moving = RenderController::SceneRenderTexture();
-    ASSERT_TRUE(moving);
-    EXPECT_EQ(moving->antiAliasing(), 1);
     cameras.idle = true;
-    Frame();  // coming to rest asks for the multisampled picture by itself
-    auto resting = RenderController::SceneRenderTexture();
+    StartController();
+    const auto resting = RenderController::SceneRenderTexture();
     ASSERT_TRUE(resting);
-    EXPECT_NE(resting, moving);
+    const auto before = device->liveObjectCount();
+
+    cameras.idle = false;
+    Frame();  // starting to move asks for a picture without multisampling by itself
+    const auto moving = RenderController::SceneRenderTexture();
+    ASSERT_TRUE(moving);
+    EXPECT_NE(moving, resting);
+    EXPECT_EQ(moving->antiAliasing(), 1);
+    EXPECT_GT(device->liveObjectCount(), before);
+    cameras.idle = true;
+    Frame();
+    EXPECT_EQ(RenderController::SceneRenderTexture(), resting);
     EXPECT_EQ(rendered, 2);
 }
 
